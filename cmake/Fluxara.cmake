@@ -1,0 +1,47 @@
+# Helpers shared by every component's CMakeLists.txt.
+
+# A plug-in: a dlopen'ed MODULE named exactly as the catalogues spell it (Rekord.qlx), exporting only its
+# extern "C" entry points.
+function(fluxara_plugin target)
+    cmake_parse_arguments(P "" "FILE" "SOURCES;LIBS" ${ARGN})
+    if(NOT P_FILE)
+        message(FATAL_ERROR "fluxara_plugin(${target}): FILE is required")
+    endif()
+    string(REGEX REPLACE "\\.[^.]*$" "" base "${P_FILE}")
+    string(REGEX MATCH "\\.[^.]*$" suffix "${P_FILE}")
+    add_library(${target} MODULE ${P_SOURCES})
+    set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME "${base}" SUFFIX "${suffix}")
+    target_link_libraries(${target} PRIVATE ${P_LIBS})
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# Files shipped beside the binaries (catalogues, parameter files, glyphs).
+function(fluxara_ship)
+    foreach(f IN LISTS ARGN)
+        get_filename_component(name ${f} NAME)
+        configure_file(${f} ${FLUXARA_BIN_DIR}/${name} COPYONLY)
+    endforeach()
+endfunction()
+
+# A GoogleTest executable under build/tests; every test case runs as its own CTest test in a fresh temporary
+# settings and data folder (see tests/support). GUI marks tests that need a QApplication.
+function(fluxara_test target)
+    cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    add_executable(${target} ${T_SOURCES})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    if(T_GUI)
+        target_link_libraries(${target} PRIVATE fxtest_gui_main)
+    else()
+        target_link_libraries(${target} PRIVATE fxtest_main)
+    endif()
+    target_link_libraries(${target} PRIVATE ${T_LIBS})
+    target_compile_definitions(${target} PRIVATE
+        FXTEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FXTEST_BIN_DIR="${FLUXARA_BIN_DIR}"
+        FXTEST_BUILD_DIR="${CMAKE_BINARY_DIR}" FXTEST_PYTHON="${FLUXARA_PYTHON}")
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

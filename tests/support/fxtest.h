@@ -1,0 +1,44 @@
+#pragma once
+// Shared helpers of the test suite: a temporary folder per test process, byte files, peers.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fxtest {
+
+using Bytes = std::vector<uint8_t>;
+
+// The process's scratch root; settings (HKCU/HKLM) and the data folder point inside it.
+const std::filesystem::path& root();
+
+// A fresh folder under root(), removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void writeFile(const std::filesystem::path& path, const Bytes& bytes);
+void writeText(const std::filesystem::path& path, const std::string& text);
+Bytes readFile(const std::filesystem::path& path);
+std::string readText(const std::filesystem::path& path);
+
+// Runs a command line through /bin/sh, returns its exit status and (optionally) its standard output.
+int run(const std::string& command, std::string* output = nullptr);
+
+// Whether a program is on PATH; tests that need an external peer skip with a reason when it is missing.
+bool havePeer(const std::string& program);
+
+// Whether the process runs as root (permission tests skip then).
+bool isRoot();
+
+} // namespace fxtest

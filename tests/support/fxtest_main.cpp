@@ -1,0 +1,57 @@
+// Test entry point: every test process gets its own settings and data folders, the offscreen platform and,
+// when the machine has one, a decimal-comma locale, so that nothing may depend on the process locale.
+#include "tests/support/fxtest.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+
+#ifdef FXTEST_GUI
+#include <QApplication>
+#else
+#include <QCoreApplication>
+#endif
+
+namespace {
+void isolate() {
+    const auto& r = fxtest::root();
+    auto set = [](const char* name, const std::filesystem::path& p) {
+        std::filesystem::create_directories(p);
+        setenv(name, p.c_str(), 1);
+    };
+    set("FLUXARA_CONFIG_HOME", r / "config");
+    set("FLUXARA_DATA", r / "data");
+    set("XDG_CONFIG_HOME", r / "xdg-config");
+    set("XDG_DATA_HOME", r / "xdg-data");
+    set("XDG_RUNTIME_DIR", r / "runtime");
+    std::filesystem::permissions(r / "runtime", std::filesystem::perms::owner_all);
+    setenv("FLUXARA_SYSTEM_CONFIG", (r / "system" / "machine.ini").c_str(), 1);
+    std::filesystem::create_directories(r / "system");
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+    const char* wanted = std::getenv("FXTEST_LOCALE");
+    std::string loc = wanted ? wanted : "de_DE.UTF-8";
+    if (std::setlocale(LC_ALL, loc.c_str()))
+        setenv("LC_ALL", loc.c_str(), 1);
+    else
+        std::setlocale(LC_ALL, "");
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    isolate();
+    ::testing::InitGoogleTest(&argc, argv);
+#ifdef FXTEST_GUI
+    QApplication app(argc, argv);
+#else
+    QCoreApplication app(argc, argv);
+#endif
+    int rc = RUN_ALL_TESTS();
+    if (!std::getenv("FXTEST_KEEP")) {
+        std::error_code ec;
+        std::filesystem::remove_all(fxtest::root(), ec);
+    }
+    return rc;
+}
