@@ -1,0 +1,48 @@
+#pragma once
+// An ordered list of owned values with a cursor; the result container of every command.
+// After EntrarValor the cursor stands one past the last value: readers call Posicionar first.
+
+#include "framework/values/TValor.h"
+#include "platform/export.h"
+
+#include <cstdint>
+#include <vector>
+
+class FX_EXPORT TValorMultiple : public TValor {
+public:
+    TValorMultiple();
+    TValorMultiple(const TValorMultiple& otro);
+    TValorMultiple& operator=(const TValorMultiple& otro);
+    ~TValorMultiple() override;
+
+    // These read the value under the cursor; off a value: -1, null, -1/-1, null (writing nothing), -1.
+    int DameTipo() const override;
+    void* DamePuntero() const override;
+    void DameTamanyo(int* tamanyo, int* numero) const override;
+    void* DamePuntero(int* tamanyo, int* numero) override;
+    int DameNumero() const override;
+    double DameDouble(int posicion) const override;
+    std::size_t DameBytes() const override;
+
+    // Append a new value and move the cursor with it (one past the end).
+    void EntrarValor(const void* datos, int tamanyo, int numero, int tipo) override;
+    void EntrarValor(const void* datos, int tamanyo, int numero) override;
+    void DeleteAll() override;
+    // Out of range leaves the cursor where it is.
+    void Posicionar(int posicion) override;
+    int ObtNumArrays() override { return NumArrays; }
+    int DondeEstoy() override { return Posicion; }
+    TValor* ObtArray() override;
+
+    // Removes the value at the position and sets the cursor to 0; out of range does nothing.
+    virtual void Delete(int posicion);
+
+protected:
+    int32_t NumArrays = 0;
+    // A reading position: a copy moves the source's cursor as it reads it.
+    mutable int32_t Posicion = 0;
+    std::vector<TValor*> Arrays;
+
+private:
+    const TValor* actual() const;
+};

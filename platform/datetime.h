@@ -1,0 +1,31 @@
+#pragma once
+// Calendar services of the platform: UTC to local time by the zone rules, and dates and times written in the
+// user's default locale (the short date format, a time picture such as "HH:mm:ss").
+
+#include "platform/export.h"
+
+#include <string>
+
+namespace fx::datetime {
+
+struct Civil {
+    int year = 0;
+    int month = 0; // 1 to 12
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// Converts a UTC time to local time (TZ, else the system zone). Answers false and leaves the time unchanged when
+// it is not a valid date or cannot be converted.
+FX_EXPORT bool utcToLocal(Civil& time);
+
+// The date in the user's default locale's short format; empty for an invalid date.
+FX_EXPORT std::string shortDate(int year, int month, int day);
+
+// The time of day written with a picture (H/HH hours, mm minutes, ss seconds, zzz milliseconds) in the user's
+// default locale; empty for an invalid time.
+FX_EXPORT std::string timeText(int hour, int minute, int second, int millisecond, const std::string& picture);
+
+} // namespace fx::datetime
