@@ -16,6 +16,8 @@ namespace fx::files {
 FX_EXPORT std::string programFolder();
 // Only for tests and tools that act as if they were installed elsewhere; there is no environment override.
 FX_EXPORT void setProgramFolder(std::string folder);
+// The running program's full path: the program folder and the executable's file name.
+FX_EXPORT std::string programPath();
 
 // $FLUXARA_DATA, default $XDG_DATA_HOME/Tessaly (~/.local/share/Tessaly); created on demand. Empty when it
 // cannot be created.

@@ -1,0 +1,327 @@
+#include "platform/files.h"
+
+#include "platform/strings.h"
+#include "platform/utf8.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fx::files {
+
+namespace {
+
+std::mutex g_mutex;
+std::string g_programFolder;
+void (*g_beforeRename)(const std::string&) = nullptr;
+
+std::string exeFolder() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    return exe.parent_path().string();
+}
+
+std::string parentOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string join(std::string_view folder, std::string_view name) {
+    std::string p(folder);
+    if (p.empty() || p.back() != '/')
+        p += '/';
+    p += name;
+    return p;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Names are compared character by character without regard to case; a byte that is not UTF-8 is read as
+// Windows-1252, so a catalogue's 8-bit name still finds its file.
+std::u32string foldedName(std::string_view name) {
+    std::u32string out;
+    size_t pos = 0;
+    while (pos < name.size()) {
+        char32_t c = fx::utf8::decode(name, pos);
+        if (c == fx::utf8::kInvalid)
+            c = fx::strings::cp1252ToUnicode(static_cast<uint8_t>(name[pos - 1]));
+        out += fx::utf8::foldCase(c);
+    }
+    return out;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string programFolder() {
+    std::lock_guard lock(g_mutex);
+    if (g_programFolder.empty())
+        g_programFolder = exeFolder();
+    return g_programFolder;
+}
+
+void setProgramFolder(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    std::lock_guard lock(g_mutex);
+    g_programFolder = std::move(folder);
+}
+
+std::string programPath() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return join(programFolder(), ec ? std::string() : exe.filename().string());
+}
+
+std::string dataFolder() {
+    std::string folder;
+    if (const char* d = std::getenv("FLUXARA_DATA"); d && *d) {
+        folder = d;
+    } else {
+        std::string base;
+        if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+            base = x;
+        else if (const char* h = std::getenv("HOME"); h && *h)
+            base = std::string(h) + "/.local/share";
+        else
+            return {};
+        folder = base + "/Tessaly";
+    }
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec))
+        return {};
+    return folder;
+}
+
+std::string dataFile(std::string_view name) {
+    const std::string folder = dataFolder();
+    if (folder.empty() || name.empty() || name.find('/') != std::string_view::npos)
+        return {};
+    if (std::string found = resolve(folder, name); !found.empty())
+        return found;
+    const std::string target = join(folder, name);
+    if (std::string shipped = programFile(name); !shipped.empty()) {
+        // The copy keeps the shipped file's name, so later lookups by any case find it.
+        const std::string seeded = join(folder, baseName(shipped));
+        if (auto bytes = readAll(shipped); bytes && writeAtomic(seeded, *bytes))
+            return seeded;
+    }
+    return target;
+}
+
+std::string readableFile(std::string_view name) {
+    if (name.empty() || name.find('/') != std::string_view::npos)
+        return {};
+    if (const std::string folder = dataFolder(); !folder.empty())
+        if (std::string found = resolve(folder, name); !found.empty())
+            return found;
+    return programFile(name);
+}
+
+std::string programFile(std::string_view name) { return resolve(programFolder(), name); }
+
+std::string resolve(std::string_view folder, std::string_view name) {
+    if (folder.empty() || name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
+        return {};
+    const std::string exact = join(folder, name);
+    if (isRegularFile(exact))
+        return exact;
+    const std::string dir(folder);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return {};
+    const std::u32string wanted = foldedName(name);
+    std::vector<std::string> matches;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view entry(e->d_name);
+        if (entry == "." || entry == "..")
+            continue;
+        if (foldedName(entry) == wanted)
+            matches.emplace_back(entry);
+    }
+    ::closedir(d);
+    std::sort(matches.begin(), matches.end());
+    for (const auto& m : matches) {
+        std::string path = join(folder, m);
+        if (isRegularFile(path))
+            return path;
+    }
+    return {};
+}
+
+std::string fromStored(std::string_view stored) {
+    std::string s(stored);
+    std::replace(s.begin(), s.end(), '\\', '/');
+    return s;
+}
+
+std::string_view baseName(std::string_view path) {
+    auto cut = path.find_last_of("/\\");
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+int64_t fileSize(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    int64_t size = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        size = static_cast<int64_t>(st.st_size);
+    ::close(fd);
+    return size;
+}
+
+std::optional<std::string> readAll(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+bool writeAtomic(const std::string& path, std::string_view bytes, unsigned mode, std::string* error) {
+    auto fail = [&](const std::string& what, int err) {
+        if (error)
+            *error = what + ": " + std::strerror(err);
+        return false;
+    };
+    const std::string folder = parentOf(path);
+    std::string temporary = join(folder, "." + std::string(baseName(path)) + ".XXXXXX");
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail("cannot create a temporary file in " + folder, errno);
+    auto abandon = [&](const std::string& what) {
+        int err = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return fail(what, err);
+    };
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0)
+        return abandon("cannot set the mode of " + temporary);
+    if (!writeAll(fd, bytes))
+        return abandon("cannot write " + temporary);
+    if (::fsync(fd) != 0)
+        return abandon("cannot flush " + temporary);
+    void (*hook)(const std::string&) = nullptr;
+    {
+        std::lock_guard lock(g_mutex);
+        hook = g_beforeRename;
+    }
+    if (hook)
+        hook(temporary);
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(temporary.c_str());
+        return fail("cannot close " + temporary, err);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temporary.c_str());
+        return fail("cannot replace " + path, err);
+    }
+    // The rename itself must reach the disk too, or a crash may bring the old name back.
+    if (int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+LineReader::LineReader(std::string bytes) : LineReader(std::move(bytes), Options{}) {}
+
+LineReader::LineReader(std::string bytes, Options options) : bytes_(std::move(bytes)), options_(options) {
+    end_ = bytes_.size();
+    if (options_.stopAtCtrlZ)
+        if (auto z = bytes_.find('\x1a'); z != std::string::npos)
+            end_ = z;
+}
+
+std::optional<LineReader> LineReader::open(const std::string& path) { return open(path, Options{}); }
+
+std::optional<LineReader> LineReader::open(const std::string& path, Options options) {
+    auto bytes = readAll(path);
+    if (!bytes)
+        return std::nullopt;
+    return LineReader(std::move(*bytes), options);
+}
+
+bool LineReader::next(std::string& line) {
+    if (pos_ >= end_)
+        return false;
+    size_t lf = bytes_.find('\n', pos_);
+    size_t stop = (lf == std::string::npos || lf >= end_) ? end_ : lf;
+    size_t len = stop - pos_;
+    if (stop == lf && len > 0 && bytes_[stop - 1] == '\r')
+        --len;
+    if (options_.maxChars > 0 && len > options_.maxChars)
+        len = options_.maxChars;
+    line.assign(bytes_, pos_, len);
+    pos_ = stop == lf ? lf + 1 : end_;
+    return true;
+}
+
+bool LineReader::atEnd() const { return pos_ >= end_; }
+
+namespace testing {
+void setBeforeRenameHook(void (*hook)(const std::string&)) {
+    std::lock_guard lock(g_mutex);
+    g_beforeRename = hook;
+}
+} // namespace testing
+
+} // namespace fx::files

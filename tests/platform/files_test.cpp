@@ -1,0 +1,162 @@
+#include "platform/files.h"
+
+#include "tests/support/fxtest.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace f = fx::files;
+
+TEST(Files, StoredWindowsPathsUseSlashes) {
+    EXPECT_EQ(f::fromStored("C:\\DATA\\a b\\x.std"), "C:/DATA/a b/x.std");
+    EXPECT_EQ(f::fromStored("plain/x"), "plain/x");
+    EXPECT_EQ(f::baseName("C:\\DATA/sub\\x.std"), "x.std");
+    EXPECT_EQ(f::baseName("x.std"), "x.std");
+    EXPECT_EQ(f::baseName("dir/"), "");
+}
+
+TEST(Files, LineReaderRules) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        std::string bytes;
+        f::LineReader::Options options;
+        Lines want;
+    };
+    const Case cases[] = {
+        {"ES,3082\r\nDE,1031\r\n", {}, {"ES,3082", "DE,1031"}},
+        {"ES,3082\nDE,1031\n", {}, {"ES,3082", "DE,1031"}},       // bare LF loses nothing
+        {"ES,3082\r\nDE,1031", {}, {"ES,3082", "DE,1031"}},       // last line keeps its last character
+        {"a\rb\r\n\r\nc\r", {}, {"a\rb", "", "c\r"}},             // only a CR before LF is a line end
+        {"one\r\ntwo\x1a\r\nthree\r\n", {true, 0}, {"one", "two"}}, // Ctrl-Z ends text-mode data
+        {"one\x1atwo\n", {}, {"one\x1atwo"}},                       // ... but only in text mode
+        {"\x1a", {true, 0}, {}},
+        {"", {}, {}},
+        {"\n", {}, {""}},
+        {"abcdefgh\r\nxy\r\n", {false, 5}, {"abcde", "xy"}},      // the rest of a long line is dropped
+    };
+    for (const auto& c : cases) {
+        f::LineReader reader(c.bytes, c.options);
+        Lines got;
+        std::string line;
+        while (reader.next(line))
+            got.push_back(line);
+        EXPECT_EQ(got, c.want) << "case: " << c.bytes;
+        EXPECT_TRUE(reader.atEnd());
+    }
+}
+
+TEST(Files, LineReaderOpensFiles) {
+    fxtest::TempDir dir;
+    fxtest::writeText(dir / "QLX.IEG", "EN,1033\r\nES,3082\r\n");
+    auto reader = f::LineReader::open((dir / "QLX.IEG").string());
+    ASSERT_TRUE(reader);
+    std::string line;
+    ASSERT_TRUE(reader->next(line));
+    EXPECT_EQ(line, "EN,1033");
+    EXPECT_FALSE(f::LineReader::open((dir / "missing").string()));
+}
+
+TEST(Files, NamesResolveWithoutRegardToCase) {
+    fxtest::TempDir dir;
+    fxtest::writeText(dir / "Viewers.beg", "a");
+    fxtest::writeText(dir / "FILES.FEG", "b");
+    fxtest::writeText(dir / "files.feg", "c");
+    fxtest::writeText(dir / "Ma\xC3\xB1" "ana.std", "d");
+    std::filesystem::create_directory(dir / "Sub.qlx");
+    const std::string d = dir.path().string();
+    struct Case {
+        const char* name;
+        const char* want; // file name found, "" for none
+    };
+    const Case cases[] = {
+        {"viewers.BEG", "Viewers.beg"},
+        {"files.feg", "files.feg"},        // an exact match wins
+        {"Files.Feg", "FILES.FEG"},        // else the first in name order
+        {"MA\xC3\x91" "ANA.STD", "Ma\xC3\xB1" "ana.std"},
+        {"MA\xD1" "ANA.STD", "Ma\xC3\xB1" "ana.std"}, // an 8-bit name from a catalogue
+        {"sub.qlx", ""},                   // folders are not files
+        {"missing.feg", ""},
+        {"../x", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        std::string got = f::resolve(d, c.name);
+        EXPECT_EQ(got, *c.want ? d + "/" + c.want : "") << c.name;
+    }
+}
+
+TEST(Files, FileSize) {
+    fxtest::TempDir dir;
+    fxtest::writeText(dir / "a", "12345");
+    fxtest::writeText(dir / "empty", "");
+    EXPECT_EQ(f::fileSize((dir / "a").string()), 5);
+    EXPECT_EQ(f::fileSize((dir / "empty").string()), 0);
+    EXPECT_EQ(f::fileSize((dir / "missing").string()), -1);
+    EXPECT_EQ(f::fileSize(dir.path().string()), -1);
+}
+
+TEST(Files, AtomicWriteReplacesWholeFilesAndSetsTheMode) {
+    fxtest::TempDir dir;
+    const std::string p = (dir / "ACTIONS.LIS").string();
+    fxtest::writeText(p, "old contents");
+    ASSERT_TRUE(f::writeAtomic(p, "new\r\n", 0600));
+    EXPECT_EQ(fxtest::readText(p), "new\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Nothing but the target is left in the folder.
+    size_t entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+
+    std::string error;
+    EXPECT_FALSE(f::writeAtomic((dir / "no-such-folder" / "x").string(), "x", 0644, &error));
+    EXPECT_NE(error.find("no-such-folder"), std::string::npos);
+}
+
+TEST(Files, ProgramFolderIsTheExecutablesFolder) {
+    EXPECT_EQ(f::programFolder(), std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
+    EXPECT_EQ(f::programPath(), std::filesystem::read_symlink("/proc/self/exe").string());
+    f::setProgramFolder("/opt/fluxara/bin/");
+    EXPECT_EQ(f::programFolder(), "/opt/fluxara/bin");
+    f::setProgramFolder("");
+}
+
+TEST(Files, DataFolderIsSeededFromTheShippedCopy) {
+    fxtest::TempDir prog;
+    f::setProgramFolder(prog.path().string());
+    fxtest::writeText(prog / "NORMAS.NRM", "shipped");
+    fxtest::writeText(prog / "Files.feg", "catalogue");
+    const std::string data = f::dataFolder();
+    ASSERT_EQ(data, std::getenv("FLUXARA_DATA"));
+
+    // A reader finds the shipped file until the data folder has its own.
+    EXPECT_EQ(f::readableFile("normas.nrm"), (prog / "NORMAS.NRM").string());
+    // First use copies it (under the shipped name) ...
+    const std::string mine = f::dataFile("normas.nrm");
+    EXPECT_EQ(mine, data + "/NORMAS.NRM");
+    EXPECT_EQ(fxtest::readText(mine), "shipped");
+    // ... later uses keep what the suite wrote there.
+    fxtest::writeText(mine, "edited");
+    EXPECT_EQ(f::dataFile("NORMAS.NRM"), mine);
+    EXPECT_EQ(fxtest::readText(mine), "edited");
+    EXPECT_EQ(f::readableFile("Normas.nrm"), mine);
+    // A name nothing ships is a new file of the data folder.
+    EXPECT_EQ(f::dataFile("ZRK.TXT"), data + "/ZRK.TXT");
+    EXPECT_FALSE(std::filesystem::exists(data + "/ZRK.TXT"));
+    EXPECT_EQ(f::readableFile("ZRK.TXT"), "");
+    EXPECT_EQ(f::readableFile("files.FEG"), (prog / "Files.feg").string());
+    f::setProgramFolder("");
+}
+
+TEST(Files, DataFolderDefaultsUnderXdgDataHome) {
+    unsetenv("FLUXARA_DATA");
+    const std::string want = std::string(std::getenv("XDG_DATA_HOME")) + "/Tessaly";
+    EXPECT_EQ(f::dataFolder(), want);
+    EXPECT_TRUE(std::filesystem::is_directory(want));
+}
