@@ -1,0 +1,762 @@
+// The registry file format, one file per scope, in the spirit of regedit's export:
+//     [Software\Tessaly\Fluxara]
+//     "IDIOMA"=dword:00000000
+//     "PATH"="/home/ana/datos"
+//     @="the key's unnamed value"
+// Every key has its own section (parents before children), so empty keys survive. Value texts are the value's
+// bytes read as Windows-1252 and written as UTF-8, with \\ \" \n \r \t and \xHH for the other control bytes;
+// key names are written the same way but without escapes (control characters are refused in key names).
+#include "platform/settings.h"
+
+#include "platform/files.h"
+#include "platform/strings.h"
+#include "platform/utf8.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fx::settings {
+
+namespace {
+
+std::atomic<uint64_t> g_loads{0};
+std::atomic<uint64_t> g_writes{0};
+
+struct Value {
+    std::string name;
+    std::string folded;
+    Type type = Type::Missing;
+    int32_t dword = 0;
+    std::string text;
+};
+
+struct Node {
+    std::string name;
+    std::string folded;
+    std::vector<Value> values;
+    std::vector<std::unique_ptr<Node>> children;
+
+    Node* child(const std::string& folded) {
+        for (auto& c : children)
+            if (c->folded == folded)
+                return c.get();
+        return nullptr;
+    }
+    Value* value(const std::string& folded) {
+        for (auto& v : values)
+            if (v.folded == folded)
+                return &v;
+        return nullptr;
+    }
+};
+
+using Path = std::vector<std::string>;
+
+// "Software\\Tessaly\\\\Fluxara\\" -> {Software, Tessaly, Fluxara}; nullopt for a name no key may have.
+std::optional<Path> splitPath(std::string_view path) {
+    Path parts;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t cut = path.find('\\', pos);
+        if (cut == std::string_view::npos)
+            cut = path.size();
+        std::string_view part = path.substr(pos, cut - pos);
+        for (char c : part)
+            if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F)
+                return std::nullopt;
+        if (!part.empty())
+            parts.emplace_back(part);
+        pos = cut + 1;
+    }
+    return parts;
+}
+
+std::string joinPath(const Path& parts) {
+    std::string out;
+    for (const auto& p : parts) {
+        if (!out.empty())
+            out += '\\';
+        out += p;
+    }
+    return out;
+}
+
+// --- the text form -----------------------------------------------------------------------------------------
+
+// The file holds UTF-8; a byte that is not UTF-8 (a hand edit in an 8-bit editor) is taken as it stands.
+std::string fromFileText(std::string_view s) {
+    std::string out;
+    size_t pos = 0;
+    while (pos < s.size()) {
+        size_t at = pos;
+        char32_t c = utf8::decode(s, pos);
+        if (c == utf8::kInvalid) {
+            out += s[at];
+            continue;
+        }
+        auto b = strings::unicodeToCp1252(c);
+        out += b ? static_cast<char>(*b) : '?';
+    }
+    return out;
+}
+
+void appendQuoted(std::string& out, std::string_view bytes) {
+    static const char* hex = "0123456789abcdef";
+    out += '"';
+    for (char ch : bytes) {
+        auto b = static_cast<uint8_t>(ch);
+        switch (ch) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (b < 0x20 || b == 0x7F) {
+                out += "\\x";
+                out += hex[b >> 4];
+                out += hex[b & 15];
+            } else if (b >= 0x80) {
+                utf8::append(out, strings::cp1252ToUnicode(b));
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Reads a quoted text at s[pos] (the opening quote); pos ends after the closing quote.
+std::optional<std::string> readQuoted(std::string_view s, size_t& pos) {
+    if (pos >= s.size() || s[pos] != '"')
+        return std::nullopt;
+    std::string raw;
+    for (++pos; pos < s.size(); ++pos) {
+        char c = s[pos];
+        if (c == '"') {
+            ++pos;
+            return fromFileText(raw);
+        }
+        if (c != '\\') {
+            raw += c;
+            continue;
+        }
+        if (++pos >= s.size())
+            return std::nullopt;
+        switch (s[pos]) {
+        case '\\': raw += '\\'; break;
+        case '"': raw += '"'; break;
+        case 'n': raw += '\n'; break;
+        case 'r': raw += '\r'; break;
+        case 't': raw += '\t'; break;
+        case 'x': {
+            int h = pos + 2 < s.size() ? hexDigit(s[pos + 1]) : -1;
+            int l = h >= 0 ? hexDigit(s[pos + 2]) : -1;
+            if (l < 0)
+                return std::nullopt;
+            raw += static_cast<char>(h * 16 + l);
+            pos += 2;
+            break;
+        }
+        default: return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+void serialize(std::string& out, const Node& node, const std::string& path) {
+    for (const auto& child : node.children) {
+        std::string p = path.empty() ? child->name : path + "\\" + child->name;
+        out += '[';
+        out += strings::cp1252ToUtf8(p);
+        out += "]\n";
+        for (const auto& v : child->values) {
+            if (v.name.empty())
+                out += '@';
+            else
+                appendQuoted(out, v.name);
+            out += '=';
+            if (v.type == Type::Dword) {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<uint32_t>(v.dword));
+                out += buf;
+            } else {
+                appendQuoted(out, v.text);
+            }
+            out += '\n';
+        }
+        out += '\n';
+        serialize(out, *child, p);
+    }
+}
+
+Node* ensure(Node& root, const Path& parts, bool* created = nullptr) {
+    Node* n = &root;
+    bool made = false;
+    for (const auto& part : parts) {
+        std::string folded = strings::upperCp1252(part);
+        Node* c = n->child(folded);
+        if (!c) {
+            auto node = std::make_unique<Node>();
+            node->name = part;
+            node->folded = std::move(folded);
+            c = node.get();
+            n->children.push_back(std::move(node));
+            made = true;
+        } else {
+            made = false;
+        }
+        n = c;
+    }
+    if (created)
+        *created = made;
+    return n;
+}
+
+Node* find(Node& root, const Path& parts) {
+    Node* n = &root;
+    for (const auto& part : parts) {
+        n = n->child(strings::upperCp1252(part));
+        if (!n)
+            return nullptr;
+    }
+    return n;
+}
+
+// Parses the file into `root`; returns the count of lines it could not read.
+size_t parse(const std::string& bytes, Node& root) {
+    files::LineReader reader(bytes);
+    std::string line;
+    Node* current = nullptr;
+    size_t bad = 0;
+    bool first = true;
+    while (reader.next(line)) {
+        std::string_view l(line);
+        if (first && l.substr(0, 3) == "\xEF\xBB\xBF")
+            l.remove_prefix(3);
+        first = false;
+        while (!l.empty() && (l.back() == ' ' || l.back() == '\t' || l.back() == '\r'))
+            l.remove_suffix(1);
+        while (!l.empty() && (l.front() == ' ' || l.front() == '\t'))
+            l.remove_prefix(1);
+        if (l.empty() || l[0] == ';' || l[0] == '#')
+            continue;
+        if (l.front() == '[' && l.size() >= 2 && l.back() == ']') {
+            auto parts = splitPath(fromFileText(l.substr(1, l.size() - 2)));
+            current = parts && !parts->empty() ? ensure(root, *parts) : nullptr;
+            if (!current)
+                ++bad;
+            continue;
+        }
+        if (!current) {
+            ++bad;
+            continue;
+        }
+        size_t pos = 0;
+        std::string name;
+        if (l[0] == '@') {
+            pos = 1;
+        } else if (auto n = readQuoted(l, pos)) {
+            name = std::move(*n);
+        } else {
+            ++bad;
+            continue;
+        }
+        if (pos >= l.size() || l[pos] != '=') {
+            ++bad;
+            continue;
+        }
+        std::string_view data = l.substr(pos + 1);
+        Value v;
+        v.name = name;
+        v.folded = strings::upperCp1252(name);
+        if (data.substr(0, 6) == "dword:") {
+            std::string_view digits = data.substr(6);
+            uint32_t x = 0;
+            bool ok = !digits.empty() && digits.size() <= 8;
+            for (char c : digits) {
+                int d = hexDigit(c);
+                ok = ok && d >= 0;
+                x = (x << 4) | static_cast<uint32_t>(d < 0 ? 0 : d);
+            }
+            if (!ok) {
+                ++bad;
+                continue;
+            }
+            v.type = Type::Dword;
+            v.dword = static_cast<int32_t>(x);
+        } else {
+            size_t p = 0;
+            auto text = readQuoted(data, p);
+            if (!text || p != data.size()) {
+                ++bad;
+                continue;
+            }
+            v.type = Type::String;
+            v.text = std::move(*text);
+        }
+        if (Value* old = current->value(v.folded))
+            *old = std::move(v);
+        else
+            current->values.push_back(std::move(v));
+    }
+    return bad;
+}
+
+// --- one file ------------------------------------------------------------------------------------------------
+
+struct Stamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    int64_t mtime_ns = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stampOf(const std::string& path) {
+    struct stat st {};
+    Stamp s;
+    if (::stat(path.c_str(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return s;
+}
+
+class Store {
+public:
+    Store(std::string file, bool writable, unsigned mode) : file_(std::move(file)), writable_(writable), mode_(mode) {}
+
+    // Runs `read` on the current contents.
+    template <class F>
+    auto read(F&& f) {
+        std::lock_guard lock(mutex_);
+        refresh();
+        return f(root_);
+    }
+
+    // Runs `change` on the current contents (re-read under the file lock so that another process's writes are
+    // kept); `change` answers whether it changed anything, and only then is the file written. false when the
+    // change could not be stored (the contents are then read again from the file).
+    bool modify(const std::function<bool(Node&)>& change) {
+        if (!writable_)
+            return false;
+        std::lock_guard lock(mutex_);
+        const std::string folder = std::filesystem::path(file_).parent_path().string();
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        const std::string lockPath = folder + "/." + std::filesystem::path(file_).filename().string() + ".lock";
+        int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lockFd >= 0)
+            while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        refresh();
+        bool ok = true;
+        if (change(root_)) {
+            ok = write();
+            if (!ok)
+                stamp_ = Stamp{true, 0, 0, -1, -1}; // forces a fresh read of what the file really holds
+        }
+        if (lockFd >= 0)
+            ::close(lockFd); // releases the lock
+        return ok;
+    }
+
+private:
+    void refresh() {
+        Stamp now = stampOf(file_);
+        if (loaded_ && now == stamp_) {
+            fixMode(now);
+            return;
+        }
+        root_ = Node{};
+        bad_ = 0;
+        if (now.exists) {
+            if (auto bytes = files::readAll(file_)) {
+                bad_ = parse(*bytes, root_);
+                ++g_loads;
+                if (bad_ > 0)
+                    std::fprintf(stderr, "settings: %zu unreadable line(s) in %s\n", bad_, file_.c_str());
+            }
+        }
+        stamp_ = now;
+        loaded_ = true;
+        fixMode(now);
+    }
+
+    void fixMode(const Stamp& now) {
+        if (mode_ == 0600 && now.exists && writable_) {
+            struct stat st {};
+            if (::stat(file_.c_str(), &st) == 0 && (st.st_mode & 0077))
+                ::chmod(file_.c_str(), 0600);
+        }
+    }
+
+    bool write() {
+        if (bad_ > 0) {
+            // Lines this reader could not read would be lost by the rewrite: keep them beside it.
+            if (auto old = files::readAll(file_))
+                files::writeAtomic(file_ + ".bad", *old, mode_);
+            bad_ = 0;
+        }
+        std::string out = "; Registry of the Tessaly suite\n\n";
+        serialize(out, root_, {});
+        std::string error;
+        if (!files::writeAtomic(file_, out, mode_, &error)) {
+            std::fprintf(stderr, "settings: %s\n", error.c_str());
+            return false;
+        }
+        ++g_writes;
+        stamp_ = stampOf(file_);
+        return true;
+    }
+
+    std::string file_;
+    bool writable_;
+    unsigned mode_;
+    std::mutex mutex_;
+    Node root_;
+    Stamp stamp_;
+    bool loaded_ = false;
+    size_t bad_ = 0;
+};
+
+std::string configFolder() {
+    if (const char* d = std::getenv("FLUXARA_CONFIG_HOME"); d && *d)
+        return d;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+        return std::string(x) + "/Tessaly";
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return std::string(h) + "/.config/Tessaly";
+    return {};
+}
+
+std::string secretsFile() {
+    std::string folder = configFolder();
+    return folder.empty() ? std::string() : folder + "/secrets.ini";
+}
+
+// One store per file, so that tests (or tools) that point a scope elsewhere get a fresh one.
+Store* storeFor(const std::string& file, bool writable, unsigned mode) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<Store>> stores;
+    if (file.empty())
+        return nullptr;
+    std::lock_guard lock(mutex);
+    auto& s = stores[file];
+    if (!s)
+        s = std::make_unique<Store>(file, writable, mode);
+    return s.get();
+}
+
+Store* storeOf(Scope scope) {
+    return storeFor(scopeFile(scope), scope == Scope::User, 0644);
+}
+
+bool setValue(Node& node, std::string_view name, Type type, int32_t dword, std::string_view text) {
+    std::string folded = strings::upperCp1252(name);
+    Value* v = node.value(folded);
+    if (v && v->type == type && (type == Type::Dword ? v->dword == dword : v->text == text))
+        return false;
+    if (!v) {
+        node.values.push_back(Value{std::string(name), std::move(folded), type, 0, {}});
+        v = &node.values.back();
+    }
+    v->type = type;
+    v->dword = type == Type::Dword ? dword : 0;
+    v->text = type == Type::String ? std::string(text) : std::string();
+    return true;
+}
+
+bool removeValue(Node& node, std::string_view name) {
+    std::string folded = strings::upperCp1252(name);
+    for (auto it = node.values.begin(); it != node.values.end(); ++it)
+        if (it->folded == folded) {
+            node.values.erase(it);
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+std::string scopeFile(Scope scope) {
+    if (scope == Scope::Machine) {
+        if (const char* m = std::getenv("FLUXARA_SYSTEM_CONFIG"); m && *m)
+            return m;
+        return files::programFolder() + "/machine.ini";
+    }
+    std::string folder = configFolder();
+    return folder.empty() ? std::string() : folder + "/user.ini";
+}
+
+Key::Key(Scope scope, std::string path, bool created)
+    : scope_(scope), path_(std::move(path)), open_(true), created_(created) {}
+
+Key Key::create(Scope scope, std::string_view path) {
+    if (scope == Scope::Machine)
+        return open(scope, path);
+    auto parts = splitPath(path);
+    Store* store = storeOf(scope);
+    if (!parts || parts->empty() || !store)
+        return {};
+    bool created = false;
+    bool ok = store->modify([&](Node& root) {
+        created = find(root, *parts) == nullptr;
+        if (created)
+            ensure(root, *parts);
+        return created;
+    });
+    if (!ok)
+        return {};
+    return Key(scope, joinPath(*parts), created);
+}
+
+Key Key::open(Scope scope, std::string_view path) {
+    auto parts = splitPath(path);
+    Store* store = storeOf(scope);
+    if (!parts || parts->empty() || !store)
+        return {};
+    bool found = store->read([&](Node& root) { return find(root, *parts) != nullptr; });
+    if (!found)
+        return {};
+    return Key(scope, joinPath(*parts), false);
+}
+
+Key Key::create(std::string_view subPath) const {
+    if (!open_)
+        return {};
+    return create(scope_, path_ + "\\" + std::string(subPath));
+}
+
+Key Key::open(std::string_view subPath) const {
+    if (!open_)
+        return {};
+    return open(scope_, path_ + "\\" + std::string(subPath));
+}
+
+namespace {
+// Runs `f` on the key's node, or gives `none` when the key is not there.
+template <class R, class F>
+R onNode(const Key& key, R none, F&& f) {
+    if (!key.isOpen())
+        return none;
+    Store* store = storeOf(key.scope());
+    if (!store)
+        return none;
+    auto parts = splitPath(key.path());
+    return store->read([&](Node& root) -> R {
+        Node* n = find(root, *parts);
+        return n ? f(*n) : none;
+    });
+}
+
+// Changes the key's node; false when the key is gone or the change could not be stored.
+bool changeNode(const Key& key, const std::function<bool(Node&)>& f, bool* found = nullptr) {
+    if (!key.isOpen())
+        return false;
+    Store* store = storeOf(key.scope());
+    if (!store)
+        return false;
+    auto parts = splitPath(key.path());
+    bool there = false;
+    bool ok = store->modify([&](Node& root) {
+        Node* n = find(root, *parts);
+        there = n != nullptr;
+        return n ? f(*n) : false;
+    });
+    if (found)
+        *found = there;
+    return ok && there;
+}
+} // namespace
+
+Type Key::type(std::string_view name) const {
+    return onNode(*this, Type::Missing, [&](Node& n) {
+        Value* v = n.value(strings::upperCp1252(name));
+        return v ? v->type : Type::Missing;
+    });
+}
+
+std::optional<int32_t> Key::readDword(std::string_view name) const {
+    return onNode(*this, std::optional<int32_t>(), [&](Node& n) -> std::optional<int32_t> {
+        Value* v = n.value(strings::upperCp1252(name));
+        if (!v || v->type != Type::Dword)
+            return std::nullopt;
+        return v->dword;
+    });
+}
+
+std::optional<std::string> Key::readString(std::string_view name) const {
+    return onNode(*this, std::optional<std::string>(), [&](Node& n) -> std::optional<std::string> {
+        Value* v = n.value(strings::upperCp1252(name));
+        if (!v || v->type != Type::String)
+            return std::nullopt;
+        return v->text;
+    });
+}
+
+int32_t Key::dword(std::string_view name, int32_t def) const {
+    if (!open_)
+        return def;
+    if (auto v = readDword(name))
+        return *v;
+    int32_t result = def;
+    // Checked again under the file lock: another writer may have stored it meanwhile.
+    changeNode(*this, [&](Node& n) {
+        Value* v = n.value(strings::upperCp1252(name));
+        if (v && v->type == Type::Dword) {
+            result = v->dword;
+            return false;
+        }
+        return setValue(n, name, Type::Dword, def, {});
+    });
+    return result;
+}
+
+std::string Key::string(std::string_view name, std::string_view def) const {
+    if (!open_)
+        return std::string(def);
+    if (auto v = readString(name))
+        return *v;
+    std::string result(def);
+    changeNode(*this, [&](Node& n) {
+        Value* v = n.value(strings::upperCp1252(name));
+        if (v && v->type == Type::String) {
+            result = v->text;
+            return false;
+        }
+        return setValue(n, name, Type::String, 0, def);
+    });
+    return result;
+}
+
+bool Key::writeDword(std::string_view name, int32_t value) const {
+    return changeNode(*this, [&](Node& n) { return setValue(n, name, Type::Dword, value, {}); });
+}
+
+bool Key::writeString(std::string_view name, std::string_view value) const {
+    return changeNode(*this, [&](Node& n) { return setValue(n, name, Type::String, 0, value); });
+}
+
+bool Key::deleteValue(std::string_view name) const {
+    if (scope_ == Scope::Machine)
+        return open_ && type(name) == Type::Missing;
+    bool found = false;
+    bool ok = changeNode(*this, [&](Node& n) { return removeValue(n, name); }, &found);
+    return ok || (open_ && !found);
+}
+
+bool Key::deleteSubKey(std::string_view subPath) const {
+    auto sub = splitPath(subPath);
+    if (!open_ || !sub || sub->empty())
+        return false;
+    if (scope_ == Scope::Machine)
+        return !open(subPath).isOpen();
+    bool found = false;
+    bool ok = changeNode(
+        *this,
+        [&](Node& n) {
+            Path parent(sub->begin(), sub->end() - 1);
+            Node* p = find(n, parent);
+            if (!p)
+                return false;
+            std::string folded = strings::upperCp1252(sub->back());
+            for (auto it = p->children.begin(); it != p->children.end(); ++it)
+                if ((*it)->folded == folded) {
+                    p->children.erase(it);
+                    return true;
+                }
+            return false;
+        },
+        &found);
+    return ok || (found && !open(subPath).isOpen());
+}
+
+std::vector<std::string> Key::subKeys() const {
+    return onNode(*this, std::vector<std::string>(), [](Node& n) {
+        std::vector<std::string> out;
+        for (const auto& c : n.children)
+            out.push_back(c->name);
+        return out;
+    });
+}
+
+std::vector<std::string> Key::valueNames() const {
+    return onNode(*this, std::vector<std::string>(), [](Node& n) {
+        std::vector<std::string> out;
+        for (const auto& v : n.values)
+            out.push_back(v.name);
+        return out;
+    });
+}
+
+bool Key::exists() const {
+    return onNode(*this, false, [](Node&) { return true; });
+}
+
+std::optional<std::string> readSecret(std::string_view keyPath, std::string_view name) {
+    auto parts = splitPath(keyPath);
+    Store* store = storeFor(secretsFile(), true, 0600);
+    if (!parts || parts->empty() || !store)
+        return std::nullopt;
+    return store->read([&](Node& root) -> std::optional<std::string> {
+        Node* n = find(root, *parts);
+        Value* v = n ? n->value(strings::upperCp1252(name)) : nullptr;
+        if (!v || v->type != Type::String)
+            return std::nullopt;
+        return v->text;
+    });
+}
+
+bool writeSecret(std::string_view keyPath, std::string_view name, std::string_view value) {
+    auto parts = splitPath(keyPath);
+    Store* store = storeFor(secretsFile(), true, 0600);
+    if (!parts || parts->empty() || !store)
+        return false;
+    return store->modify([&](Node& root) {
+        bool made = false;
+        Node* n = ensure(root, *parts, &made);
+        return setValue(*n, name, Type::String, 0, value) || made;
+    });
+}
+
+bool deleteSecret(std::string_view keyPath, std::string_view name) {
+    auto parts = splitPath(keyPath);
+    Store* store = storeFor(secretsFile(), true, 0600);
+    if (!parts || parts->empty() || !store)
+        return false;
+    return store->modify([&](Node& root) {
+        Node* n = find(root, *parts);
+        return n && removeValue(*n, name);
+    });
+}
+
+Stats stats() { return Stats{g_loads.load(), g_writes.load()}; }
+
+} // namespace fx::settings

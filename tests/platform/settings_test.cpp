@@ -1,0 +1,279 @@
+#include "platform/settings.h"
+
+#include "platform/files.h"
+
+#include "tests/support/fxtest.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace st = fx::settings;
+using st::Key;
+using st::Scope;
+
+namespace {
+
+const char* kFluxara = "Software\\Tessaly\\Fluxara";
+
+std::string userFile() { return st::scopeFile(Scope::User); }
+
+std::string fileText() {
+    return std::filesystem::exists(userFile()) ? fxtest::readText(userFile()) : std::string("<none>");
+}
+
+const std::string kHeader = "; Registry of the Tessaly suite\n\n";
+
+std::string tree(const std::string& fluxaraValues) {
+    return kHeader + "[Software]\n\n[Software\\Tessaly]\n\n[Software\\Tessaly\\Fluxara]\n" + fluxaraValues + "\n";
+}
+
+} // namespace
+
+TEST(Settings, ScopesLiveWhereTheEnvironmentSays) {
+    EXPECT_EQ(userFile(), std::string(std::getenv("FLUXARA_CONFIG_HOME")) + "/user.ini");
+    EXPECT_EQ(st::scopeFile(Scope::Machine), std::getenv("FLUXARA_SYSTEM_CONFIG"));
+    unsetenv("FLUXARA_CONFIG_HOME");
+    EXPECT_EQ(userFile(), std::string(std::getenv("XDG_CONFIG_HOME")) + "/Tessaly/user.ini");
+    unsetenv("FLUXARA_SYSTEM_CONFIG");
+    EXPECT_EQ(st::scopeFile(Scope::Machine), fx::files::programFolder() + "/machine.ini");
+}
+
+// First run against an existing key: what the key reports, what the read gives, what the file holds afterwards.
+TEST(Settings, FirstRunAndExistingKeys) {
+    struct Case {
+        const char* what;
+        std::string before; // the file as found ("" for none)
+        const char* path;   // opened with create
+        std::function<std::string(const Key&)> read;
+        bool createdNow;
+        std::string got;
+        std::string after; // the file afterwards (unchanged when equal to before)
+    };
+    auto idioma = [](const Key& k) { return std::to_string(k.dword("IDIOMA", 0)); };
+    const Case cases[] = {
+        {"first run creates every level and stores the default", "", kFluxara, idioma, true, "0",
+         tree("\"IDIOMA\"=dword:00000000\n")},
+        {"existing key without the value: default written", tree(""), kFluxara, idioma, false, "0",
+         tree("\"IDIOMA\"=dword:00000000\n")},
+        {"existing value: read, file untouched", tree("\"IDIOMA\"=dword:00000003\n"), kFluxara, idioma, false, "3",
+         tree("\"IDIOMA\"=dword:00000003\n")},
+        {"signed round trip", tree("\"X1\"=dword:ffffffff\n"), kFluxara,
+         [](const Key& k) { return std::to_string(k.dword("X1", 7)); }, false, "-1", tree("\"X1\"=dword:ffffffff\n")},
+        {"a string where a DWORD is read counts as missing", tree("\"IDIOMA\"=\"3\"\n"), kFluxara, idioma, false,
+         "0", tree("\"IDIOMA\"=dword:00000000\n")},
+        {"a DWORD where a string is read counts as missing", tree("\"PATH\"=dword:00000001\n"), kFluxara,
+         [](const Key& k) { return k.string("PATH", "/opt/x"); }, false, "/opt/x", tree("\"PATH\"=\"/opt/x\"\n")},
+        {"names compare without case, stored case is kept", tree("\"Idioma\"=dword:00000002\n"),
+         "SOFTWARE\\tessaly\\FLUXARA", idioma, false, "2", tree("\"Idioma\"=dword:00000002\n")},
+        {"value names may hold '/' and '\\'", tree("\"/home/ana/a.std\"=\"1\"\n\"C:\\\\DATA\\\\B.STD\"=\"2\"\n"),
+         kFluxara,
+         [](const Key& k) { return *k.readString("/HOME/ana/A.std") + *k.readString("c:\\data\\b.std"); }, false,
+         "12", tree("\"/home/ana/a.std\"=\"1\"\n\"C:\\\\DATA\\\\B.STD\"=\"2\"\n")},
+        {"a new sub-key below an existing one", tree("\"IDIOMA\"=dword:00000001\n"), "Software\\Tessaly\\Fluxara\\SELECTION",
+         [](const Key& k) { return std::to_string(k.dword("SELECTALL", 1)); }, true, "1",
+         tree("\"IDIOMA\"=dword:00000001\n") + "[Software\\Tessaly\\Fluxara\\SELECTION]\n\"SELECTALL\"=dword:00000001\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(userFile());
+        if (!c.before.empty())
+            fxtest::writeText(userFile(), c.before);
+        const auto writesBefore = st::stats().writes;
+        Key key = Key::create(Scope::User, c.path);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key.createdNow(), c.createdNow);
+        EXPECT_EQ(c.read(key), c.got);
+        EXPECT_EQ(fileText(), c.after);
+        // Creating the key is one write, storing a missing default another; a present value costs none.
+        const bool valueWritten = c.createdNow ? true : c.before != c.after;
+        EXPECT_EQ(st::stats().writes - writesBefore, (c.createdNow ? 1u : 0u) + (valueWritten ? 1u : 0u));
+        // A second run finds everything in place and writes nothing.
+        const auto writesNow = st::stats().writes;
+        Key again = Key::create(Scope::User, c.path);
+        EXPECT_FALSE(again.createdNow());
+        EXPECT_EQ(c.read(again), c.got);
+        EXPECT_EQ(st::stats().writes, writesNow);
+    }
+}
+
+TEST(Settings, UnchangedValuesAreNotRewritten) {
+    Key key = Key::create(Scope::User, kFluxara);
+    ASSERT_TRUE(key.writeDword("DECIMALESV", 2));
+    ASSERT_TRUE(key.writeString("EXPORTPATH", "/tmp/out"));
+    struct stat before {};
+    ASSERT_EQ(::stat(userFile().c_str(), &before), 0);
+    const auto writes = st::stats().writes;
+    EXPECT_TRUE(key.writeDword("decimalesv", 2));
+    EXPECT_TRUE(key.writeString("ExportPath", "/tmp/out"));
+    EXPECT_EQ(key.dword("DECIMALESV", 5), 2);
+    EXPECT_EQ(key.string("EXPORTPATH", "x"), "/tmp/out");
+    EXPECT_EQ(st::stats().writes, writes);
+    struct stat after {};
+    ASSERT_EQ(::stat(userFile().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_TRUE(key.writeDword("DECIMALESV", 3));
+    EXPECT_EQ(st::stats().writes, writes + 1);
+}
+
+TEST(Settings, ReadsUseTheParsedCopyUntilTheFileChanges) {
+    Key key = Key::create(Scope::User, kFluxara);
+    key.writeDword("UNIDADV", 2);
+    const auto loads = st::stats().loads;
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(key.dword("UNIDADV", 0), 2);
+    EXPECT_EQ(st::stats().loads, loads);
+    // Another program (or an editor) changes the file: the next read sees it.
+    fxtest::writeText(userFile(), tree("\"UNIDADV\"=dword:00000004\n"));
+    EXPECT_EQ(key.dword("UNIDADV", 0), 4);
+    EXPECT_EQ(st::stats().loads, loads + 1);
+}
+
+TEST(Settings, TextValuesKeepEveryByte) {
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
+    Key key = Key::create(Scope::User, kFluxara);
+    ASSERT_TRUE(key.writeString("ALL", all));
+    ASSERT_TRUE(key.writeString("", "unnamed"));
+    ASSERT_TRUE(key.writeString("Se\xF1or", "Espa\xF1" "a \x80"));
+    const std::string text = fileText();
+    // 8-bit texts are Windows-1252 and the file is UTF-8; control bytes are escaped.
+    EXPECT_NE(text.find("\"Se\xC3\xB1or\"=\"Espa\xC3\xB1" "a \xE2\x82\xAC\"\n"), std::string::npos);
+    EXPECT_NE(text.find("@=\"unnamed\"\n"), std::string::npos);
+    EXPECT_NE(text.find("\"ALL\"=\"\\x01\\x02"), std::string::npos);
+    // Read back from the file itself, not from the copy in memory.
+    fxtest::writeText(userFile(), text + "\n");
+    EXPECT_EQ(key.readString("ALL"), all);
+    EXPECT_EQ(key.readString(""), "unnamed");
+    EXPECT_EQ(key.readString("SE\xD1OR"), "Espa\xF1" "a \x80");
+}
+
+TEST(Settings, EnumerateAndDelete) {
+    Key key = Key::create(Scope::User, kFluxara);
+    Key last = key.create("LASTFILES");
+    ASSERT_TRUE(last);
+    last.writeString("FILENAME0", "/a.std");
+    last.writeString("FILENAME1", "/b.std");
+    key.create("THD\\Deep");
+    key.create("ARMONICOS");
+    key.writeDword("X1", 1);
+    key.writeString("path", "/p");
+    EXPECT_EQ(key.subKeys(), (std::vector<std::string>{"LASTFILES", "THD", "ARMONICOS"}));
+    EXPECT_EQ(key.valueNames(), (std::vector<std::string>{"X1", "path"}));
+    EXPECT_EQ(key.type("PATH"), st::Type::String);
+    EXPECT_EQ(key.type("x1"), st::Type::Dword);
+    EXPECT_EQ(key.type("nothing"), st::Type::Missing);
+
+    EXPECT_TRUE(key.deleteValue("PATH"));
+    EXPECT_TRUE(key.deleteValue("PATH")); // already gone
+    EXPECT_EQ(key.valueNames(), (std::vector<std::string>{"X1"}));
+    EXPECT_TRUE(key.deleteSubKey("thd")); // with all below it
+    EXPECT_FALSE(Key::open(Scope::User, "Software\\Tessaly\\Fluxara\\THD\\Deep"));
+    EXPECT_TRUE(key.deleteSubKey("THD"));
+    EXPECT_EQ(key.subKeys(), (std::vector<std::string>{"LASTFILES", "ARMONICOS"}));
+
+    // A key deleted behind a handle's back reads as missing and takes no writes.
+    EXPECT_TRUE(key.deleteSubKey("LASTFILES"));
+    EXPECT_FALSE(last.exists());
+    EXPECT_EQ(last.readString("FILENAME0"), std::nullopt);
+    EXPECT_FALSE(last.writeString("FILENAME0", "/c.std"));
+    EXPECT_FALSE(Key::open(Scope::User, "Software\\Tessaly\\Fluxara\\LASTFILES"));
+}
+
+TEST(Settings, OpenDoesNotCreate) {
+    EXPECT_FALSE(Key::open(Scope::User, kFluxara));
+    EXPECT_FALSE(std::filesystem::exists(userFile()));
+    EXPECT_FALSE(Key::create(Scope::User, ""));
+    EXPECT_FALSE(Key::create(Scope::User, "Software\\bad\nname"));
+}
+
+TEST(Settings, MachineScopeIsReadOnlyAndNeverCreated) {
+    const std::string machine = st::scopeFile(Scope::Machine);
+    Key missing = Key::create(Scope::Machine, kFluxara);
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(std::filesystem::exists(machine));
+
+    const std::string text = "[Software\\Tessaly\\Fluxara]\n\"Dialmark\"=\"/opt/tessaly/dialmark\"\n";
+    fxtest::writeText(machine, text);
+    Key key = Key::create(Scope::Machine, "software\\tessaly\\fluxara");
+    ASSERT_TRUE(key);
+    EXPECT_FALSE(key.createdNow());
+    EXPECT_EQ(key.readString("DIALMARK"), "/opt/tessaly/dialmark");
+    EXPECT_EQ(key.dword("Other", 5), 5); // the default, not written
+    EXPECT_FALSE(key.writeString("Dialmark", "x"));
+    EXPECT_FALSE(key.deleteValue("Dialmark"));
+    EXPECT_FALSE(key.create("Sub"));
+    EXPECT_EQ(fxtest::readText(machine), text);
+    EXPECT_FALSE(std::filesystem::exists(userFile()));
+}
+
+namespace {
+void killAtRename(const std::string&) { ::raise(SIGKILL); }
+} // namespace
+
+// A writer killed after writing its new contents but before the rename leaves the old file as it was.
+TEST(Settings, KilledWriterLeavesTheOldFile) {
+    Key key = Key::create(Scope::User, kFluxara);
+    ASSERT_TRUE(key.writeString("EXPORTPATH", "/old"));
+    const std::string before = fileText();
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        fx::files::testing::setBeforeRenameHook(killAtRename);
+        std::string big(1 << 20, 'x');
+        key.writeString("EXPORTPATH", "/new");
+        key.writeString("BIG", big);
+        ::_exit(0); // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    EXPECT_EQ(fileText(), before);
+    EXPECT_EQ(key.readString("EXPORTPATH"), "/old");
+    // The next writer is not hindered by what the killed one left.
+    EXPECT_TRUE(key.writeString("EXPORTPATH", "/after"));
+    EXPECT_EQ(key.readString("EXPORTPATH"), "/after");
+}
+
+TEST(Settings, UnreadableLinesAreKeptBesideTheFile) {
+    const std::string text = "[Software\\Tessaly\\Fluxara]\n\"IDIOMA\"=dword:00000002\n\"broken=\nrubbish\n";
+    std::filesystem::create_directories(std::filesystem::path(userFile()).parent_path());
+    fxtest::writeText(userFile(), text);
+    Key key = Key::open(Scope::User, kFluxara);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key.dword("IDIOMA", 0), 2);
+    EXPECT_TRUE(key.writeDword("IDIOMA", 3));
+    EXPECT_EQ(fxtest::readText(userFile() + ".bad"), text);
+    EXPECT_EQ(key.dword("IDIOMA", 0), 3);
+}
+
+TEST(Settings, SecretsStayOutOfTheIniInAFileOfTheUserAlone) {
+    const char* device = "Software\\Tessaly\\Dialmark\\Devices\\{0A1B}";
+    ASSERT_TRUE(st::writeSecret(device, "WritePassword", "4711"));
+    EXPECT_EQ(st::readSecret(device, "writepassword"), "4711");
+    EXPECT_FALSE(std::filesystem::exists(userFile()));
+    const std::string secrets = std::filesystem::path(userFile()).parent_path() / "secrets.ini";
+    struct stat s {};
+    ASSERT_EQ(::stat(secrets.c_str(), &s), 0);
+    EXPECT_EQ(s.st_mode & 0777, 0600u);
+
+    ::chmod(secrets.c_str(), 0644); // someone loosened it
+    ASSERT_TRUE(st::writeSecret(device, "ReadPassword", "0000"));
+    ASSERT_EQ(::stat(secrets.c_str(), &s), 0);
+    EXPECT_EQ(s.st_mode & 0777, 0600u);
+
+    EXPECT_TRUE(st::deleteSecret(device, "WritePassword"));
+    EXPECT_EQ(st::readSecret(device, "WritePassword"), std::nullopt);
+    EXPECT_EQ(st::readSecret(device, "ReadPassword"), "0000");
+}
