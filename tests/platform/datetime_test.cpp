@@ -1,0 +1,82 @@
+#include "platform/datetime.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// A zone given by its rule, so the result does not depend on the machine's zone files.
+struct Zone {
+    explicit Zone(const char* tz) {
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~Zone() {
+        unsetenv("TZ");
+        tzset();
+    }
+};
+
+fx::datetime::Civil civil(int y, int mo, int d, int h, int mi, int s) { return {y, mo, d, h, mi, s}; }
+
+bool same(const fx::datetime::Civil& a, const fx::datetime::Civil& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+           a.second == b.second;
+}
+
+} // namespace
+
+TEST(DateTime, UtcToLocalFollowsTheZoneRules) {
+    Zone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
+    struct Case {
+        fx::datetime::Civil utc, local;
+    } cases[] = {
+        {civil(2004, 1, 15, 12, 0, 0), civil(2004, 1, 15, 13, 0, 0)},
+        {civil(2004, 7, 1, 12, 0, 0), civil(2004, 7, 1, 14, 0, 0)},
+        {civil(2004, 3, 28, 0, 59, 59), civil(2004, 3, 28, 1, 59, 59)}, // the last second of winter time
+        {civil(2004, 3, 28, 1, 0, 0), civil(2004, 3, 28, 3, 0, 0)},
+        {civil(2004, 10, 31, 0, 59, 59), civil(2004, 10, 31, 2, 59, 59)},
+        {civil(2004, 10, 31, 1, 0, 0), civil(2004, 10, 31, 2, 0, 0)},
+        {civil(1999, 12, 31, 23, 30, 0), civil(2000, 1, 1, 0, 30, 0)},
+    };
+    for (auto& c : cases) {
+        fx::datetime::Civil t = c.utc;
+        EXPECT_TRUE(fx::datetime::utcToLocal(t));
+        EXPECT_TRUE(same(t, c.local)) << c.utc.year << "-" << c.utc.month << "-" << c.utc.day << " " << c.utc.hour
+                                      << ":" << c.utc.minute << " gave " << t.day << " " << t.hour << ":"
+                                      << t.minute;
+    }
+}
+
+TEST(DateTime, UtcToLocalLeavesAnInvalidTimeUnchanged) {
+    Zone utc("UTC0");
+    for (auto bad : {civil(2003, 2, 29, 0, 0, 0), civil(2004, 13, 1, 0, 0, 0), civil(2004, 1, 1, 24, 0, 0),
+                     civil(2004, 1, 1, 0, 60, 0), civil(0, 1, 1, 0, 0, 0)}) {
+        fx::datetime::Civil t = bad;
+        EXPECT_FALSE(fx::datetime::utcToLocal(t));
+        EXPECT_TRUE(same(t, bad));
+    }
+    fx::datetime::Civil t = civil(2004, 2, 29, 23, 59, 59);
+    EXPECT_TRUE(fx::datetime::utcToLocal(t));
+    EXPECT_TRUE(same(t, civil(2004, 2, 29, 23, 59, 59)));
+}
+
+TEST(DateTime, LocaleShortDateAndTimePicture) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(fx::datetime::shortDate(2004, 1, 5), "05.01.04");
+    EXPECT_EQ(fx::datetime::timeText(7, 8, 9, 0, "HH:mm:ss"), "07:08:09");
+    EXPECT_EQ(fx::datetime::timeText(7, 8, 9, 45, "H.mm.ss,zzz"), "7.08.09,045");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(fx::datetime::shortDate(2004, 1, 5), "1/5/04");
+    EXPECT_EQ(fx::datetime::timeText(23, 59, 59, 999, "HH:mm:ss"), "23:59:59");
+    // What cannot be written gives an empty text.
+    EXPECT_EQ(fx::datetime::shortDate(2003, 2, 29), "");
+    EXPECT_EQ(fx::datetime::shortDate(0, 1, 1), "");
+    EXPECT_EQ(fx::datetime::timeText(24, 0, 0, 0, "HH:mm:ss"), "");
+    EXPECT_EQ(fx::datetime::timeText(1, 0, 0, 1000, "HH:mm:ss"), "");
+    QLocale::setDefault(QLocale::c());
+}
