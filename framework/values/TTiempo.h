@@ -15,7 +15,8 @@ public:
 
     // Monday 0 ... Sunday 6; an invalid date throws std::invalid_argument.
     static int ObtenerDiaSemana(int anyo, int mes, int dia);
-    // ISO 8601 week number of a Monday (any other day answers some week, and the call ends).
+    // ISO 8601 week number of a Monday; any other day answers the week of its Monday. An invalid date throws
+    // std::invalid_argument.
     static int ObtenerNumeroSemana(int anyo, int mes, int dia);
     static int ObtenerDiasFebrero(int anyo);
     // mes counted from 0; values outside 0 to 11 answer 31.
