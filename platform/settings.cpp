@@ -35,7 +35,6 @@ std::atomic<uint64_t> g_writes{0};
 
 struct Value {
     std::string name;
-    std::string folded;
     Type type = Type::Missing;
     int32_t dword = 0;
     std::string text;
@@ -43,19 +42,19 @@ struct Value {
 
 struct Node {
     std::string name;
-    std::string folded;
     std::vector<Value> values;
     std::vector<std::unique_ptr<Node>> children;
 
-    Node* child(const std::string& folded) {
+    // Compared in place: the driver reads many values per call, and folding copies would dominate.
+    Node* child(std::string_view name) {
         for (auto& c : children)
-            if (c->folded == folded)
+            if (strings::equalNoCase(c->name, name))
                 return c.get();
         return nullptr;
     }
-    Value* value(const std::string& folded) {
+    Value* value(std::string_view name) {
         for (auto& v : values)
-            if (v.folded == folded)
+            if (strings::equalNoCase(v.name, name))
                 return &v;
         return nullptr;
     }
@@ -215,12 +214,10 @@ Node* ensure(Node& root, const Path& parts, bool* created = nullptr) {
     Node* n = &root;
     bool made = false;
     for (const auto& part : parts) {
-        std::string folded = strings::upperCp1252(part);
-        Node* c = n->child(folded);
+        Node* c = n->child(part);
         if (!c) {
             auto node = std::make_unique<Node>();
             node->name = part;
-            node->folded = std::move(folded);
             c = node.get();
             n->children.push_back(std::move(node));
             made = true;
@@ -237,9 +234,23 @@ Node* ensure(Node& root, const Path& parts, bool* created = nullptr) {
 Node* find(Node& root, const Path& parts) {
     Node* n = &root;
     for (const auto& part : parts) {
-        n = n->child(strings::upperCp1252(part));
+        n = n->child(part);
         if (!n)
             return nullptr;
+    }
+    return n;
+}
+
+// The same for a key's own path, which is already split and joined cleanly ("A\\B\\C").
+Node* find(Node& root, std::string_view path) {
+    Node* n = &root;
+    size_t pos = 0;
+    while (n && pos <= path.size()) {
+        size_t cut = path.find('\\', pos);
+        if (cut == std::string_view::npos)
+            cut = path.size();
+        n = n->child(path.substr(pos, cut - pos));
+        pos = cut + 1;
     }
     return n;
 }
@@ -290,7 +301,6 @@ size_t parse(const std::string& bytes, Node& root) {
         std::string_view data = l.substr(pos + 1);
         Value v;
         v.name = name;
-        v.folded = strings::upperCp1252(name);
         if (data.substr(0, 6) == "dword:") {
             std::string_view digits = data.substr(6);
             uint32_t x = 0;
@@ -316,7 +326,7 @@ size_t parse(const std::string& bytes, Node& root) {
             v.type = Type::String;
             v.text = std::move(*text);
         }
-        if (Value* old = current->value(v.folded))
+        if (Value* old = current->value(v.name))
             *old = std::move(v);
         else
             current->values.push_back(std::move(v));
@@ -479,12 +489,11 @@ Store* storeOf(Scope scope) {
 }
 
 bool setValue(Node& node, std::string_view name, Type type, int32_t dword, std::string_view text) {
-    std::string folded = strings::upperCp1252(name);
-    Value* v = node.value(folded);
+    Value* v = node.value(name);
     if (v && v->type == type && (type == Type::Dword ? v->dword == dword : v->text == text))
         return false;
     if (!v) {
-        node.values.push_back(Value{std::string(name), std::move(folded), type, 0, {}});
+        node.values.push_back(Value{std::string(name), type, 0, {}});
         v = &node.values.back();
     }
     v->type = type;
@@ -494,9 +503,8 @@ bool setValue(Node& node, std::string_view name, Type type, int32_t dword, std::
 }
 
 bool removeValue(Node& node, std::string_view name) {
-    std::string folded = strings::upperCp1252(name);
     for (auto it = node.values.begin(); it != node.values.end(); ++it)
-        if (it->folded == folded) {
+        if (strings::equalNoCase(it->name, name)) {
             node.values.erase(it);
             return true;
         }
@@ -525,6 +533,9 @@ Key Key::create(Scope scope, std::string_view path) {
     Store* store = storeOf(scope);
     if (!parts || parts->empty() || !store)
         return {};
+    // Opening an existing key is a read: no lock file, no write.
+    if (store->read([&](Node& root) { return find(root, *parts) != nullptr; }))
+        return Key(scope, joinPath(*parts), false);
     bool created = false;
     bool ok = store->modify([&](Node& root) {
         created = find(root, *parts) == nullptr;
@@ -569,9 +580,8 @@ R onNode(const Key& key, R none, F&& f) {
     Store* store = storeOf(key.scope());
     if (!store)
         return none;
-    auto parts = splitPath(key.path());
     return store->read([&](Node& root) -> R {
-        Node* n = find(root, *parts);
+        Node* n = find(root, std::string_view(key.path()));
         return n ? f(*n) : none;
     });
 }
@@ -583,10 +593,9 @@ bool changeNode(const Key& key, const std::function<bool(Node&)>& f, bool* found
     Store* store = storeOf(key.scope());
     if (!store)
         return false;
-    auto parts = splitPath(key.path());
     bool there = false;
     bool ok = store->modify([&](Node& root) {
-        Node* n = find(root, *parts);
+        Node* n = find(root, std::string_view(key.path()));
         there = n != nullptr;
         return n ? f(*n) : false;
     });
@@ -598,14 +607,14 @@ bool changeNode(const Key& key, const std::function<bool(Node&)>& f, bool* found
 
 Type Key::type(std::string_view name) const {
     return onNode(*this, Type::Missing, [&](Node& n) {
-        Value* v = n.value(strings::upperCp1252(name));
+        Value* v = n.value(name);
         return v ? v->type : Type::Missing;
     });
 }
 
 std::optional<int32_t> Key::readDword(std::string_view name) const {
     return onNode(*this, std::optional<int32_t>(), [&](Node& n) -> std::optional<int32_t> {
-        Value* v = n.value(strings::upperCp1252(name));
+        Value* v = n.value(name);
         if (!v || v->type != Type::Dword)
             return std::nullopt;
         return v->dword;
@@ -614,7 +623,7 @@ std::optional<int32_t> Key::readDword(std::string_view name) const {
 
 std::optional<std::string> Key::readString(std::string_view name) const {
     return onNode(*this, std::optional<std::string>(), [&](Node& n) -> std::optional<std::string> {
-        Value* v = n.value(strings::upperCp1252(name));
+        Value* v = n.value(name);
         if (!v || v->type != Type::String)
             return std::nullopt;
         return v->text;
@@ -629,7 +638,7 @@ int32_t Key::dword(std::string_view name, int32_t def) const {
     int32_t result = def;
     // Checked again under the file lock: another writer may have stored it meanwhile.
     changeNode(*this, [&](Node& n) {
-        Value* v = n.value(strings::upperCp1252(name));
+        Value* v = n.value(name);
         if (v && v->type == Type::Dword) {
             result = v->dword;
             return false;
@@ -646,7 +655,7 @@ std::string Key::string(std::string_view name, std::string_view def) const {
         return *v;
     std::string result(def);
     changeNode(*this, [&](Node& n) {
-        Value* v = n.value(strings::upperCp1252(name));
+        Value* v = n.value(name);
         if (v && v->type == Type::String) {
             result = v->text;
             return false;
@@ -686,9 +695,8 @@ bool Key::deleteSubKey(std::string_view subPath) const {
             Node* p = find(n, parent);
             if (!p)
                 return false;
-            std::string folded = strings::upperCp1252(sub->back());
             for (auto it = p->children.begin(); it != p->children.end(); ++it)
-                if ((*it)->folded == folded) {
+                if (strings::equalNoCase((*it)->name, sub->back())) {
                     p->children.erase(it);
                     return true;
                 }
@@ -727,7 +735,7 @@ std::optional<std::string> readSecret(std::string_view keyPath, std::string_view
         return std::nullopt;
     return store->read([&](Node& root) -> std::optional<std::string> {
         Node* n = find(root, *parts);
-        Value* v = n ? n->value(strings::upperCp1252(name)) : nullptr;
+        Value* v = n ? n->value(name) : nullptr;
         if (!v || v->type != Type::String)
             return std::nullopt;
         return v->text;
