@@ -388,6 +388,8 @@ public:
         refresh();
         bool ok = true;
         if (change(root_)) {
+            if (lockFd >= 0)
+                removeStaleTemporaries(folder);
             ok = write();
             if (!ok)
                 stamp_ = Stamp{true, 0, 0, -1, -1}; // forces a fresh read of what the file really holds
@@ -417,6 +419,19 @@ private:
         stamp_ = now;
         loaded_ = true;
         fixMode(now);
+    }
+
+    // Every writer of this file holds the lock while its temporary file exists, so a temporary found under the
+    // lock was left by a writer that died.
+    void removeStaleTemporaries(const std::string& folder) {
+        const std::string prefix = "." + std::filesystem::path(file_).filename().string() + ".";
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+                name.compare(prefix.size(), std::string::npos, "lock") != 0)
+                std::filesystem::remove(e.path(), ec);
+        }
     }
 
     void fixMode(const Stamp& now) {

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -244,9 +245,18 @@ TEST(Settings, KilledWriterLeavesTheOldFile) {
 
     EXPECT_EQ(fileText(), before);
     EXPECT_EQ(key.readString("EXPORTPATH"), "/old");
-    // The next writer is not hindered by what the killed one left.
+    const auto folder = std::filesystem::path(userFile()).parent_path();
+    auto entries = [&] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.insert(e.path().filename().string());
+        return names;
+    };
+    EXPECT_EQ(entries().size(), 3u); // user.ini, its lock and the dead writer's temporary file
+    // The next writer is not hindered by what the killed one left, and clears it away.
     EXPECT_TRUE(key.writeString("EXPORTPATH", "/after"));
     EXPECT_EQ(key.readString("EXPORTPATH"), "/after");
+    EXPECT_EQ(entries(), (std::set<std::string>{"user.ini", ".user.ini.lock"}));
 }
 
 TEST(Settings, UnreadableLinesAreKeptBesideTheFile) {
