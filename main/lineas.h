@@ -1,0 +1,41 @@
+#pragma once
+// The small text routines shared by the hand-over, the automation lists and the open road.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fx::files {
+class LineReader;
+}
+
+namespace fx::fluxara {
+
+// A list line holds at most this many characters; the rest of a longer line is dropped.
+inline constexpr int kLargoLinea = 255;
+
+// A list file as the list readers take it: a CR is dropped only before its LF, Ctrl-Z ends the file, lines are
+// cut to kLargoLinea. Nothing when the file cannot be read.
+std::optional<fx::files::LineReader> AbrirLista(const std::string& ruta);
+
+// The next line of a list; true when it holds at least one character, so that an empty line ends a caller's
+// loop exactly like the end of the file.
+bool LeerLinea(fx::files::LineReader& lista, std::string& linea);
+
+// Field n (counted from 1) of a list line: a comma or a blank outside double quotes ends a field, and a double
+// quote toggles quoting without being part of the field. A field beyond the line is empty.
+std::string CampoLinea(int n, const std::string& linea);
+
+// The size of a file in bytes, -1 when it cannot be opened for reading.
+std::int64_t TamanoFichero(const std::string& ruta);
+
+// An argument is numeric when the platform's text-to-integer over the default -9999 (leading blanks, a sign,
+// decimal digits, 32 bits) gives something other than -9999; so "-9999" itself is not numeric.
+bool esArgumentoNumerico(const std::string& argumento);
+
+// True when the arguments are in the list form, false when the second one is exactly one of the action codes
+// "0" to "5" (a path followed by an action code and numbers).
+bool argumentosSinCodigo(const std::vector<std::string>& argumentos);
+
+} // namespace fx::fluxara
