@@ -31,7 +31,7 @@ public:
 
     virtual std::string Alias() const;
     virtual std::string Descripcion() const;
-    // Cut to 255 characters; null empties.
+    // Cut to 255 characters (never inside a UTF-8 sequence); null empties.
     virtual void SetAlias(const char* texto);
     virtual void SetDescripcion(const char* texto);
 
@@ -77,8 +77,8 @@ public:
 private:
     int32_t handle_;
     std::atomic<int32_t> referencias_{1};
-    char alias_[256] = {};
-    char descripcion_[256] = {};
+    std::string alias_;
+    std::string descripcion_;
 };
 
 namespace fx {

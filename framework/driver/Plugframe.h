@@ -13,3 +13,4 @@
 #include "framework/driver/Parametro.h"
 #include "framework/driver/Servicios.h"
 #include "framework/driver/Tabla.h"
+#include "framework/driver/TextosComunes.h"

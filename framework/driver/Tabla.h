@@ -6,6 +6,7 @@
 #include "platform/export.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class FX_EXPORT Tabla {
@@ -14,7 +15,7 @@ public:
         int32_t Primero = 0;
         int32_t Acceso = 0;  // 0 hides the property from the configuration viewer
         int32_t Control = 0; // the control kind the viewer uses
-        char Nombre[80] = {};
+        std::string Nombre; // at most 79 characters
         int32_t R1 = 0;
         int32_t R2 = 0;
         int32_t R3 = 0;
@@ -26,7 +27,8 @@ public:
     Tabla& operator=(const Tabla& otra);
     virtual ~Tabla();
 
-    // Name cut to 79 characters; `numero` empty properties (none when negative).
+    // Names are cut to 79 characters, never inside a UTF-8 sequence.
+    // The page: name, `numero` empty properties (none when negative).
     virtual void EntrarPagina(const char* nombre, int numero, int categoria);
     // Fills the property at `posicion`; the position equal to the count first adds one. Any other position
     // outside the page does nothing. The options are copied (count 0, negative or a null array: none).
@@ -35,14 +37,14 @@ public:
     // Removes every property.
     virtual void EliminarPagina();
 
-    const char* Nombre() const { return nombre_; }
+    const std::string& Nombre() const { return nombre_; }
     int NumeroPropiedades() const { return static_cast<int>(propiedades_.size()); }
     int Categoria() const { return categoria_; }
     // Null when the position is outside the page.
     const Propiedad* DamePropiedad(int posicion) const;
 
 private:
-    char nombre_[80] = {};
+    std::string nombre_;
     int32_t categoria_ = 0;
     std::vector<Propiedad> propiedades_;
 };
