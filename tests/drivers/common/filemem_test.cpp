@@ -1,0 +1,57 @@
+// The field readers of the in-memory file base.
+#include "drivers/common/TFileMem.h"
+#include "drivers/common/filebytes.h"
+#include "framework/values/TValor.h"
+#include "tests/support/fxtest.h"
+
+#include <gtest/gtest.h>
+
+TEST(FileMem, Entero32MarksMissingValues) {
+    struct Caso {
+        uint8_t b[4];
+        int32_t valor;
+    };
+    for (const auto& c : {Caso{{0x7F, 0xFF, 0xFF, 0xFF}, 0}, Caso{{0x80, 0x00, 0x00, 0x00}, 0},
+                          Caso{{0x7F, 0x00, 0x00, 0x01}, 0}, Caso{{0x80, 0x12, 0x34, 0x56}, 0},
+                          Caso{{0x00, 0x00, 0x01, 0xF4}, 500}, Caso{{0xFF, 0xFF, 0xFF, 0xFE}, -2},
+                          Caso{{0x7E, 0xFF, 0xFF, 0xFF}, 0x7EFFFFFF}})
+        EXPECT_EQ(TFileMem::LeerEntero32(c.b), c.valor);
+}
+
+TEST(FileMem, Entero16IsUnsigned) {
+    const uint8_t b[] = {0xFF, 0xFE, 0x80, 0x00};
+    EXPECT_EQ(TFileMem::LeerEntero16(b), 65534);
+    EXPECT_EQ(TFileMem::LeerEntero16(b + 2), 32768);
+}
+
+TEST(FileMem, AvanzarPosicionBySizeTimesCount) {
+    char texto[19] = "eighteen bytes ...";
+    TValor v(texto, 1, 19, TIPO_TEXTO);
+    EXPECT_EQ(TFileMem::AvanzarPosicion(&v, 100), 119);
+    int32_t dos[2] = {1, 2};
+    TValor w(dos, 4, 2, TIPO_ENTERO);
+    EXPECT_EQ(TFileMem::AvanzarPosicion(&w, 0), 8);
+}
+
+TEST(FileMem, InputFileReadsWithinTheFile) {
+    fxtest::TempDir dir;
+    fxtest::writeFile(dir / "f", {1, 2, 3, 4, 5});
+    fx::filebase::OpenError e;
+    auto f = fx::filebase::InputFile::open((dir / "f").string(), e);
+    ASSERT_EQ(e, fx::filebase::OpenError::None);
+    EXPECT_EQ(f.size(), 5u);
+    uint8_t b[8] = {};
+    EXPECT_EQ(f.readAt(3, b, 8), 2u);
+    EXPECT_EQ(b[0], 4);
+    EXPECT_EQ(f.readAt(9, b, 8), 0u);
+    fx::filebase::Bytes all;
+    ASSERT_TRUE(f.readAll(all));
+    EXPECT_EQ(all.size, 5u);
+    EXPECT_EQ(all.data[4], 5);
+    EXPECT_TRUE(f.close());
+
+    fx::filebase::InputFile::open((dir / "none").string(), e);
+    EXPECT_EQ(e, fx::filebase::OpenError::NotFound);
+    fx::filebase::InputFile::open(dir.path().string(), e);
+    EXPECT_EQ(e, fx::filebase::OpenError::AccessDenied);
+}
