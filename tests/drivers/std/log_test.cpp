@@ -1,0 +1,77 @@
+// ZRK.TXT, the log every successful load writes into the data folder.
+#include "tests/drivers/std/stdtest.h"
+
+#include "framework/values/TTiempo.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace fxfix;
+using stdtest::cargar;
+using stdtest::ficheroSimple;
+
+namespace {
+
+std::string linea(int dia, int hora, int minuto) {
+    return TTiempo(2023, 1, dia, hora, minuto, 0, -1).ObtTexto(' ', '.', 0, 0, -1) + "\r\r\n";
+}
+
+std::string leerLog() { return fxtest::readText(TFileSTD::RutaLog()); }
+
+StdFile conMinutos(std::initializer_list<int> minutos) {
+    StdFile f = ficheroSimple(0);
+    for (int m : minutos)
+        f.records.push_back(Record({timeWord(2023, 1, 1, m / 60, m % 60, 0), m}));
+    return f;
+}
+
+} // namespace
+
+TEST(Log, OneGapOneLine) {
+    ASSERT_EQ(cargar(conMinutos({0, 10, 20, 40, 50})).fallo, 0);
+    EXPECT_EQ(leerLog(), linea(1, 0, 20) + "Errors = 0\r\r\n");
+    EXPECT_EQ(TFileSTD::RutaLog(), (std::filesystem::path(std::getenv("FLUXARA_DATA")) / "ZRK.TXT").string());
+}
+
+TEST(Log, RefusedRecordsAreCounted) {
+    StdFile f = conMinutos({0, 10, 20});
+    f.header.push_back({desc(U16, 310), 600});
+    f.records[1].badCheck = true;
+    f.records.push_back(Record({timeWord(2023, 1, 1, 0, 20, 0), 1})); // a duplicate
+    ASSERT_EQ(cargar(f).fallo, 0);
+    EXPECT_EQ(leerLog(), linea(1, 0, 0) + "Errors = 2\r\r\n");
+}
+
+TEST(Log, PeriodInMillisecondsListsEveryPair) {
+    StdFile f = conMinutos({0, 1, 2});
+    f.header.push_back({desc(S32, 310), -500});
+    ASSERT_EQ(cargar(f).fallo, 0);
+    EXPECT_EQ(leerLog(), linea(1, 0, 0) + linea(1, 0, 1) + "Errors = 0\r\r\n");
+}
+
+TEST(Log, EventFilesOnlyCountErrors) {
+    StdFile f = ficheroSimple(0);
+    f.header = {{desc(U16, 300), 2000}, {desc(U16, 338), 1}, {desc(U16, 340), 1}, {desc(U16, 341), 1}};
+    f.variables = {desc(U32, 313), desc(U16, 342), desc(U16, 344)};
+    f.records = {Record({timeWord(2023, 1, 1, 5, 0, 0), 1, 2}), Record({timeWord(2023, 1, 1, 1, 0, 0), 1, 2})};
+    ASSERT_EQ(cargar(f).fallo, 0);
+    EXPECT_FALSE(std::filesystem::exists(TFileSTD::RutaLog()));
+    f.records.push_back(Record({0, 1, 2}));
+    f.records.push_back(Record({timeWord(2023, 1, 1, 5, 0, 0), 1, 2}).withBadCheck());
+    ASSERT_EQ(cargar(f).fallo, 0);
+    EXPECT_EQ(leerLog(), "Errors 2\r\r\n");
+}
+
+TEST(Log, AnExistingLogIsEmptiedFirst) {
+    fxtest::writeText(TFileSTD::RutaLog(), std::string(5000, 'x'));
+    ASSERT_EQ(cargar(conMinutos({0, 10})).fallo, 0);
+    EXPECT_EQ(leerLog(), "Errors = 0\r\r\n");
+}
+
+TEST(Log, AFailedWriteDoesNotFailTheLoad) {
+    std::filesystem::create_directories(TFileSTD::RutaLog()); // a folder where the log would go
+    auto c = cargar(conMinutos({0, 10, 30}));
+    EXPECT_EQ(c.fallo, 0);
+    EXPECT_EQ(c.fichero->DameNumeroRegistros(), 3);
+}
