@@ -62,7 +62,7 @@ std::string recortado(const char* texto)
 
 ObjGen::ObjGen() : handle_(registro().alta(this)) {}
 
-ObjGen::~ObjGen()
+ObjGen::~ObjGen() noexcept(false)
 {
     registro().baja(handle_);
 }

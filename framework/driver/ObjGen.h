@@ -20,7 +20,9 @@ class Table;
 class FX_EXPORT ObjGen {
 public:
     ObjGen();
-    virtual ~ObjGen();
+    // May throw, and so may every subclass's: a plug-in's destructor can fail in the commands it sends, and
+    // whoever deletes it (the monitor server's timer) shows that instead of ending the program.
+    virtual ~ObjGen() noexcept(false);
     ObjGen(const ObjGen&) = delete;
     ObjGen& operator=(const ObjGen&) = delete;
 
