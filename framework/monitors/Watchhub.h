@@ -1,0 +1,4 @@
+#pragma once
+// The monitor server library.
+
+#include "framework/monitors/ServidorMonitores.h"
