@@ -1,0 +1,68 @@
+#pragma once
+// A plug-in object for tests: does nothing, and tells when it is destroyed (into a shared log, with the
+// time).
+
+#include "framework/driver/DrivFlex.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fxtest {
+
+struct Baja {
+    int id;
+    std::chrono::steady_clock::time_point cuando;
+};
+
+// Destructions in the order they happened.
+inline std::vector<Baja>& bajas() {
+    static std::vector<Baja> b;
+    return b;
+}
+
+inline bool destruido(int id) {
+    for (const auto& b : bajas())
+        if (b.id == id) return true;
+    return false;
+}
+
+class DriverContado : public DrivFlex {
+public:
+    explicit DriverContado(int id, std::string alias = {}, std::string descripcion = {}) : id_(id) {
+        SetAlias(alias.c_str());
+        SetDescripcion(descripcion.c_str());
+    }
+    ~DriverContado() override {
+        bajas().push_back({id_, std::chrono::steady_clock::now()});
+        if (alDestruir) alDestruir();
+    }
+
+    // Runs inside the destructor (to hand other objects over, or to fail).
+    std::function<void()> alDestruir;
+
+    int Activar() override { return 0; }
+    int Parar() override { return 0; }
+    int Ejecutar(void*, int) override { return 0; }
+    int Callback(int, void*) override { return 0; }
+    int SetProperty(int, int, const char*) override { return 0; }
+    int GetProperty(int, int, std::string*) override { return 0; }
+    int SetProperty(int, int, int) override { return 0; }
+    int GetProperty(int, int, int*) override { return 0; }
+    int ActivarCom(int) override { return 0; }
+    int EliminarCom(int) override { return 0; }
+    int EstatProg() override { return 0; }
+    int GenerarListaComandos() override { return 0; }
+    void SalvarVariables() override {}
+    void RecuperarVariables() override {}
+    void SetComandos(int, int*) override {}
+    int GestionarFlujo(int, Comando*, TValorMultiple*) override { return 0; }
+    int GestionarInterrupcion(int, Comando*, TValorMultiple*, int, ObjGen*) override { return 0; }
+    int GestionarEncuesta(int, Comando*, TValorMultiple*) override { return 0; }
+
+private:
+    int id_;
+};
+
+} // namespace fxtest
