@@ -1,0 +1,93 @@
+#include "main/textos.h"
+
+#include "framework/driver/TextosComunes.h"
+#include "platform/strings.h"
+
+#include <vector>
+
+namespace fx::fluxara {
+
+namespace {
+// The program's own texts; the framework's common error texts join them.
+const std::initializer_list<fx::strings::Entry> kTextos = {
+    {300, "Error"},
+    {1310, "&OK"},
+    {1320, "&Cancel"},
+    {1500, "Files"},
+    {1707, "Communications Module"},
+
+    // Captions and labels of the exception display.
+    {57000, "\n You must check the connection with the dispositive\n"},
+    {57001, "Error of communications"},
+    {57002, "\n No supported command\n It can not do this operation on this object\n"},
+    {57003, "Advice of commands"},
+    {57004, "\n There is a problem of driver's versions\n You have to check if you have got adequate versions\n"},
+    {57005, "Error of commands"},
+    {57006, "\n You check recourses of your computer\n"},
+    {57007, "Memory error"},
+    {57008, "\n Access problems at files\n Youmust be sure that they exist or they are accesible\n"},
+    {57009, "Error of files"},
+    {57010, "\n You check the integrity of files"},
+    {57011, "\n You check that systems which communicate use the same protocol\n"},
+    {57012, "Error of protocols"},
+    {57013, "IdObj= "},
+    {57014, "\nName DLL= "},
+    {57015, "\n Description DLL= "},
+    {57016, "\n Code Error= "},
+    {57017, "\nFunction name= "},
+    {57018, "\n Description error= "},
+    {57019, "Unknown error"},
+
+    {61004, "Invalid extension"},
+    {61006, "Software for Electrical Network Analysis"},
+    {61021, "FluxaraEng.hlp"},
+    {61022, "All Files (*.*)|*.*"},
+    {61041, "About"},
+    {61043, "Portable devices"},
+    {61050, "&Units and decimals"},
+    {61062, "Maximum number of opened files exceeded"},
+    {61063, "&Discard incomplete registers"},
+    {61064, "&Export folder"},
+
+    // Menus, tool bar and context menu.
+    {63000, "&Files"},
+    {63001, "&Graphics"},
+    {63002, "&Help"},
+    {63003, "&Language"},
+    {63005, "List &Files"},
+    {63006, "&Minimize All"},
+    {63008, "&Configure"},
+    {63009, "&Print"},
+    {63013, "Mo&saic"},
+    {63014, "Expor&t File"},
+    {63015, "&Exit"},
+    {63018, "&Windows"},
+    {63020, "&Cascade"},
+    {63022, "&Organize Icons"},
+    {63023, "&About"},
+    {63024, "&Open File"},
+    {63025, "&Open"},
+    {63026, "Open"},
+    {63029, "Export File"},
+    {63034, "C&lose All"},
+    {63035, "&ToolBar"},
+    {63036, "Tables"},
+    {63037, "Graphics"},
+    {63040, "Energy"},
+    {63043, "Quality"},
+    {63044, "Print"},
+    {63045, "File list"},
+    {63050, "Lists"},
+    {63053, "&Export to DBF"},
+    {63054, "&Last opened files"},
+    {63056, "Export"},
+};
+} // namespace
+
+const fx::strings::Table& textos() {
+    static const std::vector<fx::strings::Entry> entradas = fx::driver::withCommonTexts(kTextos);
+    static const fx::strings::Table tabla("fluxara", entradas.data(), entradas.size());
+    return tabla;
+}
+
+} // namespace fx::fluxara
