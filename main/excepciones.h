@@ -1,0 +1,40 @@
+#pragma once
+// The main program's error display: a caption and an advice text chosen by the exception's category, and the
+// guard every action that calls into a plug-in runs under.
+
+#include "framework/values/TSYExcepcion.h"
+
+#include <string>
+#include <utility>
+
+namespace fx::fluxara {
+
+struct AvisoExcepcion {
+    bool mostrar = true; // category 100 shows nothing
+    std::string titulo;
+    std::string texto;
+};
+
+AvisoExcepcion componerAviso(const TSYExcepcion& excepcion);
+
+// Shows the exception in one warning box with an OK button (through the message sink of the platform).
+void MostrarExcepcion(const TSYExcepcion& excepcion);
+
+// Runs `paso`; a TSYExcepcion thrown by value or as a pointer is shown (a caught pointer is deleted). True when
+// the step ended without one. Other exceptions pass.
+template <class Paso>
+bool protegido(Paso&& paso) {
+    try {
+        std::forward<Paso>(paso)();
+        return true;
+    } catch (const TSYExcepcion& e) {
+        MostrarExcepcion(e);
+    } catch (TSYExcepcion* e) {
+        if (e)
+            MostrarExcepcion(*e);
+        delete e;
+    }
+    return false;
+}
+
+} // namespace fx::fluxara
