@@ -1,0 +1,370 @@
+#include "main/TFluxaraWin.h"
+
+#include "main/TFluxara.h"
+#include "main/catalogo.h"
+#include "main/textos.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "platform/strings.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+using fx::fluxara::Posicion;
+using fx::fluxara::textos;
+
+namespace {
+// Captions are read into buffers of 38 bytes.
+constexpr size_t kLargoRotulo = 38;
+// Kinds of MDI children (their "Tag"): the view windows of the plug-ins and the list viewer.
+constexpr int kTagVista = 2;
+constexpr int kTagListaFicheros = 3;
+const char* const kPropiedadTag = "Tag";
+
+QString rotulo(int id) { return QString::fromStdString(textos().load(id, kLargoRotulo)); }
+
+struct Item {
+    const char* nombre;
+    int texto; // string id; 0 for a separator
+};
+
+// The view buttons, by the Graf.feg id they serve.
+const char* const kBotonesVista[] = {"ToolButton9", "ToolButton10", "ToolButton11",
+                                     "ToolButton12", "ToolButton16", "ToolButton2"};
+
+// Hidden in the state Reducido, shown in Completo (the other items keep their state).
+const char* const kItemsCompletos[] = {"Abrir1", "ExportFile1", "ListaFicheros1", "N1", "N2", "N3", "N4",
+                                       "N6", "BarradeHerramientas1", "Unidades"};
+const char* const kItemsReducidos[] = {"Abrir1", "ExportDBF", "Dialmark1", "EquiposPortatiles", "ExportFile1",
+                                       "ListaFicheros1", "N1", "N2", "N3", "N4", "N6", "BarradeHerramientas1",
+                                       "Unidades"};
+
+bool ExisteDialmark() {
+    if (fx::files::programFile("dialmark").empty())
+        return false;
+    auto clave = fx::settings::Key::open(fx::settings::Scope::Machine, fx::fluxara::kClaveFluxara);
+    return clave && clave.type("Dialmark") != fx::settings::Type::Missing;
+}
+
+bool ExistePortatiles() { return !fx::files::programFile("Fieldkit.qlx").empty(); }
+} // namespace
+
+TFluxaraWin::TFluxaraWin(std::vector<std::string> argumentos, fx::fluxara::Componentes& componentes,
+                         int periodoSplash_ms, QWidget* propietario)
+    : QMainWindow(propietario), nucleo_(*this, componentes, std::move(argumentos)) {
+    crearComponentes();
+    nucleo_.setPeriodoSplash(periodoSplash_ms);
+    construida_ = nucleo_.construir(this);
+}
+
+TFluxaraWin::~TFluxaraWin() { nucleo_.cerrar(); }
+
+void TFluxaraWin::crearComponentes() {
+    setObjectName(QStringLiteral("TFluxaraWin"));
+    setMinimumSize(320, 200);
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("MDIArea"));
+    mdi_->setBackground(Qt::white);
+    setCentralWidget(mdi_);
+
+    auto nuevaAccion = [this](QMenu* menu, const Item& item) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(item.nombre));
+        if (item.texto == 0)
+            a->setSeparator(true);
+        menu->addAction(a);
+        acciones_[item.nombre] = a;
+        return a;
+    };
+    auto nuevoMenu = [this](const char* nombre) {
+        auto* m = new QMenu(this);
+        m->setObjectName(QString::fromLatin1(nombre));
+        menuBar()->addMenu(m);
+        return m;
+    };
+
+    Ficheros1 = nuevoMenu("Ficheros1");
+    for (const Item& i : {Item{"Abrir1", 63025}, Item{"Dialmark1", 1707}, Item{"EquiposPortatiles", 61043},
+                          Item{"N3", 0}, Item{"PrinterSetUp1", 63009}, Item{"N4", 0}, Item{"ExportFile1", 63014},
+                          Item{"N1", 0}, Item{"ListaFicheros1", 63005}, Item{"N2", 0}, Item{"Exit1", 63015}})
+        nuevaAccion(Ficheros1, i);
+    accion("Exit1")->setShortcut(Qt::Key_F10);
+    connect(accion("Exit1"), &QAction::triggered, this, &QWidget::close);
+
+    Graficas2 = nuevoMenu("Graficas2");
+
+    Options1 = nuevoMenu("Options1");
+    for (const Item& i : {Item{"BarradeHerramientas1", 63035}, Item{"N6", 0}, Item{"Unidades", 61050},
+                          Item{"Idioma1", 63003}, Item{"ExportDBF", 63053}, Item{"N8", 0},
+                          Item{"DescartarIncompletos", fx::fluxara::txt::kDescartarIncompletos},
+                          Item{"ExportFolder", fx::fluxara::txt::kCarpetaExportacion}})
+        nuevaAccion(Options1, i);
+    accion("BarradeHerramientas1")->setCheckable(true);
+    accion("BarradeHerramientas1")->setChecked(true);
+    accion("DescartarIncompletos")->setCheckable(true);
+    accion("DescartarIncompletos")->setChecked(true);
+
+    Windows1 = nuevoMenu("Windows1");
+    for (const Item& i : {Item{"Cascada1", 63020}, Item{"Tile1", 63013}, Item{"ArrangeIcons1", 63022},
+                          Item{"MinimizeAll1", 63006}, Item{"CloseAll1", 63034}})
+        nuevaAccion(Windows1, i);
+
+    Help1 = nuevoMenu("Help1");
+    nuevaAccion(Help1, {"About1", 63002})->setShortcut(Qt::Key_F1);
+    nuevaAccion(Help1, {"Help2", 63023});
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    nuevaAccion(PopupMenu1, {"ListaFicheroa1", 63005});
+    nuevaAccion(PopupMenu1, {"AbrirFichero1", 63024});
+    mdi_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(mdi_, &QWidget::customContextMenuRequested, this, [this](const QPoint& donde) {
+        if (menuContextual_)
+            PopupMenu1->popup(mdi_->mapToGlobal(donde));
+    });
+
+    ToolBar1 = addToolBar(QString());
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar1->setMovable(false);
+    auto nuevoBoton = [this](const char* nombre) {
+        auto* b = new QToolButton(ToolBar1);
+        b->setObjectName(QString::fromLatin1(nombre));
+        b->setMinimumSize(25, 25);
+        botones_[nombre] = ToolBar1->addWidget(b);
+    };
+    for (const char* nombre : {"ToolButton1", "Print", "", "ToolButton15", "ToolButton4", "", "ToolButton9",
+                               "ToolButton10", "ToolButton16", "ToolButton11", "ToolButton12", "ToolButton2", "",
+                               "ToolButton14", "ToolButton17"}) {
+        if (*nombre)
+            nuevoBoton(nombre);
+        else
+            ToolBar1->addSeparator();
+    }
+    auto sigue = [this](const char* nombreBoton, const char* nombreAccion) {
+        connect(boton(nombreBoton), &QToolButton::clicked, accion(nombreAccion), &QAction::trigger);
+    };
+    sigue("ToolButton1", "Abrir1");
+    sigue("Print", "PrinterSetUp1");
+    sigue("ToolButton15", "ListaFicheros1");
+    sigue("ToolButton4", "ExportFile1");
+    sigue("ToolButton14", "Dialmark1");
+    sigue("ToolButton17", "EquiposPortatiles");
+}
+
+QAction* TFluxaraWin::accion(const char* nombre) const { return acciones_.at(nombre); }
+
+QToolButton* TFluxaraWin::boton(const char* nombre) const {
+    return ToolBar1->findChild<QToolButton*>(QString::fromLatin1(nombre));
+}
+
+void TFluxaraWin::verBoton(const char* nombre, bool visible) { botones_.at(nombre)->setVisible(visible); }
+
+bool TFluxaraWin::completo() const { return accion("Abrir1")->isVisible(); }
+
+void TFluxaraWin::TraducirMenus() {
+    Ficheros1->setTitle(rotulo(63000));
+    Graficas2->setTitle(rotulo(63001));
+    Options1->setTitle(rotulo(63008));
+    Windows1->setTitle(rotulo(63018));
+    Help1->setTitle(rotulo(63002));
+    static const std::pair<const char*, int> kRotulos[] = {
+        {"Abrir1", 63025},         {"PrinterSetUp1", 63009}, {"ExportFile1", 63014},
+        {"ListaFicheros1", 63005}, {"Exit1", 63015},         {"BarradeHerramientas1", 63035},
+        {"Unidades", 61050},       {"Idioma1", 63003},       {"ExportDBF", 63053},
+        {"Cascada1", 63020},       {"Tile1", 63013},         {"ArrangeIcons1", 63022},
+        {"MinimizeAll1", 63006},   {"CloseAll1", 63034},     {"About1", 63002},
+        {"Help2", 63023},          {"ListaFicheroa1", 63005}, {"AbrirFichero1", 63024},
+        {"DescartarIncompletos", fx::fluxara::txt::kDescartarIncompletos},
+        {"ExportFolder", fx::fluxara::txt::kCarpetaExportacion}};
+    for (const auto& [nombre, id] : kRotulos)
+        accion(nombre)->setText(rotulo(id));
+    accion("Dialmark1")->setText(QStringLiteral("&") + rotulo(fx::fluxara::txt::kModuloComunicaciones));
+    accion("EquiposPortatiles")->setText(QStringLiteral("&") + rotulo(fx::fluxara::txt::kEquiposPortatiles));
+
+    static const std::pair<const char*, int> kPistas[] = {
+        {"ToolButton1", 63026},  {"Print", 63044},        {"ToolButton15", 63045}, {"ToolButton4", 63029},
+        {"ToolButton9", 63036},  {"ToolButton10", 63037}, {"ToolButton16", 63050}, {"ToolButton11", 63040},
+        {"ToolButton12", 63043}, {"ToolButton2", 63056},  {"ToolButton14", fx::fluxara::txt::kModuloComunicaciones},
+        {"ToolButton17", fx::fluxara::txt::kEquiposPortatiles}};
+    for (const auto& [nombre, id] : kPistas) {
+        QToolButton* b = boton(nombre);
+        b->setToolTip(rotulo(id));
+        b->setText(rotulo(id));
+    }
+
+    verBoton("ToolButton14", ExisteDialmark());
+    accion("Dialmark1")->setVisible(botones_.at("ToolButton14")->isVisible());
+    verBoton("ToolButton17", ExistePortatiles());
+    accion("EquiposPortatiles")->setVisible(botones_.at("ToolButton17")->isVisible());
+}
+
+void TFluxaraWin::OcultarMenus() {
+    if (menuUltimos_)
+        menuUltimos_->menuAction()->setVisible(false);
+    ToolBar1->setVisible(false);
+    Graficas2->menuAction()->setVisible(false);
+    Help1->menuAction()->setVisible(false);
+    for (const char* nombre : kItemsReducidos)
+        accion(nombre)->setVisible(false);
+    menuContextual_ = false;
+}
+
+void TFluxaraWin::MostrarMenus() {
+    if (menuUltimos_)
+        menuUltimos_->menuAction()->setVisible(true);
+    menuContextual_ = true;
+    ToolBar1->setVisible(true);
+    Graficas2->menuAction()->setVisible(true);
+    Help1->menuAction()->setVisible(true);
+    accion("ExportDBF")->setVisible(CargarExportDBF());
+    verBoton("ToolButton14", ExisteDialmark());
+    accion("Dialmark1")->setVisible(botones_.at("ToolButton14")->isVisible());
+    verBoton("ToolButton17", ExistePortatiles());
+    accion("EquiposPortatiles")->setVisible(botones_.at("ToolButton17")->isVisible());
+    for (const char* nombre : kItemsCompletos)
+        accion(nombre)->setVisible(true);
+}
+
+bool TFluxaraWin::CargarExportDBF() { return nucleo_.CargarExportDBF(); }
+
+void TFluxaraWin::CerrarVistas() {
+    const QList<QMdiSubWindow*> hijas = mdi_->subWindowList();
+    for (QMdiSubWindow* hija : hijas) {
+        bool ok = false;
+        int tag = hija->property(kPropiedadTag).toInt(&ok);
+        if (ok && (tag == kTagVista || tag == kTagListaFicheros))
+            hija->close();
+    }
+}
+
+void TFluxaraWin::Alzar() {
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+bool TFluxaraWin::EjecutarAcciones(const std::string& lista) {
+    // No list reader is built into the program yet: the list is left as it stands.
+    (void)lista;
+    return true;
+}
+
+void TFluxaraWin::showEvent(QShowEvent* evento) {
+    QMainWindow::showEvent(evento);
+    if (!mostradaUnaVez_) {
+        mostradaUnaVez_ = true;
+        // After the show has completed, as the form's show handler runs.
+        QTimer::singleShot(0, this, [this] { FormShow(); });
+    }
+}
+
+void TFluxaraWin::FormShow() {
+    if (nucleo_.CerrarAlMostrar) {
+        close();
+        return;
+    }
+    const QList<QMdiSubWindow*> hijas = mdi_->subWindowList();
+    if (hijas.size() == 1 && mdi_->activeSubWindow())
+        mdi_->activeSubWindow()->showMaximized();
+    emit mostrada();
+}
+
+void TFluxaraWin::resizeEvent(QResizeEvent* evento) {
+    QMainWindow::resizeEvent(evento);
+    FormResize();
+}
+
+void TFluxaraWin::FormResize() {
+    if (nucleo_.PrimerRedimensionado && mdi_->subWindowList().size() > 1)
+        mdi_->cascadeSubWindows();
+    nucleo_.PrimerRedimensionado = false;
+    nucleo_.AsistentePendiente = false;
+}
+
+void TFluxaraWin::closeEvent(QCloseEvent* evento) {
+    nucleo_.cerrar();
+    evento->accept();
+}
+
+void TFluxaraWin::mostrarSplash() {
+    splash_ = new TFluxara(this);
+    splash_->show();
+    splash_->repaint();
+}
+
+void TFluxaraWin::quitarSplash() {
+    delete splash_;
+    splash_ = nullptr;
+}
+
+void TFluxaraWin::crearMenuUltimosFicheros() {}
+
+void TFluxaraWin::construirMenusVistas(const fx::fluxara::TFileTipe& graficas) {
+    for (const char* nombre : kBotonesVista)
+        verBoton(nombre, false);
+    if (graficas.entradas().empty()) {
+        Graficas2->setEnabled(false);
+        return;
+    }
+    PopupMenu1->addSeparator();
+    for (const fx::fluxara::TipoFichero& e : graficas.entradas()) {
+        const QString nombre = QString::fromStdString(e.nombre);
+        QAction* enMenu = Graficas2->addAction(nombre);
+        QAction* enContexto = PopupMenu1->addAction(nombre);
+        enMenu->setData(nombre);
+        enContexto->setData(nombre);
+        if (e.id >= 0 && e.id < static_cast<int>(std::size(kBotonesVista))) {
+            QToolButton* b = boton(kBotonesVista[e.id]);
+            b->setText(nombre);
+            verBoton(kBotonesVista[e.id], true);
+        }
+    }
+}
+
+void TFluxaraWin::aceptarFicherosSoltados() { setAcceptDrops(true); }
+
+void TFluxaraWin::colocar(const Posicion& p) {
+    if (p.maximizada()) {
+        setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    setWindowState(Qt::WindowNoState);
+    move(p.x1, p.y1);
+    resize(p.x2 - p.x1, p.y2 - p.y1);
+}
+
+Posicion TFluxaraWin::posicionParaGuardar() {
+    fx::fluxara::Rectangulo escritorio;
+    if (QScreen* pantalla = QGuiApplication::primaryScreen()) {
+        const QRect r = pantalla->virtualGeometry();
+        escritorio = {r.x(), r.y(), r.width(), r.height()};
+    }
+    return fx::fluxara::posicionAGuardar({x(), y(), width(), height()}, isMaximized(), isMinimized(), escritorio);
+}
+
+void TFluxaraWin::marcarDescartarIncompletos(bool marcado) {
+    accion("DescartarIncompletos")->setText(rotulo(fx::fluxara::txt::kDescartarIncompletos));
+    accion("DescartarIncompletos")->setChecked(marcado);
+}
+
+void TFluxaraWin::rotularCarpetaExportacion() {
+    accion("ExportFolder")->setText(rotulo(fx::fluxara::txt::kCarpetaExportacion));
+}
+
+void TFluxaraWin::esperar(int espera_ms) {
+    QEventLoop bucle;
+    QTimer::singleShot(espera_ms, &bucle, &QEventLoop::quit);
+    bucle.exec(QEventLoop::ExcludeUserInputEvents);
+}

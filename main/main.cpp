@@ -1,0 +1,126 @@
+// The program entry: one Fluxara per user. A second start hands its arguments to the running one and ends.
+//
+// Unattended runs (no display, demos, tests of the executable):
+//   FLUXARA_SCREENSHOT=<file.png>  once the window is shown, save a picture of it there and close the program;
+//   FLUXARA_QUIT_AFTER_MS=<n>      how long after the show to do so (default 1000 ms).
+// With the offscreen or minimal platform, or with FLUXARA_SCREENSHOT, messages go to stderr instead of boxes.
+
+#include "main/CajaMensajes.h"
+#include "main/TFluxaraWin.h"
+#include "main/excepciones.h"
+#include "main/instancia.h"
+#include "main/traspaso.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QProcess>
+#include <QTimer>
+
+#include <exception>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace {
+std::vector<std::string> argumentosDe(int argc, char** argv) { return {argv + 1, argv + argc}; }
+
+std::string carpetaTrabajo() {
+    std::error_code ec;
+    auto carpeta = std::filesystem::current_path(ec);
+    return ec ? std::string() : carpeta.string();
+}
+
+// A picture of the window once it is shown, then the end of the run.
+void capturarAlMostrar(TFluxaraWin& ventana, const char* ruta) {
+    const char* espera = std::getenv("FLUXARA_QUIT_AFTER_MS");
+    int espera_ms = espera ? fx::numbers::parseInt32(espera).value_or(1000) : 1000;
+    QObject::connect(&ventana, &TFluxaraWin::mostrada, &ventana, [&ventana, ruta = std::string(ruta), espera_ms] {
+        QTimer::singleShot(espera_ms, &ventana, [&ventana, ruta] {
+            if (!ventana.grab().save(QString::fromStdString(ruta)))
+                std::fprintf(stderr, "fluxara: cannot save the screenshot %s\n", ruta.c_str());
+            ventana.close();
+        });
+    });
+}
+
+int ejecutar(int argc, char** argv);
+} // namespace
+
+int main(int argc, char** argv) {
+    // What escapes the program is shown, and the run ends.
+    try {
+        return ejecutar(argc, argv);
+    } catch (const TSYExcepcion& e) {
+        fx::fluxara::MostrarExcepcion(e);
+    } catch (const std::exception& e) {
+        fx::messages::show(e.what(), "Fluxara", fx::messages::Kind::Error);
+    }
+    return 1;
+}
+
+namespace {
+int ejecutar(int argc, char** argv) {
+    std::string error;
+    std::optional<fx::fluxara::InstanciaUnica> instancia;
+    const std::string carpeta = fx::fluxara::carpetaInstancia(&error);
+    if (!carpeta.empty())
+        instancia.emplace(carpeta);
+    else
+        std::fprintf(stderr, "fluxara: %s; running without the single-instance check\n", error.c_str());
+
+    if (instancia && !instancia->primera()) {
+        QCoreApplication app(argc, argv);
+        return fx::fluxara::entregarASegundaInstancia(*instancia, argumentosDe(argc, argv), carpetaTrabajo(),
+                                                      fx::fluxara::rutaAcciones());
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Fluxara"));
+    const std::vector<std::string> argumentos = argumentosDe(argc, argv);
+    if (instancia && !instancia->escuchar(&error))
+        std::fprintf(stderr, "fluxara: a second start cannot reach this one: %s\n", error.c_str());
+
+    const char* captura = std::getenv("FLUXARA_SCREENSHOT");
+    const QString plataforma = QGuiApplication::platformName();
+    CajaMensajes caja;
+    struct Instalada {
+        bool activa;
+        ~Instalada() {
+            if (activa)
+                fx::messages::install(nullptr);
+        }
+    } instalada{!captura && plataforma != QLatin1String("offscreen") && plataforma != QLatin1String("minimal")};
+    if (instalada.activa)
+        fx::messages::install(&caja);
+
+    fx::fluxara::Componentes componentes;
+    auto ventana = std::make_unique<TFluxaraWin>(argumentos, componentes);
+    if (!ventana->construida())
+        return 1;
+
+    if (instancia) {
+        TFluxaraWin* v = ventana.get();
+        instancia->atender([v] { v->Alzar(); }, [v] { v->EjecutarAcciones(fx::fluxara::rutaAcciones()); });
+    }
+    if (captura)
+        capturarAlMostrar(*ventana, captura);
+    ventana->show();
+    const int resultado = app.exec();
+
+    const bool reiniciar = ventana->nucleo().ReiniciarAlCerrar;
+    ventana.reset();
+    if (reiniciar) {
+        // The new process must find no first instance.
+        if (instancia)
+            instancia->soltar();
+        QProcess::startDetached(QString::fromStdString(fx::files::programPath()), {});
+    }
+    return resultado;
+}
+} // namespace

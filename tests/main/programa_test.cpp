@@ -1,0 +1,55 @@
+// The fluxara executable itself, started as a user or a script would start it.
+#include "platform/files.h"
+#include "tests/support/fxtest.h"
+
+#include <QImage>
+#include <QSet>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+const fs::path kBin = FXTEST_BIN_DIR;
+
+int ejecutar(const std::string& orden, std::string* salida) {
+    return fxtest::run("QT_QPA_PLATFORM=offscreen " + orden + " 2>&1", salida);
+}
+} // namespace
+
+TEST(Programa, WithoutFolderscanItSaysWhyAndStops) {
+    if (!fs::exists(kBin / "Lensdock.qlx"))
+        GTEST_SKIP() << "the viewers shell is not built";
+    // A program folder of its own: the program, its libraries and the viewers shell, but no driver list.
+    fxtest::TempDir programa;
+    for (const auto& e : fs::directory_iterator(kBin)) {
+        const std::string nombre = e.path().filename().string();
+        if (nombre == "fluxara" || nombre == "Lensdock.qlx" || nombre.rfind("lib", 0) == 0)
+            fs::copy_file(e.path(), programa / nombre);
+    }
+    std::string salida;
+    EXPECT_EQ(ejecutar((programa / "fluxara").string(), &salida), 1);
+    EXPECT_NE(salida.find("Name DLL= Folderscan.qlx"), std::string::npos) << salida;
+    EXPECT_NE(salida.find("There is no possible continue execution"), std::string::npos) << salida;
+}
+
+TEST(Programa, ScreenshotOnRequest) {
+    if (!fs::exists(kBin / "Lensdock.qlx") || !fs::exists(kBin / "Folderscan.qlx"))
+        GTEST_SKIP() << "the viewers shell or the driver list is not built";
+    fxtest::TempDir dir;
+    const fs::path png = dir / "shot.png";
+    std::string salida;
+    EXPECT_EQ(ejecutar("FLUXARA_SCREENSHOT=" + png.string() + " FLUXARA_QUIT_AFTER_MS=50 " +
+                           (kBin / "fluxara").string(),
+                       &salida),
+              0)
+        << salida;
+    QImage imagen(QString::fromStdString(png.string()));
+    ASSERT_FALSE(imagen.isNull()) << salida;
+    QSet<QRgb> colores;
+    for (int y = 0; y < imagen.height(); y += 4)
+        for (int x = 0; x < imagen.width(); x += 4)
+            colores.insert(imagen.pixel(x, y));
+    EXPECT_GT(colores.size(), 3);
+}

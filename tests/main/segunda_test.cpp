@@ -1,0 +1,82 @@
+// A second start of the real program hands over to a first instance served by this test process.
+#include "main/instancia.h"
+
+#include "main/traspaso.h"
+#include "platform/files.h"
+#include "tests/support/fxtest.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace fx::fluxara;
+
+namespace {
+// The first instance of the test process and what it was asked to do.
+struct Primera {
+    Primera() : instancia(carpetaInstancia()) {
+        EXPECT_TRUE(instancia.primera());
+        EXPECT_TRUE(instancia.escuchar());
+        instancia.atender([this] { ++alzadas; },
+                          [this] { listas.push_back(fx::files::readAll(rutaAcciones()).value_or("<none>")); });
+    }
+    InstanciaUnica instancia;
+    int alzadas = 0;
+    std::vector<std::string> listas;
+};
+
+// The real program started as a second instance, waited for while this process serves it.
+struct Segunda {
+    explicit Segunda(const QStringList& argumentos, const std::string& carpeta = fxtest::root().string()) {
+        proceso.setWorkingDirectory(QString::fromStdString(carpeta));
+        proceso.setProgram(QStringLiteral(FXTEST_BIN_DIR "/fluxara"));
+        proceso.setArguments(argumentos);
+        proceso.start();
+    }
+    int esperar() {
+        QDeadlineTimer plazo(60000);
+        while (proceso.state() != QProcess::NotRunning && !plazo.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_EQ(proceso.state(), QProcess::NotRunning);
+        EXPECT_EQ(proceso.exitStatus(), QProcess::NormalExit) << proceso.readAllStandardError().toStdString();
+        return proceso.exitCode();
+    }
+    QProcess proceso;
+};
+} // namespace
+
+TEST(SegundaInstancia, HandsItsArgumentsOverOnce) {
+    Primera primera;
+    fxtest::TempDir trabajo;
+    Segunda segunda({"rel/a.STD", "4", "1", "2", "3", "/m/b.STD", "2"}, trabajo.path().string());
+    EXPECT_EQ(segunda.esperar(), 0);
+    EXPECT_EQ(primera.alzadas, 1);
+    ASSERT_EQ(primera.listas.size(), 1u);
+    EXPECT_EQ(primera.listas[0], "\"" + (trabajo / "rel/a.STD").string() + "\" 4 1 2 3 \r\n\"/m/b.STD\" 2 \r\n");
+}
+
+TEST(SegundaInstancia, WithoutArgumentsOnlyRaises) {
+    Primera primera;
+    Segunda segunda({});
+    EXPECT_EQ(segunda.esperar(), 0);
+    EXPECT_EQ(primera.alzadas, 1);
+    EXPECT_TRUE(primera.listas.empty());
+    EXPECT_TRUE(fx::files::readAll(rutaAcciones()) == std::nullopt);
+}
+
+TEST(SegundaInstancia, TwoStartsAtOnceBothRunTheirLists) {
+    Primera primera;
+    Segunda una({"/m/uno.STD", "4"});
+    Segunda otra({"/m/dos.STD", "2"});
+    EXPECT_EQ(una.esperar(), 0);
+    EXPECT_EQ(otra.esperar(), 0);
+    ASSERT_EQ(primera.listas.size(), 2u);
+    std::sort(primera.listas.begin(), primera.listas.end());
+    EXPECT_EQ(primera.listas[0], "\"/m/dos.STD\" 2 \r\n");
+    EXPECT_EQ(primera.listas[1], "\"/m/uno.STD\" 4 \r\n");
+}
+
