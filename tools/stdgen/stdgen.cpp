@@ -1,0 +1,482 @@
+#include "tools/stdgen/stdgen.h"
+
+#include "tests/fixtures/stdfile.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace fx::stdgen {
+
+namespace {
+
+using namespace fxfix;
+using cplx = std::complex<double>;
+
+constexpr double kPi = 3.14159265358979323846;
+const cplx kA = std::polar(1.0, 2 * kPi / 3); // the 120-degree operator
+
+// Harmonic content [% of the fundamental] of a supply voltage and of a mixed commercial load current.
+double armonicoTension(int h) {
+    switch (h) {
+    case 3: return 1.1;
+    case 5: return 2.6;
+    case 7: return 1.6;
+    case 9: return 0.4;
+    case 11: return 0.9;
+    case 13: return 0.7;
+    default: return h % 2 ? 4.0 / h : 0.08;
+    }
+}
+double armonicoCorriente(int h) {
+    switch (h) {
+    case 3: return 14.0;
+    case 5: return 19.0;
+    case 7: return 9.0;
+    case 9: return 3.5;
+    case 11: return 5.0;
+    case 13: return 3.8;
+    default: return h % 2 ? 60.0 / (h * 1.4) : 0.3;
+    }
+}
+
+// Symmetrical components (positive, negative, zero) of three phasors.
+void secuencias(cplx a, cplx b, cplx c, double out[3]) {
+    out[0] = std::abs((a + kA * b + kA * kA * c) / 3.0);
+    out[1] = std::abs((a + kA * kA * b + kA * c) / 3.0);
+    out[2] = std::abs((a + b + c) / 3.0);
+}
+
+struct Salida {
+    std::FILE* f = nullptr;
+    Bytes buffer;
+    uint64_t bytes = 0;
+    bool ok = true;
+    explicit Salida(const std::string& ruta) : f(std::fopen(ruta.c_str(), "wb")) { ok = f != nullptr; }
+    ~Salida() {
+        if (f)
+            std::fclose(f);
+    }
+    void vaciar() {
+        if (ok && !buffer.empty() && std::fwrite(buffer.data(), 1, buffer.size(), f) != buffer.size())
+            ok = false;
+        bytes += buffer.size();
+        buffer.clear();
+    }
+    bool cerrar() {
+        vaciar();
+        bool cerrado = f && std::fclose(f) == 0;
+        f = nullptr;
+        return ok && cerrado;
+    }
+};
+
+// An event in progress.
+struct Evento {
+    int tipo = -1;        // 0 sag, 1 interruption, 2 swell
+    int fase = 0;         // the worst phase, 0-2
+    int fases = 0;        // bit mask of the phases it touches
+    double residual = 1;  // voltage during the event [p.u.]
+    double duracion = 0;  // [ms]
+    int64_t registrosRestantes = 0; // interruptions longer than a record
+};
+
+class Generador {
+public:
+    explicit Generador(const Options& o) : o_(o), rng_(o.semilla) {}
+
+    StdFile cabecera() const {
+        StdFile f;
+        f.serial = "FXG0000001";
+        f.version = "GEN100";
+        f.header = {{desc(U16, 300), 2000}, {desc(U16, 301), int(o_.tensionNominal)}, {desc(U16, 302), 500},
+                    {desc(U32, 310), o_.periodo}, {desc(U8, 307), 0}, {desc(U32, 316), 1},
+                    {desc(U32, 317), 1},  {desc(U32, 318), 100}, {desc(U32, 319), 5},
+                    {desc(S8, 320), -1},  {desc(S8, 321), -2},   {desc(S8, 322), 0},
+                    {desc(S8, 393), -2},  {desc(S8, 475), -2},   {desc(S8, 493), -1},
+                    {desc(S8, 494), -1},  {desc(U16, 338), 110}, {desc(U16, 340), 90},
+                    {desc(U16, 341), 5},  {desc(U8, 389), 0},    {desc(U8, 392), o_.utc ? 1 : 0}};
+        auto var = [&f](int type, int code) { f.variables.push_back(desc(type, code)); };
+        var(U32, 313);
+        for (int c : {0, 1, 2, 4, 5, 6, 104, 105, 106, 204, 205, 206})
+            var(U16, c); // [0.1 V]
+        for (int c : {8, 9, 10, 108, 109, 110, 59})
+            var(U16, c); // [0.01 A]
+        for (int c = 12; c <= 17; ++c)
+            var(S32, c); // [W]
+        for (int c = 20; c <= 25; ++c)
+            var(S32, c); // [var], inductive
+        for (int c = 28; c <= 33; ++c)
+            var(S32, c); // [var], capacitive
+        for (int c : {36, 38, 40, 42})
+            var(U16, c); // [0.01]
+        var(U16, 44);    // [0.01 Hz]
+        for (int c = 46; c <= 51; ++c)
+            var(U32, c); // [Wh], [varh]
+        for (int c : {52, 53, 54, 1012, 1013, 1014})
+            var(U16, c); // [0.1 %]
+        for (int c : {63, 64, 65})
+            var(U16, c); // [0.01]
+        for (int c : {841, 842, 843})
+            var(U32, c); // Plt cubed [0.001]
+        for (int base : {500, 550, 600, 650, 700, 750})
+            for (int h = 2; h <= o_.armonicos && h <= 49; ++h)
+                var(U16, base + h); // [0.1 %]
+        for (int c : {800, 801, 802})
+            var(U16, c); // [0.1 V]
+        for (int c : {902, 903, 904})
+            var(U16, c); // [0.01 A]
+        for (int c = 803; c <= 808; ++c)
+            var(U16, c);
+        var(U8, 366);
+        return f;
+    }
+
+    // Fills one record's values for record k; false when the meter was off (no record).
+    bool registro(int64_t k, Record& r, Resumen& resumen) {
+        const double t = double(k) * o_.periodo; // [s] since the start
+        const double horaDia = std::fmod(t / 3600.0 + 0.0, 24.0);
+        const int diaSemana = int(std::fmod(t / 86400.0 + diaInicio_, 7.0)); // 0 Monday
+        carga_ = 0.97 * carga_ + 0.03 * perfil(horaDia, diaSemana) + 0.01 * normal_(rng_);
+        carga_ = std::clamp(carga_, 0.05, 1.1);
+        frecuencia_ = std::clamp(frecuencia_ + 0.002 * normal_(rng_) - 0.02 * (frecuencia_ - 50.0), 49.8, 50.2);
+
+        uint8_t info = 0;
+        int marcas10[3] = {0, 0, 0}, marcasTension[3] = {0, 0, 0};
+        double residual[3] = {1, 1, 1}, pico[3] = {1, 1, 1};
+        bool cortado = false;
+
+        if (evento_.registrosRestantes > 0) {
+            // A long interruption: the meter keeps no record until the supply returns.
+            if (--evento_.registrosRestantes > 0)
+                return false;
+            info |= 0x01; // the first record after it is incomplete
+        } else if (uniforme_(rng_) < tasa(1.0 / (30 * 86400.0))) {
+            ++resumen.interrupciones;
+            const double minutos = 1 + 40 * uniforme_(rng_) * uniforme_(rng_);
+            evento_ = {1, 0, 7, 0.0, minutos * 60000, int64_t(minutos * 60 / o_.periodo)};
+            anotarEvento(k, evento_);
+            if (evento_.registrosRestantes > 0)
+                return false;
+            cortado = true;
+        } else if (uniforme_(rng_) < tasa(1.0 / (1.5 * 86400.0))) {
+            ++resumen.huecos;
+            Evento e;
+            e.tipo = 0;
+            e.fase = int(uniforme_(rng_) * 3) % 3;
+            e.fases = uniforme_(rng_) < 0.6 ? 7 : 1 << e.fase;
+            e.residual = 0.35 + 0.55 * uniforme_(rng_);
+            e.duracion = 20 + 480 * uniforme_(rng_) * uniforme_(rng_);
+            aplicar(e, residual, marcas10, marcasTension);
+            anotarEvento(k, e);
+            info |= uint8_t(e.fases << 1);
+        } else if (uniforme_(rng_) < tasa(1.0 / (8 * 86400.0))) {
+            ++resumen.sobretensiones;
+            Evento e;
+            e.tipo = 2;
+            e.fase = int(uniforme_(rng_) * 3) % 3;
+            e.fases = 1 << e.fase;
+            e.residual = 1.1 + 0.12 * uniforme_(rng_);
+            e.duracion = 40 + 300 * uniforme_(rng_);
+            aplicar(e, pico, marcas10, marcasTension);
+            anotarEvento(k, e);
+            info |= uint8_t(e.fases << 1);
+        }
+
+        // Flicker: a new short-term value every 10 minutes, bursts in some evenings.
+        const int64_t bloque = int64_t(t / 600);
+        if (bloque != bloquePst_) {
+            bloquePst_ = bloque;
+            if (horaDia >= 18 && horaDia < 19 && uniforme_(rng_) < 0.05)
+                rafaga_ = 6;
+            for (int p = 0; p < 3; ++p) {
+                double pst = 0.25 + 0.08 * std::abs(normal_(rng_)) + 0.15 * carga_;
+                if (rafaga_ > 0)
+                    pst += 0.9 + 0.6 * uniforme_(rng_);
+                historialPst_[p][bloque % 12] = pst;
+                pst_[p] = pst;
+            }
+            if (rafaga_ > 0)
+                --rafaga_;
+        }
+
+        const double reparto[3] = {1.0, 0.88, 1.12};
+        const double desfase[3] = {0, -2 * kPi / 3 + 0.004, 2 * kPi / 3 - 0.003};
+        double v[3], i[3];
+        cplx fv[3], fi[3];
+        double potencia[3], reactiva[3], fp[3];
+        for (int p = 0; p < 3; ++p) {
+            const double l = carga_ * reparto[p];
+            v[p] = o_.tensionNominal * (1.025 - 0.045 * l) + 0.35 * normal_(rng_);
+            i[p] = o_.corrienteNominal * l * (1 + 0.02 * normal_(rng_));
+            if (cortado) {
+                v[p] = o_.tensionNominal * 0.4 * uniforme_(rng_);
+                i[p] = i[p] * 0.3;
+            }
+            // Inductive by day; the capacitor bank leads at light load.
+            double cosphi = std::clamp(0.8 + 0.17 * l, 0.5, 0.99);
+            double phi = l < 0.18 ? -std::acos(0.93) : std::acos(cosphi);
+            fp[p] = phi >= 0 ? cosphi : -0.93;
+            potencia[p] = v[p] * i[p] * std::cos(phi);
+            reactiva[p] = v[p] * i[p] * std::sin(phi);
+            fv[p] = std::polar(v[p], desfase[p]);
+            fi[p] = std::polar(i[p], desfase[p] - phi);
+        }
+
+        auto& x = r.values;
+        size_t n = 0;
+        auto put = [&x, &n](int64_t value) { x[n++] = Value(value); };
+        auto tension = [](double volt) { return std::clamp<int64_t>(std::llround(volt * 10), 0, 65535); };
+        auto corriente = [](double amp) { return std::clamp<int64_t>(std::llround(amp * 100), 0, 65535); };
+        put(palabra(k));
+        for (int p = 0; p < 3; ++p)
+            put(tension(std::abs(fv[p] - fv[(p + 1) % 3])));
+        for (int p = 0; p < 3; ++p)
+            put(tension(v[p]));
+        for (int p = 0; p < 3; ++p)
+            put(tension((v[p] + 0.6 + 0.3 * std::abs(normal_(rng_))) * pico[p]));
+        for (int p = 0; p < 3; ++p)
+            put(tension(cortado ? 0.0 : (v[p] - 0.8 - 0.4 * std::abs(normal_(rng_))) * residual[p]));
+        for (int p = 0; p < 3; ++p)
+            put(corriente(i[p]));
+        for (int p = 0; p < 3; ++p)
+            put(corriente(i[p] * (1.15 + 0.2 * uniforme_(rng_))));
+        const double tripleN = 3 * i[0] * armonicoCorriente(3) / 100 * (1.2 - 0.5 * carga_);
+        put(corriente(std::hypot(std::abs(fi[0] + fi[1] + fi[2]), tripleN)));
+        for (int p = 0; p < 3; ++p) {
+            put(std::llround(std::max(0.0, potencia[p])));
+            put(std::llround(std::max(0.0, -potencia[p])));
+        }
+        for (int p = 0; p < 3; ++p) {
+            put(std::llround(std::max(0.0, reactiva[p])));
+            put(0);
+        }
+        for (int p = 0; p < 3; ++p) {
+            put(std::llround(std::max(0.0, -reactiva[p])));
+            put(0);
+        }
+        double pt = potencia[0] + potencia[1] + potencia[2], qt = reactiva[0] + reactiva[1] + reactiva[2];
+        double st = std::hypot(pt, qt);
+        double fpTotal = st > 0 ? (qt >= 0 ? pt / st : -pt / st) : 1.0;
+        for (double f : {fp[0], fp[1], fp[2], fpTotal})
+            put(f >= 0 ? std::llround(f * 100) : 200 + std::llround(f * 100));
+        put(std::llround(frecuencia_ * 100));
+        const double horas = o_.periodo / 3600.0;
+        energia_[0] += std::max(0.0, pt) * horas;
+        energia_[1] += std::max(0.0, -pt) * horas;
+        energia_[2] += std::max(0.0, qt) * horas;
+        energia_[4] += std::max(0.0, -qt) * horas;
+        for (double e : energia_)
+            put(int64_t(std::fmod(e, 4294967296.0)));
+        double thdV[3], thdI[3];
+        for (int p = 0; p < 3; ++p) {
+            double sv = 0, si = 0;
+            for (int h = 2; h <= 49; ++h) {
+                sv += std::pow(armonicoTension(h) * (0.6 + 0.5 * carga_), 2);
+                si += std::pow(armonicoCorriente(h) * (1.2 - 0.5 * carga_), 2);
+            }
+            thdV[p] = std::sqrt(sv) * (1 + 0.05 * normal_(rng_));
+            thdI[p] = std::sqrt(si) * (1 + 0.05 * normal_(rng_));
+        }
+        for (double d : thdV)
+            put(std::llround(std::max(0.0, d) * 10));
+        for (double d : thdI)
+            put(std::llround(std::max(0.0, d) * 10));
+        for (int p = 0; p < 3; ++p)
+            put(std::llround(pst_[p] * 100));
+        for (int p = 0; p < 3; ++p) {
+            double suma = 0;
+            int cuenta = 0;
+            for (double pst : historialPst_[p])
+                if (pst > 0) {
+                    suma += pst * pst * pst;
+                    ++cuenta;
+                }
+            put(std::llround(cuenta ? suma / cuenta * 1000 : 0));
+        }
+        for (int grupo = 0; grupo < 6; ++grupo) {
+            const bool esCorriente = grupo >= 3;
+            for (int h = 2; h <= o_.armonicos && h <= 49; ++h) {
+                double a = esCorriente ? armonicoCorriente(h) * (1.2 - 0.5 * carga_)
+                                       : armonicoTension(h) * (0.6 + 0.5 * carga_);
+                put(std::clamp<int64_t>(std::llround(a * (1 + 0.04 * normal_(rng_)) * 10), 0, 65535));
+            }
+        }
+        double sv[3], si[3];
+        secuencias(fv[0], fv[1], fv[2], sv);
+        secuencias(fi[0], fi[1], fi[2], si);
+        for (double s : sv)
+            put(tension(s));
+        for (double s : si)
+            put(corriente(s));
+        for (int c : marcas10)
+            put(c);
+        for (int c : marcasTension)
+            put(c);
+        put(info);
+        return true;
+    }
+
+    int64_t valores() const { return numeroValores_; }
+    void prepararValores(Record& r) {
+        numeroValores_ = int64_t(cabecera().variables.size());
+        r.values.assign(size_t(numeroValores_), Value(0));
+    }
+
+    const std::vector<std::pair<int64_t, Evento>>& eventos() const { return eventos_; }
+
+    uint32_t palabra(int64_t k) const {
+        using namespace std::chrono;
+        sys_days inicio = year{o_.anyo} / o_.mes / o_.dia;
+        sys_seconds t = inicio + seconds(k * o_.periodo);
+        sys_days dia = floor<days>(t);
+        year_month_day ymd{dia};
+        hh_mm_ss hms{t - dia};
+        return timeWord(int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day())), int(hms.hours().count()),
+                        int(hms.minutes().count()), int(hms.seconds().count()));
+    }
+
+    void iniciar() {
+        using namespace std::chrono;
+        sys_days inicio = year{o_.anyo} / o_.mes / o_.dia;
+        diaInicio_ = double((weekday{inicio}.iso_encoding() + 6) % 7);
+    }
+
+private:
+    double tasa(double porSegundo) const { return porSegundo * o_.periodo; }
+
+    static double perfil(double hora, int diaSemana) {
+        double base = 0.25 + 0.5 * std::exp(-std::pow((hora - 11) / 2.8, 2)) + 0.35 * std::exp(-std::pow((hora - 19.5) / 1.6, 2));
+        return diaSemana >= 5 ? base * 0.6 : base;
+    }
+
+    void aplicar(const Evento& e, double* nivel, int* marcas10, int* marcasTension) {
+        const int ventanas = std::max(1, int(std::ceil(e.duracion / 200.0))); // 10-cycle windows at 50 Hz
+        for (int p = 0; p < 3; ++p)
+            if (e.fases & (1 << p)) {
+                nivel[p] = p == e.fase ? e.residual : 1 - (1 - e.residual) * 0.6;
+                marcas10[p] += ventanas;
+                marcasTension[p] += 1;
+            }
+    }
+
+    void anotarEvento(int64_t k, const Evento& e) {
+        if (!o_.eventos.empty())
+            eventos_.emplace_back(k, e);
+    }
+
+    Options o_;
+    std::mt19937 rng_;
+    std::normal_distribution<double> normal_{0.0, 1.0};
+    std::uniform_real_distribution<double> uniforme_{0.0, 1.0};
+    double carga_ = 0.4;
+    double frecuencia_ = 50.0;
+    double energia_[6] = {};
+    double pst_[3] = {0.3, 0.3, 0.3};
+    double historialPst_[3][12] = {};
+    int64_t bloquePst_ = -1;
+    int rafaga_ = 0;
+    double diaInicio_ = 0;
+    Evento evento_;
+    int64_t numeroValores_ = 0;
+    std::vector<std::pair<int64_t, Evento>> eventos_;
+};
+
+// The event file: one record per sag, swell or interruption with its magnitudes (rated voltage x 32 as the
+// reference) and an extra block of half-cycle RMS values around its start and its end.
+bool escribirEventos(const Options& o, const Generador& g, Resumen& resumen, std::string& error) {
+    StdFile f;
+    f.serial = "FXG0000001";
+    f.version = "GEN100";
+    const int referencia = int(o.tensionNominal * 32);
+    f.header = {{desc(U16, 300), 2000}, {desc(U16, 338), 110}, {desc(U16, 340), 90}, {desc(U16, 341), 5},
+                {desc(U8, 489), 1},     {desc(U16, 386), referencia}, {desc(U16, 387), referencia},
+                {desc(U16, 388), referencia}, {desc(U16, 367), 1}, {desc(U16, 368), 1}, {desc(U16, 369), 1},
+                {desc(S8, 467), -1},    {desc(U8, 392), o.utc ? 1 : 0}};
+    f.variables = {desc(U32, 313), desc(U16, 474), desc(U16, 342), desc(U16, 343), desc(U16, 344),
+                   desc(U16, 345), desc(U16, 346), desc(U16, 347), desc(U16, 348), desc(U16, 896)};
+    Salida out(o.eventos);
+    out.buffer = headerBytes(f);
+    const uint16_t R = recordSizeOf(f);
+    std::mt19937 rng(o.semilla + 1);
+    std::uniform_int_distribution<int> ms(0, 999);
+    for (const auto& [k, e] : g.eventos()) {
+        const double v = o.tensionNominal;
+        const int semiciclos = std::max(1, int(e.duracion / 10));
+        auto muestras = [&](int tipo, int n, double nivel) {
+            Bytes b;
+            b.push_back(uint8_t((tipo << 6) | (n >> 8)));
+            b.push_back(uint8_t(n));
+            for (int j = 0; j < n; ++j) {
+                int s = int(std::lround(nivel * v * 10));
+                b.push_back(uint8_t(s >> 8));
+                b.push_back(uint8_t(s));
+            }
+            return b;
+        };
+        const double nivel = e.residual;
+        Bytes bloque;
+        for (auto [tipo, lado] : {std::pair{0, 1.0}, {1, nivel}, {2, nivel}, {3, 1.0}}) {
+            Bytes m = muestras(tipo, 8, lado);
+            bloque.insert(bloque.end(), m.begin(), m.end());
+        }
+        bloque.insert(bloque.end(), {0, 0, 0, 0});
+        const double pMax = e.tipo == 2 ? nivel : 1.0, pMin = e.tipo == 2 ? 1.0 : nivel;
+        Record r({g.palabra(k), ms(rng), e.fase << 12 | e.tipo, 500, semiciclos,
+                  int(std::lround(pMax * referencia)), int(std::lround(pMin * referencia)),
+                  int(std::lround((pMax + pMin) / 2 * referencia)), referencia, int(bloque.size())});
+        r.extra = std::move(bloque);
+        appendRecord(f, r, R, out.buffer);
+        ++resumen.eventos;
+    }
+    if (!out.cerrar()) {
+        error = "cannot write " + o.eventos;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool generar(const Options& o, const std::string& ruta, Resumen& resumen, std::string& error) {
+    resumen = Resumen();
+    if (o.periodo < 1 || o.registros < 1) {
+        error = "the period and the number of records must be positive";
+        return false;
+    }
+    Generador g(o);
+    g.iniciar();
+    StdFile f = g.cabecera();
+    Salida out(ruta);
+    if (!out.ok) {
+        error = "cannot create " + ruta;
+        return false;
+    }
+    out.buffer = headerBytes(f);
+    const uint16_t R = recordSizeOf(f);
+    Record r;
+    g.prepararValores(r);
+    for (int64_t k = 0; k < o.registros; ++k) {
+        if (!g.registro(k, r, resumen))
+            continue;
+        appendRecord(f, r, R, out.buffer);
+        ++resumen.registros;
+        if (out.buffer.size() >= (4u << 20))
+            out.vaciar();
+    }
+    if (!out.cerrar()) {
+        error = "cannot write " + ruta;
+        return false;
+    }
+    resumen.bytes = out.bytes;
+    if (!o.eventos.empty())
+        return escribirEventos(o, g, resumen, error);
+    return true;
+}
+
+} // namespace fx::stdgen

@@ -1,0 +1,35 @@
+#pragma once
+// A generator of realistic STD recordings of a three-phase supply: voltages and currents with a daily load
+// cycle, sags, swells and interruptions, harmonics, flicker, unbalance and energy counters, at a chosen period
+// and length. Used by the demo and the benchmarks.
+
+#include <cstdint>
+#include <string>
+
+namespace fx::stdgen {
+
+struct Options {
+    int periodo = 60;           // record period [s]
+    int64_t registros = 1440;   // number of records
+    int anyo = 2023, mes = 1, dia = 1; // first record, 00:00:00
+    uint32_t semilla = 1;
+    int armonicos = 25;         // harmonic orders 2..armonicos of each phase voltage and current (0: none)
+    bool utc = false;           // time stamps in UTC (header code 392)
+    double tensionNominal = 230;  // phase voltage [V]
+    double corrienteNominal = 80; // phase current at full load [A]
+    std::string eventos;        // when not empty, also an event file of the sags, swells and interruptions
+};
+
+struct Resumen {
+    int64_t registros = 0;
+    uint64_t bytes = 0; // of the recording
+    int huecos = 0;     // sags
+    int sobretensiones = 0;
+    int interrupciones = 0;
+    int eventos = 0;    // records of the event file
+};
+
+// Writes the recording to `ruta`; false (with `error`) when a file cannot be written.
+bool generar(const Options& opciones, const std::string& ruta, Resumen& resumen, std::string& error);
+
+} // namespace fx::stdgen
