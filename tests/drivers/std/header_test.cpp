@@ -125,6 +125,14 @@ TEST(Cabecera, ExtraBytesAndCheckField) {
     ASSERT_EQ(c.fallo, 0);
     auto extra = c.fichero->DameCabecera()->DameBytesExtra();
     EXPECT_EQ(Bytes(extra.begin(), extra.end()), (Bytes{7, 8, 9}));
+    EXPECT_EQ(c.fichero->DameCabecera()->DameTipoControl(), 2);
+
+    f.control = 7; // read as kind 0: one check byte
+    auto d = cargar(f);
+    ASSERT_EQ(d.fallo, 0);
+    EXPECT_EQ(d.fichero->DameCabecera()->DameTipoControl(), 0);
+    extra = d.fichero->DameCabecera()->DameBytesExtra();
+    EXPECT_EQ(Bytes(extra.begin(), extra.end()), (Bytes{7, 8, 9}));
 }
 
 TEST(Cabecera, SecondaryOfThreePhaseMarkReadsAs377) {
