@@ -1,0 +1,65 @@
+#pragma once
+// The table generator of a file driver: owns the parsed file of one loaded measurement file and the logical table
+// that describes it as pages of named variables. The driver object answers the file-driver commands through these
+// operations; the base answers the questions about the table itself, each format the questions about its data.
+
+#include "framework/values/TTablaLogica.h"
+
+#include <string>
+
+class TFileMem;
+class TValorMultiple;
+
+class TFileGen {
+public:
+    TFileGen() = default;
+    // Virtual, so that a driver may hold its generator through this base.
+    virtual ~TFileGen();
+    TFileGen(const TFileGen&) = delete;
+    TFileGen& operator=(const TFileGen&) = delete;
+
+    virtual int DameNumeroPaginas() const;
+    // Empty when the page does not exist or has no name.
+    virtual std::string DameNombrePagina(int pagina) const;
+    virtual std::string DameNombreTabla() const;
+    // -1 when the page does not exist.
+    virtual int DameNumeroVariables(int pagina) const;
+    // The number the generator stored as the table's own integer (the variables it published).
+    virtual int DameNumeroTotalVariables() const;
+    // Empty when the page or the variable does not exist or has no name.
+    virtual std::string DameNombreVariable(int pagina, int variable) const;
+    // The page's / variable's integer; -1 when it does not exist.
+    virtual int DameCodigoPagina(int pagina) const;
+    virtual int DameCodigoVariable(int pagina, int variable) const;
+
+    virtual TFileMem* DameFichero() = 0;
+    // Deletes the parsed file held and keeps the given one (owned from now on); answers it.
+    virtual TFileMem* ModFichero(TFileMem* fichero) = 0;
+
+    // The reads append their answers to `resultado` and append nothing when there is nothing to give. `pagina`
+    // and `propiedad` are indices of the logical table or the special numbers each format documents.
+    virtual void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) = 0;     // 10001, 604
+    virtual void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) = 0;  // 10013
+    virtual void LeerInfoRegistros(TValorMultiple* resultado) = 0;                         // 10020
+    virtual void LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) = 0;      // 10004
+    virtual void LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) = 0;    // 10003
+    virtual void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) = 0;     // 10002
+    virtual void LeerIntervalos(int pagina, int propiedad, TValorMultiple* resultado) = 0;  // 10014, 605
+    virtual void LeerEtiquetas(int pagina, int propiedad, TValorMultiple* resultado) = 0;   // 10015
+    virtual void LeerDecimales(int pagina, int propiedad, TValorMultiple* resultado) = 0;   // 10021
+
+    // Unused by every caller; each format answers 0.
+    virtual int Reservado1() = 0;
+    virtual int Reservado2() = 0;
+    virtual int Reservado3() = 0;
+    virtual int Reservado4() = 0;
+    virtual int Reservado5() = 0;
+    virtual int Reservado6() = 0;
+
+    // The table the driver builds its property pages from.
+    const TTablaLogica& DameTabla() const { return tabla; }
+
+protected:
+    // Filled once by the format's constructor (TTablaLogica::Create, then its pages).
+    TTablaLogica tabla;
+};
