@@ -143,6 +143,7 @@ void TFileSTD::OrdenarRegistros() {
 
 void TFileSTD::vaciar() {
     cabecera_.reset();
+    indice_ = IndiceCodigos();
     registros_.clear();
     bytes_ = fx::filebase::Bytes();
     parametros_ = Parametros();
@@ -203,6 +204,7 @@ int TFileSTD::Cargar(const std::string& nombre) {
     }
 
     cabecera_ = std::move(cabecera);
+    indice_ = IndiceCodigos(*cabecera_);
     parametros_ = cabecera_->DameParametros();
     parametros_.puntosOnda = leidosRegistros.puntosOnda;
     periodo_ = parametros_.periodo;

@@ -7,6 +7,7 @@
 #include "drivers/common/filebytes.h"
 #include "drivers/std/TCabSTD.h"
 #include "drivers/std/TRegSTD.h"
+#include "drivers/std/stdqueries.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 class TTiempo;
+class TValorMultiple;
 
 class TFileSTD final : public TFileMem {
 public:
@@ -65,6 +67,67 @@ public:
     // A time word as a time stamp (milliseconds -1), with the file's base year.
     TTiempo Expandir(uint32_t palabra) const;
 
+    // ---- Queries of the loaded file (stdqueries.cpp) ----
+    // Record codes 1300, 1450, 1600, 1650 and 1700 are all present.
+    bool TieneCodigos1300() const;
+    // An event file whose header code 489 is 1: its records carry extra blocks of half-cycle samples.
+    bool TieneDatosExtra() const;
+    static int AjustarExponente(int exponente) { return fx::stdfile::AjustarExponente(exponente); }
+
+    // The record descriptor of a record code (not an array) / of an array sub-code; -1 when none.
+    int IndiceCodigo(int codigo) const { return indice_.Codigo(codigo); }
+    int IndiceArray(int subcodigo) const { return indice_.Array(subcodigo); }
+    // Record code `codigo` of record i as a double; VALOR_INEXISTENTE when the record or the value is absent.
+    double DameValorCodigo(int registro, int codigo) const;
+
+    // The time word of record i; 0 when there is no record i.
+    uint32_t DameTiempoRegistro(int registro) const;
+    // DameMilisegundos of record i; -1 when there is no record i.
+    int DameMilisegundos(int registro) const;
+
+    // Value b of record i: 1001-1006 the event values (CalcularValorEvento, kind b - 1001) as one double; 1525 the
+    // maximum-demand text; otherwise DameValorRegistro. Nothing when there is no record i.
+    void LeerValor(int registro, int indice, TValor& destino) const;
+    // -2: the record period as one int32 (nothing when unknown); a descriptor index: a copy of the value; else
+    // nothing.
+    void DameValorRegistro(TValor& destino, int registro, int indice) const;
+    // Kind 0 the event's extreme voltage [% of the reference], 1 its duration [ms] (negative for the devices'
+    // mark in bits 8-11 of the event word), 2 the phase 1-3, 3 the average voltage [%], 4 the previous voltage
+    // [%], 5 the event type. -9999.9 when the record lacks what the kind needs, or the frequency is 0.
+    double CalcularValorEvento(int registro, int tipo) const;
+    // The record's maximum-demand groups as bytes: per group the date word, the group digit, a mark, the scaled
+    // value and a unit byte, then "|"; a closing zero byte, counted in size(). "|||" and the zero without slots.
+    // Reads UNIDADA and UNIDADW (and UNIDADV) from the settings.
+    std::string TextoMaximaDemanda(int registro) const;
+
+    // Point p of fixed array s (0-13) of record r, scaled by the series' increase factor; -9999.9 when absent.
+    double DameArmonico(int serie, int registro, int punto) const;
+    // Every point of fixed array s of record r, scaled the same way; empty when absent.
+    std::vector<double> DameArmonicos(int serie, int registro) const;
+
+    // Transformer ratios from the header (defaults 1, 1, 1, 5, 1, 5).
+    double DamePrimarioTension() const;    // [316]
+    double DameSecundarioTension() const;  // [317], else [377] / 10
+    double DamePrimarioCorriente() const;  // [318]
+    double DameSecundarioCorriente() const; // [319]
+    double DamePrimarioNeutro() const;     // [816]
+    double DameSecundarioNeutro() const;   // [824]
+    // Rated voltage [301] x 10^[492] x the voltage ratio [V]; 0 when the voltage secondary is 0.
+    double DameTensionNominal() const;
+
+    // Extra blocks (files with TieneDatosExtra): the half-cycle samples around an event's start and end.
+    int DameNumeroMuestrasExtra(int registro) const;
+    // Appends the record's samples [V], scaled by the event phase's factor and the voltage ratio.
+    void DameMuestrasExtra(int registro, std::vector<double>& muestras) const;
+    // Appends one time per sample, from the event start `inicio`; false (nothing appended) when the record has
+    // no samples or no frequency to place them.
+    bool DameTiemposExtra(std::vector<TTiempo>& tiempos, const TTiempo& inicio, int registro) const;
+    // Appends n times inicio + i x one cycle of the record's frequency (all `inicio` without a frequency).
+    void DameTiemposMuestras(std::vector<TTiempo>& tiempos, const TTiempo& inicio, int registro, int n) const;
+
+    // The header listing of command 10019: label and value texts in pairs, without terminators. Reads CABSTD.
+    void ListarCabecera(TValorMultiple& resultado) const;
+
     // Records refused by the last load, and by reason (fx::stdfile::Rechazo).
     uint32_t DameRechazados() const { return rechazados_; }
     uint32_t DameRechazados(int motivo) const;
@@ -80,6 +143,7 @@ private:
     void escribirLog() const;
 
     std::unique_ptr<TCabSTD> cabecera_;
+    fx::stdfile::IndiceCodigos indice_;
     fx::filebase::Bytes bytes_;
     std::vector<TRegSTD> registros_;
     fx::stdfile::Parametros parametros_;
