@@ -1,0 +1,60 @@
+#pragma once
+// The exception box that every viewer library carries, the texts it reads, and the guard that the viewers'
+// operations and handlers run under.
+
+#include "framework/values/TSYExcepcion.h"
+#include "platform/strings.h"
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fx::viewers {
+
+// The string table of the viewer library this unit is linked into: each viewer library defines it, and the
+// box takes its captions and advice texts from there.
+const fx::strings::Table& textosLibreria();
+
+// The entries of a viewer library's table: its own, the error texts every library carries and the exception
+// box's (57000-57019). The identifiers of `propias` must not be among the others.
+std::vector<fx::strings::Entry> textosViewer(std::initializer_list<fx::strings::Entry> propias);
+
+// Throws TSYExcepcion with the category, the library's name (string 0, empty when it has none), text
+// `idTexto` as the error and text `idFuncion` as the operation, all from the library's table.
+[[noreturn]] void lanzar(int categoria, int idTexto, int idFuncion);
+
+struct AvisoExcepcion {
+    bool mostrar = true; // category 100 shows nothing
+    std::string titulo;
+    std::string texto;
+};
+
+// What the box shows for an exception: by its category the error text and an advice under a caption, or every
+// field under "Unknown error".
+AvisoExcepcion componerAviso(const TSYExcepcion& excepcion);
+
+} // namespace fx::viewers
+
+// Shows the exception in a warning box with an OK button (through the platform's message sink, over the
+// active window) and returns when the user has closed it.
+void MostrarExcepcion(const TSYExcepcion& excepcion);
+
+namespace fx::viewers {
+
+// Runs `paso`; a TSYExcepcion thrown by value or as a pointer (which is then deleted) is shown in the box.
+// True when the step ended without one.
+template <class Paso> bool protegido(Paso&& paso) {
+    try {
+        std::forward<Paso>(paso)();
+        return true;
+    } catch (const TSYExcepcion& e) {
+        MostrarExcepcion(e);
+    } catch (TSYExcepcion* e) {
+        if (e) MostrarExcepcion(*e);
+        delete e;
+    }
+    return false;
+}
+
+} // namespace fx::viewers
