@@ -46,22 +46,6 @@ Comando comandoEnteros(int codigo, std::initializer_list<int32_t> enteros) {
     return c;
 }
 
-// Element `posicion` of the driver list, without keeping the reference that 306 hands out (the list keeps
-// its elements alive).
-DrivFlex* elemento(DrivFlex* lista, int32_t posicion) {
-    Comando c = comandoEnteros(kDameElemento, {posicion});
-    TValorMultiple r;
-    lista->ProgCom(&c, &r, 0, nullptr);
-    r.Posicionar(0);
-    DrivFlex* d = fx::driverOf(&r);
-    if (d && d->DecRef()) {
-        // The list did not hold it after all: nobody does now.
-        delete d;
-        return nullptr;
-    }
-    return d;
-}
-
 int tension(DrivFlex* driver) {
     if (!driver) return -1;
     Comando c = comandoEnteros(kLeerDefinicion, {0, 0});
@@ -91,6 +75,21 @@ void sinFin(TTiempo& t) {
 
 CListasFicheros::CListasFicheros() = default;
 
+DrivFlex* CListasFicheros::DameElemento(DrivFlex* lista, int posicion) {
+    if (!lista) return nullptr;
+    Comando c = comandoEnteros(kDameElemento, {posicion});
+    TValorMultiple r;
+    lista->ProgCom(&c, &r, 0, nullptr);
+    r.Posicionar(0);
+    DrivFlex* d = fx::driverOf(&r);
+    if (d && d->DecRef()) {
+        // The list did not hold it after all: nobody does now.
+        delete d;
+        return nullptr;
+    }
+    return d;
+}
+
 CListasFicheros::~CListasFicheros() { vaciar(); }
 
 void CListasFicheros::vaciar() {
@@ -107,7 +106,7 @@ void CListasFicheros::Cargar(DrivFlex* lista, uint16_t mascara) {
     for (int p = 0; p < paginas; ++p) {
         const int n = lista->GetPropertyNumber(p);
         for (int j = 0; j < n; ++j) {
-            DrivFlex* d = elemento(lista, j);
+            DrivFlex* d = DameElemento(lista, j);
             if (d && !excluido(d->TipoObjeto, mascara)) anadir(lista, d, p, j);
         }
     }

@@ -38,6 +38,10 @@ public:
     // lets through (asking each with command 306), and builds the groups. A null list leaves both empty.
     void Cargar(DrivFlex* lista, uint16_t mascara);
 
+    // Element `posicion` of the driver list (command 306), without keeping the reference that 306 hands out:
+    // the list keeps its elements alive. Null when there is none.
+    static DrivFlex* DameElemento(DrivFlex* lista, int posicion);
+
     // The building blocks of Cargar, for owners that pick the files themselves: append the file at
     // `posicion` of the driver list (called in list order), then group once.
     void AnadirFichero(DrivFlex* lista, DrivFlex* driver, int posicion);
