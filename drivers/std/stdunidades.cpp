@@ -1,0 +1,105 @@
+#include "drivers/std/stdunidades.h"
+
+#include "drivers/std/TCabSTD.h"
+#include "drivers/std/stdqueries.h"
+#include "platform/settings.h"
+#include "platform/strings.h"
+
+namespace fx::stdfile {
+
+namespace {
+
+// Texts of a magnitude's five prefixes, from micro to mega.
+constexpr int kTextosTension = 50515;
+constexpr int kTextosCorriente = 50520;
+constexpr int kTextosPotencia = 50525;
+constexpr int kTextoDesconocida = 50999;
+constexpr size_t kBufferUnidad = 38;
+
+const fx::strings::Entry kTextos[] = {
+    {50515, "uV"}, {50516, "mV"}, {50517, "V"}, {50518, "kV"}, {50519, "MV"},
+    {50520, "uA"}, {50521, "mA"}, {50522, "A"}, {50523, "kA"}, {50524, "MA"},
+    {50525, "uW"}, {50526, "mW"}, {50527, "W"}, {50528, "kW"}, {50529, "MW"},
+    {50999, "?"},
+};
+
+std::string texto(int id) {
+    return textosUnidades().load(id, kBufferUnidad);
+}
+
+// With a choice, its text; without, the text of the file's power of ten.
+Unidad unidad(int textos, int eleccion, int exponente) {
+    if (eleccion >= 1)
+        return {texto(eleccion <= 5 ? textos + eleccion - 1 : kTextoDesconocida), 3 * eleccion - 9};
+    int prefijo = 2; // the base unit
+    switch (exponente) {
+    case -6: prefijo = 0; break;
+    case -3: prefijo = 1; break;
+    case 3: prefijo = 3; break;
+    case 6: prefijo = 4; break;
+    }
+    return {texto(textos + prefijo), exponente};
+}
+
+} // namespace
+
+const fx::strings::Table& textosUnidades() {
+    static const fx::strings::Table t("Rekord.qlx", kTextos);
+    return t;
+}
+
+Elecciones LeerUnidadesDecimales() {
+    Elecciones e;
+    const auto clave = fx::settings::Key::create(fx::settings::Scope::User, kClaveFluxara);
+    if (!clave)
+        return e;
+    struct Valor {
+        const char* nombre;
+        int32_t Elecciones::*campo;
+    };
+    static constexpr Valor kValores[] = {
+        {"UNIDADV", &Elecciones::UNIDADV},
+        {"UNIDADA", &Elecciones::UNIDADA},
+        {"UNIDADW", &Elecciones::UNIDADW},
+        {"UNIDADVAR", &Elecciones::UNIDADVAR},
+        {"UNIDADVA", &Elecciones::UNIDADVA},
+        {"UNIDADWH", &Elecciones::UNIDADWH},
+        {"UNIDADVARH", &Elecciones::UNIDADVARH},
+        {"UNIDADAN", &Elecciones::UNIDADAN},
+        {"UNIDADDISTORSION", &Elecciones::UNIDADDISTORSION},
+        {"DECIMALESV", &Elecciones::DECIMALESV},
+        {"DECIMALESA", &Elecciones::DECIMALESA},
+        {"DECIMALESW", &Elecciones::DECIMALESW},
+        {"DECIMALESVAR", &Elecciones::DECIMALESVAR},
+        {"DECIMALESVA", &Elecciones::DECIMALESVA},
+        {"DECIMALESWH", &Elecciones::DECIMALESWH},
+        {"DECIMALESVARH", &Elecciones::DECIMALESVARH},
+        {"DECIMALESAN", &Elecciones::DECIMALESAN},
+        {"DECIMALESDISTORSION", &Elecciones::DECIMALESDISTORSION},
+    };
+    for (const Valor& v : kValores)
+        e.*v.campo = clave.dword(v.nombre, 0);
+    return e;
+}
+
+int IndiceUnidad(int exponente) {
+    return exponente == Parametros::kAusente ? 3 : exponente / 3 + 3;
+}
+
+Unidad DameUnidadV(const Parametros& p, const Elecciones& e) {
+    return unidad(kTextosTension, e.UNIDADV, AjustarExponente(p.exponenteTension));
+}
+
+Unidad DameUnidadA(const Parametros& p, const Elecciones& e) {
+    return unidad(kTextosCorriente, e.UNIDADA, AjustarExponente(p.exponenteCorriente));
+}
+
+Unidad DameUnidadW(const Parametros& p, const Elecciones& e) {
+    return unidad(kTextosPotencia, e.UNIDADW, p.exponentePotencia);
+}
+
+Unidad DameUnidadAN(const Parametros& p, const Elecciones& e) {
+    return unidad(kTextosCorriente, e.UNIDADAN, AjustarExponente(p.exponenteNeutro));
+}
+
+} // namespace fx::stdfile
