@@ -23,10 +23,12 @@ public:
     // Member j of a group; nothing for one driver or j outside the members.
     void EntrarDriver(int j, DrivFlex* d);
 
-    // First and last record time of one driver, from its time stamps (command 10002, for page 0 and, when that
-    // answers no time stamps, for page -1). False when neither answer holds a time stamp: nothing is written.
+    // First and last record time of one driver, from its time stamps (command 10002, for page 0 and, when
+    // that answers no time stamps, for page -1). False when neither answer holds a time stamp: nothing is
+    // written.
     static bool DameTiemposDriver(DrivFlex* driver, TTiempo& inicio, TTiempo& fin);
-    // Earliest first and latest last time over the entry's drivers; false (nothing written) when none has any.
+    // Earliest first and latest last time over the entry's drivers; false (nothing written) when none has
+    // any.
     bool DameInicio(TTiempo& t) const;
     bool DameFin(TTiempo& t) const;
     // The name the driver list shows at the entry's position; the text stays as it is when there is none.

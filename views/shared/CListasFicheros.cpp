@@ -55,7 +55,8 @@ int tension(DrivFlex* driver) {
     const TValor* v = r.ObtArray();
     if (!v || v->DameNumero() <= kElementoTension) return -1;
     const double d = v->DameDouble(kElementoTension);
-    if (d == VALOR_INEXISTENTE || !std::isfinite(d) || d <= INT32_MIN - 1.0 || d >= INT32_MAX + 1.0) return -1;
+    if (d == VALOR_INEXISTENTE || !std::isfinite(d) || d <= INT32_MIN - 1.0 || d >= INT32_MAX + 1.0)
+        return -1;
     return static_cast<int>(d);
 }
 
@@ -90,11 +91,15 @@ DrivFlex* CListasFicheros::DameElemento(DrivFlex* lista, int posicion) {
     return d;
 }
 
-CListasFicheros::~CListasFicheros() { vaciar(); }
+CListasFicheros::~CListasFicheros() {
+    vaciar();
+}
 
 void CListasFicheros::vaciar() {
-    while (!grupos_.empty()) grupos_.pop_back();
-    while (!ficheros_.empty()) ficheros_.pop_back();
+    while (!grupos_.empty())
+        grupos_.pop_back();
+    while (!ficheros_.empty())
+        ficheros_.pop_back();
     miembros_.clear();
 }
 
@@ -167,9 +172,11 @@ void CListasFicheros::AgruparFicheros() {
         if (!EsNombreEquipo(nombre(i))) continue;
         const CFichero& primero = *ficheros_[i];
         bool activo = false;
-        for (int k : seleccion) activo = activo || ficheros_[k]->EsActivo();
-        auto grupo = std::make_unique<CFichero>(primero.DameDriver(0), lista_, activo,
-                                                static_cast<int>(seleccion.size()), primero.DamePosicion(), i);
+        for (int k : seleccion)
+            activo = activo || ficheros_[k]->EsActivo();
+        auto grupo =
+            std::make_unique<CFichero>(primero.DameDriver(0), lista_, activo,
+                                       static_cast<int>(seleccion.size()), primero.DamePosicion(), i);
         for (size_t k = 0; k < seleccion.size(); ++k)
             grupo->EntrarDriver(static_cast<int>(k), ficheros_[seleccion[k]]->DameDriver(0));
         grupos_.push_back(std::move(grupo));
@@ -265,6 +272,10 @@ int CListasFicheros::DameNumeroFicheros(int i, bool grupo) const {
     return DameFichero(i) ? 1 : -1;
 }
 
-int CListasFicheros::DameTensionFichero(int i) const { return tension(DameDriverFichero(i)); }
+int CListasFicheros::DameTensionFichero(int i) const {
+    return tension(DameDriverFichero(i));
+}
 
-int CListasFicheros::DameTensionGrupo(int g, int j) const { return tension(DameDriverGrupo(g, j)); }
+int CListasFicheros::DameTensionGrupo(int g, int j) const {
+    return tension(DameDriverGrupo(g, j));
+}

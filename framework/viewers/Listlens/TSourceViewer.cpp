@@ -38,7 +38,8 @@ constexpr int kRolId = Qt::UserRole;
 
 [[noreturn]] void lanzar(int categoria, int idTexto, int idFuncion) {
     const fx::strings::Table& t = fx::viewers::textosLibreria();
-    TSYExcepcion::LanzarExcepcion(t.text(0).c_str(), categoria, t.text(idTexto).c_str(), t.text(idFuncion).c_str());
+    TSYExcepcion::LanzarExcepcion(t.text(0).c_str(), categoria, t.text(idTexto).c_str(),
+                                  t.text(idFuncion).c_str());
 }
 
 QIcon glifo(const char* fichero) {
@@ -176,7 +177,9 @@ void TSourceViewer::BitBtnClick() {
     }
 }
 
-void TSourceViewer::ListBox1DblClick() { Activar(); }
+void TSourceViewer::ListBox1DblClick() {
+    Activar();
+}
 
 void TSourceViewer::Aceptar() {
     bool cambiado = false;
@@ -220,10 +223,12 @@ void TSourceViewer::Quitar() {
         const int w = Buscar(id);
         if (w < 0) continue;
         trabajo_.erase(trabajo_.begin() + w);
-        // The mark stays on its entry; when that is the one erased, it passes to the entry that takes its place.
+        // The mark stays on its entry; when that is the one erased, it passes to the entry that takes its
+        // place.
         if (w < activoTrabajo_) --activoTrabajo_;
     }
-    if (activoTrabajo_ >= static_cast<int>(trabajo_.size())) activoTrabajo_ = static_cast<int>(trabajo_.size()) - 1;
+    if (activoTrabajo_ >= static_cast<int>(trabajo_.size()))
+        activoTrabajo_ = static_cast<int>(trabajo_.size()) - 1;
     Redibujar(0);
 }
 

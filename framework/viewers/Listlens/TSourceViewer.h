@@ -1,9 +1,9 @@
 #pragma once
-// The list viewer, the main program's "Files" window: the open files as the driver list holds them, the active
-// one between "<" and ">". The buttons are the driver list's command page (OK, Cancel, Activate, Close);
-// activating and closing edit a working copy, which OK applies to the driver list. Every 500 ms the window
-// compares the driver list with what it last read and rebuilds itself when the list has changed, dropping
-// edits not yet applied.
+// The list viewer, the main program's "Files" window: the open files as the driver list holds them, the
+// active one between "<" and ">". The buttons are the driver list's command page (OK, Cancel, Activate,
+// Close); activating and closing edit a working copy, which OK applies to the driver list. Every 500 ms the
+// window compares the driver list with what it last read and rebuilds itself when the list has changed,
+// dropping edits not yet applied.
 //
 // The command buttons are made at run time, named "BitBtn<i>".
 

@@ -50,12 +50,15 @@ constexpr const char* kAgrupar = "AGRUPAR";
 
 constexpr int kRolPagina = Qt::UserRole;
 
-QString texto(int id) { return QString::fromStdString(fx::viewers::textosLibreria().text(id)); }
+QString texto(int id) {
+    return QString::fromStdString(fx::viewers::textosLibreria().text(id));
+}
 
-QString aPantalla(const std::string& t) { return QString::fromStdString(fx::views::textoPantalla(t)); }
+QString aPantalla(const std::string& t) {
+    return QString::fromStdString(fx::views::textoPantalla(t));
+}
 
-template <class W>
-W* control(W* w, const char* nombre) {
+template <class W> W* control(W* w, const char* nombre) {
     w->setObjectName(QLatin1String(nombre));
     return w;
 }
@@ -168,10 +171,13 @@ TMVarViewer::TMVarViewer(QWidget* propietario, DrivFlex* shell, DrivFlex* datos)
 
 void TMVarViewer::RegistrarServicios() {
     if (!Shell()) return;
-    Shell()->EntrarServicio(400, "Dame Resultados", "Nos da el resultado de la interficie con el usuario", 4, 1);
+    Shell()->EntrarServicio(400, "Dame Resultados", "Nos da el resultado de la interficie con el usuario", 4,
+                            1);
 }
 
-bool TMVarViewer::agrupado() const { return CBFicheros->isChecked(); }
+bool TMVarViewer::agrupado() const {
+    return CBFicheros->isChecked();
+}
 
 bool TMVarViewer::Rellenar() {
     {
@@ -237,7 +243,8 @@ void TMVarViewer::MostrarVariables() {
     const int pagina = item->data(kRolPagina).toInt();
     if (pagina >= driverActual_->GetPagesNumber()) return;
     const int n = driverActual_->GetPropertyNumber(pagina);
-    for (int i = 0; i < n; ++i) LBPropiedades->addItem(aPantalla(driverActual_->GetPropertyName(pagina, i)));
+    for (int i = 0; i < n; ++i)
+        LBPropiedades->addItem(aPantalla(driverActual_->GetPropertyName(pagina, i)));
     if (LBPropiedades->count() > 0) LBPropiedades->setCurrentRow(0);
 }
 
@@ -257,13 +264,16 @@ void TMVarViewer::LBPaginasClick() {
     fx::viewers::protegido([&] { MostrarVariables(); });
 }
 
-void TMVarViewer::LBPropiedadesDblClick() { Button4Click(); }
+void TMVarViewer::LBPropiedadesDblClick() {
+    Button4Click();
+}
 
 void TMVarViewer::Button4Click() {
     const int fichero = ComboBox1->currentIndex();
     const QListWidgetItem* pagina = LBPaginas->currentItem();
     if (fichero < 0 || !pagina) return;
-    const QString prefijo = ComboBox1->currentText() + QStringLiteral(" | ") + pagina->text() + QStringLiteral(" | ");
+    const QString prefijo =
+        ComboBox1->currentText() + QStringLiteral(" | ") + pagina->text() + QStringLiteral(" | ");
     for (int i = 0; i < LBPropiedades->count(); ++i) {
         const QListWidgetItem* variable = LBPropiedades->item(i);
         if (!variable->isSelected()) continue;
@@ -292,7 +302,8 @@ void TMVarViewer::Button3Click() {
         ultima = i;
     }
     if (ListBox1->count() == 0) ListBox1->clear();
-    if (ultima >= 0 && ListBox1->count() > 0) ListBox1->setCurrentRow(std::min(ultima, ListBox1->count() - 1));
+    if (ultima >= 0 && ListBox1->count() > 0)
+        ListBox1->setCurrentRow(std::min(ultima, ListBox1->count() - 1));
 }
 
 void TMVarViewer::Button1Click() {

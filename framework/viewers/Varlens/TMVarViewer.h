@@ -28,8 +28,8 @@ public:
     // The kinds the viewer leaves out of the file lists (11 and 12).
     static constexpr uint16_t kMascara = CListasFicheros::kSin12 | CListasFicheros::kSin11;
 
-    // Hidden until run. Throws TSYExcepcion (category 7) without a driver list; with no file to choose from it
-    // shows a warning, and the dialog is then not run (HayElementos).
+    // Hidden until run. Throws TSYExcepcion (category 7) without a driver list; with no file to choose from
+    // it shows a warning, and the dialog is then not run (HayElementos).
     TMVarViewer(QWidget* propietario, DrivFlex* shell, DrivFlex* datos);
 
     // Whether the file lists hold a file to choose from.

@@ -46,20 +46,29 @@ TEST(CListasFicheros, GroupsFilesOfOneDevice) {
         {"extension in another case", {{"S0011234.STD"}, {"S0015678.std"}}, {{0}, {1}}, {"001", "001"}},
         {"other device", {{"S0011234.STD"}, {"S0021234.STD"}}, {{0}, {1}}, {"001", "002"}},
         {"S and M of one key", {{"S0011234.STD"}, {"M0015678.STD"}}, {{0, 1}}, {"001"}},
-        {"variable counts differ", {{"S0011234.STD"}, {"S0015678.STD", kTresVariables}}, {{0}, {1}}, {"001", "001"}},
+        {"variable counts differ",
+         {{"S0011234.STD"}, {"S0015678.STD", kTresVariables}},
+         {{0}, {1}},
+         {"001", "001"}},
         {"page counts differ", {{"S0011234.STD"}, {"S0015678.STD", kDosPaginas}}, {{0}, {1}}, {"001", "001"}},
         {"long names", {{largoA}, {largoB}}, {{0, 1}}, {"123456789A"}},
         {"long name with C", {{largoC}, {"S0011234.STD"}}, {{1}}, {"001"}},
         {"no device names", {{"data.std"}, {"data2.std"}}, {}, {}},
         {"interleaved",
-         {{"S0011234.STD"}, {"other.std"}, {"S0021234.STD"}, {"S0015678.STD"}, {"S0029999.STD"}, {"S0019999.STD"}},
+         {{"S0011234.STD"},
+          {"other.std"},
+          {"S0021234.STD"},
+          {"S0015678.STD"},
+          {"S0029999.STD"},
+          {"S0019999.STD"}},
          {{0, 3, 5}, {2, 4}},
          {"001", "002"}},
     };
     for (const CasoGrupos& caso : casos) {
         SCOPED_TRACE(caso.que);
         ListaAbierta lista;
-        for (const Abierto& a : caso.ficheros) lista.abrir(new DriverFichero(a.nombre, kSTD, a.paginas));
+        for (const Abierto& a : caso.ficheros)
+            lista.abrir(new DriverFichero(a.nombre, kSTD, a.paginas));
         CListasFicheros l;
         l.Cargar(lista.get(), 12);
         ASSERT_EQ(l.NumeroFicheros(), static_cast<int>(caso.ficheros.size()));
@@ -100,7 +109,8 @@ TEST(CListasFicheros, MaskLeavesOutKindsAndKeepsListPositions) {
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.mascara);
         ListaAbierta lista;
-        for (int t : todos) lista.abrir(new DriverFichero("f" + std::to_string(t) + ".std", t));
+        for (int t : todos)
+            lista.abrir(new DriverFichero("f" + std::to_string(t) + ".std", t));
         lista.activar(7); // kind 13
         CListasFicheros l;
         l.Cargar(lista.get(), caso.mascara);

@@ -28,7 +28,8 @@ struct PaginaFalsa {
 // A file driver that answers its pages, the time stamps (10002) and the definition (10013) it was given.
 class DriverFichero : public DriverContado {
 public:
-    DriverFichero(std::string nombre, int tipo, std::vector<PaginaFalsa> paginas = {{"Voltage", 3, {"V1", "V2"}}})
+    DriverFichero(std::string nombre, int tipo,
+                  std::vector<PaginaFalsa> paginas = {{"Voltage", 3, {"V1", "V2"}}})
         : DriverContado(tipo, nombre) {
         TipoObjeto = tipo;
         for (const PaginaFalsa& p : paginas) {
@@ -101,8 +102,7 @@ public:
     DrivFlex* get() const { return lista_; }
 
     // Opens a file: the list takes it (and makes it active) and becomes its only holder.
-    template <class Driver>
-    Driver* abrir(Driver* d) {
+    template <class Driver> Driver* abrir(Driver* d) {
         TValor p;
         fx::enterObject(&p, d);
         Comando c(302);
@@ -121,7 +121,8 @@ public:
     }
     std::vector<std::string> nombres() const {
         std::vector<std::string> n;
-        for (int i = 0; i < lista_->GetPropertyNumber(0); ++i) n.push_back(lista_->GetPropertyName(0, i));
+        for (int i = 0; i < lista_->GetPropertyNumber(0); ++i)
+            n.push_back(lista_->GetPropertyName(0, i));
         return n;
     }
 

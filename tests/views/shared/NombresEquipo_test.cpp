@@ -27,9 +27,9 @@ TEST(NombresEquipo, FormsLengthsAndExtensions) {
         {"s00a1234.stp", true, "00a"}, // compared upper-cased, key in its own case
         {"S0011234.H24", true, "001"},
         {"S0011234.WAT", true, "001"},
-        {"X0011234.STD", false, "001"},  // neither S nor M
-        {"S001A234.STD", false, "001"},  // character 5 is no digit
-        {"S0011234.TXT", false, "001"},  // extension
+        {"X0011234.STD", false, "001"},            // neither S nor M
+        {"S001A234.STD", false, "001"},            // character 5 is no digit
+        {"S0011234.TXT", false, "001"},            // extension
         {"S0011234.STD ", false, "S0011234.STD "}, // 13 characters
         {"S001234.STD", false, "S001234.STD"},     // 11 characters
         {largo("123456789A"), true, "123456789A"},

@@ -47,7 +47,8 @@ protected:
     }
 
     void abrir(std::initializer_list<const char*> nombres) {
-        for (const char* n : nombres) lista.abrir(new DriverFichero(n, 13));
+        for (const char* n : nombres)
+            lista.abrir(new DriverFichero(n, 13));
     }
     QWidget* crear(QWidget* propietario = nullptr) {
         forma = dameViewer(propietario, lista.get(), shell);
@@ -59,12 +60,14 @@ protected:
     QListWidget* caja() { return ventana->findChild<QListWidget*>(QStringLiteral("ListBox1")); }
     QStringList vistas() {
         QStringList t;
-        for (int i = 0; i < caja()->count(); ++i) t << caja()->item(i)->text();
+        for (int i = 0; i < caja()->count(); ++i)
+            t << caja()->item(i)->text();
         return t;
     }
     void marcar(std::initializer_list<int> filas) {
         caja()->clearSelection();
-        for (int f : filas) caja()->item(f)->setSelected(true);
+        for (int f : filas)
+            caja()->item(f)->setSelected(true);
     }
     QPushButton* boton(int i) { return ventana->findChild<QPushButton*>(QStringLiteral("BitBtn%1").arg(i)); }
     void pulsar(int i) { QTest::mouseClick(boton(i), Qt::LeftButton); }
@@ -135,12 +138,14 @@ TEST_F(ListViewerTest, OkClosesTheErasedFiles) {
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.que);
         fxtest::ListaAbierta propia;
-        for (const char* n : {"a.std", "b.std", "c.std"}) propia.abrir(new DriverFichero(n, 13));
+        for (const char* n : {"a.std", "b.std", "c.std"})
+            propia.abrir(new DriverFichero(n, 13));
         ShellFalso* s = new ShellFalso;
         QPointer<QWidget> v = dynamic_cast<QWidget*>(dameViewer(nullptr, propia.get(), s));
         auto* l = v->findChild<QListWidget*>(QStringLiteral("ListBox1"));
         l->clearSelection();
-        for (int f : caso.borradas) l->item(f)->setSelected(true);
+        for (int f : caso.borradas)
+            l->item(f)->setSelected(true);
         QTest::mouseClick(v->findChild<QPushButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton);
         if (std::string(caso.que).find("two") != std::string::npos) {
             l->clearSelection();

@@ -58,7 +58,8 @@ protected:
         delete shell;
     }
 
-    DriverFichero* abrir(const std::string& nombre, int tipo = kSTD, std::vector<PaginaFalsa> paginas = kPaginas) {
+    DriverFichero* abrir(const std::string& nombre, int tipo = kSTD,
+                         std::vector<PaginaFalsa> paginas = kPaginas) {
         return lista.abrir(new DriverFichero(nombre, tipo, std::move(paginas)));
     }
     // The dialog over the driver list, shown (not modally) so that the test can work it.
@@ -74,8 +75,7 @@ protected:
         crear()->show();
         return ventana;
     }
-    template <class W>
-    W* c(const char* nombre) {
+    template <class W> W* c(const char* nombre) {
         W* w = ventana->findChild<W*>(QLatin1String(nombre));
         EXPECT_NE(w, nullptr) << nombre;
         return w;
@@ -83,14 +83,16 @@ protected:
     QStringList textos(const char* nombre) {
         QStringList t;
         auto* l = c<QListWidget>(nombre);
-        for (int i = 0; i < l->count(); ++i) t << l->item(i)->text();
+        for (int i = 0; i < l->count(); ++i)
+            t << l->item(i)->text();
         return t;
     }
     // Marks exactly these rows of a list.
     void marcar(const char* nombre, std::initializer_list<int> filas) {
         auto* l = c<QListWidget>(nombre);
         l->clearSelection();
-        for (int f : filas) l->item(f)->setSelected(true);
+        for (int f : filas)
+            l->item(f)->setSelected(true);
     }
     void pagina(int fila) { c<QListWidget>("LBPaginas")->setCurrentRow(fila); }
     void pulsar(const char* boton) { QTest::mouseClick(c<QPushButton>(boton), Qt::LeftButton); }
@@ -140,8 +142,8 @@ TEST_F(VariableViewerTest, TwoVariablesOfTheActiveFileAnswerSixIntegers) {
 
     marcar("LBPropiedades", {0, 2});
     pulsar("Button4");
-    EXPECT_EQ(textos("ListBox1"),
-              QStringList({QStringLiteral("second.std | Voltage | V1"), QStringLiteral("second.std | Voltage | V3")}));
+    EXPECT_EQ(textos("ListBox1"), QStringList({QStringLiteral("second.std | Voltage | V1"),
+                                               QStringLiteral("second.std | Voltage | V3")}));
     pulsar("Button1");
     EXPECT_TRUE(ventana->isHidden());
     EXPECT_EQ(shell->avisosCierre, 1);
