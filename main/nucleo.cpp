@@ -28,13 +28,6 @@ constexpr int kCategoriaFaltaBiblioteca = 12;
 constexpr int kConfigurarBotones = 305;
 constexpr size_t kLargoLocale = 30;
 
-// A driver object's last reference goes: the object is deleted.
-void soltar(DrivFlex*& objeto) {
-    if (objeto && objeto->DecRef())
-        delete objeto;
-    objeto = nullptr;
-}
-
 [[noreturn]] void faltaBiblioteca(const char* biblioteca, const std::string& porque) {
     std::string texto = textos().text(txt::kFallaDll);
     TSYExcepcion::LanzarExcepcion(-1, biblioteca, porque.c_str(), kCategoriaFaltaBiblioteca, "", texto.c_str(),
@@ -50,6 +43,12 @@ std::string idiomaDelUsuario() {
     return {};
 }
 } // namespace
+
+void soltar(DrivFlex*& objeto) {
+    if (objeto && objeto->DecRef())
+        delete objeto;
+    objeto = nullptr;
+}
 
 VentanaPrincipal::~VentanaPrincipal() = default;
 Componentes::~Componentes() = default;
@@ -69,6 +68,10 @@ void* Componentes::cargar(std::string_view biblioteca, const char* simbolo, fx::
     if (!entrada && porque)
         *porque = std::string(biblioteca) + ": " + estado.message;
     return entrada;
+}
+
+void Componentes::cargarBiblioteca(std::string_view biblioteca, fx::loader::Library& destino) {
+    destino = fx::loader::Library::load(biblioteca);
 }
 
 void Componentes::liberar(fx::loader::Library& biblioteca, std::string_view) { biblioteca.free(); }
@@ -171,7 +174,8 @@ void NucleoPrincipal::pasosProtegidos(void* propietario, int64_t inicio_ms) {
 }
 
 bool NucleoPrincipal::CargarExportDBF() {
-    *exportDbf_ = fx::loader::Library::load(kXbasepump);
+    if (!exportDbf_->isLoaded())
+        componentes_.cargarBiblioteca(kXbasepump, *exportDbf_);
     return exportDbf_->isLoaded();
 }
 

@@ -3,6 +3,7 @@
 // server, the driver list, the viewers shell's factory, the two catalogues and the open-file lists.
 
 #include "framework/driver/Fabricas.h"
+#include "main/recientes.h"
 #include "main/registro.h"
 
 #include <cstdint>
@@ -46,6 +47,18 @@ public:
     virtual void esperar(int espera_ms) = 0;
 };
 
+// Drops one reference to a plug-in object and deletes it when that was the last one; the pointer is cleared.
+void soltar(DrivFlex*& objeto);
+
+// What the open-or-reload step did with one path.
+enum class Apertura {
+    SinCambio, // open already, same size and discard setting
+    Nueva,     // opened and appended to the lists
+    Recargada, // read again by a new driver, which took the old one's place at the end of the lists
+    Fallida,   // not opened (the reason has been shown); the lists are as they were
+    Limite,    // not opened with the most files open: a loop over several files stops here
+};
+
 // The framework pieces start-up creates; the real ones by default.
 class Componentes {
 public:
@@ -55,6 +68,8 @@ public:
     // A library of the program folder and one of its entry points; null, with the reason, when either is missing.
     virtual void* cargar(std::string_view biblioteca, const char* simbolo, fx::loader::Library& destino,
                          std::string* porque);
+    // A library of the program folder; `destino` tells whether it loaded.
+    virtual void cargarBiblioteca(std::string_view biblioteca, fx::loader::Library& destino);
     virtual void liberar(fx::loader::Library& biblioteca, std::string_view nombre);
     virtual std::unique_ptr<TFileTipe> catalogo(std::string_view nombre);
     // A monotonic clock [ms].
@@ -65,6 +80,7 @@ class NucleoPrincipal {
 public:
     static constexpr int kPeriodoSplash_ms = 2000;
     static constexpr int kBotonesListaDrivers = 23; // OK, Cancel, Activate, Close
+    static constexpr size_t kMaximoFicheros = 168;
 
     NucleoPrincipal(VentanaPrincipal& ventana, Componentes& componentes, std::vector<std::string> argumentos);
     ~NucleoPrincipal();
@@ -88,15 +104,34 @@ public:
     FabricaVisor FabricaViewers() const { return fabricaViewers_; }
     const TFileTipe* TablaFicheros() const { return tablaFicheros_.get(); }
     const TFileTipe* TablaGraficas() const { return tablaGraficas_.get(); }
-    // Xbasepump.qlx, loaded again each time the full menus are shown and freed at close; true when it loaded.
+    // Xbasepump.qlx, asked for each time the full menus are shown, loaded once and freed at close; true when it
+    // is loaded.
     bool CargarExportDBF();
     const fx::loader::Library& bibliotecaExportDBF() const { return *exportDbf_; }
     TValorMultiple& resultados() { return *resultados_; }
     // The charting library's language chosen at start-up ("ES", ...; empty: its own texts).
     const std::string& idiomaGraficos() const { return idiomaGraficos_; }
 
-    // The open-file lists, parallel to the driver list.
+    // The open-file lists, parallel to the driver list: the path as given, its size when opened (decimal, -1
+    // when unreadable), the driver's handle (decimal) and "1"/"0" for the discard setting it was read with.
     std::vector<std::string> FicherosAbiertos, TamanosFicheros, DriversFicheros, IncompletosFicheros;
+
+    // Opens one file through the driver of its extension and enters the driver in the driver list; the caller
+    // appends the path, size and discard flag. False after the message of the limit or of an unknown extension.
+    // A TSYExcepcion of the driver passes, the driver destroyed and nothing appended.
+    bool AbrirFichero(const std::string& ruta);
+    // The open-or-reload step for one path, with the current discard setting. A TSYExcepcion of the driver
+    // passes and leaves the lists (and a file being reloaded) as they were.
+    Apertura AbrirORecargar(const std::string& ruta, bool descartar);
+    // The step for each path in turn, each under the error display's guard, until the limit stops it; true when
+    // a file was newly opened.
+    bool AbrirFicheros(const std::vector<std::string>& rutas, bool descartar);
+    // Drops the entries whose driver the driver list no longer holds (the list viewer closes files).
+    void SincronizarFicheros();
+    // The Open dialog's filter index (from 1): -1 reads LastItemIndex (1 when missing), another value is stored.
+    int UltimoFiltro(int valor);
+
+    TLastOpenFiles& UltimosFicheros() { return ultimos_; }
 
     bool PrimerRedimensionado = true;
     bool AsistentePendiente = false;
@@ -106,6 +141,11 @@ public:
 private:
     void pasosProtegidos(void* propietario, int64_t inicio_ms);
     void ElegirIdiomaGraficos();
+    // The driver of the file's extension, named and loaded; null after the message of an unknown extension.
+    DrivFlex* cargarDriver(const std::string& ruta);
+    // Hands a loaded driver to the driver list (which takes its own reference) and files the path as recent.
+    void entrarDriver(DrivFlex* driver, const std::string& ruta);
+    void anotar(const std::string& ruta, int64_t tamano, bool descartar);
 
     VentanaPrincipal& ventana_;
     Componentes& componentes_;
@@ -121,6 +161,7 @@ private:
     std::unique_ptr<TFileTipe> tablaFicheros_, tablaGraficas_;
     std::unique_ptr<TValorMultiple> resultados_;
     std::string idiomaGraficos_;
+    TLastOpenFiles ultimos_;
 };
 
 } // namespace fx::fluxara

@@ -17,6 +17,14 @@ void GuardarPrioridadArmonicos(int valor) { clave().writeDword("ARMPRIORITY", va
 
 bool LeerDescartarIncompletos() { return clave().dword("DESCARTARINCOMPLETOS", 1) == 1; }
 
+int32_t LeerUltimoFiltro() { return clave().dword("LastItemIndex", 1); }
+
+void GuardarUltimoFiltro(int32_t indice) { clave().writeDword("LastItemIndex", indice); }
+
+bool OfrecerAsistente() { return clave().dword("NOVERWIZZARD", 0) == 0; }
+
+void GuardarNoMostrarAsistente(bool noMostrar) { clave().writeDword("NOVERWIZZARD", noMostrar ? 1 : 0); }
+
 Posicion LeerPosicionVentana() {
     auto k = clave();
     return {k.dword("X1", 0), k.dword("Y1", 0), k.dword("X2", 0), k.dword("Y2", 0)};

@@ -27,6 +27,13 @@ bool LeerDescartarIncompletos();
 Posicion LeerPosicionVentana();
 void GuardarPosicionVentana(const Posicion& posicion);
 
+// LastItemIndex: the Open dialog's filter index (from 1), read over 1 (and written back).
+int32_t LeerUltimoFiltro();
+void GuardarUltimoFiltro(int32_t indice);
+// NOVERWIZZARD read over 0 (and written back); true when the start wizard is to be offered (the value is 0).
+bool OfrecerAsistente();
+void GuardarNoMostrarAsistente(bool noMostrar);
+
 // What the close stores: the window's edges, or four zeros when it is maximised or minimised or does not lie
 // wholly inside the desktop.
 Posicion posicionAGuardar(const Rectangulo& ventana, bool maximizada, bool minimizada, const Rectangulo& escritorio);

@@ -4,6 +4,7 @@
 #include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValor.h"
 #include "main/catalogo.h"
+#include "tests/support/fxtest.h"
 
 #include <chrono>
 
@@ -17,7 +18,10 @@ DrivFlex* fabricaLista(void*, DrivFlex* servidor, DrivFlex*) {
     return new ObjetoFalso("lista", gComponentes && gComponentes->fallar305);
 }
 
-DrivFlex* fabricaVisores(DrivFlex*, void*, int, DrivFlex*) { return nullptr; }
+DrivFlex* fabricaVisores(DrivFlex*, void*, int numero, DrivFlex* datos) {
+    registro().push_back("visor " + std::to_string(numero) + (datos ? " con datos" : " sin datos"));
+    return nullptr;
+}
 } // namespace
 
 std::vector<std::string>& registro() {
@@ -52,10 +56,12 @@ DrivFlex* ComponentesFalsos::crearMonitores(void*) {
     return new ObjetoFalso("monitores");
 }
 
-void* ComponentesFalsos::cargar(std::string_view biblioteca, const char* simbolo, fx::loader::Library&,
+void* ComponentesFalsos::cargar(std::string_view biblioteca, const char* simbolo, fx::loader::Library& destino,
                                 std::string* porque) {
     registro().push_back("cargar " + std::string(biblioteca) + " " + simbolo);
     gComponentes = this;
+    if (biblioteca == "Folderscan.qlx" && listaReal)
+        return Componentes::cargar(biblioteca, simbolo, destino, porque);
     if (biblioteca == "Folderscan.qlx" && !sinFolderscan)
         return reinterpret_cast<void*>(&fabricaLista);
     if (biblioteca == "Lensdock.qlx" && !sinLensdock)
@@ -63,6 +69,11 @@ void* ComponentesFalsos::cargar(std::string_view biblioteca, const char* simbolo
     if (porque)
         *porque = std::string(biblioteca) + ": not found in the program folder";
     return nullptr;
+}
+
+void ComponentesFalsos::cargarBiblioteca(std::string_view biblioteca, fx::loader::Library& destino) {
+    registro().push_back("cargar " + std::string(biblioteca));
+    Componentes::cargarBiblioteca(biblioteca, destino);
 }
 
 void ComponentesFalsos::liberar(fx::loader::Library&, std::string_view nombre) {
@@ -80,6 +91,46 @@ int64_t ComponentesFalsos::ahora_ms() {
         return reloj;
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool prepararAperturas(const std::filesystem::path& carpeta, const std::string& filesFeg,
+                       ComponentesFalsos& componentes) {
+    registro().clear();
+    prepararCarpetaPrograma(carpeta);
+    if (!copiarDelPrograma(carpeta, "Folderscan.qlx"))
+        return false;
+    writeText(carpeta / "Files.feg", filesFeg);
+    componentes.listaReal = true;
+    return true;
+}
+
+namespace {
+void anotar(std::string s) { registro().push_back(std::move(s)); }
+} // namespace
+
+void VentanaFalsa::mostrarSplash() { anotar("splash"); }
+void VentanaFalsa::quitarSplash() { anotar("sin splash"); }
+void VentanaFalsa::traducirMenus() { anotar("traducir menus"); }
+void VentanaFalsa::crearMenuUltimosFicheros() { anotar("ultimos ficheros"); }
+void VentanaFalsa::ocultarMenus() { anotar("menus reducidos"); }
+void VentanaFalsa::mostrarMenus() { anotar("menus completos"); }
+void VentanaFalsa::construirMenusVistas(const fx::fluxara::TFileTipe& graficas) {
+    anotar("menus de vistas " + std::to_string(graficas.entradas().size()));
+}
+void VentanaFalsa::aceptarFicherosSoltados() { anotar("soltar"); }
+void VentanaFalsa::colocar(const fx::fluxara::Posicion& p) {
+    anotar(p.maximizada() ? "maximizada" : "colocada " + std::to_string(p.x1) + " " + std::to_string(p.y2));
+}
+fx::fluxara::Posicion VentanaFalsa::posicionParaGuardar() {
+    anotar("posicion");
+    return guardar;
+}
+void VentanaFalsa::marcarDescartarIncompletos(bool marcado) { anotar(marcado ? "descartar si" : "descartar no"); }
+void VentanaFalsa::rotularCarpetaExportacion() { anotar("carpeta exportacion"); }
+void VentanaFalsa::cerrarVistas() { anotar("cerrar vistas"); }
+void VentanaFalsa::esperar(int espera_ms) {
+    anotar("esperar " + std::to_string(espera_ms));
+    reloj_.reloj += espera_ms;
 }
 
 } // namespace fxtest

@@ -13,43 +13,9 @@
 using namespace fx::fluxara;
 using V = std::vector<std::string>;
 using fxtest::ComponentesFalsos;
+using fxtest::VentanaFalsa;
 
 namespace {
-// The window's side of start-up and close, logged into the same log as the framework fakes.
-class VentanaFalsa : public VentanaPrincipal {
-public:
-    explicit VentanaFalsa(ComponentesFalsos& reloj) : reloj_(reloj) {}
-    void mostrarSplash() override { anotar("splash"); }
-    void quitarSplash() override { anotar("sin splash"); }
-    void traducirMenus() override { anotar("traducir menus"); }
-    void crearMenuUltimosFicheros() override { anotar("ultimos ficheros"); }
-    void ocultarMenus() override { anotar("menus reducidos"); }
-    void mostrarMenus() override { anotar("menus completos"); }
-    void construirMenusVistas(const TFileTipe& graficas) override {
-        anotar("menus de vistas " + std::to_string(graficas.entradas().size()));
-    }
-    void aceptarFicherosSoltados() override { anotar("soltar"); }
-    void colocar(const Posicion& p) override {
-        anotar(p.maximizada() ? "maximizada" : "colocada " + std::to_string(p.x1) + " " + std::to_string(p.y2));
-    }
-    Posicion posicionParaGuardar() override {
-        anotar("posicion");
-        return guardar;
-    }
-    void marcarDescartarIncompletos(bool marcado) override { anotar(marcado ? "descartar si" : "descartar no"); }
-    void rotularCarpetaExportacion() override { anotar("carpeta exportacion"); }
-    void cerrarVistas() override { anotar("cerrar vistas"); }
-    void esperar(int espera_ms) override {
-        anotar("esperar " + std::to_string(espera_ms));
-        reloj_.reloj += espera_ms;
-    }
-    Posicion guardar{};
-
-private:
-    static void anotar(std::string s) { fxtest::registro().push_back(std::move(s)); }
-    ComponentesFalsos& reloj_;
-};
-
 class Nucleo : public ::testing::Test {
 protected:
     void SetUp() override {

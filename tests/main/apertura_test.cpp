@@ -1,0 +1,279 @@
+// The open road against the real driver list and a test file driver.
+#include "main/nucleo.h"
+
+#include "framework/driver/DrivFlex.h"
+#include "framework/values/Comando.h"
+#include "framework/values/TValor.h"
+#include "framework/values/TValorMultiple.h"
+#include "platform/loader.h"
+#include "platform/messages.h"
+#include "platform/settings.h"
+#include "tests/main/falsos.h"
+#include "tests/support/fxtest.h"
+
+#include <gtest/gtest.h>
+
+using namespace fx::fluxara;
+using V = std::vector<std::string>;
+
+namespace {
+
+class Abrir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fxtest::prepararAperturas(programa.path(),
+                                       "STD,1,DriverPrueba.qlx\r\nDAT,2,DriverPrueba.qlx\r\nNUL,3,DriverNulo.qlx\r\n",
+                                       componentes))
+            GTEST_SKIP() << "the driver list is not built";
+        fxtest::writeText(programa / "Graf.feg", "");
+        biblioteca = fx::loader::Library::load("DriverPrueba.qlx");
+        ASSERT_TRUE(biblioteca.isLoaded());
+        vivos = biblioteca.entry<int()>("fxprueba_vivos");
+        cargas = biblioteca.entry<int()>("fxprueba_cargas");
+        crear();
+    }
+    void TearDown() override {
+        if (nucleo)
+            nucleo->cerrar();
+    }
+    void crear() {
+        nucleo = std::make_unique<NucleoPrincipal>(ventana, componentes, V{"x"});
+        ASSERT_TRUE(nucleo->construir(nullptr));
+        vivosAlEmpezar = vivos();
+        cargasAlEmpezar = cargas();
+        fxtest::registro().clear();
+    }
+    std::string fichero(const std::string& nombre, const std::string& contenido = "data") {
+        const auto ruta = datos / nombre;
+        fxtest::writeText(ruta, contenido);
+        return ruta.string();
+    }
+    // Elements of the driver list (308).
+    int enLista() {
+        Comando c(308);
+        TValorMultiple r;
+        nucleo->ListaDrivers()->ProgCom(&c, &r, 0, nullptr);
+        r.Posicionar(0);
+        return static_cast<int>(r.DameDouble(0));
+    }
+    void borrarDeLaLista(int posicion) {
+        Comando c(301);
+        int32_t p = posicion;
+        TValor v(&p, 4, 1, TIPO_ENTERO);
+        c.EntrarParam(&v);
+        TValorMultiple r;
+        nucleo->ListaDrivers()->ProgCom(&c, &r, 0, nullptr);
+    }
+    // The four lists keep one entry per driver of the driver list.
+    void enPaso() {
+        const size_t n = nucleo->FicherosAbiertos.size();
+        EXPECT_EQ(nucleo->TamanosFicheros.size(), n);
+        EXPECT_EQ(nucleo->DriversFicheros.size(), n);
+        EXPECT_EQ(nucleo->IncompletosFicheros.size(), n);
+        EXPECT_EQ(enLista(), static_cast<int>(n));
+        EXPECT_EQ(vivos() - vivosAlEmpezar, static_cast<int>(n));
+    }
+    std::vector<std::string> textosMostrados() const {
+        std::vector<std::string> t;
+        for (const auto& m : mensajes.messages)
+            t.push_back(m.text);
+        return t;
+    }
+
+    fxtest::TempDir programa, datos;
+    fxtest::ComponentesFalsos componentes;
+    fxtest::VentanaFalsa ventana{componentes};
+    fx::messages::Recorder mensajes{fx::messages::Answer::Ok};
+    fx::loader::Library biblioteca;
+    int (*vivos)() = nullptr;
+    int (*cargas)() = nullptr;
+    int vivosAlEmpezar = 0, cargasAlEmpezar = 0;
+    std::unique_ptr<NucleoPrincipal> nucleo;
+};
+
+} // namespace
+
+TEST_F(Abrir, AnUnchangedFileIsLeftAlone) {
+    const std::string a = fichero("a.std");
+    EXPECT_EQ(nucleo->AbrirORecargar(a, true), Apertura::Nueva);
+    const V drivers = nucleo->DriversFicheros;
+    EXPECT_EQ(nucleo->AbrirORecargar(a, true), Apertura::SinCambio);
+    EXPECT_EQ(nucleo->FicherosAbiertos, V{a});
+    EXPECT_EQ(nucleo->TamanosFicheros, V{"4"});
+    EXPECT_EQ(nucleo->IncompletosFicheros, V{"1"});
+    EXPECT_EQ(nucleo->DriversFicheros, drivers);
+    EXPECT_EQ(cargas() - cargasAlEmpezar, 1);
+    EXPECT_TRUE(mensajes.messages.empty());
+    enPaso();
+    // The driver is named after the file and its identity is its handle.
+    auto* driver = DrivFlex::fromHandle(std::stoi(drivers[0]));
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->Alias(), "a.std");
+}
+
+TEST_F(Abrir, AGrownFileOrAnotherDiscardSettingIsReadAgainAndMovesLast) {
+    struct Caso {
+        const char* nombre;
+        bool crece;
+        bool descartar;
+        const char* tamano;
+        const char* marca;
+    };
+    for (const Caso& c : {Caso{"crece", true, true, "10", "1"}, Caso{"descarte", false, false, "4", "0"}}) {
+        SCOPED_TRACE(c.nombre);
+        crear();
+        const std::string a = fichero(std::string(c.nombre) + "-a.std"), b = fichero(std::string(c.nombre) + "-b.dat");
+        ASSERT_EQ(nucleo->AbrirORecargar(a, true), Apertura::Nueva);
+        ASSERT_EQ(nucleo->AbrirORecargar(b, true), Apertura::Nueva);
+        const std::string driverDeA = nucleo->DriversFicheros[0];
+        if (c.crece)
+            fichero(std::string(c.nombre) + "-a.std", "data grown");
+        EXPECT_EQ(nucleo->AbrirORecargar(a, c.descartar), Apertura::Recargada);
+        EXPECT_EQ(nucleo->FicherosAbiertos, (V{b, a}));
+        EXPECT_EQ(nucleo->TamanosFicheros, (V{"4", c.tamano}));
+        EXPECT_EQ(nucleo->IncompletosFicheros, (V{"1", c.marca}));
+        EXPECT_NE(nucleo->DriversFicheros[1], driverDeA);
+        EXPECT_EQ(DrivFlex::fromHandle(std::stoi(driverDeA)), nullptr); // the old driver is gone
+        enPaso();
+        nucleo->cerrar();
+    }
+}
+
+TEST_F(Abrir, TheExtensionIsWhatFollowsTheLastDotOfTheName) {
+    struct Caso {
+        std::string nombre;
+        bool abre;
+    };
+    const std::string carpetaConPunto = (datos / "x.y").string();
+    std::filesystem::create_directories(carpetaConPunto);
+    fxtest::writeText(carpetaConPunto + "/data", "data");
+    for (const Caso& c : {Caso{fichero("a.b.std"), true}, Caso{fichero("C.Std"), true}, Caso{fichero("d.dat"), true},
+                          Caso{carpetaConPunto + "/data", false}, Caso{"C:\\x.y\\data", false},
+                          Caso{fichero("sinpunto"), false}, Caso{fichero("e."), false}, Caso{fichero("f.xyz"), false}}) {
+        SCOPED_TRACE(c.nombre);
+        mensajes.messages.clear();
+        const size_t antes = nucleo->FicherosAbiertos.size();
+        EXPECT_EQ(nucleo->AbrirORecargar(c.nombre, true), c.abre ? Apertura::Nueva : Apertura::Fallida);
+        EXPECT_EQ(nucleo->FicherosAbiertos.size(), antes + (c.abre ? 1 : 0));
+        if (!c.abre) {
+            ASSERT_EQ(mensajes.messages.size(), 1u);
+            EXPECT_EQ(mensajes.messages[0].text, "Invalid extension");
+            EXPECT_EQ(mensajes.messages[0].caption, "Error");
+            EXPECT_EQ(mensajes.messages[0].kind, fx::messages::Kind::Error);
+        }
+    }
+    enPaso();
+}
+
+TEST_F(Abrir, WithOneFileBelowTheLimitOneMoreOpensThenTheLimitStops) {
+    // One recent file kept, so that filing each path writes one value.
+    fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\LASTFILES")
+        .writeDword("MAXFILES", 1);
+    nucleo->cerrar();
+    crear();
+    for (int i = 0; i < 167; ++i)
+        ASSERT_EQ(nucleo->AbrirORecargar(fichero("f" + std::to_string(i) + ".std"), true), Apertura::Nueva);
+    const int cargasAntes = cargas();
+    EXPECT_TRUE(nucleo->AbrirFicheros({fichero("n1.std"), fichero("n2.std"), fichero("n3.std")}, true));
+    EXPECT_EQ(cargas() - cargasAntes, 1);
+    EXPECT_EQ(textosMostrados(), V{"Maximum number of opened files exceeded"});
+    EXPECT_EQ(nucleo->FicherosAbiertos.size(), 168u);
+    EXPECT_EQ(nucleo->FicherosAbiertos.back(), (datos / "n1.std").string());
+    enPaso();
+
+    // A reload keeps the number of open files, so the limit does not stand in its way.
+    mensajes.messages.clear();
+    const std::string f0 = fichero("f0.std", "grown data");
+    EXPECT_EQ(nucleo->AbrirORecargar(f0, true), Apertura::Recargada);
+    EXPECT_TRUE(mensajes.messages.empty());
+    EXPECT_EQ(nucleo->FicherosAbiertos.back(), f0);
+    enPaso();
+}
+
+TEST_F(Abrir, ADriverExceptionIsShownAndLeavesNothingBehind) {
+    const std::string a = fichero("a.std"), malo = fichero("malo.std", "FALLA 9"), b = fichero("b.std");
+    EXPECT_TRUE(nucleo->AbrirFicheros({a, malo, b}, true));
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_EQ(mensajes.messages[0].caption, "Error of files");
+    EXPECT_EQ(mensajes.messages[0].text.rfind("ERROR OF FILES: bad test file", 0), 0u) << mensajes.messages[0].text;
+    EXPECT_EQ(nucleo->FicherosAbiertos, (V{a, b}));
+    EXPECT_EQ(cargas() - cargasAlEmpezar, 3);
+    enPaso(); // the failing driver was destroyed
+}
+
+TEST_F(Abrir, AFailedReloadKeepsTheFileOpenAsItWas) {
+    const std::string a = fichero("a.std"), b = fichero("b.std");
+    ASSERT_EQ(nucleo->AbrirORecargar(a, true), Apertura::Nueva);
+    ASSERT_EQ(nucleo->AbrirORecargar(b, true), Apertura::Nueva);
+    const V antes = nucleo->DriversFicheros;
+    fichero("a.std", "FALLA 13");
+    EXPECT_FALSE(nucleo->AbrirFicheros({a}, true));
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_EQ(mensajes.messages[0].caption, "Error of files");
+    EXPECT_EQ(nucleo->FicherosAbiertos, (V{a, b}));
+    EXPECT_EQ(nucleo->TamanosFicheros, (V{"4", "4"}));
+    EXPECT_EQ(nucleo->DriversFicheros, antes);
+    EXPECT_NE(DrivFlex::fromHandle(std::stoi(antes[0])), nullptr);
+    enPaso();
+}
+
+TEST_F(Abrir, PathsThatDifferInCaseAreTwoFiles) {
+    const std::string mayus = fichero("A.std"), minus = fichero("a.std");
+    EXPECT_EQ(nucleo->AbrirORecargar(mayus, true), Apertura::Nueva);
+    EXPECT_EQ(nucleo->AbrirORecargar(minus, true), Apertura::Nueva);
+    EXPECT_EQ(nucleo->FicherosAbiertos, (V{mayus, minus}));
+    enPaso();
+}
+
+TEST_F(Abrir, AnUnreadableFileHasTheSizeMinusOne) {
+    const std::string ruta = (datos / "falta.std").string();
+    EXPECT_EQ(nucleo->AbrirORecargar(ruta, true), Apertura::Nueva); // whether it opens is the driver's choice
+    EXPECT_EQ(nucleo->TamanosFicheros, V{"-1"});
+    EXPECT_EQ(nucleo->AbrirORecargar(ruta, true), Apertura::SinCambio);
+}
+
+TEST_F(Abrir, AFactoryWithoutObjectIsAMemoryError) {
+    EXPECT_FALSE(nucleo->AbrirFicheros({fichero("a.nul")}, true));
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_EQ(mensajes.messages[0].caption, "Memory error");
+    EXPECT_TRUE(nucleo->FicherosAbiertos.empty());
+    enPaso();
+}
+
+TEST_F(Abrir, SynchronisingDropsTheEntriesOfDriversClosedElsewhere) {
+    const std::string a = fichero("a.std"), b = fichero("b.std"), c = fichero("c.std");
+    for (const auto& r : {a, b, c})
+        ASSERT_EQ(nucleo->AbrirORecargar(r, true), Apertura::Nueva);
+    const V drivers = nucleo->DriversFicheros;
+    borrarDeLaLista(0); // as the list viewer's Close button does
+    nucleo->SincronizarFicheros();
+    EXPECT_EQ(nucleo->FicherosAbiertos, (V{b, c}));
+    EXPECT_EQ(nucleo->DriversFicheros, (V{drivers[1], drivers[2]}));
+    borrarDeLaLista(1);
+    nucleo->SincronizarFicheros(); // the trailing entry goes: 306 answers no driver
+    EXPECT_EQ(nucleo->FicherosAbiertos, V{b});
+    enPaso();
+}
+
+TEST_F(Abrir, OpenedFilesAreFiledAsRecentAndTheSubmenuIsRebuilt) {
+    const std::string a = fichero("a.std"), b = fichero("b.std");
+    nucleo->AbrirFicheros({a, b, fichero("x.xyz")}, true);
+    EXPECT_EQ(fxtest::registro(), (V{"ultimos ficheros", "ultimos ficheros"}));
+    fichero("b.std", "grown");
+    fichero("a.std", "grown");
+    nucleo->AbrirFicheros({a}, true);
+    const TLastOpenFiles& u = nucleo->UltimosFicheros();
+    ASSERT_EQ(u.entradas(), 2);
+    std::string primero, segundo;
+    ASSERT_TRUE(u.Leer(1, primero) && u.Leer(2, segundo));
+    EXPECT_EQ(primero, b);
+    EXPECT_EQ(segundo, a); // the reload filed it again as the newest
+}
+
+TEST_F(Abrir, TheOpenDialogsFilterIndexIsRemembered) {
+    EXPECT_EQ(nucleo->UltimoFiltro(-1), 1);
+    auto k = fx::settings::Key::open(fx::settings::Scope::User, kClaveFluxara);
+    EXPECT_EQ(k.readDword("LastItemIndex"), 1);
+    EXPECT_EQ(nucleo->UltimoFiltro(3), 3);
+    EXPECT_EQ(nucleo->UltimoFiltro(-1), 3);
+}
