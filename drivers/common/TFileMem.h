@@ -53,6 +53,8 @@ public:
 
     int DameNumeroRegistros() const { return NumeroRegistros; }
     const std::string& DameNombre() const { return Nombre; }
+    // The path the parsed file records, replaced without reading anything again.
+    void ModNombre(std::string nombre) { Nombre = std::move(nombre); }
     uint8_t DameFormato() const { return Formato; }
     int DameTag() const { return Tag; }
 

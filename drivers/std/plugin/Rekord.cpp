@@ -1,0 +1,22 @@
+// The STD driver's factory.
+#include "drivers/std/plugin/TDFicheroSTD.h"
+
+#include "framework/driver/Fabricas.h"
+#include "platform/export.h"
+
+#include <new>
+#include <type_traits>
+
+// A new driver object without a file, holding one reference for the caller: (owner, the monitor server, unused).
+// Null when it cannot be allocated.
+extern "C" FX_EXPORT DrivFlex* dameObjetoRekord(void* propietario, DrivFlex* servidor, DrivFlex* datos)
+    __asm__("_DameObjeto");
+
+DrivFlex* dameObjetoRekord(void*, DrivFlex* servidor, DrivFlex*) {
+    static_assert(std::is_same_v<decltype(&dameObjetoRekord), FabricaObjeto>);
+    try {
+        return new fx::rekord::TDFicheroSTD(servidor);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
