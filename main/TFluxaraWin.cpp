@@ -1,7 +1,10 @@
 #include "main/TFluxaraWin.h"
 
+#include "framework/driver/DrivFlex.h"
 #include "main/TFluxara.h"
+#include "main/TWWizzard.h"
 #include "main/catalogo.h"
+#include "main/excepciones.h"
 #include "main/textos.h"
 #include "platform/files.h"
 #include "platform/settings.h"
@@ -9,12 +12,17 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -49,14 +57,44 @@ const char* const kItemsReducidos[] = {"Abrir1", "ExportDBF", "Dialmark1", "Equi
                                        "ListaFicheros1", "N1", "N2", "N3", "N4", "N6", "BarradeHerramientas1",
                                        "Unidades"};
 
+// A file of the program folder that can be opened for reading.
+bool legible(std::string_view nombre) {
+    const std::string ruta = fx::files::programFile(nombre);
+    return !ruta.empty() && fx::files::fileSize(ruta) >= 0;
+}
+
+// The communications program is offered when it is installed beside this one and the system scope marks its
+// installation (read only: a user's program never creates machine-wide keys).
 bool ExisteDialmark() {
-    if (fx::files::programFile("dialmark").empty())
+    if (!legible("dialmark"))
         return false;
     auto clave = fx::settings::Key::open(fx::settings::Scope::Machine, fx::fluxara::kClaveFluxara);
     return clave && clave.type("Dialmark") != fx::settings::Type::Missing;
 }
 
-bool ExistePortatiles() { return !fx::files::programFile("Fieldkit.qlx").empty(); }
+bool ExistePortatiles() { return legible("Fieldkit.qlx"); }
+
+// "Files STD (*.STD)|*.STD|...|All Files (*.*)|*.*" as the name filters of a Qt file dialog.
+QStringList filtrosDialogo(const std::string& filtro) {
+    const QStringList partes = QString::fromStdString(filtro).split(QLatin1Char('|'));
+    QStringList filtros;
+    for (int i = 0; i + 1 < partes.size(); i += 2) {
+        const QString patron = QLatin1Char('(') + partes[i + 1] + QLatin1Char(')');
+        filtros << (partes[i].endsWith(patron) ? partes[i] : partes[i] + QLatin1Char(' ') + patron);
+    }
+    return filtros;
+}
+
+std::string rutaNativa(const QString& ruta) { return QFile::encodeName(ruta).toStdString(); }
+
+// A path as a menu caption: '&' would be taken for an accelerator.
+QString comoRotulo(const std::string& ruta) {
+    return QFile::decodeName(QByteArray::fromStdString(ruta)).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// The wizard's choices that open views, by the tool button whose caption they open.
+const char* const kBotonDeOrden[] = {"ToolButton10", "ToolButton9", "ToolButton16",
+                                     "ToolButton11", "ToolButton12", "ToolButton2"};
 } // namespace
 
 TFluxaraWin::TFluxaraWin(std::vector<std::string> argumentos, fx::fluxara::Componentes& componentes,
@@ -160,6 +198,11 @@ void TFluxaraWin::crearComponentes() {
     sigue("ToolButton4", "ExportFile1");
     sigue("ToolButton14", "Dialmark1");
     sigue("ToolButton17", "EquiposPortatiles");
+
+    connect(accion("Abrir1"), &QAction::triggered, this, &TFluxaraWin::Abrir1Click);
+    connect(accion("AbrirFichero1"), &QAction::triggered, this, &TFluxaraWin::Abrir1Click);
+    connect(accion("ListaFicheros1"), &QAction::triggered, this, &TFluxaraWin::ListaFicheros1Click);
+    connect(accion("ListaFicheroa1"), &QAction::triggered, this, &TFluxaraWin::ListaFicheros1Click);
 }
 
 QAction* TFluxaraWin::accion(const char* nombre) const { return acciones_.at(nombre); }
@@ -200,7 +243,10 @@ void TFluxaraWin::TraducirMenus() {
     for (const auto& [nombre, id] : kPistas) {
         QToolButton* b = boton(nombre);
         b->setToolTip(rotulo(id));
-        b->setText(rotulo(id));
+        // A view button's caption names its Graf.feg entry and comes from there.
+        if (std::find(std::begin(kBotonesVista), std::end(kBotonesVista), std::string_view(nombre)) ==
+            std::end(kBotonesVista))
+            b->setText(rotulo(id));
     }
 
     verBoton("ToolButton14", ExisteDialmark());
@@ -255,6 +301,125 @@ void TFluxaraWin::Alzar() {
     activateWindow();
 }
 
+bool TFluxaraWin::descartarIncompletos() const { return accion("DescartarIncompletos")->isChecked(); }
+
+void TFluxaraWin::DialogoAbrir() {
+    QFileDialog dialogo(this);
+    dialogo.setObjectName(QStringLiteral("OpenDialog1"));
+    dialogo.setFileMode(QFileDialog::ExistingFiles);
+    dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+    const QStringList filtros = filtrosDialogo(nucleo_.TablaFicheros() ? nucleo_.TablaFicheros()->DameFiltro()
+                                                                       : fx::fluxara::textos().text(
+                                                                             fx::fluxara::txt::kTodosFicheros));
+    dialogo.setNameFilters(filtros);
+    const int indice = nucleo_.UltimoFiltro(-1);
+    if (indice >= 1 && indice <= filtros.size())
+        dialogo.selectNameFilter(filtros[indice - 1]);
+    const bool elegidos = dialogo.exec() == QDialog::Accepted;
+    nucleo_.SincronizarFicheros();
+    const QStringList ficheros = elegidos ? dialogo.selectedFiles() : QStringList();
+    if (ficheros.isEmpty())
+        return;
+    nucleo_.UltimoFiltro(static_cast<int>(filtros.indexOf(dialogo.selectedNameFilter())) + 1);
+    std::vector<std::string> rutas;
+    for (const QString& f : ficheros)
+        rutas.push_back(rutaNativa(f));
+    if (nucleo_.AbrirFicheros(rutas, descartarIncompletos()))
+        MostrarAsistente();
+}
+
+void TFluxaraWin::SoltarFicheros(const std::vector<std::string>& rutas) {
+    if (!completo())
+        return;
+    MostrarMenus();
+    nucleo_.SincronizarFicheros();
+    if (nucleo_.AbrirFicheros(rutas, descartarIncompletos()))
+        MostrarAsistente();
+}
+
+void TFluxaraWin::dragEnterEvent(QDragEnterEvent* evento) {
+    if (completo() && evento->mimeData()->hasUrls())
+        evento->acceptProposedAction();
+}
+
+void TFluxaraWin::dropEvent(QDropEvent* evento) {
+    std::vector<std::string> rutas;
+    for (const QUrl& url : evento->mimeData()->urls())
+        if (url.isLocalFile())
+            rutas.push_back(rutaNativa(url.toLocalFile()));
+    evento->acceptProposedAction();
+    SoltarFicheros(rutas);
+}
+
+void TFluxaraWin::MostrarAsistente() {
+    if (!fx::fluxara::OfrecerAsistente())
+        return;
+    TWWizzard asistente(this);
+    if (asistente.exec() == QDialog::Accepted)
+        ejecutarOrdenAsistente(asistente.comando());
+    fx::fluxara::GuardarNoMostrarAsistente(asistente.noMostrar());
+}
+
+void TFluxaraWin::ejecutarOrdenAsistente(int orden) {
+    if (orden >= 0 && orden < static_cast<int>(std::size(kBotonDeOrden)))
+        AbrirVista(boton(kBotonDeOrden[orden])->text());
+    else if (orden == TWWizzard::ListaFicheros)
+        ListaFicheros1Click();
+    else if (orden == TWWizzard::Imprimir)
+        PrinterSetUp1Click();
+}
+
+void TFluxaraWin::ProcesarParametros() {
+    nucleo_.SincronizarFicheros();
+    const std::vector<std::string>& argumentos = nucleo_.argumentos();
+    // The automation list and the action groups are the automation's; only plain files are opened here.
+    if (!ArgumentosSinCodigo() || (!argumentos.empty() && argumentos[0].find("ACTIONS.LIS") != std::string::npos))
+        return;
+    MostrarMenus();
+    if (nucleo_.AbrirFicheros(argumentos, descartarIncompletos()))
+        nucleo_.AsistentePendiente = true;
+    if (nucleo_.AsistentePendiente && !nucleo_.PrimerRedimensionado) {
+        nucleo_.AsistentePendiente = false;
+        MostrarAsistente();
+    }
+}
+
+void TFluxaraWin::Action1Execute() {
+    auto* item = qobject_cast<QAction*>(sender());
+    if (!item)
+        return;
+    const std::string ruta = item->data().toByteArray().toStdString();
+    nucleo_.SincronizarFicheros();
+    if (nucleo_.AbrirFicheros({ruta}, descartarIncompletos()))
+        MostrarAsistente();
+}
+
+void TFluxaraWin::AbrirVista(const QString& nombre) {
+    const fx::fluxara::TFileTipe* vistas = nucleo_.TablaGraficas();
+    FabricaObjeto fabrica = vistas ? vistas->BuscarFabrica(nombre.toStdString()) : nullptr;
+    if (!fabrica)
+        return;
+    fx::fluxara::protegido([&] {
+        DrivFlex* vista = fabrica(nullptr, nucleo_.Monitores(), nucleo_.ListaDrivers());
+        fx::fluxara::soltar(vista);
+    });
+}
+
+void TFluxaraWin::ListaFicheros1Click() {
+    FabricaVisor visores = nucleo_.FabricaViewers();
+    if (!visores)
+        return;
+    fx::fluxara::protegido([&] {
+        constexpr int kListaFicheros = 4;
+        DrivFlex* visor = visores(nucleo_.Monitores(), static_cast<QWidget*>(this), kListaFicheros,
+                                  nucleo_.ListaDrivers());
+        fx::fluxara::soltar(visor);
+    });
+}
+
+// Printing the active view comes with the view windows.
+void TFluxaraWin::PrinterSetUp1Click() {}
+
 bool TFluxaraWin::EjecutarAcciones(const std::string& lista) {
     // No list reader is built into the program yet: the list is left as it stands.
     (void)lista;
@@ -271,6 +436,7 @@ void TFluxaraWin::showEvent(QShowEvent* evento) {
 }
 
 void TFluxaraWin::FormShow() {
+    ProcesarParametros();
     if (nucleo_.CerrarAlMostrar) {
         close();
         return;
@@ -289,8 +455,11 @@ void TFluxaraWin::resizeEvent(QResizeEvent* evento) {
 void TFluxaraWin::FormResize() {
     if (nucleo_.PrimerRedimensionado && mdi_->subWindowList().size() > 1)
         mdi_->cascadeSubWindows();
+    const bool asistente = nucleo_.AsistentePendiente;
     nucleo_.PrimerRedimensionado = false;
     nucleo_.AsistentePendiente = false;
+    if (asistente)
+        MostrarAsistente();
 }
 
 void TFluxaraWin::closeEvent(QCloseEvent* evento) {
@@ -309,7 +478,31 @@ void TFluxaraWin::quitarSplash() {
     splash_ = nullptr;
 }
 
-void TFluxaraWin::crearMenuUltimosFicheros() {}
+void TFluxaraWin::crearMenuUltimosFicheros() {
+    if (menuUltimos_) {
+        // Its item may be the one whose click is running.
+        Ficheros1->removeAction(menuUltimos_->menuAction());
+        menuUltimos_->deleteLater();
+        menuUltimos_ = nullptr;
+    }
+    const fx::fluxara::TLastOpenFiles& ultimos = nucleo_.UltimosFicheros();
+    if (ultimos.entradas() < 1)
+        return;
+    menuUltimos_ = new QMenu(rotulo(63054), this);
+    menuUltimos_->setObjectName(QStringLiteral("SubMenu"));
+    for (int n = ultimos.entradas(); n >= 1; --n) {
+        std::string ruta;
+        if (!ultimos.Leer(n, ruta))
+            continue;
+        QAction* item = menuUltimos_->addAction(comoRotulo(ruta));
+        item->setObjectName(QStringLiteral("File%1").arg(n));
+        item->setData(QByteArray::fromStdString(ruta));
+        connect(item, &QAction::triggered, this, &TFluxaraWin::Action1Execute);
+    }
+    const QList<QAction*> items = Ficheros1->actions();
+    Ficheros1->insertMenu(items.value(1), menuUltimos_);
+    menuUltimos_->menuAction()->setVisible(completo());
+}
 
 void TFluxaraWin::construirMenusVistas(const fx::fluxara::TFileTipe& graficas) {
     for (const char* nombre : kBotonesVista)

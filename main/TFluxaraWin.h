@@ -40,11 +40,30 @@ public:
     bool CargarExportDBF();
     void CerrarVistas();
 
+    // The Open dialog: the chosen files through the open road, then the start wizard when one was new.
+    void DialogoAbrir();
+    // Files dropped on the window (paths as the file system spells them); ignored in the reduced menus.
+    void SoltarFicheros(const std::vector<std::string>& rutas);
+    // Offers the start wizard (unless NOVERWIZZARD says not to) and runs the chosen command.
+    void MostrarAsistente();
+    // The start-up arguments, once the window is shown.
+    void ProcesarParametros();
+    // The check of the menu item DescartarIncompletos, with which files are opened.
+    bool descartarIncompletos() const;
+
 public slots:
     // A second instance asked for the window: restore it and bring it forward.
     void Alzar();
     // Runs an automation list; false when it ended the program's run (a CLOSE line or an unreadable list).
     bool EjecutarAcciones(const std::string& lista);
+
+    // An item of the recent-files submenu (the sender): opens or reloads its file.
+    void Action1Execute();
+    // Opens the view-catalogue entry of that name.
+    void AbrirVista(const QString& nombre);
+    void ListaFicheros1Click();
+    void PrinterSetUp1Click();
+    void Abrir1Click() { DialogoAbrir(); }
 
 signals:
     // Kept by tests and tools that watch the start-up.
@@ -54,6 +73,8 @@ protected:
     void showEvent(QShowEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
+    void dragEnterEvent(QDragEnterEvent* evento) override;
+    void dropEvent(QDropEvent* evento) override;
 
 private:
     // VentanaPrincipal
@@ -78,6 +99,7 @@ private:
     void verBoton(const char* nombre, bool visible);
     void FormShow();
     void FormResize();
+    void ejecutarOrdenAsistente(int orden);
 
     fx::fluxara::NucleoPrincipal nucleo_;
     QMdiArea* mdi_ = nullptr;
