@@ -1,10 +1,8 @@
-// The generator's reads that have nothing to give yet: value series, definitions, record information, names,
-// units, times, intervals, labels and decimals. Each answers nothing until its series are built.
+// The generator's reads that have nothing to give yet: definitions, names, units, times, intervals, labels and
+// decimals. Each answers nothing until its series are built.
 #include "drivers/std/TFileGenSTD.h"
 
-void TFileGenSTD::LeerValores(int, int, TValorMultiple*) {}
 void TFileGenSTD::LeerDefinicion(int, int, TValorMultiple*) {}
-void TFileGenSTD::LeerInfoRegistros(TValorMultiple*) {}
 void TFileGenSTD::LeerNombre(int, int, TValorMultiple*) {}
 void TFileGenSTD::LeerUnidades(int, int, TValorMultiple*) {}
 void TFileGenSTD::LeerTiempos(int, int, TValorMultiple*) {}
