@@ -2,7 +2,9 @@
 //
 // Unattended runs (no display, demos, tests of the executable):
 //   FLUXARA_SCREENSHOT=<file.png>  once the window is shown, save a picture of it there and close the program;
-//   FLUXARA_QUIT_AFTER_MS=<n>      how long after the show to do so (default 1000 ms).
+//   FLUXARA_QUIT_AFTER_MS=<n>      how long after the show to do so (default 1000 ms);
+//   FLUXARA_TRIGGER=<item>         once the window is shown (and the start-up files are open), choose the menu item
+//                                  of that name (ListaFicheros1 shows the list of open files).
 // With the offscreen or minimal platform, or with FLUXARA_SCREENSHOT, messages go to stderr instead of boxes.
 
 #include "main/CajaMensajes.h"
@@ -13,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPixmap>
@@ -34,6 +37,16 @@ std::string carpetaTrabajo() {
     std::error_code ec;
     auto carpeta = std::filesystem::current_path(ec);
     return ec ? std::string() : carpeta.string();
+}
+
+// Chooses a menu item of the window once it is shown.
+void elegirAlMostrar(TFluxaraWin& ventana, const char* nombre) {
+    QObject::connect(&ventana, &TFluxaraWin::mostrada, &ventana, [&ventana, nombre = QString::fromUtf8(nombre)] {
+        if (auto* item = ventana.findChild<QAction*>(nombre))
+            item->trigger();
+        else
+            std::fprintf(stderr, "fluxara: no menu item %s\n", nombre.toUtf8().constData());
+    });
 }
 
 // A picture of the window once it is shown, then the end of the run.
@@ -108,6 +121,8 @@ int ejecutar(int argc, char** argv) {
         TFluxaraWin* v = ventana.get();
         instancia->atender([v] { v->Alzar(); }, [v] { v->EjecutarAcciones(fx::fluxara::rutaAcciones()); });
     }
+    if (const char* item = std::getenv("FLUXARA_TRIGGER"); item && *item)
+        elegirAlMostrar(*ventana, item);
     if (captura)
         capturarAlMostrar(*ventana, captura);
     ventana->show();

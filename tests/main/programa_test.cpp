@@ -13,6 +13,15 @@ namespace fs = std::filesystem;
 namespace {
 const fs::path kBin = FXTEST_BIN_DIR;
 
+// Not blank: more than a few colours.
+bool conDibujo(const QImage& imagen) {
+    QSet<QRgb> colores;
+    for (int y = 0; y < imagen.height(); y += 4)
+        for (int x = 0; x < imagen.width(); x += 4)
+            colores.insert(imagen.pixel(x, y));
+    return colores.size() > 3;
+}
+
 int ejecutar(const std::string& orden, std::string* salida) {
     return fxtest::run("QT_QPA_PLATFORM=offscreen " + orden + " 2>&1", salida);
 }
@@ -47,9 +56,25 @@ TEST(Programa, ScreenshotOnRequest) {
         << salida;
     QImage imagen(QString::fromStdString(png.string()));
     ASSERT_FALSE(imagen.isNull()) << salida;
-    QSet<QRgb> colores;
-    for (int y = 0; y < imagen.height(); y += 4)
-        for (int x = 0; x < imagen.width(); x += 4)
-            colores.insert(imagen.pixel(x, y));
-    EXPECT_GT(colores.size(), 3);
+    EXPECT_TRUE(conDibujo(imagen));
+}
+
+TEST(Programa, TheDemoOpensAGeneratedRecordingAndLeavesAPicture) {
+    for (const char* necesario : {"stdgen", "Rekord.qlx", "Lensdock.qlx", "Folderscan.qlx"})
+        if (!fs::exists(kBin / necesario))
+            GTEST_SKIP() << necesario << " is not built";
+    fxtest::TempDir salidas;
+    std::string salida;
+    EXPECT_EQ(fxtest::run("env -u DISPLAY -u WAYLAND_DISPLAY " + (fs::path(FXTEST_SOURCE_DIR) / "tools" / "demo").string() +
+                              " " + kBin.string() + " " + salidas.path().string() + " 2>&1",
+                          &salida),
+              0)
+        << salida;
+    EXPECT_TRUE(fs::exists(salidas / "sample.std"));
+    // Opened without a message (the offscreen program writes its messages to the output).
+    EXPECT_EQ(salida.find("[error]"), std::string::npos) << salida;
+    EXPECT_EQ(salida.find("[warning]"), std::string::npos) << salida;
+    QImage imagen(QString::fromStdString((salidas / "fluxara-demo.png").string()));
+    ASSERT_FALSE(imagen.isNull()) << salida;
+    EXPECT_TRUE(conDibujo(imagen));
 }
