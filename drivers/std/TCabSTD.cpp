@@ -1,9 +1,12 @@
 #include "drivers/std/TCabSTD.h"
 
+#include <cstdint>
+
 #include "drivers/std/stdformat.h"
 #include "framework/values/TValor.h"
 
 #include <algorithm>
+#include <cstdint>
 
 using namespace fx::stdfile;
 
@@ -201,7 +204,12 @@ std::unique_ptr<TCabSTD> TCabSTD::Leer(std::span<const uint8_t> fichero, FalloCa
                 case 301: par.tensionNominal = x.valor(true, propio); break;
                 case 391: cab->unidadesMaximaDemanda_ = x.valor(true, propio); break;
                 case 392: cab->utc_ = x.valor(true, propio); break;
-                case 426: par.puntosOnda = -x.valor(true, propio); break;
+                case 426: {
+                    // Negated in 64 bits: INT32_MIN has no 32-bit negation.
+                    const int64_t n = -int64_t(x.valor(true, propio));
+                    par.puntosOnda = n > INT32_MAX ? INT32_MAX : int32_t(n);
+                    break;
+                }
                 default: break;
                 }
             }

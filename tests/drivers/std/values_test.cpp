@@ -145,3 +145,15 @@ TEST(Valores, ArrayCountsFromTheDescriptor) {
     EXPECT_EQ(c.fichero->DameRegistro(0)->DamePuntosArray(2), 128);
     EXPECT_EQ(c.fichero->DameRegistro(0)->DamePuntosArray(3), 64);
 }
+
+TEST(Valores, AnAbsurdWaveFormPointCountLoadsWithoutOverflow) {
+    // The header stores the point count negated; the most negative 32-bit value has no 32-bit negation.
+    for (int64_t puntos : {int64_t(INT32_MIN), int64_t(INT32_MAX), int64_t(-5)}) {
+        StdFile f = ficheroSimple(1);
+        f.header.push_back({desc(S32, 426), puntos});
+        f.variables = {desc(U32, 313), arrayDesc(WORDS, 0, 0)};
+        f.records = {Record({t0(), Words(8, 1)})};
+        auto c = cargar(f);
+        EXPECT_TRUE(c.fallo == 0 || c.fallo >= 50000) << puntos;
+    }
+}
