@@ -8,6 +8,7 @@
 #include "framework/values/TValorMultiple.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -28,8 +29,15 @@ bool entreFamilias(int c, int desde, int hasta) {
     return entre(c, desde, hasta) || entre(c, desde + 100, hasta + 100) || entre(c, desde + 200, hasta + 200);
 }
 
+// 10^e, from a table for the exponents files use (series apply them per element).
 double potencia10(int e) {
-    return std::pow(10.0, e);
+    static const auto tabla = [] {
+        std::array<double, 41> t{};
+        for (int i = 0; i <= 40; ++i)
+            t[static_cast<size_t>(i)] = std::pow(10.0, i - 20);
+        return t;
+    }();
+    return e >= -20 && e <= 20 ? tabla[static_cast<size_t>(e + 20)] : std::pow(10.0, e);
 }
 
 // v x 10^e, dividing for negative powers so that decimal values come out as they are written (2301 x 10^-1 is
@@ -379,22 +387,29 @@ bool SeriesSTD::calcularFactorPotencia(int j, int k, double& valor) const {
 
 bool SeriesSTD::calcularFactorK(int j, int k, double& valor) const {
     const int p = (k - 1029) / 100;
+    if (p < 0 || p > 2)
+        return false;
+    // The recorded codes of the phase's current, looked up once: (harmonic order, descriptor index).
+    auto& codigos = codigosK_[static_cast<size_t>(p)];
+    if (!codigos) {
+        codigos.emplace();
+        for (int codigo = 650 + 50 * p; codigo <= 698 + 50 * p; codigo += 2)
+            if (const int i = fichero_.IndiceCodigo(codigo); i >= 0)
+                codigos->push_back({codigo - 649 - 50 * p, i});
+    }
+    // Without recorded harmonics the K factor would come from the harmonic analysis of the wave forms.
+    if (codigos->empty())
+        return false;
     const int eH = fichero_.DameParametros().exponenteArmonicos;
+    const TRegSTD& r = fichero_.DameRegistros()[j];
     double suma = 0, ponderada = 0;
-    bool alguno = false;
-    for (int codigo = 650 + 50 * p; codigo <= 698 + 50 * p; codigo += 2) {
-        double v;
-        if (!leerCodigo(j, codigo, v))
-            continue;
-        alguno = true;
-        const int h = codigo - 649 - 50 * p;
-        const double a = porPotencia10(v, eH);
+    for (const auto& [h, i] : *codigos) {
+        const double a = porPotencia10(r.DameDouble(i), eH);
         const double y = h == 1 ? 1.0 : a * a * 0.0001;
         suma += y;
         ponderada += double(h) * h * y;
     }
-    // Without recorded harmonics the K factor would come from the harmonic analysis of the wave forms.
-    if (!alguno || suma == 0)
+    if (suma == 0)
         return false;
     valor = ponderada / suma;
     return true;

@@ -5,7 +5,10 @@
 
 #include "drivers/std/stdunidades.h"
 
+#include <array>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 class TFileGenSTD;
@@ -63,6 +66,8 @@ private:
     const TFileSTD& fichero_;
     Elecciones e_;
     double relacion_ = 1; // the voltage ratio; 0 when its secondary is 0 (ratio-scaled values then have none)
+    // Per phase, the recorded current harmonics the K factor sums: (order, descriptor index); worked out once.
+    mutable std::array<std::optional<std::vector<std::pair<int, int>>>, 3> codigosK_;
 };
 
 // One information byte per record (command 10020).
