@@ -45,19 +45,10 @@ long reiniciarPico() {
 }
 
 void prepararFicheros() {
-    fs::create_directories(kCarpeta);
-    if (!fs::exists(kAnyo)) {
-        fx::stdgen::Options o;
-        o.periodo = 60;
-        o.registros = 365 * 1440;
-        o.armonicos = 40;
-        fx::stdgen::Resumen r;
-        std::string error;
-        if (!fx::stdgen::generar(o, kAnyo + ".tmp", r, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::exit(1);
-        }
-        fs::rename(kAnyo + ".tmp", kAnyo);
+    std::string error;
+    if (fx::stdgen::muestraAnual(kCarpeta, error).empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(1);
     }
     if (!fs::exists(kInverso)) {
         TFileSTD f(0, kAnyo);

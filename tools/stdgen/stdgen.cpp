@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <vector>
@@ -477,6 +478,29 @@ bool generar(const Options& o, const std::string& ruta, Resumen& resumen, std::s
     if (!o.eventos.empty())
         return escribirEventos(o, g, resumen, error);
     return true;
+}
+
+std::string muestraAnual(const std::string& carpeta, std::string& error) {
+    namespace fs = std::filesystem;
+    const std::string ruta = carpeta + "/year-60s-h40.std";
+    std::error_code ec;
+    if (fs::exists(ruta, ec))
+        return ruta;
+    fs::create_directories(carpeta, ec);
+    Options o;
+    o.periodo = 60;
+    o.registros = 365 * 1440;
+    o.armonicos = 40;
+    Resumen r;
+    // Written aside and renamed, so that an interrupted run leaves no partial sample behind.
+    if (!generar(o, ruta + ".tmp", r, error))
+        return {};
+    fs::rename(ruta + ".tmp", ruta, ec);
+    if (ec) {
+        error = "cannot rename " + ruta + ".tmp: " + ec.message();
+        return {};
+    }
+    return ruta;
 }
 
 } // namespace fx::stdgen

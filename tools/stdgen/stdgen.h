@@ -32,4 +32,8 @@ struct Resumen {
 // Writes the recording to `ruta`; false (with `error`) when a file cannot be written.
 bool generar(const Options& opciones, const std::string& ruta, Resumen& resumen, std::string& error);
 
+// The benchmarks' sample: a year of one-minute records with harmonics up to order 40 (about 350 MB), written
+// into `carpeta` the first time it is asked for and kept there. Its path, or empty (with `error`).
+std::string muestraAnual(const std::string& carpeta, std::string& error);
+
 } // namespace fx::stdgen
