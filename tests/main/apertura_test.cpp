@@ -8,6 +8,7 @@
 #include "platform/loader.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "tests/fixtures/stdsamples.h"
 #include "tests/main/falsos.h"
 #include "tests/support/fxtest.h"
 
@@ -276,4 +277,41 @@ TEST_F(Abrir, TheOpenDialogsFilterIndexIsRemembered) {
     EXPECT_EQ(k.readDword("LastItemIndex"), 1);
     EXPECT_EQ(nucleo->UltimoFiltro(3), 3);
     EXPECT_EQ(nucleo->UltimoFiltro(-1), 3);
+}
+
+// The road with the STD driver itself.
+class AbrirStd : public Abrir {
+protected:
+    void SetUp() override {
+        if (!fxtest::copiarDelPrograma(programa.path(), "Rekord.qlx"))
+            GTEST_SKIP() << "the STD driver is not built";
+        Abrir::SetUp();
+        fxtest::writeText(programa / "Files.feg", "STD,1,Rekord.qlx\r\n");
+        nucleo->cerrar();
+        crear();
+    }
+    std::string std(const std::string& nombre, const fxfix::Bytes& bytes) {
+        fxtest::writeFile(datos / nombre, bytes);
+        return (datos / nombre).string();
+    }
+    DrivFlex* driver(size_t i) { return DrivFlex::fromHandle(std::stoi(nucleo->DriversFicheros.at(i))); }
+};
+
+TEST_F(AbrirStd, RecordingsOpenThroughTheirDriverAndABrokenOneLeavesNothing) {
+    const std::string llano = std("plain.b.std", fxfix::build(fxfix::samplePlain()));
+    const std::string eventos = std("EVENTS.STD", fxfix::build(fxfix::sampleEvents()));
+    fxfix::Bytes corto = fxfix::build(fxfix::samplePlain());
+    corto.resize(20);
+    const std::string roto = std("broken.std", corto);
+
+    EXPECT_TRUE(nucleo->AbrirFicheros({llano, roto, eventos}, true));
+    EXPECT_EQ(nucleo->FicherosAbiertos, (V{llano, eventos}));
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_EQ(mensajes.messages[0].caption.rfind("Error of files", 0), 0u) << mensajes.messages[0].caption;
+    ASSERT_NE(driver(0), nullptr);
+    EXPECT_EQ(driver(0)->TipoObjeto, 13);
+    EXPECT_EQ(driver(0)->Alias(), "plain.b.std");
+    EXPECT_EQ(driver(1)->TipoObjeto, 14);
+    EXPECT_GT(driver(0)->GetPagesNumber(), 0);
+    EXPECT_EQ(enLista(), 2);
 }

@@ -246,3 +246,28 @@ TEST_F(Ventana, ScreenshotOfTheEmptyMainWindow) {
             titulos << a->text();
     EXPECT_EQ(titulos, (QStringList{"&Files", "&Graphics", "&Configure", "&Windows", "&Help"}));
 }
+
+TEST_F(Ventana, TheFullMenusShowTheFeatureItemsAndTheContextMenu) {
+    auto w = crear({"x"});
+    auto* mdi = w->areaMdi();
+    auto* contexto = menu(*w, "PopupMenu1");
+    emit mdi->customContextMenuRequested(QPoint(10, 10));
+    EXPECT_FALSE(contexto->isVisible()); // reduced: no context menu
+
+    w->MostrarMenus();
+    EXPECT_TRUE(w->completo());
+    for (const char* visible : {"Abrir1", "ExportFile1", "ListaFicheros1", "N1", "N2", "N3", "N4", "N6",
+                                "BarradeHerramientas1", "Unidades", "PrinterSetUp1", "Exit1", "Idioma1", "N8",
+                                "DescartarIncompletos", "ExportFolder"})
+        EXPECT_TRUE(accion(*w, visible)->isVisible()) << visible;
+    for (const char* oculto : {"ExportDBF", "Dialmark1", "EquiposPortatiles"}) // none is installed here
+        EXPECT_FALSE(accion(*w, oculto)->isVisible()) << oculto;
+    EXPECT_TRUE(menu(*w, "Graficas2")->menuAction()->isVisible());
+    EXPECT_TRUE(menu(*w, "Help1")->menuAction()->isVisible());
+    EXPECT_TRUE(w->findChild<QToolBar*>(QStringLiteral("ToolBar1"))->isVisibleTo(w.get()));
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    emit mdi->customContextMenuRequested(QPoint(10, 10));
+    EXPECT_TRUE(contexto->isVisible());
+    contexto->close();
+}
