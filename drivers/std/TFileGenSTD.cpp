@@ -2,6 +2,7 @@
 
 #include "drivers/std/TFileSTD.h"
 #include "drivers/std/stdqueries.h"
+#include "drivers/std/stdreads.h"
 #include "platform/numbers.h"
 
 TFileGenSTD::TFileGenSTD(const std::string& ruta) : fichero_(std::make_unique<TFileSTD>(0, ruta)) {
@@ -13,6 +14,10 @@ TFileGenSTD::TFileGenSTD(const std::string& ruta) : fichero_(std::make_unique<TF
 }
 
 TFileGenSTD::~TFileGenSTD() = default;
+
+void TFileGenSTD::ModLecturasArmonicas(std::unique_ptr<fx::stdfile::LecturasArmonicas> lecturas) {
+    lecturasArmonicas_ = std::move(lecturas);
+}
 
 TFileMem* TFileGenSTD::DameFichero() { return fichero_.get(); }
 

@@ -9,6 +9,9 @@
 #include <string>
 
 class TFileSTD;
+namespace fx::stdfile {
+class LecturasArmonicas;
+}
 
 class TFileGenSTD : public TFileGen {
 public:
@@ -65,7 +68,14 @@ public:
     // The file header listing (command 10019).
     void DescribirCabecera(TValorMultiple& resultado) const;
 
+    // The rows of the harmonics and statistics pages in the reads of names, units, decimals, times, intervals,
+    // labels and definitions (stdreads.h); without them the general rules answer every read.
+    fx::stdfile::LecturasArmonicas* DameLecturasArmonicas() const { return lecturasArmonicas_.get(); }
+    void ModLecturasArmonicas(std::unique_ptr<fx::stdfile::LecturasArmonicas> lecturas);
+
 private:
     std::unique_ptr<TFileSTD> fichero_;
     fx::stdfile::TCatalogoSTD catalogo_;
+    // Last, so that it goes before the file and the catalogue it reads.
+    std::unique_ptr<fx::stdfile::LecturasArmonicas> lecturasArmonicas_;
 };

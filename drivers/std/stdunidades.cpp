@@ -20,17 +20,29 @@ const fx::strings::Entry kTextos[] = {
     {50515, "uV"}, {50516, "mV"}, {50517, "V"}, {50518, "kV"}, {50519, "MV"},
     {50520, "uA"}, {50521, "mA"}, {50522, "A"}, {50523, "kA"}, {50524, "MA"},
     {50525, "uW"}, {50526, "mW"}, {50527, "W"}, {50528, "kW"}, {50529, "MW"},
+    {50530, "uvar"}, {50531, "mvar"}, {50532, "var"}, {50533, "kvar"}, {50534, "Mvar"},
+    {50535, "uVA"}, {50536, "mVA"}, {50537, "VA"}, {50538, "kVA"}, {50539, "MVA"},
+    {50540, "uWh"}, {50541, "mWh"}, {50542, "Wh"}, {50543, "kWh"}, {50544, "MWh"},
+    {50545, "uvarh"}, {50546, "mvarh"}, {50547, "varh"}, {50548, "kvarh"}, {50549, "Mvarh"},
+    {50550, "%"},
+    {50551, "%VL1"}, {50552, "%VL2"}, {50553, "%VL3"}, {50554, "%IL1"}, {50555, "%IL2"}, {50556, "%IL3"},
+    {50558, "Hz"},
+    {50559, "Pst"},
+    {50561, "%Vn"},
+    {50577, "Plt"},
+    {50578, "%V THD"}, {50579, "%V d"}, {50580, "%I THD"}, {50581, "%I d"},
+    {1708, "Sec"},
     {50999, "?"},
 };
 
-std::string texto(int id) {
-    return textosUnidades().load(id, kBufferUnidad);
-}
+} // namespace
+
+std::string TextoUnidad(int id) { return textosUnidades().load(id, kBufferUnidad); }
 
 // With a choice, its text; without, the text of the file's power of ten.
-Unidad unidad(int textos, int eleccion, int exponente) {
+Unidad DameUnidad(int textos, int eleccion, int exponente) {
     if (eleccion >= 1)
-        return {texto(eleccion <= 5 ? textos + eleccion - 1 : kTextoDesconocida), 3 * eleccion - 9};
+        return {TextoUnidad(eleccion <= 5 ? textos + eleccion - 1 : kTextoDesconocida), 3 * eleccion - 9};
     int prefijo = 2; // the base unit
     switch (exponente) {
     case -6: prefijo = 0; break;
@@ -38,10 +50,8 @@ Unidad unidad(int textos, int eleccion, int exponente) {
     case 3: prefijo = 3; break;
     case 6: prefijo = 4; break;
     }
-    return {texto(textos + prefijo), exponente};
+    return {TextoUnidad(textos + prefijo), exponente};
 }
-
-} // namespace
 
 const fx::strings::Table& textosUnidades() {
     static const fx::strings::Table t("Rekord.qlx", kTextos);
@@ -87,19 +97,19 @@ int IndiceUnidad(int exponente) {
 }
 
 Unidad DameUnidadV(const Parametros& p, const Elecciones& e) {
-    return unidad(kTextosTension, e.UNIDADV, AjustarExponente(p.exponenteTension));
+    return DameUnidad(kTextosTension, e.UNIDADV, AjustarExponente(p.exponenteTension));
 }
 
 Unidad DameUnidadA(const Parametros& p, const Elecciones& e) {
-    return unidad(kTextosCorriente, e.UNIDADA, AjustarExponente(p.exponenteCorriente));
+    return DameUnidad(kTextosCorriente, e.UNIDADA, AjustarExponente(p.exponenteCorriente));
 }
 
 Unidad DameUnidadW(const Parametros& p, const Elecciones& e) {
-    return unidad(kTextosPotencia, e.UNIDADW, p.exponentePotencia);
+    return DameUnidad(kTextosPotencia, e.UNIDADW, p.exponentePotencia);
 }
 
 Unidad DameUnidadAN(const Parametros& p, const Elecciones& e) {
-    return unidad(kTextosCorriente, e.UNIDADAN, AjustarExponente(p.exponenteNeutro));
+    return DameUnidad(kTextosCorriente, e.UNIDADAN, AjustarExponente(p.exponenteNeutro));
 }
 
 } // namespace fx::stdfile

@@ -55,7 +55,12 @@ Unidad DameUnidadV(const Parametros& p, const Elecciones& e);
 Unidad DameUnidadA(const Parametros& p, const Elecciones& e);
 Unidad DameUnidadW(const Parametros& p, const Elecciones& e);
 Unidad DameUnidadAN(const Parametros& p, const Elecciones& e);
+// The same for any magnitude whose five texts (micro to mega) start at `primerTexto`: the text of the choice, or
+// of `exponente` (-6, -3, 3 and 6 their prefixes, anything else the base unit).
+Unidad DameUnidad(int primerTexto, int eleccion, int exponente);
 
+// The unit texts (each read into a 38-character buffer), by identifier.
 const fx::strings::Table& textosUnidades();
+std::string TextoUnidad(int id);
 
 } // namespace fx::stdfile
