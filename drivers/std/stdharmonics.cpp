@@ -165,8 +165,9 @@ struct TArmonicos::Datos {
         return std::all_of(puntos.begin(), puntos.end(), [b](double p) { return p >= -b && p <= b; });
     }
 
-    // Bins 0 to n-1 of the points times the ratio: magnitudes (noise zeroed) and phases of a sine [rad].
-    void espectro(double ratio) const {
+    // Bins 0 to n-1 of the points times the ratio: magnitudes (noise zeroed) and phases of a sine [rad], of
+    // every bin or of bin `solo` alone.
+    void espectro(double ratio, int solo) const {
         for (int i = 0; i < P; ++i)
             entrada[i] = puntos[static_cast<size_t>(i)] * ratio;
         fftw_execute(plan);
@@ -178,7 +179,8 @@ struct TArmonicos::Datos {
             if (i > 0 && m < kUmbral)
                 m = 0;
             magnitudes[static_cast<size_t>(i)] = m;
-            fases[static_cast<size_t>(i)] = re == 0 && im == 0 ? 0 : std::atan2(re, -im);
+            if (solo < 0 || i == solo)
+                fases[static_cast<size_t>(i)] = re == 0 && im == 0 ? 0 : std::atan2(re, -im);
         }
     }
 
@@ -238,12 +240,14 @@ TArmonicos::Datos::Escalares TArmonicos::Datos::analizar(int serie, int registro
         e.d = e.fundamental = e.fase = kSinValorOnda;
         return e;
     }
-    espectro(ratio);
-    std::vector<double>& m = magnitudes;
     // Order h sits in bin h of a one-cycle array and in bin 2h of a two-cycle one, whose odd bins are the
     // interharmonics; the bin between 0 and a two-cycle fundamental keeps its absolute magnitude.
     const size_t paso = f == Familia::UnCiclo ? 1 : 2;
     const size_t fundamental = paso;
+    // The phases of the orders only where a block wants them; the fundamental's always.
+    const bool todas = b.fases || b.relativas;
+    espectro(ratio, todas ? -1 : static_cast<int>(fundamental));
+    std::vector<double>& m = magnitudes;
     const double f1 = m[fundamental];
     double s = 0;
     for (size_t i = fundamental + 1; i < m.size(); ++i)
@@ -259,11 +263,13 @@ TArmonicos::Datos::Escalares TArmonicos::Datos::analizar(int serie, int registro
         }
     }
     const size_t ordenes = (m.size() - 1) / paso + 1;
-    grad[0] = grados(fases[0], 0, 0);
     grad[1] = grados(fases[fundamental], 0, 0);
-    for (size_t h = 2; h < ordenes; ++h)
-        grad[h] = grados(fases[paso * h], static_cast<int>(h), grad[1]);
     e.fase = grad[1];
+    if (todas) {
+        grad[0] = grados(fases[0], 0, 0);
+        for (size_t h = 2; h < ordenes; ++h)
+            grad[h] = grados(fases[paso * h], static_cast<int>(h), grad[1]);
+    }
     const int entradas = std::min(g, static_cast<int>(ordenes));
     for (int h = 0; h < entradas; ++h) {
         const size_t k = static_cast<size_t>(h);
