@@ -11,6 +11,7 @@ namespace {
 // The program's own texts; the framework's common error texts join them.
 const std::initializer_list<fx::strings::Entry> kTextos = {
     {300, "Error"},
+    {400, "Warning"},
     {1310, "&OK"},
     {1320, "&Cancel"},
     {1500, "Files"},
@@ -63,6 +64,7 @@ const std::initializer_list<fx::strings::Entry> kTextos = {
 
     {61004, "Invalid extension"},
     {61006, "Software for Electrical Network Analysis"},
+    {61007, "You must restart all programs before the changes can take effect\nDo you want to restart it now?"},
     {61021, "FluxaraEng.hlp"},
     {61022, "All Files (*.*)|*.*"},
     {61041, "About"},
@@ -108,6 +110,8 @@ const std::initializer_list<fx::strings::Entry> kTextos = {
     {63025, "&Open"},
     {63026, "Open"},
     {63029, "Export File"},
+    {63031, "Use system language"},
+    {63032, "Specify the language"},
     {63034, "C&lose All"},
     {63035, "&ToolBar"},
     {63036, "Tables"},
@@ -118,6 +122,7 @@ const std::initializer_list<fx::strings::Entry> kTextos = {
     {63043, "Quality"},
     {63044, "Print"},
     {63045, "File list"},
+    {63046, "Language"},
     {63049, "&Lists"},
     {63050, "Lists"},
     {63053, "&Export to DBF"},
