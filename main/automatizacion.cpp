@@ -1,0 +1,290 @@
+// The automation's runs. A line whose file was not opened adds no entry: no position is known for it, and another
+// file's must not be used.
+#include "main/automatizacion.h"
+
+#include "framework/driver/DrivFlex.h"
+#include "framework/driver/Fabricas.h"
+#include "framework/values/Comando.h"
+#include "framework/values/TValor.h"
+#include "framework/values/TValorMultiple.h"
+#include "main/excepciones.h"
+#include "main/lineas.h"
+#include "main/nucleo.h"
+#include "main/traspaso.h"
+#include "platform/files.h"
+#include "platform/loader.h"
+#include "platform/messages.h"
+#include "platform/numbers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+namespace fx::fluxara {
+
+namespace {
+constexpr int kBorrarElemento = 301;
+constexpr int kDameElemento = 306;
+constexpr const char* kCerrar = "CLOSE";
+constexpr const char* kBibliotecas[] = {"Gridmill.qlx", "Plotmill.qlx", "Chartsheet.qlx", "Linepump.qlx"};
+constexpr const char* kCodigos[] = {"4", "2", "1", "5"};
+
+void enviarEntero(DrivFlex& objeto, int codigo, int32_t valor, TValorMultiple& resultados) {
+    Comando c(codigo);
+    TValor p(&valor, sizeof valor, 1, TIPO_ENTERO);
+    c.EntrarParam(&p);
+    objeto.ProgCom(&c, &resultados, 0, nullptr);
+}
+
+// Relative paths of a run are the program folder's.
+void entrarEnCarpetaPrograma() {
+    std::error_code ec;
+    std::filesystem::current_path(fx::files::programFolder(), ec);
+}
+} // namespace
+
+int32_t leerEntero(const std::string& campo) {
+    size_t i = 0;
+    while (i < campo.size() && (campo[i] == ' ' || (campo[i] >= '\t' && campo[i] <= '\r')))
+        ++i;
+    bool negativo = false;
+    if (i < campo.size() && (campo[i] == '+' || campo[i] == '-'))
+        negativo = campo[i++] == '-';
+    int64_t valor = 0;
+    for (; i < campo.size() && campo[i] >= '0' && campo[i] <= '9'; ++i)
+        valor = std::min<int64_t>(valor * 10 + (campo[i] - '0'), int64_t{1} << 32);
+    valor = negativo ? -valor : valor;
+    return static_cast<int32_t>(std::clamp<int64_t>(valor, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+LineaAccion interpretarLinea(const std::string& linea) {
+    LineaAccion l;
+    l.ruta = CampoLinea(1, linea);
+    l.codigo = CampoLinea(2, linea);
+    l.pagina = leerEntero(CampoLinea(3, linea));
+    l.propiedad = leerEntero(CampoLinea(4, linea));
+    l.agrupacion = leerEntero(CampoLinea(5, linea));
+    l.registro = leerEntero(CampoLinea(6, linea));
+    return l;
+}
+
+struct Automatizacion::Vista {
+    fx::loader::Library biblioteca;
+    FabricaEntradas fabrica = nullptr;
+    TValorMultiple entradas;
+};
+
+Automatizacion::Automatizacion(NucleoPrincipal& nucleo, VentanaAcciones ventana)
+    : nucleo_(nucleo), ventana_(std::move(ventana)), vistas_(new Vista[kVistas]) {
+    nucleo_.SincronizarFicheros();
+}
+
+Automatizacion::~Automatizacion() { liberar(); }
+
+void Automatizacion::liberar() {
+    for (int i = 0; i < kVistas; ++i) {
+        vistas_[i].entradas.DeleteAll();
+        vistas_[i].fabrica = nullptr;
+        vistas_[i].biblioteca.free();
+    }
+}
+
+bool Automatizacion::ejecutar(const LineaAccion& linea) {
+    const auto codigo = std::find(std::begin(kCodigos), std::end(kCodigos), linea.codigo);
+    if (codigo == std::end(kCodigos) && linea.ruta == kCerrar) {
+        liberar();
+        return false;
+    }
+    protegido([&] {
+        if (codigo == std::end(kCodigos)) {
+            if (!linea.ruta.empty())
+                abrirSimple(linea.ruta);
+            return;
+        }
+        const auto cual = static_cast<Cual>(codigo - std::begin(kCodigos));
+        if (cual == Exportar)
+            exportar(linea);
+        else
+            accionVista(cual, linea);
+    });
+    return true;
+}
+
+int Automatizacion::abrir(const std::string& ruta, bool simple) {
+    const Apertura a = nucleo_.AbrirORecargar(ruta, ventana_.descartarIncompletos());
+    switch (a) {
+    case Apertura::Nueva:
+        if (simple)
+            nucleo_.AsistentePendiente = true;
+        [[fallthrough]];
+    case Apertura::Recargada:
+        return static_cast<int>(nucleo_.FicherosAbiertos.size()) - 1;
+    case Apertura::SinCambio: {
+        const auto& f = nucleo_.FicherosAbiertos;
+        return static_cast<int>(std::find(f.begin(), f.end(), ruta) - f.begin());
+    }
+    case Apertura::Limite:
+        parada_ = true;
+        return -1;
+    case Apertura::Fallida:
+        break;
+    }
+    return -1;
+}
+
+void Automatizacion::abrirSimple(const std::string& ruta) {
+    ventana_.mostrarMenus();
+    abrir(ruta, true);
+}
+
+void Automatizacion::entrada(Cual cual, int posicion, const std::vector<int32_t>& palabras) {
+    Vista& v = vistas_[cual];
+    TValorMultiple respuesta;
+    enviarEntero(*nucleo_.ListaDrivers(), kDameElemento, posicion, respuesta);
+    respuesta.Posicionar(0);
+    DrivFlex* driver = fx::driverOf(&respuesta);
+    if (!driver)
+        return;
+    std::vector<int32_t> entrada = palabras;
+    entrada[fx::kEntryDriverWord] = driver->handle();
+    fx::enterWords(&v.entradas, entrada);
+    soltar(driver); // the reference 306 took; the driver list keeps its own
+}
+
+void Automatizacion::llamar(Cual cual) {
+    Vista& v = vistas_[cual];
+    if (!v.fabrica)
+        return;
+    DrivFlex* objeto = v.fabrica(nullptr, nucleo_.Monitores(), &v.entradas);
+    v.entradas.DeleteAll();
+    soltar(objeto);
+}
+
+namespace {
+// The view library of a line, loaded and its factory fetched once per run; a failure is tried again next time.
+bool preparar(fx::loader::Library& biblioteca, FabricaEntradas& fabrica, const char* nombre) {
+    if (!biblioteca.isLoaded())
+        biblioteca = fx::loader::Library::load(nombre);
+    if (biblioteca.isLoaded() && !fabrica)
+        fabrica = biblioteca.entry<std::remove_pointer_t<FabricaEntradas>>(kSimboloFabricaEntradas);
+    return fabrica != nullptr;
+}
+} // namespace
+
+void Automatizacion::accionVista(Cual cual, const LineaAccion& linea) {
+    const int posicion = abrir(linea.ruta, false);
+    if (posicion < 0)
+        return;
+    Vista& v = vistas_[cual];
+    if (!preparar(v.biblioteca, v.fabrica, kBibliotecas[cual]))
+        return;
+    entrada(cual, posicion, {linea.pagina, linea.propiedad, 0, linea.agrupacion, linea.registro});
+    if (cual == DatosTabla)
+        llamar(DatosTabla);
+}
+
+void Automatizacion::exportar(const LineaAccion& linea) {
+    // A copy of its own, even for a file that is open already: that one stays as it is.
+    const int64_t tamano = TamanoFichero(linea.ruta);
+    const int posicion = static_cast<int>(nucleo_.FicherosAbiertos.size());
+    bool abierto = false;
+    {
+        fx::messages::Busy espera;
+        abierto = nucleo_.AbrirFichero(linea.ruta);
+    }
+    if (!abierto) {
+        if (nucleo_.FicherosAbiertos.size() >= NucleoPrincipal::kMaximoFicheros)
+            parada_ = true;
+        return;
+    }
+    nucleo_.FicherosAbiertos.push_back(linea.ruta);
+    nucleo_.TamanosFicheros.push_back(fx::numbers::formatInt(tamano));
+    nucleo_.IncompletosFicheros.push_back(ventana_.descartarIncompletos() ? "1" : "0");
+
+    Vista& v = vistas_[Exportar];
+    if (!preparar(v.biblioteca, v.fabrica, kBibliotecas[Exportar]))
+        return;
+    entrada(Exportar, posicion, {0, 0, 0, 0, 0});
+    llamar(Exportar);
+
+    for (auto* lista : {&nucleo_.FicherosAbiertos, &nucleo_.TamanosFicheros, &nucleo_.DriversFicheros,
+                        &nucleo_.IncompletosFicheros})
+        lista->erase(lista->begin() + posicion);
+    TValorMultiple respuesta;
+    enviarEntero(*nucleo_.ListaDrivers(), kBorrarElemento, posicion, respuesta);
+}
+
+void Automatizacion::terminar() {
+    if (nucleo_.AsistentePendiente && !nucleo_.PrimerRedimensionado) {
+        nucleo_.AsistentePendiente = false;
+        ventana_.mostrarAsistente();
+    }
+    protegido([&] { llamar(Tablas); });
+    protegido([&] { llamar(Graficas); });
+    liberar();
+}
+
+bool EjecutarAcciones(NucleoPrincipal& nucleo, VentanaAcciones ventana, const std::string& lista) {
+    entrarEnCarpetaPrograma();
+    auto lector = AbrirLista(lista);
+    if (!lector) {
+        std::fprintf(stderr, "fluxara: cannot read the automation list %s\n", lista.c_str());
+        return false;
+    }
+    Automatizacion run(nucleo, std::move(ventana));
+    std::string linea;
+    while (!run.parada() && LeerLinea(*lector, linea)) {
+        if (!run.ejecutar(interpretarLinea(linea)))
+            return false;
+    }
+    run.terminar();
+    return true;
+}
+
+void ProcesarParametros(NucleoPrincipal& nucleo, VentanaAcciones ventana) {
+    nucleo.SincronizarFicheros();
+    const std::vector<std::string>& a = nucleo.argumentos();
+    if (!argumentosSinCodigo(a)) {
+        Automatizacion run(nucleo, std::move(ventana));
+        const auto arg = [&](size_t i) { return i < a.size() ? a[i] : std::string(); };
+        for (size_t g = 0; g < a.size() && !run.parada(); g += 6) {
+            const LineaAccion l{arg(g),
+                                arg(g + 1),
+                                leerEntero(arg(g + 2)),
+                                leerEntero(arg(g + 3)),
+                                leerEntero(arg(g + 4)),
+                                leerEntero(arg(g + 5))};
+            // The command line's groups open no file for a code of none of the views.
+            if (std::find(std::begin(kCodigos), std::end(kCodigos), l.codigo) == std::end(kCodigos)) {
+                if (l.ruta == kCerrar) {
+                    run.ejecutar(l);
+                    nucleo.CerrarAlMostrar = true;
+                    return;
+                }
+                continue;
+            }
+            run.ejecutar(l);
+        }
+        // The action form leaves the wizard to the menus.
+        const bool pendiente = nucleo.AsistentePendiente;
+        nucleo.AsistentePendiente = false;
+        run.terminar();
+        nucleo.AsistentePendiente = pendiente;
+        return;
+    }
+    if (!a.empty() && esListaAcciones(a[0])) {
+        nucleo.CerrarAlMostrar = !EjecutarAcciones(nucleo, std::move(ventana), a[0]);
+        return;
+    }
+    ventana.mostrarMenus();
+    if (nucleo.AbrirFicheros(a, ventana.descartarIncompletos()))
+        nucleo.AsistentePendiente = true;
+    if (nucleo.AsistentePendiente && !nucleo.PrimerRedimensionado) {
+        nucleo.AsistentePendiente = false;
+        ventana.mostrarAsistente();
+    }
+}
+
+} // namespace fx::fluxara
