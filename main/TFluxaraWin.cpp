@@ -3,6 +3,7 @@
 #include "framework/driver/DrivFlex.h"
 #include "main/TFluxara.h"
 #include "main/TWWizzard.h"
+#include "main/automatizacion.h"
 #include "main/catalogo.h"
 #include "main/excepciones.h"
 #include "main/textos.h"
@@ -369,20 +370,14 @@ void TFluxaraWin::ejecutarOrdenAsistente(int orden) {
         PrinterSetUp1Click();
 }
 
-void TFluxaraWin::ProcesarParametros() {
-    nucleo_.SincronizarFicheros();
-    const std::vector<std::string>& argumentos = nucleo_.argumentos();
-    // The automation list and the action groups are the automation's; only plain files are opened here.
-    if (!ArgumentosSinCodigo() || (!argumentos.empty() && argumentos[0].find("ACTIONS.LIS") != std::string::npos))
-        return;
-    MostrarMenus();
-    if (nucleo_.AbrirFicheros(argumentos, descartarIncompletos()))
-        nucleo_.AsistentePendiente = true;
-    if (nucleo_.AsistentePendiente && !nucleo_.PrimerRedimensionado) {
-        nucleo_.AsistentePendiente = false;
-        MostrarAsistente();
-    }
+namespace {
+// What an automation run asks of the window.
+fx::fluxara::VentanaAcciones accionesVentana(TFluxaraWin& v) {
+    return {[&v] { v.MostrarMenus(); }, [&v] { v.MostrarAsistente(); }, [&v] { return v.descartarIncompletos(); }};
 }
+} // namespace
+
+void TFluxaraWin::ProcesarParametros() { fx::fluxara::ProcesarParametros(nucleo_, accionesVentana(*this)); }
 
 void TFluxaraWin::Action1Execute() {
     auto* item = qobject_cast<QAction*>(sender());
@@ -421,9 +416,7 @@ void TFluxaraWin::ListaFicheros1Click() {
 void TFluxaraWin::PrinterSetUp1Click() {}
 
 bool TFluxaraWin::EjecutarAcciones(const std::string& lista) {
-    // No list reader is built into the program yet: the list is left as it stands.
-    (void)lista;
-    return true;
+    return fx::fluxara::EjecutarAcciones(nucleo_, accionesVentana(*this), lista);
 }
 
 void TFluxaraWin::showEvent(QShowEvent* evento) {
