@@ -1,5 +1,6 @@
 #include "main/TFluxara.h"
 
+#include "main/oem.h"
 #include "main/textos.h"
 #include "platform/files.h"
 #include "platform/strings.h"
@@ -39,6 +40,9 @@ TFluxara::TFluxara(QWidget* propietario)
     Label1->setFont(letra);
     Label1->setStyleSheet(QStringLiteral("color: yellow; background: transparent;"));
     Label1->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+
+    setWindowTitle(QString::fromStdString(fx::fluxara::CargarTextoOEM(fx::fluxara::oem::kProducto)));
+    Label1->setText(QString::fromStdString(fx::fluxara::CargarTextoOEM(fx::fluxara::oem::kVersion)));
 
     if (QScreen* pantalla = QGuiApplication::primaryScreen())
         move(pantalla->geometry().center() - rect().center());

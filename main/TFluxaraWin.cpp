@@ -6,6 +6,7 @@
 #include "main/automatizacion.h"
 #include "main/catalogo.h"
 #include "main/excepciones.h"
+#include "main/oem.h"
 #include "main/textos.h"
 #include "platform/files.h"
 #include "platform/settings.h"
@@ -217,6 +218,7 @@ void TFluxaraWin::verBoton(const char* nombre, bool visible) { botones_.at(nombr
 bool TFluxaraWin::completo() const { return accion("Abrir1")->isVisible(); }
 
 void TFluxaraWin::TraducirMenus() {
+    setWindowTitle(QString::fromStdString(fx::fluxara::CargarTextoOEM(fx::fluxara::oem::kProducto)));
     Ficheros1->setTitle(rotulo(63000));
     Graficas2->setTitle(rotulo(63001));
     Options1->setTitle(rotulo(63008));
