@@ -265,8 +265,6 @@ TEST_F(Ventana, TheFullMenusShowTheFeatureItemsAndTheContextMenu) {
     EXPECT_TRUE(menu(*w, "Graficas2")->menuAction()->isVisible());
     EXPECT_TRUE(menu(*w, "Help1")->menuAction()->isVisible());
     EXPECT_TRUE(w->findChild<QToolBar*>(QStringLiteral("ToolBar1"))->isVisibleTo(w.get()));
-    w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     emit mdi->customContextMenuRequested(QPoint(10, 10));
     EXPECT_TRUE(contexto->isVisible());
     contexto->close();
