@@ -284,3 +284,25 @@ TEST_F(Automatizar, ListForm) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(Automatizar, AnOpenFileIsUsedAsItIsOrReloadedWhenItChanged) {
+    crear();
+    const std::string a = fichero("a.STD"), b = fichero("b.STD");
+    ASSERT_EQ(nucleo->AbrirORecargar(a, true), Apertura::Nueva);
+    ASSERT_EQ(nucleo->AbrirORecargar(b, true), Apertura::Nueva);
+    const V antes = nucleo->DriversFicheros;
+    fichero("b.STD", "longer data");
+    EXPECT_TRUE(lista(a + " 4 1\r\n" + b + " 4 2\r\n"));
+    EXPECT_EQ(nucleo->FicherosAbiertos, (V{a, b}));
+    EXPECT_EQ(nucleo->DriversFicheros[0], antes[0]);
+    EXPECT_NE(nucleo->DriversFicheros[1], antes[1]);
+    EXPECT_EQ(vistas(), V{"Gridmill 1,0,a.STD" + driver(0) + ",0,0;2,0,b.STD" + driver(1) + ",0,0"});
+    // The discard setting toggled between two runs reloads what the later run names; a reload moves it last.
+    descartar = false;
+    EXPECT_TRUE(lista(a + " 1 5\r\n"));
+    EXPECT_EQ(nucleo->FicherosAbiertos, (V{b, a}));
+    EXPECT_EQ(nucleo->IncompletosFicheros, (V{"1", "0"}));
+    EXPECT_EQ(vistas().back(), "Chartsheet 5,0,a.STD" + driver(1) + ",0,0");
+}
+} // namespace
