@@ -3,6 +3,7 @@
 #include "framework/driver/DrivFlex.h"
 #include "main/TFluxara.h"
 #include "main/TWWizzard.h"
+#include "main/acciones.h"
 #include "main/automatizacion.h"
 #include "main/catalogo.h"
 #include "main/excepciones.h"
@@ -103,6 +104,7 @@ TFluxaraWin::TFluxaraWin(std::vector<std::string> argumentos, fx::fluxara::Compo
                          int periodoSplash_ms, QWidget* propietario)
     : QMainWindow(propietario), nucleo_(*this, componentes, std::move(argumentos)) {
     crearComponentes();
+    new AccionesVentana(*this, componentes);
     nucleo_.setPeriodoSplash(periodoSplash_ms);
     construida_ = nucleo_.construir(this);
 }
@@ -414,8 +416,7 @@ void TFluxaraWin::ListaFicheros1Click() {
     });
 }
 
-// Printing the active view comes with the view windows.
-void TFluxaraWin::PrinterSetUp1Click() {}
+void TFluxaraWin::PrinterSetUp1Click() { AccionesVentana::Imprimir(*mdi_); }
 
 bool TFluxaraWin::EjecutarAcciones(const std::string& lista) {
     return fx::fluxara::EjecutarAcciones(nucleo_, accionesVentana(*this), lista);

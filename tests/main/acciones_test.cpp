@@ -1,0 +1,226 @@
+// The main window's commands against stand-in plug-ins loaded through the same factories.
+#include "main/TFluxaraWin.h"
+#include "main/acciones.h"
+
+#include "framework/values/Comando.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/settings.h"
+#include "tests/main/falsos.h"
+#include "tests/support/fxtest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace fx::fluxara;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The stand-ins of the one-use plug-ins come from their real loader, logged as the framework fakes are.
+class ComponentesAcciones : public fxtest::ComponentesFalsos {
+public:
+    void* cargar(std::string_view biblioteca, const char* simbolo, fx::loader::Library& destino,
+                 std::string* porque) override {
+        if (biblioteca != "Linepump.qlx" && biblioteca != "Fieldkit.qlx")
+            return ComponentesFalsos::cargar(biblioteca, simbolo, destino, porque);
+        fxtest::registro().push_back("cargar " + std::string(biblioteca));
+        return Componentes::cargar(biblioteca, simbolo, destino, porque);
+    }
+};
+
+// A view window's widget: answers its object with one added reference and counts the commands it gets.
+class VistaFalsa : public QLabel {
+    Q_OBJECT
+public:
+    struct Objeto : DrivPrueba {
+        int impresiones = 0;
+        bool* borrado = nullptr;
+        ~Objeto() override { if (borrado) *borrado = true; }
+        int ProgCom(Comando* c, TValorMultiple*, int, ObjGen*) override {
+            if (c->Codigo == 800)
+                ++impresiones;
+            return 0;
+        }
+    };
+    Objeto* objeto = new Objeto;
+    ~VistaFalsa() override {
+        if (objeto->DecRef())
+            delete objeto;
+    }
+    Q_INVOKABLE void* DameGrafica() {
+        objeto->IncRef();
+        return objeto;
+    }
+};
+
+class Acciones : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fxtest::prepararAperturas(programa_.path(), "STD,1,DriverPrueba.qlx\r\n", componentes_))
+            GTEST_SKIP() << "the driver list is not built";
+        for (const char* p : {"Linepump.qlx", "Fieldkit.qlx", "VistaA.qlx", "VistaB.qlx"})
+            fs::copy_file(fs::path(FXTEST_ACCIONES_PLUGINS) / p, programa_ / p);
+        fxtest::writeText(programa_ / "Graf.feg", "63037,0,VistaA.qlx\r\n63037,1,VistaB.qlx\r\n");
+        log_ = (datos_ / "acciones.log").string();
+        setenv("FXTEST_ACCIONES", log_.c_str(), 1);
+        ventana_ = std::make_unique<TFluxaraWin>(std::vector<std::string>{}, componentes_, 0);
+        ASSERT_TRUE(ventana_->construida());
+    }
+    void TearDown() override { unsetenv("FXTEST_RETENER"); }
+    std::string log() const { return fs::exists(log_) ? fxtest::readText(log_) : std::string(); }
+    QAction* accion(const char* nombre) { return ventana_->findChild<QAction*>(QString::fromLatin1(nombre)); }
+    QMdiSubWindow* hija(const QString& titulo, int tag, QWidget* widget = nullptr) {
+        QMdiSubWindow* s = ventana_->areaMdi()->addSubWindow(widget ? widget : new QLabel);
+        s->setWindowTitle(titulo);
+        if (tag >= 0)
+            s->setProperty("Tag", tag);
+        s->show();
+        ventana_->areaMdi()->setActiveSubWindow(s);
+        return s;
+    }
+    fxtest::TempDir programa_, datos_;
+    ComponentesAcciones componentes_;
+    std::string log_;
+    std::unique_ptr<TFluxaraWin> ventana_;
+};
+
+int cuenta(const std::vector<std::string>& v, const std::string& s) {
+    return static_cast<int>(std::count(v.begin(), v.end(), s));
+}
+
+} // namespace
+
+TEST_F(Acciones, UnaVistaDelCatalogoRecibeCeroServidorYListaYSeLiberaLaPrimeraDeDosIguales) {
+    ventana_->AbrirVista(QStringLiteral("Graphics"));
+    EXPECT_EQ(log(), "VistaA (0,x,x)\nVistaA liberado\n");
+    ventana_->findChild<QToolButton*>("ToolButton10")->click(); // the entry of id 1 has the same caption
+    EXPECT_EQ(log(), "VistaA (0,x,x)\nVistaA liberado\nVistaA (0,x,x)\nVistaA liberado\n");
+}
+
+TEST_F(Acciones, LinepumpYFieldkitSeCarganYLiberanEnCadaUso) {
+    fxtest::registro().clear();
+    accion("ExportFile1")->trigger();
+    accion("ExportFile1")->trigger();
+    accion("EquiposPortatiles")->trigger();
+    EXPECT_EQ(log(), "Linepump (0,x,x)\nLinepump liberado\nLinepump (0,x,x)\nLinepump liberado\n"
+                     "Fieldkit (0,x,0)\nFieldkit liberado\n");
+    const auto& r = fxtest::registro();
+    EXPECT_EQ(cuenta(r, "cargar Linepump.qlx"), 2);
+    EXPECT_EQ(cuenta(r, "liberar Linepump.qlx"), 2);
+    EXPECT_EQ(cuenta(r, "cargar Fieldkit.qlx"), 1);
+    EXPECT_EQ(cuenta(r, "liberar Fieldkit.qlx"), 1);
+}
+
+TEST_F(Acciones, UnObjetoQueSobreviveAlReleaseConservaSuBiblioteca) {
+    setenv("FXTEST_RETENER", "Linepump", 1);
+    fxtest::registro().clear();
+    accion("ExportFile1")->trigger();
+    EXPECT_EQ(log(), "Linepump (0,x,x)\n");
+    EXPECT_EQ(cuenta(fxtest::registro(), "liberar Linepump.qlx"), 0);
+}
+
+TEST_F(Acciones, ImprimirSinVentanaOSinVistaDaSuMensajeYUnaVistaRecibe800UnaVez) {
+    fx::messages::Recorder avisos;
+    ventana_->PrinterSetUp1Click();
+    hija("Lista", 3);
+    ventana_->PrinterSetUp1Click();
+    auto* vista = new VistaFalsa;
+    bool borrado = false;
+    vista->objeto->borrado = &borrado;
+    QMdiSubWindow* s = hija("Vista", 2, vista);
+    ventana_->areaMdi()->setActiveSubWindow(s);
+    accion("PrinterSetUp1")->trigger();
+    ASSERT_EQ(avisos.messages.size(), 2u);
+    EXPECT_EQ(avisos.messages[0].text, "There is nothing to print");
+    EXPECT_EQ(avisos.messages[0].caption, "Error");
+    EXPECT_EQ(avisos.messages[0].kind, fx::messages::Kind::Error);
+    EXPECT_EQ(avisos.messages[1].text, "ERRONEOUS COMMAND: This function is not supported by this object");
+    EXPECT_EQ(vista->objeto->impresiones, 1);
+    EXPECT_FALSE(borrado); // the window keeps its own reference
+}
+
+TEST_F(Acciones, DialmarkSeArrancaSoloPorSuRutaEnLaCarpetaDelPrograma) {
+    fx::messages::Recorder avisos;
+    accion("Dialmark1")->trigger();
+    ASSERT_EQ(avisos.messages.size(), 1u);
+    EXPECT_EQ(avisos.messages[0].text, "Dialmark not found or incorrect");
+
+    // Impostors in the current folder and on PATH, then the real one.
+    const fs::path marca = datos_ / "arrancado";
+    auto guion = [&](const fs::path& ruta, const std::string& quien) {
+        fxtest::writeText(ruta, "#!/bin/sh\necho " + quien + " >> '" + marca.string() + "'\n");
+        fs::permissions(ruta, fs::perms::owner_all);
+    };
+    fs::create_directories(datos_ / "path");
+    guion(datos_ / "path" / "dialmark", "path");
+    guion(fs::current_path() / "dialmark", "cwd");
+    const std::string path = (datos_ / "path").string() + ":" + std::getenv("PATH");
+    setenv("PATH", path.c_str(), 1);
+    accion("Dialmark1")->trigger();
+    EXPECT_EQ(avisos.messages.size(), 2u);
+    guion(programa_ / "dialmark", "programa");
+    accion("Dialmark1")->trigger();
+    EXPECT_EQ(avisos.messages.size(), 2u);
+    QDeadlineTimer plazo(10000);
+    while (!fs::exists(marca) && !plazo.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(fxtest::readText(marca), "programa\n");
+    fs::remove(fs::current_path() / "dialmark");
+}
+
+TEST_F(Acciones, ElMenuVentanasTieneSusComandosUnSeparadorYLasHijasTrasCadaApertura) {
+    auto* menu = ventana_->findChild<QMenu*>("Windows1");
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    EXPECT_EQ(menu->actions().size(), 5);
+    hija("Uno", 2);
+    QMdiSubWindow* dos = hija("Dos", 3);
+    hija("Tres", 7);
+    ventana_->areaMdi()->setActiveSubWindow(dos);
+    for (int vez = 0; vez < 3; ++vez) {
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QAction*> items = menu->actions();
+        ASSERT_EQ(items.size(), 9);
+        EXPECT_TRUE(items[5]->isSeparator());
+        EXPECT_EQ(items[6]->text(), "Dos");
+        EXPECT_TRUE(items[6]->isChecked());
+        EXPECT_FALSE(items[7]->isChecked());
+    }
+    menu->actions()[8]->trigger();
+    EXPECT_NE(ventana_->areaMdi()->activeSubWindow(), dos);
+}
+
+TEST_F(Acciones, CerrarTodasDejaAbiertasLasQueNoSonVistaNiLista) {
+    hija("Vista", 2);
+    hija("Lista", 3);
+    hija("Otra", 5);
+    hija("Sin tag", -1);
+    accion("CloseAll1")->trigger();
+    QStringList abiertas;
+    for (QMdiSubWindow* s : ventana_->areaMdi()->subWindowList())
+        abiertas << s->windowTitle();
+    abiertas.sort();
+    EXPECT_EQ(abiertas, (QStringList{"Otra", "Sin tag"}));
+}
+
+TEST_F(Acciones, DescartarIncompletosSeGuardaAlMomento) {
+    const auto clave = fx::settings::Key::create(fx::settings::Scope::User, kClaveFluxara);
+    const bool antes = accion("DescartarIncompletos")->isChecked();
+    accion("DescartarIncompletos")->trigger();
+    EXPECT_EQ(clave.readDword("DESCARTARINCOMPLETOS"), antes ? 0 : 1);
+    accion("DescartarIncompletos")->trigger();
+    EXPECT_EQ(clave.readDword("DESCARTARINCOMPLETOS"), antes ? 1 : 0);
+}
+
+#include "acciones_test.moc"
