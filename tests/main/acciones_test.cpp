@@ -1,5 +1,7 @@
 // The main window's commands against stand-in plug-ins loaded through the same factories.
 #include "main/TFluxaraWin.h"
+#include "main/TBrowseFolder.h"
+#include "main/TFIdiomas.h"
 #include "main/acciones.h"
 
 #include "framework/values/Comando.h"
@@ -16,7 +18,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -69,7 +77,7 @@ protected:
     void SetUp() override {
         if (!fxtest::prepararAperturas(programa_.path(), "STD,1,DriverPrueba.qlx\r\n", componentes_))
             GTEST_SKIP() << "the driver list is not built";
-        for (const char* p : {"Linepump.qlx", "Fieldkit.qlx", "VistaA.qlx", "VistaB.qlx"})
+        for (const char* p : {"Linepump.qlx", "Fieldkit.qlx", "VistaA.qlx", "VistaB.qlx", "Xbasepump.qlx"})
             fs::copy_file(fs::path(FXTEST_ACCIONES_PLUGINS) / p, programa_ / p);
         fxtest::writeText(programa_ / "Graf.feg", "63037,0,VistaA.qlx\r\n63037,1,VistaB.qlx\r\n");
         log_ = (datos_ / "acciones.log").string();
@@ -78,6 +86,18 @@ protected:
         ASSERT_TRUE(ventana_->construida());
     }
     void TearDown() override { unsetenv("FXTEST_RETENER"); }
+    // Runs `accion` on the modal dialog of type T as soon as it is up.
+    template <class T>
+    void alAparecer(std::function<void(T*)> accion) {
+        auto* t = new QTimer(ventana_.get());
+        QObject::connect(t, &QTimer::timeout, t, [t, accion] {
+            if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                t->stop();
+                accion(d);
+            }
+        });
+        t->start(5);
+    }
     std::string log() const { return fs::exists(log_) ? fxtest::readText(log_) : std::string(); }
     QAction* accion(const char* nombre) { return ventana_->findChild<QAction*>(QString::fromLatin1(nombre)); }
     QMdiSubWindow* hija(const QString& titulo, int tag, QWidget* widget = nullptr) {
@@ -221,6 +241,60 @@ TEST_F(Acciones, DescartarIncompletosSeGuardaAlMomento) {
     EXPECT_EQ(clave.readDword("DESCARTARINCOMPLETOS"), antes ? 0 : 1);
     accion("DescartarIncompletos")->trigger();
     EXPECT_EQ(clave.readDword("DESCARTARINCOMPLETOS"), antes ? 1 : 0);
+}
+
+TEST_F(Acciones, LaExportacionDbfUsaLaBibliotecaCargadaAlMostrarLosMenus) {
+    ventana_->MostrarMenus();
+    fxtest::registro().clear();
+    accion("ExportDBF")->trigger();
+    EXPECT_EQ(log(), "Xbasepump (0,x,x)\nXbasepump liberado\n");
+    EXPECT_EQ(cuenta(fxtest::registro(), "liberar Xbasepump.qlx"), 0);
+}
+
+TEST_F(Acciones, IdiomaSinCambiosNoPreguntaYConCambioReiniciaAlDecirSi) {
+    fx::messages::Recorder avisos(fx::messages::Answer::Yes);
+    alAparecer<TFIdiomas>([](TFIdiomas* d) { d->findChild<QPushButton*>("Button1")->click(); });
+    accion("Idioma1")->trigger();
+    EXPECT_TRUE(avisos.messages.empty());
+    EXPECT_FALSE(ventana_->nucleo().ReiniciarAlCerrar);
+
+    fxtest::writeText(programa_ / "QLX.IEG", "EN,1033\r\n");
+    alAparecer<TFIdiomas>([](TFIdiomas* d) {
+        d->findChild<QRadioButton*>("RadioButton2")->click();
+        d->findChild<QPushButton*>("Button1")->click();
+    });
+    accion("Idioma1")->trigger();
+    ASSERT_EQ(avisos.messages.size(), 1u);
+    EXPECT_EQ(avisos.messages[0].caption, "Warning");
+    EXPECT_EQ(avisos.messages[0].text.substr(0, 8), "You must");
+    EXPECT_TRUE(ventana_->nucleo().ReiniciarAlCerrar);
+}
+
+TEST_F(Acciones, LaBarraDeHerramientasSeAlternaConSuMarca) {
+    ventana_->show();
+    auto* barra = ventana_->findChild<QToolBar*>("ToolBar1");
+    const bool antes = barra->isVisible();
+    accion("BarradeHerramientas1")->trigger();
+    EXPECT_EQ(barra->isVisible(), !antes);
+    EXPECT_EQ(accion("BarradeHerramientas1")->isChecked(), !antes);
+    accion("BarradeHerramientas1")->trigger();
+    EXPECT_EQ(barra->isVisible(), antes);
+}
+
+TEST_F(Acciones, LaCarpetaDeExportacionSeGuardaSoloConOk) {
+    const auto clave = [] { return fx::settings::Key::open(fx::settings::Scope::User, kClaveFluxara); };
+    clave().deleteValue("EXPORTPATH");
+    alAparecer<TBrowseFolder>([](TBrowseFolder* d) { d->reject(); });
+    accion("ExportFolder")->trigger();
+    // The key existed: the start folder, the program folder, is stored; the cancel stores nothing more.
+    EXPECT_EQ(clave().readString("EXPORTPATH"), programa_.path().string());
+    const std::string elegida = datos_.path().string();
+    alAparecer<TBrowseFolder>([elegida](TBrowseFolder* d) {
+        d->PonerCarpeta(QString::fromStdString(elegida));
+        d->accept();
+    });
+    accion("ExportFolder")->trigger();
+    EXPECT_EQ(clave().readString("EXPORTPATH"), elegida);
 }
 
 #include "acciones_test.moc"
