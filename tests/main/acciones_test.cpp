@@ -5,6 +5,8 @@
 #include "main/acciones.h"
 
 #include "framework/values/Comando.h"
+#include "framework/values/TValor.h"
+#include "framework/values/TValorMultiple.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
@@ -295,6 +297,36 @@ TEST_F(Acciones, LaCarpetaDeExportacionSeGuardaSoloConOk) {
     });
     accion("ExportFolder")->trigger();
     EXPECT_EQ(clave().readString("EXPORTPATH"), elegida);
+}
+
+TEST_F(Acciones, LasListasSiguenAlDriverListTrasCerrarseUnFicheroDelMedio) {
+    fx::settings::Key::create(fx::settings::Scope::User, kClaveFluxara).writeDword("NOVERWIZZARD", 1);
+    std::vector<std::string> rutas;
+    for (const char* n : {"a.std", "b.std", "c.std"}) {
+        fxtest::writeText(datos_ / n, "data");
+        rutas.push_back((datos_ / n).string());
+    }
+    NucleoPrincipal& nucleo = ventana_->nucleo();
+    ASSERT_TRUE(nucleo.AbrirFicheros(rutas, true));
+    const std::vector<std::string> drivers = nucleo.DriversFicheros;
+    // The list viewer's Close button on the middle file.
+    Comando borrar(301);
+    int32_t posicion = 1;
+    TValor p(&posicion, 4, 1, TIPO_ENTERO);
+    borrar.EntrarParam(&p);
+    TValorMultiple r;
+    nucleo.ListaDrivers()->ProgCom(&borrar, &r, 0, nullptr);
+    // Reopening the first, unchanged, from the recent files brings the lists in step and moves nothing.
+    QAction* reciente = nullptr;
+    for (QAction* a : ventana_->findChildren<QAction*>())
+        if (a->data().toByteArray().toStdString() == rutas[0])
+            reciente = a;
+    ASSERT_NE(reciente, nullptr);
+    reciente->trigger();
+    EXPECT_EQ(nucleo.FicherosAbiertos, (std::vector<std::string>{rutas[0], rutas[2]}));
+    EXPECT_EQ(nucleo.DriversFicheros, (std::vector<std::string>{drivers[0], drivers[2]}));
+    EXPECT_EQ(nucleo.TamanosFicheros.size(), 2u);
+    EXPECT_EQ(nucleo.IncompletosFicheros.size(), 2u);
 }
 
 #include "acciones_test.moc"
