@@ -40,8 +40,14 @@ namespace {
 // The stand-ins of the one-use plug-ins come from their real loader, logged as the framework fakes are.
 class ComponentesAcciones : public fxtest::ComponentesFalsos {
 public:
+    bool visoresReales = false; // the real monitor server and viewers shell of the program folder
+    DrivFlex* crearMonitores(void* propietario) override {
+        return visoresReales ? Componentes::crearMonitores(propietario) : ComponentesFalsos::crearMonitores(propietario);
+    }
     void* cargar(std::string_view biblioteca, const char* simbolo, fx::loader::Library& destino,
                  std::string* porque) override {
+        if (visoresReales && biblioteca == "Lensdock.qlx")
+            return Componentes::cargar(biblioteca, simbolo, destino, porque);
         if (biblioteca != "Linepump.qlx" && biblioteca != "Fieldkit.qlx")
             return ComponentesFalsos::cargar(biblioteca, simbolo, destino, porque);
         fxtest::registro().push_back("cargar " + std::string(biblioteca));
@@ -327,6 +333,32 @@ TEST_F(Acciones, LasListasSiguenAlDriverListTrasCerrarseUnFicheroDelMedio) {
     EXPECT_EQ(nucleo.DriversFicheros, (std::vector<std::string>{drivers[0], drivers[2]}));
     EXPECT_EQ(nucleo.TamanosFicheros.size(), 2u);
     EXPECT_EQ(nucleo.IncompletosFicheros.size(), 2u);
+}
+
+// With the real viewers shell: the list viewer opens as a window of kind 3 and outlives the release of the
+// shell's object.
+class AccionesVisores : public Acciones {
+protected:
+    void SetUp() override {
+        for (const char* p : {"Lensdock.qlx", "Listlens.qlx", "Viewers.beg", "check.sys", "undo.sys", "activate.sys",
+                              "erase.sys"})
+            if (!fxtest::copiarDelPrograma(programa_.path(), p))
+                GTEST_SKIP() << p << " is not built";
+        componentes_.visoresReales = true;
+        Acciones::SetUp();
+    }
+};
+
+TEST_F(AccionesVisores, ElVisorDeListaGuardaSuTagYSobreviveAlRelease) {
+    accion("ListaFicheros1")->trigger();
+    const QList<QMdiSubWindow*> hijas = ventana_->areaMdi()->subWindowList();
+    ASSERT_EQ(hijas.size(), 1);
+    EXPECT_EQ(hijas[0]->property("Tag").toInt(), 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ventana_->areaMdi()->subWindowList().size(), 1);
+    accion("CloseAll1")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ventana_->areaMdi()->subWindowList().isEmpty());
 }
 
 #include "acciones_test.moc"
