@@ -157,8 +157,12 @@ void Automatizacion::llamar(Cual cual) {
     Vista& v = vistas_[cual];
     if (!v.fabrica)
         return;
+    // Emptied even when the factory throws, so that a failed call hands nothing on to the next one.
+    struct Vaciar {
+        TValorMultiple& entradas;
+        ~Vaciar() { entradas.DeleteAll(); }
+    } vaciar{v.entradas};
     DrivFlex* objeto = v.fabrica(nullptr, nucleo_.Monitores(), &v.entradas);
-    v.entradas.DeleteAll();
     soltar(objeto);
 }
 

@@ -201,9 +201,12 @@ TEST_F(Automatizar, AFailingViewIsShownAndTheRunGoesOn) {
     crear();
     const std::string a = fichero("a.STD");
     setenv("FXTEST_VISTA_FALLA", "Chartsheet", 1);
-    EXPECT_TRUE(lista(a + " 1 1\r\n" + a + " 4 2\r\n"));
-    EXPECT_EQ(vistas(), (V{"Chartsheet 1,0,a.STD" + driver(0) + ",0,0", "Gridmill 2,0,a.STD" + driver(0) + ",0,0"}));
-    EXPECT_EQ(mensajes.messages.size(), 1u);
+    const std::string b = fichero("b.STD");
+    EXPECT_TRUE(lista(a + " 1 1\r\n" + a + " 4 2\r\n" + b + " 1 3\r\n"));
+    // The failed call's entry is not handed on to the next data table.
+    EXPECT_EQ(vistas(), (V{"Chartsheet 1,0,a.STD" + driver(0) + ",0,0", "Chartsheet 3,0,b.STD" + driver(1) + ",0,0",
+                           "Gridmill 2,0,a.STD" + driver(0) + ",0,0"}));
+    EXPECT_EQ(mensajes.messages.size(), 2u);
 }
 
 // The command line.
