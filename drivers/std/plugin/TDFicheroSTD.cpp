@@ -147,29 +147,8 @@ void TDFicheroSTD::Descargar() {
     Paginas.clear();
     TablaComandos = nullptr;
     comandos_.reset();
-    numeroTablas_ = 0;
-    tablaPresente_.fill(false);
+    informes_.Vaciar();
     TipoObjeto = 0;
-}
-
-// --- report tables and packs ---
-
-int TDFicheroSTD::TransformarTabla(int codigo) const {
-    if (codigo == kCodigoCuentaTablas)
-        return numeroTablas_;
-    if (codigo < 0 || codigo >= kMaxTablas || !tablaPresente_[codigo])
-        return -1;
-    int indice = 0;
-    for (int i = 0; i < codigo; ++i)
-        indice += tablaPresente_[i] ? 1 : 0;
-    return indice;
-}
-
-int TDFicheroSTD::DameNumeroPacks() const {
-    if (!generador_)
-        return 1;
-    const auto& b = generador_->DameCatalogo().DameBanderas();
-    return (b.HayArmonicos ? 4 : 1) + (b.HayArmonicosNeutro ? 1 : 0) + (b.HayInterarmonicos ? 3 : 0);
 }
 
 } // namespace fx::rekord

@@ -4,9 +4,9 @@
 // property pages mirror the file's logical table.
 
 #include "drivers/common/drivercommands.h"
+#include "drivers/std/stdreports.h"
 #include "framework/driver/DrivFlex.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -71,15 +71,12 @@ public:
     const TFileGenSTD* DameGenerador() const { return generador_.get(); }
 
     // Report tables and export packs of the loaded file.
-    static constexpr int kMaxTablas = 15;
-    static constexpr int kMaxPacks = 8;
-    static constexpr int kCodigoCuentaTablas = 1000;
-    int DameNumeroTablas() const { return numeroTablas_; }
+    int DameNumeroTablas() const { return informes_.DameNumeroTablas(); }
     // The answer of 10023: the report-table count for 1000, a built table's index among the built tables, -1 for
     // anything else.
-    int TransformarTabla(int codigo) const;
+    int TransformarTabla(int codigo) const { return informes_.TransformarTabla(codigo); }
     // The answer of 601.
-    int DameNumeroPacks() const;
+    int DameNumeroPacks() const { return informes_.DameNumeroPacks(); }
 
 private:
     using Manejador = fx::filedriver::Manejador<TDFicheroSTD>;
@@ -104,15 +101,28 @@ private:
     void TransformarCodigoTabla(const Comando& c, TValorMultiple& r);
     void NumeroTablas(const Comando& c, TValorMultiple& r);
     void NumeroPacks(const Comando& c, TValorMultiple& r);
+    // Report tables and export packs (informes.cpp).
+    void NombreTabla(const Comando& c, TValorMultiple& r);
+    void NumeroGrupos(const Comando& c, TValorMultiple& r);
+    void Columnas(const Comando& c, TValorMultiple& r);
+    void Filas(const Comando& c, TValorMultiple& r);
+    void EtiquetaCasilla(const Comando& c, TValorMultiple& r);
+    void CaracteristicasCasilla(const Comando& c, TValorMultiple& r);
+    void ValoresCasilla(const Comando& c, TValorMultiple& r);
+    void UnidadCasilla(const Comando& c, TValorMultiple& r);
+    void DecimalesCasilla(const Comando& c, TValorMultiple& r);
+    void PropiedadesPack(const Comando& c, TValorMultiple& r);
+    void NombrePack(const Comando& c, TValorMultiple& r);
+    void NombreColumna(const Comando& c, TValorMultiple& r);
+    void ClaseColumna(const Comando& c, TValorMultiple& r);
 
     std::string descripcionGuardada_;
     std::string aliasGuardado_;
     std::string rutaGuardada_;
     std::unique_ptr<TFileGenSTD> generador_;
     std::unique_ptr<TablaComandosFicheroSTD> comandos_;
-    // Report tables: how many were built, and which codes exist.
-    int numeroTablas_ = 0;
-    std::array<bool, kMaxTablas> tablaPresente_{};
+    // Report tables and export packs, built at every load.
+    fx::stdfile::InformesSTD informes_;
 };
 
 } // namespace fx::rekord

@@ -51,6 +51,19 @@ std::span<const TDFicheroSTD::Manejador> TDFicheroSTD::manejadores() {
         {fd::kTransformarTabla, &TDFicheroSTD::TransformarCodigoTabla},
         {fd::kNumeroTablas, &TDFicheroSTD::NumeroTablas, false},
         {fd::kNumeroPacks, &TDFicheroSTD::NumeroPacks, false},
+        {fd::kNombreTabla, &TDFicheroSTD::NombreTabla},
+        {fd::kNumeroGrupos, &TDFicheroSTD::NumeroGrupos},
+        {fd::kColumnas, &TDFicheroSTD::Columnas},
+        {fd::kFilas, &TDFicheroSTD::Filas},
+        {fd::kEtiquetaCasilla, &TDFicheroSTD::EtiquetaCasilla},
+        {fd::kCaracteristicasCasilla, &TDFicheroSTD::CaracteristicasCasilla},
+        {fd::kValoresCasilla, &TDFicheroSTD::ValoresCasilla},
+        {fd::kUnidadCasilla, &TDFicheroSTD::UnidadCasilla},
+        {fd::kDecimalesCasilla, &TDFicheroSTD::DecimalesCasilla},
+        {fd::kPropiedadesPack, &TDFicheroSTD::PropiedadesPack},
+        {fd::kNombrePack, &TDFicheroSTD::NombrePack},
+        {fd::kNombreColumna, &TDFicheroSTD::NombreColumna},
+        {fd::kClaseColumna, &TDFicheroSTD::ClaseColumna},
     };
     return kTabla;
 }
@@ -78,6 +91,7 @@ void TDFicheroSTD::CargarFichero(const Comando& c, TValorMultiple&) {
         TipoObjeto = kTipoSTD;
     generador_ = std::move(generador);
     ConstruirTablas(generador_->DameTabla());
+    informes_.Construir(*generador_);
 }
 
 void TDFicheroSTD::LeerValores(const Comando& c, TValorMultiple& r) {
@@ -95,13 +109,7 @@ void TDFicheroSTD::LeerValores(const Comando& c, TValorMultiple& r) {
         std::memcpy(texto, u.texto.data(), std::min(u.texto.size(), kBytesUnidad - 1));
         r.EntrarValor(texto, 1, kBytesUnidad, TIPO_TEXTO);
     } else if (pagina == fd::kPaginaPeriodo) {
-        const TFileSTD& f = generador_->Fichero();
-        const int n = f.DameNumeroRegistros();
-        TValor periodo;
-        f.DameValorRegistro(periodo, 0, -2);
-        const double p = periodo.DameTipo() == TIPO_ENTERO ? periodo.DameDouble(0) : VALOR_INEXISTENTE;
-        const std::vector<double> serie(n, p);
-        fd::entrarDobles(r, serie);
+        fd::entrarDobles(r, fx::stdfile::SeriePeriodo(generador_->Fichero()));
     }
 }
 
@@ -171,7 +179,7 @@ void TDFicheroSTD::TransformarCodigoTabla(const Comando& c, TValorMultiple& r) {
 }
 
 void TDFicheroSTD::NumeroTablas(const Comando&, TValorMultiple& r) {
-    fd::entrarEntero(r, numeroTablas_);
+    fd::entrarEntero(r, informes_.DameNumeroTablas());
 }
 
 void TDFicheroSTD::NumeroPacks(const Comando&, TValorMultiple& r) {

@@ -81,7 +81,7 @@ TEST(Drvhost, ALoadedFile) {
                        "value 0 type 0x0000 size 4 count 2: 2 0\n"
                        "command 201 params 0\n"
                        "answer 0 values 1\n"
-                       "value 0 type 0x0000 size 4 count 1: 0\n"
+                       "value 0 type 0x0000 size 4 count 1: 1\n"
                        "command 601 params 0\n"
                        "answer 0 values 1\n"
                        "value 0 type 0x0000 size 4 count 1: 1\n"
