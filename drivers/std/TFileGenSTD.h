@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 
+class TArmonicos;
 class TFileSTD;
 namespace fx::stdfile {
+class AnalisisOndas;
 class LecturasArmonicas;
 }
 
@@ -68,6 +70,9 @@ public:
     // The file header listing (command 10019).
     void DescribirCabecera(TValorMultiple& resultado) const;
 
+    // The harmonic analysis of the file's wave forms; null when the file has no wave-form array.
+    const TArmonicos* DameArmonicos() const;
+
     // The rows of the harmonics and statistics pages in the reads of names, units, decimals, times, intervals,
     // labels and definitions (stdreads.h); without them the general rules answer every read.
     fx::stdfile::LecturasArmonicas* DameLecturasArmonicas() const { return lecturasArmonicas_.get(); }
@@ -76,6 +81,8 @@ public:
 private:
     std::unique_ptr<TFileSTD> fichero_;
     fx::stdfile::TCatalogoSTD catalogo_;
+    // After the file, so that it goes before the file it reads.
+    std::unique_ptr<fx::stdfile::AnalisisOndas> analisis_;
     // Last, so that it goes before the file and the catalogue it reads.
     std::unique_ptr<fx::stdfile::LecturasArmonicas> lecturasArmonicas_;
 };

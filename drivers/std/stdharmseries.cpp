@@ -461,6 +461,23 @@ std::string EtiquetasAngulos(const ContextoArmonicos& c, int k) {
                              static_cast<size_t>(c.DameNumeroRegistros()), ordenes);
 }
 
+bool FactorKArmonicos(const TArmonicos& a, int fase, int registro, double& valor) {
+    const int serie = 3 + fase;
+    const int m = a.DameNumeroArmonicos(registro);
+    if (fase < 0 || fase > 2 || !a.TieneSerie(serie) || m < 2)
+        return false;
+    Serie bloque(static_cast<size_t>(m));
+    a.DameBloque(TablaOrdenes::Magnitudes, serie, registro, bloque);
+    double suma = 1, ponderada = 1; // the fundamental: y = 1, weight 1
+    for (int h = 3; h < m; h += 2) {
+        const double y = bloque[static_cast<size_t>(h)] * bloque[static_cast<size_t>(h)] * 0.0001;
+        suma += y;
+        ponderada += double(h) * h * y;
+    }
+    valor = ponderada / suma;
+    return true;
+}
+
 bool LeerValoresArmonicos(const ContextoArmonicos& c, int pagina, int propiedad, int categoria, int posicion,
                           TValorMultiple& r) {
     auto enRango = [](int x, int base, int ultimo) { return x >= base && x <= base + ultimo; };

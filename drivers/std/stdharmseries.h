@@ -90,6 +90,10 @@ std::string EtiquetasAngulos(const ContextoArmonicos& c, int k);
 std::string ComponerEtiquetas(const std::vector<double>& propio, const std::vector<double>& otro, size_t registros,
                               int ordenes);
 
+// The K factor of current phase p (0-2) at record r from the analysis's harmonic magnitudes (the fundamental and
+// the odd orders from 3); false when the analysis has no such current or too few orders.
+bool FactorKArmonicos(const TArmonicos& a, int fase, int registro, double& valor);
+
 // The values read of the harmonics, wave-form, statistics and export-pack series: `pagina` and `propiedad` as
 // the command gives them, `categoria` and `posicion` as the catalogue resolves them. Appends the series and
 // answers true when the read is one of these; false (nothing appended) otherwise.

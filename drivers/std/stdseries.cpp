@@ -3,6 +3,8 @@
 #include "drivers/common/drivercommands.h"
 #include "drivers/std/TFileGenSTD.h"
 #include "drivers/std/TFileSTD.h"
+#include "drivers/std/stdharmreads.h"
+#include "drivers/std/stdharmseries.h"
 #include "drivers/std/stdqueries.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
@@ -397,9 +399,11 @@ bool SeriesSTD::calcularFactorK(int j, int k, double& valor) const {
             if (const int i = fichero_.IndiceCodigo(codigo); i >= 0)
                 codigos->push_back({codigo - 649 - 50 * p, i});
     }
-    // Without recorded harmonics the K factor would come from the harmonic analysis of the wave forms.
-    if (codigos->empty())
-        return false;
+    // Without recorded harmonics the K factor comes from the harmonic analysis of the wave forms.
+    if (codigos->empty()) {
+        const TArmonicos* a = generador_.DameArmonicos();
+        return a && FactorKArmonicos(*a, p, j, valor);
+    }
     const int eH = fichero_.DameParametros().exponenteArmonicos;
     const TRegSTD& r = fichero_.DameRegistros()[j];
     double suma = 0, ponderada = 0;
@@ -572,8 +576,10 @@ void LeerInfoRegistros(const TFileSTD& fichero, TValorMultiple& resultado) {
 void TFileGenSTD::LeerValores(int pagina, int propiedad, TValorMultiple* resultado) {
     if (!resultado)
         return;
-    const fx::stdfile::SeriesSTD series(*this, fx::stdfile::LeerUnidadesDecimales());
-    series.LeerValores(pagina, propiedad, *resultado);
+    const fx::stdfile::Elecciones elecciones = fx::stdfile::LeerUnidadesDecimales();
+    const fx::stdfile::SeriesSTD series(*this, elecciones);
+    if (!fx::stdfile::LeerValoresArmonicos(*this, series, elecciones, pagina, propiedad, *resultado))
+        series.LeerValores(pagina, propiedad, *resultado);
 }
 
 void TFileGenSTD::LeerInfoRegistros(TValorMultiple* resultado) {
