@@ -125,9 +125,10 @@ public:
             var(U16, c); // [0.01]
         for (int c : {841, 842, 843})
             var(U32, c); // Plt cubed [0.001]
+        // Code base + h - 1 is order h: the base itself is the fundamental.
         for (int base : {500, 550, 600, 650, 700, 750})
-            for (int h = 2; h <= o_.armonicos && h <= 49; ++h)
-                var(U16, base + h); // [0.1 %]
+            for (int h = 2; h <= o_.armonicos && h <= 50; ++h)
+                var(U16, base + h - 1); // [0.1 %]
         for (int c : {800, 801, 802})
             var(U16, c); // [0.1 V]
         for (int c : {902, 903, 904})
@@ -302,7 +303,7 @@ public:
         }
         for (int grupo = 0; grupo < 6; ++grupo) {
             const bool esCorriente = grupo >= 3;
-            for (int h = 2; h <= o_.armonicos && h <= 49; ++h) {
+            for (int h = 2; h <= o_.armonicos && h <= 50; ++h) {
                 double a = esCorriente ? armonicoCorriente(h) * (1.2 - 0.5 * carga_)
                                        : armonicoTension(h) * (0.6 + 0.5 * carga_);
                 put(std::clamp<int64_t>(std::llround(a * (1 + 0.04 * normal_(rng_)) * 10), 0, 65535));

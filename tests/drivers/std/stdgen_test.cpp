@@ -44,7 +44,10 @@ TEST(Generador, ThreeDaysOfMinuteRecordsLoadWhole) {
         const double energia = valor(f, i, 46);
         ASSERT_GE(energia, energiaAnterior) << i;
         energiaAnterior = energia;
-        ASSERT_GT(valor(f, i, 505), valor(f, i, 525)) << "the 5th harmonic dominates the 25th";
+        // Code 500 + h - 1 is order h of VL1 (500 is the fundamental); 650 + h - 1 of IL1.
+        ASSERT_GT(valor(f, i, 504), valor(f, i, 524)) << "the 5th harmonic dominates the 25th";
+        ASSERT_GT(valor(f, i, 504), valor(f, i, 505)) << "the 5th harmonic dominates the even 6th";
+        ASSERT_GT(valor(f, i, 652), 10 * valor(f, i, 653)) << "the load current's 3rd dwarfs its 4th";
     }
     EXPECT_EQ(conEventos, resumen.huecos + resumen.sobretensiones);
 
