@@ -37,10 +37,15 @@ void enviarEntero(DrivFlex& objeto, int codigo, int32_t valor, TValorMultiple& r
     objeto.ProgCom(&c, &resultados, 0, nullptr);
 }
 
-// Relative paths of a run are the program folder's.
-void entrarEnCarpetaPrograma() {
-    std::error_code ec;
-    std::filesystem::current_path(fx::files::programFolder(), ec);
+// Relative paths of a list are the program folder's. They are made absolute here rather than by changing the
+// process's current folder, which the rest of the program (and the user's own relative arguments) rely on.
+std::string enCarpetaPrograma(const std::string& ruta) {
+    if (ruta.empty() || ruta == kCerrar)
+        return ruta;
+    std::filesystem::path p(fx::files::fromStored(ruta));
+    if (p.is_relative())
+        p = std::filesystem::path(fx::files::programFolder()) / p;
+    return p.string();
 }
 } // namespace
 
@@ -231,8 +236,7 @@ void Automatizacion::terminar() {
 }
 
 bool EjecutarAcciones(NucleoPrincipal& nucleo, VentanaAcciones ventana, const std::string& lista) {
-    entrarEnCarpetaPrograma();
-    auto lector = AbrirLista(lista);
+    auto lector = AbrirLista(enCarpetaPrograma(lista));
     if (!lector) {
         std::fprintf(stderr, "fluxara: cannot read the automation list %s\n", lista.c_str());
         return false;
@@ -240,7 +244,9 @@ bool EjecutarAcciones(NucleoPrincipal& nucleo, VentanaAcciones ventana, const st
     Automatizacion run(nucleo, std::move(ventana));
     std::string linea;
     while (!run.parada() && LeerLinea(*lector, linea)) {
-        if (!run.ejecutar(interpretarLinea(linea)))
+        LineaAccion l = interpretarLinea(linea);
+        l.ruta = enCarpetaPrograma(l.ruta);
+        if (!run.ejecutar(l))
             return false;
     }
     run.terminar();
