@@ -321,8 +321,8 @@ TEST(Mapeos, CatalogueCellsAndReportTables) {
         EXPECT_EQ(rekordtest::enteros(r, 0), (std::vector<int32_t>{c.pagina, c.variable}))
             << c.categoria << "/" << c.posicion;
     }
-    // No report table is built yet: 1000 counts none, every code answers -1.
-    for (const auto& [codigo, esperado] : std::vector<std::pair<int32_t, int32_t>>{{1000, 0}, {0, -1}, {14, -1}, {-5, -1}}) {
+    // The voltages and the current make the Average table: 1000 counts it, code 0 is its index, the others -1.
+    for (const auto& [codigo, esperado] : std::vector<std::pair<int32_t, int32_t>>{{1000, 1}, {0, 0}, {14, -1}, {-5, -1}}) {
         auto r = o.enviar(10023, {codigo});
         EXPECT_EQ(rekordtest::enteros(r, 0), std::vector<int32_t>{esperado}) << codigo;
     }
