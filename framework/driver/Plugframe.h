@@ -2,6 +2,7 @@
 // The driver framework: the plug-in object, its services and pages, jobs and the mutex.
 
 #include "framework/driver/DrivFlex.h"
+#include "framework/driver/DrivFlexBasico.h"
 #include "framework/driver/Encargo.h"
 #include "framework/driver/Fabricas.h"
 #include "framework/driver/Flujo.h"

@@ -6,14 +6,14 @@
 //
 // One server per process: the main program creates it first, with its main window as owner, and destroys it
 // last. Its construction loads the viewers shell (Lensdock.qlx) and keeps it loaded; without it the program
-// cannot go on.
+// cannot go on. No service is registered: every command fails in ProgCom as an unregistered one.
 
-#include "framework/driver/DrivFlex.h"
+#include "framework/driver/DrivFlexBasico.h"
 #include "framework/driver/Fabricas.h"
 #include "platform/export.h"
 #include "platform/loader.h"
 
-class FX_EXPORT ServidorMonitores : public DrivFlex {
+class FX_EXPORT ServidorMonitores : public DrivFlexBasico {
 public:
     // The time between two deletions [ms] (tests shorten it through fx::Timer's scale).
     static constexpr int kPeriodo_ms = 5000;
@@ -33,26 +33,6 @@ public:
 
     // What the library's factory answers: the viewers shell's factory (unused here; kept for callers).
     FabricaVisor FabricaViewers() const { return fabricaViewers_; }
-
-    int Activar() override { return 0; }
-    int Parar() override { return 0; }
-    int Ejecutar(void*, int) override { return 0; }
-    int Callback(int, void*) override { return 0; }
-    int SetProperty(int, int, const char*) override { return 0; }
-    int GetProperty(int, int, std::string*) override { return 0; }
-    int SetProperty(int, int, int) override { return 0; }
-    int GetProperty(int, int, int*) override { return 0; }
-    // No service is registered: every command fails in ProgCom as an unregistered one.
-    int ActivarCom(int) override { return 0; }
-    int EliminarCom(int) override { return 0; }
-    int EstatProg() override { return 0; }
-    int GenerarListaComandos() override { return 0; }
-    void SalvarVariables() override {}
-    void RecuperarVariables() override {}
-    void SetComandos(int, int*) override {}
-    int GestionarFlujo(int, Comando*, TValorMultiple*) override { return 0; }
-    int GestionarInterrupcion(int, Comando*, TValorMultiple*, int, ObjGen*) override { return 0; }
-    int GestionarEncuesta(int, Comando*, TValorMultiple*) override { return 0; }
 
 private:
     void* propietario_;

@@ -2,7 +2,7 @@
 // The list of the open files' drivers, in the order they were opened, one of them active. It holds one
 // reference on each element and hands out a new one with every driver it answers.
 
-#include "framework/driver/DrivFlex.h"
+#include "framework/driver/DrivFlexBasico.h"
 #include "framework/driver/Tabla.h"
 
 #include <memory>
@@ -16,16 +16,11 @@ public:
     explicit TablaComandosLis(int mascara);
 };
 
-class ListaDFlex : public DrivFlex {
+class ListaDFlex : public DrivFlexBasico {
 public:
     explicit ListaDFlex(void* servidor);
     // Releases every element (deleting those nobody else holds), head first.
     ~ListaDFlex() override;
-
-    int Activar() override { return 0; }
-    int Parar() override { return 0; }
-    int Ejecutar(void*, int) override { return 0; }
-    int Callback(int, void*) override { return 0; }
 
     // One page, "Objects" (category 4): a property per element, named by its alias; the range answer marks
     // the active one. Page -1 is the command page.
@@ -37,10 +32,8 @@ public:
     int GetPropertyAcces(int, int) override { return 1; }
     int GetPropertyControl(int pagina, int propiedad) override;
     int GetPropertyRange(int pagina, int propiedad, int* bajo, int* alto) override;
-    int SetProperty(int, int, const char*) override { return 0; }
     // The element's description (empty outside the list).
     int GetProperty(int pagina, int propiedad, std::string* texto) override;
-    int SetProperty(int, int, int) override { return 0; }
     int GetProperty(int pagina, int propiedad, int* valor) override;
     int GetPropertyOptionsNumber(int, int) override { return 0; }
     std::string GetPropertyOption(int pagina, int propiedad, int opcion) override;
@@ -48,15 +41,7 @@ public:
     // on the element at `posicion`.
     int Comand(int boton, int segundo, int posicion) override;
 
-    int ActivarCom(int) override { return 0; }
-    int EliminarCom(int) override { return 0; }
-    int EstatProg() override { return 0; }
     int GenerarListaComandos() override;
-    void SalvarVariables() override {}
-    void RecuperarVariables() override {}
-    void SetComandos(int, int*) override {}
-    int GestionarFlujo(int, Comando*, TValorMultiple*) override { return 0; }
-    int GestionarInterrupcion(int, Comando*, TValorMultiple*, int, ObjGen*) override { return 0; }
     int GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) override;
 
 private:

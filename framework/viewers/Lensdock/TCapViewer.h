@@ -2,12 +2,12 @@
 // The shell of one viewer window: a DrivFlex that owns the form a viewer library made over a data object,
 // shows it, and carries the caller's commands to it.
 
-#include "framework/driver/DrivFlex.h"
+#include "framework/driver/DrivFlexBasico.h"
 #include "framework/viewers/Lensdock/Catalogo.h"
 
 namespace fx::viewers {
 
-class TCapViewer : public DrivFlex {
+class TCapViewer : public DrivFlexBasico {
 public:
     // An empty shell for viewer |numero| (modal when negative). `monitores`: the monitor server that deletes
     // the shell once its modeless window has closed, or null.
@@ -21,20 +21,6 @@ public:
 
     // Shows the form: modal: runs it and answers its result; modeless: 0.
     int Activar() override;
-    int Parar() override { return 0; }
-    int Ejecutar(void*, int) override { return 0; }
-    int Callback(int, void*) override { return 0; }
-    int SetProperty(int, int, const char*) override { return 0; }
-    int GetProperty(int, int, std::string*) override { return 0; }
-    int SetProperty(int, int, int) override { return 0; }
-    int GetProperty(int, int, int*) override { return 0; }
-    int ActivarCom(int) override { return 0; }
-    int EliminarCom(int) override { return 0; }
-    int EstatProg() override { return 0; }
-    int GenerarListaComandos() override { return 0; }
-    void SalvarVariables() override {}
-    void RecuperarVariables() override {}
-    void SetComandos(int, int*) override {}
     int GestionarFlujo(int codigo, Comando* comando, TValorMultiple* resultados) override;
     int GestionarInterrupcion(int codigo, Comando* comando, TValorMultiple* resultados, int entero,
                               ObjGen* llamador) override;

@@ -1,44 +1,32 @@
 #pragma once
-// A DrivFlex with every operation the framework leaves to subclasses answered plainly, for the tests and the
-// test plug-in. Handlers record what reached them.
+// A plain DrivFlex for the tests and the test plug-in: handlers record what reached them, the getters
+// answer empty.
 
-#include "framework/driver/DrivFlex.h"
+#include "framework/driver/DrivFlexBasico.h"
 #include "framework/values/Comando.h"
 
 #include <string>
 
-class DrivPrueba : public DrivFlex {
+class DrivPrueba : public DrivFlexBasico {
 public:
     ~DrivPrueba() override { delete TablaComandos; }
 
-    int Activar() override { return 0; }
-    int Parar() override { return 0; }
-    int Ejecutar(void*, int) override { return 0; }
     int Callback(int codigo, void*) override
     {
         ++llamadas;
         ultimoCodigo = codigo;
         return 0;
     }
-    int SetProperty(int, int, const char*) override { return 0; }
     int GetProperty(int, int, std::string* texto) override
     {
         texto->clear();
         return 0;
     }
-    int SetProperty(int, int, int) override { return 0; }
     int GetProperty(int, int, int* valor) override
     {
         *valor = 0;
         return 0;
     }
-    int ActivarCom(int) override { return 0; }
-    int EliminarCom(int) override { return 0; }
-    int EstatProg() override { return 0; }
-    int GenerarListaComandos() override { return 0; }
-    void SalvarVariables() override {}
-    void RecuperarVariables() override {}
-    void SetComandos(int, int*) override {}
 
     int GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) override
     {

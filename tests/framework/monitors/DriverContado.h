@@ -2,7 +2,7 @@
 // A plug-in object for tests: does nothing, and tells when it is destroyed (into a shared log, with the
 // time).
 
-#include "framework/driver/DrivFlex.h"
+#include "framework/driver/DrivFlexBasico.h"
 
 #include <chrono>
 #include <functional>
@@ -28,7 +28,7 @@ inline bool destruido(int id) {
     return false;
 }
 
-class DriverContado : public DrivFlex {
+class DriverContado : public DrivFlexBasico {
 public:
     explicit DriverContado(int id, std::string alias = {}, std::string descripcion = {}) : id_(id) {
         SetAlias(alias.c_str());
@@ -42,24 +42,6 @@ public:
     // Runs inside the destructor (to hand other objects over, or to fail).
     std::function<void()> alDestruir;
 
-    int Activar() override { return 0; }
-    int Parar() override { return 0; }
-    int Ejecutar(void*, int) override { return 0; }
-    int Callback(int, void*) override { return 0; }
-    int SetProperty(int, int, const char*) override { return 0; }
-    int GetProperty(int, int, std::string*) override { return 0; }
-    int SetProperty(int, int, int) override { return 0; }
-    int GetProperty(int, int, int*) override { return 0; }
-    int ActivarCom(int) override { return 0; }
-    int EliminarCom(int) override { return 0; }
-    int EstatProg() override { return 0; }
-    int GenerarListaComandos() override { return 0; }
-    void SalvarVariables() override {}
-    void RecuperarVariables() override {}
-    void SetComandos(int, int*) override {}
-    int GestionarFlujo(int, Comando*, TValorMultiple*) override { return 0; }
-    int GestionarInterrupcion(int, Comando*, TValorMultiple*, int, ObjGen*) override { return 0; }
-    int GestionarEncuesta(int, Comando*, TValorMultiple*) override { return 0; }
 
 private:
     int id_;
