@@ -2,6 +2,7 @@
 // The main program's error display: a caption and an advice text chosen by the exception's category, and the
 // guard every action that calls into a plug-in runs under.
 
+#include "framework/driver/TextosComunes.h"
 #include "framework/values/TSYExcepcion.h"
 
 #include <string>
@@ -9,12 +10,9 @@
 
 namespace fx::fluxara {
 
-struct AvisoExcepcion {
-    bool mostrar = true; // category 100 shows nothing
-    std::string titulo;
-    std::string texto;
-};
+using AvisoExcepcion = fx::driver::AvisoExcepcion;
 
+// From the program's table; category 14 shows its error text alone under "Error".
 AvisoExcepcion componerAviso(const TSYExcepcion& excepcion);
 
 // Shows the exception in one warning box with an OK button (through the message sink of the platform).

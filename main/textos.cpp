@@ -8,7 +8,7 @@
 namespace fx::fluxara {
 
 namespace {
-// The program's own texts; the framework's common error texts join them.
+// The program's own texts; the framework's common error texts and the exception display's join them.
 const std::initializer_list<fx::strings::Entry> kTextos = {
     {300, "Error"},
     {400, "Warning"},
@@ -40,27 +40,6 @@ const std::initializer_list<fx::strings::Entry> kTextos = {
     {61047, "Units and decimals visualization"},
     {61048, "Unit"},
     {61049, "Decimals"},
-    // Captions and labels of the exception display.
-    {57000, "\n You must check the connection with the dispositive\n"},
-    {57001, "Error of communications"},
-    {57002, "\n No supported command\n It can not do this operation on this object\n"},
-    {57003, "Advice of commands"},
-    {57004, "\n There is a problem of driver's versions\n You have to check if you have got adequate versions\n"},
-    {57005, "Error of commands"},
-    {57006, "\n You check recourses of your computer\n"},
-    {57007, "Memory error"},
-    {57008, "\n Access problems at files\n Youmust be sure that they exist or they are accesible\n"},
-    {57009, "Error of files"},
-    {57010, "\n You check the integrity of files"},
-    {57011, "\n You check that systems which communicate use the same protocol\n"},
-    {57012, "Error of protocols"},
-    {57013, "IdObj= "},
-    {57014, "\nName DLL= "},
-    {57015, "\n Description DLL= "},
-    {57016, "\n Code Error= "},
-    {57017, "\nFunction name= "},
-    {57018, "\n Description error= "},
-    {57019, "Unknown error"},
 
     {61004, "Invalid extension"},
     {61006, "Software for Electrical Network Analysis"},
@@ -132,7 +111,7 @@ const std::initializer_list<fx::strings::Entry> kTextos = {
 } // namespace
 
 const fx::strings::Table& textos() {
-    static const std::vector<fx::strings::Entry> entradas = fx::driver::withCommonTexts(kTextos);
+    static const std::vector<fx::strings::Entry> entradas = fx::driver::withExceptionTexts(kTextos);
     static const fx::strings::Table tabla("fluxara", entradas.data(), entradas.size());
     return tabla;
 }

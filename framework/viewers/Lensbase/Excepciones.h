@@ -2,6 +2,7 @@
 // The exception box that every viewer library carries, the texts it reads, and the guard that the viewers'
 // operations and handlers run under.
 
+#include "framework/driver/TextosComunes.h"
 #include "framework/values/TSYExcepcion.h"
 #include "platform/strings.h"
 
@@ -24,14 +25,10 @@ std::vector<fx::strings::Entry> textosViewer(std::initializer_list<fx::strings::
 // `idTexto` as the error and text `idFuncion` as the operation, all from the library's table.
 [[noreturn]] void lanzar(int categoria, int idTexto, int idFuncion);
 
-struct AvisoExcepcion {
-    bool mostrar = true; // category 100 shows nothing
-    std::string titulo;
-    std::string texto;
-};
+using AvisoExcepcion = fx::driver::AvisoExcepcion;
 
-// What the box shows for an exception: by its category the error text and an advice under a caption, or every
-// field under "Unknown error".
+// What the box shows for an exception, from the library's table: by its category the error text and an advice
+// under a caption, or every field under "Unknown error" (category 14 among them).
 AvisoExcepcion componerAviso(const TSYExcepcion& excepcion);
 
 } // namespace fx::viewers
