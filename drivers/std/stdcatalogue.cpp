@@ -4,6 +4,7 @@
 #include "drivers/std/stdformat.h"
 #include "drivers/std/stdrecords.h"
 #include "drivers/std/stdtextos.h"
+#include "drivers/std/textos.h"
 #include "framework/values/TTablaLogica.h"
 #include "framework/values/TValor.h"
 #include "platform/numbers.h"
@@ -402,7 +403,7 @@ std::string TCatalogoSTD::NombreVariable(int categoria, int n) const {
     if (s < 0)
         return {};
     const int id = RecursoNombreVariable(categoria, s);
-    std::string nombre = id >= 0 ? fx::rekord::textosCatalogo().load(id, 59) : std::string();
+    std::string nombre = id >= 0 ? fx::rekord::textos().load(id, 59) : std::string();
     const int p = porcentaje_;
     if (p > 0 && p < 100) {
         auto sufijo = [](int x) { return " [" + fx::numbers::formatInt(x) + " %]"; };
@@ -422,7 +423,7 @@ std::string TCatalogoSTD::NombreVariable(int categoria, int n) const {
 
 void TCatalogoSTD::Publicar(TTablaLogica& tabla, const std::string& nombreTabla) const {
     tabla.Create(paginas_, variables_, nombreTabla.c_str());
-    const auto& textos = fx::rekord::textosCatalogo();
+    const auto& textos = fx::rekord::textos();
     for (int i = 0; i < paginas_; ++i) {
         const int c = orden_[static_cast<size_t>(i)];
         const int n = cuenta_[static_cast<size_t>(c)];

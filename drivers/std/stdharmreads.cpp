@@ -8,7 +8,8 @@
 #include "drivers/std/stdnames.h"
 #include "drivers/std/stdqueries.h"
 #include "drivers/std/stdseries.h"
-#include "drivers/std/stdtextos.h"
+#include "drivers/std/textos.h"
+#include "drivers/std/textos_partes.h"
 #include "drivers/std/stdtimes.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValor.h"
@@ -34,13 +35,8 @@ const fx::strings::Entry kTextos[] = {
     {50588, "An"},
 };
 
-const fx::strings::Table& textos() {
-    static const fx::strings::Table t("Rekord.qlx", kTextos);
-    return t;
-}
-
 // Names are loaded as the catalogue's, into 58 characters.
-std::string texto(int id) { return textos().load(id, 59); }
+std::string texto(int id) { return fx::rekord::textos().load(id, 59); }
 
 constexpr int kTextoArmonicos = 30036;    // "Harmonics", the page name of category 35
 constexpr int kTextoIndefinido = 30045;   // "Undefined"
@@ -167,7 +163,7 @@ bool LecturasArmonicasSTD::LeerNombre(const Lectura& l, TValorMultiple& r) {
     const int c = l.categoria, s = l.posicion;
     auto xf = [&](const std::string& x) { EntrarNombre(r, FormaXF(x, f)); };
     if (l.pagina == 1001 && (l.propiedad == 1 || l.propiedad == 2)) {
-        xf(fx::rekord::textosCatalogo().load(kTextoArmonicos, 59));
+        xf(texto(kTextoArmonicos));
         return true;
     }
     switch (c) {
@@ -189,7 +185,7 @@ bool LecturasArmonicasSTD::LeerNombre(const Lectura& l, TValorMultiple& r) {
             break;
         case 4:
             xf(texto(17005));
-            xf(fx::rekord::textosCatalogo().load(kTextoIndefinido, 59));
+            xf(texto(kTextoIndefinido));
             break;
         case 5:
             for (int k = 3; k < 6; ++k)
@@ -555,3 +551,5 @@ bool LecturasArmonicasSTD::LeerDefinicion(const Lectura& l, TValorMultiple& r) {
 }
 
 } // namespace fx::stdfile
+
+std::span<const fx::strings::Entry> fx::rekord::textosArmonicos() { return fx::stdfile::kTextos; }

@@ -6,6 +6,7 @@
 #include "drivers/std/stdformat.h"
 #include "drivers/std/stdrecords.h"
 #include "drivers/std/stdtextos.h"
+#include "drivers/std/textos.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
@@ -79,7 +80,7 @@ std::string formato(const char* f, int a, int b, int c) {
     return buffer;
 }
 
-std::string texto(int id) { return fx::rekord::textosCatalogo().text(id); }
+std::string texto(int id) { return fx::rekord::textos().text(id); }
 
 } // namespace
 
@@ -512,7 +513,7 @@ void TFileSTD::ListarCabecera(TValorMultiple& resultado) const {
     if (!cabecera_)
         return;
     const bool detallado = LeerOpcion("CABSTD");
-    const auto& textos = fx::rekord::textosCatalogo();
+    const auto& textos = fx::rekord::textos();
     auto par = [&](int etiqueta, const std::string& valor) {
         entrarTexto(resultado, textos.text(etiqueta));
         entrarTexto(resultado, valor);

@@ -1,7 +1,7 @@
 #include "drivers/std/stdreporttexts.h"
 
-#include "drivers/std/stdtextos.h"
-#include "platform/strings.h"
+#include "drivers/std/textos.h"
+#include "drivers/std/textos_partes.h"
 
 namespace fx::stdfile {
 
@@ -114,14 +114,8 @@ const fx::strings::Entry kTextos[] = {
 };
 } // namespace
 
-const fx::strings::Table& textosInformes() {
-    static const fx::strings::Table t("Rekord.qlx", kTextos);
-    return t;
-}
-
-std::string TextoInforme(int id, size_t buffer) {
-    const fx::strings::Table& propios = textosInformes();
-    return (propios.has(id) ? propios : fx::rekord::textosCatalogo()).load(id, buffer);
-}
+std::string TextoInforme(int id, size_t buffer) { return fx::rekord::textos().load(id, buffer); }
 
 } // namespace fx::stdfile
+
+std::span<const fx::strings::Entry> fx::rekord::textosInformes() { return fx::stdfile::kTextos; }

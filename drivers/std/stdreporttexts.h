@@ -1,20 +1,13 @@
 #pragma once
-// The texts of the STD report tables and export packs (library "Rekord.qlx", beside the catalogue's texts,
-// whose page and variable names the tables also show).
+// The texts of the STD report tables and export packs, in the library's table (textos.h) with the catalogue's
+// page and variable names the tables also show.
 
 #include <cstddef>
 #include <string>
 
-namespace fx::strings {
-class Table;
-}
-
 namespace fx::stdfile {
 
-const fx::strings::Table& textosInformes();
-
-// A text of the report tables as read into a buffer of `buffer` bytes: the tables' own texts first, then the
-// catalogue's.
+// A text of the library's table as read into a buffer of `buffer` bytes.
 std::string TextoInforme(int id, size_t buffer = 64);
 
 // Cell texts.

@@ -1,6 +1,6 @@
 #include "drivers/std/stdtextos.h"
 
-#include "platform/strings.h"
+#include "drivers/std/textos_partes.h"
 
 namespace fx::rekord {
 
@@ -464,9 +464,6 @@ const fx::strings::Entry kTextos[] = {
 };
 } // namespace
 
-const fx::strings::Table& textosCatalogo() {
-    static const fx::strings::Table t("Rekord.qlx", kTextos);
-    return t;
-}
+std::span<const fx::strings::Entry> textosCatalogo() { return kTextos; }
 
 } // namespace fx::rekord

@@ -1,14 +1,8 @@
 #pragma once
-// The texts of the STD catalogue (page and variable names) and of the header listing (labels and value
-// names), library "Rekord.qlx", beside the reader's texts.
-
-namespace fx::strings {
-class Table;
-}
+// Ids of the texts of the STD catalogue (page and variable names) and of the header listing (labels and value
+// names), in the library's table (textos.h).
 
 namespace fx::rekord {
-
-const fx::strings::Table& textosCatalogo();
 
 // Page name of category c: kTextoPagina + c.
 inline constexpr int kTextoPagina = 30001;

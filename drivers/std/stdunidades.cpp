@@ -2,8 +2,9 @@
 
 #include "drivers/std/TCabSTD.h"
 #include "drivers/std/stdqueries.h"
+#include "drivers/std/textos.h"
+#include "drivers/std/textos_partes.h"
 #include "platform/settings.h"
-#include "platform/strings.h"
 
 namespace fx::stdfile {
 
@@ -37,7 +38,7 @@ const fx::strings::Entry kTextos[] = {
 
 } // namespace
 
-std::string TextoUnidad(int id) { return textosUnidades().load(id, kBufferUnidad); }
+std::string TextoUnidad(int id) { return fx::rekord::textos().load(id, kBufferUnidad); }
 
 // With a choice, its text; without, the text of the file's power of ten.
 Unidad DameUnidad(int textos, int eleccion, int exponente) {
@@ -53,10 +54,6 @@ Unidad DameUnidad(int textos, int eleccion, int exponente) {
     return {TextoUnidad(textos + prefijo), exponente};
 }
 
-const fx::strings::Table& textosUnidades() {
-    static const fx::strings::Table t("Rekord.qlx", kTextos);
-    return t;
-}
 
 Elecciones LeerUnidadesDecimales() {
     Elecciones e;
@@ -113,3 +110,5 @@ Unidad DameUnidadAN(const Parametros& p, const Elecciones& e) {
 }
 
 } // namespace fx::stdfile
+
+std::span<const fx::strings::Entry> fx::rekord::textosUnidades() { return fx::stdfile::kTextos; }

@@ -59,8 +59,7 @@ Unidad DameUnidadAN(const Parametros& p, const Elecciones& e);
 // of `exponente` (-6, -3, 3 and 6 their prefixes, anything else the base unit).
 Unidad DameUnidad(int primerTexto, int eleccion, int exponente);
 
-// The unit texts (each read into a 38-character buffer), by identifier.
-const fx::strings::Table& textosUnidades();
+// A unit text (read into a 38-character buffer), by identifier.
 std::string TextoUnidad(int id);
 
 } // namespace fx::stdfile

@@ -1,6 +1,8 @@
 #include "drivers/std/textos.h"
 
-#include "platform/strings.h"
+#include "drivers/std/textos_partes.h"
+
+#include <vector>
 
 namespace fx::rekord {
 
@@ -25,11 +27,27 @@ const fx::strings::Entry kTextos[] = {
     {50008, "Erroneous file number at reading"},
     {50009, "It has been detected one or more corrupt records"},
     {50010, "This file is empty"},
+    // The driver object.
+    {kTextoDescripcion, "Description"},
+    {kTextoAlias, "Surname"},
+    {kTextoComandos, "Commands"},
+    {kTextoAceptar, "&OK"},
+    {kTextoCancelar, "&Cancel"},
 };
+
+std::vector<fx::strings::Entry> juntar() {
+    const std::span<const fx::strings::Entry> partes[] = {kTextos, textosCatalogo(), textosInformes(),
+                                                          textosUnidades(), textosArmonicos()};
+    std::vector<fx::strings::Entry> todas;
+    for (const auto& p : partes)
+        todas.insert(todas.end(), p.begin(), p.end());
+    return todas;
+}
 } // namespace
 
 const fx::strings::Table& textos() {
-    static const fx::strings::Table t("Rekord.qlx", kTextos);
+    static const std::vector<fx::strings::Entry> entradas = juntar();
+    static const fx::strings::Table t("Rekord.qlx", entradas.data(), entradas.size());
     return t;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The STD driver's own string table (library "Rekord.qlx").
+// The STD driver's string table (library "Rekord.qlx"), the one table of the reader, its catalogue, reports and
+// driver object.
 
 namespace fx::strings {
 class Table;
@@ -27,5 +28,12 @@ inline constexpr int kFicheroVacio = 50010;
 
 // Category of the file errors.
 inline constexpr int kCategoriaFicheros = 9;
+
+// The driver object: its initial description and alias and its command page.
+inline constexpr int kTextoDescripcion = 1210;
+inline constexpr int kTextoAlias = 1220;
+inline constexpr int kTextoComandos = 1300;
+inline constexpr int kTextoAceptar = 1310;
+inline constexpr int kTextoCancelar = 1320;
 
 } // namespace fx::rekord

@@ -3,7 +3,7 @@
 #include "drivers/std/TFileGenSTD.h"
 #include "drivers/std/TFileSTD.h"
 #include "drivers/std/plugin/TablaFicheroSTD.h"
-#include "drivers/std/plugin/textos_driver.h"
+#include "drivers/std/textos.h"
 #include "framework/values/TTablaLogica.h"
 #include "platform/strings.h"
 
@@ -15,8 +15,8 @@ constexpr size_t kBufferTexto = 38; // the initial description and alias are rea
 
 TDFicheroSTD::TDFicheroSTD(void* servidor) {
     Servidor = servidor;
-    SetDescripcion(textosObjeto().load(kTextoDescripcion, kBufferTexto).c_str());
-    SetAlias(textosObjeto().load(kTextoAlias, kBufferTexto).c_str());
+    SetDescripcion(textos().load(kTextoDescripcion, kBufferTexto).c_str());
+    SetAlias(textos().load(kTextoAlias, kBufferTexto).c_str());
     SalvarVariables();
     GenerarListaComandos();
 }

@@ -1,6 +1,6 @@
 #include "drivers/std/plugin/TablaFicheroSTD.h"
 
-#include "drivers/std/plugin/textos_driver.h"
+#include "drivers/std/textos.h"
 #include "framework/values/TTablaLogica.h"
 #include "platform/strings.h"
 
@@ -24,7 +24,7 @@ TablaFicheroSTD::TablaFicheroSTD(const TTablaLogica& tabla, int pagina) {
 }
 
 TablaComandosFicheroSTD::TablaComandosFicheroSTD() {
-    const auto& t = textosObjeto();
+    const auto& t = textos();
     EntrarPagina(t.load(kTextoComandos, kBufferTexto).c_str(), 2, kCategoriaAjustes);
     EntrarPropiedad(kBotonAceptar, 1, 1, kControlBoton, t.load(kTextoAceptar, kBufferTexto).c_str(), 0, 0, 0, 0,
                     nullptr);
