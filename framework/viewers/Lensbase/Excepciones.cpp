@@ -9,6 +9,12 @@ std::vector<fx::strings::Entry> textosViewer(std::initializer_list<fx::strings::
     return fx::driver::withExceptionTexts(propias);
 }
 
+std::unique_ptr<const fx::strings::Table> tablaViewer(const char* libreria,
+                                                      std::initializer_list<fx::strings::Entry> propias) {
+    const std::vector<fx::strings::Entry> entradas = textosViewer(propias);
+    return std::make_unique<const fx::strings::Table>(libreria, entradas.data(), entradas.size());
+}
+
 void lanzar(int categoria, int idTexto, int idFuncion) {
     const fx::strings::Table& t = textosLibreria();
     TSYExcepcion::LanzarExcepcion(t.text(0).c_str(), categoria, t.text(idTexto).c_str(),

@@ -7,6 +7,7 @@
 #include "platform/strings.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,15 @@ const fx::strings::Table& textosLibreria();
 // The entries of a viewer library's table: its own, the error texts every library carries and the exception
 // box's (57000-57019). The identifiers of `propias` must not be among the others.
 std::vector<fx::strings::Entry> textosViewer(std::initializer_list<fx::strings::Entry> propias);
+// The table of those entries for the library of file name `libreria`.
+std::unique_ptr<const fx::strings::Table> tablaViewer(const char* libreria,
+                                                      std::initializer_list<fx::strings::Entry> propias);
+
+// The categories and texts (common to every library) of the failures the viewers raise.
+inline constexpr int kCategoriaNoSoportado = 3;
+inline constexpr int kCategoriaComandos = 7;
+inline constexpr int kTxtObjetoNulo = 30002;
+inline constexpr int kTxtNoSoportada = 30200;
 
 // Throws TSYExcepcion with the category, the library's name (string 0, empty when it has none), text
 // `idTexto` as the error and text `idFuncion` as the operation, all from the library's table.

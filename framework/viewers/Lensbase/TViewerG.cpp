@@ -182,3 +182,16 @@ void TViewerG::avisarCierre() {
     Comando aviso(404);
     shell_->ProgCom(&aviso, &resultados, 0, nullptr);
 }
+
+namespace fx::viewers {
+
+void lanzarVisor(fx::ViewerForm* forma) {
+    if (auto* visor = dynamic_cast<TViewerG*>(forma)) visor->Lanzar();
+}
+
+int lanzarVisorModal(fx::ViewerForm* forma) {
+    auto* visor = dynamic_cast<TViewerG*>(forma);
+    return visor ? visor->LanzarModal() : TViewerG::kResultadoCancelar;
+}
+
+} // namespace fx::viewers

@@ -81,3 +81,16 @@ private:
     bool cerrada_ = false; // FormClose has run
     QEventLoop* bucleModal_ = nullptr;
 };
+
+namespace fx::viewers {
+
+// The bodies of a viewer library's entry points (each library keeps its own extern "C" functions).
+template <class Visor> fx::ViewerForm* crearVisor(void* propietario, DrivFlex* datos, DrivFlex* shell) {
+    return new Visor(static_cast<QWidget*>(propietario), shell, datos);
+}
+// Shows a TViewerG modelessly; any other form is left alone.
+void lanzarVisor(fx::ViewerForm* forma);
+// Runs a TViewerG modally and answers its modal result; cancel for any other form.
+int lanzarVisorModal(fx::ViewerForm* forma);
+
+} // namespace fx::viewers

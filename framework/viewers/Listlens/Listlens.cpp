@@ -1,20 +1,19 @@
 // The list viewer's library: its string table and its entry points for the viewers shell.
 #include "framework/viewers/Lensbase/Excepciones.h"
+#include "framework/viewers/Lensbase/TViewerG.h"
 #include "framework/viewers/Listlens/TSourceViewer.h"
 #include "platform/export.h"
 
 #include <type_traits>
-#include <vector>
 
 const fx::strings::Table& fx::viewers::textosLibreria() {
-    static const std::vector<fx::strings::Entry> entradas = textosViewer({
+    static const auto tabla = tablaViewer("Listlens.qlx", {
         {0, "VOre Dodoru"},
         {1500, "Files"},
         {20000, "Creadora del TSourceViewer(TComponent*,ObjGen*)"},
         {20001, "TSourceViewer::RefrescarLista()"},
     });
-    static const fx::strings::Table tabla("Listlens.qlx", entradas.data(), entradas.size());
-    return tabla;
+    return *tabla;
 }
 
 // The "Files" window over the driver list (owner widget, the driver list, the shell), visible at once; throws
@@ -25,10 +24,10 @@ extern "C" FX_EXPORT void lanzarListlens(fx::ViewerForm* forma) __asm__("_Lanzar
 
 fx::ViewerForm* dameViewerListlens(void* propietario, DrivFlex* datos, DrivFlex* shell) {
     static_assert(std::is_same_v<decltype(&dameViewerListlens), CreadorViewer>);
-    return new TSourceViewer(static_cast<QWidget*>(propietario), shell, datos);
+    return fx::viewers::crearVisor<TSourceViewer>(propietario, datos, shell);
 }
 
 void lanzarListlens(fx::ViewerForm* forma) {
     static_assert(std::is_same_v<decltype(&lanzarListlens), LanzadorViewer>);
-    if (auto* visor = dynamic_cast<TViewerG*>(forma)) visor->Lanzar();
+    fx::viewers::lanzarVisor(forma);
 }

@@ -1,15 +1,13 @@
 #include "framework/viewers/Listlens/TSourceViewer.h"
 
 #include "framework/driver/DrivFlex.h"
-#include "framework/values/TSYExcepcion.h"
 #include "framework/viewers/Lensbase/Excepciones.h"
-#include "platform/files.h"
+#include "framework/viewers/Lensbase/Recursos.h"
 #include "views/shared/CListasFicheros.h"
 #include "views/shared/TextoPantalla.h"
 
 #include <QGridLayout>
 #include <QListWidget>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,10 +16,6 @@
 
 namespace {
 
-constexpr int kCategoriaComandos = 7;
-constexpr int kCategoriaNoSoportado = 3;
-constexpr int kTxtObjetoNulo = 30002;
-constexpr int kTxtNoSoportada = 30200;
 constexpr int kFnCreadora = 20000;
 constexpr int kFnRefrescarLista = 20001;
 constexpr int kTxtFicheros = 1500;
@@ -31,26 +25,10 @@ constexpr int kTxtFicheros = 1500;
 enum Boton { kAceptar = 0, kCancelar = 1, kActivar = 2, kCerrar = 3 };
 constexpr int kMaxBotones = 16;
 
-// Each glyph file holds two glyphs side by side: the normal one and the disabled one.
+// The glyphs of the first buttons, by position.
 const char* const kGlifos[] = {"check.sys", "undo.sys", "activate.sys", "erase.sys"};
 
 constexpr int kRolId = Qt::UserRole;
-
-[[noreturn]] void lanzar(int categoria, int idTexto, int idFuncion) {
-    const fx::strings::Table& t = fx::viewers::textosLibreria();
-    TSYExcepcion::LanzarExcepcion(t.text(0).c_str(), categoria, t.text(idTexto).c_str(),
-                                  t.text(idFuncion).c_str());
-}
-
-QIcon glifo(const char* fichero) {
-    const std::string ruta = fx::files::programFile(fichero);
-    QPixmap tira;
-    // A missing or unreadable glyph leaves the button without a picture.
-    if (ruta.empty() || !tira.load(QString::fromStdString(ruta))) return {};
-    QIcon icono(tira.copy(0, 0, tira.width() / 2, tira.height()));
-    icono.addPixmap(tira.copy(tira.width() / 2, 0, tira.width() / 2, tira.height()), QIcon::Disabled);
-    return icono;
-}
 
 } // namespace
 
@@ -60,7 +38,7 @@ TSourceViewer::TSourceViewer(QWidget* propietario, DrivFlex* shell, DrivFlex* da
     setAttribute(Qt::WA_DeleteOnClose);
     resize(314, 395);
     setMinimumSize(180, 150);
-    if (!datos) lanzar(kCategoriaComandos, kTxtObjetoNulo, kFnCreadora);
+    if (!datos) fx::viewers::lanzar(fx::viewers::kCategoriaComandos, fx::viewers::kTxtObjetoNulo, kFnCreadora);
     setWindowTitle(QString::fromStdString(fx::viewers::textosLibreria().text(kTxtFicheros)));
 
     ListBox1 = new QListWidget(this);
@@ -102,7 +80,8 @@ TSourceViewer::Lectura TSourceViewer::Leer() {
             l.entradas.push_back({datos->GetPropertyName(p, k), driver, id});
         }
     }
-    if (!hayPagina) lanzar(kCategoriaNoSoportado, kTxtNoSoportada, kFnRefrescarLista);
+    if (!hayPagina)
+        fx::viewers::lanzar(fx::viewers::kCategoriaNoSoportado, fx::viewers::kTxtNoSoportada, kFnRefrescarLista);
     return l;
 }
 
@@ -130,7 +109,7 @@ void TSourceViewer::CrearBotones() {
         auto* boton = new QPushButton(
             QString::fromStdString(fx::views::textoPantalla(Datos()->GetPropertyName(-1, i))), this);
         boton->setObjectName(QStringLiteral("BitBtn%1").arg(i));
-        if (i < static_cast<int>(std::size(kGlifos))) boton->setIcon(glifo(kGlifos[i]));
+        if (i < static_cast<int>(std::size(kGlifos))) boton->setIcon(fx::viewers::glifo(kGlifos[i], true));
         rejilla_->addWidget(boton, i / 2, i % 2);
         connect(boton, &QPushButton::clicked, this, &TSourceViewer::BitBtnClick);
         botones_.push_back(boton);

@@ -1,13 +1,13 @@
 // The selection viewer's library: its string table and its entry points for the viewers shell.
 #include "framework/viewers/Lensbase/Excepciones.h"
+#include "framework/viewers/Lensbase/TViewerG.h"
 #include "framework/viewers/Picklens/TSelViewer.h"
 #include "platform/export.h"
 
 #include <type_traits>
-#include <vector>
 
 const fx::strings::Table& fx::viewers::textosLibreria() {
-    static const std::vector<fx::strings::Entry> entradas = textosViewer({
+    static const auto tabla = tablaViewer("Picklens.qlx", {
         {0, "File Viewer"},
         {1310, "&OK"},
         {1320, "&Cancel"},
@@ -17,8 +17,7 @@ const fx::strings::Table& fx::viewers::textosLibreria() {
         {20003, "There are no elements to select"},
         {20004, "Select all"},
     });
-    static const fx::strings::Table tabla("Picklens.qlx", entradas.data(), entradas.size());
-    return tabla;
+    return *tabla;
 }
 
 // The dialog over `datos` (owner widget, the data object, the shell), hidden; throws TSYExcepcion without a
@@ -32,16 +31,15 @@ extern "C" FX_EXPORT void lanzarPicklens(fx::ViewerForm* forma) __asm__("_Lanzar
 
 fx::ViewerForm* dameMViewerPicklens(void* propietario, DrivFlex* datos, DrivFlex* shell) {
     static_assert(std::is_same_v<decltype(&dameMViewerPicklens), CreadorViewer>);
-    return new TSelViewer(static_cast<QWidget*>(propietario), shell, datos);
+    return fx::viewers::crearVisor<TSelViewer>(propietario, datos, shell);
 }
 
 int lanzarModalPicklens(fx::ViewerForm* forma) {
     static_assert(std::is_same_v<decltype(&lanzarModalPicklens), LanzadorViewerModal>);
-    auto* visor = dynamic_cast<TViewerG*>(forma);
-    return visor ? visor->LanzarModal() : TViewerG::kResultadoCancelar;
+    return fx::viewers::lanzarVisorModal(forma);
 }
 
 void lanzarPicklens(fx::ViewerForm* forma) {
     static_assert(std::is_same_v<decltype(&lanzarPicklens), LanzadorViewer>);
-    if (auto* visor = dynamic_cast<TViewerG*>(forma)) visor->Lanzar();
+    fx::viewers::lanzarVisor(forma);
 }

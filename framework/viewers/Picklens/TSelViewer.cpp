@@ -1,9 +1,9 @@
 #include "framework/viewers/Picklens/TSelViewer.h"
 
 #include "framework/driver/DrivFlex.h"
-#include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValorMultiple.h"
 #include "framework/viewers/Lensbase/Excepciones.h"
+#include "framework/viewers/Lensbase/Recursos.h"
 #include "platform/settings.h"
 
 #include <QCheckBox>
@@ -18,9 +18,7 @@
 
 namespace {
 
-constexpr int kCategoriaComandos = 7;
 constexpr int kCategoriaSinElementos = 14;
-constexpr int kTxtObjetoNulo = 30002;
 constexpr int kTxtAceptar = 1310;
 constexpr int kTxtCancelar = 1320;
 constexpr int kFnCreadora = 20000;
@@ -35,15 +33,9 @@ constexpr int kMultiseleccion = 406;
 const char* const kClaveSeleccion = "Software\\Tessaly\\Fluxara\\SELECTION";
 const char* const kSeleccionarTodo = "SELECTALL";
 
-const fx::strings::Table& textos() {
-    return fx::viewers::textosLibreria();
-}
-
-QString texto(int id) {
-    return QString::fromStdString(textos().text(id));
-}
-
 } // namespace
+
+using fx::viewers::texto;
 
 TSelViewer::TSelViewer(QWidget* propietario, DrivFlex* shell, DrivFlex* datos)
     : TViewerG(propietario, shell, datos), ListBox1(new QListWidget(this)), Button1(new QPushButton(this)),
@@ -71,7 +63,7 @@ TSelViewer::TSelViewer(QWidget* propietario, DrivFlex* shell, DrivFlex* datos)
     filaBotones->addWidget(Button2, 1);
     disposicion->addLayout(filaBotones);
 
-    if (!datos) fx::viewers::lanzar(kCategoriaComandos, kTxtObjetoNulo, kFnCreadora);
+    if (!datos) fx::viewers::lanzar(fx::viewers::kCategoriaComandos, fx::viewers::kTxtObjetoNulo, kFnCreadora);
     Button1->setText(texto(kTxtAceptar));
     Button2->setText(texto(kTxtCancelar));
     SelectAllCB->setText(texto(kTxtSeleccionarTodo));

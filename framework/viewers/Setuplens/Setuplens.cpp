@@ -1,18 +1,17 @@
 // The configuration viewer's library: its string table and its entry points for the viewers shell.
 #include "framework/viewers/Lensbase/Excepciones.h"
+#include "framework/viewers/Lensbase/TViewerG.h"
 #include "framework/viewers/Setuplens/TConfViewer.h"
 #include "platform/export.h"
 
 #include <type_traits>
-#include <vector>
 
 const fx::strings::Table& fx::viewers::textosLibreria() {
-    static const std::vector<fx::strings::Entry> entradas = textosViewer({
+    static const auto tabla = tablaViewer("Setuplens.qlx", {
         {20000, "Creadora del TConfViewer(TComponent*,ObjGen*)"},
         {20002, "MontarViewer()"},
     });
-    static const fx::strings::Table tabla("Setuplens.qlx", entradas.data(), entradas.size());
-    return tabla;
+    return *tabla;
 }
 
 // The window over `datos` (owner widget, the data object, the shell), visible at once; throws TSYExcepcion
@@ -23,10 +22,10 @@ extern "C" FX_EXPORT void lanzarSetuplens(fx::ViewerForm* forma) __asm__("_Lanza
 
 fx::ViewerForm* dameViewerSetuplens(void* propietario, DrivFlex* datos, DrivFlex* shell) {
     static_assert(std::is_same_v<decltype(&dameViewerSetuplens), CreadorViewer>);
-    return new TConfViewer(static_cast<QWidget*>(propietario), shell, datos);
+    return fx::viewers::crearVisor<TConfViewer>(propietario, datos, shell);
 }
 
 void lanzarSetuplens(fx::ViewerForm* forma) {
     static_assert(std::is_same_v<decltype(&lanzarSetuplens), LanzadorViewer>);
-    if (auto* visor = dynamic_cast<TViewerG*>(forma)) visor->Lanzar();
+    fx::viewers::lanzarVisor(forma);
 }

@@ -1,16 +1,14 @@
 #include "framework/viewers/Setuplens/TConfViewer.h"
 
 #include "framework/driver/DrivFlex.h"
-#include "framework/values/TSYExcepcion.h"
 #include "framework/viewers/Lensbase/Excepciones.h"
-#include "platform/files.h"
+#include "framework/viewers/Lensbase/Recursos.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -20,26 +18,14 @@
 
 namespace {
 
-constexpr int kCategoriaComandos = 7;
-constexpr int kCategoriaNoSoportado = 3;
-constexpr int kTxtObjetoNulo = 30002;
-constexpr int kTxtNoSoportada = 30200;
 constexpr int kFnCreadora = 20000;
 constexpr int kFnMontarViewer = 20002;
 
-// Each glyph file holds two glyphs side by side: the normal one and the disabled one.
+// The glyphs of the first buttons, by position.
 const char* const kGlifos[] = {"check.sys", "undo.sys"};
 
 QString aPantalla(const std::string& texto) {
     return QString::fromStdString(texto);
-}
-
-QIcon glifo(const char* fichero) {
-    const std::string ruta = fx::files::programFile(fichero);
-    QPixmap tira;
-    // A missing or unreadable glyph leaves the button without a picture.
-    if (ruta.empty() || !tira.load(QString::fromStdString(ruta))) return {};
-    return QIcon(tira.copy(0, 0, tira.width() / 2, tira.height()));
 }
 
 QString nombre(const char* raiz, int n) {
@@ -54,7 +40,7 @@ TConfViewer::TConfViewer(QWidget* propietario, DrivFlex* shell, DrivFlex* datos)
     setAttribute(Qt::WA_DeleteOnClose);
     resize(488, 446);
     setMinimumSize(200, 250);
-    if (!datos) fx::viewers::lanzar(kCategoriaComandos, kTxtObjetoNulo, kFnCreadora);
+    if (!datos) fx::viewers::lanzar(fx::viewers::kCategoriaComandos, fx::viewers::kTxtObjetoNulo, kFnCreadora);
     MontarViewer();
     setWindowTitle(QString());
     hacerHijaMdi();
@@ -88,7 +74,7 @@ void TConfViewer::CrearBotones() {
         for (int i = 0; i < n; ++i) {
             auto* boton = new QPushButton(aPantalla(Datos()->GetPropertyName(-1, i)), panelBotones_);
             boton->setObjectName(nombre("BitBtn", i));
-            if (i < 2) boton->setIcon(glifo(kGlifos[i]));
+            if (i < 2) boton->setIcon(fx::viewers::glifo(kGlifos[i], false));
             rejilla->addWidget(boton, filas - 1 - i / 2, i % 2);
             connect(boton, &QPushButton::clicked, this, &TConfViewer::BitBtnClick);
             botones_.push_back(boton);
@@ -110,7 +96,8 @@ void TConfViewer::MontarViewer() {
             pestanyas_.push_back(Pestanya{i, hoja, nullptr, nullptr, {}});
             MontarPagina(i, pestanya);
         }
-        if (pestanyas_.empty()) fx::viewers::lanzar(kCategoriaNoSoportado, kTxtNoSoportada, kFnMontarViewer);
+        if (pestanyas_.empty())
+            fx::viewers::lanzar(fx::viewers::kCategoriaNoSoportado, fx::viewers::kTxtNoSoportada, kFnMontarViewer);
     });
 }
 

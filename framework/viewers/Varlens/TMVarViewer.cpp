@@ -1,10 +1,10 @@
 #include "framework/viewers/Varlens/TMVarViewer.h"
 
 #include "framework/driver/DrivFlex.h"
-#include "framework/values/TSYExcepcion.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValorMultiple.h"
 #include "framework/viewers/Lensbase/Excepciones.h"
+#include "framework/viewers/Lensbase/Recursos.h"
 #include "platform/messages.h"
 #include "views/shared/TextoPantalla.h"
 
@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kCategoriaComandos = 7;
-constexpr int kTxtObjetoNulo = 30002;
 constexpr int kFnCreadora = 20000;
 
 constexpr int kTxtAgrupar = 40000;
@@ -50,10 +48,6 @@ constexpr const char* kAgrupar = "AGRUPAR";
 
 constexpr int kRolPagina = Qt::UserRole;
 
-QString texto(int id) {
-    return QString::fromStdString(fx::viewers::textosLibreria().text(id));
-}
-
 QString aPantalla(const std::string& t) {
     return QString::fromStdString(fx::views::textoPantalla(t));
 }
@@ -70,15 +64,13 @@ void mostrar(QDateEdit* fecha, QTimeEdit* hora, const TTiempo& t) {
 
 } // namespace
 
+using fx::viewers::texto;
+
 TMVarViewer::TMVarViewer(QWidget* propietario, DrivFlex* shell, DrivFlex* datos)
     : TViewerG(propietario, shell, datos) {
     setObjectName(QStringLiteral("MVarViewer"));
     RegistrarServicios();
-    if (!datos) {
-        const fx::strings::Table& t = fx::viewers::textosLibreria();
-        TSYExcepcion::LanzarExcepcion(t.text(0).c_str(), kCategoriaComandos, t.text(kTxtObjetoNulo).c_str(),
-                                      t.text(kFnCreadora).c_str());
-    }
+    if (!datos) fx::viewers::lanzar(fx::viewers::kCategoriaComandos, fx::viewers::kTxtObjetoNulo, kFnCreadora);
 
     CBFicheros = control(new QCheckBox(texto(kTxtAgrupar), this), "CBFicheros");
     ComboBox1 = control(new QComboBox(this), "ComboBox1");

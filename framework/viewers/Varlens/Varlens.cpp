@@ -1,13 +1,13 @@
 // The variable viewer's library: its string table and its entry points for the viewers shell.
 #include "framework/viewers/Lensbase/Excepciones.h"
+#include "framework/viewers/Lensbase/TViewerG.h"
 #include "framework/viewers/Varlens/TMVarViewer.h"
 #include "platform/export.h"
 
 #include <type_traits>
-#include <vector>
 
 const fx::strings::Table& fx::viewers::textosLibreria() {
-    static const std::vector<fx::strings::Entry> entradas = textosViewer({
+    static const auto tabla = tablaViewer("Varlens.qlx", {
         {0, "VOre Dodoru"},
         {400, "Warning"},
         {1310, "&OK"},
@@ -24,8 +24,7 @@ const fx::strings::Table& fx::viewers::textosLibreria() {
         {41002, "There is not any element to show"},
         {41003, "This selection already exists\nDo you want insert it?"},
     });
-    static const fx::strings::Table tabla("Varlens.qlx", entradas.data(), entradas.size());
-    return tabla;
+    return *tabla;
 }
 
 // The dialog over the driver list (owner widget, the driver list, the shell), hidden; throws TSYExcepcion
@@ -37,7 +36,7 @@ extern "C" FX_EXPORT int lanzarModalVarlens(fx::ViewerForm* forma) __asm__("_Lan
 
 fx::ViewerForm* dameMViewerVarlens(void* propietario, DrivFlex* datos, DrivFlex* shell) {
     static_assert(std::is_same_v<decltype(&dameMViewerVarlens), CreadorViewer>);
-    return new TMVarViewer(static_cast<QWidget*>(propietario), shell, datos);
+    return fx::viewers::crearVisor<TMVarViewer>(propietario, datos, shell);
 }
 
 int lanzarModalVarlens(fx::ViewerForm* forma) {
