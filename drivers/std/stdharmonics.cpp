@@ -1,5 +1,6 @@
 #include "drivers/std/stdharmonics.h"
 
+#include "drivers/common/sinvalor.h"
 #include "drivers/common/TFileMem.h"
 #include "drivers/std/TFileSTD.h"
 #include "drivers/std/stdformat.h"
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+
+using fx::filebase::kSinValor;
 
 using namespace fx::stdfile;
 
@@ -61,8 +64,8 @@ double dDe(double f1, double s) {
 }
 
 double thdDe(double d) {
-    if (d == kSinValorOnda)
-        return kSinValorOnda;
+    if (d == kSinValor)
+        return kSinValor;
     const double resto = 10000 - d * d;
     if (resto <= 0)
         return 1000;
@@ -234,10 +237,10 @@ TArmonicos::Datos::Escalares TArmonicos::Datos::analizar(int serie, int registro
     double suma = 0;
     for (double p : puntos)
         suma += p * p;
-    e.rms = P > 0 ? ratio * std::sqrt(suma / P) : kSinValorOnda;
+    e.rms = P > 0 ? ratio * std::sqrt(suma / P) : kSinValor;
     if (n == 0) {
         // No transform for this size: the RMS value is all there is.
-        e.d = e.fundamental = e.fase = kSinValorOnda;
+        e.d = e.fundamental = e.fase = kSinValor;
         return e;
     }
     // Order h sits in bin h of a one-cycle array and in bin 2h of a two-cycle one, whose odd bins are the

@@ -23,8 +23,6 @@ namespace fx::stdfile {
 
 // The wave-form series: 0-2 voltages L1-L3, 3-5 currents L1-L3, 6 neutral current.
 inline constexpr int kSeriesOnda = 7;
-// A value the analysis cannot give (the series' "no value").
-inline constexpr double kSinValorOnda = -9999.9;
 
 // The arrays a series is worked out from. A file may carry both families for one series; the one-cycle family
 // then takes precedence and the two-cycle arrays only give points.

@@ -1,5 +1,6 @@
 #include "drivers/std/stdharmreads.h"
 
+#include "drivers/common/sinvalor.h"
 #include "drivers/common/drivercommands.h"
 #include "drivers/std/TFileGenSTD.h"
 #include "drivers/std/TFileSTD.h"
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+using fx::filebase::kSinValor;
 
 namespace fx::stdfile {
 

@@ -1,5 +1,6 @@
 #include "drivers/std/stdharmseries.h"
 
+#include "drivers/common/sinvalor.h"
 #include "drivers/std/stdharmonics.h"
 #include "drivers/std/TCabSTD.h"
 #include "drivers/std/stdqueries.h"
@@ -9,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+using fx::filebase::esSinValor;
+using fx::filebase::kSinValor;
 
 namespace fx::stdfile {
 

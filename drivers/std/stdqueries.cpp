@@ -2,6 +2,7 @@
 // transformer ratios, extra blocks and the header listing.
 #include "drivers/std/stdqueries.h"
 
+#include "drivers/common/sinvalor.h"
 #include "drivers/std/TFileSTD.h"
 #include "drivers/std/stdformat.h"
 #include "drivers/std/stdrecords.h"
@@ -21,12 +22,11 @@
 #include <cstring>
 #include <span>
 
+using fx::filebase::kSinValor;
+
 using namespace fx::stdfile;
 
 namespace {
-
-// What a series element without a value holds.
-constexpr double kSinDato = -9999.9;
 
 bool presente(double v) { return v != VALOR_INEXISTENTE; }
 
@@ -276,7 +276,7 @@ void TFileSTD::DameValorRegistro(TValor& destino, int registro, int indice) cons
 double TFileSTD::CalcularValorEvento(int registro, int tipo) const {
     const double palabra = DameValorCodigo(registro, 342);
     if (!presente(palabra))
-        return kSinDato;
+        return kSinValor;
     const int64_t w = aEntero64(palabra);
     const int fase = static_cast<int>((w >> 12) & 0xF);
     const int suceso = static_cast<int>(w & 0xF);
@@ -290,7 +290,7 @@ double TFileSTD::CalcularValorEvento(int registro, int tipo) const {
         if (i < 0)
             i = cabecera_->BuscarCodigo(386 + fase);
         if (!presente(v) || i < 0 || !presente(cabecera_->DameDouble(i)))
-            return kSinDato;
+            return kSinValor;
         int64_t referencia = aEntero64(cabecera_->DameDouble(i));
         if (referencia == 0)
             referencia = 1;
@@ -307,7 +307,7 @@ double TFileSTD::CalcularValorEvento(int registro, int tipo) const {
         const double frecuencia = DameValorCodigo(registro, 343);
         const double semiciclos = DameValorCodigo(registro, 344);
         if (!presente(frecuencia) || !presente(semiciclos) || frecuencia == 0)
-            return kSinDato;
+            return kSinValor;
         const double ms = semiciclos / (frecuencia * 0.2) * 1000;
         return (w >> 8 & 0xF) != 0 ? -ms : ms;
     }
@@ -320,7 +320,7 @@ double TFileSTD::CalcularValorEvento(int registro, int tipo) const {
     case 5:
         return suceso;
     default:
-        return kSinDato;
+        return kSinValor;
     }
 }
 
@@ -389,10 +389,10 @@ double escalar(const Escala& e, int16_t punto) {
 double TFileSTD::DameArmonico(int serie, int registro, int punto) const {
     const TRegSTD* r = DameRegistro(registro);
     if (!r || serie < 0 || serie >= kArraysFijos)
-        return kSinDato;
+        return kSinValor;
     const std::vector<int16_t> puntos = r->DameArray(serie);
     if (punto < 0 || static_cast<size_t>(punto) >= puntos.size())
-        return kSinDato;
+        return kSinValor;
     return escalar(escalaArray(parametros_, serie), puntos[static_cast<size_t>(punto)]);
 }
 
@@ -462,7 +462,7 @@ void TFileSTD::DameMuestrasExtra(int registro, std::vector<double>& muestras) co
     for (const GrupoExtra& g : gruposExtra(bloque))
         for (size_t j = 0; j < g.cuenta; ++j) {
             const int16_t s = static_cast<int16_t>(be16(bloque.data() + g.offset + 2 * j));
-            muestras.push_back(secundario != 0 ? k * escalar(e, s) : kSinDato);
+            muestras.push_back(secundario != 0 ? k * escalar(e, s) : kSinValor);
         }
 }
 

@@ -1,5 +1,6 @@
 #include "drivers/std/stdseries.h"
 
+#include "drivers/common/sinvalor.h"
 #include "drivers/common/drivercommands.h"
 #include "drivers/std/TFileGenSTD.h"
 #include "drivers/std/TFileSTD.h"
@@ -13,6 +14,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+
+using fx::filebase::esSinValor;
+using fx::filebase::kSinValor;
 
 namespace fx::stdfile {
 
@@ -63,10 +67,6 @@ int exponenteOCero(int e) {
 }
 
 } // namespace
-
-bool esSinValor(double v) {
-    return std::fabs(v - kSinValor) < 1e-9;
-}
 
 int CodigoCalculado(int c, int s) {
     if (c >= 0 && c <= 2) {

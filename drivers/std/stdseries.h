@@ -1,7 +1,8 @@
 #pragma once
 // The value series of the STD generator: one double per record of the file, scaled to the units the user chose,
 // with calculated values (three-phase means and sums, apparent powers, power factors, K factors, unbalance)
-// where the file lacks them. Elements without a value are -9999.9, and no scaling step touches them.
+// where the file lacks them. Elements without a value are fx::filebase::kSinValor, and no scaling step touches
+// them.
 
 #include "drivers/std/stdunidades.h"
 
@@ -16,9 +17,6 @@ class TFileSTD;
 class TValorMultiple;
 
 namespace fx::stdfile {
-
-inline constexpr double kSinValor = -9999.9;
-bool esSinValor(double v);
 
 // The code a cell without a record descriptor is calculated as (the three-phase totals, apparent powers, power
 // factors and K factors); -1 for every other cell.

@@ -2,6 +2,7 @@
 // maximum-demand text, wave-form points, transformer ratios and the extra blocks.
 #include "tests/drivers/std/stdtest.h"
 
+#include "drivers/common/sinvalor.h"
 #include "drivers/std/stdqueries.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValor.h"
@@ -14,10 +15,9 @@
 using namespace fxfix;
 using stdtest::cargar;
 using stdtest::ficheroSimple;
+using fx::filebase::kSinValor;
 
 namespace {
-
-constexpr double kSinDato = -9999.9;
 
 uint32_t tw(int h, int m, int s = 0) { return timeWord(2023, 1, 1, h, m, s); }
 
@@ -187,7 +187,7 @@ TEST(Consultas, EventValues) {
     const Caso casos[] = {
         {0, 0, 50},    {0, 1, 1000},  {0, 2, 2}, {0, 3, 75}, {0, 4, 100},   {0, 5, 0},
         {1, 0, 110},   {1, 1, -2500}, {1, 2, 1}, {1, 3, 2400.0 / 23}, {1, 5, 3},
-        {2, 1, kSinDato}, {2, 6, kSinDato}, {3, 0, kSinDato},
+        {2, 1, kSinValor}, {2, 6, kSinValor}, {3, 0, kSinValor},
     };
     for (const Caso& k : casos)
         EXPECT_NEAR(s.CalcularValorEvento(k.registro, k.tipo), k.esperado, 1e-9) << k.registro << " " << k.tipo;
@@ -223,8 +223,8 @@ TEST(Consultas, EventValuesOfSquaredReferencesAndAlternativeCodes) {
     auto d = cargar(g);
     ASSERT_EQ(d.fallo, 0);
     EXPECT_NEAR(d.fichero->CalcularValorEvento(0, 0), 200, 1e-9);
-    EXPECT_EQ(d.fichero->CalcularValorEvento(1, 0), kSinDato) << "phase 2 has no rated voltage";
-    EXPECT_EQ(d.fichero->CalcularValorEvento(0, 1), kSinDato) << "no frequency";
+    EXPECT_EQ(d.fichero->CalcularValorEvento(1, 0), kSinValor) << "phase 2 has no rated voltage";
+    EXPECT_EQ(d.fichero->CalcularValorEvento(0, 1), kSinValor) << "no frequency";
 }
 
 TEST(Consultas, MaximumDemandText) {
@@ -273,9 +273,9 @@ TEST(Consultas, WaveFormPointsScaledByTheirFactors) {
     ASSERT_EQ(c.fallo, 0);
     EXPECT_NEAR(c.fichero->DameArmonico(3, 0, 2), -30 * 5 * 0.01, 1e-12);
     EXPECT_EQ(c.fichero->DameArmonico(0, 0, 2), -30) << "no factor: the raw point";
-    EXPECT_EQ(c.fichero->DameArmonico(3, 0, 16), kSinDato);
-    EXPECT_EQ(c.fichero->DameArmonico(4, 0, 0), kSinDato) << "absent array";
-    EXPECT_EQ(c.fichero->DameArmonico(3, 1, 0), kSinDato) << "absent record";
+    EXPECT_EQ(c.fichero->DameArmonico(3, 0, 16), kSinValor);
+    EXPECT_EQ(c.fichero->DameArmonico(4, 0, 0), kSinValor) << "absent array";
+    EXPECT_EQ(c.fichero->DameArmonico(3, 1, 0), kSinValor) << "absent record";
     const auto todos = c.fichero->DameArmonicos(3, 0);
     ASSERT_EQ(todos.size(), 16u);
     EXPECT_NEAR(todos[15], 100 * 0.05, 1e-12);

@@ -1,4 +1,5 @@
 // The harmonic analysis against the numpy oracle, and its edge cases.
+#include "drivers/common/sinvalor.h"
 #include "drivers/std/stdharmonics.h"
 #include "tests/drivers/std/harmonics/ondas.h"
 
@@ -207,10 +208,10 @@ TEST(Analisis, SizesWithoutATransformGiveCountZeroAndReadNoFurther) {
         if (puntos != 0)
             EXPECT_NEAR(rms, 1000 / std::sqrt(2.0), 1e-9);
         else
-            EXPECT_EQ(rms, kSinValorOnda);
+            EXPECT_EQ(rms, fx::filebase::kSinValor);
         for (ValorRegistro v : {ValorRegistro::D, ValorRegistro::THD, ValorRegistro::Fundamental,
                                 ValorRegistro::FaseFundamental})
-            EXPECT_EQ(a.DameValores(v, 3)[0], kSinValorOnda);
+            EXPECT_EQ(a.DameValores(v, 3)[0], fx::filebase::kSinValor);
     }
     // Arrays shorter than the file's point count are read as far as they go, the rest taken as 0.
     FuenteMemoria corto = fuenteSeno(64, {0});

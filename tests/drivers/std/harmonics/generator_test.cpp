@@ -1,5 +1,6 @@
 // The harmonics pages through the STD generator: value series, names, units, decimals, times, intervals,
 // labels and definitions of a file with wave forms and recorded harmonics.
+#include "drivers/common/sinvalor.h"
 #include "drivers/std/TFileGenSTD.h"
 #include "drivers/std/TFileSTD.h"
 #include "drivers/std/stdharmonics.h"
@@ -85,9 +86,9 @@ TEST_F(GeneradorArmonicos, PriorityChoosesTheSourceOfTheHarmonicAmplitudes) {
     ASSERT_EQ(b.numero(), 6);
     // Orders 2 and 3 (code 502), order 2 not recorded; the harmonic exponent 10^-1.
     EXPECT_EQ(numero(b.r, 0), R * 2);
-    EXPECT_EQ(dobles(b.r, 0)[0], fx::stdfile::kSinValor);
+    EXPECT_EQ(dobles(b.r, 0)[0], fx::filebase::kSinValor);
     EXPECT_NEAR(dobles(b.r, 0)[1], 7 * 0.1, 1e-12);
-    EXPECT_EQ(dobles(b.r, 3), std::vector<double>(2 * R, fx::stdfile::kSinValor));
+    EXPECT_EQ(dobles(b.r, 3), std::vector<double>(2 * R, fx::filebase::kSinValor));
     // The export packs' page reads the same series.
     Leido c = leer(*g, &TFileGenSTD::LeerValores, 13000, 5000);
     ASSERT_EQ(c.numero(), 1);

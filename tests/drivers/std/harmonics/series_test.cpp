@@ -1,4 +1,5 @@
 // The harmonics, wave-form and statistics series: sources, layouts, scaling, labels.
+#include "drivers/common/sinvalor.h"
 #include "drivers/std/TCabSTD.h"
 #include "drivers/std/stdharmonics.h"
 #include "drivers/std/stdharmseries.h"
@@ -15,6 +16,8 @@
 #include <sstream>
 
 using namespace fx::stdfile;
+using fx::filebase::esSinValor;
+using fx::filebase::kSinValor;
 using harmtest::FuenteMemoria;
 
 namespace {

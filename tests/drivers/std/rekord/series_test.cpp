@@ -2,6 +2,7 @@
 // choices, the special pages and the record information.
 #include "tests/drivers/std/rekord/rekordtest.h"
 
+#include "drivers/common/sinvalor.h"
 #include "drivers/std/TFileGenSTD.h"
 #include "drivers/std/stdseries.h"
 #include "framework/values/TValor.h"
@@ -17,10 +18,9 @@ using namespace fxfix;
 using rekordtest::Fichero;
 using rekordtest::Objeto;
 using rekordtest::fichero;
+using fx::filebase::kSinValor;
 
 namespace {
-
-constexpr double kSin = -9999.9;
 
 // The series of a catalogue cell: its page and variable through 10022, then 10001.
 std::vector<double> serie(const Objeto& o, int categoria, int posicion) {
@@ -77,7 +77,7 @@ TEST(Series, TriphasicVoltageIsTheMeanOfThePhasesRecordByRecord) {
     const fx::stdfile::SeriesSTD series(g, {});
     double v = 0;
     EXPECT_FALSE(series.ValorCalculado(0, 7, v));
-    esperarSerie(series.SerieCodigo(7), {kSin, kSin});
+    esperarSerie(series.SerieCodigo(7), {kSinValor, kSinValor});
 }
 
 TEST(Series, CalculatedApparentPowerIsNeverBelowTheActivePower) {
@@ -146,8 +146,8 @@ TEST(Series, MaximumDemandIsScaledAsTheCodeTheHeaderNames) {
 TEST(Series, NoValueIsNeverScaled) {
     rekordtest::ajuste("UNIDADV", 4);
     const auto s =
-        cargarSerie(fichero({{desc(S8, 320), -1}}, {desc(F64, 4)}, columna({kSin, 2300.0, -9999.9000000000001})), 0, 4);
-    esperarSerie(s, {kSin, 0.23, kSin});
+        cargarSerie(fichero({{desc(S8, 320), -1}}, {desc(F64, 4)}, columna({kSinValor, 2300.0, -9999.9000000000001})), 0, 4);
+    esperarSerie(s, {kSinValor, 0.23, kSinValor});
 }
 
 TEST(Series, TheKFactorOfTheRecordedHarmonicsAgreesWithNumpy) {
@@ -189,7 +189,7 @@ TEST(Series, TheKFactorOfTheRecordedHarmonicsAgreesWithNumpy) {
     TFileGenSTD g(f.ruta());
     const fx::stdfile::SeriesSTD series(g, {});
     esperarSerie(series.SerieCodigo(1029), esperado, 1e-9);
-    esperarSerie(series.SerieCodigo(1129), {kSin, kSin, kSin}); // no harmonics of phase 2
+    esperarSerie(series.SerieCodigo(1129), {kSinValor, kSinValor, kSinValor}); // no harmonics of phase 2
 }
 
 TEST(Series, TextBlocksOfFiftyOneBytesPerRecord) {
