@@ -3,6 +3,7 @@
 //
 // The recording: a year of one-minute records from stdgen (harmonics up to order 40), generated once into the
 // build folder and shared with the load benchmark.
+#include "bench/support/benchhome.h"
 #include "drivers/std/TFileGenSTD.h"
 #include "drivers/std/TFileSTD.h"
 #include "drivers/std/plugin/TDFicheroSTD.h"
@@ -15,12 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -113,13 +110,7 @@ BENCHMARK(BM_ReadUnitChoices)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    // Settings and the load log go to a folder of the benchmark's own.
-    const std::string casa = kCarpeta + "/home";
-    fs::create_directories(casa + "/config");
-    fs::create_directories(casa + "/data");
-    setenv("FLUXARA_CONFIG_HOME", (casa + "/config").c_str(), 0);
-    setenv("FLUXARA_DATA", (casa + "/data").c_str(), 0);
-    setenv("FLUXARA_SYSTEM_CONFIG", (casa + "/machine.ini").c_str(), 0);
+    fxbench::usarCasaPropia(kCarpeta);
     std::string error;
     rutaAnyo = fx::stdgen::muestraAnual(kCarpeta, error);
     if (rutaAnyo.empty()) {

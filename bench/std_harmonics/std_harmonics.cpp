@@ -3,6 +3,7 @@
 //
 // The recordings are written once into the build folder (about 18 and 180 MB). Memory is the peak resident
 // size above what the loaded file already holds.
+#include "bench/support/benchhome.h"
 #include "drivers/std/TFileSTD.h"
 #include "drivers/std/stdharmonics.h"
 #include "tests/fixtures/stdfile.h"
@@ -19,7 +20,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <utility>
 
 namespace fs = std::filesystem;
 using namespace fx::stdfile;
@@ -183,13 +183,7 @@ BENCHMARK(BM_ValoresSeisSeries)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
 } // namespace
 
 int main(int argc, char** argv) {
-    // Settings and the load log in a folder of the benchmark's own, never the user's.
-    for (const auto& [variable, carpeta] : {std::pair{"FLUXARA_CONFIG_HOME", "/home/config"},
-                                            std::pair{"FLUXARA_DATA", "/home/data"}}) {
-        fs::create_directories(kCarpeta + carpeta);
-        setenv(variable, (kCarpeta + carpeta).c_str(), 0);
-    }
-    setenv("FLUXARA_SYSTEM_CONFIG", (kCarpeta + "/home/machine.ini").c_str(), 0);
+    fxbench::usarCasaPropia(kCarpeta);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,6 +2,7 @@
 //
 // The recording: a year of one-minute records from stdgen (harmonics up to order 40, about 350 MB), generated
 // once into the build folder. A second file holds 100 000 of its records in reverse time order.
+#include "bench/support/benchhome.h"
 #include "drivers/common/filebytes.h"
 #include "drivers/std/TFileSTD.h"
 #include "tools/stdgen/stdgen.h"
@@ -147,13 +148,7 @@ BENCHMARK(BM_SeriesOfOneVariable)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
 
 int main(int argc, char** argv) {
-    // Settings and the load log go to a folder of the benchmark's own.
-    const std::string casa = kCarpeta + "/home";
-    fs::create_directories(casa + "/config");
-    fs::create_directories(casa + "/data");
-    setenv("FLUXARA_CONFIG_HOME", (casa + "/config").c_str(), 0);
-    setenv("FLUXARA_DATA", (casa + "/data").c_str(), 0);
-    setenv("FLUXARA_SYSTEM_CONFIG", (casa + "/machine.ini").c_str(), 0);
+    fxbench::usarCasaPropia(kCarpeta);
     prepararFicheros();
     // Warm the page cache, so both sides read from memory.
     {
