@@ -1,7 +1,6 @@
 #include "main/excepciones.h"
 
 #include "main/textos.h"
-#include "platform/messages.h"
 
 namespace fx::fluxara {
 
@@ -10,9 +9,7 @@ AvisoExcepcion componerAviso(const TSYExcepcion& e) {
 }
 
 void MostrarExcepcion(const TSYExcepcion& excepcion) {
-    AvisoExcepcion aviso = componerAviso(excepcion);
-    if (aviso.mostrar)
-        fx::messages::show(aviso.texto, aviso.titulo, fx::messages::Kind::Warning, fx::messages::Buttons::Ok);
+    fx::driver::mostrarAviso(componerAviso(excepcion));
 }
 
 } // namespace fx::fluxara

@@ -2,6 +2,7 @@
 // The main program's error display: a caption and an advice text chosen by the exception's category, and the
 // guard every action that calls into a plug-in runs under.
 
+#include "framework/driver/Protegido.h"
 #include "framework/driver/TextosComunes.h"
 #include "framework/values/TSYExcepcion.h"
 
@@ -22,17 +23,7 @@ void MostrarExcepcion(const TSYExcepcion& excepcion);
 // the step ended without one. Other exceptions pass.
 template <class Paso>
 bool protegido(Paso&& paso) {
-    try {
-        std::forward<Paso>(paso)();
-        return true;
-    } catch (const TSYExcepcion& e) {
-        MostrarExcepcion(e);
-    } catch (TSYExcepcion* e) {
-        if (e)
-            MostrarExcepcion(*e);
-        delete e;
-    }
-    return false;
+    return fx::driver::protegido(std::forward<Paso>(paso), MostrarExcepcion);
 }
 
 } // namespace fx::fluxara

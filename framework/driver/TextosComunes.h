@@ -34,5 +34,8 @@ struct AvisoExcepcion {
 // text alone under caption `idTitulo14` of `textos` when one is given, otherwise a category like any unknown.
 FX_EXPORT AvisoExcepcion componerAviso(const TSYExcepcion& excepcion, const fx::strings::Table& textos,
                                        std::optional<int> idTitulo14);
+// Shows the notice in one warning box with an OK button (through the platform's message sink), when it is to
+// be shown.
+FX_EXPORT void mostrarAviso(const AvisoExcepcion& aviso);
 
 } // namespace fx::driver

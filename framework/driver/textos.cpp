@@ -2,6 +2,7 @@
 
 #include "framework/driver/TextosComunes.h"
 #include "framework/values/TSYExcepcion.h"
+#include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/strings.h"
 
@@ -152,6 +153,12 @@ AvisoExcepcion componerAviso(const TSYExcepcion& e, const fx::strings::Table& t,
                   rotulo(57015) + e.Descripcion + rotulo(57016) + fx::numbers::formatInt(e.Codigo) +
                   rotulo(57017) + e.NombreFuncion + rotulo(57018) + e.Nemotecnico + "," + e.DescripcionError;
     return aviso;
+}
+
+void mostrarAviso(const AvisoExcepcion& aviso)
+{
+    if (aviso.mostrar)
+        fx::messages::show(aviso.texto, aviso.titulo, fx::messages::Kind::Warning, fx::messages::Buttons::Ok);
 }
 
 const fx::strings::Table& textos()

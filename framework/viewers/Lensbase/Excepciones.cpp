@@ -1,7 +1,6 @@
 #include "framework/viewers/Lensbase/Excepciones.h"
 
 #include "framework/driver/TextosComunes.h"
-#include "platform/messages.h"
 
 namespace fx::viewers {
 
@@ -28,7 +27,5 @@ AvisoExcepcion componerAviso(const TSYExcepcion& e) {
 } // namespace fx::viewers
 
 void MostrarExcepcion(const TSYExcepcion& excepcion) {
-    const fx::viewers::AvisoExcepcion aviso = fx::viewers::componerAviso(excepcion);
-    if (aviso.mostrar)
-        fx::messages::show(aviso.texto, aviso.titulo, fx::messages::Kind::Warning, fx::messages::Buttons::Ok);
+    fx::driver::mostrarAviso(fx::viewers::componerAviso(excepcion));
 }

@@ -2,6 +2,7 @@
 // The exception box that every viewer library carries, the texts it reads, and the guard that the viewers'
 // operations and handlers run under.
 
+#include "framework/driver/Protegido.h"
 #include "framework/driver/TextosComunes.h"
 #include "framework/values/TSYExcepcion.h"
 #include "platform/strings.h"
@@ -52,16 +53,7 @@ namespace fx::viewers {
 // Runs `paso`; a TSYExcepcion thrown by value or as a pointer (which is then deleted) is shown in the box.
 // True when the step ended without one.
 template <class Paso> bool protegido(Paso&& paso) {
-    try {
-        std::forward<Paso>(paso)();
-        return true;
-    } catch (const TSYExcepcion& e) {
-        MostrarExcepcion(e);
-    } catch (TSYExcepcion* e) {
-        if (e) MostrarExcepcion(*e);
-        delete e;
-    }
-    return false;
+    return fx::driver::protegido(std::forward<Paso>(paso), MostrarExcepcion);
 }
 
 } // namespace fx::viewers
