@@ -262,13 +262,7 @@ DrivFlex* DrivFlex::driverParam(const Comando* comando, int posicion)
 {
     if (tipoParametro(comando, posicion) != TIPO_OBJETO)
         lanzar(kCategoriaComandos, kParametrosIncorrectos, kProgCom);
-    size_t bytes = 0;
-    const auto* datos = datosParametro(comando, posicion, &bytes);
-    if (bytes < 4)
-        lanzar(kCategoriaComandos, kParametrosIncorrectos, kProgCom);
-    int32_t handle;
-    std::memcpy(&handle, datos, 4);
-    return fromHandle(handle);
+    return fromHandle(intParam(comando, posicion));
 }
 
 // --- values that carry drivers ---
