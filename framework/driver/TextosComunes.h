@@ -23,6 +23,10 @@ FX_EXPORT std::vector<fx::strings::Entry> withCommonTexts(std::initializer_list<
 // The same, then the exception display's captions, advice texts and field labels.
 FX_EXPORT std::vector<fx::strings::Entry> withExceptionTexts(std::initializer_list<fx::strings::Entry> propias);
 
+// Throws TSYExcepcion with the category and, from `textos`, the library name (string 0), the error text
+// `idTexto` and the function name `idFuncion`, each as the fixed buffers it was read into hold it.
+[[noreturn]] FX_EXPORT void lanzarDe(const fx::strings::Table& textos, int categoria, int idTexto, int idFuncion);
+
 struct AvisoExcepcion {
     bool mostrar = true; // category 100 shows nothing
     std::string titulo;

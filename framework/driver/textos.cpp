@@ -167,11 +167,15 @@ const fx::strings::Table& textos()
     return tabla;
 }
 
-void lanzar(int categoria, int idTexto, int idFuncion)
+void lanzarDe(const fx::strings::Table& t, int categoria, int idTexto, int idFuncion)
 {
-    const auto& t = textos();
     TSYExcepcion::LanzarExcepcion(t.load(0, kBufferLibreria).c_str(), categoria,
                                   t.load(idTexto, kBufferError).c_str(), t.load(idFuncion, kBufferFuncion).c_str());
+}
+
+void lanzar(int categoria, int idTexto, int idFuncion)
+{
+    lanzarDe(textos(), categoria, idTexto, idFuncion);
 }
 
 } // namespace fx::driver

@@ -2,7 +2,6 @@
 
 #include "framework/driver/TextosComunes.h"
 #include "framework/values/Comando.h"
-#include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValorMultiple.h"
 #include "framework/viewers/Folderscan/Folderscan.h"
 #include "platform/strings.h"
@@ -221,12 +220,8 @@ int ListaDFlex::GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* 
         break;
     case kEntrarElemento: {
         DrivFlex* e = driverParam(comando, 0);
-        if (!e) {
-            // A null or stale driver is refused like any other unfit parameter.
-            const auto& t = textos();
-            TSYExcepcion::LanzarExcepcion(t.load(0, 38).c_str(), 7, t.load(30004, 158).c_str(),
-                                          t.load(20000, 58).c_str());
-        }
+        // A null or stale driver is refused like any other unfit parameter.
+        if (!e) fx::driver::lanzarDe(textos(), 7, 30004, 20000);
         elementos_.push_back(e);
         e->IncRef();
         activo_ = static_cast<int>(elementos_.size()) - 1;

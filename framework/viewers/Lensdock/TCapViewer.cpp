@@ -2,7 +2,6 @@
 
 #include "framework/driver/TextosComunes.h"
 #include "framework/monitors/ServidorMonitores.h"
-#include "framework/values/TSYExcepcion.h"
 #include "platform/strings.h"
 
 #include <climits>
@@ -45,9 +44,7 @@ TCapViewer::~TCapViewer() {
 }
 
 void TCapViewer::Fallo(int idTexto) const {
-    const auto& t = textos();
-    TSYExcepcion::LanzarExcepcion(t.load(0, 38).c_str(), kCategoriaNoSoportado, t.load(idTexto, 158).c_str(),
-                                  t.load(kFnCreadora, 58).c_str());
+    fx::driver::lanzarDe(textos(), kCategoriaNoSoportado, idTexto, kFnCreadora);
 }
 
 void TCapViewer::CrearForma(void* propietario, DrivFlex* datos) {
