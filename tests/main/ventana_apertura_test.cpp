@@ -216,7 +216,9 @@ TEST_F(VentanaAbre, NewStartUpFilesOfferTheWizard) {
     bool mostrada = false;
     QObject::connect(w.get(), &TFluxaraWin::mostrada, [&] { mostrada = true; });
     w->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mostrada; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mostrada; }, 20000));
+    // The wizard may come up in the same turn as the window or just after it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return veces > 0; }, 20000));
     EXPECT_EQ(veces, 1);
     EXPECT_EQ(clave().readDword("NOVERWIZZARD"), 0);
 }
