@@ -5,7 +5,7 @@
 
 #include "drivers/common/drivercommands.h"
 #include "drivers/std/stdreports.h"
-#include "framework/driver/DrivFlex.h"
+#include "framework/driver/DrivFlexBasico.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,16 +24,11 @@ inline constexpr int kTipoEventos = 14;
 inline constexpr int kTipoEstadisticas = 15; // codes 1300, 1450, 1600, 1650 and 1700
 inline constexpr int kTipoSemanal = 16;      // codes 877 to 880
 
-class TDFicheroSTD final : public DrivFlex {
+class TDFicheroSTD final : public DrivFlexBasico {
 public:
     // `servidor` is kept for the caller and never used.
     explicit TDFicheroSTD(void* servidor);
     ~TDFicheroSTD() override;
-
-    int Activar() override { return 0; }
-    int Parar() override { return 0; }
-    int Ejecutar(void*, int) override { return 0; }
-    int Callback(int, void*) override { return 0; }
 
     // Only page 0's first three properties carry values: description, alias and the file's path. Reading a
     // negative page presses the command button numbered by the property.
@@ -42,9 +37,6 @@ public:
     int SetProperty(int pagina, int propiedad, int valor) override;
     int GetProperty(int pagina, int propiedad, int* valor) override;
 
-    int ActivarCom(int) override { return 0; }
-    int EliminarCom(int) override { return 0; }
-    int EstatProg() override { return 0; }
     int GenerarListaComandos() override;
 
     // The restore point: description, alias and the loaded file's path.
@@ -53,8 +45,6 @@ public:
     // Button 0 confirms (SalvarVariables), 1 undoes (RecuperarVariables); *hecho tells whether one acted.
     void SetComandos(int boton, int* hecho) override;
 
-    int GestionarFlujo(int, Comando*, TValorMultiple*) override { return 0; }
-    int GestionarInterrupcion(int, Comando*, TValorMultiple*, int, ObjGen*) override { return 0; }
     // The file-driver commands; answers 0 for every code.
     int GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) override;
 
