@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace fxfix;
 using stdtest::cargar;
@@ -260,14 +263,28 @@ TEST(Cabecera, MissingUnreadableAndFolder) {
 }
 
 TEST(Cabecera, UnreadableFile) {
-    if (fxtest::isRoot())
-        GTEST_SKIP() << "root may read any file";
     fxtest::TempDir dir;
     auto ruta = dir / "locked.std";
     fxtest::writeFile(ruta, build(ficheroSimple()));
     std::filesystem::permissions(ruta, std::filesystem::perms::none);
-    TFileSTD f(0, ruta.string());
-    EXPECT_EQ(f.Cargar(ruta.string()), 50000);
+    if (!fxtest::isRoot()) {
+        TFileSTD f(0, ruta.string());
+        EXPECT_EQ(f.Cargar(ruta.string()), 50000);
+        return;
+    }
+    // Root may read any file: the load runs in a child that has given root up.
+    const pid_t hijo = fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        TFileSTD f(0, ruta.string());
+        _exit(f.Cargar(ruta.string()) == 50000 ? 0 : 1);
+    }
+    int estado = 0;
+    ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0) << "2: root could not be given up; 1: the load answered other than 50000";
 }
 
 TEST(Cabecera, TooManyOpenFiles) {
