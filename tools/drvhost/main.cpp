@@ -29,7 +29,7 @@ constexpr int kSalidaExcepcion = 2;
 constexpr int kSalidaOtroError = 3;
 
 const char* const kUso =
-    "usage: drvhost [--factory NAME] [--alias TEXT] [--pages] LIBRARY [CODE [PARAM...]]...\n"
+    "usage: drvhost [--factory NAME] [--alias TEXT] [--pages] [--state] LIBRARY [CODE [PARAM...]]...\n"
     "  PARAM: i:N int32, u:N uint32, s:TEXT text, d:X double, f:X float, b:N uint8, w:N int16,\n"
     "         a:N,N,... int32 array, o:self | o:N object handle, e: empty value\n";
 
@@ -43,6 +43,7 @@ struct Opciones {
     std::string fabrica = kSimboloFabrica;
     std::optional<std::string> alias;
     bool paginas = false;
+    bool estado = false;
     std::vector<Orden> ordenes;
 };
 
@@ -297,6 +298,8 @@ Opciones leerOpciones(int argc, char** argv)
             o.alias = siguiente("--alias");
         else if (a == "--pages")
             o.paginas = true;
+        else if (a == "--state")
+            o.estado = true;
         else if (a == "--help" || a == "-h") {
             std::printf("%s", kUso);
             std::exit(0);
@@ -358,19 +361,32 @@ int ejecutar(const Opciones& op)
         std::fprintf(stderr, "drvhost: %s answered no object\n", op.fabrica.c_str());
         return kSalidaUso;
     }
-    // Released however the run ends.
+    // Released however the run ends. With --state the release tells whether the host held the only reference.
     struct Soltar {
         DrivFlex* o;
+        bool informar;
         ~Soltar()
         {
-            if (o->DecRef())
+            const bool borrado = o->DecRef();
+            if (informar) {
+                std::printf("release %s\n", borrado ? "deleted" : "kept");
+                std::fflush(stdout);
+            }
+            if (borrado)
                 delete o;
         }
-    } soltar{objeto};
+    } soltar{objeto, op.estado};
+    const auto estado = [&] {
+        if (op.estado)
+            std::printf("state kind %d pages %d alias %s description %s\n", objeto->TipoObjeto,
+                        objeto->GetPagesNumber(), citado(objeto->Alias()).c_str(),
+                        citado(objeto->Descripcion()).c_str());
+    };
 
     std::printf("object kind %d handle %d\n", objeto->TipoObjeto, objeto->handle());
     if (op.alias)
         objeto->SetAlias(op.alias->c_str());
+    estado();
     for (const Orden& orden : op.ordenes) {
         Comando comando(orden.codigo);
         for (const auto& t : orden.textos) {
@@ -386,6 +402,7 @@ int ejecutar(const Opciones& op)
             resultados.Posicionar(i);
             imprimirValor(i, resultados.ObtArray());
         }
+        estado();
     }
     if (op.paginas)
         imprimirPaginas(objeto);
