@@ -40,6 +40,38 @@ TEST(Drvhost, ANewObject) {
                        "pages 0\n");
 }
 
+TEST(Drvhost, TheStateOfANewObjectALoadAndAMissingFile) {
+    StdFile f;
+    f.header = {{desc(U16, 300), 2000}};
+    f.variables = {desc(U32, 313), desc(U16, 4)};
+    f.records = {Record({timeWord(2023, 3, 1, 0, 0, 0), 2300})};
+    const rekordtest::Fichero fichero(f, "STATE.STD");
+    // One reference (the host's release deletes the object), the texts it starts with, no pages; a load sets
+    // the plain-STD kind and the pages.
+    auto s = drvhost("--state " + kRekord + " 10000 s:" + fichero.ruta());
+    EXPECT_EQ(s.estado, 0);
+    EXPECT_EQ(s.texto, "object kind 0 handle 1\n"
+                       "state kind 0 pages 0 alias \"Surname\" description \"Description\"\n"
+                       "command 10000 params 1\n"
+                       "answer 0 values 0\n"
+                       "state kind 13 pages 1 alias \"Surname\" description \"Description\"\n"
+                       "release deleted\n");
+    s = drvhost("--state " + kRekord + " 10000 s:" + fichero.ruta() + ".missing 10001 i:0 i:0");
+    EXPECT_EQ(s.estado, 2);
+    EXPECT_EQ(s.texto, "object kind 0 handle 1\n"
+                       "state kind 0 pages 0 alias \"Surname\" description \"Description\"\n"
+                       "command 10000 params 1\n"
+                       "release deleted\n"
+                       "exception\n"
+                       "  IdObj -1\n"
+                       "  NombreDll \"Rekord\"\n"
+                       "  Descripcion \"\"\n"
+                       "  Codigo 9\n"
+                       "  Nemotecnico \"\"\n"
+                       "  DescripcionError \"File not found\"\n"
+                       "  NombreFuncion \"CargarFichero(AnsiString)\"\n");
+}
+
 TEST(Drvhost, ALoadedFile) {
     // Phase 1's voltage [0.1 V], current [0.01 A] and power factor [0.01].
     StdFile f;
