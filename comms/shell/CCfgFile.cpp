@@ -256,6 +256,20 @@ bool CCfgFile::SkipBlock() {
     return false;
 }
 
+bool CCfgFile::ReadBlockKeys(const std::function<void()>& onKey) {
+    while (ReadNext()) {
+        if (tokenKind_ == CfgTokenEndBlock)
+            return true;
+        if (tokenKind_ == CfgTokenBeginBlock) {
+            if (!SkipBlock())
+                return false;
+        } else if (tokenKind_ == CfgTokenKeyValue) {
+            onKey();
+        }
+    }
+    return false;
+}
+
 bool CCfgFile::IsKey(std::string_view key) const { return name_ == key; }
 
 void CCfgFile::GetString(char* buffer, size_t size) const {

@@ -6,6 +6,7 @@
 // A written file replaces the old one only when it is closed, all at once: a failed write leaves the old file.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,10 @@ public:
     bool ReadNext();
     // Right after a CfgTokenBeginBlock: reads up to and including the '}' that closes it.
     bool SkipBlock();
+    // The loop of a block of keys, called right after its CfgTokenBeginBlock: nested blocks are skipped, names
+    // alone ignored, and `onKey` runs for each key token; true at the block's closing brace, false at the end of
+    // the file, on a syntax error or when a nested block does not close.
+    bool ReadBlockKeys(const std::function<void()>& onKey);
     // Exact, case-sensitive.
     bool IsKey(std::string_view key) const;
     // At most size - 1 bytes of the value; always terminated (nothing for size 0).

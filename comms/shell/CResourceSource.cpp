@@ -43,6 +43,12 @@ const fx::strings::Table& CommonTexts() {
     return t;
 }
 
+std::string TextInLanguage(int id, std::string_view suffix) {
+    const fx::strings::Table table(DmarkTexts().library(), kProduct);
+    table.setLanguage(suffix);
+    return table.text(id);
+}
+
 std::string LanguageSuffix(int languageId) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%02X%02X", static_cast<unsigned>(languageId & 0x3FF),

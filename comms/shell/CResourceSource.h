@@ -38,6 +38,9 @@ CResourceSource* GetResourceSource();
 // "%02X%02X" of the primary language (low 10 bits) and the sub-language (next 6 bits): 3082 -> "0A03".
 std::string LanguageSuffix(int languageId);
 
+// A product text in a language given by its suffix ("" for the built-in English), whatever the current one.
+std::string TextInLanguage(int id, std::string_view suffix);
+
 // The compiled-in tables, for the tests and the language choice.
 const fx::strings::Table& DmarkTexts();
 const fx::strings::Table& CommonTexts();
