@@ -228,4 +228,22 @@ TEST_F(Filtros, AReadOnlyFolderLeavesTheFileAsItWas) {
     EXPECT_TRUE(restos().empty());
 }
 
+TEST_F(Filtros, TheShippedFiltersAreProtectedAndRead) {
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    bool completo = false;
+    const auto l = LeerFiltros(kFicheroFiltros, completo);
+    EXPECT_TRUE(completo);
+    ASSERT_FALSE(l.empty());
+    for (const FiltroListado& f : l) {
+        SCOPED_TRACE(f.nombre);
+        EXPECT_EQ(f.tipo, kTipoProtegido);
+        auto r = LectorTexto::Abrir(fx::files::readableFile(kFicheroFiltros));
+        ASSERT_TRUE(r);
+        ASSERT_EQ(BuscarFiltro(*r, f.nombre), Busqueda::Encontrado);
+        LineaFiltro vn, in;
+        EXPECT_TRUE(LeerLineaFiltro(*r, kArmonicosEditor, true, vn));
+        EXPECT_TRUE(LeerLineaFiltro(*r, kArmonicosEditor, true, in));
+    }
+}
+
 } // namespace
