@@ -36,9 +36,14 @@ const fx::strings::Entry kListado[] = {
     {15008, "Number of registers"},
     {15009, "File size (Bytes)"},
 };
+const fx::strings::Entry kObjeto[] = {
+    {kTextoDescripcion, "Description"}, {kTextoAlias, "Surname"}, {kTextoComandos, "Commands"},
+    {kTextoAceptar, "&OK"},             {kTextoCancelar, "&Cancel"},
+};
 } // namespace
 
 std::span<const fx::strings::Entry> textosListado() { return kListado; }
+std::span<const fx::strings::Entry> textosObjeto() { return kObjeto; }
 
 void ListarFichero(const fx::strings::Table& textos, TValorMultiple& resultado, const std::string& tamanyoRegistro,
                    const std::string& variables, int registros, int64_t bytes) {

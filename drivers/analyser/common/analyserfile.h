@@ -64,6 +64,14 @@ namespace fx::analyser {
 // The labels of that listing, the same in every analyser plug-in's table.
 std::span<const fx::strings::Entry> textosListado();
 
+// Texts of the driver object (initial description and alias, the command page), the same in every plug-in.
+inline constexpr int kTextoDescripcion = 1210;
+inline constexpr int kTextoAlias = 1220;
+inline constexpr int kTextoComandos = 1300;
+inline constexpr int kTextoAceptar = 1310;
+inline constexpr int kTextoCancelar = 1320;
+std::span<const fx::strings::Entry> textosObjeto();
+
 // The file listing of command 10019 for a file of records without header: ten texts without terminators (type of
 // control, checksum, record size, variables per record, record count, file size, each label then its value).
 void ListarFichero(const fx::strings::Table& textos, TValorMultiple& resultado, const std::string& tamanyoRegistro,

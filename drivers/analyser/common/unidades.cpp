@@ -5,9 +5,13 @@
 
 namespace fx::analyser {
 
+namespace {
+constexpr const char* kClave = "Software\\Tessaly\\Fluxara";
+} // namespace
+
 Ajustes LeerAjustes() {
     Ajustes a;
-    const auto clave = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara");
+    const auto clave = fx::settings::Key::create(fx::settings::Scope::User, kClave);
     if (!clave)
         return a;
     struct Valor {
@@ -39,6 +43,11 @@ Ajustes LeerAjustes() {
         a.*v.campo = x;
     }
     return a;
+}
+
+int LeerUnidadDistorsion() {
+    const auto clave = fx::settings::Key::create(fx::settings::Scope::User, kClave);
+    return clave ? clave.dword("UNIDADDISTORSION", 0) : 0;
 }
 
 std::string TextoUnidad(const fx::strings::Table& textos, int primerTexto, int eleccion, int propio) {

@@ -47,6 +47,12 @@ inline constexpr int kTextoHercios = 50558;
 // The text of choice 1-5 of a magnitude, or of its prefix `propio` (0 micro .. 4 mega, -1 none) for choice 0.
 std::string TextoUnidad(const fx::strings::Table& textos, int primerTexto, int eleccion, int propio);
 
+// UNIDADDISTORSION alone, read the same way: 0 names distortion THD, any other value d.
+int LeerUnidadDistorsion();
+
+// The key of a (table, property) pair in a pack's name map.
+constexpr int ClaveNombre(int tabla, int propiedad) { return tabla * 1000 + propiedad; }
+
 // 10^(3 x pasos).
 double PotenciaMil(int pasos);
 

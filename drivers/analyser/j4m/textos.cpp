@@ -33,8 +33,8 @@ const fx::strings::Entry kTextos[] = {
 const fx::strings::Table& textos() {
     static const std::vector<fx::strings::Entry> entradas = [] {
         std::vector<fx::strings::Entry> v(std::begin(kTextos), std::end(kTextos));
-        const auto listado = fx::analyser::textosListado();
-        v.insert(v.end(), listado.begin(), listado.end());
+        for (const auto parte : {fx::analyser::textosListado(), fx::analyser::textosObjeto()})
+            v.insert(v.end(), parte.begin(), parte.end());
         return v;
     }();
     static const fx::strings::Table t("Meanfile.qlx", entradas.data(), entradas.size());
