@@ -3,6 +3,7 @@
 #include "drivers/analyser/j4i/TFileGenJ4i.h"
 #include "drivers/analyser/j4i/textos.h"
 #include "framework/driver/DrivFlex.h"
+#include "framework/values/TTablaLogica.h"
 #include "framework/values/Comando.h"
 #include "framework/values/TValorMultiple.h"
 
@@ -93,6 +94,21 @@ std::span<const TDFicheroJ4i::Manejador> TDFicheroJ4i::manejadores() {
         {fd::kTransformarTabla, &TDFicheroJ4i::TransformarCodigoTabla},
         {fd::kNumeroTablas, &TDFicheroJ4i::NumeroTablas, false},
         {fd::kNumeroPacks, &TDFicheroJ4i::NumeroPacks, false},
+        {fd::kNombreTabla, &TDFicheroJ4i::NombreTabla, false},
+        {fd::kNumeroGrupos, &TDFicheroJ4i::NumeroGrupos, false},
+        {fd::kColumnas, &TDFicheroJ4i::Columnas, false},
+        {fd::kFilas, &TDFicheroJ4i::Filas, false},
+        {fd::kEtiquetaCasilla, &TDFicheroJ4i::EtiquetaCasilla, false},
+        {fd::kCaracteristicasCasilla, &TDFicheroJ4i::CaracteristicasCasilla, false},
+        {fd::kValoresCasilla, &TDFicheroJ4i::ValoresCasilla, false},
+        {fd::kUnidadCasilla, &TDFicheroJ4i::UnidadCasilla},
+        {fd::kDecimalesCasilla, &TDFicheroJ4i::DecimalesCasilla},
+        {fd::kPropiedadesPack, &TDFicheroJ4i::PropiedadesPack, false},
+        {fd::kNombrePack, &TDFicheroJ4i::NombrePack, false},
+        {fd::kNombreColumna, &TDFicheroJ4i::NombreColumna, false},
+        {fd::kValoresPack, &TDFicheroJ4i::ValoresPack, false},
+        {fd::kIntervalosPack, &TDFicheroJ4i::IntervalosPack},
+        {fd::kClaseColumna, &TDFicheroJ4i::ClaseColumna, false},
     };
     return kTabla;
 }
@@ -108,10 +124,16 @@ void TDFicheroJ4i::CargarFichero(const Comando& c, TValorMultiple&) {
     // A second load replaces everything of the first; a failed one leaves the object without a file.
     generador_.reset();
     VaciarTablas();
+    resumen_.Vaciar();
+    fases_.Vaciar();
+    for (auto& p : packs_)
+        p = fx::analyser::Packet();
     auto generador = std::make_unique<TFileGenJ4i>(DrivFlex::textParam(&c, 0));
     generador_ = std::move(generador);
     TTablaLogica tabla = generador_->DameTabla();
     GenerarTablas(&tabla);
+    DefinirInforme();
+    LlenarPacks();
 }
 
 void TDFicheroJ4i::LeerValores(const Comando& c, TValorMultiple& r) {

@@ -263,7 +263,7 @@ void TFileGenJ4i::serieDerivada(int posicion, std::vector<double>& v) const {
 }
 
 void TFileGenJ4i::LeerValores(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (!resultado || pagina < 0 || pagina >= kPaginas)
+    if (!resultado || pagina >= kPaginas)
         return;
     std::vector<double> v;
     if (propiedad < 1000) {

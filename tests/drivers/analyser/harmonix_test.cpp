@@ -2,6 +2,7 @@
 // Harmonix.qlx through the test host.
 #include "drivers/analyser/j4i/TDFicheroJ4i.h"
 #include "framework/driver/Servicios.h"
+#include "platform/settings.h"
 #include "framework/values/Comando.h"
 #include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValor.h"
@@ -297,4 +298,217 @@ TEST(Harmonix, ThroughTheTestHost) {
     EXPECT_EQ(fxtest::run(host + HARMONIX_QLX + " 10000 s:" + f.ruta + ".none 2>/dev/null", &salida), 2);
     EXPECT_NE(salida.find("NombreDll \"Harmonix\""), std::string::npos);
     EXPECT_NE(salida.find("DescripcionError \"File not found\""), std::string::npos);
+}
+
+namespace {
+
+std::string textoDe(TValorMultiple& r, int i = 0) {
+    r.Posicionar(i);
+    if (!r.DamePuntero())
+        return "<none>";
+    return std::string(static_cast<const char*>(r.DamePuntero()), size_t(r.DameNumero()));
+}
+
+std::vector<double> doblesDe(TValorMultiple& r, int i = 0) {
+    r.Posicionar(i);
+    const auto* p = static_cast<const double*>(r.DamePuntero());
+    return p ? std::vector<double>(p, p + r.DameNumero()) : std::vector<double>();
+}
+
+void distorsion(int valor) {
+    fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara").writeDword("UNIDADDISTORSION",
+                                                                                                 valor);
+}
+
+} // namespace
+
+TEST(HarmonixInformes, Layout) {
+    Objeto o;
+    // Before a load: the zero layout.
+    auto r = o.enviar(203, {0});
+    EXPECT_EQ(enteros(r, 0), std::vector<int32_t>{0});
+    r = o.enviar(208, {0, 2, 1, 1});
+    ASSERT_EQ(r.ObtNumArrays(), 1);
+    r.Posicionar(0);
+    EXPECT_EQ(r.DameTipo(), TIPO_DOBLE);
+    EXPECT_EQ(r.DameNumero(), 0);
+
+    Fichero f({registro(0), registro(10)});
+    o.enviar(10000, {f.ruta});
+    r = o.enviar(202, {0});
+    EXPECT_EQ(textoDe(r), std::string("Positives") + '\0');
+    r = o.enviar(202, {3});
+    EXPECT_EQ(textoDe(r), std::string("Phase harmonics3") + '\0');
+    r = o.enviar(203, {0});
+    EXPECT_EQ(enteros(r, 0), std::vector<int32_t>{7});
+    r = o.enviar(203, {2});
+    EXPECT_EQ(enteros(r, 0), std::vector<int32_t>{6});
+    r = o.enviar(204, {0, 1});
+    EXPECT_TRUE(enteros(r, 0).empty());
+    r = o.enviar(204, {0, 2});
+    EXPECT_EQ(enteros(r, 0), (std::vector<int32_t>{32, 17, 17, 17, 17}));
+    r = o.enviar(204, {0, 6});
+    EXPECT_EQ(enteros(r, 0), (std::vector<int32_t>{50, 50})); // no neutral current
+    r = o.enviar(205, {2, 5});
+    EXPECT_EQ(enteros(r, 0), (std::vector<int32_t>{15, 1, 14}));
+    r = o.enviar(205, {0, 9});
+    EXPECT_EQ(enteros(r, 0), (std::vector<int32_t>{0, 0, 0}));
+    // Labels (page, group, column, row).
+    struct Etiqueta {
+        int g, grupo, columna, fila;
+        const char* texto;
+    };
+    for (const auto& e : {Etiqueta{1, 2, 0, 0, "Phase voltage1"}, Etiqueta{3, 2, 1, 0, "Phase current3"},
+                          Etiqueta{1, 3, 0, 0, "Vrms (V):"}, Etiqueta{2, 3, 2, 1, "Fundamental (A):"},
+                          Etiqueta{1, 3, 1, 0, "THD (%):"}, Etiqueta{1, 3, 1, 1, "Disphase (º):"},
+                          Etiqueta{0, 6, 0, 0, "Frequency (Hz)"}, Etiqueta{0, 2, 0, 8, "Reactive P. L "},
+                          Etiqueta{0, 0, 1, 0, "Period"}, Etiqueta{1, 4, 1, 0, "Amplitude (%)"}}) {
+        r = o.enviar(206, {e.g, e.grupo, e.columna, e.fila});
+        EXPECT_EQ(textoDe(r), std::string(e.texto) + '\0') << e.texto;
+    }
+    r = o.enviar(206, {0, 2, 1, 1});
+    r.Posicionar(0);
+    EXPECT_EQ(r.DameNumero(), 0);
+    r = o.enviar(206, {0, 9, 9, 19});
+    r.Posicionar(0);
+    EXPECT_EQ(r.DameNumero(), 0);
+    r = o.enviar(207, {0, 2, 1, 4});
+    EXPECT_EQ(enteros(r, 0), (std::vector<int32_t>{0, 1, 0, 100}));
+    r = o.enviar(207, {0, 1, 0, 0});
+    EXPECT_TRUE(enteros(r, 0).empty());
+}
+
+TEST(HarmonixInformes, CellValuesUnitsAndDecimals) {
+    Fichero f({registro(0), registro(10)});
+    Objeto o;
+    o.enviar(10000, {f.ruta});
+    // Page 2's RMS cell is table 12 property 7001.
+    auto a = o.enviar(208, {2, 3, 0, 0});
+    auto b = o.enviar(10001, {12, 3});
+    EXPECT_EQ(doblesDe(a), doblesDe(b, 1));
+    // The period of every record.
+    a = o.enviar(208, {0, 0, 1, 0});
+    EXPECT_EQ(doblesDe(a), (std::vector<double>{600, 600}));
+    // A cell without a source property: one empty entry of doubles.
+    a = o.enviar(208, {0, 2, 4, 2});
+    ASSERT_EQ(a.ObtNumArrays(), 1);
+    EXPECT_TRUE(doblesDe(a).empty());
+    // A label takes the unit of the cell beside it; in group 4 the one below.
+    a = o.enviar(209, {0, 2, 0, 1});
+    EXPECT_EQ(textoDe(a), std::string("V") + '\0');
+    a = o.enviar(209, {0, 2, 0, 4});
+    EXPECT_EQ(textoDe(a), std::string("A") + '\0');
+    a = o.enviar(209, {0, 4, 1, 0});
+    EXPECT_EQ(textoDe(a), std::string("Wh") + '\0');
+    a = o.enviar(210, {0, 9, 9, 9});
+    EXPECT_EQ(a.ObtNumArrays(), 0);
+    a = o.enviar(210, {0, 4, 1, 1});
+    EXPECT_EQ(enteros(a, 0), std::vector<int32_t>{3});
+}
+
+TEST(HarmonixInformes, OrderLabelsOfTheSelectedRecords) {
+    // Three records, the middle one of negative direction: labels stand beside the amplitudes of records 0 and 2.
+    Fichero f({registro(0), registro(10, 1), registro(20)});
+    Objeto o;
+    o.enviar(10000, {f.ruta});
+    auto amplitudes = o.enviar(208, {1, 5, 1, 0});
+    EXPECT_EQ(doblesDe(amplitudes).size(), 2u * 29u);
+    auto r = o.enviar(208, {1, 5, 0, 0});
+    const std::string t = textoDe(r);
+    ASSERT_EQ(t.size(), (3u * 29u + 3u) * 17u);
+    // "k (+)" or "k (-)", padded to 17 characters.
+    auto etiqueta = [&](size_t i, const std::string& orden) {
+        const std::string e = t.substr(i * 17, 17);
+        EXPECT_EQ(e.substr(0, orden.size() + 2), orden + " (") << i;
+        EXPECT_TRUE(e[orden.size() + 2] == '+' || e[orden.size() + 2] == '-') << i;
+        EXPECT_EQ(e.substr(orden.size() + 3), ")" + std::string(17 - orden.size() - 4, ' ')) << i;
+    };
+    etiqueta(0, "2");
+    etiqueta(28, "30");
+    etiqueta(29, "2");
+    etiqueta(57, "30");
+    EXPECT_EQ(t.substr(58 * 17), std::string((3 * 29 + 3 - 58) * 17, ' '));
+    // Orders as numbers for the packs, beside the same amplitudes, zeros after.
+    r = o.enviar(604, {-3, 0});
+    const auto ordenes = doblesDe(r);
+    ASSERT_EQ(ordenes.size(), 2u * 29u + 3u);
+    EXPECT_EQ(ordenes[0], 2);
+    EXPECT_EQ(ordenes[57], 30);
+    EXPECT_EQ(ordenes[58], 0);
+}
+
+TEST(HarmonixInformes, DistortionNamesFollowTheSetting) {
+    Fichero f({registro(0)});
+    Objeto o;
+    o.enviar(10000, {f.ruta});
+    auto r = o.enviar(603, {1, 12, 6000});
+    EXPECT_EQ(textoDe(r), std::string("THD (%)_V1") + '\0');
+    distorsion(1);
+    r = o.enviar(603, {1, 12, 6000});
+    EXPECT_EQ(textoDe(r), std::string("THD (%)_V1") + '\0');
+    r = o.enviar(206, {1, 3, 1, 0});
+    EXPECT_EQ(textoDe(r), std::string("THD (%):") + '\0');
+    o.enviar(208, {1, 3, 1, 0});
+    r = o.enviar(206, {1, 3, 1, 0});
+    EXPECT_EQ(textoDe(r), std::string("d (%):") + '\0');
+    r = o.enviar(603, {1, 12, 6003});
+    EXPECT_EQ(textoDe(r), std::string("d (%)_I1") + '\0');
+    distorsion(0);
+    o.enviar(604, {12, 6000});
+    r = o.enviar(603, {2, 12, 6004});
+    EXPECT_EQ(textoDe(r), std::string("THD (%)_I2") + '\0');
+}
+
+TEST(HarmonixInformes, Packs) {
+    Objeto o;
+    auto r = o.enviar(600, {1});
+    EXPECT_TRUE(enteros(r, 0).empty());
+    Fichero f({registro(0), registro(10)});
+    o.enviar(10000, {f.ruta});
+    r = o.enviar(601);
+    EXPECT_EQ(enteros(r, 0), std::vector<int32_t>{4});
+    r = o.enviar(600, {1});
+    EXPECT_EQ(enteros(r, 0), (std::vector<int32_t>{12, 5000, 12, 8000, 12, 5003, 12, 8003, 12, 6000, 12, 6003, 12,
+                                                   7000, 12, 7003, -103, 3000, -103, 3003}));
+    r = o.enviar(600, {0});
+    const auto general = enteros(r, 0);
+    ASSERT_EQ(general.size(), 8u + 2u * 59u);
+    EXPECT_EQ(std::vector<int32_t>(general.begin(), general.begin() + 10),
+              (std::vector<int32_t>{-2, 6, -4, 1, -4, 2, -4, 3, 0, 0}));
+    r = o.enviar(600, {7});
+    EXPECT_TRUE(enteros(r, 0).empty());
+    r = o.enviar(602, {0});
+    EXPECT_EQ(textoDe(r), std::string("General Data") + '\0');
+    r = o.enviar(602, {3});
+    EXPECT_EQ(textoDe(r), std::string("Harmonic Phase 3") + '\0');
+    struct Nombre {
+        int n, t, p;
+        const char* texto;
+    };
+    for (const auto& e : {Nombre{1, -4, 2, "Unit A"}, Nombre{0, -2, 9, "Period"}, Nombre{0, 6, 1, "Active power/Phase 1 -"},
+                          Nombre{2, 12, 5001, "V2_Harmonic"}, Nombre{3, -103, 3005, "Fundamental_I3"},
+                          Nombre{3, 12, 7002, "RMS_V3"}, Nombre{0, 12, 0, ""}, Nombre{9, 0, 0, ""}}) {
+        r = o.enviar(603, {e.n, e.t, e.p});
+        EXPECT_EQ(textoDe(r), std::string(e.texto) + '\0') << e.texto;
+    }
+    struct Clase {
+        int t, p, clase;
+    };
+    for (const auto& e : {Clase{-4, 1, 7}, Clase{12, 5003, 2}, Clase{12, 8005, 3}, Clase{12, 8006, 1}, Clase{0, 0, 1}}) {
+        r = o.enviar(606, {0, e.t, e.p});
+        EXPECT_EQ(enteros(r, 0), std::vector<int32_t>{e.clase}) << e.p;
+    }
+    // 605 with 6001 as (t, 2); 604 of the units as one text; the fundamental of -103 as table 12's.
+    auto a = o.enviar(605, {12, 6001});
+    auto b = o.enviar(10014, {12, 2});
+    EXPECT_EQ(a.ObtNumArrays(), 6);
+    EXPECT_EQ(doblesDe(a), doblesDe(b));
+    r = o.enviar(604, {-4, 2});
+    EXPECT_EQ(textoDe(r), std::string("A") + '\0');
+    a = o.enviar(604, {-103, 3000});
+    b = o.enviar(604, {12, 3000});
+    EXPECT_EQ(doblesDe(a), doblesDe(b));
+    EXPECT_EQ(doblesDe(a).size(), 2u);
+    r = o.enviar(604, {0, -1});
+    EXPECT_TRUE(doblesDe(r).empty());
 }
