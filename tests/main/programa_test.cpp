@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -77,4 +79,36 @@ TEST(Programa, TheDemoOpensAGeneratedRecordingAndLeavesAPicture) {
     QImage imagen(QString::fromStdString((salidas / "fluxara-demo.png").string()));
     ASSERT_FALSE(imagen.isNull()) << salida;
     EXPECT_TRUE(conDibujo(imagen));
+}
+
+// A FIFO named where a recording or a list is expected is refused as an unreadable file on every road that opens
+// files, and the program goes on (the timeout only guards the test: a FIFO nobody writes blocked it for ever).
+TEST(Programa, AFifoNamedAsAFileIsRefusedWithoutFreezing) {
+    for (const char* necesario : {"Rekord.qlx", "Lensdock.qlx", "Folderscan.qlx"})
+        if (!fs::exists(kBin / necesario))
+            GTEST_SKIP() << necesario << " is not built";
+    fxtest::TempDir dir;
+    const fs::path fifo = dir / "f.std", listaFifo = dir / "f.ACTIONS.LIS";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(listaFifo.c_str(), 0600), 0);
+    fxtest::writeText(dir / "lineas.ACTIONS.LIS", fifo.string() + "\r\n" + fifo.string() + " 4 10 11\r\n");
+    struct Caso {
+        const char* nombre;
+        std::string argumentos;
+        const char* dice;
+    };
+    const Caso casos[] = {
+        {"a file argument", fifo.string(), "Error of files"},
+        {"list lines", (dir / "lineas.ACTIONS.LIS").string(), "Error of files"},
+        {"the list itself", listaFifo.string(), "cannot read the automation list"},
+    };
+    for (const Caso& c : casos) {
+        std::string salida;
+        EXPECT_EQ(ejecutar("FLUXARA_SCREENSHOT=" + (dir / "shot.png").string() + " FLUXARA_QUIT_AFTER_MS=50 timeout 120 " +
+                               (kBin / "fluxara").string() + " " + c.argumentos,
+                           &salida),
+                  0)
+            << c.nombre << ": " << salida;
+        EXPECT_NE(salida.find(c.dice), std::string::npos) << c.nombre << ": " << salida;
+    }
 }

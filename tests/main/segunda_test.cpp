@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 using namespace fx::fluxara;
 
 namespace {
@@ -80,3 +82,12 @@ TEST(SegundaInstancia, TwoStartsAtOnceBothRunTheirLists) {
     EXPECT_EQ(primera.listas[1], "\"/m/uno.STD\" 4 \r\n");
 }
 
+TEST(SegundaInstancia, AFifoNamedAsTheListIsRefusedWithoutFreezing) {
+    Primera primera;
+    fxtest::TempDir trabajo;
+    const std::string fifo = (trabajo / "f.ACTIONS.LIS").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Segunda segunda({QString::fromStdString(fifo)});
+    EXPECT_EQ(segunda.esperar(), 1);
+    EXPECT_TRUE(primera.listas.empty());
+}
