@@ -202,6 +202,18 @@ TEST_F(Abrir, ADriverExceptionIsShownAndLeavesNothingBehind) {
     enPaso(); // the failing driver was destroyed
 }
 
+// A value of an impossible shape built inside a plug-in is shown as a command error under the open's guard; it
+// neither ends the program nor leaves the driver behind.
+TEST_F(Abrir, APluginsBadValueShapeIsShownAsACommandError) {
+    const std::string malo = fichero("malo.std", "FORMA MALA"), b = fichero("b.std");
+    EXPECT_NO_THROW(EXPECT_TRUE(nucleo->AbrirFicheros({malo, b}, true)));
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_NE(mensajes.messages[0].text.find("INVALID PARAMETERS: Incorrect parameters"), std::string::npos)
+        << mensajes.messages[0].text;
+    EXPECT_EQ(nucleo->FicherosAbiertos, V{b});
+    enPaso();
+}
+
 TEST_F(Abrir, AFailedReloadKeepsTheFileOpenAsItWas) {
     const std::string a = fichero("a.std"), b = fichero("b.std");
     ASSERT_EQ(nucleo->AbrirORecargar(a, true), Apertura::Nueva);
