@@ -357,7 +357,7 @@ void TFluxaraWin::dropEvent(QDropEvent* evento) {
 }
 
 void TFluxaraWin::MostrarAsistente() {
-    if (!fx::fluxara::OfrecerAsistente())
+    if (nucleo_.cerrado() || !fx::fluxara::OfrecerAsistente())
         return;
     TWWizzard asistente(this);
     if (asistente.exec() == QDialog::Accepted)
@@ -449,6 +449,9 @@ void TFluxaraWin::resizeEvent(QResizeEvent* evento) {
 }
 
 void TFluxaraWin::FormResize() {
+    // A window that has closed offers nothing more.
+    if (nucleo_.cerrado())
+        return;
     if (nucleo_.PrimerRedimensionado && mdi_->subWindowList().size() > 1)
         mdi_->cascadeSubWindows();
     const bool asistente = nucleo_.AsistentePendiente;

@@ -99,6 +99,8 @@ void Automatizacion::liberar() {
 bool Automatizacion::ejecutar(const LineaAccion& linea) {
     const auto codigo = std::find(std::begin(kCodigos), std::end(kCodigos), linea.codigo);
     if (codigo == std::end(kCodigos) && linea.ruta == kCerrar) {
+        // The run ends the program: the wizard an earlier line asked for is not to come.
+        nucleo_.AsistentePendiente = false;
         liberar();
         return false;
     }

@@ -87,3 +87,25 @@ TEST(ProgramaAcciones, ACloseLineEndsTheProgramOnceItIsShown) {
         << salida;
     EXPECT_FALSE(fs::exists(datos / "vistas.log")); // the collected table entry was dropped
 }
+
+// A fresh user starts maximised: the first resize comes after the list's CLOSE has closed the window, and the
+// start wizard its plain-open line asked for must not be shown then (it ran modally for ever over a released
+// core). The timeout only guards the test.
+TEST(ProgramaAcciones, ACloseLineAfterAPlainOpenEndsAMaximisedStart) {
+    for (const char* necesario : {"stdgen", "Rekord.qlx", "Lensdock.qlx", "Folderscan.qlx"})
+        if (!fs::exists(kBin / necesario))
+            GTEST_SKIP() << necesario << " is not built";
+    fxtest::TempDir datos, ajustes;
+    fs::create_directory(datos / "runtime");
+    fs::permissions(datos / "runtime", fs::perms::owner_all);
+    const std::string a = (datos / "a.std").string();
+    std::string salida;
+    ASSERT_EQ(fxtest::run((kBin / "stdgen").string() + " " + a + " --records 10 2>&1", &salida), 0) << salida;
+    fxtest::writeText(datos / "jobs.ACTIONS.LIS", a + "\r\nCLOSE\r\n");
+    EXPECT_EQ(fxtest::run("QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + (datos / "runtime").string() +
+                              " FLUXARA_CONFIG_HOME=" + ajustes.path().string() + " timeout 120 " +
+                              (kBin / "fluxara").string() + " " + (datos / "jobs.ACTIONS.LIS").string() + " 2>&1",
+                          &salida),
+              0)
+        << salida;
+}
