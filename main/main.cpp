@@ -95,7 +95,10 @@ int ejecutar(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fluxara"));
-    const std::vector<std::string> argumentos = argumentosDe(argc, argv);
+    // Relative paths are the starting user's current folder's, as for a second start: the same command means
+    // the same file wherever the program runs from.
+    const std::vector<std::string> argumentos =
+        fx::fluxara::absolutizar(argumentosDe(argc, argv), carpetaTrabajo());
     if (instancia && !instancia->escuchar(&error))
         std::fprintf(stderr, "fluxara: a second start cannot reach this one: %s\n", error.c_str());
 

@@ -112,3 +112,29 @@ TEST(Programa, AFifoNamedAsAFileIsRefusedWithoutFreezing) {
         EXPECT_NE(salida.find(c.dice), std::string::npos) << c.nombre << ": " << salida;
     }
 }
+
+// A relative file argument is the starting user's current folder's, in the first instance as in a second one, and
+// the recent-files list files it as an absolute path, so that it names the same file from anywhere.
+TEST(Programa, RelativeArgumentsAreTheCurrentFoldersAndFiledAbsolute) {
+    for (const char* necesario : {"stdgen", "Rekord.qlx", "Lensdock.qlx", "Folderscan.qlx"})
+        if (!fs::exists(kBin / necesario))
+            GTEST_SKIP() << necesario << " is not built";
+    fxtest::TempDir trabajo, ajustes;
+    fs::create_directory(trabajo / "sub");
+    const std::string a = (trabajo / "sub" / "a.std").string();
+    std::string salida;
+    ASSERT_EQ(fxtest::run((kBin / "stdgen").string() + " " + a + " --records 10 2>&1", &salida), 0) << salida;
+    // No start wizard: it would wait for an answer.
+    fxtest::writeText(ajustes / "user.ini",
+                      "[Software\\Tessaly\\Fluxara]\r\n\"NOVERWIZZARD\"=dword:00000001\r\n");
+    EXPECT_EQ(fxtest::run("cd " + trabajo.path().string() + " && " + "QT_QPA_PLATFORM=offscreen FLUXARA_CONFIG_HOME=" +
+                              ajustes.path().string() + " FLUXARA_SCREENSHOT=" + (trabajo / "shot.png").string() +
+                              " FLUXARA_QUIT_AFTER_MS=50 timeout 120 " + (kBin / "fluxara").string() +
+                              " sub/a.std 2>&1",
+                          &salida),
+              0)
+        << salida;
+    EXPECT_EQ(salida.find("[error]"), std::string::npos) << salida;
+    const std::string ajustesTexto = fxtest::readText(ajustes / "user.ini");
+    EXPECT_NE(ajustesTexto.find("\"FILENAME1\"=\"" + a + "\""), std::string::npos) << ajustesTexto;
+}
