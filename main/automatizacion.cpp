@@ -104,18 +104,21 @@ bool Automatizacion::ejecutar(const LineaAccion& linea) {
         liberar();
         return false;
     }
-    protegido([&] {
-        if (codigo == std::end(kCodigos)) {
-            if (!linea.ruta.empty())
-                abrirSimple(linea.ruta);
-            return;
-        }
-        const auto cual = static_cast<Cual>(codigo - std::begin(kCodigos));
-        if (cual == Exportar)
-            exportar(linea);
-        else
-            accionVista(cual, linea);
-    });
+    // A failure is about the line's file, which the box names.
+    protegido(
+        [&] {
+            if (codigo == std::end(kCodigos)) {
+                if (!linea.ruta.empty())
+                    abrirSimple(linea.ruta);
+                return;
+            }
+            const auto cual = static_cast<Cual>(codigo - std::begin(kCodigos));
+            if (cual == Exportar)
+                exportar(linea);
+            else
+                accionVista(cual, linea);
+        },
+        linea.ruta);
     return true;
 }
 

@@ -7,6 +7,8 @@
 
 namespace fx::fluxara {
 
+std::string VersionPropia() { return std::string("Version ") + FLUXARA_VERSION; }
+
 std::string CargarTextoOEM(int id, int tamano) {
     if (tamano < 3)
         return {};

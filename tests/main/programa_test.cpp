@@ -138,3 +138,21 @@ TEST(Programa, RelativeArgumentsAreTheCurrentFoldersAndFiledAbsolute) {
     const std::string ajustesTexto = fxtest::readText(ajustes / "user.ini");
     EXPECT_NE(ajustesTexto.find("\"FILENAME1\"=\"" + a + "\""), std::string::npos) << ajustesTexto;
 }
+
+// --help and --version answer on stdout and end at once, opening no window (the timeout only guards the test: the
+// window used to open, with "Invalid extension").
+TEST(Programa, HelpAndVersionAnswerOnStdoutAndOpenNothing) {
+    struct Caso {
+        const char* opcion;
+        const char* dice;
+    };
+    for (const Caso& c : {Caso{"--help", "Usage: fluxara [FILE]..."}, Caso{"--version", "Fluxara Version "}}) {
+        std::string salida;
+        EXPECT_EQ(fxtest::run("QT_QPA_PLATFORM=offscreen timeout 120 " + (kBin / "fluxara").string() + " " + c.opcion +
+                                  " 2>/dev/null",
+                              &salida),
+                  0)
+            << c.opcion;
+        EXPECT_EQ(salida.rfind(c.dice, 0), 0u) << c.opcion << ": " << salida;
+    }
+}
