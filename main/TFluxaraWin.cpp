@@ -31,6 +31,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cstdio>
+
 using fx::fluxara::Posicion;
 using fx::fluxara::textos;
 
@@ -220,7 +222,7 @@ void TFluxaraWin::verBoton(const char* nombre, bool visible) { botones_.at(nombr
 bool TFluxaraWin::completo() const { return accion("Abrir1")->isVisible(); }
 
 void TFluxaraWin::TraducirMenus() {
-    setWindowTitle(QString::fromStdString(fx::fluxara::CargarTextoOEM(fx::fluxara::oem::kProducto)));
+    setWindowTitle(QString::fromStdString(fx::fluxara::TextoMarca(fx::fluxara::oem::kProducto)));
     Ficheros1->setTitle(rotulo(63000));
     Graficas2->setTitle(rotulo(63001));
     Options1->setTitle(rotulo(63008));
@@ -396,8 +398,11 @@ void TFluxaraWin::Action1Execute() {
 void TFluxaraWin::AbrirVista(const QString& nombre) {
     const fx::fluxara::TFileTipe* vistas = nucleo_.TablaGraficas();
     FabricaObjeto fabrica = vistas ? vistas->BuscarFabrica(nombre.toStdString()) : nullptr;
-    if (!fabrica)
+    if (!fabrica) {
+        // Graf.feg keeps no entry whose library is missing: say so, or the choice would seem to have worked.
+        std::fprintf(stderr, "fluxara: no view library is installed for \"%s\"\n", nombre.toUtf8().constData());
         return;
+    }
     fx::fluxara::protegido([&] {
         DrivFlex* vista = fabrica(nullptr, nucleo_.Monitores(), nucleo_.ListaDrivers());
         fx::fluxara::soltar(vista);

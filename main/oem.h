@@ -34,4 +34,8 @@ std::string VersionPropia(); // "Version 0.1"
 // Brandpack or the text is missing. The library is loaded and freed for every text.
 std::string CargarTextoOEM(int id, int tamano = oem::kLargoBuffer);
 
+// What brands the caption, the splash and the About box: the OEM text when Brandpack is installed; without it the
+// product's own name and version (the other texts stay empty).
+std::string TextoMarca(int id, int tamano = oem::kLargoBuffer);
+
 } // namespace fx::fluxara

@@ -280,6 +280,14 @@ TEST_F(Acciones, IdiomaSinCambiosNoPreguntaYConCambioReiniciaAlDecirSi) {
     EXPECT_TRUE(ventana_->nucleo().ReiniciarAlCerrar);
 }
 
+// A view chosen by name (a wizard choice, a menu entry) whose library is not installed is named on stderr.
+TEST_F(Acciones, UnaVistaSinBibliotecaLoDiceEnStderr) {
+    testing::internal::CaptureStderr();
+    ventana_->AbrirVista(QStringLiteral("Nowhere"));
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find("no view library is installed for \"Nowhere\""), std::string::npos) << error;
+}
+
 TEST_F(Acciones, LaBarraDeHerramientasSeAlternaConSuMarca) {
     ventana_->show();
     auto* barra = ventana_->findChild<QToolBar*>("ToolBar1");
