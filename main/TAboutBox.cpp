@@ -20,7 +20,7 @@ QLabel* etiqueta(QWidget* padre, const char* nombre, const QString& texto, Qt::A
     return l;
 }
 
-QString oem(int id) { return QString::fromStdString(fx::fluxara::CargarTextoOEM(id)); }
+QString oem(int id) { return QString::fromStdString(fx::fluxara::TextoMarca(id)); }
 
 // A missing or unreadable picture leaves its place empty.
 void imagen(QLabel* destino, const char* fichero) {

@@ -5,6 +5,7 @@
 
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -31,7 +32,16 @@ TBrowseFolder::TBrowseFolder(QWidget* propietario) : QDialog(propietario) {
     Button1 = new QPushButton(rotulo(1310), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
+    Button1->setEnabled(false);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(DirectoryListBox1, &QTreeView::clicked, this, &TBrowseFolder::elegida);
+    connect(DirectoryListBox1, &QTreeView::activated, this, &TBrowseFolder::elegida);
+    // A move from a current row is the user's (keys); the first current row may be the view's own.
+    connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& actual, const QModelIndex& anterior) {
+                if (actual.isValid() && anterior.isValid())
+                    elegida();
+            });
     Button2 = new QPushButton(rotulo(1320), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -48,9 +58,17 @@ void TBrowseFolder::PonerCarpeta(const QString& carpeta) {
     DirectoryListBox1->setCurrentIndex(i);
     DirectoryListBox1->expand(i);
     DirectoryListBox1->scrollTo(i);
+    elegida();
 }
 
-QString TBrowseFolder::carpeta() const { return modelo_->filePath(DirectoryListBox1->currentIndex()); }
+void TBrowseFolder::elegida() {
+    elegida_ = DirectoryListBox1->currentIndex().isValid();
+    Button1->setEnabled(elegida_);
+}
+
+QString TBrowseFolder::carpeta() const {
+    return elegida_ ? modelo_->filePath(DirectoryListBox1->currentIndex()) : QString();
+}
 
 void TBrowseFolder::resizeEvent(QResizeEvent* evento) {
     QDialog::resizeEvent(evento);

@@ -12,9 +12,10 @@ class TBrowseFolder : public QDialog {
 public:
     explicit TBrowseFolder(QWidget* propietario);
 
-    // Shows that folder in the directory list.
+    // Shows that folder in the directory list; a folder that exists counts as chosen.
     void PonerCarpeta(const QString& carpeta);
-    // The directory list's current folder (the choice after OK).
+    // The folder chosen (the choice after OK); empty while none is. OK is enabled only once one is: the row the
+    // list makes current by itself when the given folder is gone is no choice.
     QString carpeta() const;
 
 protected:
@@ -23,9 +24,11 @@ protected:
 
 private:
     void FormResize();
+    void elegida();
 
     QFileSystemModel* modelo_;
     QTreeView* DirectoryListBox1;
     QPushButton* Button1;
     QPushButton* Button2;
+    bool elegida_ = false;
 };

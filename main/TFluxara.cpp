@@ -41,8 +41,8 @@ TFluxara::TFluxara(QWidget* propietario)
     Label1->setStyleSheet(QStringLiteral("color: yellow; background: transparent;"));
     Label1->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
 
-    setWindowTitle(QString::fromStdString(fx::fluxara::CargarTextoOEM(fx::fluxara::oem::kProducto)));
-    Label1->setText(QString::fromStdString(fx::fluxara::CargarTextoOEM(fx::fluxara::oem::kVersion)));
+    setWindowTitle(QString::fromStdString(fx::fluxara::TextoMarca(fx::fluxara::oem::kProducto)));
+    Label1->setText(QString::fromStdString(fx::fluxara::TextoMarca(fx::fluxara::oem::kVersion)));
 
     if (QScreen* pantalla = QGuiApplication::primaryScreen())
         move(pantalla->geometry().center() - rect().center());

@@ -31,6 +31,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cstdio>
+
 using fx::fluxara::Posicion;
 using fx::fluxara::textos;
 
@@ -220,7 +222,7 @@ void TFluxaraWin::verBoton(const char* nombre, bool visible) { botones_.at(nombr
 bool TFluxaraWin::completo() const { return accion("Abrir1")->isVisible(); }
 
 void TFluxaraWin::TraducirMenus() {
-    setWindowTitle(QString::fromStdString(fx::fluxara::CargarTextoOEM(fx::fluxara::oem::kProducto)));
+    setWindowTitle(QString::fromStdString(fx::fluxara::TextoMarca(fx::fluxara::oem::kProducto)));
     Ficheros1->setTitle(rotulo(63000));
     Graficas2->setTitle(rotulo(63001));
     Options1->setTitle(rotulo(63008));
@@ -357,7 +359,7 @@ void TFluxaraWin::dropEvent(QDropEvent* evento) {
 }
 
 void TFluxaraWin::MostrarAsistente() {
-    if (!fx::fluxara::OfrecerAsistente())
+    if (nucleo_.cerrado() || !fx::fluxara::OfrecerAsistente())
         return;
     TWWizzard asistente(this);
     if (asistente.exec() == QDialog::Accepted)
@@ -396,8 +398,11 @@ void TFluxaraWin::Action1Execute() {
 void TFluxaraWin::AbrirVista(const QString& nombre) {
     const fx::fluxara::TFileTipe* vistas = nucleo_.TablaGraficas();
     FabricaObjeto fabrica = vistas ? vistas->BuscarFabrica(nombre.toStdString()) : nullptr;
-    if (!fabrica)
+    if (!fabrica) {
+        // Graf.feg keeps no entry whose library is missing: say so, or the choice would seem to have worked.
+        std::fprintf(stderr, "fluxara: no view library is installed for \"%s\"\n", nombre.toUtf8().constData());
         return;
+    }
     fx::fluxara::protegido([&] {
         DrivFlex* vista = fabrica(nullptr, nucleo_.Monitores(), nucleo_.ListaDrivers());
         fx::fluxara::soltar(vista);
@@ -449,6 +454,9 @@ void TFluxaraWin::resizeEvent(QResizeEvent* evento) {
 }
 
 void TFluxaraWin::FormResize() {
+    // A window that has closed offers nothing more.
+    if (nucleo_.cerrado())
+        return;
     if (nucleo_.PrimerRedimensionado && mdi_->subWindowList().size() > 1)
         mdi_->cascadeSubWindows();
     const bool asistente = nucleo_.AsistentePendiente;

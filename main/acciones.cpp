@@ -288,6 +288,6 @@ void AccionesVentana::ExportFolderClick() {
             clave.writeString("EXPORTPATH", inicio);
     }
     dialogo.PonerCarpeta(QString::fromStdString(inicio));
-    if (dialogo.exec() == QDialog::Accepted)
+    if (dialogo.exec() == QDialog::Accepted && !dialogo.carpeta().isEmpty())
         clave.writeString("EXPORTPATH", dialogo.carpeta().toStdString());
 }

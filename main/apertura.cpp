@@ -28,8 +28,10 @@ constexpr int kDameElemento = 306;
 constexpr int kCategoriaMemoria = 8;
 constexpr int kSinMemoria = 30100;
 
-void error(int texto) {
-    fx::messages::show(textos().text(texto), textos().text(txt::kError), fx::messages::Kind::Error);
+// The system's text, and on a line under it the file it is about (when there is one).
+void error(int texto, const std::string& fichero = {}) {
+    fx::messages::show(fichero.empty() ? textos().text(texto) : textos().text(texto) + "\n" + fichero,
+                       textos().text(txt::kError), fx::messages::Kind::Error);
 }
 
 void enviarEntero(DrivFlex& objeto, int codigo, int32_t valor, TValorMultiple& resultados) {
@@ -58,7 +60,7 @@ DrivFlex* NucleoPrincipal::cargarDriver(const std::string& ruta) {
     if (punto != std::string::npos && tablaFicheros_)
         fabrica = tablaFicheros_->BuscarFabrica(std::string_view(nombre).substr(punto + 1));
     if (!fabrica) {
-        error(txt::kExtensionInvalida);
+        error(txt::kExtensionInvalida, ruta);
         return nullptr;
     }
     DriverSuelto nuevo{fabrica(nullptr, monitores_, nullptr)};
@@ -148,7 +150,7 @@ bool NucleoPrincipal::AbrirFicheros(const std::vector<std::string>& rutas, bool 
     bool nuevo = false;
     for (const std::string& ruta : rutas) {
         Apertura resultado = Apertura::Fallida;
-        protegido([&] { resultado = AbrirORecargar(ruta, descartar); });
+        protegido([&] { resultado = AbrirORecargar(ruta, descartar); }, ruta);
         nuevo = nuevo || resultado == Apertura::Nueva;
         if (resultado == Apertura::Limite)
             break;

@@ -79,6 +79,7 @@ struct Automatizacion::Vista {
     fx::loader::Library biblioteca;
     FabricaEntradas fabrica = nullptr;
     TValorMultiple entradas;
+    bool avisada = false; // its absence was reported in this run
 };
 
 Automatizacion::Automatizacion(NucleoPrincipal& nucleo, VentanaAcciones ventana)
@@ -99,21 +100,26 @@ void Automatizacion::liberar() {
 bool Automatizacion::ejecutar(const LineaAccion& linea) {
     const auto codigo = std::find(std::begin(kCodigos), std::end(kCodigos), linea.codigo);
     if (codigo == std::end(kCodigos) && linea.ruta == kCerrar) {
+        // The run ends the program: the wizard an earlier line asked for is not to come.
+        nucleo_.AsistentePendiente = false;
         liberar();
         return false;
     }
-    protegido([&] {
-        if (codigo == std::end(kCodigos)) {
-            if (!linea.ruta.empty())
-                abrirSimple(linea.ruta);
-            return;
-        }
-        const auto cual = static_cast<Cual>(codigo - std::begin(kCodigos));
-        if (cual == Exportar)
-            exportar(linea);
-        else
-            accionVista(cual, linea);
-    });
+    // A failure is about the line's file, which the box names.
+    protegido(
+        [&] {
+            if (codigo == std::end(kCodigos)) {
+                if (!linea.ruta.empty())
+                    abrirSimple(linea.ruta);
+                return;
+            }
+            const auto cual = static_cast<Cual>(codigo - std::begin(kCodigos));
+            if (cual == Exportar)
+                exportar(linea);
+            else
+                accionVista(cual, linea);
+        },
+        linea.ruta);
     return true;
 }
 
@@ -173,11 +179,17 @@ void Automatizacion::llamar(Cual cual) {
 
 namespace {
 // The view library of a line, loaded and its factory fetched once per run; a failure is tried again next time.
-bool preparar(fx::loader::Library& biblioteca, FabricaEntradas& fabrica, const char* nombre) {
+// Its absence is said once per run on stderr, so that an unattended run does not look successful.
+bool preparar(fx::loader::Library& biblioteca, FabricaEntradas& fabrica, bool& avisada, const char* nombre) {
     if (!biblioteca.isLoaded())
         biblioteca = fx::loader::Library::load(nombre);
     if (biblioteca.isLoaded() && !fabrica)
         fabrica = biblioteca.entry<std::remove_pointer_t<FabricaEntradas>>(kSimboloFabricaEntradas);
+    if (!fabrica && !avisada) {
+        avisada = true;
+        std::fprintf(stderr, "fluxara: the view library %s is not installed: its lines open their files only\n",
+                     nombre);
+    }
     return fabrica != nullptr;
 }
 } // namespace
@@ -187,7 +199,7 @@ void Automatizacion::accionVista(Cual cual, const LineaAccion& linea) {
     if (posicion < 0)
         return;
     Vista& v = vistas_[cual];
-    if (!preparar(v.biblioteca, v.fabrica, kBibliotecas[cual]))
+    if (!preparar(v.biblioteca, v.fabrica, v.avisada, kBibliotecas[cual]))
         return;
     entrada(cual, posicion, {linea.pagina, linea.propiedad, 0, linea.agrupacion, linea.registro});
     if (cual == DatosTabla)
@@ -213,7 +225,7 @@ void Automatizacion::exportar(const LineaAccion& linea) {
     nucleo_.IncompletosFicheros.push_back(ventana_.descartarIncompletos() ? "1" : "0");
 
     Vista& v = vistas_[Exportar];
-    if (!preparar(v.biblioteca, v.fabrica, kBibliotecas[Exportar]))
+    if (!preparar(v.biblioteca, v.fabrica, v.avisada, kBibliotecas[Exportar]))
         return;
     entrada(Exportar, posicion, {0, 0, 0, 0, 0});
     llamar(Exportar);

@@ -12,4 +12,11 @@ void MostrarExcepcion(const TSYExcepcion& excepcion) {
     fx::driver::mostrarAviso(componerAviso(excepcion));
 }
 
+void MostrarExcepcion(const TSYExcepcion& excepcion, const std::string& fichero) {
+    AvisoExcepcion aviso = componerAviso(excepcion);
+    if (!fichero.empty())
+        aviso.texto += "\n" + fichero;
+    fx::driver::mostrarAviso(aviso);
+}
+
 } // namespace fx::fluxara

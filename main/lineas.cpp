@@ -4,6 +4,7 @@
 #include "platform/numbers.h"
 
 #include <array>
+#include <cstdio>
 
 namespace fx::fluxara {
 
@@ -12,12 +13,20 @@ bool esSeparador(char c) { return c == ',' || c == ' '; }
 } // namespace
 
 std::optional<fx::files::LineReader> AbrirLista(const std::string& ruta) {
-    return fx::files::LineReader::open(ruta, {.stopAtCtrlZ = true, .maxChars = kLargoLinea});
+    return fx::files::LineReader::open(ruta, {.stopAtCtrlZ = true});
 }
 
 bool LeerLinea(fx::files::LineReader& lista, std::string& linea) {
-    if (!lista.next(linea))
-        linea.clear();
+    for (;;) {
+        if (!lista.next(linea)) {
+            linea.clear();
+            break;
+        }
+        if (linea.size() <= static_cast<size_t>(kLargoLinea))
+            break;
+        std::fprintf(stderr, "fluxara: a list line of more than %d characters is skipped: %.60s...\n", kLargoLinea,
+                     linea.c_str());
+    }
     return !linea.empty();
 }
 

@@ -11,6 +11,7 @@
 #include "main/TFluxaraWin.h"
 #include "main/excepciones.h"
 #include "main/instancia.h"
+#include "main/oem.h"
 #include "main/traspaso.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace {
 std::vector<std::string> argumentosDe(int argc, char** argv) { return {argv + 1, argv + argc}; }
@@ -62,6 +64,37 @@ void capturarAlMostrar(TFluxaraWin& ventana, const char* ruta) {
     });
 }
 
+// The forms of the command line, as `fluxara --help` prints them.
+constexpr const char* kUso =
+    "Usage: fluxara [FILE]...\n"
+    "       fluxara LIST\n"
+    "       fluxara FILE CODE [PAGE PROPERTY GROUPING RECORD] [FILE CODE ...] [CLOSE]\n"
+    "\n"
+    "Opens the measurement files FILE; runs the automation list LIST (a file whose name contains\n"
+    "\"ACTIONS.LIS\"); or acts on files in groups of six arguments: CODE 4 adds a table, 2 a graph, 1 opens a\n"
+    "data table, 5 exports the file to text; PAGE, PROPERTY, GROUPING and RECORD choose what they show (0 when\n"
+    "left out). A group whose FILE is CLOSE ends the program. Relative paths are taken from the current folder.\n"
+    "With Fluxara running, a second start hands its arguments over to it.\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the product name and version and exit\n";
+
+// --help and --version answer on stdout, as a Linux program does, and open nothing.
+std::optional<int> opcionInformativa(int argc, char** argv) {
+    if (argc != 2)
+        return std::nullopt;
+    const std::string_view opcion = argv[1];
+    if (opcion == "--help") {
+        std::fputs(kUso, stdout);
+        return 0;
+    }
+    if (opcion == "--version") {
+        std::printf("%s %s\n", fx::fluxara::kProductoPropio, fx::fluxara::VersionPropia().c_str());
+        return 0;
+    }
+    return std::nullopt;
+}
+
 int ejecutar(int argc, char** argv);
 } // namespace
 
@@ -79,6 +112,8 @@ int main(int argc, char** argv) {
 
 namespace {
 int ejecutar(int argc, char** argv) {
+    if (const auto salida = opcionInformativa(argc, argv))
+        return *salida;
     std::string error;
     std::optional<fx::fluxara::InstanciaUnica> instancia;
     const std::string carpeta = fx::fluxara::carpetaInstancia(&error);
@@ -95,7 +130,10 @@ int ejecutar(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fluxara"));
-    const std::vector<std::string> argumentos = argumentosDe(argc, argv);
+    // Relative paths are the starting user's current folder's, as for a second start: the same command means
+    // the same file wherever the program runs from.
+    const std::vector<std::string> argumentos =
+        fx::fluxara::absolutizar(argumentosDe(argc, argv), carpetaTrabajo());
     if (instancia && !instancia->escuchar(&error))
         std::fprintf(stderr, "fluxara: a second start cannot reach this one: %s\n", error.c_str());
 

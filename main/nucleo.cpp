@@ -191,6 +191,8 @@ void NucleoPrincipal::cerrar() {
     if (cerrado_)
         return;
     cerrado_ = true;
+    // Nothing is offered over a core that is going.
+    AsistentePendiente = false;
     // A start that stopped for want of a driver list never showed the window: its placement stays.
     if (listaDrivers_)
         GuardarPosicionVentana(ventana_.posicionParaGuardar());

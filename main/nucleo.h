@@ -92,6 +92,7 @@ public:
     bool construir(void* propietario);
     // The shut-down order; runs once.
     void cerrar();
+    bool cerrado() const { return cerrado_; }
 
     // The splash's minimum period [ms]; shorter in tests.
     void setPeriodoSplash(int periodo_ms) { periodoSplash_ms_ = periodo_ms; }

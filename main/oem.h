@@ -25,8 +25,17 @@ inline constexpr int kVersion = 22057;
 inline constexpr int kLargoBuffer = 80;
 } // namespace oem
 
+// The product's own name and version, for the caption, the splash, the About box and --version when no OEM pack
+// brands it.
+inline constexpr const char* kProductoPropio = "Fluxara";
+std::string VersionPropia(); // "Version 0.1"
+
 // The OEM text of `id` as read into a buffer of `tamano` characters: at most tamano - 3 characters. Empty when
 // Brandpack or the text is missing. The library is loaded and freed for every text.
 std::string CargarTextoOEM(int id, int tamano = oem::kLargoBuffer);
+
+// What brands the caption, the splash and the About box: the OEM text when Brandpack is installed; without it the
+// product's own name and version (the other texts stay empty).
+std::string TextoMarca(int id, int tamano = oem::kLargoBuffer);
 
 } // namespace fx::fluxara

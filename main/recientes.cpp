@@ -47,6 +47,9 @@ bool TLastOpenFiles::Escribir(int n, const std::string& ruta) {
 }
 
 bool TLastOpenFiles::Anadir(const std::string& ruta) {
+    // A relative entry would open another file, or none, when the program starts elsewhere.
+    if (ruta.empty() || ruta.front() != '/')
+        return false;
     // Every stored entry is searched, also those above a MAXFILES lowered by hand; a maximum below 1 keeps one.
     const int maximo = std::max(maximo_, 1);
     auto k = clave();

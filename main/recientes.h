@@ -15,7 +15,8 @@ public:
     // Entry n (from 1); false when there is no such entry.
     bool Leer(int n, std::string& ruta) const;
     bool Escribir(int n, const std::string& ruta);
-    // Files a newly opened path as the newest entry; true when it was not in the list (case matters).
+    // Files a newly opened path as the newest entry; true when it was not in the list (case matters). Only
+    // absolute paths are filed: false, and nothing stored, for any other.
     bool Anadir(const std::string& ruta);
 
     int entradas() const { return entradas_; }

@@ -24,8 +24,9 @@ std::string componerAcciones(const std::vector<std::string>& argumentos);
 std::vector<std::string> absolutizar(const std::vector<std::string>& argumentos, const std::string& carpeta);
 
 // Writes the hand-over list at `destino` all at once: a copy of the list the first argument names, or the
-// arguments themselves. An argument that a list line cannot carry (a line break, a double quote, Ctrl-Z)
-// writes nothing. False, with the reason, when nothing was written.
+// arguments themselves. An argument that a list line cannot carry (a line break, a double quote, Ctrl-Z, more than
+// kLargoRuta characters) or a line the first instance could not read whole writes nothing. False, with the
+// reason, when nothing was written.
 bool escribirTraspaso(const std::vector<std::string>& argumentos, const std::string& destino, std::string* error);
 
 } // namespace fx::fluxara

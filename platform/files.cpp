@@ -66,6 +66,19 @@ std::u32string foldedName(std::string_view name) {
     return out;
 }
 
+// Opens a regular file for reading; -1 for anything else. O_NONBLOCK keeps a FIFO (which no one may ever write)
+// from blocking the open itself; the flag is dropped again before any read.
+int openRegular(const std::string& path, struct stat& st) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool writeAll(int fd, std::string_view bytes) {
     const char* p = bytes.data();
     size_t left = bytes.size();
@@ -195,26 +208,19 @@ std::string_view baseName(std::string_view path) {
 }
 
 int64_t fileSize(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    int fd = openRegular(path, st);
     if (fd < 0)
         return -1;
-    struct stat st {};
-    int64_t size = -1;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        size = static_cast<int64_t>(st.st_size);
     ::close(fd);
-    return size;
+    return static_cast<int64_t>(st.st_size);
 }
 
 std::optional<std::string> readAll(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    int fd = openRegular(path, st);
     if (fd < 0)
         return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
     std::string out;
     out.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];

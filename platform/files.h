@@ -45,7 +45,8 @@ FX_EXPORT std::string fromStored(std::string_view stored);
 // The text after the last '/' or '\\' (both separate folders in stored paths).
 FX_EXPORT std::string_view baseName(std::string_view path);
 
-// The size of a file in bytes; -1 when it cannot be opened for reading.
+// The size of a file in bytes; -1 when it cannot be opened for reading. Only regular files are read: a FIFO, a
+// device or a folder counts as unreadable here and below, at once (a FIFO is never waited on).
 FX_EXPORT int64_t fileSize(const std::string& path);
 
 // The whole file; nullopt when it cannot be read.

@@ -3,7 +3,7 @@
 //
 // The recording: a year of one-minute records from stdgen (harmonics up to order 40), generated once into the
 // build folder and shared with the load benchmark.
-#include "bench/support/benchhome.h"
+#include "bench/support/anyo.h"
 #include "drivers/std/TFileGenSTD.h"
 #include "drivers/std/TFileSTD.h"
 #include "drivers/std/plugin/TDFicheroSTD.h"
@@ -25,18 +25,7 @@ const std::string kCarpeta = FXBENCH_DATA_DIR;
 std::string rutaAnyo; // the sample, made or found by main()
 
 // One driver object with the year loaded, kept for every series benchmark.
-fx::rekord::TDFicheroSTD& driver() {
-    static auto* d = [] {
-        auto* o = new fx::rekord::TDFicheroSTD(nullptr);
-        Comando c(10000);
-        const TValor ruta(rutaAnyo.c_str(), 1, static_cast<int>(rutaAnyo.size() + 1), TIPO_TEXTO);
-        c.EntrarParam(&ruta);
-        TValorMultiple r;
-        o->ProgCom(&c, &r, 0, nullptr);
-        return o;
-    }();
-    return *d;
-}
+fx::rekord::TDFicheroSTD& driver() { return fxbench::driverCargado(rutaAnyo); }
 
 void porRegistro(benchmark::State& state, int registros) {
     state.counters["records"] = registros;
@@ -109,16 +98,4 @@ BENCHMARK(BM_ReadUnitChoices)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    fxbench::usarCasaPropia(kCarpeta);
-    std::string error;
-    rutaAnyo = fx::stdgen::muestraAnual(kCarpeta, error);
-    if (rutaAnyo.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return fxbench::correrConMuestra(argc, argv, kCarpeta, rutaAnyo); }

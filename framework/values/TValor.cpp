@@ -2,21 +2,33 @@
 
 #include "framework/values/Config.h"
 #include "framework/values/TReal.h"
+#include "framework/values/TSYExcepcion.h"
 
+#include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 TVal::~TVal() = default;
 
 namespace {
 
+// A plug-in's bad shape is a parameter error as any other the framework raises (category 7), so the guards
+// around every plug-in call show it instead of the program ending.
+constexpr int kCategoriaParametros = 7;
+constexpr const char* kParametrosIncorrectos = "INVALID PARAMETERS: Incorrect parameters ";
+
+[[noreturn]] void rechazar(const char* funcion) {
+    TSYExcepcion::LanzarExcepcion("", kCategoriaParametros, kParametrosIncorrectos, funcion);
+}
+
 // The byte count of tamanyo x numero, in a width where it cannot overflow.
-std::size_t bytesOf(int tamanyo, int numero) {
-    if (tamanyo < 0 || tamanyo > 255)
-        throw std::length_error("TValor: the element size must lie from 0 to 255 bytes");
-    if (numero < 0)
-        throw std::length_error("TValor: the element count must not be negative");
+std::size_t bytesOf(int tamanyo, int numero, const char* funcion) {
+    if (tamanyo < 0 || tamanyo > 255 || numero < 0)
+        rechazar(funcion);
     return static_cast<std::size_t>(tamanyo) * static_cast<std::size_t>(numero);
+}
+
+std::size_t bytesOf(uint8_t tamanyo, int32_t numero) {
+    return numero > 0 ? static_cast<std::size_t>(tamanyo) * static_cast<std::size_t>(numero) : 0;
 }
 
 template <typename T>
@@ -51,9 +63,9 @@ TValor::TValor() = default;
 TValor::TValor(const void* datos, int tamanyo, int numero, int tipo) {
     if (!datos)
         return;
-    const std::size_t bytes = bytesOf(tamanyo, numero);
+    const std::size_t bytes = bytesOf(tamanyo, numero, "TValor(void*,int,int,int)");
     if (bytes != 0)
-        copiar(bytes, datos);
+        copiar(bytes, datos, bytes);
     Tipo = static_cast<uint16_t>(tipo);
     Tamanyo = static_cast<uint8_t>(tamanyo);
     Numero = numero;
@@ -72,7 +84,7 @@ TValor& TValor::operator=(const TValor& otro) {
     int tamanyo = 0, numero = 0;
     otro.DameTamanyo(&tamanyo, &numero);
     if (datos)
-        copiar(otro.DameBytes(), datos);
+        copiar(otro.DameBytes(), datos, bytesOf(static_cast<uint8_t>(tamanyo), numero));
     else
         DeleteAll();
     Tipo = static_cast<uint16_t>(tipo);
@@ -93,30 +105,36 @@ void* TValor::DamePuntero(int* tamanyo, int* numero) {
     return Datos;
 }
 
-void TValor::copiar(std::size_t bytes, const void* origen) {
+void TValor::copiar(std::size_t bytes, const void* origen, std::size_t forma) {
     if (!origen) {
         // Nothing to copy from: the value keeps its shape without a block, as its source had.
         DeleteAll();
         return;
     }
-    if (!Datos || Bloque != bytes) {
-        uint8_t* nuevo = new uint8_t[bytes];
+    // Readers of DamePuntero take size x count bytes for granted: a shorter copy is padded with zeros.
+    const std::size_t bloque = std::max(bytes, forma);
+    if (!Datos || Bloque != bloque) {
+        uint8_t* nuevo = new uint8_t[bloque];
+        if (bytes != 0)
+            std::memcpy(nuevo, origen, bytes); // before the old block goes: the source may be it
         delete[] static_cast<uint8_t*>(Datos);
         Datos = nuevo;
-        Bloque = bytes;
+        Bloque = bloque;
+    } else if (bytes != 0) {
+        std::memmove(Datos, origen, bytes);
     }
-    if (bytes != 0)
-        std::memmove(Datos, origen, bytes); // the source may be this very block
+    std::memset(static_cast<uint8_t*>(Datos) + bytes, 0, bloque - bytes);
 }
 
 void TValor::CopiarContenido(int bytes, const void* origen) {
     if (bytes < 0)
-        throw std::length_error("TValor: a byte count must not be negative");
-    copiar(static_cast<std::size_t>(bytes), origen);
+        rechazar("CopiarContenido(int,void*)");
+    copiar(static_cast<std::size_t>(bytes), origen, bytesOf(Tamanyo, Numero));
 }
 
 void TValor::EntrarValor(const void* datos, int tamanyo, int numero, int tipo) {
-    copiar(bytesOf(tamanyo, numero), datos);
+    const std::size_t bytes = bytesOf(tamanyo, numero, "EntrarValor(void*,int,int,int)");
+    copiar(bytes, datos, bytes);
     Tamanyo = static_cast<uint8_t>(tamanyo);
     Numero = numero;
     Tipo = static_cast<uint16_t>(tipo);

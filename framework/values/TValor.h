@@ -32,7 +32,7 @@ class FX_EXPORT TValor : public TVal {
 public:
     TValor();
     // Copies tamanyo x numero bytes of datos; a null datos gives the empty value whatever the rest.
-    // An element size outside 0 to 255 or a negative count throws std::length_error.
+    // An element size outside 0 to 255 or a negative count throws TSYExcepcion (category 7).
     TValor(const void* datos, int tamanyo, int numero, int tipo);
     TValor(const TValor& otro);
     TValor& operator=(const TValor& otro);
@@ -56,11 +56,13 @@ public:
     // Bytes actually held by the block: what a copy may read of DamePuntero().
     virtual std::size_t DameBytes() const;
 
-    // Replaces the data by a copy of bytes bytes; size, count and type stay.
+    // Replaces the data by a copy of bytes bytes; size, count and type stay. The block keeps at least size x count
+    // bytes: what the copy does not fill is zero. A negative count throws TSYExcepcion (category 7).
     void CopiarContenido(int bytes, const void* origen);
 
 protected:
-    void copiar(std::size_t bytes, const void* origen);
+    // Copies `bytes` bytes into a block of at least `forma` bytes, zero-filled past the copy.
+    void copiar(std::size_t bytes, const void* origen, std::size_t forma);
 
     uint16_t Tipo = 0xFFFF;
     void* Datos = nullptr;

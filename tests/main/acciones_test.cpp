@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
+#include <QTest>
 
 #include <functional>
 
@@ -285,6 +287,14 @@ TEST_F(Acciones, IdiomaSinCambiosNoPreguntaYConCambioReiniciaAlDecirSi) {
     EXPECT_TRUE(ventana_->nucleo().ReiniciarAlCerrar);
 }
 
+// A view chosen by name (a wizard choice, a menu entry) whose library is not installed is named on stderr.
+TEST_F(Acciones, UnaVistaSinBibliotecaLoDiceEnStderr) {
+    testing::internal::CaptureStderr();
+    ventana_->AbrirVista(QStringLiteral("Nowhere"));
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find("no view library is installed for \"Nowhere\""), std::string::npos) << error;
+}
+
 TEST_F(Acciones, LaBarraDeHerramientasSeAlternaConSuMarca) {
     ventana_->show();
     auto* barra = ventana_->findChild<QToolBar*>("ToolBar1");
@@ -310,6 +320,41 @@ TEST_F(Acciones, LaCarpetaDeExportacionSeGuardaSoloConOk) {
     });
     accion("ExportFolder")->trigger();
     EXPECT_EQ(clave().readString("EXPORTPATH"), elegida);
+}
+
+// A stored folder that is gone: the list makes its first row ("/") current by itself, which is no choice. OK stays
+// disabled and nothing is stored until the user picks a folder.
+TEST_F(Acciones, LaCarpetaDeExportacionDesaparecidaNoGuardaLaPrimeraFila) {
+    const auto clave = [] { return fx::settings::Key::create(fx::settings::Scope::User, kClaveFluxara); };
+    const std::string perdida = (datos_ / "gone").string();
+    clave().writeString("EXPORTPATH", perdida);
+    bool habilitado = true;
+    alAparecer<TBrowseFolder>([&habilitado](TBrowseFolder* d) {
+        auto* lista = d->findChild<QTreeView*>(QStringLiteral("DirectoryListBox1"));
+        lista->setCurrentIndex(lista->model()->index(0, 0)); // as the view does when it takes the focus
+        auto* ok = d->findChild<QPushButton*>(QStringLiteral("Button1"));
+        habilitado = ok->isEnabled();
+        ok->click();
+        if (d->isVisible())
+            d->reject();
+    });
+    accion("ExportFolder")->trigger();
+    EXPECT_FALSE(habilitado);
+    EXPECT_EQ(clave().readString("EXPORTPATH"), perdida);
+
+    alAparecer<TBrowseFolder>([&habilitado](TBrowseFolder* d) {
+        auto* lista = d->findChild<QTreeView*>(QStringLiteral("DirectoryListBox1"));
+        const QModelIndex raiz = lista->model()->index(0, 0);
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(raiz).center());
+        auto* ok = d->findChild<QPushButton*>(QStringLiteral("Button1"));
+        habilitado = ok->isEnabled();
+        ok->click();
+        if (d->isVisible())
+            d->reject();
+    });
+    accion("ExportFolder")->trigger();
+    EXPECT_TRUE(habilitado);
+    EXPECT_EQ(clave().readString("EXPORTPATH"), "/");
 }
 
 TEST_F(Acciones, LasListasSiguenAlDriverListTrasCerrarseUnFicheroDelMedio) {

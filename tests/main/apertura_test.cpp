@@ -158,7 +158,8 @@ TEST_F(Abrir, TheExtensionIsWhatFollowsTheLastDotOfTheName) {
         EXPECT_EQ(nucleo->FicherosAbiertos.size(), antes + (c.abre ? 1 : 0));
         if (!c.abre) {
             ASSERT_EQ(mensajes.messages.size(), 1u);
-            EXPECT_EQ(mensajes.messages[0].text, "Invalid extension");
+            // The system's text as it stands, and the file it is about on a line under it.
+            EXPECT_EQ(mensajes.messages[0].text, "Invalid extension\n" + c.nombre);
             EXPECT_EQ(mensajes.messages[0].caption, "Error");
             EXPECT_EQ(mensajes.messages[0].kind, fx::messages::Kind::Error);
         }
@@ -197,9 +198,22 @@ TEST_F(Abrir, ADriverExceptionIsShownAndLeavesNothingBehind) {
     ASSERT_EQ(mensajes.messages.size(), 1u);
     EXPECT_EQ(mensajes.messages[0].caption, "Error of files");
     EXPECT_EQ(mensajes.messages[0].text.rfind("ERROR OF FILES: bad test file", 0), 0u) << mensajes.messages[0].text;
+    EXPECT_EQ(mensajes.messages[0].text.substr(mensajes.messages[0].text.size() - malo.size() - 1), "\n" + malo);
     EXPECT_EQ(nucleo->FicherosAbiertos, (V{a, b}));
     EXPECT_EQ(cargas() - cargasAlEmpezar, 3);
     enPaso(); // the failing driver was destroyed
+}
+
+// A value of an impossible shape built inside a plug-in is shown as a command error under the open's guard; it
+// neither ends the program nor leaves the driver behind.
+TEST_F(Abrir, APluginsBadValueShapeIsShownAsACommandError) {
+    const std::string malo = fichero("malo.std", "FORMA MALA"), b = fichero("b.std");
+    EXPECT_NO_THROW(EXPECT_TRUE(nucleo->AbrirFicheros({malo, b}, true)));
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_NE(mensajes.messages[0].text.find("INVALID PARAMETERS: Incorrect parameters"), std::string::npos)
+        << mensajes.messages[0].text;
+    EXPECT_EQ(nucleo->FicherosAbiertos, V{b});
+    enPaso();
 }
 
 TEST_F(Abrir, AFailedReloadKeepsTheFileOpenAsItWas) {

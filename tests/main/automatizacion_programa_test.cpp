@@ -87,3 +87,58 @@ TEST(ProgramaAcciones, ACloseLineEndsTheProgramOnceItIsShown) {
         << salida;
     EXPECT_FALSE(fs::exists(datos / "vistas.log")); // the collected table entry was dropped
 }
+
+// A fresh user starts maximised: the first resize comes after the list's CLOSE has closed the window, and the
+// start wizard its plain-open line asked for must not be shown then (it ran modally for ever over a released
+// core). The timeout only guards the test.
+TEST(ProgramaAcciones, ACloseLineAfterAPlainOpenEndsAMaximisedStart) {
+    for (const char* necesario : {"stdgen", "Rekord.qlx", "Lensdock.qlx", "Folderscan.qlx"})
+        if (!fs::exists(kBin / necesario))
+            GTEST_SKIP() << necesario << " is not built";
+    fxtest::TempDir datos, ajustes;
+    fs::create_directory(datos / "runtime");
+    fs::permissions(datos / "runtime", fs::perms::owner_all);
+    const std::string a = (datos / "a.std").string();
+    std::string salida;
+    ASSERT_EQ(fxtest::run((kBin / "stdgen").string() + " " + a + " --records 10 2>&1", &salida), 0) << salida;
+    fxtest::writeText(datos / "jobs.ACTIONS.LIS", a + "\r\nCLOSE\r\n");
+    EXPECT_EQ(fxtest::run("QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + (datos / "runtime").string() +
+                              " FLUXARA_CONFIG_HOME=" + ajustes.path().string() + " timeout 120 " +
+                              (kBin / "fluxara").string() + " " + (datos / "jobs.ACTIONS.LIS").string() + " 2>&1",
+                          &salida),
+              0)
+        << salida;
+}
+
+// A list that asks for views whose libraries are not installed says so on stderr, once per library, so that an
+// unattended run does not look successful.
+TEST(ProgramaAcciones, AViewLibraryThatIsNotInstalledIsNamedOnStderr) {
+    for (const char* necesario : {"stdgen", "Rekord.qlx", "Lensdock.qlx", "Folderscan.qlx"})
+        if (!fs::exists(kBin / necesario))
+            GTEST_SKIP() << necesario << " is not built";
+    for (const char* vista : {"Gridmill.qlx", "Plotmill.qlx"})
+        if (fs::exists(kBin / vista))
+            GTEST_SKIP() << vista << " is installed";
+    fxtest::TempDir datos;
+    fs::create_directory(datos / "runtime");
+    fs::permissions(datos / "runtime", fs::perms::owner_all);
+    const std::string a = (datos / "a.std").string();
+    std::string salida;
+    ASSERT_EQ(fxtest::run((kBin / "stdgen").string() + " " + a + " --records 10 2>&1", &salida), 0) << salida;
+    fxtest::writeText(datos / "jobs.ACTIONS.LIS", a + " 4 10 11\r\n" + a + " 4 12 13\r\n" + a + " 2 1 2\r\nCLOSE\r\n");
+    salida.clear();
+    EXPECT_EQ(fxtest::run("QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + (datos / "runtime").string() +
+                              " timeout 120 " + (kBin / "fluxara").string() + " " +
+                              (datos / "jobs.ACTIONS.LIS").string() + " 2>&1 >/dev/null",
+                          &salida),
+              0)
+        << salida;
+    auto veces = [&](const std::string& texto) {
+        size_t n = 0;
+        for (size_t p = salida.find(texto); p != std::string::npos; p = salida.find(texto, p + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(veces("the view library Gridmill.qlx is not installed"), 1u) << salida;
+    EXPECT_EQ(veces("the view library Plotmill.qlx is not installed"), 1u) << salida;
+}

@@ -246,7 +246,7 @@ TEST_F(Automatizar, FileForm) {
     ProcesarParametros(*nucleo, acciones());
     EXPECT_EQ(nucleo->FicherosAbiertos, (V{a, b}));
     ASSERT_EQ(mensajes.messages.size(), 1u);
-    EXPECT_EQ(mensajes.messages[0].text, textos().text(txt::kExtensionInvalida));
+    EXPECT_EQ(mensajes.messages[0].text, textos().text(txt::kExtensionInvalida) + "\n7"); // and the file
     EXPECT_EQ(fxtest::registro().front(), "menus completos");
     EXPECT_EQ(fxtest::registro().back(), "asistente");
     EXPECT_FALSE(nucleo->CerrarAlMostrar);
@@ -283,7 +283,8 @@ TEST_F(Automatizar, ListForm) {
     crear({(datos / "jobs" / "actions.lis").string()});
     ProcesarParametros(*nucleo, acciones());
     EXPECT_TRUE(nucleo->FicherosAbiertos.empty());
-    EXPECT_EQ(mensajes.messages.back().text, textos().text(txt::kExtensionInvalida));
+    EXPECT_EQ(mensajes.messages.back().text,
+              textos().text(txt::kExtensionInvalida) + "\n" + (datos / "jobs" / "actions.lis").string());
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // A file driver for the open road's tests. Command 10000 "reads" the file named by its text parameter: a file
-// whose content begins with "FALLA <n>" makes it throw TSYExcepcion of category n, any other file loads.
+// whose content begins with "FALLA <n>" makes it throw TSYExcepcion of category n, one that says "FORMA MALA" makes
+// it build a value of an impossible shape (a plug-in's own mistake), any other file loads.
 // Counters of the library tell the tests what became of the objects.
 #include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValor.h"
+#include "framework/values/TValorMultiple.h"
 #include "platform/export.h"
 #include "platform/files.h"
 #include "tests/framework/driver/prueba.h"
@@ -37,6 +39,10 @@ public:
             if (contenido.rfind("FALLA ", 0) == 0)
                 TSYExcepcion::LanzarExcepcion("DriverPrueba", std::atoi(contenido.c_str() + 6),
                                               "ERROR OF FILES: bad test file", "Cargar Fichero");
+            if (contenido == "FORMA MALA") {
+                const uint8_t bytes[300] = {};
+                resultados->EntrarValor(bytes, 300, 1, TIPO_BYTE);
+            }
         }
         return 1;
     }

@@ -87,6 +87,23 @@ TEST_F(Idiomas, SinTablaLaListaQuedaVacia) {
     EXPECT_TRUE(LlenarIdiomas().empty());
 }
 
+// The table the installation ships: with no resource module beside the program, English alone is offered.
+TEST_F(Idiomas, LaTablaQueSeInstalaOfreceElIngles) {
+    fs::copy_file(fs::path(FXTEST_BIN_DIR) / "QLX.IEG", carpeta_ / "QLX.IEG", fs::copy_options::overwrite_existing);
+    for (const char* codigo : {"ES", "RU", "NL", "FR"})
+        fs::remove(carpeta_ / (programa_ + "." + codigo));
+    EXPECT_EQ(LlenarIdiomas(), (std::vector<int32_t>{1033}));
+    TFIdiomas dialogo;
+    auto* lista = dialogo.findChild<QComboBox*>("ComboBox1");
+    ASSERT_EQ(lista->count(), 1);
+    EXPECT_TRUE(lista->itemText(0).contains("English"));
+    // Each shipped code is found, in capitals or not, and the whole table is read (CR LF lines).
+    const std::string tabla = fxtest::readText(carpeta_ / "QLX.IEG");
+    for (const auto& [codigo, id] : std::vector<std::pair<const char*, int32_t>>{
+             {"en", 1033}, {"ES", 3082}, {"de", 1031}, {"cs", 33280}, {"ch", 2052}})
+        EXPECT_EQ(BuscarCodigo(codigo, tabla), id) << codigo;
+}
+
 TEST_F(Idiomas, ElegirEspanolEscribeSuCodigoParaElProgramaYCadaBibliotecaYDialmark10) {
     EXPECT_EQ(elegir(1), TFIdiomas::Cambiado);
     EXPECT_EQ(locales().readString(fx::files::programPath()), "es");

@@ -35,7 +35,9 @@ TEST(LeerLinea, ReadsLinesUntilTheFirstEmptyOne) {
         {"abc\r\n\r\ndef\r\n", {"abc"}},
         {"ab\x1a" "cd\r\nef\r\n", {"ab"}},       // Ctrl-Z is the end of the file
         {"a\rb\r\n", {"a\rb"}},                  // a CR is dropped only before its LF
-        {largo + "\r\nnext\r\n", {std::string(255, 'x'), "next"}},
+        {largo + "\r\nnext\r\n", {largo, "next"}}, // whole, as a path of up to 1999 characters and its fields
+        {std::string(kLargoLinea, 'y') + "\r\n", {std::string(kLargoLinea, 'y')}},
+        {std::string(kLargoLinea + 1, 'z') + "\r\nnext\r\n", {"next"}}, // outside the format: skipped, not cut
         {"", {}},
     };
     for (const Caso& c : casos)

@@ -41,6 +41,23 @@ TEST_F(Oem, SinBrandpackTodosLosTextosVacios) {
         EXPECT_EQ(CargarTextoOEM(id), "") << id;
 }
 
+// The branding texts: without Brandpack the product's own name and version (and nothing for the vendor's lines);
+// with it the OEM texts alone, also where it lacks one.
+TEST_F(Oem, SinBrandpackLaMarcaEsElProductoPropio) {
+    EXPECT_EQ(TextoMarca(oem::kProducto), "Fluxara");
+    EXPECT_EQ(TextoMarca(oem::kVersion), VersionPropia());
+    EXPECT_EQ(TextoMarca(oem::kVendedor), "");
+    {
+        TAboutBox caja(nullptr);
+        EXPECT_EQ(texto(caja, "ProductName"), "Fluxara");
+        EXPECT_EQ(texto(caja, "Version"), QString::fromStdString(VersionPropia()));
+        EXPECT_EQ(texto(caja, "Vendedor"), "");
+    }
+    conBrandpack();
+    EXPECT_EQ(TextoMarca(oem::kVersion), "V 2.1");
+    EXPECT_EQ(TextoMarca(oem::kFax), "");
+}
+
 TEST_F(Oem, LaCajaAcercaDeMuestraLosTextosOEMYSinImagenesSigue) {
     conBrandpack();
     fxtest::writeText(dir_ / "LOGO.SYS", "not a picture");
@@ -59,11 +76,13 @@ TEST_F(Oem, LaCajaAcercaDeMuestraLosTextosOEMYSinImagenesSigue) {
     EXPECT_EQ(caja.result(), QDialog::Accepted);
 }
 
-TEST_F(Oem, ElSplashTomaNombreYVersionYSinBrandpackLosDejaVacios) {
+// Without an OEM pack the product brands itself: its own name and version.
+TEST_F(Oem, ElSplashTomaNombreYVersionYSinBrandpackLosPropios) {
     {
         TFluxara splash(nullptr);
-        EXPECT_EQ(splash.windowTitle(), "");
-        EXPECT_EQ(texto(splash, "Label1"), "");
+        EXPECT_EQ(splash.windowTitle(), "Fluxara");
+        EXPECT_EQ(texto(splash, "Label1"), QString::fromStdString(VersionPropia()));
+        EXPECT_EQ(texto(splash, "Label1").left(8), "Version ");
         EXPECT_FALSE(splash.tieneImagen());
     }
     conBrandpack();

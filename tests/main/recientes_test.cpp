@@ -73,6 +73,15 @@ TEST(Recientes, ReopeningAnEntryMovesItToTheEnd) {
     EXPECT_EQ(u.entradas(), 5);
 }
 
+TEST(Recientes, OnlyAbsolutePathsAreFiled) {
+    guardar(numeradas(2));
+    TLastOpenFiles u;
+    for (const char* relativa : {"a.std", "sub/a.std", "./a.std", "../a.std", ""})
+        EXPECT_FALSE(u.Anadir(relativa)) << relativa;
+    EXPECT_EQ(guardadas(), (V{"/d/f1.std", "/d/f2.std"}));
+    EXPECT_EQ(u.entradas(), 2);
+}
+
 TEST(Recientes, ANewPathIsAppendedAndAFullListDropsTheOldest) {
     TLastOpenFiles u;
     EXPECT_TRUE(u.Anadir("/d/a.std"));

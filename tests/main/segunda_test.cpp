@@ -1,6 +1,8 @@
 // A second start of the real program hands over to a first instance served by this test process.
 #include "main/instancia.h"
 
+#include "main/automatizacion.h"
+#include "main/lineas.h"
 #include "main/traspaso.h"
 #include "platform/files.h"
 #include "tests/support/fxtest.h"
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 using namespace fx::fluxara;
 
@@ -80,3 +84,41 @@ TEST(SegundaInstancia, TwoStartsAtOnceBothRunTheirLists) {
     EXPECT_EQ(primera.listas[1], "\"/m/uno.STD\" 4 \r\n");
 }
 
+TEST(SegundaInstancia, AFifoNamedAsTheListIsRefusedWithoutFreezing) {
+    Primera primera;
+    fxtest::TempDir trabajo;
+    const std::string fifo = (trabajo / "f.ACTIONS.LIS").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Segunda segunda({QString::fromStdString(fifo)});
+    EXPECT_EQ(segunda.esperar(), 1);
+    EXPECT_TRUE(primera.listas.empty());
+}
+
+// Paths of up to 1999 characters reach the first instance whole, as its list reader reads them; what it could not
+// take whole is refused by the second instance with exit 1 and a message, and nothing is handed over.
+TEST(SegundaInstancia, LongPathsArriveWholeAndTooLongOnesAreRefused) {
+    Primera primera;
+    const std::string largo = "/m/" + std::string(296, 'a') + ".std"; // 303 characters
+    Segunda una({QString::fromStdString(largo), "4", "1", "2", "3", "4"});
+    EXPECT_EQ(una.esperar(), 0);
+    ASSERT_EQ(primera.listas.size(), 1u);
+    fx::files::LineReader lista(primera.listas[0]);
+    std::string linea;
+    ASSERT_TRUE(LeerLinea(lista, linea));
+    const LineaAccion l = interpretarLinea(linea);
+    EXPECT_EQ(l.ruta, largo);
+    EXPECT_EQ(l.codigo, "4");
+    EXPECT_EQ(l.registro, 4);
+
+    fxtest::TempDir trabajo;
+    fxtest::writeText(trabajo / "jobs.ACTIONS.LIS", "\"/m/" + std::string(kLargoLinea, 'b') + ".std\" 4\r\n");
+    const std::string demasiado = "/m/" + std::string(kLargoRuta, 'c') + ".std";
+    for (const QStringList& argumentos :
+         {QStringList{QString::fromStdString(demasiado)},
+          QStringList{QString::fromStdString((trabajo / "jobs.ACTIONS.LIS").string())}}) {
+        Segunda otra(argumentos);
+        EXPECT_EQ(otra.esperar(), 1);
+        EXPECT_NE(otra.proceso.readAllStandardError().indexOf("cannot"), -1);
+    }
+    EXPECT_EQ(primera.listas.size(), 1u);
+}

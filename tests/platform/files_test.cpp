@@ -99,6 +99,19 @@ TEST(Files, FileSize) {
     EXPECT_EQ(f::fileSize(dir.path().string()), -1);
 }
 
+// A FIFO, a folder or a device named as a file is refused at once, as an unreadable file: opening a FIFO that
+// no one writes would wait for ever.
+TEST(Files, NonRegularFilesAreUnreadableWithoutWaiting) {
+    fxtest::TempDir dir;
+    const std::string fifo = (dir / "f.std").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, dir.path().string(), std::string("/dev/null")}) {
+        EXPECT_EQ(f::fileSize(path), -1) << path;
+        EXPECT_FALSE(f::readAll(path)) << path;
+        EXPECT_FALSE(f::LineReader::open(path)) << path;
+    }
+}
+
 TEST(Files, AtomicWriteReplacesWholeFilesAndSetsTheMode) {
     fxtest::TempDir dir;
     const std::string p = (dir / "ACTIONS.LIS").string();

@@ -13,22 +13,24 @@ namespace {
 
 constexpr int kLeerTiempos = 10002;
 
-// The time stamps of a value of type 1; empty for anything else.
-std::vector<TTiempo> tiempos(const TValor* v) {
-    std::vector<TTiempo> t;
-    if (!v || v->DameTipo() != 1) return t;
+// The first and the last time stamp of a value of type 1, read in place (a year of records is megabytes);
+// false for anything else or no time stamp.
+bool extremos(const TValor* v, TTiempo& inicio, TTiempo& fin) {
+    if (!v || v->DameTipo() != 1) return false;
     int tamanyo = 0;
     int numero = 0;
     v->DameTamanyo(&tamanyo, &numero);
-    if (tamanyo != static_cast<int>(sizeof(TTiempo)) || numero <= 0 || !v->DamePuntero()) return t;
+    if (tamanyo != static_cast<int>(sizeof(TTiempo)) || numero <= 0 || !v->DamePuntero()) return false;
     const size_t n = std::min<size_t>(numero, v->DameBytes() / sizeof(TTiempo));
-    t.resize(n);
-    std::memcpy(t.data(), v->DamePuntero(), n * sizeof(TTiempo));
-    return t;
+    if (n == 0) return false;
+    const auto* bloque = static_cast<const uint8_t*>(v->DamePuntero());
+    std::memcpy(&inicio, bloque, sizeof(TTiempo));
+    std::memcpy(&fin, bloque + (n - 1) * sizeof(TTiempo), sizeof(TTiempo));
+    return true;
 }
 
-// The time stamps of the first value that 10002 answers for (pagina, propiedad).
-std::vector<TTiempo> leerTiempos(DrivFlex* driver, int32_t pagina, int32_t propiedad) {
+// The ends of the time stamps of the first value that 10002 answers for (pagina, propiedad).
+bool leerExtremos(DrivFlex* driver, int32_t pagina, int32_t propiedad, TTiempo& inicio, TTiempo& fin) {
     Comando c(kLeerTiempos);
     for (int32_t p : {pagina, propiedad}) {
         const TValor v(&p, 4, 1, 0);
@@ -37,7 +39,7 @@ std::vector<TTiempo> leerTiempos(DrivFlex* driver, int32_t pagina, int32_t propi
     TValorMultiple r;
     driver->ProgCom(&c, &r, 0, nullptr);
     r.Posicionar(0);
-    return tiempos(r.ObtArray());
+    return extremos(r.ObtArray(), inicio, fin);
 }
 
 } // namespace
@@ -64,36 +66,30 @@ void CFichero::EntrarDriver(int j, DrivFlex* d) {
 
 bool CFichero::DameTiemposDriver(DrivFlex* driver, TTiempo& inicio, TTiempo& fin) {
     if (!driver) return false;
-    std::vector<TTiempo> t = leerTiempos(driver, 0, 0);
-    if (t.empty()) t = leerTiempos(driver, -1, 0);
-    if (t.empty()) return false;
-    inicio = t.front();
-    fin = t.back();
-    return true;
+    return leerExtremos(driver, 0, 0, inicio, fin) || leerExtremos(driver, -1, 0, inicio, fin);
+}
+
+bool CFichero::DameTiempos(TTiempo& inicio, TTiempo& fin) const {
+    bool hay = false;
+    for (int j = 0; j < numDrivers_; ++j) {
+        TTiempo i;
+        TTiempo f;
+        if (!DameTiemposDriver(DameDriver(j), i, f)) continue;
+        if (!hay || i < inicio) inicio = i;
+        if (!hay || f > fin) fin = f;
+        hay = true;
+    }
+    return hay;
 }
 
 bool CFichero::DameInicio(TTiempo& t) const {
-    bool hay = false;
-    for (int j = 0; j < numDrivers_; ++j) {
-        TTiempo inicio;
-        TTiempo fin;
-        if (!DameTiemposDriver(DameDriver(j), inicio, fin)) continue;
-        if (!hay || inicio < t) t = inicio;
-        hay = true;
-    }
-    return hay;
+    TTiempo fin;
+    return DameTiempos(t, fin);
 }
 
 bool CFichero::DameFin(TTiempo& t) const {
-    bool hay = false;
-    for (int j = 0; j < numDrivers_; ++j) {
-        TTiempo inicio;
-        TTiempo fin;
-        if (!DameTiemposDriver(DameDriver(j), inicio, fin)) continue;
-        if (!hay || fin > t) t = fin;
-        hay = true;
-    }
-    return hay;
+    TTiempo inicio;
+    return DameTiempos(inicio, t);
 }
 
 void CFichero::DameNombre(std::string& texto) const {

@@ -31,6 +31,8 @@ public:
     // any.
     bool DameInicio(TTiempo& t) const;
     bool DameFin(TTiempo& t) const;
+    // Both at once: one time-stamp query per driver answers both ends.
+    bool DameTiempos(TTiempo& inicio, TTiempo& fin) const;
     // The name the driver list shows at the entry's position; the text stays as it is when there is none.
     void DameNombre(std::string& texto) const;
 

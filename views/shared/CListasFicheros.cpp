@@ -219,25 +219,41 @@ void CListasFicheros::DameNombreGrupo(int g, std::string& texto) const {
 }
 
 void CListasFicheros::DameInicioFichero(int i, TTiempo& t) const {
-    const CFichero* f = DameFichero(i);
-    if (!f || !f->DameInicio(t)) sinInicio(t);
+    TTiempo fin = t;
+    DameTiemposFichero(i, t, fin);
 }
 
 void CListasFicheros::DameFinFichero(int i, TTiempo& t) const {
-    const CFichero* f = DameFichero(i);
-    if (!f || !f->DameFin(t)) sinFin(t);
+    TTiempo inicio = t;
+    DameTiemposFichero(i, inicio, t);
 }
 
 void CListasFicheros::DameInicioGrupo(int g, TTiempo& t) const {
-    const CFichero* f = DameGrupo(g);
-    if (!f) f = DameFichero(g);
-    if (!f || !f->DameInicio(t)) sinInicio(t);
+    TTiempo fin = t;
+    DameTiemposGrupo(g, t, fin);
 }
 
 void CListasFicheros::DameFinGrupo(int g, TTiempo& t) const {
+    TTiempo inicio = t;
+    DameTiemposGrupo(g, inicio, t);
+}
+
+namespace {
+void tiemposDe(const CFichero* f, TTiempo& inicio, TTiempo& fin) {
+    if (!f || !f->DameTiempos(inicio, fin)) {
+        sinInicio(inicio);
+        sinFin(fin);
+    }
+}
+} // namespace
+
+void CListasFicheros::DameTiemposFichero(int i, TTiempo& inicio, TTiempo& fin) const {
+    tiemposDe(DameFichero(i), inicio, fin);
+}
+
+void CListasFicheros::DameTiemposGrupo(int g, TTiempo& inicio, TTiempo& fin) const {
     const CFichero* f = DameGrupo(g);
-    if (!f) f = DameFichero(g);
-    if (!f || !f->DameFin(t)) sinFin(t);
+    tiemposDe(f ? f : DameFichero(g), inicio, fin);
 }
 
 bool CListasFicheros::EsActivoFichero(int i) const {

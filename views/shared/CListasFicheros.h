@@ -73,6 +73,9 @@ public:
     void DameFinFichero(int i, TTiempo& t) const;
     void DameInicioGrupo(int g, TTiempo& t) const;
     void DameFinGrupo(int g, TTiempo& t) const;
+    // Both ends at once, with one time-stamp query per driver.
+    void DameTiemposFichero(int i, TTiempo& inicio, TTiempo& fin) const;
+    void DameTiemposGrupo(int g, TTiempo& inicio, TTiempo& fin) const;
 
     // False when none.
     bool EsActivoFichero(int i) const;

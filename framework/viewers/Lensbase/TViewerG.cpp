@@ -86,6 +86,12 @@ TViewerG::~TViewerG() {
     }
 }
 
+void TViewerG::soloColocar() {
+    if (!parentWidget()) return;
+    const Qt::WindowFlags flags = windowFlags();
+    setParent(nullptr, flags);
+}
+
 void TViewerG::setTag(int tag) {
     tag_ = tag;
     setProperty(kPropiedadTag, tag);
@@ -139,6 +145,10 @@ void TViewerG::Lanzar() {
 int TViewerG::LanzarModal() {
     setWindowModality(Qt::ApplicationModal);
     ModalResult = kResultadoCancelar;
+    if (propietario_ && !parentWidget()) {
+        const QWidget* sobre = propietario_->window();
+        move(sobre->frameGeometry().center() - rect().center());
+    }
     show();
     if (isVisible()) {
         QEventLoop bucle;

@@ -6,6 +6,7 @@
 #include "framework/viewers/Lensbase/Referencia.h"
 #include "framework/viewers/Lensdock/Lensdock.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <string>
@@ -44,6 +45,9 @@ public:
     // 403: the base sets the caption.
     virtual void CambiarEtiqueta(const std::string& texto);
     void Cerrar() override;
+    // A modal form is not its owner's Qt child: its shell owns it, and an owner destroyed before or during the
+    // run must not take it along. The owner then only places the window.
+    void soloColocar();
 
     int Tag() const { return tag_; }
     // Also on the MDI sub-window, where the main program looks for it.
@@ -75,7 +79,7 @@ private:
 
     fx::viewers::Referencia datos_;
     DrivFlex* shell_;
-    QWidget* propietario_;
+    QPointer<QWidget> propietario_;
     int tag_ = 1;
     bool conFormClose_ = true;
     bool cerrada_ = false; // FormClose has run
@@ -87,6 +91,12 @@ namespace fx::viewers {
 // The bodies of a viewer library's entry points (each library keeps its own extern "C" functions).
 template <class Visor> fx::ViewerForm* crearVisor(void* propietario, DrivFlex* datos, DrivFlex* shell) {
     return new Visor(static_cast<QWidget*>(propietario), shell, datos);
+}
+// The body of "_DameMViewer": the form belongs to the shell alone (see soloColocar).
+template <class Visor> fx::ViewerForm* crearVisorModal(void* propietario, DrivFlex* datos, DrivFlex* shell) {
+    auto* visor = new Visor(static_cast<QWidget*>(propietario), shell, datos);
+    visor->soloColocar();
+    return visor;
 }
 // Shows a TViewerG modelessly; any other form is left alone.
 void lanzarVisor(fx::ViewerForm* forma);

@@ -3,6 +3,7 @@
 #include "framework/driver/TextosComunes.h"
 #include "framework/monitors/ServidorMonitores.h"
 #include "platform/strings.h"
+#include "platform/timer.h"
 
 #include <climits>
 #include <cstdlib>
@@ -79,10 +80,14 @@ void TCapViewer::FormaCerrada() {
     if (!listo_) return;
     listo_ = false;
     if (destruyendo_) return;
-    if (DecRef()) {
-        if (auto* monitores = dynamic_cast<ServidorMonitores*>(static_cast<DrivFlex*>(Servidor)))
-            monitores->Destruyeme(this, false);
+    if (!DecRef()) return;
+    if (auto* monitores = dynamic_cast<ServidorMonitores*>(static_cast<DrivFlex*>(Servidor))) {
+        monitores->Destruyeme(this, false);
+        return;
     }
+    // No monitor server to hand it to: it goes once the form's close handler, which sent the notice, has
+    // returned. By handle, so that nothing is deleted twice.
+    fx::Timer::singleShot(0, [handle = handle()] { delete ObjGen::fromHandle(handle); });
 }
 
 int TCapViewer::GestionarFlujo(int codigo, Comando* comando, TValorMultiple* resultados) {

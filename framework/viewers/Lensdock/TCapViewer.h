@@ -10,7 +10,7 @@ namespace fx::viewers {
 class TCapViewer : public DrivFlexBasico {
 public:
     // An empty shell for viewer |numero| (modal when negative). `monitores`: the monitor server that deletes
-    // the shell once its modeless window has closed, or null.
+    // the shell once its modeless window has closed, or null (the shell then deletes itself).
     TCapViewer(DrivFlex* monitores, int numero);
     // Closes a window that is still open; a modal form is destroyed here, a modeless one frees itself.
     ~TCapViewer() override;
@@ -28,7 +28,7 @@ public:
 
 private:
     // The form has closed: its reference on the shell goes, and a shell nobody holds any more goes to the
-    // monitor server.
+    // monitor server, or without one deletes itself from the event loop.
     void FormaCerrada();
     [[noreturn]] void Fallo(int idTexto) const;
 

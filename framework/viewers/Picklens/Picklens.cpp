@@ -31,7 +31,7 @@ extern "C" FX_EXPORT void lanzarPicklens(fx::ViewerForm* forma) __asm__("_Lanzar
 
 fx::ViewerForm* dameMViewerPicklens(void* propietario, DrivFlex* datos, DrivFlex* shell) {
     static_assert(std::is_same_v<decltype(&dameMViewerPicklens), CreadorViewer>);
-    return fx::viewers::crearVisor<TSelViewer>(propietario, datos, shell);
+    return fx::viewers::crearVisorModal<TSelViewer>(propietario, datos, shell);
 }
 
 int lanzarModalPicklens(fx::ViewerForm* forma) {

@@ -202,13 +202,11 @@ void TMVarViewer::MostrarTiempos() {
     const int i = ComboBox1->currentIndex();
     TTiempo inicio;
     TTiempo fin;
-    if (agrupado()) {
-        listas_.DameInicioGrupo(i, inicio);
-        listas_.DameFinGrupo(i, fin);
-    } else {
-        listas_.DameInicioFichero(i, inicio);
-        listas_.DameFinFichero(i, fin);
-    }
+    // One time-stamp query per driver answers both ends.
+    if (agrupado())
+        listas_.DameTiemposGrupo(i, inicio, fin);
+    else
+        listas_.DameTiemposFichero(i, inicio, fin);
     mostrar(IniDate, IniTime, inicio);
     mostrar(EndDate, EndTime, fin);
 }

@@ -36,7 +36,7 @@ extern "C" FX_EXPORT int lanzarModalVarlens(fx::ViewerForm* forma) __asm__("_Lan
 
 fx::ViewerForm* dameMViewerVarlens(void* propietario, DrivFlex* datos, DrivFlex* shell) {
     static_assert(std::is_same_v<decltype(&dameMViewerVarlens), CreadorViewer>);
-    return fx::viewers::crearVisor<TMVarViewer>(propietario, datos, shell);
+    return fx::viewers::crearVisorModal<TMVarViewer>(propietario, datos, shell);
 }
 
 int lanzarModalVarlens(fx::ViewerForm* forma) {

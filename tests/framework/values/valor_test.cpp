@@ -1,5 +1,6 @@
 #include "framework/values/Config.h"
 #include "framework/values/TReal.h"
+#include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -113,16 +115,19 @@ TEST(TValorDameDouble, MissingValuesAnswerTheSmallestPositiveDouble) {
     v.DeleteAll();
     EXPECT_EQ(v.DameNumero(), 3);
     EXPECT_EQ(v.DameDouble(0), MISS);
-    // A block shorter than size x count (CopiarContenido keeps the shape) is read only within itself.
+    // A shorter copy keeps the shape, and the block still holds size x count bytes: the rest reads as zero, as
+    // every reader of DamePuntero takes that many bytes for granted.
     TValor w(x, 4, 3, 0);
     w.CopiarContenido(4, x);
     EXPECT_EQ(w.DameNumero(), 3);
+    EXPECT_EQ(w.DameBytes(), 12u);
     EXPECT_EQ(w.DameDouble(0), 1);
-    EXPECT_EQ(w.DameDouble(2), MISS);
+    EXPECT_EQ(w.DameDouble(2), 0);
     TValor copia;
-    copia = w; // copies the block it has, not size x count bytes
+    copia = w;
+    EXPECT_EQ(copia.DameBytes(), 12u);
     EXPECT_EQ(copia.DameDouble(0), 1);
-    EXPECT_EQ(copia.DameDouble(1), MISS);
+    EXPECT_EQ(copia.DameDouble(1), 0);
     EXPECT_EQ(TValorMultiple().DameDouble(0), MISS);
 }
 
@@ -147,15 +152,32 @@ TEST(TValor, ConstructionEdges) {
     EXPECT_EQ(num, 0);
 }
 
+// A plug-in's bad shape raises the suite's exception, which the guards around plug-in calls show, as a parameter
+// error (category 7).
 TEST(TValor, ElementSizesThatCannotBeHeldAreRefused) {
     uint8_t b[512] = {};
-    EXPECT_THROW(TValor(b, 256, 1, 0), std::length_error);
-    EXPECT_THROW(TValor(b, -1, 1, 0), std::length_error);
-    EXPECT_THROW(TValor(b, 4, -1, 0), std::length_error);
     int32_t one = 1;
     TValor v(&one, 4, 1, 0);
-    EXPECT_THROW(v.EntrarValor(b, 300, 1, 0), std::length_error);
-    EXPECT_THROW(v.CopiarContenido(-4, b), std::length_error);
+    TValorMultiple lista;
+    const std::vector<std::pair<const char*, std::function<void()>>> casos = {
+        {"size 256", [&] { TValor(b, 256, 1, 0); }},
+        {"size -1", [&] { TValor(b, -1, 1, 0); }},
+        {"count -1", [&] { TValor(b, 4, -1, 0); }},
+        {"EntrarValor size 300", [&] { v.EntrarValor(b, 300, 1, 0); }},
+        {"CopiarContenido -4", [&] { v.CopiarContenido(-4, b); }},
+        {"a list's EntrarValor", [&] { lista.EntrarValor(b, 4, -2, 0); }},
+    };
+    for (const auto& [nombre, paso] : casos) {
+        try {
+            paso();
+            ADD_FAILURE() << nombre << ": accepted";
+        } catch (const TSYExcepcion& e) {
+            EXPECT_EQ(e.Codigo, 7) << nombre;
+            EXPECT_EQ(e.DescripcionError, "INVALID PARAMETERS: Incorrect parameters ") << nombre;
+            EXPECT_FALSE(e.NombreFuncion.empty()) << nombre;
+        }
+    }
+    EXPECT_EQ(lista.ObtNumArrays(), 0);
     // The refused call left the value as it was.
     EXPECT_EQ(v.DameDouble(0), 1);
     TValor g(b, 255, 2, 0xF000);
@@ -178,10 +200,20 @@ TEST(TValor, EntrarValorCopiarContenidoAndAssignment) {
     EXPECT_EQ(v.DameTipo(), 0);
     EXPECT_EQ(v.DameDouble(2), 9);
 
-    v.CopiarContenido(0, b); // a new, empty block; the shape stays
+    v.CopiarContenido(0, b); // nothing copied; the shape stays and its bytes are zero
     EXPECT_NE(v.DamePuntero(), nullptr);
     EXPECT_EQ(v.DameNumero(), 3);
-    EXPECT_EQ(v.DameDouble(0), MISS);
+    EXPECT_EQ(v.DameBytes(), 12u);
+    EXPECT_EQ(v.DameDouble(0), 0);
+    EXPECT_EQ(v.DameDouble(2), 0);
+    const int32_t cuatro[4] = {50, 6, 7, 8};
+    v.CopiarContenido(16, cuatro); // more than the shape: all of it is kept
+    EXPECT_EQ(v.DameBytes(), 16u);
+    EXPECT_EQ(v.DameDouble(0), 50);
+    v.CopiarContenido(4, v.DamePuntero()); // from its own block
+    EXPECT_EQ(v.DameBytes(), 12u);
+    EXPECT_EQ(v.DameDouble(0), 50);
+    EXPECT_EQ(v.DameDouble(1), 0);
 
     auto fuente = std::make_unique<TValor>(b, 4, 3, 0x1000);
     TValor copia(*fuente);

@@ -283,6 +283,38 @@ TEST_F(VariableViewerTest, ListsOnlyPagesOfMeasuredVariablesAndTheFileSpan) {
     EXPECT_FALSE(c<QDateEdit>("IniDate")->isEnabled());
 }
 
+// Choosing a file or a group asks each of its drivers once for its time stamps: one answer gives both ends (a
+// year of records is megabytes a copy).
+TEST_F(VariableViewerTest, OneTimeStampQueryPerDriverShowsBothEnds) {
+    fx::settings::Key::create(fx::settings::Scope::User, kClave).writeDword("AGRUPAR", 0);
+    std::vector<DriverFichero*> d = {abrir("S0011234.STD"), abrir("S0015678.STD"), abrir("other.std")};
+    d[0]->tiempos0 = {tiempo(2024, 1, 1), tiempo(2024, 1, 9)};
+    d[1]->tiempos0 = {tiempo(2023, 12, 30), tiempo(2024, 1, 5)};
+    d[2]->tiempos0 = {tiempo(2024, 2, 1), tiempo(2024, 2, 2, 12)};
+    mostrar();
+    auto consultas = [&] {
+        std::vector<size_t> n;
+        for (DriverFichero* f : d) {
+            n.push_back(f->paginasPedidas.size());
+            f->paginasPedidas.clear();
+        }
+        return n;
+    };
+    c<QComboBox>("ComboBox1")->setCurrentIndex(0);
+    consultas();
+    c<QComboBox>("ComboBox1")->setCurrentIndex(2);
+    EXPECT_EQ(consultas(), (std::vector<size_t>{0, 0, 1}));
+    EXPECT_EQ(c<QDateEdit>("IniDate")->date(), QDate(2024, 2, 1));
+    EXPECT_EQ(c<QTimeEdit>("EndTime")->time(), QTime(12, 0, 0));
+
+    consultas();
+    QTest::mouseClick(c<QCheckBox>("CBFicheros"), Qt::LeftButton); // the device group of the first two
+    ASSERT_EQ(c<QComboBox>("ComboBox1")->currentText(), QStringLiteral("001"));
+    EXPECT_EQ(consultas(), (std::vector<size_t>{1, 1, 0}));
+    EXPECT_EQ(c<QDateEdit>("IniDate")->date(), QDate(2023, 12, 30));
+    EXPECT_EQ(c<QDateEdit>("EndDate")->date(), QDate(2024, 1, 9));
+}
+
 TEST_F(VariableViewerTest, NoFileToChooseWarnsAndTheDialogAnswersCancel) {
     abrir("left-out.j4i", 11);
     fx::messages::Recorder r;
