@@ -65,7 +65,7 @@ std::optional<std::vector<double>> SerieInterarmonicos(const ContextoArmonicos& 
 // Harmonic phases / relative phases of series k [deg].
 std::optional<std::vector<double>> SerieDesfases(const ContextoArmonicos& c, int k);
 std::optional<std::vector<double>> SerieAngulos(const ContextoArmonicos& c, int k);
-// THD (UNIDADDISTORSION non-zero) or d of series k, one value per record [%].
+// d (UNIDADDISTORSION non-zero) or THD of series k, one value per record [%].
 std::vector<double> SerieTHD(const ContextoArmonicos& c, int k);
 std::vector<double> SerieAnguloFundamental(const ContextoArmonicos& c, int k);
 std::vector<double> SerieFundamental(const ContextoArmonicos& c, int k);

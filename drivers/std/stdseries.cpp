@@ -218,12 +218,13 @@ void SeriesSTD::escalar(Grupo grupo, std::span<double> s) const {
     case Grupo::Distorsion: {
         multiplicar(s, p.exponenteDistorsion);
         const bool thd = fichero_.DameCabecera()->EsDistorsionTHD();
-        // THD (against the fundamental) and d (against the RMS) converted into each other.
+        // THD (against the fundamental) and d (against the RMS) converted into each other, so that the values
+        // are what the unit text names: d = THD / sqrt(1 + THD^2), THD = d / sqrt(1 - d^2) (as fractions).
         int signo = 0;
-        if (e_.UNIDADDISTORSION == 1 && thd)
-            signo = -1;
-        else if (e_.UNIDADDISTORSION == 0 && !thd)
+        if (e_.UNIDADDISTORSION != 0 && thd)
             signo = 1;
+        else if (e_.UNIDADDISTORSION == 0 && !thd)
+            signo = -1;
         if (signo == 0)
             break;
         for (double& v : s) {

@@ -104,19 +104,24 @@ TEST(Series, UnbalanceIsAPercentageOfTheReference) {
     esperarSerie(cargarSerie(f, 34, 0), {0.0, 100.0, 25.0, 100.0});
 }
 
-// THD (against the fundamental) and d (against the RMS), as the file stores them and as the user shows them.
+// THD (against the fundamental) and d (against the RMS), as the file stores them and as the user shows them:
+// the values are what the unit text ("%V THD" / "%V d") names.
 TEST(Series, DistortionConversions) {
     const struct {
         int unidad;
-        std::optional<int> tipoFichero; // header code 307
+        std::optional<int> tipoFichero; // header code 307: absent or 0 THD, 1 d
         std::vector<double> esperado;
     } casos[] = {
         {0, std::nullopt, {30.0, 5.0, 100.0, 90.0}},
         {1, 1, {30.0, 5.0, 100.0, 90.0}},
+        // THD to d: d = THD / sqrt(1 + THD^2).
         {1, std::nullopt,
-         {std::sqrt(10000 * 900.0 / 9100), std::sqrt(10000 * 25.0 / 9975), 100.0, 100.0}},
-        {0, 1, {std::sqrt(10000 * 900.0 / 10900), std::sqrt(10000 * 25.0 / 10025), std::sqrt(1e8 / 20000),
+         {std::sqrt(10000 * 900.0 / 10900), std::sqrt(10000 * 25.0 / 10025), std::sqrt(1e8 / 20000),
+          std::sqrt(10000 * 8100.0 / 18100)}},
+        {1, 0, {std::sqrt(10000 * 900.0 / 10900), std::sqrt(10000 * 25.0 / 10025), std::sqrt(1e8 / 20000),
                 std::sqrt(10000 * 8100.0 / 18100)}},
+        // d to THD: THD = d / sqrt(1 - d^2), at most 100.
+        {0, 1, {std::sqrt(10000 * 900.0 / 9100), std::sqrt(10000 * 25.0 / 9975), 100.0, 100.0}},
     };
     for (const auto& c : casos) {
         rekordtest::ajuste("UNIDADDISTORSION", c.unidad);
@@ -127,6 +132,21 @@ TEST(Series, DistortionConversions) {
         esperarSerie(cargarSerie(fichero(cabecera, {desc(U16, 52)}, columna({300, 50, 1000, 900})), 21, 0),
                      c.esperado);
     }
+}
+
+TEST(Series, DistortionShownAsDIsTheDOfTheStoredTHD) {
+    // A THD file of 30 % and 50 % read under "%V d": 28.73 % and 44.72 %.
+    rekordtest::ajuste("UNIDADDISTORSION", 1);
+    Objeto o;
+    Fichero f(fichero({{desc(S8, 494), -1}}, {desc(U16, 52)}, columna({300, 500})));
+    o.cargar(f.ruta());
+    esperarSerie(serie(o, 21, 0), {28.734788556634538, 44.721359549995796}, 1e-12);
+    auto t = o.enviar(10022, {int32_t(21), int32_t(0)});
+    const auto pv = rekordtest::enteros(t, 0);
+    ASSERT_EQ(pv.size(), 2u);
+    auto u = o.enviar(10003, {pv[0], pv[1]});
+    const auto texto = rekordtest::bytes(u, 0);
+    EXPECT_EQ(std::string(texto.begin(), std::find(texto.begin(), texto.end(), 0)), "%V d");
 }
 
 TEST(Series, MaximumDemandIsScaledAsTheCodeTheHeaderNames) {
