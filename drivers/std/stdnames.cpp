@@ -109,13 +109,13 @@ std::string TextoMagnitud(Magnitud magnitud, const Parametros& p, const Eleccion
     case Magnitud::Activa:
         return DameUnidadW(p, e).texto;
     case Magnitud::Reactiva:
-        return DameUnidad(kTextosReactiva, e.UNIDADVAR, p.exponentePotencia).texto;
+        return DameUnidad(kTextosReactiva, e.UNIDADVAR, potencia(p.exponentePotencia)).texto;
     case Magnitud::Aparente:
-        return DameUnidad(kTextosAparente, e.UNIDADVA, p.exponentePotencia).texto;
+        return DameUnidad(kTextosAparente, e.UNIDADVA, potencia(p.exponentePotencia)).texto;
     case Magnitud::EnergiaActiva:
-        return DameUnidad(kTextosEnergiaActiva, e.UNIDADWH, p.exponentePotencia).texto;
+        return DameUnidad(kTextosEnergiaActiva, e.UNIDADWH, potencia(p.exponentePotencia)).texto;
     case Magnitud::EnergiaReactiva:
-        return DameUnidad(kTextosEnergiaReactiva, e.UNIDADVARH, p.exponentePotencia).texto;
+        return DameUnidad(kTextosEnergiaReactiva, e.UNIDADVARH, potencia(p.exponentePotencia)).texto;
     }
     return TextoUnidad(kTextoDesconocido);
 }
@@ -198,6 +198,10 @@ int DecimalesNeutro(const Parametros& p, const Elecciones& e) {
 int DecimalesPorDefecto(int k, const TFileSTD& f, const Elecciones& e) {
     const Parametros& p = f.DameParametros();
     const int eV = p.exponenteTension, eA = p.exponenteCorriente, eW = cero(p.exponentePotencia);
+    // Powers and energies are shown in the engineering step of eW, as the voltages: the digits that step adds,
+    // then those of the unit chosen.
+    const int pasoW = std::max(0, potencia(eW) - eW);
+    auto decimalesW = [&](int32_t u) { return pasoW + desplazamiento(u, potencia(eW)); };
     if (en(k, {{36, 43},
                {136, 143},
                {236, 243},
@@ -222,7 +226,8 @@ int DecimalesPorDefecto(int k, const TFileSTD& f, const Elecciones& e) {
                {879, 880}}))
         return ConEleccion(e.DECIMALESDISTORSION, -cero(p.exponenteDistorsion));
     if (en(k, {{182, 184}}))
-        return ConEleccion(e.DECIMALESVA, e.UNIDADVA >= 1 ? 3 * (e.UNIDADVA - eW / 3) - 8 : 1);
+        return ConEleccion(e.DECIMALESVA,
+                           e.UNIDADVA >= 1 ? pasoW + 3 * (e.UNIDADVA - potencia(eW) / 3) - 8 : 1);
     if (en(k, {{97, 99}})) return 1;
     if (en(k, {{1300, 1749}})) return ConEleccion(e.DECIMALESV, e.UNIDADV >= 1 ? 3 * e.UNIDADV - 8 : 1);
     if (esArmonico(k)) return -cero(p.exponenteArmonicos);
@@ -254,20 +259,20 @@ int DecimalesPorDefecto(int k, const TFileSTD& f, const Elecciones& e) {
     if (en(k, {{59, 59}, {159, 159}, {259, 259}}))
         return ConEleccion(e.DECIMALESAN, desplazamiento(e.UNIDADAN, cero(p.exponenteNeutro)));
     if (en(k, {{12, 19}, {112, 119}, {212, 219}}))
-        return ConEleccion(e.DECIMALESW, desplazamiento(e.UNIDADW, eW));
+        return ConEleccion(e.DECIMALESW, decimalesW(e.UNIDADW));
     if (en(k, {{20, 35}, {120, 135}, {220, 235}}))
-        return ConEleccion(e.DECIMALESVAR, desplazamiento(e.UNIDADVAR, eW));
+        return ConEleccion(e.DECIMALESVAR, decimalesW(e.UNIDADVAR));
     if (en(k, {{45, 45}, {145, 145}, {245, 245}, {1009, 1011}, {1109, 1111}, {1209, 1211}})) {
-        int r = desplazamiento(e.UNIDADVA, eW);
+        int r = decimalesW(e.UNIDADVA);
         if (f.IndiceCodigo(k) < 0) // calculated: the digits of V x I come on top
             r += negativo(eV) + desplazamiento(e.UNIDADV, potencia(eV)) +
                  desplazamiento(e.UNIDADA, cero(eA)) + eW;
         return ConEleccion(e.DECIMALESVA, r);
     }
     if (en(k, {{46, 47}, {146, 147}, {246, 247}}))
-        return ConEleccion(e.DECIMALESWH, e.UNIDADWH >= 1 ? desplazamiento(e.UNIDADWH, eW) : 3);
+        return ConEleccion(e.DECIMALESWH, e.UNIDADWH >= 1 ? decimalesW(e.UNIDADWH) : 3);
     if (en(k, {{48, 51}, {148, 151}, {248, 251}}))
-        return ConEleccion(e.DECIMALESVARH, e.UNIDADVARH >= 1 ? desplazamiento(e.UNIDADVARH, eW) : 3);
+        return ConEleccion(e.DECIMALESVARH, e.UNIDADVARH >= 1 ? decimalesW(e.UNIDADVARH) : 3);
     if (k == 1029 || k == 1129 || k == 1229) {
         const int fase = (k - 1029) / 100;
         for (int c = 650 + 50 * fase; c <= 698 + 50 * fase; c += 2)

@@ -7,6 +7,7 @@
 #include "drivers/std/stdformat.h"
 #include "drivers/std/stdrecords.h"
 #include "drivers/std/stdtextos.h"
+#include "drivers/std/stdunidades.h"
 #include "drivers/std/textos.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValor.h"
@@ -356,7 +357,7 @@ std::string TFileSTD::TextoMaximaDemanda(int registro) const {
                 }
                 double escala = 1;
                 if (unidad > 0 && exponente != Parametros::kAusente)
-                    escala = std::pow(10.0, ((exponente / 3) - unidad + 3) * 3);
+                    escala = std::pow(10.0, PotenciaMostrada(exponente, unidad));
                 texto.push_back(static_cast<char>('0' + marca));
                 entrar32(aEntero(valor * escala));
                 texto.push_back(static_cast<char>(unidad != 0 ? unidad * 3 - 9 : exponente & 0xFF));

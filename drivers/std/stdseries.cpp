@@ -158,54 +158,47 @@ SeriesSTD::Grupo SeriesSTD::grupoDe(int k) {
 
 void SeriesSTD::escalar(Grupo grupo, std::span<double> s) const {
     const Parametros& p = fichero_.DameParametros();
-    // From the file's unit to the chosen one: 10^(3 d - 3 u), d the unit index of the values' power of ten.
-    auto aEleccion = [&](int exponente, int eleccion) {
-        if (eleccion >= 1)
-            multiplicar(s, 3 * IndiceUnidad(exponente) - 3 * eleccion);
-    };
-    // Values of a file exponent are first brought to its engineering step E'(e), then to the choice.
-    auto normalizado = [&](int exponente, int eleccion, bool pasoExponente) {
-        const int ajustado = AjustarExponente(exponente);
-        if (pasoExponente && exponente != Parametros::kAusente)
-            multiplicar(s, exponente - ajustado);
-        aEleccion(ajustado, eleccion);
+    // Values of a file exponent are brought to its engineering step E'(e), then to the unit chosen.
+    auto normalizado = [&](int exponente, int eleccion, bool pasoExponente = true) {
+        multiplicar(s, PotenciaMostrada(exponente, eleccion, pasoExponente));
     };
     switch (grupo) {
     case Grupo::Ninguno:
         break;
     case Grupo::Corriente:
-        normalizado(p.exponenteCorriente, e_.UNIDADA, true);
+        normalizado(p.exponenteCorriente, e_.UNIDADA);
         break;
     case Grupo::CorrienteNeutro:
-        normalizado(p.exponenteNeutro, e_.UNIDADAN, true);
+        normalizado(p.exponenteNeutro, e_.UNIDADAN);
         break;
+    // Powers and energies follow the rule of the voltages, so that 10^1 W shows as kW and 10^4 W as MW.
     case Grupo::PotenciaActiva:
-        aEleccion(p.exponentePotencia, e_.UNIDADW);
+        normalizado(p.exponentePotencia, e_.UNIDADW);
         break;
     case Grupo::PotenciaReactiva:
-        aEleccion(p.exponentePotencia, e_.UNIDADVAR);
+        normalizado(p.exponentePotencia, e_.UNIDADVAR);
         break;
     case Grupo::PotenciaAparente:
-        aEleccion(p.exponentePotencia, e_.UNIDADVA);
+        normalizado(p.exponentePotencia, e_.UNIDADVA);
         break;
     case Grupo::EnergiaActiva:
-        aEleccion(p.exponentePotencia, e_.UNIDADWH);
+        normalizado(p.exponentePotencia, e_.UNIDADWH);
         break;
     case Grupo::EnergiaReactiva:
-        aEleccion(p.exponentePotencia, e_.UNIDADVARH);
+        normalizado(p.exponentePotencia, e_.UNIDADVARH);
         break;
     case Grupo::Frecuencia:
         multiplicar(s, p.exponenteFrecuencia);
         break;
     case Grupo::TensionFundamental:
     case Grupo::Tension:
-        normalizado(p.exponenteTension, e_.UNIDADV, true);
+        normalizado(p.exponenteTension, e_.UNIDADV);
         break;
     case Grupo::TensionEstadistica:
         normalizado(p.exponenteTension, e_.UNIDADV, false);
         break;
     case Grupo::TensionNeutroTierra:
-        normalizado(p.exponenteTensionNeutro, e_.UNIDADV, true);
+        normalizado(p.exponenteTensionNeutro, e_.UNIDADV);
         break;
     case Grupo::Plt:
         for (double& v : s)

@@ -93,6 +93,14 @@ int IndiceUnidad(int exponente) {
     return exponente == Parametros::kAusente ? 3 : exponente / 3 + 3;
 }
 
+int PotenciaMostrada(int exponente, int eleccion, bool pasoExponente) {
+    const int ajustado = AjustarExponente(exponente);
+    int r = pasoExponente && exponente != Parametros::kAusente ? exponente - ajustado : 0;
+    if (eleccion >= 1)
+        r += 3 * IndiceUnidad(ajustado) - 3 * eleccion;
+    return r;
+}
+
 Unidad DameUnidadV(const Parametros& p, const Elecciones& e) {
     return DameUnidad(kTextosTension, e.UNIDADV, AjustarExponente(p.exponenteTension));
 }
@@ -102,7 +110,7 @@ Unidad DameUnidadA(const Parametros& p, const Elecciones& e) {
 }
 
 Unidad DameUnidadW(const Parametros& p, const Elecciones& e) {
-    return DameUnidad(kTextosPotencia, e.UNIDADW, p.exponentePotencia);
+    return DameUnidad(kTextosPotencia, e.UNIDADW, AjustarExponente(p.exponentePotencia));
 }
 
 Unidad DameUnidadAN(const Parametros& p, const Elecciones& e) {

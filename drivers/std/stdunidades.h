@@ -43,6 +43,10 @@ Elecciones LeerUnidadesDecimales();
 // The unit index of a power of ten: 3 for the absent exponent 1000, else exponente / 3 + 3.
 int IndiceUnidad(int exponente);
 
+// The power of ten that brings a value stored in units of 10^e to the unit shown: first to the engineering step
+// E'(e) (not for the absent exponent, nor without `pasoExponente`), then, with a choice u >= 1, to 10^(3u - 9).
+int PotenciaMostrada(int exponente, int eleccion, bool pasoExponente = true);
+
 // A unit text and its power of ten.
 struct Unidad {
     std::string texto;
@@ -50,7 +54,7 @@ struct Unidad {
 };
 
 // The unit of voltage, current, active power and neutral current of a file: with a choice u >= 1 the text of u
-// ("?" above 5) and 3u - 9; without, the text of the file's own power (E'(eV), E'(eA), eW, E'(eN)).
+// ("?" above 5) and 3u - 9; without, the text of the file's own power (E'(eV), E'(eA), E'(eW), E'(eN)).
 Unidad DameUnidadV(const Parametros& p, const Elecciones& e);
 Unidad DameUnidadA(const Parametros& p, const Elecciones& e);
 Unidad DameUnidadW(const Parametros& p, const Elecciones& e);

@@ -163,6 +163,52 @@ TEST(Series, MaximumDemandIsScaledAsTheCodeTheHeaderNames) {
                  {50.0, 2.5});
 }
 
+// A power exponent that is not a multiple of 3 is brought to its engineering step, as the voltage's: 100 stored
+// at 10^1 W is 1 kW, whatever the unit shown, in the value, its unit text and its decimals.
+TEST(Series, PowersOfAnyExponentShowTheirTrueValue) {
+    const struct {
+        int codigo, categoria, posicion, exponente;
+        const char* eleccion; // the unit choice that applies, or nullptr
+        int unidad;
+        double valor;
+        const char* texto;
+        int decimales;
+    } casos[] = {
+        {12, 6, 0, 1, nullptr, 0, 1.0, "kW", 2},
+        {12, 6, 0, 1, "UNIDADW", 4, 1.0, "kW", 2},
+        {12, 6, 0, 1, "UNIDADW", 3, 1000.0, "W", 0},
+        {12, 6, 0, -1, nullptr, 0, 10.0, "W", 1},
+        {12, 6, 0, 2, "UNIDADW", 5, 0.01, "MW", 4},
+        {20, 9, 0, 1, nullptr, 0, 1.0, "kvar", 2},
+        {1009, 19, 0, 4, "UNIDADVA", 4, 1000.0, "kVA", 0},
+        {46, 20, 0, 4, nullptr, 0, 1.0, "MWh", 3},
+        {48, 20, 2, 1, "UNIDADVARH", 3, 1000.0, "varh", 0},
+        {817, 45, 0, 1, "UNIDADW", 4, 1.0, "kW", 2}, // maximum demand in the unit of code 12
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << "code " << c.codigo << " eW " << c.exponente << " "
+                                        << (c.eleccion ? c.eleccion : "-") << " " << c.unidad);
+        for (const char* u : {"UNIDADW", "UNIDADVAR", "UNIDADVA", "UNIDADWH", "UNIDADVARH"})
+            rekordtest::ajuste(u, 0);
+        if (c.eleccion)
+            rekordtest::ajuste(c.eleccion, c.unidad);
+        Objeto o;
+        Fichero f(fichero({{desc(S8, 322), c.exponente}}, {desc(U32, c.codigo)}, columna({100})));
+        o.cargar(f.ruta());
+        auto t = o.enviar(10022, {int32_t(c.categoria), int32_t(c.posicion)});
+        const auto pv = rekordtest::enteros(t, 0);
+        ASSERT_EQ(pv.size(), 2u);
+        ASSERT_GE(pv[1], 0);
+        auto v = o.enviar(10001, {pv[0], pv[1]});
+        esperarSerie(rekordtest::dobles(v, 0), {c.valor}, 1e-12);
+        auto u = o.enviar(10003, {pv[0], pv[1]});
+        const auto texto = rekordtest::bytes(u, 0);
+        EXPECT_EQ(std::string(texto.begin(), std::find(texto.begin(), texto.end(), 0)), c.texto);
+        auto d = o.enviar(10021, {pv[0], pv[1]});
+        EXPECT_EQ(rekordtest::enteros(d, 0), std::vector<int32_t>{c.decimales});
+    }
+}
+
 TEST(Series, NoValueIsNeverScaled) {
     rekordtest::ajuste("UNIDADV", 4);
     const auto s =
