@@ -407,6 +407,8 @@ private:
     // Writes the row into row r of group g when one of its codes is present (always with `siempre`); answers
     // whether it did. A full group takes no more rows.
     bool escribirFila(TablaInforme& t, int g, int& r, const Fila& fila, bool siempre = false) const;
+    // Whether one of the row's codes is present.
+    bool filaPresente(const Fila& fila) const;
     // Row 0 of group g as label / value pairs; answers the number of pairs.
     int escribirPares(TablaInforme& t, int g, const std::vector<Par>& pares) const;
     void cabeceras(TablaInforme& t, int g, int primera, std::initializer_list<std::string> textos) const {
@@ -493,11 +495,15 @@ void Constructor::marcarPresentes(std::array<bool, kTablasInforme>& p) const {
     p[kTablaMaximaDemanda] = fichero_.TieneMaximaDemanda();
 }
 
-bool Constructor::escribirFila(TablaInforme& t, int g, int& r, const Fila& fila, bool siempre) const {
+bool Constructor::filaPresente(const Fila& fila) const {
     bool alguno = false;
     for (int codigo : fila.codigos)
         alguno = alguno || presente(codigo);
-    if ((!alguno && !siempre) || r >= kFilasInforme)
+    return alguno;
+}
+
+bool Constructor::escribirFila(TablaInforme& t, int g, int& r, const Fila& fila, bool siempre) const {
+    if ((!filaPresente(fila) && !siempre) || r >= kFilasInforme)
         return false;
     CasillaInforme& e = t.Casilla(g, r, 0);
     e.etiqueta = etiqueta(fila.etiqueta);
@@ -643,7 +649,10 @@ void Constructor::llenar(TablaInforme& t, const std::vector<std::unique_ptr<Tabl
 void Constructor::valores(TablaInforme& t, int k, const std::vector<std::unique_ptr<TablaInforme>>& anteriores) const {
     cabecerasFases(t, 2, 4);
     const int demanda = fichero_.DameCabecera() ? fichero_.DameCabecera()->DameUnidadesMaximaDemanda() : 12;
+    // The rows that do not fit group 2 go on in group 3, the separator before the side values, laid out as
+    // group 2 without its headings: the cells of group 2 stay where readers look for them.
     int r = 1;
+    int siguientes = 0;
     for (FilaValores fv : kFilasValores) {
         if (fv.soloMedia && k != kTablaMedia)
             continue;
@@ -654,9 +663,19 @@ void Constructor::valores(TablaInforme& t, int k, const std::vector<std::unique_
         Fila f{texto(fv.etiqueta), fv.codigos, fv.categorias[k], fv.extra1, fv.extra2, fv.clase};
         for (int& codigo : f.codigos)
             codigo = codigo < 0 ? -1 : codigo + 100 * k;
-        escribirFila(t, 2, r, f);
+        if (r < kFilasInforme) {
+            escribirFila(t, 2, r, f);
+            continue;
+        }
+        if (siguientes == 0 && filaPresente(f)) {
+            grupo(t, 3, 0, t.grupos[2].columnas, {32, 17, 17, 17, 17});
+            vaciarGrupo(t, 3);
+        }
+        escribirFila(t, 3, siguientes, f);
     }
     filasUsadas(t, 2, r);
+    if (siguientes > 0)
+        filasUsadas(t, 3, siguientes);
 
     // Side values: frequency, neutral current, neutral-to-ground voltage and, in the Average table, the active
     // campaign.
@@ -676,7 +695,7 @@ void Constructor::valores(TablaInforme& t, int k, const std::vector<std::unique_
     if (k == kTablaMedia && presente(312))
         pares.push_back({texto(31225), 0, 3, {0, 1, 201, 0}, indicePagina(80), 0});
     if (escribirPares(t, 4, pares) == 0)
-        t.numeroGrupos = 3;
+        t.numeroGrupos = siguientes > 0 ? 4 : 3;
 }
 
 void Constructor::flicker(TablaInforme& t) const {
