@@ -1,5 +1,6 @@
 #include "drivers/std/stdcatalogue.h"
 
+#include "drivers/common/drivercommands.h"
 #include "drivers/std/TFileSTD.h"
 #include "drivers/std/stdformat.h"
 #include "drivers/std/stdrecords.h"
@@ -226,6 +227,23 @@ int TCatalogoSTD::DameCategoria(int pagina) const {
     if (pagina >= 1000 || pagina < -1)
         return pagina;
     return pagina >= 0 && pagina < paginas_ ? orden_[static_cast<size_t>(pagina)] : -1;
+}
+
+bool TCatalogoSTD::EsPagina(int pagina) const {
+    namespace fd = fx::filedriver;
+    switch (pagina) {
+    case fd::kPaginaNinguna:
+    case fd::kPaginaPeriodo:
+    case fd::kPaginaOrdenes:
+    case fd::kPaginaUnidades:
+    case fd::kPaginaTextos:
+    case fd::kPaginaFases:
+    case fd::kPaginaMaximaDemanda:
+    case fd::kPaginaArmonicos:
+        return true;
+    default:
+        return pagina >= 0 && pagina < paginas_;
+    }
 }
 
 int TCatalogoSTD::DamePagina(int categoria) const {

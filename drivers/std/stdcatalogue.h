@@ -78,6 +78,9 @@ public:
     // Category of a page index; -1 for -1 and for indices beyond the pages; 1000 and above, and below -1,
     // unchanged (the special pages).
     int DameCategoria(int pagina) const;
+    // Whether a read of the page answers: the page indices of the file and the special pages -1 to -4, 1000,
+    // 1001, 1525 and 13000. Any other page appends nothing.
+    bool EsPagina(int pagina) const;
     // Page index of a category; -1 for a category without variables or outside 0..81.
     int DamePagina(int categoria) const;
     // Variable index of a cell within its page; -1 when the cell is absent.

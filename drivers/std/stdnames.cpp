@@ -348,13 +348,16 @@ void LeerDecimales(TFileGenSTD& g, int pagina, int propiedad, TValorMultiple& r,
 
 // The generator's descriptive reads.
 void TFileGenSTD::LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (resultado) fx::stdfile::LeerNombre(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
+    if (resultado && EsPagina(pagina))
+        fx::stdfile::LeerNombre(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
 }
 
 void TFileGenSTD::LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (resultado) fx::stdfile::LeerUnidades(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
+    if (resultado && EsPagina(pagina))
+        fx::stdfile::LeerUnidades(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
 }
 
 void TFileGenSTD::LeerDecimales(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (resultado) fx::stdfile::LeerDecimales(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
+    if (resultado && EsPagina(pagina))
+        fx::stdfile::LeerDecimales(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
 }

@@ -568,7 +568,7 @@ void LeerInfoRegistros(const TFileSTD& fichero, TValorMultiple& resultado) {
 
 // The generator's value reads.
 void TFileGenSTD::LeerValores(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (!resultado)
+    if (!resultado || !EsPagina(pagina))
         return;
     const fx::stdfile::Elecciones elecciones = fx::stdfile::LeerUnidadesDecimales();
     const fx::stdfile::SeriesSTD series(*this, elecciones);

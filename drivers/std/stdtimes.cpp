@@ -395,8 +395,8 @@ void LeerDefinicion(TFileGenSTD& g, int pagina, int propiedad, TValorMultiple& r
         UmbralesCabecera(f, d);
         d[kFase] = -1;
         d[kIdentificador] = 37271;
-    } else if (c >= 81) {
-        // Leakages, and the special pages (1000, 1525, 13000) beyond the catalogue.
+    } else if (c == 81) {
+        // Leakages.
         d[kTipoDatos] = kFugas;
         d[kPeriodo] = -1;
         tablasEn(d, c, s);
@@ -426,17 +426,21 @@ void LeerDefinicion(TFileGenSTD& g, int pagina, int propiedad, TValorMultiple& r
 
 // The generator's reads of times, intervals, labels and definitions.
 void TFileGenSTD::LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (resultado) fx::stdfile::LeerTiempos(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
+    if (resultado && EsPagina(pagina))
+        fx::stdfile::LeerTiempos(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
 }
 
 void TFileGenSTD::LeerIntervalos(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (resultado) fx::stdfile::LeerIntervalos(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
+    if (resultado && EsPagina(pagina))
+        fx::stdfile::LeerIntervalos(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
 }
 
 void TFileGenSTD::LeerEtiquetas(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (resultado) fx::stdfile::LeerEtiquetas(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
+    if (resultado && EsPagina(pagina))
+        fx::stdfile::LeerEtiquetas(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
 }
 
 void TFileGenSTD::LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (resultado) fx::stdfile::LeerDefinicion(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
+    if (resultado && EsPagina(pagina))
+        fx::stdfile::LeerDefinicion(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
 }

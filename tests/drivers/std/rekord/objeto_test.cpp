@@ -240,3 +240,35 @@ TEST(Objeto, PropertiesOutsideThePagesDoNothing) {
     o->GetProperty(0, 0, &valor);
     EXPECT_EQ(valor, 5);
 }
+
+TEST(Objeto, PagesPastThePageCountAnswerNothing) {
+    Objeto o;
+    Fichero f(soloCorriente());
+    o.cargar(f.ruta());
+    // One page: page 0 answers, pages 1 up to the special ones append nothing to any read.
+    EXPECT_EQ(o.enviar(10001, {int32_t(0), int32_t(0)}).ObtNumArrays(), 1);
+    for (int pagina : {1, 2, 81, 999, 1002, 1524, 12999, 20000, -5}) {
+        for (int codigo : {10001, 604, 10002, 10003, 10004, 10013, 10014, 10015, 10021})
+            EXPECT_EQ(o.enviar(codigo, {int32_t(pagina), int32_t(0)}).ObtNumArrays(), 0)
+                << "command " << codigo << " page " << pagina;
+    }
+}
+
+TEST(Objeto, OnlyTheLeakagePageIsOfTheLeakageKind) {
+    // Kind 20 belongs to category 81; the special pages beyond the catalogue take the general rule.
+    Objeto o;
+    Fichero f(soloCorriente());
+    o.cargar(f.ruta());
+    auto sinPagina = o.enviar(10013, {int32_t(-1), int32_t(-1)});
+    const auto general = rekordtest::enteros(sinPagina, 0);
+    ASSERT_EQ(general.size(), 13u);
+    for (const auto& [pagina, propiedad] :
+         std::vector<std::pair<int32_t, int32_t>>{{1000, 1000}, {1525, 1525}, {13000, 5000}}) {
+        auto r = o.enviar(10013, {pagina, propiedad});
+        ASSERT_EQ(r.ObtNumArrays(), 1) << pagina;
+        const auto d = rekordtest::enteros(r, 0);
+        ASSERT_EQ(d.size(), 13u);
+        EXPECT_NE(d[1], 20) << pagina;
+        EXPECT_EQ(d, general) << pagina;
+    }
+}
