@@ -7,11 +7,11 @@ namespace fx::stdfile {
 
 int DameTamanyoTipo(int descriptor) {
     int tipo = (descriptor >> 12) & 0xF;
-    int codigo = descriptor & 0x0FFF;
     switch (tipo) {
+    // The energies (codes 46-51) too: the suite's own writers store them in four bytes.
     case kEntero:
     case kEnteroSinSigno:
-        return codigo >= 46 && codigo <= 51 ? 8 : 4;
+        return 4;
     case kByte:
     case kByteSinSigno:
         return 1;
