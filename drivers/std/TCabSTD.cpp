@@ -230,6 +230,8 @@ std::unique_ptr<TCabSTD> TCabSTD::Leer(std::span<const uint8_t> fichero, FalloCa
     cab->byteControl_ = h[H - ancho];
     if (!cab->marcado_ && !ComprobarSuma(h, H - ancho))
         return rechazar(FalloCabecera::SumaIncorrecta);
+    if (cab->parametros_.puntosOnda > 0) // stored negated
+        return rechazar(FalloCabecera::PuntosNegativos);
 
     cab->disponerRegistro();
     return cab;
@@ -305,6 +307,8 @@ void TCabSTD::disponerRegistro() {
         case Clase::MaximaDemanda: dis.ranuras[c.indice] = indice; break;
         case Clase::ArrayFijo:
             dis.arrays[c.indice] = indice;
+            if (dis.puntosArrays <= 0 && c.palabras > 0)
+                dis.puntosArrays = AjustarPotenciaDos(static_cast<int>(c.palabras));
             if (dis.puntosPrimerArray <= 0 && c.palabras > 0 &&
                 AjustarPotenciaDos(static_cast<int>(c.palabras)) == static_cast<int>(c.palabras))
                 dis.puntosPrimerArray = static_cast<int>(c.palabras);

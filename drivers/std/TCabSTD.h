@@ -27,6 +27,7 @@ enum class FalloCabecera : uint8_t {
     ValoresFuera,       // the header values run past the header
     SinControl,         // no room left for the check field
     SumaIncorrecta,     // the check byte does not match
+    PuntosNegativos,    // a negative wave-form point count (426): the length of its arrays is unknown
 };
 
 // What the reader takes from the header values (codes in brackets); defaults when the header lacks them.

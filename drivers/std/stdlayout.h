@@ -65,6 +65,7 @@ struct Disposicion {
     bool hayMaximaDemanda = false; // a descriptor of a maximum-demand code: the record has its 12 slots
     std::vector<int> contadores;   // descriptors of codes 803 to 808 (the event and bad-voltage counters)
     int puntosPrimerArray = -1;    // point count of the first fixed array kept at its own count
+    int puntosArrays = -1;         // point count of the first fixed array after resampling (at most 256)
 
     Disposicion();
 };

@@ -193,11 +193,16 @@ FalloRegistros LeerRegistros(const TCabSTD& cab, std::span<const uint8_t> ficher
         std::stable_sort(out.registros.begin(), out.registros.end(),
                          [](const TRegSTD& a, const TRegSTD& b) { return a.DameTiempo() < b.DameTiempo(); });
 
+    // The header's count (stored negated) is bounded as the arrays are resampled, and never above what the
+    // records' first fixed array holds.
     int64_t puntos = par.puntosOnda;
     if (puntos == 0 && alguno && valido && dis.puntosPrimerArray > 0)
         puntos = dis.puntosPrimerArray;
-    if (puntos < 0)
+    if (puntos < 0) {
         puntos = AjustarPotenciaDos(static_cast<int>(std::min<int64_t>(-puntos, INT_MAX)));
+        if (alguno && valido && dis.puntosArrays > 0)
+            puntos = std::min<int64_t>(puntos, dis.puntosArrays);
+    }
     out.puntosOnda = static_cast<int32_t>(puntos);
     out.maximaDemanda = dis.hayMaximaDemanda && alguno;
     return FalloRegistros::Ninguno;

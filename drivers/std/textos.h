@@ -26,7 +26,8 @@ inline constexpr int kErrorCierre = 50006;
 inline constexpr int kRegistrosCorruptos = 50009;
 inline constexpr int kFicheroVacio = 50010;
 
-// Category of the file errors.
+// Categories of the memory and the file errors.
+inline constexpr int kCategoriaMemoria = 8;
 inline constexpr int kCategoriaFicheros = 9;
 
 // The driver object: its initial description and alias and its command page.
