@@ -229,6 +229,17 @@ int TCatalogoSTD::DameCategoria(int pagina) const {
     return pagina >= 0 && pagina < paginas_ ? orden_[static_cast<size_t>(pagina)] : -1;
 }
 
+int SubcodigoHistograma(int fase, int i) {
+    switch (fase) {
+    case 0:
+        return i + 6;
+    case 1:
+        return i + 55;
+    default:
+        return i > 38 ? i + 105 : i + 104;
+    }
+}
+
 bool TCatalogoSTD::EsPagina(int pagina) const {
     namespace fd = fx::filedriver;
     switch (pagina) {
@@ -319,7 +330,7 @@ TCatalogoSTD TCatalogoSTD::Construir(const TFileSTD& fichero, bool ignorarCalcul
     // not counted with the variables.
     for (int p = 0; p < 3; ++p)
         for (int i = 0; i < 49; ++i) {
-            const int subcodigo = p == 0 ? i + 6 : p == 1 ? i + 55 : i + 104 + (i > 38);
+            const int subcodigo = SubcodigoHistograma(p, i);
             if (cat.celda(48 + p, i) == kAusente || !arrays.test(static_cast<size_t>(subcodigo)))
                 continue;
             cat.celda(58 + p, i) = cat.celda(61 + p, i) = cat.celda(64 + p, i) = kPresente;

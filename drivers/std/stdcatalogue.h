@@ -36,6 +36,9 @@ Celda MapearDescriptor(int descriptor, bool fueraDeLimites);
 // The record code of a cell (the array sub-code for the categories of arrays: 67-69, 81); -1 for cells and
 // categories without one.
 int CategoriaACodigo(int categoria, int posicion);
+// The histogram array sub-code of order slot i of phase p (0-2) of the statistics pages; L3 skips sub-code
+// 143, the neutral current's wave form.
+int SubcodigoHistograma(int fase, int i);
 // The string resource of a cell's variable name (-1 when the cell has none); the page name is 30001 + category.
 int RecursoNombreVariable(int categoria, int posicion);
 

@@ -4,6 +4,7 @@
 #include "drivers/common/drivercommands.h"
 #include "drivers/std/TFileGenSTD.h"
 #include "drivers/std/TFileSTD.h"
+#include "drivers/std/stdescala.h"
 #include "drivers/std/stdharmonics.h"
 #include "drivers/std/stdharmseries.h"
 #include "drivers/std/stdnames.h"
@@ -46,8 +47,6 @@ constexpr int kTextoIndefinido = 30045;   // "Undefined"
 constexpr int kTextoVn = 50562;           // "Vn L1" .. "In L3"
 constexpr int kTextoPorcentajeFase = 50568; // "%Vn L1" .. "%In L3"
 constexpr int kTextoAn = 50588;
-
-bool entre(int x, int desde, int hasta) { return x >= desde && x <= hasta; }
 
 // What the series read of the generator, its file and its ordinary series.
 class ContextoSTD final : public ContextoArmonicos {

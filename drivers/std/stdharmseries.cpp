@@ -3,6 +3,8 @@
 #include "drivers/common/sinvalor.h"
 #include "drivers/std/stdharmonics.h"
 #include "drivers/std/TCabSTD.h"
+#include "drivers/std/stdcatalogue.h"
+#include "drivers/std/stdescala.h"
 #include "drivers/std/stdqueries.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
@@ -26,12 +28,6 @@ using Serie = std::vector<double>;
 
 Serie sinValores(size_t n) { return Serie(n, kSinValor); }
 
-void multiplicar(Serie& s, double f) {
-    for (double& x : s)
-        if (!esSinValor(x))
-            x *= f;
-}
-
 // The unit choices and the file's exponents the series scale by.
 struct Unidades {
     Elecciones e;
@@ -39,19 +35,16 @@ struct Unidades {
     explicit Unidades(const ContextoArmonicos& c) : e(c.DameElecciones()), p(c.DameParametros()) {}
 };
 
+// The voltage series' own rule (stdseries).
 void factorTension(const Unidades& u, Serie& s) {
-    const int eV = u.p.exponenteTension;
-    const int e = AjustarExponente(eV);
-    multiplicar(s, std::pow(10.0, eV - e));
-    if (u.e.UNIDADV >= 1)
-        multiplicar(s, std::pow(10.0, 3 * IndiceUnidad(e) - 3 * u.e.UNIDADV));
+    multiplicar(s, PotenciaMostrada(u.p.exponenteTension, u.e.UNIDADV));
 }
 
 // The wave-form currents are worked out in mA: to the file's unit (an absent exponent is the ampere, where the
 // literal rule would make every value 0) or to the chosen one.
 void factorCorriente(int exponente, int unidad, Serie& s) {
     const int e = exponente == 1000 ? 0 : exponente;
-    multiplicar(s, unidad <= 0 ? std::pow(10.0, -e - 3) : std::pow(10.0, 6 - 3 * unidad));
+    multiplicar(s, unidad <= 0 ? -e - 3 : 6 - 3 * unidad);
 }
 
 void factorSerie(const Unidades& u, int k, Serie& s) {
@@ -110,29 +103,17 @@ Serie armonicosRegistrados(const ContextoArmonicos& c, int k, int m) {
     Serie s = sinValores(static_cast<size_t>(n) * static_cast<size_t>(m));
     if (!algunaVariable(c, base, base + 48))
         return s;
-    const double escala = std::pow(10.0, c.DameParametros().exponenteArmonicos);
+    const int eH = c.DameParametros().exponenteArmonicos;
     for (int l = 0; l < m; ++l) {
         if (!c.EsVariable(base + l))
             continue;
         for (int r = 0; r < n; ++r) {
             const double v = c.ValorEscalado(r, base + l);
             s[static_cast<size_t>(r) * static_cast<size_t>(m) + static_cast<size_t>(l)] =
-                esSinValor(v) ? v : v * escala;
+                esSinValor(v) ? v : porPotencia10(v, eH);
         }
     }
     return s;
-}
-
-// The histogram sub-code of order slot i of phase p (0-2); L3 skips sub-code 143, the neutral current's array.
-int subcodigoHistograma(int fase, int i) {
-    switch (fase) {
-    case 0:
-        return i + 6;
-    case 1:
-        return i + 55;
-    default:
-        return i > 38 ? i + 105 : i + 104;
-    }
 }
 
 double suma(const Serie& h) {
@@ -330,14 +311,14 @@ Serie LeerMaxArmonicos(const ContextoArmonicos& c, int categoria, int s) {
     const int cuenta = ContarOrdenes(c, base);
     Serie serie = sinValores(n * static_cast<size_t>(cuenta));
     const Unidades u(c);
-    const double f = std::pow(10.0, 3 * IndiceUnidad(AjustarExponente(u.p.exponenteTension)) - 3 * u.e.UNIDADV);
+    const int f = PotenciaMostrada(u.p.exponenteTension, u.e.UNIDADV, false);
     for (int l = 0; l < cuenta; ++l) {
         if (!c.EsVariable(base + l))
             continue;
         for (size_t r = 0; r < n; ++r) {
             double v = c.ValorEscalado(static_cast<int>(r), base + l);
             if (!esSinValor(v) && u.e.UNIDADV >= 1)
-                v *= f;
+                v = porPotencia10(v, f);
             serie[r * static_cast<size_t>(cuenta) + static_cast<size_t>(l)] = v;
         }
     }
@@ -348,17 +329,17 @@ Serie SerieDesviacion(const ContextoArmonicos& c, int s) {
     const int cuenta = ContarOrdenes(c, 1300 + 50 * s);
     const size_t n = static_cast<size_t>(c.DameNumeroRegistros());
     const Unidades u(c);
-    const double escala = std::pow(10.0, u.p.exponenteArmonicos);
-    const double f = u.e.UNIDADV >= 1 ? std::pow(10.0, 9 - 3 * u.e.UNIDADV) : 1;
+    const int eH = u.p.exponenteArmonicos;
+    const int f = u.e.UNIDADV >= 1 ? 9 - 3 * u.e.UNIDADV : 0;
     Serie serie = sinValores(n * static_cast<size_t>(cuenta));
     Serie h;
     for (size_t r = 0; r < n; ++r)
         for (int i = 0; i < cuenta; ++i) {
             double ancho = 0;
-            if (!c.LeerArray(static_cast<int>(r), subcodigoHistograma(s, i), h) ||
+            if (!c.LeerArray(static_cast<int>(r), SubcodigoHistograma(s, i), h) ||
                 !c.ValorCodigo(static_cast<int>(r), 1600 + 50 * s + i, ancho))
                 continue;
-            const double w = ancho * escala;
+            const double w = porPotencia10(ancho, eH);
             const double total = suma(h);
             if (total == 0)
                 continue; // no population: no deviation
@@ -374,7 +355,8 @@ Serie SerieDesviacion(const ContextoArmonicos& c, int s) {
             varianza /= total;
             if (!(varianza > 0))
                 varianza = 0;
-            serie[r * static_cast<size_t>(cuenta) + static_cast<size_t>(i)] = std::sqrt(varianza) * f;
+            serie[r * static_cast<size_t>(cuenta) + static_cast<size_t>(i)] =
+                porPotencia10(std::sqrt(varianza), f);
         }
     return serie;
 }
@@ -384,18 +366,19 @@ Serie SeriePercentil(const ContextoArmonicos& c, int categoria, int s) {
     const int fase = (categoria - 58) % 3;
     const double porcentaje = grupo == 0 ? 50 : grupo == 1 ? 95 : 99;
     const size_t n = static_cast<size_t>(c.DameNumeroRegistros());
-    const int subcodigo = subcodigoHistograma(fase, s);
+    const int subcodigo = SubcodigoHistograma(fase, s);
     Serie serie = sinValores(n);
     if (!c.EsVariable(1300 + 50 * fase + s) || !c.TieneArray(subcodigo))
         return serie;
     const Unidades u(c);
-    const double escala = std::pow(10.0, u.p.exponenteArmonicos);
+    const int eH = u.p.exponenteArmonicos;
     Serie h;
     for (size_t r = 0; r < n; ++r) {
         if (!c.LeerArray(static_cast<int>(r), subcodigo, h))
             continue;
         double ancho = 0;
-        const double w = c.ValorCodigo(static_cast<int>(r), 1600 + 50 * fase + s, ancho) ? ancho * escala : 1;
+        const double w =
+            c.ValorCodigo(static_cast<int>(r), 1600 + 50 * fase + s, ancho) ? porPotencia10(ancho, eH) : 1;
         const double umbral = suma(h) * porcentaje * 0.01;
         double acumulado = 0;
         for (size_t j = 0; j < h.size(); ++j) {
@@ -406,16 +389,13 @@ Serie SeriePercentil(const ContextoArmonicos& c, int categoria, int s) {
             }
         }
     }
-    if (u.e.UNIDADV >= 1) {
-        const int e = AjustarExponente(u.p.exponenteTension);
-        const int uv = u.e.UNIDADV;
-        multiplicar(serie, e == 1000 ? std::pow(10.0, 9 - 3 * uv) : std::pow(10.0, 3 * (e / 3 - uv + 3)));
-    }
+    if (u.e.UNIDADV >= 1)
+        multiplicar(serie, PotenciaMostrada(u.p.exponenteTension, u.e.UNIDADV, false));
     return serie;
 }
 
 Serie SerieDistribucion(const ContextoArmonicos& c, int categoria, int s) {
-    const int subcodigo = subcodigoHistograma(categoria - 67, s);
+    const int subcodigo = SubcodigoHistograma(categoria - 67, s);
     const size_t n = static_cast<size_t>(c.DameNumeroRegistros());
     Serie h;
     if (!c.TieneArray(subcodigo) || n == 0 || !c.LeerArray(0, subcodigo, h))

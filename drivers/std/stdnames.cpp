@@ -3,6 +3,7 @@
 
 #include "drivers/std/TFileGenSTD.h"
 #include "drivers/std/TFileSTD.h"
+#include "drivers/std/stdescala.h"
 #include "drivers/std/stdseries.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
@@ -41,13 +42,6 @@ int negativo(int exponente) {
     return cero(exponente) < 0 ? -cero(exponente) : 0;
 }
 
-struct Tramo {
-    int16_t desde, hasta;
-};
-bool en(int codigo, std::initializer_list<Tramo> tramos) {
-    return std::any_of(tramos.begin(), tramos.end(),
-                       [codigo](const Tramo& t) { return codigo >= t.desde && codigo <= t.hasta; });
-}
 
 // The harmonic codes of the six phase quantities: 501-549 VL1 .. 751-799 IL3.
 bool esArmonico(int codigo) {
@@ -126,7 +120,7 @@ std::string TextoDistorsion(bool corriente, const Elecciones& e) {
 
 std::string UnidadPorCodigo(int k, const TFileSTD& f, const Elecciones& e) {
     const Parametros& p = f.DameParametros();
-    if (en(k, {{0, 7},
+    if (enTramos(k, {{0, 7},
                {100, 107},
                {200, 207},
                {60, 62},
@@ -146,27 +140,27 @@ std::string UnidadPorCodigo(int k, const TFileSTD& f, const Elecciones& e) {
                {829, 840},
                {855, 866}}))
         return TextoMagnitud(Magnitud::Tension, p, e);
-    if (en(k, {{8, 11}, {108, 111}, {208, 211}, {650, 650}, {700, 700}, {750, 750}}))
+    if (enTramos(k, {{8, 11}, {108, 111}, {208, 211}, {650, 650}, {700, 700}, {750, 750}}))
         return TextoMagnitud(Magnitud::Corriente, p, e);
-    if (en(k, {{59, 59}, {159, 159}, {259, 259}})) return TextoMagnitud(Magnitud::Neutro, p, e);
-    if (en(k, {{12, 19}, {112, 119}, {212, 219}})) return TextoMagnitud(Magnitud::Activa, p, e);
-    if (en(k, {{20, 35}, {120, 135}, {220, 235}})) return TextoMagnitud(Magnitud::Reactiva, p, e);
-    if (en(k, {{36, 43}, {136, 143}, {236, 243}, {85, 99}, {1029, 1029}, {1129, 1129}, {1229, 1229}}))
+    if (enTramos(k, {{59, 59}, {159, 159}, {259, 259}})) return TextoMagnitud(Magnitud::Neutro, p, e);
+    if (enTramos(k, {{12, 19}, {112, 119}, {212, 219}})) return TextoMagnitud(Magnitud::Activa, p, e);
+    if (enTramos(k, {{20, 35}, {120, 135}, {220, 235}})) return TextoMagnitud(Magnitud::Reactiva, p, e);
+    if (enTramos(k, {{36, 43}, {136, 143}, {236, 243}, {85, 99}, {1029, 1029}, {1129, 1129}, {1229, 1229}}))
         return {};
-    if (en(k, {{44, 44}, {144, 144}, {244, 244}, {55, 55}, {155, 155}, {255, 255}, {825, 828}, {851, 854}}))
+    if (enTramos(k, {{44, 44}, {144, 144}, {244, 244}, {55, 55}, {155, 155}, {255, 255}, {825, 828}, {851, 854}}))
         return TextoUnidad(kTextoHz);
-    if (en(k, {{45, 45}, {145, 145}, {245, 245}, {182, 184}, {1009, 1011}, {1109, 1111}, {1209, 1211}}))
+    if (enTramos(k, {{45, 45}, {145, 145}, {245, 245}, {182, 184}, {1009, 1011}, {1109, 1111}, {1209, 1211}}))
         return TextoMagnitud(Magnitud::Aparente, p, e);
-    if (en(k, {{46, 47}, {81, 81}, {146, 147}, {246, 247}}))
+    if (enTramos(k, {{46, 47}, {81, 81}, {146, 147}, {246, 247}}))
         return TextoMagnitud(Magnitud::EnergiaActiva, p, e);
-    if (en(k, {{48, 51}, {148, 151}, {248, 251}})) return TextoMagnitud(Magnitud::EnergiaReactiva, p, e);
-    if (en(k, {{331, 333}})) return TextoUnidad(kTextoSegundos);
-    if (en(k, {{1012, 1014}, {1112, 1114}, {1212, 1214}})) return TextoDistorsion(true, e);
-    if (en(k, {{52, 54}, {152, 154}, {252, 254}, {848, 850}, {874, 876}, {879, 880}}))
+    if (enTramos(k, {{48, 51}, {148, 151}, {248, 251}})) return TextoMagnitud(Magnitud::EnergiaReactiva, p, e);
+    if (enTramos(k, {{331, 333}})) return TextoUnidad(kTextoSegundos);
+    if (enTramos(k, {{1012, 1014}, {1112, 1114}, {1212, 1214}})) return TextoDistorsion(true, e);
+    if (enTramos(k, {{52, 54}, {152, 154}, {252, 254}, {848, 850}, {874, 876}, {879, 880}}))
         return TextoDistorsion(false, e);
-    if (en(k, {{63, 65}, {844, 846}, {870, 872}, {905, 964}})) return TextoUnidad(kTextoPst);
+    if (enTramos(k, {{63, 65}, {844, 846}, {870, 872}, {905, 964}})) return TextoUnidad(kTextoPst);
     if (esArmonico(k)) return TextoUnidad(kTextoArmonicoFase + (k - 501) / 50);
-    if (en(k, {{66, 80}, {97, 99}, {800, 802}, {902, 904}})) return TextoUnidad(kTextoPorcentaje);
+    if (enTramos(k, {{66, 80}, {97, 99}, {800, 802}, {902, 904}})) return TextoUnidad(kTextoPorcentaje);
     return TextoUnidad(kTextoDesconocido);
 }
 
@@ -202,7 +196,7 @@ int DecimalesPorDefecto(int k, const TFileSTD& f, const Elecciones& e) {
     // then those of the unit chosen.
     const int pasoW = std::max(0, potencia(eW) - eW);
     auto decimalesW = [&](int32_t u) { return pasoW + desplazamiento(u, potencia(eW)); };
-    if (en(k, {{36, 43},
+    if (enTramos(k, {{36, 43},
                {136, 143},
                {236, 243},
                {63, 80},
@@ -213,9 +207,9 @@ int DecimalesPorDefecto(int k, const TFileSTD& f, const Elecciones& e) {
                {867, 869}}))
         return 2;
     if (k == 847 || k == 873) return 3;
-    if (en(k, {{44, 44}, {144, 144}, {244, 244}, {55, 55}, {155, 155}, {255, 255}, {825, 828}, {851, 854}}))
+    if (enTramos(k, {{44, 44}, {144, 144}, {244, 244}, {55, 55}, {155, 155}, {255, 255}, {825, 828}, {851, 854}}))
         return -cero(p.exponenteFrecuencia);
-    if (en(k, {{52, 54},
+    if (enTramos(k, {{52, 54},
                {152, 154},
                {252, 254},
                {1012, 1014},
@@ -225,14 +219,14 @@ int DecimalesPorDefecto(int k, const TFileSTD& f, const Elecciones& e) {
                {874, 876},
                {879, 880}}))
         return ConEleccion(e.DECIMALESDISTORSION, -cero(p.exponenteDistorsion));
-    if (en(k, {{182, 184}}))
+    if (enTramos(k, {{182, 184}}))
         return ConEleccion(e.DECIMALESVA,
                            e.UNIDADVA >= 1 ? pasoW + 3 * (e.UNIDADVA - potencia(eW) / 3) - 8 : 1);
-    if (en(k, {{97, 99}})) return 1;
-    if (en(k, {{1300, 1749}})) return ConEleccion(e.DECIMALESV, e.UNIDADV >= 1 ? 3 * e.UNIDADV - 8 : 1);
+    if (enTramos(k, {{97, 99}})) return 1;
+    if (enTramos(k, {{1300, 1749}})) return ConEleccion(e.DECIMALESV, e.UNIDADV >= 1 ? 3 * e.UNIDADV - 8 : 1);
     if (esArmonico(k)) return -cero(p.exponenteArmonicos);
-    if (en(k, {{800, 802}, {902, 904}})) return 3;
-    if (en(k, {{56, 58},
+    if (enTramos(k, {{800, 802}, {902, 904}})) return 3;
+    if (enTramos(k, {{56, 58},
                {156, 158},
                {256, 258},
                {1006, 1008},
@@ -248,30 +242,30 @@ int DecimalesPorDefecto(int k, const TFileSTD& f, const Elecciones& e) {
                {600, 600}}))
         return ConEleccion(e.DECIMALESV,
                            std::max(0, potencia(eV) - cero(eV)) + desplazamiento(e.UNIDADV, potencia(eV)));
-    if (en(k, {{1015, 1015}, {1115, 1115}, {1215, 1215}})) {
+    if (enTramos(k, {{1015, 1015}, {1115, 1115}, {1215, 1215}})) {
         // The neutral-to-ground voltage moves by the step of g itself, not of the file's exponent.
         const int g = negativo(p.exponenteTensionNeutro);
         return ConEleccion(e.DECIMALESV, g + desplazamiento(e.UNIDADV, AjustarExponente(g)));
     }
-    if (en(k, {{8, 11}, {108, 111}, {208, 211}, {650, 650}, {700, 700}, {750, 750}}))
+    if (enTramos(k, {{8, 11}, {108, 111}, {208, 211}, {650, 650}, {700, 700}, {750, 750}}))
         return ConEleccion(e.DECIMALESA,
                            std::max(0, potencia(eA) - cero(eA)) + desplazamiento(e.UNIDADA, potencia(eA)));
-    if (en(k, {{59, 59}, {159, 159}, {259, 259}}))
+    if (enTramos(k, {{59, 59}, {159, 159}, {259, 259}}))
         return ConEleccion(e.DECIMALESAN, desplazamiento(e.UNIDADAN, cero(p.exponenteNeutro)));
-    if (en(k, {{12, 19}, {112, 119}, {212, 219}}))
+    if (enTramos(k, {{12, 19}, {112, 119}, {212, 219}}))
         return ConEleccion(e.DECIMALESW, decimalesW(e.UNIDADW));
-    if (en(k, {{20, 35}, {120, 135}, {220, 235}}))
+    if (enTramos(k, {{20, 35}, {120, 135}, {220, 235}}))
         return ConEleccion(e.DECIMALESVAR, decimalesW(e.UNIDADVAR));
-    if (en(k, {{45, 45}, {145, 145}, {245, 245}, {1009, 1011}, {1109, 1111}, {1209, 1211}})) {
+    if (enTramos(k, {{45, 45}, {145, 145}, {245, 245}, {1009, 1011}, {1109, 1111}, {1209, 1211}})) {
         int r = decimalesW(e.UNIDADVA);
         if (f.IndiceCodigo(k) < 0) // calculated: the digits of V x I come on top
             r += negativo(eV) + desplazamiento(e.UNIDADV, potencia(eV)) +
                  desplazamiento(e.UNIDADA, cero(eA)) + eW;
         return ConEleccion(e.DECIMALESVA, r);
     }
-    if (en(k, {{46, 47}, {146, 147}, {246, 247}}))
+    if (enTramos(k, {{46, 47}, {146, 147}, {246, 247}}))
         return ConEleccion(e.DECIMALESWH, e.UNIDADWH >= 1 ? decimalesW(e.UNIDADWH) : 3);
-    if (en(k, {{48, 51}, {148, 151}, {248, 251}}))
+    if (enTramos(k, {{48, 51}, {148, 151}, {248, 251}}))
         return ConEleccion(e.DECIMALESVARH, e.UNIDADVARH >= 1 ? decimalesW(e.UNIDADVARH) : 3);
     if (k == 1029 || k == 1129 || k == 1229) {
         const int fase = (k - 1029) / 100;

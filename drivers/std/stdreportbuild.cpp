@@ -5,6 +5,7 @@
 #include "drivers/common/drivercommands.h"
 #include "drivers/std/TFileGenSTD.h"
 #include "drivers/std/TFileSTD.h"
+#include "drivers/std/stdescala.h"
 #include "drivers/std/stdcatalogue.h"
 #include "drivers/std/stdreporttexts.h"
 #include "drivers/std/stdunidades.h"
@@ -310,28 +311,22 @@ const FilaValores kFilasValores[] = {
     {30080, {1029, 1129, 1229, -1}, {79, 79, 79}, 6, 0, 0, true},
 };
 
-bool en(int codigo, std::initializer_list<std::pair<int, int>> tramos) {
-    for (const auto& [desde, hasta] : tramos)
-        if (codigo >= desde && codigo <= hasta)
-            return true;
-    return false;
-}
 
 // The maximum-demand row shows its values as the quantity the file's demand is of (header code 391).
 void extrasDemanda(int codigo, FilaValores& fila) {
-    if (en(codigo, {{0, 7}, {56, 58}, {60, 62}, {100, 107}, {156, 158}, {200, 207}, {256, 258}, {500, 500},
+    if (enTramos(codigo, {{0, 7}, {56, 58}, {60, 62}, {100, 107}, {156, 158}, {200, 207}, {256, 258}, {500, 500},
                     {550, 550}, {600, 600}, {1006, 1008}, {1106, 1108}, {1206, 1208}}))
         fila.extra1 = 0, fila.extra2 = 0, fila.clase = kClaseTension;
-    else if (en(codigo, {{8, 11}, {59, 59}, {108, 111}, {159, 159}, {208, 211}, {259, 259}, {650, 650},
+    else if (enTramos(codigo, {{8, 11}, {59, 59}, {108, 111}, {159, 159}, {208, 211}, {259, 259}, {650, 650},
                          {700, 700}, {750, 750}}))
         fila.extra1 = 0, fila.extra2 = 100, fila.clase = kClaseCorriente;
-    else if (en(codigo, {{12, 19}, {112, 119}, {212, 219}}))
+    else if (enTramos(codigo, {{12, 19}, {112, 119}, {212, 219}}))
         fila.extra1 = 0, fila.extra2 = 200, fila.clase = kClaseActiva;
-    else if (en(codigo, {{20, 35}, {120, 135}, {220, 235}}))
+    else if (enTramos(codigo, {{20, 35}, {120, 135}, {220, 235}}))
         fila.extra1 = 0, fila.extra2 = 200, fila.clase = kClaseReactiva;
-    else if (en(codigo, {{45, 45}, {145, 145}, {182, 184}, {245, 245}, {1009, 1011}, {1109, 1111}, {1209, 1211}}))
+    else if (enTramos(codigo, {{45, 45}, {145, 145}, {182, 184}, {245, 245}, {1009, 1011}, {1109, 1111}, {1209, 1211}}))
         fila.extra1 = 0, fila.extra2 = 200, fila.clase = kClaseAparente;
-    else if (en(codigo, {{46, 51}, {81, 81}, {146, 151}, {246, 251}}))
+    else if (enTramos(codigo, {{46, 51}, {81, 81}, {146, 151}, {246, 251}}))
         fila.extra1 = 7, fila.extra2 = 300, fila.clase = 0;
     else
         fila.extra1 = 6, fila.extra2 = 0, fila.clase = 0;

@@ -4,6 +4,7 @@
 #include "drivers/common/drivercommands.h"
 #include "drivers/std/TFileGenSTD.h"
 #include "drivers/std/TFileSTD.h"
+#include "drivers/std/stdescala.h"
 #include "drivers/std/stdharmreads.h"
 #include "drivers/std/stdharmseries.h"
 #include "drivers/std/stdqueries.h"
@@ -26,39 +27,9 @@ namespace {
 
 constexpr int kBytesTexto = 51; // bytes of one record's text in the text blocks of pages 1000 and 1525
 
-bool entre(int c, int desde, int hasta) {
-    return c >= desde && c <= hasta;
-}
-
 // The same range in the three families of a measurement (value, maximum, minimum: +0, +100, +200).
 bool entreFamilias(int c, int desde, int hasta) {
     return entre(c, desde, hasta) || entre(c, desde + 100, hasta + 100) || entre(c, desde + 200, hasta + 200);
-}
-
-// 10^e, from a table for the exponents files use (series apply them per element).
-double potencia10(int e) {
-    static const auto tabla = [] {
-        std::array<double, 41> t{};
-        for (int i = 0; i <= 40; ++i)
-            t[static_cast<size_t>(i)] = std::pow(10.0, i - 20);
-        return t;
-    }();
-    return e >= -20 && e <= 20 ? tabla[static_cast<size_t>(e + 20)] : std::pow(10.0, e);
-}
-
-// v x 10^e, dividing for negative powers so that decimal values come out as they are written (2301 x 10^-1 is
-// 230.1, not 230.10000000000002).
-double porPotencia10(double v, int e) {
-    return e >= 0 ? v * potencia10(e) : v / potencia10(-e);
-}
-
-// Every element with a value times 10^e.
-void multiplicar(std::span<double> serie, int e) {
-    if (e == 0)
-        return;
-    for (double& v : serie)
-        if (!esSinValor(v))
-            v = porPotencia10(v, e);
 }
 
 // A file exponent that is absent counts as 0 in the apparent-power products.

@@ -3,6 +3,7 @@
 
 #include "drivers/std/TFileGenSTD.h"
 #include "drivers/std/TFileSTD.h"
+#include "drivers/std/stdescala.h"
 #include "drivers/std/stdcatalogue.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValor.h"
@@ -210,13 +211,10 @@ int32_t truncar(double x) {
     return static_cast<int32_t>(std::clamp(std::trunc(x), double(INT32_MIN), double(INT32_MAX)));
 }
 
-bool en(int k, std::initializer_list<std::pair<int, int>> tramos) {
-    return std::any_of(tramos.begin(), tramos.end(), [k](auto t) { return k >= t.first && k <= t.second; });
-}
 
 // Class 1 (harmonics, energy counters, histograms) for the codes of an ordinary variable.
 int32_t claseCodigo(int k, bool fueraDeLimites) {
-    if (en(k, {{501, 549},
+    if (enTramos(k, {{501, 549},
                {551, 599},
                {601, 649},
                {651, 699},
@@ -234,7 +232,7 @@ int32_t claseCodigo(int k, bool fueraDeLimites) {
                {877, 878},
                {881, 889}}))
         return 1;
-    return fueraDeLimites && en(k, {{806, 808}, {812, 814}}) ? 1 : 0;
+    return fueraDeLimites && enTramos(k, {{806, 808}, {812, 814}}) ? 1 : 0;
 }
 
 void tablasEn(Definicion& d, int c, int s) {
@@ -412,7 +410,7 @@ void LeerDefinicion(TFileGenSTD& g, int pagina, int propiedad, TValorMultiple& r
     } else {
         const int k = CategoriaACodigo(c, s);
         d[kClase] = claseCodigo(k, f.DameFueraDeLimites());
-        if (en(k, {{36, 43}, {136, 143}, {236, 243}}))
+        if (enTramos(k, {{36, 43}, {136, 143}, {236, 243}}))
             d[kTipoDatos] = kFactorPotencia;
         else if (c == 55)
             d[kTipoDatos] = kPlt;
