@@ -1,9 +1,9 @@
 // The file-driver commands of the STD driver object.
 #include "drivers/common/TFileMem.h"
-#include "drivers/std/TFileGenSTD.h"
-#include "drivers/std/TFileSTD.h"
-#include "drivers/std/textos.h"
-#include "drivers/std/stdunidades.h"
+#include "drivers/std/catalogue/TFileGenSTD.h"
+#include "drivers/std/reader/TFileSTD.h"
+#include "drivers/std/reader/textos.h"
+#include "drivers/std/series/stdunidades.h"
 #include "drivers/std/plugin/TDFicheroSTD.h"
 #include "framework/values/Comando.h"
 #include "framework/values/TValor.h"

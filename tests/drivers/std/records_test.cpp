@@ -2,7 +2,7 @@
 // rest of the file readable.
 #include "tests/drivers/std/stdtest.h"
 
-#include "drivers/std/stdrecords.h"
+#include "drivers/std/reader/stdrecords.h"
 #include "framework/values/TValor.h"
 #include "platform/settings.h"
 

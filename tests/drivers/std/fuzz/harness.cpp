@@ -2,11 +2,11 @@
 // header, the record loop and every per-record reading the table generator relies on), then loaded by the
 // driver object and read with every read command over its pages and properties. Only the suite's exception
 // may leave a command; an answer sized from a header value alone meets the fuzzer's malloc limit.
-#include "drivers/std/TCabSTD.h"
-#include "drivers/std/TRegSTD.h"
+#include "drivers/std/reader/TCabSTD.h"
+#include "drivers/std/reader/TRegSTD.h"
 #include "drivers/std/plugin/TDFicheroSTD.h"
-#include "drivers/std/stdformat.h"
-#include "drivers/std/stdrecords.h"
+#include "drivers/std/reader/stdformat.h"
+#include "drivers/std/reader/stdrecords.h"
 #include "framework/values/Comando.h"
 #include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValor.h"

@@ -1,8 +1,8 @@
 // The harmonics, wave-form and statistics series: sources, layouts, scaling, labels.
 #include "drivers/common/sinvalor.h"
-#include "drivers/std/TCabSTD.h"
-#include "drivers/std/stdharmonics.h"
-#include "drivers/std/stdharmseries.h"
+#include "drivers/std/reader/TCabSTD.h"
+#include "drivers/std/harmonics/stdharmonics.h"
+#include "drivers/std/harmonics/stdharmseries.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
 #include "tests/drivers/std/harmonics/ondas.h"

@@ -1,5 +1,5 @@
 // Definition records (13 integers) and the phase and identifier tables.
-#include "drivers/std/stdtimes.h"
+#include "drivers/std/series/stdtimes.h"
 #include "tests/drivers/std/names/namestest.h"
 
 #include <gtest/gtest.h>

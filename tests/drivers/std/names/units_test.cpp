@@ -1,5 +1,5 @@
 // Unit texts: by the unit choices, by the file's own exponents, per code, and on the special pages.
-#include "drivers/std/stdnames.h"
+#include "drivers/std/series/stdnames.h"
 #include "tests/drivers/std/names/namestest.h"
 
 #include <gtest/gtest.h>

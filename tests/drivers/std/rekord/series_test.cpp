@@ -3,8 +3,8 @@
 #include "tests/drivers/std/rekord/rekordtest.h"
 
 #include "drivers/common/sinvalor.h"
-#include "drivers/std/TFileGenSTD.h"
-#include "drivers/std/stdseries.h"
+#include "drivers/std/catalogue/TFileGenSTD.h"
+#include "drivers/std/series/stdseries.h"
 #include "framework/values/TValor.h"
 #include "platform/settings.h"
 

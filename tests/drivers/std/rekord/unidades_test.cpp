@@ -1,6 +1,6 @@
 // The unit and decimals choices read for every value read, and the unit texts of a file's magnitudes.
-#include "drivers/std/TCabSTD.h"
-#include "drivers/std/stdunidades.h"
+#include "drivers/std/reader/TCabSTD.h"
+#include "drivers/std/series/stdunidades.h"
 #include "platform/settings.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Which report tables a file gets, in which order, and how they are laid out.
 #include "tests/drivers/std/reports/informestest.h"
 
-#include "drivers/std/TFileSTD.h"
+#include "drivers/std/reader/TFileSTD.h"
 #include "platform/settings.h"
 
 #include <gtest/gtest.h>
