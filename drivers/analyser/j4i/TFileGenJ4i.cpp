@@ -47,8 +47,7 @@ void entrarEnteros(TValorMultiple& r, const std::vector<int32_t>& v) {
 TFileGenJ4i::TFileGenJ4i(const std::string& ruta) : fichero_(std::make_unique<TFileJ4i>(0, ruta)) {
     fichero_->CargarFichero(ruta);
     armonicos_ = std::make_unique<TArmonicos>(*fichero_);
-    for (const auto& r : fichero_->DameRegistros())
-        punteros_.push_back(&r);
+    punteros_ = fx::j4m::Punteros(fichero_->DameRegistros());
     const std::string nombre = ruta + "-" + std::to_string(fichero_->DameTag());
     tabla.Create(kPaginas, 64, nombre.c_str());
     const auto& t = textos();
@@ -68,9 +67,7 @@ TFileMem* TFileGenJ4i::DameFichero() { return fichero_.get(); }
 TFileMem* TFileGenJ4i::ModFichero(TFileMem* fichero) {
     if (auto* j4i = dynamic_cast<TFileJ4i*>(fichero)) {
         fichero_.reset(j4i);
-        punteros_.clear();
-        for (const auto& r : fichero_->DameRegistros())
-            punteros_.push_back(&r);
+        punteros_ = fx::j4m::Punteros(fichero_->DameRegistros());
     } else {
         delete fichero;
     }
@@ -97,16 +94,7 @@ int TFileGenJ4i::DameCodigoMedida(int pagina, int posicion) {
     return pagina == 3 && posicion == 4 ? fx::j4m::kMedidaNeutro : d.primeraMedida + posicion;
 }
 
-fx::j4m::Fuente TFileGenJ4i::fuente() const {
-    fx::j4m::Fuente x;
-    x.registros = punteros_;
-    x.neutro = fichero_->TieneNeutro();
-    if (const TRegJ4i* r = fichero_->DameRegistro(0)) {
-        x.S = r->EscalaCorriente();
-        x.P = r->EscalaPotencia();
-    }
-    return x;
-}
+fx::j4m::Fuente TFileGenJ4i::fuente() const { return fx::j4m::FuenteDe(punteros_, fichero_->TieneNeutro()); }
 
 bool TFileGenJ4i::EnEjeDeTiempos(const TRegJ4i& r, int pagina) const {
     if (pagina >= 0 && pagina < kPaginaArmonicos)

@@ -28,6 +28,143 @@ constexpr PaginaEstandar kPaginas[kPaginasEstandar] = {
     {1, 31061, {52}, {-1}, 37154},
 };
 
+// Page, variable, unit and summary-page texts, the same in the J4M and J4I tables.
+const fx::strings::Entry kTextos[] = {
+    {1384, "Date"},
+    {1385, "Period"},
+    {30001, "Voltage"},
+    {30002, "Maximum voltage"},
+    {30003, "Minimum voltage"},
+    {30004, "Current"},
+    {30005, "Maximum current"},
+    {30006, "Minimum current"},
+    {30007, "Active power"},
+    {30008, "Reactive power L"},
+    {30009, "Reactive power C"},
+    {30010, "Power factor"},
+    {30011, "Energy"},
+    {30012, "Frequency"},
+    {31003, "Phase 1"},
+    {31004, "Phase 2"},
+    {31005, "Phase 3"},
+    {31006, "Phase III"},
+    {31007, "Phase 1"},
+    {31008, "Phase 2"},
+    {31009, "Phase 3"},
+    {31010, "Phase 1"},
+    {31011, "Phase 2"},
+    {31012, "Phase 3"},
+    {31013, "Phase 1"},
+    {31014, "Phase 2"},
+    {31015, "Phase 3"},
+    {31016, "Phase III"},
+    {31017, "Phase 1"},
+    {31018, "Phase 2"},
+    {31019, "Phase 3"},
+    {31020, "Phase 1"},
+    {31021, "Phase 2"},
+    {31022, "Phase 3"},
+    {31023, "Phase 1 +"},
+    {31024, "Phase 1 -"},
+    {31025, "Phase 2 +"},
+    {31026, "Phase 2 -"},
+    {31027, "Phase 3 +"},
+    {31028, "Phase 3 -"},
+    {31029, "Phase III +"},
+    {31030, "Phase III -"},
+    {31031, "Phase 1 +"},
+    {31032, "Phase 1 -"},
+    {31033, "Phase 2 +"},
+    {31034, "Phase 2 -"},
+    {31035, "Phase 3 +"},
+    {31036, "Phase 3 -"},
+    {31037, "Phase III +"},
+    {31038, "Phase III -"},
+    {31039, "Phase 1 +"},
+    {31040, "Phase 1 -"},
+    {31041, "Phase 2 +"},
+    {31042, "Phase 2 -"},
+    {31043, "Phase 3 +"},
+    {31044, "Phase 3 -"},
+    {31045, "Phase III +"},
+    {31046, "Phase III -"},
+    {31047, "Phase 1 +"},
+    {31048, "Phase 1 -"},
+    {31049, "Phase 2 +"},
+    {31050, "Phase 2 -"},
+    {31051, "Phase 3 +"},
+    {31052, "Phase 3 -"},
+    {31053, "Phase III +"},
+    {31054, "Phase III -"},
+    {31055, "Active energy +"},
+    {31056, "Active energy -"},
+    {31057, "Reactive energy L +"},
+    {31059, "Reactive energy C +"},
+    {31060, "Reactive energy C -"},
+    {31061, "Frequency"},
+    {50100, "Phase 1"},
+    {50101, "Phase 2"},
+    {50102, "Phase 3"},
+    {50103, "Phase III"},
+    {50200, "Voltage"},
+    {50201, "Maximum Voltage"},
+    {50202, "Minimum Voltage"},
+    {50207, "Reactive P. L "},
+    {50208, "Reactive P. C "},
+    {50209, "Power factor"},
+    {50210, "Energy"},
+    {50211, "Frequency"},
+    {50212, "Current"},
+    {50213, "Maximum Current"},
+    {50214, "Minimum Current"},
+    {50215, "Power"},
+    {50216, "Active"},
+    {50217, "Reactive L"},
+    {50218, "Reactive C"},
+    {50219, "General Data"},
+    {50227, "Neutral current"},
+    {50300, "Positives"},
+    {50511, "Unit V"},
+    {50512, "Unit A"},
+    {50513, "Unit W"},
+    {50515, "uV"},
+    {50516, "mV"},
+    {50517, "V"},
+    {50518, "kV"},
+    {50519, "MV"},
+    {50520, "uA"},
+    {50521, "mA"},
+    {50522, "A"},
+    {50523, "kA"},
+    {50524, "MA"},
+    {50525, "uW"},
+    {50526, "mW"},
+    {50527, "W"},
+    {50528, "kW"},
+    {50529, "MW"},
+    {50530, "uvar"},
+    {50531, "mvar"},
+    {50532, "var"},
+    {50533, "kvar"},
+    {50534, "Mvar"},
+    {50535, "uVA"},
+    {50536, "mVA"},
+    {50537, "VA"},
+    {50538, "kVA"},
+    {50539, "MVA"},
+    {50540, "uWh"},
+    {50541, "mWh"},
+    {50542, "Wh"},
+    {50543, "kWh"},
+    {50544, "MWh"},
+    {50545, "uvarh"},
+    {50546, "mvarh"},
+    {50547, "varh"},
+    {50548, "kvarh"},
+    {50549, "Mvarh"},
+    {50558, "Hz"},
+};
+
 // The value of a field as a double; the no-value answer when the record has no such field.
 double campo(const TRegJ4m& r, int f) {
     TValor v;
@@ -41,6 +178,8 @@ int decimalesPotencia(int eleccion) { return eleccion <= 2 ? 1 : eleccion == 3 ?
 
 const PaginaEstandar& Pagina(int pagina) { return kPaginas[pagina]; }
 
+std::span<const fx::strings::Entry> textosEstandar() { return kTextos; }
+
 void PublicarPaginas(TTablaLogica& tabla, const fx::strings::Table& t, bool neutro, int nombreNeutro) {
     for (int p = 0; p < kPaginasEstandar; ++p) {
         const PaginaEstandar& d = kPaginas[p];
@@ -53,6 +192,17 @@ void PublicarPaginas(TTablaLogica& tabla, const fx::strings::Table& t, bool neut
         }
         tabla.ModPagina(&pagina, p);
     }
+}
+
+Fuente FuenteDe(std::span<const TRegJ4m* const> registros, bool neutro) {
+    Fuente x;
+    x.registros = registros;
+    x.neutro = neutro;
+    if (!registros.empty()) {
+        x.S = registros.front()->EscalaCorriente();
+        x.P = registros.front()->EscalaPotencia();
+    }
+    return x;
 }
 
 double EscalaTension(const Ajustes& a) { return a.UNIDADV > 0 ? fx::analyser::PotenciaMil(3 - a.UNIDADV) : 1; }

@@ -15,6 +15,7 @@ class TTablaLogica;
 
 namespace fx::strings {
 class Table;
+struct Entry;
 }
 
 namespace fx::j4m {
@@ -34,6 +35,9 @@ struct PaginaEstandar {
 const PaginaEstandar& Pagina(int pagina);
 inline constexpr int kMedidaNeutro = 37281;
 
+// The texts of the pages, their units and the summary page that both plug-ins' tables hold.
+std::span<const fx::strings::Entry> textosEstandar();
+
 // Pages 0-11 into `tabla` (already created with its page count), named from the plug-in's texts; the neutral
 // current's name is `nombreNeutro`.
 void PublicarPaginas(TTablaLogica& tabla, const fx::strings::Table& textos, bool neutro, int nombreNeutro);
@@ -46,6 +50,18 @@ struct Fuente {
     int P = 0; // power scale code
     int Pprima() const { return P == 16 ? 5 : P + 3; }
 };
+
+// The records of a parser in order, as a Fuente reads them.
+template <class Registros>
+std::vector<const TRegJ4m*> Punteros(const Registros& registros) {
+    std::vector<const TRegJ4m*> p;
+    p.reserve(registros.size());
+    for (const auto& r : registros)
+        p.push_back(&r);
+    return p;
+}
+// The common scales are those of the first record (every record has them once loaded).
+Fuente FuenteDe(std::span<const TRegJ4m* const> registros, bool neutro);
 
 // The series of field f for direction s (1 negative), one value per time of the standard pages: a record of the
 // other direction places 0.0 (an energy the last counter value), or nothing when it is the other half of a pair;
