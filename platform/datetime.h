@@ -21,6 +21,18 @@ struct Civil {
 // it is not a valid date or cannot be converted.
 FX_EXPORT bool utcToLocal(Civil& time);
 
+// An OLE automation date: days since 1899-12-30 00:00, the time of day as the fraction (for dates before
+// 1899-12-30 the fraction still counts forward from midnight), with a validity status.
+struct FX_EXPORT OleDate {
+    double days = 0; // [d]
+    bool valid = false;
+
+    // Invalid when the fields are no calendar date and time (year 100 to 9999).
+    static OleDate fromCivil(const Civil& time);
+    // The fields to the nearest second; false for an invalid date.
+    bool toCivil(Civil& time) const;
+};
+
 // The date in the user's default locale's short format; empty for an invalid date.
 FX_EXPORT std::string shortDate(int year, int month, int day);
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <tuple>
 
 namespace {
 
@@ -79,4 +80,24 @@ TEST(DateTime, LocaleShortDateAndTimePicture) {
     EXPECT_EQ(fx::datetime::timeText(24, 0, 0, 0, "HH:mm:ss"), "");
     EXPECT_EQ(fx::datetime::timeText(1, 0, 0, 1000, "HH:mm:ss"), "");
     QLocale::setDefault(QLocale::c());
+}
+
+TEST(OleDate, DaysSince1899) {
+    EXPECT_EQ(fx::datetime::OleDate::fromCivil({1899, 12, 30, 0, 0, 0}).days, 0.0);
+    EXPECT_EQ(fx::datetime::OleDate::fromCivil({1900, 1, 1, 18, 0, 0}).days, 2.75);
+    EXPECT_EQ(fx::datetime::OleDate::fromCivil({1899, 12, 29, 6, 0, 0}).days, -1.25);
+    fx::datetime::Civil c;
+    ASSERT_TRUE((fx::datetime::OleDate{-1.25, true}).toCivil(c));
+    EXPECT_EQ((std::tuple{c.year, c.month, c.day, c.hour}), (std::tuple{1899, 12, 29, 6}));
+    EXPECT_FALSE(fx::datetime::OleDate::fromCivil({2023, 2, 29, 0, 0, 0}).valid);
+}
+
+TEST(OleDate, InvalidAndFarDates) {
+    fx::datetime::Civil c;
+    EXPECT_FALSE(fx::datetime::OleDate{}.toCivil(c));
+    EXPECT_FALSE((fx::datetime::OleDate{1e300, true}).toCivil(c));
+    EXPECT_FALSE(fx::datetime::OleDate::fromCivil({2024, 1, 1, 24, 0, 0}).valid);
+    // Rounded to the second, carrying into the next day.
+    ASSERT_TRUE((fx::datetime::OleDate{1.9999999, true}).toCivil(c));
+    EXPECT_EQ((std::tuple{c.year, c.month, c.day, c.hour}), (std::tuple{1900, 1, 1, 0}));
 }
