@@ -4,6 +4,7 @@
 
 #include "platform/export.h"
 
+#include <cstdint>
 #include <string>
 
 namespace fx::datetime {
@@ -17,8 +18,8 @@ struct Civil {
     int second = 0;
 };
 
-// Converts a UTC time to local time (TZ, else the system zone). Answers false and leaves the time unchanged when
-// it is not a valid date or cannot be converted.
+// Converts a UTC time to local time (TZ, else the system zone). Answers false and leaves the time unchanged
+// when it is not a valid date or cannot be converted.
 FX_EXPORT bool utcToLocal(Civil& time);
 
 // The date in the user's default locale's short format; empty for an invalid date.
@@ -27,5 +28,25 @@ FX_EXPORT std::string shortDate(int year, int month, int day);
 // The time of day written with a picture (H/HH hours, mm minutes, ss seconds, zzz milliseconds) in the user's
 // default locale; empty for an invalid time.
 FX_EXPORT std::string timeText(int hour, int minute, int second, int millisecond, const std::string& picture);
+
+// Days from 1970-01-01 of a date of the proleptic Gregorian calendar (month 1 to 12; the day is counted as it
+// stands, so day 0 is the last day of the month before).
+FX_EXPORT int64_t daysFromCivil(int64_t year, int month, int day);
+
+// A serial date, as charts and spreadsheets count time: days since 1899-12-30 00:00, the time of day as the
+// fraction; its own calendar arithmetic, no time zone.
+class FX_EXPORT SerialDate {
+public:
+    SerialDate() = default;
+    explicit SerialDate(double days) : days_(days) {}
+    static SerialDate fromCivil(const Civil& time, int millisecond = 0);
+
+    double days() const { return days_; }
+    // The date and time, rounded to the nearest millisecond (which `millisecond` receives).
+    Civil civil(int* millisecond = nullptr) const;
+
+private:
+    double days_ = 0.0;
+};
 
 } // namespace fx::datetime

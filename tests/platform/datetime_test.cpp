@@ -1,4 +1,6 @@
 #include "platform/datetime.h"
+#include "platform/numbers.h"
+#include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +8,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -21,11 +25,13 @@ struct Zone {
     }
 };
 
-fx::datetime::Civil civil(int y, int mo, int d, int h, int mi, int s) { return {y, mo, d, h, mi, s}; }
+fx::datetime::Civil civil(int y, int mo, int d, int h, int mi, int s) {
+    return {y, mo, d, h, mi, s};
+}
 
 bool same(const fx::datetime::Civil& a, const fx::datetime::Civil& b) {
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
-           a.second == b.second;
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+           a.minute == b.minute && a.second == b.second;
 }
 
 } // namespace
@@ -46,9 +52,9 @@ TEST(DateTime, UtcToLocalFollowsTheZoneRules) {
     for (auto& c : cases) {
         fx::datetime::Civil t = c.utc;
         EXPECT_TRUE(fx::datetime::utcToLocal(t));
-        EXPECT_TRUE(same(t, c.local)) << c.utc.year << "-" << c.utc.month << "-" << c.utc.day << " " << c.utc.hour
-                                      << ":" << c.utc.minute << " gave " << t.day << " " << t.hour << ":"
-                                      << t.minute;
+        EXPECT_TRUE(same(t, c.local))
+            << c.utc.year << "-" << c.utc.month << "-" << c.utc.day << " " << c.utc.hour << ":"
+            << c.utc.minute << " gave " << t.day << " " << t.hour << ":" << t.minute;
     }
 }
 
@@ -80,3 +86,56 @@ TEST(DateTime, LocaleShortDateAndTimePicture) {
     EXPECT_EQ(fx::datetime::timeText(1, 0, 0, 1000, "HH:mm:ss"), "");
     QLocale::setDefault(QLocale::c());
 }
+
+namespace {
+
+TEST(SerialDate, AgreesWithPythonDatetime) {
+    std::string salida;
+    ASSERT_EQ(fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR +
+                              "/tests/platform/serial_oracle.py 5",
+                          &salida),
+              0);
+    std::istringstream in(salida);
+    std::string linea;
+    int casos = 0;
+    while (std::getline(in, linea)) {
+        std::istringstream campos(linea);
+        fx::datetime::Civil c;
+        int ms = 0;
+        std::string serialTexto;
+        campos >> c.year >> c.month >> c.day >> c.hour >> c.minute >> c.second >> ms >> serialTexto;
+        const double serial = fx::numbers::parseDouble(serialTexto).value();
+        const double nuestro = fx::datetime::SerialDate::fromCivil(c, ms).days();
+        ASSERT_NEAR(nuestro, serial, 1.0 / 86400000) << linea;
+        int msVuelta = -1;
+        const fx::datetime::Civil vuelta = fx::datetime::SerialDate(serial).civil(&msVuelta);
+        const auto total = [](const fx::datetime::Civil& t, int m) {
+            return ((fx::datetime::daysFromCivil(t.year, t.month, t.day) * 24 + t.hour) * 60 + t.minute) *
+                       60000LL +
+                   t.second * 1000LL + m;
+        };
+        ASSERT_LE(std::llabs(total(vuelta, msVuelta) - total(c, ms)), 1) << linea;
+        ++casos;
+    }
+    EXPECT_EQ(casos, 3000);
+}
+
+TEST(SerialDate, Anchors) {
+    using fx::datetime::Civil;
+    using fx::datetime::SerialDate;
+    EXPECT_EQ(SerialDate::fromCivil(Civil{1899, 12, 30, 0, 0, 0}).days(), 0.0);
+    EXPECT_EQ(SerialDate::fromCivil(Civil{1900, 3, 1, 0, 0, 0}).days(), 61.0); // no 29 February 1900
+    EXPECT_EQ(SerialDate::fromCivil(Civil{2024, 2, 29, 12, 0, 0}).days(), 45351.5);
+    int ms = -1;
+    const Civil c = SerialDate(45351.999999999).civil(&ms); // rounds up into the next day
+    EXPECT_EQ(c.month, 3);
+    EXPECT_EQ(c.day, 1);
+    EXPECT_EQ(c.hour, 0);
+    EXPECT_EQ(ms, 0);
+    const Civil antes = SerialDate(-0.25).civil(&ms);
+    EXPECT_EQ(antes.year, 1899);
+    EXPECT_EQ(antes.day, 29);
+    EXPECT_EQ(antes.hour, 18);
+}
+
+} // namespace
