@@ -238,7 +238,10 @@ void Grafico::reinicializar() {
                 datos.push_back(QCPGraphData(x, y));
                 anterior = x;
             }
-            g->data()->set(datos, false);
+            const bool ordenados =
+                std::is_sorted(datos.cbegin(), datos.cend(),
+                               [](const QCPGraphData& a, const QCPGraphData& b) { return a.key < b.key; });
+            g->data()->set(datos, ordenados);
             const QColor color =
                 deColorRef(static_cast<size_t>(s) < colores.size() ? colores[static_cast<size_t>(s)]
                                                                    : kColoresDefecto[s % 12]);
