@@ -22,6 +22,18 @@ struct Civil {
 // when it is not a valid date or cannot be converted.
 FX_EXPORT bool utcToLocal(Civil& time);
 
+// An OLE automation date: days since 1899-12-30 00:00, the time of day as the fraction (for dates before
+// 1899-12-30 the fraction still counts forward from midnight), with a validity status.
+struct FX_EXPORT OleDate {
+    double days = 0; // [d]
+    bool valid = false;
+
+    // Invalid when the fields are no calendar date and time (year 100 to 9999).
+    static OleDate fromCivil(const Civil& time);
+    // The fields to the nearest second; false for an invalid date.
+    bool toCivil(Civil& time) const;
+};
+
 // The date in the user's default locale's short format; empty for an invalid date.
 FX_EXPORT std::string shortDate(int year, int month, int day);
 
@@ -32,21 +44,5 @@ FX_EXPORT std::string timeText(int hour, int minute, int second, int millisecond
 // Days from 1970-01-01 of a date of the proleptic Gregorian calendar (month 1 to 12; the day is counted as it
 // stands, so day 0 is the last day of the month before).
 FX_EXPORT int64_t daysFromCivil(int64_t year, int month, int day);
-
-// A serial date, as charts and spreadsheets count time: days since 1899-12-30 00:00, the time of day as the
-// fraction; its own calendar arithmetic, no time zone.
-class FX_EXPORT SerialDate {
-public:
-    SerialDate() = default;
-    explicit SerialDate(double days) : days_(days) {}
-    static SerialDate fromCivil(const Civil& time, int millisecond = 0);
-
-    double days() const { return days_; }
-    // The date and time, rounded to the nearest millisecond (which `millisecond` receives).
-    Civil civil(int* millisecond = nullptr) const;
-
-private:
-    double days_ = 0.0;
-};
 
 } // namespace fx::datetime

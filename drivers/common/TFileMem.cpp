@@ -17,6 +17,11 @@ int32_t TFileMem::LeerEntero32(const uint8_t* p) {
     return static_cast<int32_t>(v);
 }
 
+uint32_t TFileMem::LeerTiempo32(const uint8_t* p) {
+    const uint32_t v = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    return v == 0x7FFFFFFFu || v == 0x80000000u ? 0 : v;
+}
+
 int32_t TFileMem::LeerEntero16(const uint8_t* p) { return int32_t(p[0]) << 8 | int32_t(p[1]); }
 
 int TFileMem::AvanzarPosicion(const TValor* valor, int posicion) {

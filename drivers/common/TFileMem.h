@@ -61,6 +61,9 @@ public:
     // Four bytes as a big-endian int32; a first byte of 0x7F or 0x80 is the devices' mark for a missing value
     // and reads as 0.
     static int32_t LeerEntero32(const uint8_t* p);
+    // Four bytes as a big-endian time word. Only the whole words 0x7FFFFFFF and 0x80000000 mark a missing stamp:
+    // the first byte of a packed date is 0x7F or 0x80 for every stamp from December 2023 to March 2024.
+    static uint32_t LeerTiempo32(const uint8_t* p);
     // Two bytes as a big-endian unsigned 16-bit value (no missing-value mark).
     static int32_t LeerEntero16(const uint8_t* p);
     // The offset after a field of `valor`'s element size x count that started at `posicion`.

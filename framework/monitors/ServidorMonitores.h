@@ -15,7 +15,7 @@
 
 class FX_EXPORT ServidorMonitores : public DrivFlexBasico {
 public:
-    // The time between two deletions [ms] (tests shorten it through fx::Timer's scale).
+    // The time between two deletions [ms] on the suite's clock (tests advance a manual clock).
     static constexpr int kPeriodo_ms = 5000;
 
     // `propietario` is the owning window, kept and not used. Throws TSYExcepcion (category 12, library

@@ -1,6 +1,7 @@
 #include "framework/values/TValorMultiple.h"
 
 #include <memory>
+#include <utility>
 
 TValorMultiple::TValorMultiple() = default;
 
@@ -113,6 +114,12 @@ TValor* TValorMultiple::ObtArray() {
     if (Posicion < 0 || Posicion >= NumArrays)
         return nullptr;
     return Arrays[static_cast<std::size_t>(Posicion)];
+}
+
+void TValorMultiple::Intercambiar(TValorMultiple& otro) noexcept {
+    Arrays.swap(otro.Arrays);
+    std::swap(NumArrays, otro.NumArrays);
+    std::swap(Posicion, otro.Posicion);
 }
 
 void TValorMultiple::Delete(int posicion) {

@@ -36,6 +36,8 @@ public:
 
     // Removes the value at the position and sets the cursor to 0; out of range does nothing.
     virtual void Delete(int posicion);
+    // Exchanges the values of the two lists without copying them; each cursor goes with its values.
+    void Intercambiar(TValorMultiple& otro) noexcept;
 
 protected:
     int32_t NumArrays = 0;

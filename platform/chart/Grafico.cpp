@@ -96,8 +96,8 @@ int codigoTecla(int tecla) {
 class TickerSerial : public QCPAxisTicker {
 protected:
     QString getTickLabel(double tick, const QLocale&, QChar, int) override {
-        int ms = 0;
-        const fx::datetime::Civil c = fx::datetime::SerialDate(tick).civil(&ms);
+        fx::datetime::Civil c;
+        if (!fx::datetime::OleDate{tick, true}.toCivil(c)) return QString();
         char b[48];
         std::snprintf(b, sizeof b, "%02d/%02d/%04d\n%02d:%02d:%02d", c.day, c.month, c.year, c.hour, c.minute,
                       c.second);

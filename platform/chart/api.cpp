@@ -143,14 +143,16 @@ FX_EXPORT void* PEgetmeta(int32_t h) {
 FX_EXPORT int32_t PEcreateserialdate(double* fecha, const int32_t* campos, int32_t modo) {
     if (modo != 2 || fecha == nullptr || campos == nullptr) return 0;
     const fx::datetime::Civil c{campos[2] + 1900, campos[0], campos[1], campos[3], campos[4], campos[5]};
-    if (c.month < 1 || c.month > 12 || c.day < 1 || c.day > 31) return 0;
-    *fecha = fx::datetime::SerialDate::fromCivil(c).days();
+    const fx::datetime::OleDate d = fx::datetime::OleDate::fromCivil(c);
+    if (!d.valid) return 0;
+    *fecha = d.days;
     return 1;
 }
 
 FX_EXPORT int32_t PEdecipherserialdate(const double* fecha, int32_t* campos, int32_t modo) {
     if (modo != 2 || fecha == nullptr || campos == nullptr || !std::isfinite(*fecha)) return 0;
-    const fx::datetime::Civil c = fx::datetime::SerialDate(std::round(*fecha * 86400.0) / 86400.0).civil();
+    fx::datetime::Civil c;
+    if (!fx::datetime::OleDate{*fecha, true}.toCivil(c)) return 0;
     const int32_t v[6] = {c.month, c.day, c.year - 1900, c.hour, c.minute, c.second};
     std::memcpy(campos, v, sizeof v);
     return 1;

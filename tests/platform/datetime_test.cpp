@@ -10,6 +10,7 @@
 #include <ctime>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -25,13 +26,11 @@ struct Zone {
     }
 };
 
-fx::datetime::Civil civil(int y, int mo, int d, int h, int mi, int s) {
-    return {y, mo, d, h, mi, s};
-}
+fx::datetime::Civil civil(int y, int mo, int d, int h, int mi, int s) { return {y, mo, d, h, mi, s}; }
 
 bool same(const fx::datetime::Civil& a, const fx::datetime::Civil& b) {
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
-           a.minute == b.minute && a.second == b.second;
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+           a.second == b.second;
 }
 
 } // namespace
@@ -52,9 +51,9 @@ TEST(DateTime, UtcToLocalFollowsTheZoneRules) {
     for (auto& c : cases) {
         fx::datetime::Civil t = c.utc;
         EXPECT_TRUE(fx::datetime::utcToLocal(t));
-        EXPECT_TRUE(same(t, c.local))
-            << c.utc.year << "-" << c.utc.month << "-" << c.utc.day << " " << c.utc.hour << ":"
-            << c.utc.minute << " gave " << t.day << " " << t.hour << ":" << t.minute;
+        EXPECT_TRUE(same(t, c.local)) << c.utc.year << "-" << c.utc.month << "-" << c.utc.day << " " << c.utc.hour
+                                      << ":" << c.utc.minute << " gave " << t.day << " " << t.hour << ":"
+                                      << t.minute;
     }
 }
 
@@ -87,12 +86,32 @@ TEST(DateTime, LocaleShortDateAndTimePicture) {
     QLocale::setDefault(QLocale::c());
 }
 
+TEST(OleDate, DaysSince1899) {
+    EXPECT_EQ(fx::datetime::OleDate::fromCivil({1899, 12, 30, 0, 0, 0}).days, 0.0);
+    EXPECT_EQ(fx::datetime::OleDate::fromCivil({1900, 1, 1, 18, 0, 0}).days, 2.75);
+    EXPECT_EQ(fx::datetime::OleDate::fromCivil({1899, 12, 29, 6, 0, 0}).days, -1.25);
+    fx::datetime::Civil c;
+    ASSERT_TRUE((fx::datetime::OleDate{-1.25, true}).toCivil(c));
+    EXPECT_EQ((std::tuple{c.year, c.month, c.day, c.hour}), (std::tuple{1899, 12, 29, 6}));
+    EXPECT_FALSE(fx::datetime::OleDate::fromCivil({2023, 2, 29, 0, 0, 0}).valid);
+}
+
+TEST(OleDate, InvalidAndFarDates) {
+    fx::datetime::Civil c;
+    EXPECT_FALSE(fx::datetime::OleDate{}.toCivil(c));
+    EXPECT_FALSE((fx::datetime::OleDate{1e300, true}).toCivil(c));
+    EXPECT_FALSE(fx::datetime::OleDate::fromCivil({2024, 1, 1, 24, 0, 0}).valid);
+    // Rounded to the second, carrying into the next day.
+    ASSERT_TRUE((fx::datetime::OleDate{1.9999999, true}).toCivil(c));
+    EXPECT_EQ((std::tuple{c.year, c.month, c.day, c.hour}), (std::tuple{1900, 1, 1, 0}));
+}
+
 namespace {
 
-TEST(SerialDate, AgreesWithPythonDatetime) {
+// Serial dates of the charts: whole seconds by OleDate, the milliseconds added as a fraction of the day.
+TEST(OleDate, AgreesWithPythonDatetimeToTheMillisecond) {
     std::string salida;
-    ASSERT_EQ(fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR +
-                              "/tests/platform/serial_oracle.py 5",
+    ASSERT_EQ(fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR + "/tests/platform/serial_oracle.py 5",
                           &salida),
               0);
     std::istringstream in(salida);
@@ -105,37 +124,19 @@ TEST(SerialDate, AgreesWithPythonDatetime) {
         std::string serialTexto;
         campos >> c.year >> c.month >> c.day >> c.hour >> c.minute >> c.second >> ms >> serialTexto;
         const double serial = fx::numbers::parseDouble(serialTexto).value();
-        const double nuestro = fx::datetime::SerialDate::fromCivil(c, ms).days();
-        ASSERT_NEAR(nuestro, serial, 1.0 / 86400000) << linea;
-        int msVuelta = -1;
-        const fx::datetime::Civil vuelta = fx::datetime::SerialDate(serial).civil(&msVuelta);
-        const auto total = [](const fx::datetime::Civil& t, int m) {
-            return ((fx::datetime::daysFromCivil(t.year, t.month, t.day) * 24 + t.hour) * 60 + t.minute) *
-                       60000LL +
-                   t.second * 1000LL + m;
-        };
-        ASSERT_LE(std::llabs(total(vuelta, msVuelta) - total(c, ms)), 1) << linea;
+        const fx::datetime::OleDate d = fx::datetime::OleDate::fromCivil(c);
+        ASSERT_TRUE(d.valid) << linea;
+        ASSERT_NEAR(d.days + ms / 86400000.0, serial, 1.0 / 86400000) << linea;
+        fx::datetime::Civil vuelta;
+        ASSERT_TRUE((fx::datetime::OleDate{serial - ms / 86400000.0, true}).toCivil(vuelta)) << linea;
+        EXPECT_EQ(fx::datetime::daysFromCivil(vuelta.year, vuelta.month, vuelta.day),
+                  fx::datetime::daysFromCivil(c.year, c.month, c.day))
+            << linea;
+        EXPECT_EQ(vuelta.hour * 3600 + vuelta.minute * 60 + vuelta.second, c.hour * 3600 + c.minute * 60 + c.second)
+            << linea;
         ++casos;
     }
     EXPECT_EQ(casos, 3000);
-}
-
-TEST(SerialDate, Anchors) {
-    using fx::datetime::Civil;
-    using fx::datetime::SerialDate;
-    EXPECT_EQ(SerialDate::fromCivil(Civil{1899, 12, 30, 0, 0, 0}).days(), 0.0);
-    EXPECT_EQ(SerialDate::fromCivil(Civil{1900, 3, 1, 0, 0, 0}).days(), 61.0); // no 29 February 1900
-    EXPECT_EQ(SerialDate::fromCivil(Civil{2024, 2, 29, 12, 0, 0}).days(), 45351.5);
-    int ms = -1;
-    const Civil c = SerialDate(45351.999999999).civil(&ms); // rounds up into the next day
-    EXPECT_EQ(c.month, 3);
-    EXPECT_EQ(c.day, 1);
-    EXPECT_EQ(c.hour, 0);
-    EXPECT_EQ(ms, 0);
-    const Civil antes = SerialDate(-0.25).civil(&ms);
-    EXPECT_EQ(antes.year, 1899);
-    EXPECT_EQ(antes.day, 29);
-    EXPECT_EQ(antes.hour, 18);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #pragma once
 // A plug-in object for tests: does nothing, and tells when it is destroyed (into a shared log, with the
-// time).
+// time of the suite's clock).
 
 #include "framework/driver/DrivFlexBasico.h"
+#include "platform/clock.h"
 
-#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ namespace fxtest {
 
 struct Baja {
     int id;
-    std::chrono::steady_clock::time_point cuando;
+    int64_t cuando_ms;
 };
 
 // Destructions in the order they happened.
@@ -35,13 +36,12 @@ public:
         SetDescripcion(descripcion.c_str());
     }
     ~DriverContado() override {
-        bajas().push_back({id_, std::chrono::steady_clock::now()});
+        bajas().push_back({id_, fx::clock::now_ms()});
         if (alDestruir) alDestruir();
     }
 
     // Runs inside the destructor (to hand other objects over, or to fail).
     std::function<void()> alDestruir;
-
 
 private:
     int id_;

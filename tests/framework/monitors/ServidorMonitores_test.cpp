@@ -5,7 +5,7 @@
 #include "framework/values/TValorMultiple.h"
 #include "platform/files.h"
 #include "platform/messages.h"
-#include "platform/timer.h"
+#include "platform/clock.h"
 #include "tests/framework/monitors/DriverContado.h"
 #include "tests/support/fxtest.h"
 
@@ -13,127 +13,108 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using fxtest::bajas;
-using fxtest::destruido;
 using fxtest::DriverContado;
-using Reloj = std::chrono::steady_clock;
 
-constexpr int kPeriodo_ms = 50;
-// Qt's coarse timers may fire up to 5 % early.
-constexpr auto kPeriodoMinimo = std::chrono::milliseconds(kPeriodo_ms * 95 / 100);
+constexpr int64_t T = ServidorMonitores::kPeriodo_ms;
 
-long long ms(Reloj::duration d) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+// The destructions so far as (id, time [ms]) pairs.
+std::vector<std::pair<int, int64_t>> registro() {
+    std::vector<std::pair<int, int64_t>> r;
+    for (const auto& b : bajas())
+        r.emplace_back(b.id, b.cuando_ms);
+    return r;
 }
 
+using Registro = std::vector<std::pair<int, int64_t>>;
+
+// The server on the manual clock, which starts at 0.
 class MonitorServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         bajas().clear();
         fx::files::setProgramFolder(FXTEST_BIN_DIR);
-        usarPeriodo(kPeriodo_ms);
         servidor = std::make_unique<ServidorMonitores>(nullptr);
     }
-    void TearDown() override {
-        servidor.reset();
-        fx::Timer::setScale(1.0);
-    }
+    void TearDown() override { servidor.reset(); }
 
-    static void usarPeriodo(int periodo_ms) {
-        fx::Timer::setScale(double(periodo_ms) / ServidorMonitores::kPeriodo_ms);
-    }
-    // Runs the event loop until `n` objects are gone (or a generous deadline passes).
-    static bool esperarBajas(size_t n) {
-        return QTest::qWaitFor([n] { return bajas().size() >= n; }, 10000);
-    }
-
+    fx::clock::Manual reloj;
     std::unique_ptr<ServidorMonitores> servidor;
 };
 
 TEST_F(MonitorServerTest, DeletesAQueuedObjectOnePeriodLater) {
-    const auto t0 = Reloj::now();
+    reloj.advance(1234);
     servidor->Destruyeme(new DriverContado(1), false);
+    EXPECT_EQ(reloj.nextDue_ms(), 1234 + T);
+    reloj.advance(T - 1);
     EXPECT_TRUE(bajas().empty());
-    ASSERT_TRUE(esperarBajas(1));
-    EXPECT_EQ(bajas()[0].id, 1);
-    EXPECT_GE(bajas()[0].cuando - t0, kPeriodoMinimo) << ms(bajas()[0].cuando - t0) << " ms";
+    reloj.advance(1);
+    EXPECT_EQ(registro(), (Registro{{1, 1234 + T}}));
+    EXPECT_EQ(reloj.armed(), 0u); // idle again
 }
 
 TEST_F(MonitorServerTest, DeletesOnePerPeriodInQueueOrder) {
-    const auto t0 = Reloj::now();
     for (int id : {1, 2, 3})
         servidor->Destruyeme(new DriverContado(id), false);
-    ASSERT_TRUE(esperarBajas(3));
-    auto antes = t0;
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(bajas()[i].id, i + 1);
-        EXPECT_GE(bajas()[i].cuando - antes, kPeriodoMinimo)
-            << "deletion " << i << ": " << ms(bajas()[i].cuando - antes);
-        antes = bajas()[i].cuando;
-    }
+    reloj.advance(10 * T);
+    EXPECT_EQ(registro(), (Registro{{1, T}, {2, 2 * T}, {3, 3 * T}}));
+    EXPECT_EQ(reloj.armed(), 0u);
 }
 
 TEST_F(MonitorServerTest, AnObjectQueuedWhileAnotherWaitsDoesNotRestartThePeriod) {
-    // A longer period here, so that the margins stand well above the event loop's latency.
-    usarPeriodo(2 * kPeriodo_ms);
-    const auto periodo = std::chrono::milliseconds(2 * kPeriodo_ms);
-    const auto t0 = Reloj::now();
     servidor->Destruyeme(new DriverContado(1), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Reloj::now() - t0 >= periodo * 6 / 10; }, 10000));
-    ASSERT_TRUE(bajas().empty());
-    const auto tB = Reloj::now();
+    reloj.advance(3000);
     servidor->Destruyeme(new DriverContado(2), false);
-
-    ASSERT_TRUE(esperarBajas(1));
-    EXPECT_EQ(bajas()[0].id, 1);
-    // Had the second object restarted the period, the first would have gone a whole period after it.
-    EXPECT_LT(bajas()[0].cuando - tB, periodo) << ms(bajas()[0].cuando - tB) << " ms after the second";
-    ASSERT_TRUE(esperarBajas(2));
-    EXPECT_GE(bajas()[1].cuando - bajas()[0].cuando, periodo * 95 / 100);
+    EXPECT_EQ(reloj.nextDue_ms(), T);
+    EXPECT_EQ(reloj.armed(), 1u);
+    reloj.advance(10 * T);
+    // The period after each deletion starts at the deletion.
+    EXPECT_EQ(registro(), (Registro{{1, T}, {2, 2 * T}}));
 }
 
 TEST_F(MonitorServerTest, ImmediateDeletionHappensBeforeTheCallReturnsAndLeavesTheQueue) {
     servidor->Destruyeme(new DriverContado(1), false);
+    reloj.advance(2000);
     servidor->Destruyeme(new DriverContado(2), true);
-    ASSERT_EQ(bajas().size(), 1u);
-    EXPECT_EQ(bajas()[0].id, 2);
-    ASSERT_TRUE(esperarBajas(2));
-    EXPECT_EQ(bajas()[1].id, 1);
+    EXPECT_EQ(registro(), (Registro{{2, 2000}}));
+    EXPECT_EQ(reloj.nextDue_ms(), T);
+    reloj.advance(10 * T);
+    EXPECT_EQ(registro(), (Registro{{2, 2000}, {1, T}}));
 }
 
 TEST_F(MonitorServerTest, NullEntriesAreAcceptedAndTakeATurn) {
     servidor->Destruyeme(nullptr, true);
-    const auto t0 = Reloj::now();
+    EXPECT_EQ(reloj.armed(), 0u);
     servidor->Destruyeme(nullptr, false);
     servidor->Destruyeme(new DriverContado(1), false);
-    ASSERT_TRUE(esperarBajas(1));
-    EXPECT_GE(bajas()[0].cuando - t0, 2 * kPeriodoMinimo) << ms(bajas()[0].cuando - t0) << " ms";
+    reloj.advance(10 * T);
+    EXPECT_EQ(registro(), (Registro{{1, 2 * T}}));
 }
 
 TEST_F(MonitorServerTest, DestructionDeletesTheQueueInOrderAndNoTickFollows) {
     for (int id : {1, 2, 3})
         servidor->Destruyeme(new DriverContado(id), false);
+    reloj.advance(T + 2000);
     servidor.reset();
-    ASSERT_EQ(bajas().size(), 3u);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(bajas()[i].id, i + 1);
+    EXPECT_EQ(registro(), (Registro{{1, T}, {2, T + 2000}, {3, T + 2000}}));
+    EXPECT_EQ(reloj.armed(), 0u);
 
-    // A tick after the server is gone would find an empty queue; a new server starts idle.
-    const auto t0 = Reloj::now();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return Reloj::now() - t0 >= std::chrono::milliseconds(3 * kPeriodo_ms); }, 10000));
+    // A new server starts idle, and its first period starts with its first object.
+    reloj.advance(10 * T);
     EXPECT_EQ(bajas().size(), 3u);
     servidor = std::make_unique<ServidorMonitores>(nullptr);
     servidor->Destruyeme(new DriverContado(4), false);
-    ASSERT_TRUE(esperarBajas(4));
+    reloj.advance(10 * T);
+    EXPECT_EQ(registro().back(), (std::pair<int, int64_t>{4, 12 * T + 2000}));
 }
 
 TEST_F(MonitorServerTest, ADestructorMayHandOverOtherObjectsDuringATick) {
@@ -144,11 +125,8 @@ TEST_F(MonitorServerTest, ADestructorMayHandOverOtherObjectsDuringATick) {
         s->Destruyeme(new DriverContado(3), false);
     };
     servidor->Destruyeme(primero, false);
-    ASSERT_TRUE(esperarBajas(2));
-    EXPECT_EQ(bajas()[0].id, 1);
-    EXPECT_EQ(bajas()[1].id, 2);
-    ASSERT_TRUE(esperarBajas(3));
-    EXPECT_GE(bajas()[2].cuando - bajas()[0].cuando, kPeriodoMinimo);
+    reloj.advance(10 * T);
+    EXPECT_EQ(registro(), (Registro{{1, T}, {2, T}, {3, 2 * T}}));
 }
 
 TEST_F(MonitorServerTest, ADestructorMayHandOverObjectsWhileTheServerFlushes) {
@@ -157,8 +135,8 @@ TEST_F(MonitorServerTest, ADestructorMayHandOverObjectsWhileTheServerFlushes) {
     primero->alDestruir = [s] { s->Destruyeme(new DriverContado(2), false); };
     servidor->Destruyeme(primero, false);
     servidor.reset();
-    ASSERT_EQ(bajas().size(), 2u);
-    EXPECT_EQ(bajas()[1].id, 2);
+    EXPECT_EQ(registro(), (Registro{{1, 0}, {2, 0}}));
+    EXPECT_EQ(reloj.armed(), 0u);
 }
 
 TEST_F(MonitorServerTest, AFailingDestructorDuringATickIsShownAndTheQueueGoesOn) {
@@ -180,15 +158,34 @@ TEST_F(MonitorServerTest, AFailingDestructorDuringATickIsShownAndTheQueueGoesOn)
         SCOPED_TRACE(c.nombre);
         bajas().clear();
         mensajes.messages.clear();
+        const int64_t t0 = reloj.now_ms();
         auto* falla = new DriverContado(1);
         falla->alDestruir = c.fallo;
         servidor->Destruyeme(falla, false);
         servidor->Destruyeme(new DriverContado(2), false);
-        ASSERT_TRUE(esperarBajas(2));
+        reloj.advance(10 * T);
+        EXPECT_EQ(registro(), (Registro{{1, t0 + T}, {2, t0 + 2 * T}}));
         ASSERT_EQ(mensajes.messages.size(), 1u);
         EXPECT_NE(mensajes.messages[0].text.find(c.texto), std::string::npos) << mensajes.messages[0].text;
         EXPECT_EQ(mensajes.messages[0].kind, fx::messages::Kind::Error);
     }
+}
+
+// The one run on real time, with the period shortened: order only.
+TEST(MonitorServerRealTime, DeletesInQueueOrderFromTheEventLoop) {
+    bajas().clear();
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    fx::Timer::setScale(0.002); // 10 ms
+    auto servidor = std::make_unique<ServidorMonitores>(nullptr);
+    for (int id : {1, 2, 3})
+        servidor->Destruyeme(new DriverContado(id), false);
+    EXPECT_TRUE(bajas().empty());
+    EXPECT_TRUE(QTest::qWaitFor([] { return bajas().size() >= 3; }, 60000));
+    servidor.reset();
+    fx::Timer::setScale(1.0);
+    ASSERT_EQ(bajas().size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(bajas()[i].id, i + 1);
 }
 
 TEST_F(MonitorServerTest, TheServerAnswersNoCommand) {

@@ -327,6 +327,35 @@ TEST(TValorMultiple, AValueAssignedFromAListTakesTheValueUnderItsCursor) {
     EXPECT_EQ(l.DameDouble(0), 9.5);
 }
 
+TEST(TValorMultiple, IntercambiarMovesTheValuesAndCursorsWithoutCopying) {
+    const int32_t a[2] = {1, 2};
+    const double b = 2.5;
+    TValorMultiple x, y;
+    x.EntrarValor(a, 4, 2, TIPO_ENTERO);
+    x.EntrarValor(a, 4, 1, TIPO_ENTERO);
+    x.Posicionar(1);
+    y.EntrarValor(&b, 8, 1, TIPO_DOBLE);
+    y.Posicionar(0);
+    x.Posicionar(0);
+    const void* bloque = x.DamePuntero();
+    x.Posicionar(1);
+    x.Intercambiar(y);
+    ASSERT_EQ(x.ObtNumArrays(), 1);
+    ASSERT_EQ(y.ObtNumArrays(), 2);
+    EXPECT_EQ(x.DondeEstoy(), 0);
+    EXPECT_EQ(x.DameDouble(0), 2.5);
+    EXPECT_EQ(y.DondeEstoy(), 1);
+    EXPECT_EQ(y.DameNumero(), 1);
+    y.Posicionar(0);
+    EXPECT_EQ(y.DamePuntero(), bloque); // the very block, not a copy
+    EXPECT_EQ(y.DameDouble(1), 2);
+    TValorMultiple vacia;
+    y.Intercambiar(vacia);
+    EXPECT_EQ(y.ObtNumArrays(), 0);
+    EXPECT_EQ(y.DameTipo(), -1);
+    EXPECT_EQ(vacia.ObtNumArrays(), 2);
+}
+
 TEST(Config, HoldsTypeThreeAndCopiesDeeply) {
     int32_t x[2] = {4, 5};
     auto c = std::make_unique<Config>(11, 22, x, 4, 2);

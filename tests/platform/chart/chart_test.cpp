@@ -4,11 +4,13 @@
 #include "platform/chart/propiedades.h"
 #include "platform/files.h"
 #include "platform/loader.h"
+#include "tests/support/fxtest.h"
 
 #include <qcustomplot.h>
 
 #include <QApplication>
 #include <QPicture>
+#include <QPrinter>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -373,6 +375,36 @@ TEST(ChartDrawing, AxesSplitByTheirSeriesCounts) {
     QCPAxis* x = g.plot()->axisRect(1)->axis(QCPAxis::atBottom);
     EXPECT_EQ(x->range().lower, 45000.0);
     EXPECT_TRUE(x->tickVectorLabels().join(QString()).contains(QStringLiteral("/2023")));
+}
+
+TEST(ChartDrawing, PrintsOnAPdfPrinter) {
+    if (!fxtest::havePeer("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed (poppler-utils)";
+    QWidget padre;
+    const PERect r{0, 0, 400, 300};
+    const int32_t h = PEcreate(304, 0, &r, &padre, 1);
+    PEnset(h, 2115, 1);
+    PEnset(h, 2120, 3);
+    const double y[3] = {1, 3, 2};
+    PEvset(h, 3014, y, 3);
+    PEszset(h, 2105, "Printed");
+    PEreinitialize(h);
+    fxtest::TempDir dir;
+    const std::string pdf = (dir / "chart.pdf").string();
+    {
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(QString::fromStdString(pdf));
+        EXPECT_EQ(PEprintgraph(h, &impresora), 1);
+    }
+    ASSERT_EQ(fxtest::run("pdftoppm -r 30 -png -singlefile " + pdf + " " + (dir / "page").string()), 0);
+    const QImage pagina(QString::fromStdString((dir / "page.png").string()));
+    ASSERT_FALSE(pagina.isNull());
+    int oscuros = 0;
+    for (int yy = 0; yy < pagina.height(); ++yy)
+        for (int xx = 0; xx < pagina.width(); ++xx)
+            if (qGray(pagina.pixel(xx, yy)) < 128) ++oscuros;
+    EXPECT_GT(oscuros, 100); // axes, ticks and the line are on the page
+    PEdestroy(h);
 }
 
 // ---- notifications ----

@@ -115,6 +115,7 @@ public:
     CListaZooms& historia() { return zooms; }
     QFileDialog* dialogoGuardar() { return Salvar; }
     int32_t fondo() const { return colorFondo; }
+    void series(int n) { numSeries = n; }
 
     std::vector<int> agrupados, redibujados, mensajes;
 };
@@ -286,6 +287,41 @@ TEST_F(Graficas, StoredColoursAndTypesReachTheChart) {
     EXPECT_EQ(w.PEnget(h, 2320), 0x00123456);
     EXPECT_EQ(w.PEnget(h, 2325), 0);
     EXPECT_EQ(producto().readDword("Tipo3"), 1); // a missing value got its default
+}
+
+TEST_F(Graficas, MoreSeriesThanTheTablesTakeThemAgain) {
+    VentanaPrueba w;
+    const int32_t h = w.DameHandleGrafica();
+    ASSERT_NE(h, 0);
+    w.series(14);
+    w.AplicarColores();
+    w.AplicarTiposLinea();
+    w.AplicarTiposPunto();
+    for (int p : {2190, 3271, 3270}) {
+        std::vector<int32_t> v(14);
+        ASSERT_EQ(w.PEvget(h, p, v.data(), 14), 14) << p;
+        EXPECT_EQ(v[12], v[0]) << p;
+        EXPECT_EQ(v[13], v[1]) << p;
+    }
+}
+
+TEST_F(Graficas, AKeyThatCannotBeOpenedLeavesTheDefaultsAndWritesNothing) {
+    const std::filesystem::path ini = fx::settings::scopeFile(fx::settings::Scope::User);
+    std::filesystem::create_directories(ini); // a folder where the file should be: no key opens
+    {
+        VentanaPrueba w;
+        EXPECT_EQ(w.pasoActual(), 10);
+        w.SetPaso("25");
+        EXPECT_EQ(w.pasoActual(), 25);
+        EXPECT_EQ(w.GuardarPaso(), 0);
+        EXPECT_EQ(w.LeerPaso(), 0);
+        EXPECT_EQ(w.pasoActual(), 10);
+        EXPECT_FALSE(TWGraficaGenerica::BorrarRegistroArmonicos());
+        int32_t colores[12];
+        w.LeerColores(colores);
+        EXPECT_EQ(colores[0], 3);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(ini));
 }
 
 TEST_F(Graficas, EntryPointsAreBoundByNameOrNull) {

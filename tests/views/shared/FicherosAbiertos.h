@@ -5,6 +5,7 @@
 #include "framework/driver/DrivFlex.h"
 #include "framework/driver/Fabricas.h"
 #include "framework/values/Comando.h"
+#include "framework/values/TSYExcepcion.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValorMultiple.h"
 #include "platform/files.h"
@@ -13,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace fxtest {
@@ -70,6 +73,44 @@ public:
             std::vector<int32_t> def(13, 0);
             def[9] = tension;
             r->EntrarValor(def.data(), 4, 13, 0);
+        }
+        return 0;
+    }
+};
+
+// A file driver that also answers the other data commands of the file drivers (10001, 10003, 10004, 10014,
+// 10015, 10020, 10021, and 10002 and 10013 where given): for a command and page, the values it was given,
+// appended as they stand. It counts the commands it is sent, and can reject one.
+class DriverSeries : public DriverFichero {
+public:
+    DriverSeries(std::string nombre, int tipo,
+                 std::vector<PaginaFalsa> paginas = {{"Voltage", 3, {"V1", "V2"}}})
+        : DriverFichero(std::move(nombre), tipo, std::move(paginas)) {
+        for (int codigo : {10001, 10003, 10004, 10014, 10015, 10021}) {
+            EntrarServicio(codigo, "", "", 1, 1);
+            EntrarParametro(codigo, "Pagina", "", 0, 1);
+            EntrarParametro(codigo, "Propiedad", "", 0, 1);
+        }
+        EntrarServicio(10020, "", "", 1, 1);
+    }
+
+    // By command and page (10020: page 0).
+    std::map<std::pair<int, int>, std::vector<TValor>> respuestas;
+    std::map<int, int> enviados;
+    int rechazar = 0; // a command answered with the driver's exception
+
+    int GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* r) override {
+        ++enviados[codigo];
+        if (codigo == rechazar)
+            TSYExcepcion::LanzarExcepcion("Fake.qlx", 9, "rejected", "GestionarEncuesta");
+        const int pagina = (*comando)[0] ? static_cast<int>((*comando)[0]->DameDouble(0)) : 0;
+        const auto it = respuestas.find({codigo, pagina});
+        if (it == respuestas.end())
+            return codigo == 10002 || codigo == 10013 ? DriverFichero::GestionarEncuesta(codigo, comando, r) : 0;
+        for (const TValor& v : it->second) {
+            int tamanyo = 0, numero = 0;
+            v.DameTamanyo(&tamanyo, &numero);
+            r->EntrarValor(v.DamePuntero(), tamanyo, numero, v.DameTipo());
         }
         return 0;
     }

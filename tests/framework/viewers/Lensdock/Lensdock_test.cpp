@@ -6,7 +6,7 @@
 #include "framework/viewers/Lensdock/Lensdock.h"
 #include "platform/files.h"
 #include "platform/loader.h"
-#include "platform/timer.h"
+#include "platform/clock.h"
 #include "tests/framework/monitors/DriverContado.h"
 #include "tests/framework/viewers/Lensdock/VisorFalso.h"
 #include "tests/support/fxtest.h"
@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -77,7 +76,6 @@ protected:
         // Every reference the viewers took on the data object has come back.
         EXPECT_TRUE(datos->DecRef());
         delete datos;
-        fx::Timer::setScale(1.0);
     }
 
     void catalogo(const std::string& texto) { fxtest::writeText(carpeta / "Viewers.beg", texto); }
@@ -259,8 +257,7 @@ TEST_F(ViewersShellTest, AModalFormThatNeverAnnouncesItsClosingGoesWithItsShell)
 }
 
 TEST_F(ViewersShellTest, AClosedModelessViewerAnswersNothingAndGoesToTheMonitorServer) {
-    constexpr int kPeriodo_ms = 50;
-    fx::Timer::setScale(double(kPeriodo_ms) / ServidorMonitores::kPeriodo_ms);
+    fx::clock::Manual reloj;
     ServidorMonitores servidor(nullptr);
     EstadoFalso* e = estado("Listlens.qlx");
 
@@ -274,7 +271,7 @@ TEST_F(ViewersShellTest, AClosedModelessViewerAnswersNothingAndGoesToTheMonitorS
     EXPECT_EQ(e->servicios, 1);
 
     const int32_t handle = shell->handle();
-    const auto cierre = std::chrono::steady_clock::now();
+    reloj.advance(1000);
     cerrarVentana("Listlens.qlx", e->ultima);
     EXPECT_EQ(e->destruidos, 1); // the form freed itself
     ASSERT_EQ(ObjGen::fromHandle(handle), shell);
@@ -288,8 +285,11 @@ TEST_F(ViewersShellTest, AClosedModelessViewerAnswersNothingAndGoesToTheMonitorS
     EXPECT_STREQ(e->titulo, "Files");
     EXPECT_EQ(r.ObtNumArrays(), 0);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ObjGen::fromHandle(handle) == nullptr; }, 10000));
-    EXPECT_GE(std::chrono::steady_clock::now() - cierre, std::chrono::milliseconds(kPeriodo_ms * 95 / 100));
+    // One period after the close.
+    reloj.advance(ServidorMonitores::kPeriodo_ms - 1);
+    ASSERT_EQ(ObjGen::fromHandle(handle), shell);
+    reloj.advance(1);
+    EXPECT_EQ(ObjGen::fromHandle(handle), nullptr);
 }
 
 TEST_F(ViewersShellTest, AFailedCreationLeavesNothingBehind) {

@@ -1,0 +1,79 @@
+#include "comms/shell/CDeviceListFile.h"
+
+#include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CCfgFile.h"
+#include "comms/shell/CHistoricFile.h"
+#include "comms/shell/CResourceSource.h"
+
+#include "platform/files.h"
+
+#include <algorithm>
+
+std::vector<std::string>& DeviceGroups() {
+    static std::vector<std::string> groups;
+    return groups;
+}
+
+CDeviceListFile::CDeviceListFile(std::string path)
+    : path_(path.empty() ? fx::files::dataFile("DIALMARK.CFG") : std::move(path)) {}
+
+bool CDeviceListFile::Load(DeviceList& devices) {
+    whole_ = true;
+    CCfgFile file(kBufferSize);
+    if (!file.OpenRead(path_))
+        return false; // nothing to keep: the next save creates the file
+    auto stopped = [this] {
+        whole_ = false;
+        return false;
+    };
+    if (!file.ReadNext() || file.TokenKind() != CfgTokenBeginBlock || file.Name() != "DialmarkCfg")
+        return stopped();
+    auto& groups = DeviceGroups();
+    // The root's own brace follows its name token.
+    while (file.ReadNext()) {
+        if (file.TokenKind() == CfgTokenEndBlock)
+            return true;
+        if (file.TokenKind() != CfgTokenBeginBlock)
+            continue;
+        if (file.Name() == "Device") {
+            auto device = std::make_unique<CCfgDevice>();
+            if (device->Load(file)) {
+                if (std::find(groups.begin(), groups.end(), device->GetGroup()) == groups.end())
+                    groups.push_back(device->GetGroup());
+                devices.push_back(std::move(device));
+            } else {
+                whole_ = false;
+                if (file.TokenKind() == CfgTokenInvalid)
+                    return true; // the devices before the error stay
+            }
+        } else if (!file.SkipBlock()) {
+            return stopped();
+        }
+    }
+    // The end of the file before the root's closing brace, or a syntax error.
+    whole_ = false;
+    return true;
+}
+
+bool CDeviceListFile::Save(const DeviceList& devices) {
+    if (!whole_) {
+        if (auto old = fx::files::readAll(path_)) {
+            const std::string backup = path_ + ".bak";
+            if (fx::files::writeAtomic(backup, *old))
+                LogNote("DIALMARK.CFG was not read whole; the old file is kept as " + backup);
+        }
+        whole_ = true;
+    }
+    CCfgFile file(kBufferSize);
+    bool ok = file.OpenWrite(path_);
+    if (ok) {
+        file.BeginBlock("DialmarkCfg");
+        for (const auto& d : devices)
+            d->Save(file);
+        file.EndBlock();
+        ok = file.Close();
+    }
+    if (!ok)
+        ReportMessage(GetResourceSource()->LoadText(5090) + " " + path_);
+    return ok;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The frame around a list (a border window with a caption strip) and the base of the dialogs that act as a main
+// window: Escape does not close them, and the window's close asks CanClose first.
+
+#include <QDialog>
+#include <QRect>
+#include <QWidget>
+
+class CBorder : public QWidget {
+    Q_OBJECT
+public:
+    explicit CBorder(QWidget* parent = nullptr) : QWidget(parent) {}
+    void SetFramed(QWidget* framed) { framed_ = framed; }
+    QWidget* Framed() const { return framed_; }
+    // Places the framed window; run after every resize.
+    virtual void Layout() = 0;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    QWidget* framed_ = nullptr;
+};
+
+// The list inside its border, in the border's parent's coordinates: left + 2 x border width + 1, top + border
+// height + caption height, right - 2 x border width - 1, bottom - 2 x border height - 1.
+QRect ListBorderRect(const QRect& border, int borderWidth, int borderHeight, int captionHeight);
+
+// The caption strip shows the border's window title.
+class CListBorder : public CBorder {
+    Q_OBJECT
+public:
+    using CBorder::CBorder;
+    void Layout() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int borderWidth() const;
+    int captionHeight() const;
+};
+
+class CApplicationMainDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CApplicationMainDlg(QWidget* parent = nullptr) : QDialog(parent) {}
+    virtual bool CanClose() { return true; }
+
+public slots:
+    void reject() override {} // Escape does nothing
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Draws Dialmark's pictures as PNG files named by their ids (dmbmpNNN.png).
+
+Button pictures (150 Cancel, 158 OK, 254 About OK) are 16 x 16 with magenta as the transparent colour in the
+top-left pixel; the family pictures of the device question (238 KVR, 237 MRXC, 279 MRXD, 296 Kolvane, 289) are
+15 x 15 on white; 288 is the About picture, 64 x 64 on white. Run it from this folder when a picture changes;
+the files are committed.
+"""
+import math
+import struct
+import zlib
+
+MAGENTA = (255, 0, 255)
+WHITE = (255, 255, 255)
+
+
+def write_png(name, pixels):
+    height = len(pixels)
+    width = len(pixels[0])
+    raw = b"".join(b"\x00" + bytes(c for p in row for c in p) for row in pixels)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(name, "wb") as f:
+        f.write(png)
+
+
+def canvas(size, background):
+    return [[background for _ in range(size)] for _ in range(size)]
+
+
+def segment_distance(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
+
+
+def stroke(img, points, width, colour):
+    for y in range(len(img)):
+        for x in range(len(img)):
+            cx, cy = x + 0.5, y + 0.5
+            if any(segment_distance(cx, cy, *a, *b) <= width / 2 for a, b in zip(points, points[1:])):
+                img[y][x] = colour
+
+
+def disc(img, cx, cy, r, colour):
+    for y in range(len(img)):
+        for x in range(len(img)):
+            if math.hypot(x + 0.5 - cx, y + 0.5 - cy) <= r:
+                img[y][x] = colour
+
+
+def box(img, x0, y0, x1, y1, colour):
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            img[y][x] = colour
+
+
+def button_ok():
+    img = canvas(16, MAGENTA)
+    stroke(img, [(2.5, 8.5), (6.5, 12.5), (13.5, 3.5)], 2.6, (0, 128, 0))
+    return img
+
+
+def button_cancel():
+    img = canvas(16, MAGENTA)
+    stroke(img, [(3.5, 3.5), (12.5, 12.5)], 2.6, (192, 0, 0))
+    stroke(img, [(12.5, 3.5), (3.5, 12.5)], 2.6, (192, 0, 0))
+    return img
+
+
+def button_about_ok():
+    img = canvas(16, MAGENTA)
+    disc(img, 8, 8, 6.5, (0, 64, 160))
+    stroke(img, [(5, 8.5), (7.5, 11), (11.5, 5.5)], 1.8, WHITE)
+    return img
+
+
+def family(colour, mark):
+    img = canvas(15, WHITE)
+    box(img, 1, 2, 14, 13, (64, 64, 64))
+    box(img, 2, 3, 13, 9, colour)
+    for i, on in enumerate(mark):
+        if on:
+            box(img, 3 + 3 * i, 10, 5 + 3 * i, 12, (255, 200, 0))
+    return img
+
+
+def about():
+    img = canvas(64, WHITE)
+    disc(img, 32, 32, 28, (0, 64, 160))
+    # one period of a sine across the disc
+    wave = [(6 + i, 32 - 14 * math.sin((i / 52) * 2 * math.pi)) for i in range(0, 53, 2)]
+    stroke(img, wave, 3.2, (255, 200, 0))
+    return img
+
+
+if __name__ == "__main__":
+    write_png("dmbmp158.png", button_ok())
+    write_png("dmbmp150.png", button_cancel())
+    write_png("dmbmp254.png", button_about_ok())
+    write_png("dmbmp238.png", family((0, 96, 192), [1, 0, 0]))
+    write_png("dmbmp237.png", family((0, 160, 96), [1, 1, 0]))
+    write_png("dmbmp279.png", family((160, 64, 0), [1, 1, 1]))
+    write_png("dmbmp296.png", family((128, 0, 128), [0, 1, 1]))
+    write_png("dmbmp289.png", family((96, 96, 96), [0, 0, 1]))
+    write_png("dmbmp288.png", about())

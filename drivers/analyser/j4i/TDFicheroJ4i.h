@@ -1,0 +1,92 @@
+#pragma once
+// The plug-in object of the J4I driver (Harmonix): one object per open J4I file. Command 10000 loads the file
+// into a table generator; the file-driver commands then read its pages through it, table 12 standing for the
+// groups of harmonic series of the generator.
+
+#include "drivers/analyser/common/informes.h"
+#include "drivers/common/TDFichero.h"
+#include "drivers/common/drivercommands.h"
+
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+
+class TFileGenJ4i;
+
+namespace fx::harmonix {
+
+inline constexpr int kTipoJ4i = 7;
+
+class TDFicheroJ4i final : public fx::filedriver::TDFichero {
+public:
+    // `servidor` is kept for the caller and never used.
+    explicit TDFicheroJ4i(void* servidor);
+    ~TDFicheroJ4i() override;
+
+    int GenerarListaComandos() override;
+    // The file-driver commands; answers 0 for every code. An absent optional parameter reads 0.
+    int GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) override;
+
+    TFileGen* Generador() const override;
+    const TFileGenJ4i* DameGenerador() const { return generador_.get(); }
+
+private:
+    using Manejador = fx::filedriver::Manejador<TDFicheroJ4i>;
+    static std::span<const Manejador> manejadores();
+
+    void CargarFichero(const Comando& c, TValorMultiple& r);
+    void LeerValores(const Comando& c, TValorMultiple& r);
+    void LeerTiempos(const Comando& c, TValorMultiple& r);
+    void LeerUnidades(const Comando& c, TValorMultiple& r);
+    void LeerNombre(const Comando& c, TValorMultiple& r);
+    void LeerDefinicion(const Comando& c, TValorMultiple& r);
+    void LeerIntervalos(const Comando& c, TValorMultiple& r);
+    void LeerEtiquetas(const Comando& c, TValorMultiple& r);
+    void FicherosMultiples(const Comando& c, TValorMultiple& r);
+    void CabeceraFichero(const Comando& c, TValorMultiple& r);
+    void LeerInfoRegistros(const Comando& c, TValorMultiple& r);
+    void LeerDecimales(const Comando& c, TValorMultiple& r);
+    void Transformar(const Comando& c, TValorMultiple& r);
+    void TransformarCodigoTabla(const Comando& c, TValorMultiple& r);
+    void NumeroTablas(const Comando& c, TValorMultiple& r);
+    void NumeroPacks(const Comando& c, TValorMultiple& r);
+    // Report pages and export packs (informesj4i.cpp).
+    void NombreTabla(const Comando& c, TValorMultiple& r);
+    void NumeroGrupos(const Comando& c, TValorMultiple& r);
+    void Columnas(const Comando& c, TValorMultiple& r);
+    void Filas(const Comando& c, TValorMultiple& r);
+    void EtiquetaCasilla(const Comando& c, TValorMultiple& r);
+    void CaracteristicasCasilla(const Comando& c, TValorMultiple& r);
+    void ValoresCasilla(const Comando& c, TValorMultiple& r);
+    void UnidadCasilla(const Comando& c, TValorMultiple& r);
+    void DecimalesCasilla(const Comando& c, TValorMultiple& r);
+    void PropiedadesPack(const Comando& c, TValorMultiple& r);
+    void NombrePack(const Comando& c, TValorMultiple& r);
+    void NombreColumna(const Comando& c, TValorMultiple& r);
+    void ValoresPack(const Comando& c, TValorMultiple& r);
+    void IntervalosPack(const Comando& c, TValorMultiple& r);
+    void ClaseColumna(const Comando& c, TValorMultiple& r);
+
+    // The layout of the summary page and the phase page, and the four packs, of the loaded file.
+    void DefinirInforme();
+    void LlenarPacks();
+    // The THD or d texts of the phase page and of packs 1-3, from the current distortion setting.
+    void RefrescarNombresDistorsion();
+    // Page 0 is the summary block, pages 1-3 the phase block.
+    const fx::analyser::GraficaInforme& Bloque(int g) const;
+    // The source a unit or decimals request takes: the cell's, or its neighbour's for a label.
+    std::pair<int, int> FuenteUnidad(int g, int grupo, int columna, int fila) const;
+    void ValoresRegistro(int variable, TValorMultiple& r) const;
+    void EtiquetasOrdenes(int p, int o, TValorMultiple& r) const;
+
+    std::unique_ptr<TFileGenJ4i> generador_;
+    fx::analyser::GraficaInforme resumen_;
+    fx::analyser::GraficaInforme fases_;
+    fx::analyser::Packet packs_[4];
+    std::string unidadTension_;
+    std::string unidadCorriente_;
+    std::string unidadPotencia_;
+};
+
+} // namespace fx::harmonix

@@ -1,0 +1,44 @@
+#include "drivers/analyser/j4m/textos.h"
+
+#include "drivers/analyser/common/analyserfile.h"
+#include "platform/strings.h"
+
+#include <vector>
+
+namespace fx::meanfile {
+
+namespace {
+const fx::strings::Entry kTextos[] = {
+    {0, "Meanfile"},
+    {20000, "CargarFichero(AnsiString)"},
+    {20001, "AnadirNuevoRegistro"},
+    {20002, "LeerFichero(AnsiString,int)"},
+    {20003, "CazarValor(TRegJ4m*,int,TValor*)"},
+    {20004, "MemorizarValor(TRegJ4m*,int,TValor*)"},
+    {20005, "CalcularSizeNumeroTipo(int,int*,int*,int*)"},
+    {50000, "Permission refussed to open the file"},
+    {50001, "Invalid access code at opening"},
+    {50002, "Too much open files"},
+    {50003, "File not found"},
+    {50004, "There is no memory to save the file"},
+    {50005, "Invalid offset for J4M file"},
+    {50006, "Imposible close the file"},
+    {50007, "Permission refussed at reading"},
+    {50008, "Erroneous file number at reading"},
+    {50009, "It has been detected one or more corrupt records"},
+    {50010, "This file is empty"},
+};
+} // namespace
+
+const fx::strings::Table& textos() {
+    static const std::vector<fx::strings::Entry> entradas = [] {
+        std::vector<fx::strings::Entry> v(std::begin(kTextos), std::end(kTextos));
+        for (const auto parte : {fx::analyser::textosListado(), fx::analyser::textosObjeto()})
+            v.insert(v.end(), parte.begin(), parte.end());
+        return v;
+    }();
+    static const fx::strings::Table t("Meanfile.qlx", entradas.data(), entradas.size());
+    return t;
+}
+
+} // namespace fx::meanfile

@@ -1,0 +1,40 @@
+#pragma once
+// A pair of arrows with a position in a range, apart from any edit: a click proposes the position rudo or
+// minus one and asks the handler, which may refuse it or set a position of its own (the up-down control of
+// the settings dialogs, with its ChangingEx event).
+
+#include <QWidget>
+
+#include <functional>
+
+class QToolButton;
+
+class TUpDown : public QWidget {
+    Q_OBJECT
+public:
+    explicit TUpDown(QWidget* padre = nullptr);
+
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    int Position() const { return posicion_; }
+    void SetRange(int min, int max);
+    // Kept as given, also outside the range (a click steps back into it).
+    void SetPosition(int posicion);
+
+    // (proposed position, up) -> whether the arrows take it; without a handler they always do.
+    std::function<bool(int, bool)> ChangingEx;
+
+public slots:
+    void Arriba();
+    void Abajo();
+
+private:
+    void paso(bool arriba);
+
+    QToolButton* arriba_;
+    QToolButton* abajo_;
+    int min_ = 0;
+    int max_ = 100;
+    int posicion_ = 0;
+    bool puesta_ = false; // the handler set the position itself
+};

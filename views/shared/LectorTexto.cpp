@@ -1,0 +1,41 @@
+#include "views/shared/LectorTexto.h"
+
+#include "platform/files.h"
+
+#include <utility>
+
+namespace {
+constexpr char kCtrlZ = 26;
+} // namespace
+
+LectorTexto::LectorTexto(std::string bytes) : bytes_(std::move(bytes)) {
+    const size_t z = bytes_.find(kCtrlZ);
+    fin_ = z == std::string::npos ? bytes_.size() : z;
+}
+
+std::optional<LectorTexto> LectorTexto::Abrir(const std::string& ruta) {
+    std::optional<std::string> b = fx::files::readAll(ruta);
+    if (!b) return std::nullopt;
+    return LectorTexto(std::move(*b));
+}
+
+bool LectorTexto::Leer(uint8_t& b) {
+    if (pos_ >= fin_) return false;
+    if (bytes_[pos_] == '\r' && pos_ + 1 < fin_ && bytes_[pos_ + 1] == '\n') ++pos_;
+    b = static_cast<uint8_t>(bytes_[pos_++]);
+    return true;
+}
+
+bool ReescribirTexto(std::string_view nombre,
+                     const std::function<bool(LectorTexto* viejo, std::string& nuevo, std::string& error)>& construir,
+                     std::string& error) {
+    const std::string ruta = fx::files::dataFile(nombre);
+    if (ruta.empty()) {
+        error = "The data folder cannot be used";
+        return false;
+    }
+    std::optional<LectorTexto> viejo = LectorTexto::Abrir(ruta);
+    std::string nuevo;
+    if (!construir(viejo ? &*viejo : nullptr, nuevo, error)) return false;
+    return fx::files::writeAtomic(ruta, nuevo, 0644, &error);
+}
