@@ -37,9 +37,6 @@ bool utcToLocal(Civil& time) {
     return true;
 }
 
-namespace {
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
 int64_t daysFromCivil(int64_t y, int m, int d) {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -48,6 +45,8 @@ int64_t daysFromCivil(int64_t y, int m, int d) {
     const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
 }
+
+namespace {
 
 void civilFromDays(int64_t z, Civil& c) {
     z += 719468;

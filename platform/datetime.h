@@ -4,6 +4,7 @@
 
 #include "platform/export.h"
 
+#include <cstdint>
 #include <string>
 
 namespace fx::datetime {
@@ -17,8 +18,8 @@ struct Civil {
     int second = 0;
 };
 
-// Converts a UTC time to local time (TZ, else the system zone). Answers false and leaves the time unchanged when
-// it is not a valid date or cannot be converted.
+// Converts a UTC time to local time (TZ, else the system zone). Answers false and leaves the time unchanged
+// when it is not a valid date or cannot be converted.
 FX_EXPORT bool utcToLocal(Civil& time);
 
 // An OLE automation date: days since 1899-12-30 00:00, the time of day as the fraction (for dates before
@@ -39,5 +40,9 @@ FX_EXPORT std::string shortDate(int year, int month, int day);
 // The time of day written with a picture (H/HH hours, mm minutes, ss seconds, zzz milliseconds) in the user's
 // default locale; empty for an invalid time.
 FX_EXPORT std::string timeText(int hour, int minute, int second, int millisecond, const std::string& picture);
+
+// Days from 1970-01-01 of a date of the proleptic Gregorian calendar (month 1 to 12; the day is counted as it
+// stands, so day 0 is the last day of the month before).
+FX_EXPORT int64_t daysFromCivil(int64_t year, int month, int day);
 
 } // namespace fx::datetime

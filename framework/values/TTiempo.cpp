@@ -14,15 +14,7 @@ bool validDate(int y, int m, int d) {
     return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= TTiempo::ObtenerDiasMes(y, m - 1);
 }
 
-// Days from 1970-01-01 of a proleptic Gregorian date.
-long long daysFromCivil(long long y, int m, int d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
+long long daysFromCivil(long long y, int m, int d) { return fx::datetime::daysFromCivil(y, m, d); }
 
 long long serialOf(int y, int m, int d) {
     if (!validDate(y, m, d))

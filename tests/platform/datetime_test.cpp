@@ -1,4 +1,6 @@
 #include "platform/datetime.h"
+#include "platform/numbers.h"
+#include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +8,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -101,3 +105,38 @@ TEST(OleDate, InvalidAndFarDates) {
     ASSERT_TRUE((fx::datetime::OleDate{1.9999999, true}).toCivil(c));
     EXPECT_EQ((std::tuple{c.year, c.month, c.day, c.hour}), (std::tuple{1900, 1, 1, 0}));
 }
+
+namespace {
+
+// Serial dates of the charts: whole seconds by OleDate, the milliseconds added as a fraction of the day.
+TEST(OleDate, AgreesWithPythonDatetimeToTheMillisecond) {
+    std::string salida;
+    ASSERT_EQ(fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR + "/tests/platform/serial_oracle.py 5",
+                          &salida),
+              0);
+    std::istringstream in(salida);
+    std::string linea;
+    int casos = 0;
+    while (std::getline(in, linea)) {
+        std::istringstream campos(linea);
+        fx::datetime::Civil c;
+        int ms = 0;
+        std::string serialTexto;
+        campos >> c.year >> c.month >> c.day >> c.hour >> c.minute >> c.second >> ms >> serialTexto;
+        const double serial = fx::numbers::parseDouble(serialTexto).value();
+        const fx::datetime::OleDate d = fx::datetime::OleDate::fromCivil(c);
+        ASSERT_TRUE(d.valid) << linea;
+        ASSERT_NEAR(d.days + ms / 86400000.0, serial, 1.0 / 86400000) << linea;
+        fx::datetime::Civil vuelta;
+        ASSERT_TRUE((fx::datetime::OleDate{serial - ms / 86400000.0, true}).toCivil(vuelta)) << linea;
+        EXPECT_EQ(fx::datetime::daysFromCivil(vuelta.year, vuelta.month, vuelta.day),
+                  fx::datetime::daysFromCivil(c.year, c.month, c.day))
+            << linea;
+        EXPECT_EQ(vuelta.hour * 3600 + vuelta.minute * 60 + vuelta.second, c.hour * 3600 + c.minute * 60 + c.second)
+            << linea;
+        ++casos;
+    }
+    EXPECT_EQ(casos, 3000);
+}
+
+} // namespace

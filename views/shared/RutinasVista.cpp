@@ -3,7 +3,9 @@
 #include "framework/values/TTiempo.h"
 #include "platform/numbers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 
@@ -80,4 +82,23 @@ std::string FormatearValor(double valor, int decimales) {
     else if (d > 9)
         d = 9;
     return fx::numbers::formatFixed(valor, d);
+}
+
+int32_t fx::views::valorEscalado(std::string_view texto, int potencia) {
+    constexpr int64_t kMaximo = INT32_MAX;
+    int64_t valor = 0;
+    int decimales = -1; // digits taken after the separator; -1 before it
+    for (const char c : texto) {
+        if ((c == ',' || c == '.') && decimales < 0) {
+            decimales = 0;
+            continue;
+        }
+        if (c < '0' || c > '9') break;
+        if (decimales >= potencia) continue; // truncated
+        valor = std::min(valor * 10 + (c - '0'), kMaximo);
+        if (decimales >= 0) ++decimales;
+    }
+    for (int k = decimales < 0 ? 0 : decimales; k < potencia; ++k)
+        valor = std::min(valor * 10, kMaximo);
+    return static_cast<int32_t>(valor);
 }

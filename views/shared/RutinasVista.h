@@ -2,7 +2,9 @@
 // Small routines that the chart, table, export and quality windows share: the long-term flicker of one Pst
 // record, the days between two dates, the check of a numeric edit box and the text of a value.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 class TTiempo;
 
@@ -32,3 +34,13 @@ bool EsNumero(const char* texto, int longitud, bool decimales);
 // 0);
 // "?" for the no-data value, NaN and magnitudes of 1.23456789e13 and more.
 std::string FormatearValor(double valor, int decimales);
+
+namespace fx::views {
+
+// The number of a text that EsNumero lets through with decimals ("12,5", "1.005"; ',' or '.' as the
+// separator) times 10^potencia, truncated, computed on the digits so that no binary rounding cuts it one
+// short; reading stops at the first other byte, an empty text is 0, and the result saturates at the int32
+// range.
+int32_t valorEscalado(std::string_view texto, int potencia);
+
+} // namespace fx::views

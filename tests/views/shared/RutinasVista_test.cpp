@@ -257,4 +257,31 @@ TEST(FormatearValor, Cases) {
         EXPECT_EQ(FormatearValor(c.valor, c.decimales), c.texto) << c.valor << " " << c.decimales;
 }
 
+TEST(ValorEscalado, ExactDecimalScaling) {
+    struct Caso {
+        std::string texto;
+        int potencia;
+        int32_t valor;
+    };
+    const Caso casos[] = {
+        {"1.25", 3, 1250},
+        {"1,25", 3, 1250},
+        {"1.005", 3, 1005}, // 1.005 * 1000 is 1004.99... in binary
+        {"4.35", 1, 43},
+        {"115.0", 1, 1150},
+        {"12,5", 1, 125},
+        {"0.0019", 3, 1}, // truncated
+        {"7", 3, 7000},
+        {".5", 1, 5},
+        {"5.", 1, 50},
+        {"", 3, 0},
+        {".", 3, 0},
+        {"99999", 3, 99999000},
+        {"9999999999", 3, INT32_MAX},
+        {"12a5", 1, 120},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(fx::views::valorEscalado(c.texto, c.potencia), c.valor) << c.texto << " " << c.potencia;
+}
+
 } // namespace

@@ -1,0 +1,452 @@
+#include "platform/chart/Grafico.h"
+
+#include "platform/chart/propiedades.h"
+#include "platform/datetime.h"
+
+#include <qcustomplot.h>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace fx::chart {
+
+namespace {
+
+QColor deColorRef(int32_t c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+// Series colours for series the window gave none (0x00BBGGRR).
+constexpr int32_t kColoresDefecto[] = {0xFF0000, 0x0000FF, 0x00FF00, 0x808080, 0x008080, 0x800080,
+                                       0x008000, 0x000080, 0x808000, 0x00FFFF, 0xFF00FF, 0x000000};
+
+Qt::PenStyle estiloLinea(int tipo) {
+    switch (tipo) {
+    case 1:
+        return Qt::DashLine;
+    case 2:
+        return Qt::DotLine;
+    case 3:
+        return Qt::DashDotLine;
+    case 4:
+        return Qt::DashDotDotLine;
+    default:
+        return Qt::SolidLine;
+    }
+}
+
+double grosorLinea(int tipo) {
+    return tipo == 5 ? 2.0 : tipo == 6 ? 3.0 : 1.0;
+}
+
+QCPScatterStyle estiloPunto(int tipo, const QColor& color) {
+    static const QCPScatterStyle::ScatterShape kFormas[] = {QCPScatterStyle::ssPlus,
+                                                            QCPScatterStyle::ssCross,
+                                                            QCPScatterStyle::ssCircle,
+                                                            QCPScatterStyle::ssDisc,
+                                                            QCPScatterStyle::ssSquare,
+                                                            QCPScatterStyle::ssSquare,
+                                                            QCPScatterStyle::ssDiamond,
+                                                            QCPScatterStyle::ssDiamond,
+                                                            QCPScatterStyle::ssTriangle,
+                                                            QCPScatterStyle::ssTriangle,
+                                                            QCPScatterStyle::ssTriangleInverted,
+                                                            QCPScatterStyle::ssTriangleInverted};
+    const int i = tipo >= 0 && tipo < 12 ? tipo : 3;
+    const bool lleno = i == 3 || i == 5 || i == 7 || i == 9 || i == 11;
+    return QCPScatterStyle(kFormas[i], color, lleno ? color : QColor(Qt::transparent), 6);
+}
+
+// The Windows key code of a key: letters and digits as their upper-case character, F1 112.
+int codigoTecla(int tecla) {
+    if ((tecla >= Qt::Key_A && tecla <= Qt::Key_Z) || (tecla >= Qt::Key_0 && tecla <= Qt::Key_9))
+        return tecla;
+    if (tecla >= Qt::Key_F1 && tecla <= Qt::Key_F24) return 112 + (tecla - Qt::Key_F1);
+    switch (tecla) {
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return 0;
+    }
+}
+
+// Tick labels of a time axis whose coordinates are serial dates.
+class TickerSerial : public QCPAxisTicker {
+protected:
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+        fx::datetime::Civil c;
+        if (!fx::datetime::OleDate{tick, true}.toCivil(c)) return QString();
+        char b[48];
+        std::snprintf(b, sizeof b, "%02d/%02d/%04d\n%02d:%02d:%02d", c.day, c.month, c.year, c.hour, c.minute,
+                      c.second);
+        return QString::fromLatin1(b);
+    }
+};
+
+constexpr double kPrimerDiaFecha = 367.0;     // 1901-01-01: x values below are no dates
+constexpr double kUltimoDiaFecha = 2958465.0; // 9999-12-31
+
+double primero(const std::vector<double>& v, double defecto) {
+    return v.empty() ? defecto : v.front();
+}
+
+} // namespace
+
+Grafico::Grafico(QWidget* padre) : QWidget(padre), plot_(new QCustomPlot(this)) {
+    setObjectName(QStringLiteral("PEgrafico"));
+    auto* capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(plot_);
+    plot_->setAutoAddPlottableToLegend(false);
+    plot_->setFocusPolicy(Qt::NoFocus);
+    plot_->installEventFilter(this);
+    setFocusPolicy(Qt::StrongFocus);
+    reinicializar();
+}
+
+Grafico::~Grafico() = default;
+
+void Grafico::reinicializar() {
+    const Modelo& m = modelo_;
+    const int series = std::max(0, m.getInt(kSeries));
+    const int puntos = std::max(0, m.getInt(kPuntos));
+    const std::vector<double>& xs = m.doubles(kDatosX);
+    const std::vector<double>& ys = m.doubles(kDatosY);
+    const QColor texto = m.hasInt(kColorTexto) ? deColorRef(m.getInt(kColorTexto)) : QColor(Qt::black);
+    const QColor fondo = m.hasInt(kColorFondo) ? deColorRef(m.getInt(kColorFondo)) : QColor(Qt::white);
+    const QColor escritorio =
+        m.hasInt(kColorEscritorio) ? deColorRef(m.getInt(kColorEscritorio)) : QColor(Qt::white);
+
+    plot_->clearPlottables();
+    plot_->clearItems();
+    plot_->plotLayout()->clear();
+    plot_->setBackground(escritorio);
+
+    int fila = 0;
+    const QString titulo = QString::fromStdString(m.text(kTitulo));
+    const QString subtitulo = QString::fromStdString(m.text(kSubtitulo));
+    if (!titulo.isEmpty() || !subtitulo.isEmpty()) {
+        auto* t =
+            new QCPTextElement(plot_, subtitulo.isEmpty() ? titulo : titulo + QLatin1Char('\n') + subtitulo,
+                               QFont(font().family(), 10, QFont::Bold));
+        t->setTextColor(texto);
+        plot_->plotLayout()->addElement(fila++, 0, t);
+    }
+
+    std::vector<int32_t> porEjeSeries = m.ints(kSeriesPorEje);
+    int64_t suma = 0;
+    for (int32_t n : porEjeSeries)
+        suma += std::max(0, n);
+    if (porEjeSeries.empty() || suma == 0) porEjeSeries = {series};
+    const std::vector<float>& proporciones = m.floats(kProporcionEjes);
+
+    // Which x values are dates decides the tick labels.
+    const double sinDatoX = primero(m.doubles(kSinDatoX), std::numeric_limits<double>::quiet_NaN());
+    const double sinDatoY = primero(m.doubles(kSinDatoY), std::numeric_limits<double>::quiet_NaN());
+    double xMin = std::numeric_limits<double>::infinity(), xMax = -xMin;
+    for (double x : xs)
+        if (x != sinDatoX && std::isfinite(x)) {
+            xMin = std::min(xMin, x);
+            xMax = std::max(xMax, x);
+        }
+    const bool fechas = xMin >= kPrimerDiaFecha && xMax <= kUltimoDiaFecha;
+
+    auto* margenes = new QCPMarginGroup(plot_);
+    std::vector<QCPAxisRect*> ejes;
+    const int numEjes = static_cast<int>(porEjeSeries.size());
+    for (int k = 0; k < numEjes; ++k) {
+        auto* r = new QCPAxisRect(plot_);
+        plot_->plotLayout()->addElement(fila + k, 0, r);
+        const double p =
+            k < static_cast<int>(proporciones.size()) ? proporciones[static_cast<size_t>(k)] : 0.0;
+        plot_->plotLayout()->setRowStretchFactor(fila + k, p > 0.0 ? p : 1.0);
+        r->setMarginGroup(QCP::msLeft | QCP::msRight, margenes);
+        r->setBackground(fondo);
+        for (QCPAxis* a : r->axes()) {
+            a->setBasePen(QPen(texto));
+            a->setTickPen(QPen(texto));
+            a->setSubTickPen(QPen(texto));
+            a->setTickLabelColor(texto);
+            a->setLabelColor(texto);
+        }
+        r->axis(QCPAxis::atLeft)->setLabel(QString::fromStdString(m.text(kEtiquetaY, k)));
+        QCPAxis* x = r->axis(QCPAxis::atBottom);
+        if (fechas) x->setTicker(QSharedPointer<QCPAxisTicker>(new TickerSerial));
+        const bool ultimo = k == numEjes - 1;
+        x->setTickLabels(ultimo);
+        if (ultimo) x->setLabel(QString::fromStdString(m.text(kEtiquetaX)));
+        ejes.push_back(r);
+    }
+    // One x range for every axis.
+    for (QCPAxisRect* r : ejes)
+        for (QCPAxisRect* otro : ejes)
+            if (r != otro)
+                connect(r->axis(QCPAxis::atBottom), qOverload<const QCPRange&>(&QCPAxis::rangeChanged),
+                        otro->axis(QCPAxis::atBottom), qOverload<const QCPRange&>(&QCPAxis::setRange));
+
+    const double hueco = primero(m.doubles(kAnchoHueco), 0.0);
+    const std::vector<int32_t>& colores = m.ints(kColoresSeries);
+    const std::vector<int32_t>& lineas = m.ints(kTiposLinea);
+    const std::vector<int32_t>& tiposPunto = m.ints(kTiposPunto);
+    const std::vector<std::string>& etiquetas = m.texts(kEtiquetasSeries);
+    const bool soloPuntos = m.getInt(kModoPuntos) == 4;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    int s = 0;
+    for (int k = 0; k < numEjes && s < series; ++k) {
+        const bool marcas = soloPuntos || m.getInt(kEstiloEje, k) == 17;
+        for (int n = 0; n < porEjeSeries[static_cast<size_t>(k)] && s < series; ++n, ++s) {
+            QCPGraph* g = plot_->addGraph(ejes[k]->axis(QCPAxis::atBottom), ejes[k]->axis(QCPAxis::atLeft));
+            QVector<QCPGraphData> datos;
+            datos.reserve(puntos);
+            double anterior = nan;
+            for (int j = 0; j < puntos; ++j) {
+                const size_t i =
+                    static_cast<size_t>(s) * static_cast<size_t>(puntos) + static_cast<size_t>(j);
+                const double x = i < xs.size() ? xs[i] : j;
+                const double y = i < ys.size() ? ys[i] : sinDatoY;
+                // A missing value, or a step wider than the gap span, breaks the line there.
+                if (x == sinDatoX || y == sinDatoY || !std::isfinite(x) || !std::isfinite(y)) {
+                    if (!std::isnan(anterior))
+                        datos.push_back(QCPGraphData(std::nextafter(anterior, INFINITY), nan));
+                    continue;
+                }
+                if (hueco > 0.0 && !std::isnan(anterior) && x - anterior > hueco)
+                    datos.push_back(QCPGraphData((anterior + x) / 2, nan));
+                datos.push_back(QCPGraphData(x, y));
+                anterior = x;
+            }
+            const bool ordenados =
+                std::is_sorted(datos.cbegin(), datos.cend(),
+                               [](const QCPGraphData& a, const QCPGraphData& b) { return a.key < b.key; });
+            g->data()->set(datos, ordenados);
+            const QColor color =
+                deColorRef(static_cast<size_t>(s) < colores.size() ? colores[static_cast<size_t>(s)]
+                                                                   : kColoresDefecto[s % 12]);
+            const int linea = static_cast<size_t>(s) < lineas.size() ? lineas[static_cast<size_t>(s)] : 0;
+            QPen pluma(color, grosorLinea(linea), estiloLinea(linea));
+            g->setPen(pluma);
+            if (marcas) {
+                g->setLineStyle(QCPGraph::lsNone);
+                const int tipo =
+                    static_cast<size_t>(s) < tiposPunto.size() ? tiposPunto[static_cast<size_t>(s)] : 3;
+                g->setScatterStyle(estiloPunto(tipo, color));
+            }
+            if (static_cast<size_t>(s) < etiquetas.size()) g->setName(QString::fromStdString(etiquetas[s]));
+        }
+    }
+
+    for (size_t k = 0; k < ejes.size(); ++k) {
+        QCPAxis* y = ejes[k]->axis(QCPAxis::atLeft);
+        y->rescale(true);
+        const int manual = m.getInt(3050, static_cast<int>(k));
+        const std::vector<double>& minimo = m.doubles(kMinimoY, static_cast<int>(k));
+        const std::vector<double>& maximo = m.doubles(kMaximoY, static_cast<int>(k));
+        if ((manual & 1) && !minimo.empty()) y->setRangeLower(minimo.front());
+        if ((manual & 2) && !maximo.empty()) y->setRangeUpper(maximo.front());
+        if (y->range().size() == 0) y->setRange(y->range().lower - 1, y->range().upper + 1);
+    }
+    if (!ejes.empty()) {
+        QCPAxis* x = ejes.back()->axis(QCPAxis::atBottom);
+        if (std::isfinite(xMin))
+            x->setRange(xMin == xMax ? xMin - 0.5 : xMin, xMin == xMax ? xMax + 0.5 : xMax);
+        // A zoom the user made stays until the window clears 3283.
+        if (m.getInt(kHayZoom) != 0) {
+            const auto& x0 = m.doubles(kZoomMinX);
+            const auto& x1 = m.doubles(kZoomMaxX);
+            if (!x0.empty() && !x1.empty() && x1.front() > x0.front()) x->setRange(x0.front(), x1.front());
+            const auto& y0 = m.doubles(kZoomMinY);
+            const auto& y1 = m.doubles(kZoomMaxY);
+            if (!y0.empty() && !y1.empty() && y1.front() > y0.front())
+                ejes.front()->axis(QCPAxis::atLeft)->setRange(y0.front(), y1.front());
+        }
+    }
+
+    if (series > 1 && !etiquetas.empty() && !ejes.empty()) {
+        auto* leyenda = new QCPLegend;
+        ejes.front()->insetLayout()->addElement(leyenda, Qt::AlignTop | Qt::AlignRight);
+        leyenda->setLayer(QStringLiteral("legend"));
+        leyenda->setBrush(QBrush(fondo));
+        leyenda->setTextColor(texto);
+        for (int i = 0; i < plot_->graphCount(); ++i)
+            if (!plot_->graph(i)->name().isEmpty()) plot_->graph(i)->addToLegend(leyenda);
+    }
+
+    const std::vector<std::string>& filas = m.texts(kAnotacionCursor);
+    if (!filas.empty() && !ejes.empty()) {
+        QStringList lineasTexto;
+        for (const std::string& f : filas)
+            lineasTexto << QString::fromStdString(f);
+        auto* t = new QCPItemText(plot_);
+        t->setClipAxisRect(ejes.front());
+        t->position->setType(QCPItemPosition::ptAxisRectRatio);
+        t->position->setAxisRect(ejes.front());
+        t->position->setCoords(0.01, 0.02);
+        t->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+        t->setTextAlignment(Qt::AlignLeft);
+        t->setText(lineasTexto.join(QLatin1Char('\n')));
+        t->setColor(texto);
+    }
+    reinicializado_ = true;
+    ponerTrazador();
+}
+
+void Grafico::ponerTrazador() {
+    for (int i = plot_->itemCount() - 1; i >= 0; --i)
+        if (qobject_cast<QCPItemTracer*>(plot_->item(i))) plot_->removeItem(i);
+    if (modelo_.getInt(kModoCursor) == 0 || plot_->graphCount() == 0) return;
+    const int serie = std::clamp(modelo_.getInt(kSerieCursor), 0, plot_->graphCount() - 1);
+    const int puntos = std::max(0, modelo_.getInt(kPuntos));
+    const int punto = std::clamp(modelo_.getInt(kPuntoCursor), 0, std::max(0, puntos - 1));
+    const std::vector<double>& xs = modelo_.doubles(kDatosX);
+    const size_t i = static_cast<size_t>(serie) * static_cast<size_t>(puntos) + static_cast<size_t>(punto);
+    auto* t = new QCPItemTracer(plot_);
+    t->setGraph(plot_->graph(serie));
+    t->setGraphKey(i < xs.size() ? xs[i] : punto);
+    t->setStyle(QCPItemTracer::tsCrosshair);
+    t->setPen(QPen(QColor(255, 0, 0)));
+}
+
+void Grafico::redibujar() {
+    if (!reinicializado_) reinicializar();
+    plot_->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+void Grafico::tamanyoImagen(int ancho, int alto) {
+    anchoImagen_ = std::max(0, ancho);
+    altoImagen_ = std::max(0, alto);
+}
+
+const QPicture& Grafico::metafichero() {
+    picture_ = QPicture();
+    QCPPainter pintor(&picture_);
+    plot_->toPainter(&pintor, anchoImagen_ > 0 ? anchoImagen_ : width(),
+                     altoImagen_ > 0 ? altoImagen_ : height());
+    pintor.end();
+    return picture_;
+}
+
+void Grafico::imprimir(QPaintDevice* dispositivo) {
+    QCPPainter pintor(dispositivo);
+    plot_->toPainter(&pintor, dispositivo->width(), dispositivo->height());
+}
+
+void Grafico::resizeEvent(QResizeEvent* evento) {
+    QWidget::resizeEvent(evento);
+}
+
+bool Grafico::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto != plot_) return false;
+    switch (evento->type()) {
+    case QEvent::MouseButtonPress:
+        pulsar(static_cast<QMouseEvent*>(evento));
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton)
+            emit notificacion(kNotificaSoltado);
+        return false;
+    case QEvent::Wheel:
+        rueda(static_cast<QWheelEvent*>(evento));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Grafico::pulsar(QMouseEvent* e) {
+    setFocus(Qt::MouseFocusReason);
+    if (e->button() == Qt::RightButton) {
+        emit notificacion(kNotificaBotonDerecho);
+        return;
+    }
+    if (e->button() != Qt::LeftButton) return;
+    emit notificacion(kNotificaPulsado);
+    if (modelo_.getInt(kModoCursor) == 0) return;
+    // The cursor goes to the nearest drawn point of the axis under the mouse.
+    const QPointF p = e->position();
+    const int puntos = std::max(0, modelo_.getInt(kPuntos));
+    const std::vector<double>& xs = modelo_.doubles(kDatosX);
+    const std::vector<double>& ys = modelo_.doubles(kDatosY);
+    const double sinDatoY = primero(modelo_.doubles(kSinDatoY), std::numeric_limits<double>::quiet_NaN());
+    double mejor = std::numeric_limits<double>::infinity();
+    int serie = -1, punto = -1;
+    for (int s = 0; s < plot_->graphCount(); ++s) {
+        QCPGraph* g = plot_->graph(s);
+        if (!g->keyAxis()->axisRect()->rect().contains(p.toPoint())) continue;
+        for (int j = 0; j < puntos; ++j) {
+            const size_t i = static_cast<size_t>(s) * static_cast<size_t>(puntos) + static_cast<size_t>(j);
+            if (i >= ys.size() || ys[i] == sinDatoY) continue;
+            const double x = i < xs.size() ? xs[i] : j;
+            const double dx = g->keyAxis()->coordToPixel(x) - p.x();
+            const double dy = g->valueAxis()->coordToPixel(ys[i]) - p.y();
+            if (dx * dx + dy * dy < mejor) {
+                mejor = dx * dx + dy * dy;
+                serie = s;
+                punto = j;
+            }
+        }
+    }
+    if (serie >= 0) moverCursor(serie, punto);
+}
+
+void Grafico::moverCursor(int serie, int punto) {
+    const int puntos = std::max(0, modelo_.getInt(kPuntos));
+    if (puntos == 0) return;
+    modelo_.setInt(kSerieCursor, serie);
+    modelo_.setInt(kPuntoCursor, std::clamp(punto, 0, puntos - 1));
+    ponerTrazador();
+    plot_->replot();
+    emit notificacion(kNotificaCursor);
+}
+
+void Grafico::rueda(QWheelEvent* e) {
+    const QPointF p = e->position();
+    QCPAxisRect* r = plot_->axisRectAt(p);
+    if (r == nullptr && plot_->axisRectCount() > 0) r = plot_->axisRect(0);
+    if (r == nullptr || e->angleDelta().y() == 0) return;
+    const double factor = e->angleDelta().y() > 0 ? 0.8 : 1.25;
+    QCPAxis* x = r->axis(QCPAxis::atBottom);
+    QCPAxis* y = r->axis(QCPAxis::atLeft);
+    x->scaleRange(factor, x->pixelToCoord(p.x()));
+    y->scaleRange(factor, y->pixelToCoord(p.y()));
+    modelo_.setInt(kHayZoom, 1);
+    modelo_.setDoubles(kZoomMinX, {x->range().lower});
+    modelo_.setDoubles(kZoomMaxX, {x->range().upper});
+    modelo_.setDoubles(kZoomMinY, {y->range().lower});
+    modelo_.setDoubles(kZoomMaxY, {y->range().upper});
+    plot_->replot();
+    emit notificacion(kNotificaZoom);
+}
+
+void Grafico::keyPressEvent(QKeyEvent* e) {
+    const int codigo = codigoTecla(e->key());
+    modelo_.setInts(kTecla, {codigo});
+    emit notificacion(kNotificaTecla);
+    if (modelo_.getInt(kModoCursor) != 0 && (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right))
+        moverCursor(modelo_.getInt(kSerieCursor),
+                    modelo_.getInt(kPuntoCursor) + (e->key() == Qt::Key_Left ? -1 : 1));
+}
+
+} // namespace fx::chart

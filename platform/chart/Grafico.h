@@ -1,0 +1,56 @@
+#pragma once
+// A chart drawn from its model with QCustomPlot. It reports what the user does as notification codes.
+
+#include "platform/chart/Modelo.h"
+#include "platform/export.h"
+
+#include <QPicture>
+#include <QWidget>
+
+class QCustomPlot;
+
+namespace fx::chart {
+
+class FX_EXPORT Grafico : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Grafico(QWidget* padre = nullptr);
+    ~Grafico() override;
+
+    Modelo& modelo() { return modelo_; }
+    const Modelo& modelo() const { return modelo_; }
+    QCustomPlot* plot() const { return plot_; }
+
+    // Builds the drawing from the model (PEreinitialize), then draws it (PEresetimage).
+    void reinicializar();
+    void redibujar();
+    // The chart recorded at the size of PEresetimageEx.
+    const QPicture& metafichero();
+    void tamanyoImagen(int ancho, int alto);
+    void imprimir(QPaintDevice* dispositivo);
+
+signals:
+    void notificacion(int codigo);
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
+
+private:
+    void pulsar(QMouseEvent* e);
+    void rueda(QWheelEvent* e);
+    void moverCursor(int serie, int punto);
+    void guardarZoom(int eje);
+    void ponerTrazador();
+
+    Modelo modelo_;
+    QCustomPlot* plot_;
+    QPicture picture_;
+    int anchoImagen_ = 0;
+    int altoImagen_ = 0;
+    bool reinicializado_ = false;
+};
+
+} // namespace fx::chart

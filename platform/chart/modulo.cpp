@@ -1,0 +1,1 @@
+// The chart library as the windows load it: the entry points of api.cpp, taken whole from fxchart.

@@ -1,0 +1,475 @@
+#include "platform/chart/Grafico.h"
+#include "platform/chart/Modelo.h"
+#include "platform/chart/pegrp.h"
+#include "platform/chart/propiedades.h"
+#include "platform/files.h"
+#include "platform/loader.h"
+#include "tests/support/fxtest.h"
+
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QPicture>
+#include <QPrinter>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using fx::chart::Grafico;
+using fx::chart::Modelo;
+
+// ---- model ----
+
+TEST(ChartModel, EveryArrayPropertyOfTheWindowsRoundTrips) {
+    struct Caso {
+        int propiedad;
+        fx::chart::Elemento elemento;
+    };
+    // The array properties that the graph, harmonics and event windows set or read.
+    const Caso casos[] = {
+        {2125, fx::chart::Elemento::Texto},    {2190, fx::chart::Elemento::Entero},
+        {2612, fx::chart::Elemento::Entero},   {2624, fx::chart::Elemento::Entero},
+        {2630, fx::chart::Elemento::Texto},    {2631, fx::chart::Elemento::Texto},
+        {2634, fx::chart::Elemento::Flotante}, {3001, fx::chart::Elemento::Entero},
+        {3002, fx::chart::Elemento::Entero},   {3007, fx::chart::Elemento::Flotante},
+        {3013, fx::chart::Elemento::Doble},    {3014, fx::chart::Elemento::Doble},
+        {3055, fx::chart::Elemento::Doble},    {3060, fx::chart::Elemento::Doble},
+        {3080, fx::chart::Elemento::Entero},   {3212, fx::chart::Elemento::Doble},
+        {3218, fx::chart::Elemento::Doble},    {3219, fx::chart::Elemento::Texto},
+        {3221, fx::chart::Elemento::Entero},   {3222, fx::chart::Elemento::Entero},
+        {3236, fx::chart::Elemento::Entero},   {3246, fx::chart::Elemento::Entero},
+        {3248, fx::chart::Elemento::Doble},    {3249, fx::chart::Elemento::Doble},
+        {3258, fx::chart::Elemento::Entero},   {3268, fx::chart::Elemento::Doble},
+        {3270, fx::chart::Elemento::Entero},   {3271, fx::chart::Elemento::Entero},
+        {3284, fx::chart::Elemento::Doble},    {3285, fx::chart::Elemento::Doble},
+        {3291, fx::chart::Elemento::Doble},    {3292, fx::chart::Elemento::Doble},
+        {3620, fx::chart::Elemento::Doble},    {3625, fx::chart::Elemento::Doble},
+        {3656, fx::chart::Elemento::Doble},
+    };
+    for (const Caso& c : casos) {
+        Modelo m;
+        ASSERT_EQ(fx::chart::elementoDe(c.propiedad), c.elemento) << c.propiedad;
+        switch (c.elemento) {
+        case fx::chart::Elemento::Doble: {
+            const double v[3] = {-9999.9, 0.5, 45351.25};
+            ASSERT_TRUE(m.setArray(c.propiedad, v, 3));
+            double w[3] = {};
+            EXPECT_EQ(m.getArray(c.propiedad, w, 3), 3);
+            EXPECT_EQ(std::memcmp(v, w, sizeof v), 0) << c.propiedad;
+            const double x = 7.25;
+            EXPECT_TRUE(m.setCell(c.propiedad, 4, &x)); // grows with zeros
+            double y = 0;
+            EXPECT_TRUE(m.getCell(c.propiedad, 4, &y));
+            EXPECT_EQ(y, 7.25);
+            EXPECT_TRUE(m.getCell(c.propiedad, 3, &y));
+            EXPECT_EQ(y, 0.0);
+            EXPECT_FALSE(m.getCell(c.propiedad, 5, &y));
+            break;
+        }
+        case fx::chart::Elemento::Flotante: {
+            const float v[2] = {0.95f, 0.6f};
+            ASSERT_TRUE(m.setArray(c.propiedad, v, 2));
+            float w[2] = {};
+            EXPECT_EQ(m.getArray(c.propiedad, w, 2), 2);
+            EXPECT_EQ(w[1], 0.6f) << c.propiedad;
+            break;
+        }
+        case fx::chart::Elemento::Entero: {
+            const int32_t v[4] = {-1, 0x00FF8000, 3, 12};
+            ASSERT_TRUE(m.setArray(c.propiedad, v, 4));
+            int32_t w[2] = {};
+            EXPECT_EQ(m.getArray(c.propiedad, w, 2), 4); // two copied, four held
+            EXPECT_EQ(w[0], -1);
+            EXPECT_EQ(w[1], v[1]) << c.propiedad;
+            int32_t celda = 0;
+            EXPECT_TRUE(m.getCell(c.propiedad, 3, &celda));
+            EXPECT_EQ(celda, 12);
+            break;
+        }
+        case fx::chart::Elemento::Texto: {
+            ASSERT_TRUE(m.setArray(c.propiedad, "V1\tI1\t", 2));
+            EXPECT_EQ(m.texts(c.propiedad), (std::vector<std::string>{"V1", "I1"})) << c.propiedad;
+            char b[16] = {};
+            EXPECT_EQ(m.getArray(c.propiedad, b, sizeof b), 7);
+            EXPECT_STREQ(b, "V1\tI1\t");
+            EXPECT_EQ(m.getArray(c.propiedad, b, 4), 7); // cut, still terminated
+            EXPECT_STREQ(b, "V1\t");
+            EXPECT_TRUE(m.setCell(c.propiedad, 3, "|h5"));
+            char celda[8] = {};
+            EXPECT_TRUE(m.getCell(c.propiedad, 3, celda, sizeof celda));
+            EXPECT_STREQ(celda, "|h5");
+            EXPECT_TRUE(m.getCell(c.propiedad, 2, celda, sizeof celda));
+            EXPECT_STREQ(celda, "");
+            break;
+        }
+        }
+    }
+}
+
+TEST(ChartModel, IntegersTextsAndAxesAndBadInput) {
+    Modelo m;
+    // Integer properties of the windows' set-up, any number.
+    const int enteros[] = {2115, 2120, 2155, 2165, 2170, 2180, 2240, 2320, 2325, 2335, 2340, 2435, 2600, 2605,
+                           2617, 2618, 2619, 2620, 2622, 2623, 2632, 3016, 3017, 3018, 3029, 3032, 3046, 3057,
+                           3064, 3069, 3100, 3111, 3205, 3208, 3210, 3223, 3226, 3227, 3228, 3231, 3232, 3233,
+                           3234, 3242, 3243, 3244, 3269, 3282, 3283, 3290, 3416, 3610, 3615, 3642, 3652};
+    for (int p : enteros) {
+        EXPECT_EQ(m.getInt(p), 0) << p;
+        m.setInt(p, p * 7 - 20000);
+    }
+    for (int p : enteros)
+        EXPECT_EQ(m.getInt(p), p * 7 - 20000) << p;
+    for (int p : {2105, 2110, 3000, 3056}) {
+        m.setText(p, "Tensi\xC3\xB3n " + std::to_string(p));
+        EXPECT_EQ(m.text(p), "Tensi\xC3\xB3n " + std::to_string(p));
+    }
+
+    // Per-axis properties follow 3006.
+    Modelo e;
+    const double bajo[2] = {-0.0001, 0.0};
+    for (int eje = 0; eje < 3; ++eje) {
+        e.setInt(3006, eje);
+        e.setText(3005, "U" + std::to_string(eje));
+        e.setInt(3090, eje + 1);
+        e.setInt(3045, 1);
+        e.setInt(3050, eje);
+        e.setArray(3055, &bajo[eje % 2], 1);
+    }
+    for (int eje = 0; eje < 3; ++eje) {
+        EXPECT_EQ(e.text(3005, eje), "U" + std::to_string(eje));
+        EXPECT_EQ(e.getInt(3090, eje), eje + 1);
+        EXPECT_EQ(e.getInt(3050, eje), eje);
+        EXPECT_EQ(e.doubles(3055, eje), std::vector<double>{bajo[eje % 2]});
+    }
+    e.setInt(3006, 1);
+    EXPECT_EQ(e.text(3005), "U1");
+    EXPECT_EQ(e.getInt(3090), 2);
+
+    // Refused: unknown array property, negative or absurd counts, null data with a count.
+    const double d = 1;
+    EXPECT_FALSE(m.setArray(2105, &d, 1));
+    EXPECT_FALSE(m.setArray(9999, &d, 1));
+    EXPECT_EQ(m.getArray(9999, nullptr, 0), -1);
+    EXPECT_FALSE(m.setArray(3013, &d, -1));
+    EXPECT_FALSE(m.setArray(3013, &d, Modelo::kMaxElementos + 1));
+    EXPECT_FALSE(m.setArray(3013, nullptr, 3));
+    EXPECT_FALSE(m.setCell(3013, -1, &d));
+    EXPECT_TRUE(m.setArray(3013, nullptr, 0));
+    EXPECT_TRUE(m.doubles(3013).empty());
+    EXPECT_EQ(m.getArray(3013, nullptr, 0), 0);
+}
+
+// ---- entry points ----
+
+// The library as a window finds it: in the program folder.
+fx::loader::Library cargar() {
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    return fx::loader::Library::load(fx::chart::kLibreria);
+}
+
+struct Api {
+    fx::loader::Library lib = cargar();
+    template <typename F> F* f(const char* nombre) {
+        auto* p = lib.entry<F>(nombre);
+        EXPECT_NE(p, nullptr) << nombre;
+        return p;
+    }
+};
+
+TEST(ChartLibrary, ExportsEveryEntryPointByName) {
+    Api api;
+    ASSERT_TRUE(api.lib.isLoaded()) << api.lib.status().message;
+    for (const char* n : {"PEcreate",
+                          "PEdestroy",
+                          "PEnset",
+                          "PEnget",
+                          "PEvset",
+                          "PEvget",
+                          "PEvsetcell",
+                          "PEvgetcell",
+                          "PEvgetcellEx",
+                          "PEszset",
+                          "PEszget",
+                          "PEreinitialize",
+                          "PEresetimage",
+                          "PEresetimageEx",
+                          "PEgetmeta",
+                          "PEcreateserialdate",
+                          "PEdecipherserialdate",
+                          "PEprintgraph",
+                          "PElaunchprintdialog",
+                          "PEsavetofile",
+                          "PEstorepartial"})
+        EXPECT_NE(api.lib.find(n), nullptr) << n;
+}
+
+TEST(ChartLibrary, HandlesCellsTextsAndSerialDates) {
+    QWidget padre;
+    const PERect r{0, 0, 300, 200};
+    EXPECT_EQ(PEcreate(303, 0, &r, &padre, 1), 0);
+    const int32_t h = PEcreate(304, 0, &r, &padre, 1);
+    ASSERT_NE(h, 0);
+    auto* g = padre.findChild<Grafico*>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->property("PEhandle").toInt(), h);
+    EXPECT_EQ(g->geometry(), QRect(0, 0, 300, 200));
+
+    EXPECT_EQ(PEnset(h, 2115, 2), 1);
+    EXPECT_EQ(PEnset(h, 2120, 3), 1);
+    const double y[6] = {1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(PEvset(h, 3014, y, 6), 1);
+    double celda = 0;
+    EXPECT_EQ(PEvgetcellEx(h, 3014, 1, 2, &celda), 1);
+    EXPECT_EQ(celda, 6.0);
+    EXPECT_EQ(PEvgetcellEx(h, 3014, 2, 0, &celda), 0); // past the data
+    double buffer[6] = {};
+    EXPECT_EQ(PEvget(h, 3014, buffer, 6), 6);
+    EXPECT_EQ(buffer[3], 4.0);
+    EXPECT_EQ(PEszset(h, 3005, "%Vn"), 1);
+    char texto[3] = {'x', 'x', 'x'};
+    EXPECT_EQ(PEszget(h, 3005, texto, sizeof texto), 3); // the length it has, cut to the buffer
+    EXPECT_STREQ(texto, "%V");
+    EXPECT_EQ(PEreinitialize(h), 1);
+    EXPECT_EQ(PEresetimage(h, 0, 0), 1);
+    EXPECT_EQ(PEresetimageEx(h, 640, 480, 0, 0), 1);
+    auto* meta = static_cast<QPicture*>(PEgetmeta(h));
+    ASSERT_NE(meta, nullptr);
+    EXPECT_FALSE(meta->isNull());
+    EXPECT_LE(meta->boundingRect().width(), 640);
+    EXPECT_GT(meta->boundingRect().width(), 300);
+
+    EXPECT_EQ(PEdestroy(h), 1);
+    EXPECT_EQ(padre.findChild<Grafico*>(), nullptr);
+    // A handle of a chart that is gone does nothing.
+    EXPECT_EQ(PEnset(h, 2115, 1), 0);
+    EXPECT_EQ(PEnget(h, 2115), 0);
+    EXPECT_EQ(PEgetmeta(h), nullptr);
+    EXPECT_EQ(PEdestroy(h), 0);
+    // A chart its parent took along is gone too.
+    const int32_t h2 = [] {
+        QWidget otro;
+        return PEcreate(304, 0, nullptr, &otro, 1);
+    }();
+    EXPECT_EQ(PEnset(h2, 2115, 1), 0);
+
+    struct Fecha {
+        int32_t campos[6];
+        double serial;
+    };
+    const Fecha fechas[] = {
+        {{12, 30, -1, 0, 0, 0}, 0.0},
+        {{3, 1, 0, 0, 0, 0}, 61.0},
+        {{2, 29, 124, 12, 0, 0}, 45351.5},
+        {{1, 1, 99, 0, 10, 0}, 36161.0 + 600.0 / 86400},
+        {{12, 31, 199, 23, 59, 59}, 73050.0 + 86399.0 / 86400},
+    };
+    for (const Fecha& f : fechas) {
+        double s = -1;
+        EXPECT_EQ(PEcreateserialdate(&s, f.campos, 2), 1);
+        EXPECT_NEAR(s, f.serial, 1e-9);
+        int32_t vuelta[6] = {};
+        const double casi = f.serial + 0.4 / 86400; // rounds to the second
+        EXPECT_EQ(PEdecipherserialdate(&casi, vuelta, 2), 1);
+        EXPECT_EQ(std::vector<int32_t>(vuelta, vuelta + 6), std::vector<int32_t>(f.campos, f.campos + 6));
+    }
+    double s = 0;
+    const int32_t malos[6] = {13, 1, 100, 0, 0, 0};
+    EXPECT_EQ(PEcreateserialdate(&s, malos, 2), 0);
+    EXPECT_EQ(PEcreateserialdate(&s, fechas[0].campos, 1), 0);
+}
+
+// ---- drawing ----
+
+QColor color(int32_t c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+void mostrar(Grafico& g) {
+    g.reinicializar();
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    g.redibujar();
+}
+
+// Whether a column of the image holds a pixel near the colour, within rows [y0, y1].
+bool columnaTiene(const QImage& img, int x, int y0, int y1, const QColor& c) {
+    for (int y = std::max(0, y0); y <= std::min(img.height() - 1, y1); ++y) {
+        const QColor p = img.pixelColor(x, y);
+        if (std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue()) <
+            60)
+            return true;
+    }
+    return false;
+}
+
+TEST(ChartDrawing, NoDataPointsAndWideStepsAreNotJoined) {
+    Grafico g;
+    g.resize(640, 400);
+    Modelo& m = g.modelo();
+    // Two series of 6 points on one axis; series 0 lacks point 2, series 1 jumps from x 2 to x 8.
+    m.setInt(2115, 2);
+    m.setInt(2120, 6);
+    m.setDoubles(3013, {0, 1, 2, 3, 4, 5, 0, 1, 2, 8, 9, 10});
+    m.setDoubles(3014, {1, 1, -9999.9, 1, 1, 1, 2, 2, 2, 2, 2, 2});
+    m.setDoubles(3268, {-9999.9});
+    m.setDoubles(3656, {-9999.9});
+    m.setDoubles(3212, {1.5});
+    m.setInts(2190, {0x0000FF, 0xFF0000}); // red, blue
+    m.setInt(3006, 0);
+    m.setInt(3050, 3);
+    m.setDoubles(3055, {0.0});
+    m.setDoubles(3060, {3.0});
+    m.setInt(2340, 0xFFFFFF);
+    mostrar(g);
+    const QImage img = g.grab().toImage();
+    const auto dir = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    img.save(QString::fromStdString((dir / "chart-gaps.png").string()));
+
+    QCPAxis* x = g.plot()->axisRect(0)->axis(QCPAxis::atBottom);
+    QCPAxis* y = g.plot()->axisRect(0)->axis(QCPAxis::atLeft);
+    const auto px = [&](double v) { return static_cast<int>(std::lround(x->coordToPixel(v))); };
+    const int fila0 = static_cast<int>(std::lround(y->coordToPixel(1)));
+    const int fila1 = static_cast<int>(std::lround(y->coordToPixel(2)));
+    const QColor rojo = color(0x0000FF), azul = color(0xFF0000);
+    // Drawn where it should be...
+    EXPECT_TRUE(columnaTiene(img, px(0.5), fila0 - 2, fila0 + 2, rojo));
+    EXPECT_TRUE(columnaTiene(img, px(3.5), fila0 - 2, fila0 + 2, rojo));
+    EXPECT_TRUE(columnaTiene(img, px(1.5), fila1 - 2, fila1 + 2, azul));
+    EXPECT_TRUE(columnaTiene(img, px(9.5), fila1 - 2, fila1 + 2, azul));
+    // ...and not over the missing point nor across the wide step.
+    EXPECT_FALSE(columnaTiene(img, px(1.6), fila0 - 2, fila0 + 2, rojo));
+    EXPECT_FALSE(columnaTiene(img, px(2.4), fila0 - 2, fila0 + 2, rojo));
+    EXPECT_FALSE(columnaTiene(img, px(5.0), fila1 - 2, fila1 + 2, azul));
+    EXPECT_FALSE(columnaTiene(img, px(7.0), fila1 - 2, fila1 + 2, azul));
+    // The manual y range of the axis holds.
+    EXPECT_EQ(y->range().lower, 0.0);
+    EXPECT_EQ(y->range().upper, 3.0);
+}
+
+TEST(ChartDrawing, AxesSplitByTheirSeriesCounts) {
+    Grafico g;
+    g.resize(600, 600);
+    Modelo& m = g.modelo();
+    m.setInt(2115, 3);
+    m.setInt(2120, 2);
+    m.setDoubles(3013, {45000, 45001, 45000, 45001, 45000, 45001});
+    m.setDoubles(3014, {230, 231, 229, 232, 5, 6});
+    m.setInts(3001, {2, 1});
+    const float p[2] = {2.0f / 3, 1.0f / 3};
+    m.setArray(3007, p, 2);
+    mostrar(g);
+    ASSERT_EQ(g.plot()->axisRectCount(), 2);
+    EXPECT_EQ(g.plot()->axisRect(0)->graphs().size(), 2);
+    EXPECT_EQ(g.plot()->axisRect(1)->graphs().size(), 1);
+    EXPECT_GT(g.plot()->axisRect(0)->height(), g.plot()->axisRect(1)->height());
+    // A time axis labels its ticks as dates.
+    QCPAxis* x = g.plot()->axisRect(1)->axis(QCPAxis::atBottom);
+    EXPECT_EQ(x->range().lower, 45000.0);
+    EXPECT_TRUE(x->tickVectorLabels().join(QString()).contains(QStringLiteral("/2023")));
+}
+
+TEST(ChartDrawing, PrintsOnAPdfPrinter) {
+    if (!fxtest::havePeer("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed (poppler-utils)";
+    QWidget padre;
+    const PERect r{0, 0, 400, 300};
+    const int32_t h = PEcreate(304, 0, &r, &padre, 1);
+    PEnset(h, 2115, 1);
+    PEnset(h, 2120, 3);
+    const double y[3] = {1, 3, 2};
+    PEvset(h, 3014, y, 3);
+    PEszset(h, 2105, "Printed");
+    PEreinitialize(h);
+    fxtest::TempDir dir;
+    const std::string pdf = (dir / "chart.pdf").string();
+    {
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(QString::fromStdString(pdf));
+        EXPECT_EQ(PEprintgraph(h, &impresora), 1);
+    }
+    ASSERT_EQ(fxtest::run("pdftoppm -r 30 -png -singlefile " + pdf + " " + (dir / "page").string()), 0);
+    const QImage pagina(QString::fromStdString((dir / "page.png").string()));
+    ASSERT_FALSE(pagina.isNull());
+    int oscuros = 0;
+    for (int yy = 0; yy < pagina.height(); ++yy)
+        for (int xx = 0; xx < pagina.width(); ++xx)
+            if (qGray(pagina.pixel(xx, yy)) < 128) ++oscuros;
+    EXPECT_GT(oscuros, 100); // axes, ticks and the line are on the page
+    PEdestroy(h);
+}
+
+// ---- notifications ----
+
+struct Oyente {
+    std::vector<int> codigos;
+    explicit Oyente(Grafico& g) {
+        QObject::connect(&g, &Grafico::notificacion, [this](int c) { codigos.push_back(c); });
+    }
+};
+
+TEST(ChartNotifications, EachUserActionSendsItsCode) {
+    Grafico g;
+    g.resize(500, 300);
+    Modelo& m = g.modelo();
+    m.setInt(2115, 1);
+    m.setInt(2120, 5);
+    m.setDoubles(3013, {0, 1, 2, 3, 4});
+    m.setDoubles(3014, {0, 1, 2, 3, 4});
+    m.setInt(2617, 2);
+    mostrar(g);
+    Oyente o(g);
+    QCustomPlot* plot = g.plot();
+    QCPAxisRect* r = plot->axisRect(0);
+    const QPoint punto3(static_cast<int>(r->axis(QCPAxis::atBottom)->coordToPixel(3)),
+                        static_cast<int>(r->axis(QCPAxis::atLeft)->coordToPixel(3)));
+
+    QTest::mousePress(plot, Qt::LeftButton, {}, punto3);
+    EXPECT_EQ(o.codigos, (std::vector<int>{3956, 3953}));
+    EXPECT_EQ(m.getInt(2618), 0);
+    EXPECT_EQ(m.getInt(2619), 3);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, punto3);
+    EXPECT_EQ(o.codigos.back(), 3957);
+
+    o.codigos.clear();
+    QTest::mousePress(plot, Qt::RightButton, {}, punto3);
+    EXPECT_EQ(o.codigos, std::vector<int>{3968});
+
+    o.codigos.clear();
+    EXPECT_EQ(m.getInt(3283), 0);
+    QWheelEvent rueda(QPointF(punto3), QPointF(plot->mapToGlobal(punto3)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plot, &rueda);
+    EXPECT_EQ(o.codigos, std::vector<int>{3966});
+    EXPECT_EQ(m.getInt(3283), 1);
+    ASSERT_EQ(m.doubles(3248).size(), 1u);
+    EXPECT_GT(m.doubles(3248)[0], 0.0); // narrowed around x 3
+    EXPECT_LT(m.doubles(3249)[0], 4.0);
+    EXPECT_LT(m.doubles(3284)[0], m.doubles(3285)[0]);
+
+    struct Tecla {
+        Qt::Key tecla;
+        int codigo;
+    };
+    for (const Tecla& t : {Tecla{Qt::Key_F1, 112}, Tecla{Qt::Key_Z, 90}, Tecla{Qt::Key_5, 53}}) {
+        o.codigos.clear();
+        QTest::keyClick(&g, t.tecla);
+        EXPECT_EQ(o.codigos, std::vector<int>{3976});
+        EXPECT_EQ(m.ints(2612), std::vector<int32_t>{t.codigo});
+    }
+    // The arrows also move the cursor.
+    o.codigos.clear();
+    QTest::keyClick(&g, Qt::Key_Left);
+    EXPECT_EQ(o.codigos, (std::vector<int>{3976, 3953}));
+    EXPECT_EQ(m.getInt(2619), 2);
+}
+
+} // namespace

@@ -1,0 +1,547 @@
+#include "views/graphs/TWGraficaGenerica.h"
+
+#include "framework/driver/DrivFlex.h"
+#include "framework/values/TTiempo.h"
+#include "platform/chart/propiedades.h"
+#include "platform/settings.h"
+#include "platform/strings.h"
+#include "views/graphs/ReglasGrafica.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+#include <type_traits>
+
+namespace {
+
+const char* const kProducto = "Software\\Tessaly\\Fluxara";
+const char* const kPropiedadTag = "Tag";
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+std::string nombreValor(const char* base, int n) {
+    return std::string(base) + std::to_string(n);
+}
+
+// The product key, with every default written when this call made it; not open when it cannot be made.
+fx::settings::Key claveProducto() {
+    fx::settings::Key k = fx::settings::Key::create(fx::settings::Scope::User, kProducto);
+    if (k.isOpen() && k.createdNow()) {
+        k.writeDword("PASOS", fx::graphs::kPasoDefecto);
+        for (int i = 0; i < 12; ++i) {
+            k.writeDword(nombreValor("Color", i + 1), fx::graphs::kColoresDefecto[i]);
+            k.writeDword(nombreValor("Tipo", i + 1), fx::graphs::kTiposDefecto[i]);
+        }
+        k.writeDword("Desk Color", fx::graphs::kEscritorioDefecto);
+        k.writeDword("Back Color", fx::graphs::kFondoDefecto);
+        k.writeDword("Text Color", fx::graphs::kTextoDefecto);
+    }
+    return k;
+}
+
+// A value over its default; one outside [minimo, maximo] reads as the default.
+int32_t leer(const fx::settings::Key& k, const std::string& nombre, int32_t defecto, int32_t minimo,
+             int32_t maximo) {
+    if (!k.isOpen()) return defecto;
+    const int32_t v = k.dword(nombre, defecto);
+    return v < minimo || v > maximo ? defecto : v;
+}
+
+QMdiArea* areaMdi(QWidget* owner) {
+    if (owner == nullptr) return nullptr;
+    if (auto* a = qobject_cast<QMdiArea*>(owner)) return a;
+    return owner->findChild<QMdiArea*>();
+}
+
+// The user's documents folder: XDG documents, else home.
+QString carpetaDocumentos() {
+    const QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return d.isEmpty() || !QDir(d).exists() ? QDir::homePath() : d;
+}
+
+} // namespace
+
+TWGraficaGenerica::TWGraficaGenerica(QWidget* owner, DrivFlex* grafica_, const fx::strings::Table& textos_)
+    : QWidget(nullptr), textos(textos_), grafica(grafica_) {
+    setObjectName(QStringLiteral("WGraficaGenerica"));
+    resize(650, 380);
+    setProperty(kPropiedadTag, kTagVista);
+
+    Botones = new QToolBar(this);
+    Botones->setObjectName(QStringLiteral("Botones"));
+    Botones->setIconSize(QSize(25, 25));
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+
+    auto nuevo = [this](QWidget* donde, const char* nombre, QStyle::StandardPixmap icono,
+                        void (TWGraficaGenerica::*slot)()) {
+        auto* a = new QAction(style()->standardIcon(icono), QString::fromLatin1(nombre), donde);
+        a->setObjectName(QLatin1String(nombre));
+        connect(a, &QAction::triggered, this, slot);
+        donde->addAction(a);
+        return a;
+    };
+    using G = TWGraficaGenerica;
+    nuevo(Botones, "ExportBMP", QStyle::SP_DialogSaveButton, &G::ExportBMPClick);
+    nuevo(Botones, "Portapapeles", QStyle::SP_FileDialogDetailedView, &G::PortapapelesClick);
+    Botones->addSeparator();
+    nuevo(Botones, "Configure", QStyle::SP_FileDialogInfoView, &G::ConfigureClick);
+    Botones->addSeparator();
+    nuevo(Botones, "PreviousRudo", QStyle::SP_MediaSeekBackward, &G::PreviousRudoClick);
+    nuevo(Botones, "Previous", QStyle::SP_MediaSkipBackward, &G::PreviousClick);
+    nuevo(Botones, "Next", QStyle::SP_MediaSkipForward, &G::NextClick);
+    nuevo(Botones, "NextRudo", QStyle::SP_MediaSeekForward, &G::NextRudoClick);
+    Botones->addSeparator();
+    nuevo(Botones, "Group", QStyle::SP_ArrowDown, &G::GroupClick);
+    nuevo(Botones, "Ungroup", QStyle::SP_ArrowUp, &G::UngroupClick);
+    Botones->addSeparator();
+    nuevo(Botones, "ZoomOut", QStyle::SP_BrowserReload, &G::ZoomOutClick);
+    nuevo(Botones, "ZoomOutParcial", QStyle::SP_ArrowBack, &G::ZoomOutParcialClick);
+    Botones->addSeparator();
+    nuevo(Botones, "MegaConfig", QStyle::SP_FileDialogContentsView, &G::MegaConfigClick);
+    nuevo(Botones, "Lista", QStyle::SP_FileDialogListView, &G::ListaPopUpClick);
+    nuevo(Botones, "Exportar", QStyle::SP_FileIcon, &G::ExportarTXTClick);
+    Botones->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Botones, &QWidget::customContextMenuRequested, this, [this] { MostrarMenu(); });
+
+    nuevo(PopupMenu1, "zoomout1", QStyle::SP_BrowserReload, &G::zoomout1Click);
+    nuevo(PopupMenu1, "zoomoutparcial1", QStyle::SP_ArrowBack, &G::zoomoutparcial1Click);
+    nuevo(PopupMenu1, "configurar1", QStyle::SP_FileDialogInfoView, &G::configurar1Click);
+    nuevo(PopupMenu1, "megaconfigurar1", QStyle::SP_FileDialogContentsView, &G::megaconfigurar1Click);
+    nuevo(PopupMenu1, "ListaPopUp", QStyle::SP_FileDialogListView, &G::ListaPopUpClick);
+    nuevo(PopupMenu1, "ExportarTXT", QStyle::SP_FileIcon, &G::ExportarTXTClick);
+    PopupMenu1->addSeparator();
+    QAction* ver = nuevo(PopupMenu1, "VerToolBar", QStyle::SP_TitleBarMenuButton, &G::VerToolBarClick);
+    ver->setCheckable(true);
+    ver->setChecked(true);
+    PopupMenu1->addSeparator();
+    nuevo(PopupMenu1, "Portapapeles1", QStyle::SP_FileDialogDetailedView, &G::Portapapeles1Click);
+    nuevo(PopupMenu1, "Exportar1", QStyle::SP_DialogSaveButton, &G::Exportar1Click);
+    PopupMenu1->addSeparator();
+    nuevo(PopupMenu1, "imprimir1", QStyle::SP_DialogYesButton, &G::imprimir1Click);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this] { MostrarMenu(); });
+
+    Salvar = new QFileDialog(this);
+    Salvar->setObjectName(QStringLiteral("Salvar"));
+    Salvar->setAcceptMode(QFileDialog::AcceptSave);
+    Salvar->setDefaultSuffix(QStringLiteral("BMP"));
+    Salvar->setNameFilter(QStringLiteral("BMP (*.BMP *.bmp)"));
+    Salvar->setDirectory(carpetaDocumentos());
+    Salvar->setOption(QFileDialog::DontUseNativeDialog);
+
+    auto* capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->setSpacing(0);
+    capa->addWidget(Botones);
+    capa->addStretch();
+
+    zooms.Vaciar();
+    InicializarTextos();
+    ActualizarZoom(false, false);
+
+    // A missing library or entry point is the subclass's to report, before it makes the chart.
+    libGrafica = fx::loader::Library::load(fx::chart::kLibreria);
+    if (libGrafica.isLoaded()) {
+        PEdestroy = libGrafica.entry<std::remove_pointer_t<decltype(PEdestroy)>>("PEdestroy");
+        PEvget = libGrafica.entry<std::remove_pointer_t<decltype(PEvget)>>("PEvget");
+        PEvset = libGrafica.entry<std::remove_pointer_t<decltype(PEvset)>>("PEvset");
+        PEnget = libGrafica.entry<std::remove_pointer_t<decltype(PEnget)>>("PEnget");
+        PEnset = libGrafica.entry<std::remove_pointer_t<decltype(PEnset)>>("PEnset");
+        PEreinitialize = libGrafica.entry<std::remove_pointer_t<decltype(PEreinitialize)>>("PEreinitialize");
+        PEresetimage = libGrafica.entry<std::remove_pointer_t<decltype(PEresetimage)>>("PEresetimage");
+        PEresetimageEx = libGrafica.entry<std::remove_pointer_t<decltype(PEresetimageEx)>>("PEresetimageEx");
+        PEcreateserialdate =
+            libGrafica.entry<std::remove_pointer_t<decltype(PEcreateserialdate)>>("PEcreateserialdate");
+        PEdecipherserialdate =
+            libGrafica.entry<std::remove_pointer_t<decltype(PEdecipherserialdate)>>("PEdecipherserialdate");
+    }
+
+    if (QMdiArea* area = areaMdi(owner)) {
+        QMdiSubWindow* sub = area->addSubWindow(this);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setProperty(kPropiedadTag, kTagVista);
+        sub->resize(650, 380);
+    } else if (owner != nullptr) {
+        setParent(owner, Qt::Window);
+    }
+}
+
+TWGraficaGenerica::~TWGraficaGenerica() {
+    zooms.Vaciar();
+    LiberarRecursos();
+}
+
+void* TWGraficaGenerica::DameGrafica() {
+    if (grafica == nullptr) return nullptr;
+    grafica->IncRef();
+    return grafica;
+}
+
+void TWGraficaGenerica::SetColorFondo(int32_t color) {
+    colorFondo = color;
+}
+
+QAction* TWGraficaGenerica::accion(const char* nombre) const {
+    return findChild<QAction*>(QLatin1String(nombre));
+}
+
+void TWGraficaGenerica::sugerencia(const char* nombre, const std::string& texto) {
+    // The text too: an action without one would show its name as the hint.
+    if (QAction* a = accion(nombre)) {
+        a->setText(q(texto));
+        a->setToolTip(q(texto));
+    }
+}
+
+bool TWGraficaGenerica::InicializarTextos() {
+    struct Texto {
+        const char* boton;
+        int hint;
+        const char* item;
+        int caption;
+    };
+    static constexpr Texto kTextos[] = {
+        {"MegaConfig", 62022, "megaconfigurar1", 30007},
+        {"Lista", 62029, "ListaPopUp", 30009},
+        {"Exportar", 62032, "ExportarTXT", 30011},
+        {"ExportBMP", 62015, "Exportar1", 30003},
+        {"Portapapeles", 62016, "Portapapeles1", 30004},
+        {"Configure", 62017, "configurar1", 30002},
+        {"Previous", 62018, nullptr, 0},
+        {"Next", 62019, nullptr, 0},
+        {"ZoomOut", 62021, "zoomout1", 30000},
+        {"ZoomOutParcial", 62028, "zoomoutparcial1", 30008},
+        {nullptr, 0, "imprimir1", 30001},
+        {nullptr, 0, "VerToolBar", 30010},
+    };
+    for (const Texto& t : kTextos) {
+        if (t.boton != nullptr) {
+            QAction* a = accion(t.boton);
+            a->setToolTip(q(textos.text(t.hint)));
+            a->setText(q(textos.text(t.hint)));
+        }
+        if (t.item != nullptr) accion(t.item)->setText(q(textos.text(t.caption)));
+    }
+    LeerPaso();
+    ActualizarHintsPaso();
+    return true;
+}
+
+bool TWGraficaGenerica::GuardarImagen(int destino, const std::string& fichero) {
+    QWidget* w = ventanaGrafica();
+    if (w == nullptr) return false;
+    const QImage imagen = w->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    if (destino == 0) return imagen.save(q(fichero), "BMP");
+    if (destino == 1) {
+        QApplication::clipboard()->setImage(imagen);
+        return true;
+    }
+    return false;
+}
+
+void TWGraficaGenerica::LiberarRecursos() {
+    while (!objetos.empty())
+        objetos.pop_back();
+    if (hGrafica != 0 && PEdestroy != nullptr) PEdestroy(hGrafica);
+    hGrafica = 0;
+    PEdestroy = nullptr;
+    PEnget = nullptr;
+    PEnset = nullptr;
+    PEvget = nullptr;
+    PEvset = nullptr;
+    PEreinitialize = nullptr;
+    PEresetimage = nullptr;
+    PEresetimageEx = nullptr;
+    PEcreateserialdate = nullptr;
+    PEdecipherserialdate = nullptr;
+    libGrafica.free();
+    libViewers.free();
+    libTablas.free();
+    libGraficas.free();
+    libExportar.free();
+}
+
+bool TWGraficaGenerica::BorrarRegistroArmonicos() {
+    const fx::settings::Key k = claveProducto();
+    if (!k.isOpen()) return false;
+    return k.deleteSubKey("THD") && k.deleteSubKey("ARMONICOS");
+}
+
+void TWGraficaGenerica::SetPaso(const std::string& texto) {
+    const std::optional<int> p = fx::graphs::PasoDeTexto(texto);
+    if (!p || *p > 1000) return;
+    paso = *p;
+    ActualizarHintsPaso();
+    GuardarPaso();
+}
+
+int32_t TWGraficaGenerica::LeerPaso() {
+    paso = fx::graphs::kPasoDefecto;
+    const fx::settings::Key k = claveProducto();
+    if (!k.isOpen()) return 0;
+    paso = leer(k, "PASOS", fx::graphs::kPasoDefecto, 0, 999);
+    return 1;
+}
+
+int32_t TWGraficaGenerica::GuardarPaso() {
+    const fx::settings::Key k = claveProducto();
+    return k.isOpen() && k.writeDword("PASOS", paso) ? 1 : 0;
+}
+
+void TWGraficaGenerica::ActualizarHintsPaso() {
+    sugerencia("PreviousRudo", textos.text(62025) + " (-" + std::to_string(paso) + ")");
+    sugerencia("NextRudo", textos.text(62026) + " (+" + std::to_string(paso) + ")");
+}
+
+void TWGraficaGenerica::LeerColores(int32_t indices[12]) {
+    const fx::settings::Key k = claveProducto();
+    for (int i = 0; i < 12; ++i)
+        indices[i] = leer(k, nombreValor("Color", i + 1), fx::graphs::kColoresDefecto[i], 0, 15);
+}
+
+void TWGraficaGenerica::LeerTiposLinea(int32_t tipos[12]) {
+    const fx::settings::Key k = claveProducto();
+    for (int i = 0; i < 12; ++i)
+        tipos[i] = leer(k, nombreValor("Tipo", i + 1), fx::graphs::kTiposDefecto[i], 0, 6);
+}
+
+void TWGraficaGenerica::AplicarColoresFondo() {
+    const fx::settings::Key k = claveProducto();
+    const int32_t escritorio = leer(k, "Desk Color", fx::graphs::kEscritorioDefecto, 0, INT32_MAX);
+    const int32_t fondo = leer(k, "Back Color", fx::graphs::kFondoDefecto, 0, INT32_MAX);
+    const int32_t texto = leer(k, "Text Color", fx::graphs::kTextoDefecto, 0, INT32_MAX);
+    colorFondo = fx::graphs::ColorEscritorio(fondo);
+    if (PEnset == nullptr || hGrafica == 0) return;
+    PEnset(hGrafica, fx::chart::kColorEscritorio, fx::graphs::ColorEscritorio(escritorio));
+    PEnset(hGrafica, fx::chart::kColorFondo, colorFondo);
+    PEnset(hGrafica, fx::chart::kColorTexto, fx::graphs::ColorEscritorio(texto));
+}
+
+void TWGraficaGenerica::AplicarColores() {
+    int32_t indices[12];
+    LeerColores(indices);
+    // More series than the table holds take it again from the start.
+    std::vector<int32_t> colores(static_cast<size_t>(std::max(0, numSeries)));
+    for (size_t s = 0; s < colores.size(); ++s)
+        colores[s] = *fx::graphs::ColorSerie(indices[s % 12]);
+    if (PEvset != nullptr && hGrafica != 0)
+        PEvset(hGrafica, fx::chart::kColoresSeries, colores.data(), static_cast<int32_t>(colores.size()));
+}
+
+void TWGraficaGenerica::AplicarTiposLinea() {
+    int32_t tipos[12];
+    LeerTiposLinea(tipos);
+    std::vector<int32_t> lineas(static_cast<size_t>(std::max(0, numSeries)));
+    for (size_t s = 0; s < lineas.size(); ++s)
+        lineas[s] = *fx::graphs::TipoLinea(tipos[s % 12]);
+    if (PEvset != nullptr && hGrafica != 0)
+        PEvset(hGrafica, fx::chart::kTiposLinea, lineas.data(), static_cast<int32_t>(lineas.size()));
+}
+
+void TWGraficaGenerica::AplicarTiposPunto() {
+    std::vector<int32_t> puntos(static_cast<size_t>(std::max(0, numSeries)));
+    for (size_t s = 0; s < puntos.size(); ++s)
+        puntos[s] = fx::graphs::kTiposPunto[s % 12];
+    if (PEvset != nullptr && hGrafica != 0)
+        PEvset(hGrafica, fx::chart::kTiposPunto, puntos.data(), static_cast<int32_t>(puntos.size()));
+}
+
+void TWGraficaGenerica::MostrarMenu() {
+    PopupMenu1->popup(QCursor::pos());
+}
+
+double TWGraficaGenerica::DameFechaSerial(const TTiempo& t, const TTiempo* min, const TTiempo* max,
+                                          TTiempo* minOut, TTiempo* maxOut) {
+    double fecha = 0.0;
+    const int32_t campos[6] = {t.Mes, t.Dia, t.Anyo - 1900, t.Hora, t.Minuto, t.Segundo};
+    if (PEcreateserialdate != nullptr) PEcreateserialdate(&fecha, campos, 2);
+    if (t.Milisegundo != -1) fecha += t.Milisegundo / 86400000.0;
+    if (minOut != nullptr && maxOut != nullptr) {
+        if (min != nullptr && t < *min) *minOut = t;
+        if (max != nullptr && t > *max) *maxOut = t;
+    }
+    return fecha;
+}
+
+QWidget* TWGraficaGenerica::ventanaGrafica() const {
+    if (hGrafica == 0) return nullptr;
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->property("PEhandle").toInt() == hGrafica) return w;
+    return nullptr;
+}
+
+void TWGraficaGenerica::conectarGrafica() {
+    if (QWidget* w = ventanaGrafica()) connect(w, SIGNAL(notificacion(int)), this, SLOT(mensajeGrafica(int)));
+}
+
+void TWGraficaGenerica::AjustarGrafica() {
+    QWidget* w = ventanaGrafica();
+    if (w == nullptr) return;
+    const int arriba = Botones->isVisibleTo(this) ? Botones->sizeHint().height() : 0;
+    w->setGeometry(0, arriba, width(), std::max(0, height() - arriba));
+    w->setFocus();
+}
+
+void TWGraficaGenerica::resizeEvent(QResizeEvent* evento) {
+    QWidget::resizeEvent(evento);
+    const int minimo = FormCanResize(width());
+    if (height() < minimo) {
+        resize(width(), minimo);
+        return;
+    }
+    AjustarGrafica();
+}
+
+int TWGraficaGenerica::FormCanResize(int ancho) {
+    return fx::graphs::AlturaMinima(ancho);
+}
+
+int TWGraficaGenerica::CambiarAgrupacion(int accion_, int nivel) {
+    const fx::graphs::Agrupacion a = fx::graphs::CambiarAgrupacion(accion_, nivel);
+    accion("Group")->setEnabled(a.group);
+    accion("Ungroup")->setEnabled(a.ungroup);
+    auto hint = [this](const int ids[2]) {
+        if (ids[0] == 0) return std::string();
+        return ids[1] == 0 ? textos.text(ids[0]) : textos.text(ids[0]) + " " + textos.text(ids[1]);
+    };
+    sugerencia("Group", hint(a.hintGroup));
+    sugerencia("Ungroup", hint(a.hintUngroup));
+    if (a.enviar && grafica != nullptr) grafica->SetProperty(0, 3, a.nivel + 100);
+    return a.nivel;
+}
+
+bool TWGraficaGenerica::MismaUnidad(const std::string& a, const std::string& b) {
+    return fx::graphs::MismaUnidad(a, b);
+}
+
+bool TWGraficaGenerica::HabilitarIntervalos() {
+    const fx::graphs::Navegacion n =
+        fx::graphs::HabilitarIntervalos(numIntervalos, intervalo, ultimoIntervalo);
+    accion("Previous")->setEnabled(n.previous);
+    accion("Next")->setEnabled(n.next);
+    accion("PreviousRudo")->setEnabled(n.previousRudo);
+    accion("NextRudo")->setEnabled(n.nextRudo);
+    return true;
+}
+
+void TWGraficaGenerica::ActualizarZoom(bool hayZoom, bool hayUltimo) {
+    accion("zoomout1")->setEnabled(hayZoom);
+    accion("ZoomOut")->setEnabled(hayZoom);
+    accion("zoomoutparcial1")->setEnabled(hayUltimo);
+    accion("ZoomOutParcial")->setEnabled(hayUltimo);
+    if (!hayZoom || !hayUltimo) {
+        zooms.Vaciar();
+        return;
+    }
+    if (PEnget == nullptr || PEvget == nullptr || hGrafica == 0 || PEnget(hGrafica, fx::chart::kHayZoom) == 0)
+        return;
+    CZoom z;
+    PEvget(hGrafica, fx::chart::kZoomMinX, &z.MinX, 1);
+    PEvget(hGrafica, fx::chart::kZoomMaxX, &z.MaxX, 1);
+    PEvget(hGrafica, fx::chart::kZoomMinY, &z.MinY, 1);
+    PEvget(hGrafica, fx::chart::kZoomMaxY, &z.MaxY, 1);
+    zooms.AnadirZoom(z);
+}
+
+void TWGraficaGenerica::ExportBMPClick() {
+    ExportarBMP();
+}
+void TWGraficaGenerica::Exportar1Click() {
+    ExportarBMP();
+}
+void TWGraficaGenerica::PortapapelesClick() {
+    CopiarPortapapeles();
+}
+void TWGraficaGenerica::Portapapeles1Click() {
+    CopiarPortapapeles();
+}
+void TWGraficaGenerica::ConfigureClick() {
+    Configurar();
+}
+void TWGraficaGenerica::configurar1Click() {
+    Configurar();
+}
+void TWGraficaGenerica::ZoomOutClick() {
+    DeshacerZoom();
+}
+void TWGraficaGenerica::zoomout1Click() {
+    DeshacerZoom();
+}
+void TWGraficaGenerica::ZoomOutParcialClick() {
+    UltimoZoom();
+}
+void TWGraficaGenerica::zoomoutparcial1Click() {
+    UltimoZoom();
+}
+void TWGraficaGenerica::MegaConfigClick() {
+    Propiedades();
+}
+void TWGraficaGenerica::megaconfigurar1Click() {
+    Propiedades();
+}
+void TWGraficaGenerica::ListaPopUpClick() {
+    MostrarLista();
+}
+void TWGraficaGenerica::ExportarTXTClick() {
+    ExportarTexto();
+}
+void TWGraficaGenerica::imprimir1Click() {
+    Imprimir();
+}
+void TWGraficaGenerica::GroupClick() {
+    Agrupar(fx::graphs::kAgruparBoton);
+}
+void TWGraficaGenerica::UngroupClick() {
+    Agrupar(fx::graphs::kDesagruparBoton);
+}
+
+void TWGraficaGenerica::PreviousClick() {
+    --intervalo;
+    HabilitarIntervalos();
+    Redibujar();
+}
+
+void TWGraficaGenerica::NextClick() {
+    ++intervalo;
+    HabilitarIntervalos();
+    Redibujar();
+}
+
+void TWGraficaGenerica::PreviousRudoClick() {
+    intervalo = std::max(intervalo - paso, primerIntervalo);
+    HabilitarIntervalos();
+    Redibujar();
+}
+
+void TWGraficaGenerica::NextRudoClick() {
+    intervalo = std::min(intervalo + paso, ultimoIntervalo);
+    HabilitarIntervalos();
+    Redibujar();
+}
+
+void TWGraficaGenerica::VerToolBarClick() {
+    QAction* ver = accion("VerToolBar");
+    Botones->setVisible(ver->isChecked());
+    AjustarGrafica();
+}
+
+void TWGraficaGenerica::mensajeGrafica(int codigo) {
+    GestionarMensaje(codigo);
+}
