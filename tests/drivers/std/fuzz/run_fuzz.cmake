@@ -6,7 +6,11 @@ if(NOT CLANGXX)
     return()
 endif()
 set(build ${WORK_DIR}/build)
-if(NOT EXISTS ${build}/CMakeCache.txt)
+# The main build keeps the harness up to date; the test only builds it when it is missing.
+if(NOT BUILD_ONLY AND EXISTS ${build}/std_fuzz)
+    set(hecho ON)
+endif()
+if(NOT hecho AND NOT EXISTS ${build}/CMakeCache.txt)
     execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/drivers/std/fuzz/project -B ${build} -G Ninja
                             -DCMAKE_CXX_COMPILER=${CLANGXX} -DCMAKE_BUILD_TYPE=RelWithDebInfo
                             -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER} -DFLUXARA_SOURCE_DIR=${SOURCE_DIR}
@@ -17,9 +21,11 @@ if(NOT EXISTS ${build}/CMakeCache.txt)
     endif()
 endif()
 # Two jobs: the machine's builds share its memory.
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} -j 2 RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "building the fuzz harness failed")
+if(NOT hecho)
+    execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} -j 2 RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "building the fuzz harness failed")
+    endif()
 endif()
 if(BUILD_ONLY)
     return()
@@ -27,7 +33,8 @@ endif()
 
 set(seeds ${WORK_DIR}/seeds)
 set(corpus ${WORK_DIR}/corpus)
-file(REMOVE_RECURSE ${seeds})
+# A fresh corpus each run, so that the run stays short: the seeds and what ten seconds find from them.
+file(REMOVE_RECURSE ${seeds} ${corpus})
 file(MAKE_DIRECTORY ${seeds} ${corpus})
 execute_process(COMMAND ${CORPUS_TOOL} ${seeds} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
