@@ -8,6 +8,7 @@
 #include "platform/loader.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "tests/fixtures/analyserfile.h"
 #include "tests/fixtures/stdsamples.h"
 #include "tests/main/falsos.h"
 #include "tests/support/fxtest.h"
@@ -328,4 +329,42 @@ TEST_F(AbrirStd, RecordingsOpenThroughTheirDriverAndABrokenOneLeavesNothing) {
     EXPECT_EQ(driver(1)->TipoObjeto, 14);
     EXPECT_GT(driver(0)->GetPagesNumber(), 0);
     EXPECT_EQ(enLista(), 2);
+}
+
+// The road with the analyser drivers: J4I and J4M recordings open through Harmonix.qlx and Meanfile.qlx.
+class AbrirAnalizador : public AbrirStd {
+protected:
+    void SetUp() override {
+        for (const char* f : {"Harmonix.qlx", "Meanfile.qlx"})
+            if (!fxtest::copiarDelPrograma(programa.path(), f))
+                GTEST_SKIP() << "the analyser drivers are not built";
+        AbrirStd::SetUp();
+        fxtest::writeText(programa / "Files.feg", "J4I,2,Harmonix.qlx\r\nJ4M,4,Meanfile.qlx\r\n");
+        nucleo->cerrar();
+        crear();
+    }
+};
+
+TEST_F(AbrirAnalizador, J4iAndJ4mRecordingsOpenThroughTheirDrivers) {
+    fxfix::J4mRecord m;
+    m.time = fxfix::timeWordZ(2024, 1, 2, 3, 0, 0);
+    fxfix::J4iRecord h;
+    h.base = m;
+    for (int f = 0; f < 3; ++f) {
+        h.voltage[f].assign(64, 100);
+        h.current[f].assign(64, 100);
+    }
+    const std::string j4m = std("MEAN.J4M", fxfix::j4mFile({m, m}));
+    const std::string j4i = std("harm.j4i", fxfix::j4iFile({h}));
+    EXPECT_TRUE(nucleo->AbrirFicheros({j4m, j4i}, true));
+    EXPECT_EQ(nucleo->FicherosAbiertos, (V{j4m, j4i}));
+    EXPECT_TRUE(mensajes.messages.empty());
+    ASSERT_NE(driver(0), nullptr);
+    EXPECT_EQ(driver(0)->TipoObjeto, 6);
+    EXPECT_EQ(driver(0)->Alias(), "MEAN.J4M");
+    EXPECT_EQ(driver(0)->GetPagesNumber(), 12);
+    ASSERT_NE(driver(1), nullptr);
+    EXPECT_EQ(driver(1)->TipoObjeto, 7);
+    EXPECT_EQ(driver(1)->Alias(), "harm.j4i");
+    EXPECT_EQ(driver(1)->GetPagesNumber(), 13);
 }

@@ -44,13 +44,16 @@ inline TValorMultiple enviar(DrivFlex* d, int codigo, const std::vector<Param>& 
     return r;
 }
 
-// One driver object of a plug-in class, released at the end.
+// One driver object of a plug-in class, released at the end; releasing the last reference must leave no live
+// object behind (the handle registry keeps a leaked one reachable, out of LeakSanitizer's sight).
 template <class Driver>
 struct Objeto {
     Driver* d = new Driver(nullptr);
     ~Objeto() {
+        const int32_t h = d->handle();
         if (d->DecRef())
             delete d;
+        EXPECT_EQ(ObjGen::fromHandle(h), nullptr) << "the driver object is still alive";
     }
     TValorMultiple enviar(int codigo, const std::vector<Param>& params = {}) const {
         return analysertest::enviar(d, codigo, params);
