@@ -196,10 +196,11 @@ TEST(RealClock, TimersFireInDueOrderAndNeverEarly) {
         previo_ms = periodico.due_ms();
         if (++n == 2) periodico.stop();
     });
-    largo.start(40);
-    const int64_t debidoLargo_ms = largo.due_ms();
+    // The longer one is armed after the shorter: however late that happens, it is due later.
     corto.start(15);
     const int64_t debidoCorto_ms = corto.due_ms();
+    largo.start(40);
+    const int64_t debidoLargo_ms = largo.due_ms();
     periodico.start(7);
     previo_ms = periodico.due_ms();
     const int64_t antesSuelto_ms = fx::clock::now_ms();
@@ -222,10 +223,7 @@ TEST(RealClock, TimersFireInDueOrderAndNeverEarly) {
         else EXPECT_GE(v.cuando_ms, v.debido_ms);
         if (v.nombre != "periodico") simples.push_back(v.nombre);
     }
-    const std::vector<std::string> enOrden = debidoCorto_ms <= debidoLargo_ms
-                                                  ? std::vector<std::string>{"corto", "largo"}
-                                                  : std::vector<std::string>{"largo", "corto"};
-    EXPECT_EQ(simples, enOrden);
+    EXPECT_EQ(simples, (std::vector<std::string>{"corto", "largo"}));
     EXPECT_FALSE(periodico.isActive());
     EXPECT_FALSE(largo.isActive());
 }

@@ -221,7 +221,7 @@ TEST_F(ListViewerTest, AFileOpenedMeanwhileRebuildsTheListWithinOnePeriod) {
     EXPECT_EQ(vistas(), QStringList({"<b.std>"}));
     reloj.advance(TSourceViewer::kPeriodo_ms - 1);
     abrir({"new.std"});
-    EXPECT_EQ(caja()->count(), 2);
+    EXPECT_EQ(vistas(), QStringList({"<b.std>"}));
     reloj.advance(1);
     ASSERT_EQ(caja()->count(), 3);
     // The edit not yet applied is gone.
