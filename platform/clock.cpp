@@ -37,7 +37,7 @@ int remainingMs(Steady::time_point due, Steady::time_point now) {
 // The manual clock while one is installed. Armed timers are kept alive by it until they fire or stop.
 struct ManualState {
     std::mutex lock;
-    bool installed = false;
+    std::atomic<bool> installed{false}; // read without the lock by now_ms()
     int64_t now_ms = 0;
     uint64_t sequence = 0;
     std::vector<std::shared_ptr<Timer::Core>> armed;
@@ -177,7 +177,7 @@ namespace clock {
 
 int64_t now_ms() {
     ManualState& m = manual();
-    {
+    if (m.installed.load()) {
         std::lock_guard<std::mutex> guard(m.lock);
         if (m.installed) return m.now_ms;
     }

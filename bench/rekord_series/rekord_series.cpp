@@ -4,10 +4,11 @@
 // The recording: a year of one-minute records from stdgen (harmonics up to order 40), generated once into the
 // build folder and shared with the load benchmark.
 #include "bench/support/anyo.h"
-#include "drivers/std/TFileGenSTD.h"
-#include "drivers/std/TFileSTD.h"
+#include "bench/support/benchhome.h"
+#include "drivers/std/catalogue/TFileGenSTD.h"
+#include "drivers/std/reader/TFileSTD.h"
 #include "drivers/std/plugin/TDFicheroSTD.h"
-#include "drivers/std/stdseries.h"
+#include "drivers/std/series/stdseries.h"
 #include "framework/values/Comando.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"

@@ -4,8 +4,8 @@
 // The recordings are written once into the build folder (about 18 and 180 MB). Memory is the peak resident
 // size above what the loaded file already holds.
 #include "bench/support/benchhome.h"
-#include "drivers/std/TFileSTD.h"
-#include "drivers/std/stdharmonics.h"
+#include "drivers/std/reader/TFileSTD.h"
+#include "drivers/std/harmonics/stdharmonics.h"
 #include "tests/fixtures/stdfile.h"
 
 #include <benchmark/benchmark.h>

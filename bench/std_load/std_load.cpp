@@ -4,7 +4,7 @@
 // once into the build folder. A second file holds 100 000 of its records in reverse time order.
 #include "bench/support/benchhome.h"
 #include "drivers/common/filebytes.h"
-#include "drivers/std/TFileSTD.h"
+#include "drivers/std/reader/TFileSTD.h"
 #include "tools/stdgen/stdgen.h"
 
 #include <benchmark/benchmark.h>

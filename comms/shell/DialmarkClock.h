@@ -1,11 +1,12 @@
 #pragma once
-// "Now" for Dialmark's logs and schedules, in local time. One seam, so that every reader of the time can move
-// to the platform's clock at once; tests set a clock of their own.
+// "Now" as a local calendar time for Dialmark's logs and schedules. It is the system's local time unless a
+// calendar time has been pinned to the platform clock (platform/clock.h): from then on it moves with that clock,
+// so that a test's manual clock drives every time stamp.
 
 #include "platform/datetime.h"
 
-#include <functional>
+#include <optional>
 
 fx::datetime::Civil DialmarkNow();
-// nullptr: the system's local time again.
-void SetDialmarkClock(std::function<fx::datetime::Civil()> clock);
+// Pins `now` to the platform clock's present moment; nullopt goes back to the system's local time.
+void SetDialmarkCalendar(std::optional<fx::datetime::Civil> now);

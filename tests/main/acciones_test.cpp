@@ -12,6 +12,7 @@
 #include "platform/settings.h"
 #include "tests/main/falsos.h"
 #include "tests/support/fxtest.h"
+#include "tests/support/live_objects.h"
 
 #include <QAction>
 #include <QApplication>
@@ -155,9 +156,15 @@ TEST_F(Acciones, LinepumpYFieldkitSeCarganYLiberanEnCadaUso) {
 TEST_F(Acciones, UnObjetoQueSobreviveAlReleaseConservaSuBiblioteca) {
     setenv("FXTEST_RETENER", "Linepump", 1);
     fxtest::registro().clear();
+    const fxtest::LiveObjects desde;
     accion("ExportFile1")->trigger();
     EXPECT_EQ(log(), "Linepump (0,x,x)\n");
     EXPECT_EQ(cuenta(fxtest::registro(), "liberar Linepump.qlx"), 0);
+    // The plug-in's own reference goes last, while its library is still there.
+    const auto retenidos = desde.alive();
+    ASSERT_EQ(retenidos.size(), 1u);
+    EXPECT_TRUE(retenidos[0]->DecRef());
+    delete retenidos[0];
 }
 
 TEST_F(Acciones, ImprimirSinVentanaOSinVistaDaSuMensajeYUnaVistaRecibe800UnaVez) {

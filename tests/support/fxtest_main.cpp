@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <thread>
 
 #ifdef FXTEST_GUI
 #include <QApplication>
@@ -38,17 +41,35 @@ void isolate() {
     else
         std::setlocale(LC_ALL, "");
 }
+
+// Qt's worker threads (the raster engine paints with a thread pool) are detached: the application's end
+// stops them, but each frees its thread data only on its way out. LeakSanitizer runs at exit and, when a
+// worker has not yet got that far (a loaded machine), reports the 152 bytes of that data. So the process waits
+// for its other threads to be gone (a generous bound: a thread a test left behind must not hang the run).
+void awaitOtherThreads() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        std::error_code ec;
+        auto tasks = std::distance(std::filesystem::directory_iterator("/proc/self/task", ec), {});
+        if (ec || tasks <= 1 || std::chrono::steady_clock::now() > deadline) return;
+        std::this_thread::yield();
+    }
+}
 } // namespace
 
 int main(int argc, char** argv) {
     isolate();
     ::testing::InitGoogleTest(&argc, argv);
+    int rc = 0;
+    {
 #ifdef FXTEST_GUI
-    QApplication app(argc, argv);
+        QApplication app(argc, argv);
 #else
-    QCoreApplication app(argc, argv);
+        QCoreApplication app(argc, argv);
 #endif
-    int rc = RUN_ALL_TESTS();
+        rc = RUN_ALL_TESTS();
+    }
+    awaitOtherThreads();
     if (!std::getenv("FXTEST_KEEP")) {
         std::error_code ec;
         std::filesystem::remove_all(fxtest::root(), ec);

@@ -11,11 +11,13 @@
 #include "platform/numbers.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,12 +131,12 @@ std::string elementos(int tipo, int tamanyo, const uint8_t* datos, size_t bytes)
         lista(8, [](const uint8_t* p) { return numeroCorto(leer<double>(p)); });
         break;
     case TIPO_TEXTO: {
+        // Every byte: a text may carry zeros before its terminator (the information bytes of 10020 do).
         const std::string_view todo(reinterpret_cast<const char*>(datos), bytes);
-        const size_t cero = todo.find('\0');
-        if (cero == std::string_view::npos)
+        if (todo.back() != '\0')
             s = " unterminated " + citado(todo);
         else
-            s = " text " + citado(todo.substr(0, cero));
+            s = " text " + citado(todo.substr(0, todo.size() - 1));
         break;
     }
     case TIPO_ARRAY_CARACTER:
@@ -215,41 +217,50 @@ TValor parametro(const std::string& texto, int32_t yo)
         uso("bad parameter '" + texto + "'");
     const char letra = texto[0];
     const std::string cuerpo = texto.substr(2);
-    auto entero = [&](std::string_view t) {
+    // A number that does not fit its type is refused, never sent wrapped or rounded to infinity.
+    auto entero = [&](std::string_view t, int64_t minimo, int64_t maximo) {
         const auto v = fx::numbers::parseInt(t);
         if (!v)
             uso("bad number in '" + texto + "'");
+        if (*v < minimo || *v > maximo)
+            uso("number out of range in '" + texto + "'");
         return *v;
     };
-    auto real = [&] {
+    // `tope`: the first magnitude that no longer rounds to a finite number of the type.
+    auto real = [&](double tope) {
         const auto v = fx::numbers::parseDouble(cuerpo);
         if (!v)
             uso("bad number in '" + texto + "'");
+        if (!std::isfinite(*v) || std::fabs(*v) >= tope)
+            uso("number out of range in '" + texto + "'");
         return *v;
+    };
+    auto int32 = [&](std::string_view t) {
+        return static_cast<int32_t>(entero(t, INT32_MIN, INT32_MAX));
     };
     switch (letra) {
     case 'i': {
-        const auto v = static_cast<int32_t>(entero(cuerpo));
+        const auto v = int32(cuerpo);
         return TValor(&v, 4, 1, TIPO_ENTERO);
     }
     case 'u': {
-        const auto v = static_cast<uint32_t>(entero(cuerpo));
+        const auto v = static_cast<uint32_t>(entero(cuerpo, 0, UINT32_MAX));
         return TValor(&v, 4, 1, TIPO_ENTERO_SIN_SIGNO);
     }
     case 'b': {
-        const auto v = static_cast<uint8_t>(entero(cuerpo));
+        const auto v = static_cast<uint8_t>(entero(cuerpo, 0, UINT8_MAX));
         return TValor(&v, 1, 1, TIPO_BYTE);
     }
     case 'w': {
-        const auto v = static_cast<int16_t>(entero(cuerpo));
+        const auto v = static_cast<int16_t>(entero(cuerpo, INT16_MIN, INT16_MAX));
         return TValor(&v, 2, 1, TIPO_CORTO);
     }
     case 'd': {
-        const double v = real();
+        const double v = real(std::numeric_limits<double>::infinity());
         return TValor(&v, 8, 1, TIPO_DOBLE);
     }
     case 'f': {
-        const auto v = static_cast<float>(real());
+        const auto v = static_cast<float>(real(0x1.ffffffp+127)); // FLT_MAX plus half its last step
         return TValor(&v, 4, 1, TIPO_FLOTANTE);
     }
     case 's':
@@ -259,13 +270,13 @@ TValor parametro(const std::string& texto, int32_t yo)
         size_t desde = 0;
         while (desde <= cuerpo.size()) {
             const size_t coma = std::min(cuerpo.find(',', desde), cuerpo.size());
-            v.push_back(static_cast<int32_t>(entero(std::string_view(cuerpo).substr(desde, coma - desde))));
+            v.push_back(int32(std::string_view(cuerpo).substr(desde, coma - desde)));
             desde = coma + 1;
         }
         return TValor(v.data(), 4, static_cast<int>(v.size()), TIPO_ENTERO);
     }
     case 'o': {
-        const auto h = cuerpo == "self" ? yo : static_cast<int32_t>(entero(cuerpo));
+        const auto h = cuerpo == "self" ? yo : int32(cuerpo);
         return TValor(&h, 4, 1, TIPO_OBJETO);
     }
     case 'e':

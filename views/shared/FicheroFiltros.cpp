@@ -71,17 +71,7 @@ double LeerValor(LectorTexto& f, bool& finLinea) {
 
 bool CopiarRestoFiltro(LectorTexto& entrada, std::string& salida) {
     salida += kLineaFin;
-    int finales = 0;
-    uint8_t b = 0;
-    while (finales < 2 && entrada.Leer(b)) {
-        if (b == '\n') {
-            salida += kLineaFin;
-            ++finales;
-        } else {
-            salida += static_cast<char>(b);
-        }
-    }
-    return finales == 2;
+    return CopiarLineasTexto(entrada, salida, 2);
 }
 
 bool LeerLineaFiltro(LectorTexto& f, int maximo, bool thdConComa, LineaFiltro& linea) {

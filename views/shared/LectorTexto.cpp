@@ -26,6 +26,20 @@ bool LectorTexto::Leer(uint8_t& b) {
     return true;
 }
 
+bool CopiarLineasTexto(LectorTexto& entrada, std::string& salida, int n) {
+    int finales = 0;
+    uint8_t b = 0;
+    while (finales < n && entrada.Leer(b)) {
+        if (b == '\n') {
+            salida += "\r\n";
+            ++finales;
+        } else {
+            salida += static_cast<char>(b);
+        }
+    }
+    return finales == n;
+}
+
 bool ReescribirTexto(std::string_view nombre,
                      const std::function<bool(LectorTexto* viejo, std::string& nuevo, std::string& error)>& construir,
                      std::string& error) {

@@ -25,6 +25,9 @@ private:
     size_t fin_ = 0;
 };
 
+// Copies the next n lines as they are, each line end written as CR LF; false when the data ended first.
+bool CopiarLineasTexto(LectorTexto& entrada, std::string& salida, int n);
+
 // Rewrites the data file `nombre` (fx::files::dataFile: the data folder's copy, seeded from the program folder's)
 // all at once: `construir` gets the old file (null when there is none) and writes the new bytes into its second
 // argument; when it answers false, or the new file cannot be written, the old file stays byte for byte and

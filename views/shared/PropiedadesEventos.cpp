@@ -1,5 +1,7 @@
 #include "views/shared/PropiedadesEventos.h"
 
+#include "framework/values/TValorMultiple.h"
+
 #include <initializer_list>
 
 namespace fx::views::eventos {
@@ -83,6 +85,15 @@ std::span<const Valor> valores(Tipo tipo) {
         break;
     }
     return eh;
+}
+
+int32_t* registroDe(TValorMultiple* lista, int palabras) {
+    if (!lista || lista->ObtNumArrays() < 1)
+        return nullptr;
+    lista->Posicionar(0);
+    int tamanyo = 0, numero = 0;
+    void* p = lista->DamePuntero(&tamanyo, &numero);
+    return p && tamanyo == 4 && numero >= palabras ? static_cast<int32_t*>(p) : nullptr;
 }
 
 std::vector<int32_t> registroGrafica(Tipo tipo, const int32_t* propiedades, int32_t pagina, int32_t propiedad,

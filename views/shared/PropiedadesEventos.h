@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+class TValorMultiple;
+
 namespace fx::views::eventos {
 
 enum class Tipo { EH, ED, TES, CBEMA, VEF };
@@ -80,6 +82,9 @@ inline constexpr int32_t kVistaTrifasica = 0x80; // bit of the view flags
 // A caller's record of at least 4 words carries the caller's state.
 inline constexpr int kPalabrasEstado = 4;
 } // namespace registro
+
+// Value 0 of a settings holder as an int32 array of at least `palabras` words; null when it holds none.
+int32_t* registroDe(TValorMultiple* lista, int palabras);
 
 // A graph window's record for one series, from its settings array.
 std::vector<int32_t> registroGrafica(Tipo tipo, const int32_t* propiedades, int32_t pagina, int32_t propiedad,

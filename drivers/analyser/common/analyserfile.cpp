@@ -6,6 +6,9 @@
 #include "platform/numbers.h"
 #include "platform/strings.h"
 
+#include <memory>
+#include <vector>
+
 namespace fx::analyser {
 
 Fallo leerFichero(const std::string& ruta, fx::filebase::Bytes& bytes, bool& cerrado) {
@@ -60,6 +63,16 @@ void ListarFichero(const fx::strings::Table& textos, TValorMultiple& resultado, 
     texto(fx::numbers::formatInt(registros));
     texto(textos.text(15009));
     texto(fx::numbers::formatInt(bytes));
+}
+
+void ValoresPorRegistro(const TFileMem& fichero, int campo, TValorMultiple& resultado) {
+    std::vector<double> v;
+    for (int i = 0; i < fichero.DameNumeroRegistros(); ++i) {
+        std::unique_ptr<TValor> x(fichero.DameValor(i, campo));
+        v.push_back(x ? x->DameDouble(0) : VALOR_INEXISTENTE);
+    }
+    static const double nada = 0;
+    resultado.EntrarValor(v.empty() ? &nada : v.data(), 8, int(v.size()), TIPO_DOBLE);
 }
 
 } // namespace fx::analyser

@@ -55,8 +55,10 @@ Fallo leerFichero(const std::string& ruta, fx::filebase::Bytes& bytes, bool& cer
 // The suite's exception for a failure, with the table's string 0 as library name.
 [[noreturn]] void lanzar(const fx::strings::Table& textos, const Fallo& fallo);
 
+
 } // namespace fx::analyser
 
+class TFileMem;
 class TValorMultiple;
 
 namespace fx::analyser {
@@ -76,5 +78,8 @@ std::span<const fx::strings::Entry> textosObjeto();
 // control, checksum, record size, variables per record, record count, file size, each label then its value).
 void ListarFichero(const fx::strings::Table& textos, TValorMultiple& resultado, const std::string& tamanyoRegistro,
                    const std::string& variables, int registros, int64_t bytes);
+
+// Variable `campo` of every record of the file as one double each (the no-value answer where a record lacks it).
+void ValoresPorRegistro(const TFileMem& fichero, int campo, TValorMultiple& resultado);
 
 } // namespace fx::analyser

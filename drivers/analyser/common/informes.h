@@ -4,9 +4,15 @@
 // 20 rows and 10 columns. Outside what is stored, the zero group and the zero cell answer.
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace fx::strings {
+class Table;
+}
 
 namespace fx::analyser {
 
@@ -47,6 +53,23 @@ private:
     GrupoInforme grupos_[kGrupos];
     std::vector<CasillaInforme> casillas_;
 };
+
+// Layout helpers: a group's row words and widths (a single width of 100 with no rows is a spacer group without
+// columns), and a cell.
+void grupo(GraficaInforme& g, int n, std::initializer_list<int> filas, std::initializer_list<int> anchos);
+void casilla(GraficaInforme& g, int grupo, int fila, int columna, std::string etiqueta,
+             std::initializer_list<int> caracteristicas, int tabla = -1, int propiedad = -1);
+std::string formato(const char* f, const std::string& a, const std::string& b);
+
+// The summary page of a standard recording (date, period, voltages, currents, powers, power factor, energies,
+// frequency, neutral current) named by text `nombre`; x 0 takes the positive-direction series of pages 6-10,
+// 1 the negative ones. `etiquetaNeutro` keeps the neutral current's label when the file has none.
+void DefinirResumen(GraficaInforme& s, const fx::strings::Table& textos, bool neutro, int x, int nombre,
+                    bool etiquetaNeutro);
+
+// The source a unit or decimals request of a cell takes: the cell's, or for a cell without one (a label) the
+// cell to its right in groups 2 and 6 and the one below it in group 4.
+std::pair<int, int> FuenteUnidad(const GraficaInforme& b, int grupo, int columna, int fila);
 
 // An export pack (commands 600-606): (table, property) columns and their names by ClaveNombre.
 struct Packet {

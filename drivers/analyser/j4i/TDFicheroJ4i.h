@@ -75,9 +75,6 @@ private:
     void RefrescarNombresDistorsion();
     // Page 0 is the summary block, pages 1-3 the phase block.
     const fx::analyser::GraficaInforme& Bloque(int g) const;
-    // The source a unit or decimals request takes: the cell's, or its neighbour's for a label.
-    std::pair<int, int> FuenteUnidad(int g, int grupo, int columna, int fila) const;
-    void ValoresRegistro(int variable, TValorMultiple& r) const;
     void EtiquetasOrdenes(int p, int o, TValorMultiple& r) const;
 
     std::unique_ptr<TFileGenJ4i> generador_;

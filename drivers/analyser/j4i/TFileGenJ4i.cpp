@@ -3,6 +3,7 @@
 #include "drivers/analyser/j4i/TArmonicos.h"
 #include "drivers/analyser/j4i/TFileJ4i.h"
 #include "drivers/analyser/j4i/textos.h"
+#include "drivers/analyser/j4m/estandar.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
@@ -17,33 +18,14 @@ namespace {
 
 constexpr int kPosiciones = 64;
 
-struct Pagina {
-    int variables;
-    int primerNombre;                // string of the first variable's name
-    std::array<int, 8> codigos;      // record field of each variable
-    std::array<int, 8> fases;
-    int primeraMedida;               // measurement code of the first variable (the next ones follow)
-};
+// The Harmonics page after the twelve standard ones.
+constexpr fx::j4m::PaginaEstandar kArmonicos = {4, 31062, {1000, 1001, 1002, 1003}, {-1, -1, -1, -1}, 37267};
 
-// The twelve standard pages and the Harmonics page; the current page's fifth variable (the neutral current) is
-// published only when the file carries it.
-constexpr Pagina kDefinicion[TFileGenJ4i::kPaginas] = {
-    {4, 31003, {10, 11, 12, 13}, {0, 1, 2, -1}, 37004},
-    {3, 31007, {14, 15, 16}, {0, 1, 2}, 37012},
-    {3, 31010, {17, 18, 19}, {0, 1, 2}, 37020},
-    {5, 31013, {20, 21, 22, 23, 53}, {0, 1, 2, -1, -1}, 37045},
-    {3, 31017, {24, 25, 26}, {0, 1, 2}, 37049},
-    {3, 31020, {27, 28, 29}, {0, 1, 2}, 37053},
-    {8, 31023, {30, 30, 31, 31, 32, 32, 33, 33}, {0, 0, 1, 1, 2, 2, -1, -1}, 37057},
-    {8, 31031, {34, 34, 35, 35, 36, 36, 37, 37}, {0, 0, 1, 1, 2, 2, -1, -1}, 37081},
-    {8, 31039, {38, 38, 39, 39, 40, 40, 41, 41}, {0, 0, 1, 1, 2, 2, -1, -1}, 37105},
-    {8, 31047, {42, 42, 43, 43, 44, 44, 45, 45}, {0, 0, 1, 1, 2, 2, -1, -1}, 37130},
-    {6, 31055, {46, 46, 48, 48, 50, 50}, {-1, -1, -1, -1, -1, -1}, 37176},
-    {1, 31061, {52}, {-1}, 37154},
-    {4, 31062, {1000, 1001, 1002, 1003}, {-1, -1, -1, -1}, 37267},
-};
+const fx::j4m::PaginaEstandar& definicion(int pagina) {
+    return pagina < fx::j4m::kPaginasEstandar ? fx::j4m::Pagina(pagina) : kArmonicos;
+}
+
 constexpr int kNombreNeutro = 31066;
-constexpr int kMedidaNeutro = 37281;
 
 const fx::strings::Table& textos() { return fx::harmonix::textos(); }
 
@@ -60,32 +42,22 @@ void entrarEnteros(TValorMultiple& r, const std::vector<int32_t>& v) {
     r.EntrarValor(v.data(), 4, static_cast<int>(v.size()), TIPO_ENTERO);
 }
 
-// The value of a field as a double; the no-value answer when the record has no such field.
-double campo(const TFileJ4i& f, int registro, int tipo) {
-    TValor v;
-    f.ObtValor(registro, tipo, &v);
-    return v.DameDouble(0);
-}
-
 } // namespace
 
 TFileGenJ4i::TFileGenJ4i(const std::string& ruta) : fichero_(std::make_unique<TFileJ4i>(0, ruta)) {
     fichero_->CargarFichero(ruta);
     armonicos_ = std::make_unique<TArmonicos>(*fichero_);
+    punteros_ = fx::j4m::Punteros(fichero_->DameRegistros());
     const std::string nombre = ruta + "-" + std::to_string(fichero_->DameTag());
     tabla.Create(kPaginas, 64, nombre.c_str());
     const auto& t = textos();
-    for (int p = 0; p < kPaginas; ++p) {
-        const Pagina& d = kDefinicion[p];
-        const int n = p == 3 && !fichero_->TieneNeutro() ? 4 : d.variables;
-        TPagina pagina(n, 3, t.load(30001 + p, 59).c_str());
-        for (int v = 0; v < n; ++v) {
-            TVariable* variable = pagina.ObtVariable(v);
-            variable->ModNombrevar(t.load(p == 3 && v == 4 ? kNombreNeutro : d.primerNombre + v, 59).c_str());
-            variable->ValorVar = d.codigos[size_t(v)];
-        }
-        tabla.ModPagina(&pagina, p);
+    fx::j4m::PublicarPaginas(tabla, t, fichero_->TieneNeutro(), kNombreNeutro);
+    TPagina armonicos(kArmonicos.variables, 3, t.load(30001 + kPaginaArmonicos, 59).c_str());
+    for (int v = 0; v < kArmonicos.variables; ++v) {
+        armonicos.ObtVariable(v)->ModNombrevar(t.load(kArmonicos.primerNombre + v, 59).c_str());
+        armonicos.ObtVariable(v)->ValorVar = kArmonicos.codigos[size_t(v)];
     }
+    tabla.ModPagina(&armonicos, kPaginaArmonicos);
 }
 
 TFileGenJ4i::~TFileGenJ4i() = default;
@@ -93,10 +65,12 @@ TFileGenJ4i::~TFileGenJ4i() = default;
 TFileMem* TFileGenJ4i::DameFichero() { return fichero_.get(); }
 
 TFileMem* TFileGenJ4i::ModFichero(TFileMem* fichero) {
-    if (auto* j4i = dynamic_cast<TFileJ4i*>(fichero))
+    if (auto* j4i = dynamic_cast<TFileJ4i*>(fichero)) {
         fichero_.reset(j4i);
-    else
+        punteros_ = fx::j4m::Punteros(fichero_->DameRegistros());
+    } else {
         delete fichero;
+    }
     return fichero_.get();
 }
 
@@ -105,7 +79,7 @@ int TFileGenJ4i::DameFase(int pagina, int posicion) {
         posicion = 0;
     if (pagina < 0 || pagina >= kPaginas || posicion < 0 || posicion >= kPosiciones)
         return -1;
-    const Pagina& d = kDefinicion[pagina];
+    const fx::j4m::PaginaEstandar& d = definicion(pagina);
     return posicion < d.variables ? d.fases[size_t(posicion)] : 0;
 }
 
@@ -114,21 +88,13 @@ int TFileGenJ4i::DameCodigoMedida(int pagina, int posicion) {
         posicion = 0;
     if (pagina < 0 || pagina >= kPaginas || posicion < 0 || posicion >= kPosiciones)
         return -1;
-    const Pagina& d = kDefinicion[pagina];
+    const fx::j4m::PaginaEstandar& d = definicion(pagina);
     if (posicion >= d.variables)
         return 0;
-    return pagina == 3 && posicion == 4 ? kMedidaNeutro : d.primeraMedida + posicion;
+    return pagina == 3 && posicion == 4 ? fx::j4m::kMedidaNeutro : d.primeraMedida + posicion;
 }
 
-int TFileGenJ4i::S() const {
-    const TRegJ4i* r = fichero_->DameRegistro(0);
-    return r ? r->EscalaCorriente() : 0;
-}
-
-int TFileGenJ4i::P() const {
-    const TRegJ4i* r = fichero_->DameRegistro(0);
-    return r ? r->EscalaPotencia() : 0;
-}
+fx::j4m::Fuente TFileGenJ4i::fuente() const { return fx::j4m::FuenteDe(punteros_, fichero_->TieneNeutro()); }
 
 bool TFileGenJ4i::EnEjeDeTiempos(const TRegJ4i& r, int pagina) const {
     if (pagina >= 0 && pagina < kPaginaArmonicos)
@@ -142,73 +108,6 @@ TTiempo TFileGenJ4i::tiempo(const TRegJ4i& r) const {
     return t;
 }
 
-double TFileGenJ4i::escalaTension(const Ajustes& a) const {
-    return a.UNIDADV > 0 ? fx::analyser::PotenciaMil(3 - a.UNIDADV) : 1;
-}
-
-double TFileGenJ4i::escalaCorriente(const Ajustes& a) const {
-    return a.UNIDADA > 0 ? fx::analyser::PotenciaMil(S() - a.UNIDADA + 2) : 1;
-}
-
-double TFileGenJ4i::escala(int f, const Ajustes& a) const {
-    auto por = [&](int eleccion) { return eleccion > 0 ? fx::analyser::PotenciaMil(Pprima() - eleccion) : 1.0; };
-    if (f >= 10 && f <= 19)
-        return escalaTension(a);
-    if ((f >= 20 && f <= 29) || (f == 53 && fichero_->TieneNeutro()))
-        return escalaCorriente(a);
-    if (f >= 30 && f <= 33)
-        return por(a.UNIDADW);
-    if (f >= 34 && f <= 41)
-        return por(a.UNIDADVAR);
-    if (f == 46 || f == 47)
-        return por(a.UNIDADWH);
-    if (f >= 48 && f <= 51)
-        return por(a.UNIDADVARH);
-    return 1;
-}
-
-// One value per time of pages 0-11: a record of the other direction places 0.0, or nothing when it is the other
-// half of a pair.
-void TFileGenJ4i::serieNormal(int f, int s, const Ajustes& a, std::vector<double>& v) const {
-    const auto& registros = fichero_->DameRegistros();
-    const double factor = f >= 42 && f <= 45 ? 0.01 : f == 52 ? 0.1 : 1;
-    const bool porSentido = f >= 30 && f <= 45;
-    for (size_t i = 0; i < registros.size(); ++i) {
-        const TRegJ4i& r = registros[i];
-        const bool b0 = r.Negativo(), b1 = r.Emparejado();
-        if (!porSentido) {
-            if (!(b0 && b1))
-                v.push_back(campo(*fichero_, int(i), f) * factor);
-        } else if (int(b0) == s) {
-            v.push_back(campo(*fichero_, int(i), f) * factor);
-        } else if (!b1) {
-            v.push_back(0.0);
-        }
-    }
-    const double k = escala(f, a);
-    for (double& x : v)
-        x *= k;
-}
-
-// As serieNormal, but a record of the other direction repeats the last counter value.
-void TFileGenJ4i::serieEnergia(int f, int s, const Ajustes& a, std::vector<double>& v) const {
-    const auto& registros = fichero_->DameRegistros();
-    double ultimo = 0;
-    for (size_t i = 0; i < registros.size(); ++i) {
-        const TRegJ4i& r = registros[i];
-        const bool b0 = r.Negativo(), b1 = r.Emparejado();
-        if (int(b0) == s) {
-            ultimo = campo(*fichero_, int(i), f) + campo(*fichero_, int(i), f + 1) * 0.001;
-            v.push_back(ultimo);
-        } else if (!b1) {
-            v.push_back(ultimo);
-        }
-    }
-    const double k = escala(f, a);
-    for (double& x : v)
-        x *= k;
-}
-
 void TFileGenJ4i::serieDerivada(int posicion, std::vector<double>& v) const {
     const TArmonicos& h = *armonicos_;
     const auto& registros = fichero_->DameRegistros();
@@ -217,7 +116,7 @@ void TFileGenJ4i::serieDerivada(int posicion, std::vector<double>& v) const {
         if (k > 1)
             return;
         const Ajustes a = fx::analyser::LeerAjustes();
-        const double e = k == 0 ? escalaTension(a) : escalaCorriente(a);
+        const double e = k == 0 ? fx::j4m::EscalaTension(a) : fx::j4m::EscalaCorriente(fuente(), a);
         for (int r = 0; r < h.NumeroRegistros; ++r) {
             if (registros[size_t(r)].Negativo())
                 continue;
@@ -249,7 +148,7 @@ void TFileGenJ4i::serieDerivada(int posicion, std::vector<double>& v) const {
     case 7: {
         const Ajustes a = fx::analyser::LeerAjustes();
         s = grupo == 3 ? h.DameFundamental(k) : h.DameEficaz(k);
-        e = k < 3 ? escalaTension(a) : escalaCorriente(a);
+        e = k < 3 ? fx::j4m::EscalaTension(a) : fx::j4m::EscalaCorriente(fuente(), a);
         break;
     }
     case 6:
@@ -269,12 +168,7 @@ void TFileGenJ4i::LeerValores(int pagina, int propiedad, TValorMultiple* resulta
     if (propiedad < 1000) {
         const int f = DameCodigoVariable(pagina, propiedad);
         const int s = (f >= 30 && f <= 51) || f > 54 ? (propiedad & 1) : 0;
-        const Ajustes a = fx::analyser::LeerAjustes();
-        if ((f >= 46 && f <= 51) || f > 54)
-            serieEnergia(f, s, a, v);
-        else
-            serieNormal(f, s, a, v);
-        v.resize(std::max(v.size(), fichero_->DameRegistros().size()), 0.0);
+        v = fx::j4m::Serie(fuente(), f, s, fx::analyser::LeerAjustes());
     } else if (propiedad >= 2000 && propiedad < 9100) {
         serieDerivada(propiedad, v);
     } else {
@@ -330,50 +224,14 @@ void TFileGenJ4i::LeerNombre(int pagina, int propiedad, TValorMultiple* resultad
     entrarTexto(*resultado, nombre, false);
 }
 
-namespace {
-// The file unit's text (prefix 0 micro .. 4 mega, -1 none) and decimals of a choice 1-5.
-int decimalesPotencia(int eleccion) { return eleccion <= 2 ? 1 : eleccion == 3 ? 2 : 3; }
-} // namespace
-
-TFileGenJ4i::Unidad TFileGenJ4i::UnidadTension(const Ajustes& a) const {
-    return {fx::analyser::TextoUnidad(textos(), fx::analyser::kTextosTension, a.UNIDADV, 2), 2};
-}
+TFileGenJ4i::Unidad TFileGenJ4i::UnidadTension(const Ajustes& a) const { return fx::j4m::UnidadTension(textos(), a); }
 
 TFileGenJ4i::Unidad TFileGenJ4i::UnidadCorriente(const Ajustes& a) const {
-    if (a.UNIDADA == 0) {
-        const int s = S();
-        const int propio = s == 0 ? 1 : s == 1 ? 2 : -1;
-        return {fx::analyser::TextoUnidad(textos(), fx::analyser::kTextosCorriente, 0, propio),
-                s == 0 ? 3 : s == 1 ? 2 : 1};
-    }
-    const int u = a.UNIDADA;
-    return {fx::analyser::TextoUnidad(textos(), fx::analyser::kTextosCorriente, u, -1), u == 2 ? 3 : u == 3 ? 2 : 1};
+    return fx::j4m::UnidadCorriente(textos(), fuente(), a);
 }
-
-namespace {
-TFileGenJ4i::Unidad unidadPotencia(int primerTexto, int eleccion, int P) {
-    if (eleccion == 0) {
-        const int propio = P == 0 ? 2 : P == 1 ? 3 : P == 16 ? 4 : -1;
-        return {fx::analyser::TextoUnidad(textos(), primerTexto, 0, propio), P == 0 ? 2 : propio < 0 ? 1 : 3};
-    }
-    return {fx::analyser::TextoUnidad(textos(), primerTexto, eleccion, -1), decimalesPotencia(eleccion)};
-}
-} // namespace
 
 TFileGenJ4i::Unidad TFileGenJ4i::UnidadPotencia(const Ajustes& a) const {
-    return unidadPotencia(fx::analyser::kTextosPotencia, a.UNIDADW, P());
-}
-
-TFileGenJ4i::Unidad TFileGenJ4i::UnidadPotenciaReactiva(const Ajustes& a) const {
-    return unidadPotencia(fx::analyser::kTextosReactiva, a.UNIDADVAR, P());
-}
-
-TFileGenJ4i::Unidad TFileGenJ4i::UnidadEnergiaActiva(const Ajustes& a) const {
-    return unidadPotencia(fx::analyser::kTextosEnergia, a.UNIDADWH, P());
-}
-
-TFileGenJ4i::Unidad TFileGenJ4i::UnidadEnergiaReactiva(const Ajustes& a) const {
-    return unidadPotencia(fx::analyser::kTextosEnergiaReactiva, a.UNIDADVARH, P());
+    return fx::j4m::UnidadPotencia(textos(), fx::analyser::kTextosPotencia, a.UNIDADW, fuente().P);
 }
 
 TFileGenJ4i::Unidad TFileGenJ4i::UnidadDistorsionTension(const Ajustes& a) const {
@@ -391,19 +249,7 @@ void TFileGenJ4i::LeerUnidades(int pagina, int propiedad, TValorMultiple* result
         return;
     const Ajustes a = fx::analyser::LeerAjustes();
     std::string texto;
-    switch (pagina) {
-    case 0: case 1: case 2: texto = UnidadTension(a).texto; break;
-    case 3: case 4: case 5: texto = UnidadCorriente(a).texto; break;
-    case 6: texto = UnidadPotencia(a).texto; break;
-    case 7: case 8: texto = UnidadPotenciaReactiva(a).texto; break;
-    case 10:
-        if (propiedad == 0 || propiedad == 1)
-            texto = UnidadEnergiaActiva(a).texto;
-        else if (propiedad >= 2 && propiedad <= 5)
-            texto = UnidadEnergiaReactiva(a).texto;
-        break;
-    case 11: texto = textos().text(fx::analyser::kTextoHercios); break;
-    case kPaginaArmonicos:
+    if (pagina == kPaginaArmonicos) {
         if (propiedad == 6000)
             texto = UnidadDistorsionTension(a).texto;
         else if (propiedad == 6001)
@@ -412,21 +258,18 @@ void TFileGenJ4i::LeerUnidades(int pagina, int propiedad, TValorMultiple* result
             texto = UnidadTension(a).texto;
         else if (propiedad % 10 == 1)
             texto = UnidadCorriente(a).texto;
-        break;
-    default: break;
+    } else if (pagina >= 0 && pagina < fx::j4m::kPaginasEstandar) {
+        texto = fx::j4m::UnidadPagina(textos(), fuente(), pagina, propiedad, a);
     }
     entrarTexto(*resultado, texto, true);
 }
 
 int TFileGenJ4i::decimales(int pagina, int p, const Ajustes& a) const {
-    auto tension = [&] { return a.DECIMALESV ? a.DECIMALESV - 1 : a.UNIDADV == 0 ? 0 : a.UNIDADV * 3 - 9; };
-    auto corriente = [&] { return a.DECIMALESA ? a.DECIMALESA - 1 : a.UNIDADA == 0 ? 0 : (a.UNIDADA - S() - 2) * 3; };
-    auto potencia = [&](int eleccion, int decimalesFijados) {
-        return decimalesFijados ? decimalesFijados - 1 : eleccion == 0 ? 0 : (eleccion - Pprima()) * 3;
-    };
-    auto energia = [&](int eleccion, int decimalesFijados) {
-        return decimalesFijados ? decimalesFijados - 1 : eleccion == 0 ? 3 : (eleccion - Pprima()) * 3 + 3;
-    };
+    const fx::j4m::Fuente x = fuente();
+    auto tension = [&] { return fx::j4m::DecimalesTension(a); };
+    auto corriente = [&] { return fx::j4m::DecimalesCorriente(x, a); };
+    auto potencia = [&](int eleccion, int fijados) { return fx::j4m::DecimalesPotencia(x, eleccion, fijados); };
+    auto energia = [&](int eleccion, int fijados) { return fx::j4m::DecimalesEnergia(x, eleccion, fijados); };
     switch (pagina) {
     case 0: case 1: case 2: return tension();
     case 3: case 4: case 5: return corriente();

@@ -6,6 +6,7 @@
 // 8000 + k phases, 9000 + k phase differences.
 
 #include "drivers/analyser/common/unidades.h"
+#include "drivers/analyser/j4m/estandar.h"
 #include "drivers/common/TFileGen.h"
 
 #include <memory>
@@ -49,16 +50,10 @@ public:
     int Reservado6() override { return 0; }
 
     // A unit text and the decimals that go with it.
-    struct Unidad {
-        std::string texto;
-        int decimales = 0;
-    };
+    using Unidad = fx::j4m::Unidad;
     Unidad UnidadTension(const fx::analyser::Ajustes& a) const;
     Unidad UnidadCorriente(const fx::analyser::Ajustes& a) const;
     Unidad UnidadPotencia(const fx::analyser::Ajustes& a) const;
-    Unidad UnidadPotenciaReactiva(const fx::analyser::Ajustes& a) const;
-    Unidad UnidadEnergiaActiva(const fx::analyser::Ajustes& a) const;
-    Unidad UnidadEnergiaReactiva(const fx::analyser::Ajustes& a) const;
     Unidad UnidadDistorsionTension(const fx::analyser::Ajustes& a) const;
     Unidad UnidadDistorsionCorriente(const fx::analyser::Ajustes& a) const;
 
@@ -78,18 +73,12 @@ public:
     bool EnEjeDeTiempos(const TRegJ4i& r, int pagina) const;
 
 private:
-    void serieNormal(int f, int s, const fx::analyser::Ajustes& a, std::vector<double>& v) const;
-    void serieEnergia(int f, int s, const fx::analyser::Ajustes& a, std::vector<double>& v) const;
     void serieDerivada(int posicion, std::vector<double>& v) const;
-    double escala(int f, const fx::analyser::Ajustes& a) const;
-    double escalaTension(const fx::analyser::Ajustes& a) const;
-    double escalaCorriente(const fx::analyser::Ajustes& a) const;
     int decimales(int pagina, int posicion, const fx::analyser::Ajustes& a) const;
-    int S() const;
-    int P() const;
-    int Pprima() const { return P() == 16 ? 5 : P() + 3; }
+    fx::j4m::Fuente fuente() const;
     TTiempo tiempo(const TRegJ4i& r) const;
 
     std::unique_ptr<TFileJ4i> fichero_;
     std::unique_ptr<TArmonicos> armonicos_;
+    std::vector<const TRegJ4m*> punteros_; // the records in order, as the standard series read them
 };

@@ -1,4 +1,5 @@
 // The J4I driver's report pages (201-210) and export packs (600-606).
+#include "drivers/analyser/common/analyserfile.h"
 #include "drivers/analyser/common/unidades.h"
 #include "drivers/analyser/j4i/TArmonicos.h"
 #include "drivers/analyser/j4i/TDFicheroJ4i.h"
@@ -20,6 +21,9 @@ namespace fd = fx::filedriver;
 using fx::analyser::CasillaInforme;
 using fx::analyser::GraficaInforme;
 using fx::analyser::GrupoInforme;
+using fx::analyser::casilla;
+using fx::analyser::formato;
+using fx::analyser::grupo;
 
 namespace {
 
@@ -27,33 +31,6 @@ constexpr size_t kBufferTexto = 38;
 constexpr int kLargoOrden = 17; // characters of an order label of table -3
 
 std::string texto(int id) { return textos().load(id, kBufferTexto); }
-
-void grupo(GraficaInforme& g, int n, std::initializer_list<int> filas, std::initializer_list<int> anchos) {
-    GrupoInforme* x = g.ModGrupo(n);
-    int i = 0;
-    for (int f : filas)
-        x->filas[i++] = f;
-    i = 0;
-    for (int a : anchos)
-        x->anchos[i++] = a;
-    // A spacer group keeps 100 as its only width and has no columns.
-    x->columnas = anchos.size() == 1 && *anchos.begin() == 100 && filas.begin()[0] == 0 ? 0 : int(anchos.size());
-}
-
-void casilla(GraficaInforme& g, int grupo, int fila, int columna, std::string etiqueta,
-             std::initializer_list<int> caracteristicas, int tabla = -1, int propiedad = -1) {
-    CasillaInforme* c = g.ModCasilla(grupo, fila, columna);
-    c->etiqueta = std::move(etiqueta);
-    c->caracteristicas.assign(caracteristicas.begin(), caracteristicas.end());
-    c->tabla = tabla;
-    c->propiedad = propiedad;
-}
-
-std::string formato(const char* f, const std::string& a, const std::string& b) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, f, a.c_str(), b.c_str());
-    return buffer;
-}
 
 void entrarTexto(TValorMultiple& r, const std::string& s) { fd::entrarTexto(r, s); }
 
@@ -94,69 +71,7 @@ void TDFicheroJ4i::DefinirInforme() {
     unidadPotencia_ = generador_->UnidadPotencia(ajustes).texto;
     const bool neutro = generador_->Fichero().TieneNeutro();
 
-    GraficaInforme& s = resumen_;
-    s.Vaciar();
-    s.nombre = texto(50300);
-    s.numeroGrupos = 7;
-    grupo(s, 0, {1, 1, 1}, {50, 50});
-    grupo(s, 1, {0, 0, 0}, {100});
-    grupo(s, 2, {11, 11, 11}, {32, 17, 17, 17, 17});
-    grupo(s, 3, {0, 0, 0}, {100});
-    grupo(s, 4, {2, 2, 2}, {32, 22, 22, 23});
-    grupo(s, 5, {0, 0, 0}, {100});
-    if (neutro)
-        grupo(s, 6, {1, 1, 1}, {25, 25, 25, 25});
-    else
-        grupo(s, 6, {1, 1, 1}, {50, 50});
-    casilla(s, 0, 0, 0, texto(1384), {0, 2, 1});
-    casilla(s, 0, 0, 1, texto(1385), {0, 2, 2}, -2, 6);
-    casilla(s, 1, 0, 0, "", {});
-    casilla(s, 2, 0, 0, "", {0, 1, 0});
-    for (int c = 1; c <= 4; ++c)
-        casilla(s, 2, 0, c, texto(50100 + c - 1), {0, 1, 0});
-    // Rows of the phase table: label, unit code of the label and of the values, table, properties.
-    struct Fila {
-        int etiqueta, unidadEtiqueta, unidadValor, tabla;
-        int propiedades[4]; // -1: no source
-    };
-    const Fila filas[] = {
-        {50200, 1101, 0, 0, {0, 1, 2, 3}},      {50201, 1101, 0, 1, {0, 1, 2, -1}},
-        {50202, 1101, 0, 2, {0, 1, 2, -1}},     {50212, 1100, 100, 3, {0, 1, 2, 3}},
-        {50213, 1100, 100, 4, {0, 1, 2, -1}},   {50214, 1100, 100, 5, {0, 1, 2, -1}},
-        {50215, 1200, 200, 6, {0, 2, 4, 6}},    {50207, 1201, 200, 7, {0, 2, 4, 6}},
-        {50208, 1201, 200, 8, {0, 2, 4, 6}},    {50209, 0, 0, 9, {0, 2, 4, 6}},
-    };
-    int fila = 1;
-    for (const Fila& f : filas) {
-        if (f.unidadEtiqueta)
-            casilla(s, 2, fila, 0, texto(f.etiqueta), {0, 0, 0, f.unidadEtiqueta});
-        else
-            casilla(s, 2, fila, 0, texto(f.etiqueta), {0, 0, 0});
-        for (int c = 0; c < 4; ++c) {
-            const int p = f.propiedades[c];
-            const bool unidad = f.unidadValor != 0 && p >= 0;
-            if (unidad)
-                casilla(s, 2, fila, c + 1, "", {0, 1, 0, f.unidadValor}, f.tabla, p);
-            else
-                casilla(s, 2, fila, c + 1, "", {0, 1, 0}, p >= 0 ? f.tabla : -1, p);
-        }
-        ++fila;
-    }
-    casilla(s, 3, 0, 0, "", {});
-    casilla(s, 4, 0, 0, "", {0, 0, 0});
-    casilla(s, 4, 0, 1, texto(50216), {0, 1, 0, 1300});
-    casilla(s, 4, 0, 2, texto(50217), {0, 1, 0, 1301});
-    casilla(s, 4, 0, 3, texto(50218), {0, 1, 0, 1301});
-    casilla(s, 4, 1, 0, texto(50210), {0, 0, 0});
-    for (int c = 1; c <= 3; ++c)
-        casilla(s, 4, 1, c, "", {0, 1, 7, 300}, 10, 2 * (c - 1));
-    casilla(s, 5, 0, 0, "", {});
-    casilla(s, 6, 0, 0, formato("%s (%s)", texto(50211), texto(50558)), {0, 0, 0});
-    casilla(s, 6, 0, 1, "", {0, 1, 201}, 11, 0);
-    if (neutro) {
-        casilla(s, 6, 0, 2, texto(50227), {0, 0, 0, 1100});
-        casilla(s, 6, 0, 3, "", {0, 1, 0, 100}, 3, 4);
-    }
+    fx::analyser::DefinirResumen(resumen_, textos(), neutro, 0, 50300, false);
 
     GraficaInforme& f = fases_;
     f.Vaciar();
@@ -303,7 +218,7 @@ void TDFicheroJ4i::ValoresCasilla(const Comando& c, TValorMultiple& r) {
     if (!generador_)
         return;
     if (x.tabla == fd::kPaginaPeriodo) {
-        ValoresRegistro(x.propiedad, r);
+        fx::analyser::ValoresPorRegistro(generador_->Fichero(), x.propiedad, r);
     } else if (x.tabla == fd::kPaginaOrdenes) {
         EtiquetasOrdenes(x.propiedad, o, r);
     } else {
@@ -313,17 +228,6 @@ void TDFicheroJ4i::ValoresCasilla(const Comando& c, TValorMultiple& r) {
     }
 }
 
-void TDFicheroJ4i::ValoresRegistro(int variable, TValorMultiple& r) const {
-    const TFileJ4i& f = generador_->Fichero();
-    std::vector<double> v;
-    for (int i = 0; i < f.DameNumeroRegistros(); ++i) {
-        TValor x;
-        f.ObtValor(i, variable, &x);
-        v.push_back(x.DameDouble(0));
-    }
-    static const double nada = 0;
-    r.EntrarValor(v.empty() ? &nada : v.data(), 8, int(v.size()), TIPO_DOBLE);
-}
 
 // Labels of the orders of the selected records, "k (+)" or "k (-)" by the direction the order's power flows in
 // (its voltage and current phase differences), one per amplitude of the series beside them; the answer keeps the
@@ -358,21 +262,10 @@ void TDFicheroJ4i::EtiquetasOrdenes(int p, int o, TValorMultiple& r) const {
     r.EntrarValor(texto.data(), 1, int(texto.size()), TIPO_TEXTO);
 }
 
-std::pair<int, int> TDFicheroJ4i::FuenteUnidad(int g, int grupo, int columna, int fila) const {
-    const GraficaInforme& b = Bloque(g);
-    const CasillaInforme* x = &b.Casilla(grupo, fila, columna);
-    if (x->tabla == -1 && x->propiedad == -1) {
-        if (grupo == 2 || grupo == 6)
-            x = &b.Casilla(grupo, fila, columna + 1);
-        else if (grupo == 4)
-            x = &b.Casilla(grupo, fila + 1, columna);
-    }
-    return {x->tabla, x->propiedad};
-}
 
 void TDFicheroJ4i::UnidadCasilla(const Comando& c, TValorMultiple& r) {
     const Celda k = celda(c);
-    const auto [t, p] = FuenteUnidad(k.g, k.grupo, k.columna, k.fila);
+    const auto [t, p] = fx::analyser::FuenteUnidad(Bloque(k.g), k.grupo, k.columna, k.fila);
     TValorMultiple m;
     generador_->LeerUnidades(t, p, &m);
     if (m.ObtNumArrays() == 0) {
@@ -387,7 +280,7 @@ void TDFicheroJ4i::UnidadCasilla(const Comando& c, TValorMultiple& r) {
 
 void TDFicheroJ4i::DecimalesCasilla(const Comando& c, TValorMultiple& r) {
     const Celda k = celda(c);
-    const auto [t, p] = FuenteUnidad(k.g, k.grupo, k.columna, k.fila);
+    const auto [t, p] = fx::analyser::FuenteUnidad(Bloque(k.g), k.grupo, k.columna, k.fila);
     if (t >= 0 && p >= 0)
         generador_->LeerDecimales(t, p, &r);
 }
@@ -439,7 +332,7 @@ void TDFicheroJ4i::ValoresPack(const Comando& c, TValorMultiple& r) {
     if (!generador_)
         return;
     if (t == fd::kPaginaPeriodo) {
-        ValoresRegistro(p, r);
+        fx::analyser::ValoresPorRegistro(generador_->Fichero(), p, r);
     } else if (t == fd::kPaginaOrdenes) {
         // The orders of the selected records, beside their amplitudes; the answer keeps its length, zeros after.
         TValorMultiple m;

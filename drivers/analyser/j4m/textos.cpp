@@ -1,6 +1,7 @@
 #include "drivers/analyser/j4m/textos.h"
 
 #include "drivers/analyser/common/analyserfile.h"
+#include "drivers/analyser/j4m/estandar.h"
 #include "platform/strings.h"
 
 #include <vector>
@@ -27,13 +28,16 @@ const fx::strings::Entry kTextos[] = {
     {50008, "Erroneous file number at reading"},
     {50009, "It has been detected one or more corrupt records"},
     {50010, "This file is empty"},
+    {31058, "Reactive energy L-"},
+    {31062, "Neutral"},
+    {50301, "Negatives"},
 };
 } // namespace
 
 const fx::strings::Table& textos() {
     static const std::vector<fx::strings::Entry> entradas = [] {
         std::vector<fx::strings::Entry> v(std::begin(kTextos), std::end(kTextos));
-        for (const auto parte : {fx::analyser::textosListado(), fx::analyser::textosObjeto()})
+        for (const auto parte : {fx::analyser::textosListado(), fx::analyser::textosObjeto(), fx::j4m::textosEstandar()})
             v.insert(v.end(), parte.begin(), parte.end());
         return v;
     }();

@@ -1,9 +1,9 @@
 #include "drivers/std/plugin/TDFicheroSTD.h"
 
-#include "drivers/std/TFileGenSTD.h"
-#include "drivers/std/TFileSTD.h"
+#include "drivers/std/catalogue/TFileGenSTD.h"
+#include "drivers/std/reader/TFileSTD.h"
 #include "drivers/std/plugin/TablaFicheroSTD.h"
-#include "drivers/std/textos.h"
+#include "drivers/std/reader/textos.h"
 #include "framework/values/TTablaLogica.h"
 #include "platform/strings.h"
 

@@ -4,7 +4,7 @@
 // property pages mirror the file's logical table.
 
 #include "drivers/common/drivercommands.h"
-#include "drivers/std/stdreports.h"
+#include "drivers/std/reports/stdreports.h"
 #include "framework/driver/DrivFlexBasico.h"
 
 #include <cstdint>

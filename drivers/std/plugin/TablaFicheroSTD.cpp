@@ -1,6 +1,6 @@
 #include "drivers/std/plugin/TablaFicheroSTD.h"
 
-#include "drivers/std/textos.h"
+#include "drivers/std/reader/textos.h"
 #include "framework/values/TTablaLogica.h"
 #include "platform/strings.h"
 

@@ -1,7 +1,9 @@
 // The file-driver commands of the STD driver object.
-#include "drivers/std/TFileGenSTD.h"
-#include "drivers/std/TFileSTD.h"
-#include "drivers/std/stdunidades.h"
+#include "drivers/common/TFileMem.h"
+#include "drivers/std/catalogue/TFileGenSTD.h"
+#include "drivers/std/reader/TFileSTD.h"
+#include "drivers/std/reader/textos.h"
+#include "drivers/std/series/stdunidades.h"
 #include "drivers/std/plugin/TDFicheroSTD.h"
 #include "framework/values/Comando.h"
 #include "framework/values/TValor.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace fx::rekord {
@@ -71,7 +74,13 @@ std::span<const TDFicheroSTD::Manejador> TDFicheroSTD::manejadores() {
 int TDFicheroSTD::GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) {
     if (!comando || !resultados)
         return 0;
-    fd::despachar(manejadores(), *this, generador_ != nullptr, codigo, *comando, *resultados);
+    try {
+        fd::despachar(manejadores(), *this, generador_ != nullptr, codigo, *comando, *resultados);
+    } catch (const std::bad_alloc&) {
+        // Only the suite's exception crosses the plug-in boundary.
+        TFileMem::LanzarExcepcion(textos(), kCategoriaMemoria, kSinMemoria,
+                                  codigo == fd::kCargarFichero ? kFnCargarFichero : kFnLeerFichero);
+    }
     return 0;
 }
 

@@ -1,5 +1,5 @@
 // The report-table commands (201-210) and the export-pack commands (600-606) of the STD driver object.
-#include "drivers/std/TFileGenSTD.h"
+#include "drivers/std/catalogue/TFileGenSTD.h"
 #include "drivers/std/plugin/TDFicheroSTD.h"
 #include "framework/values/Comando.h"
 #include "framework/values/TValorMultiple.h"

@@ -1,6 +1,7 @@
 #include "comms/shell/CHistoricFile.h"
 #include "comms/shell/DialmarkClock.h"
 
+#include "platform/clock.h"
 #include "platform/messages.h"
 
 #include "tests/support/fxtest.h"
@@ -12,12 +13,11 @@
 
 namespace {
 
+// The platform's manual clock, with 2024-03-05 07:08:09 pinned to its start.
 struct ManualClock {
-    fx::datetime::Civil now{2024, 3, 5, 7, 8, 9};
-    ManualClock() {
-        SetDialmarkClock([this] { return now; });
-    }
-    ~ManualClock() { SetDialmarkClock(nullptr); }
+    fx::clock::Manual clock;
+    ManualClock() { SetDialmarkCalendar(fx::datetime::Civil{2024, 3, 5, 7, 8, 9}); }
+    ~ManualClock() { SetDialmarkCalendar(std::nullopt); }
 };
 
 } // namespace
@@ -31,12 +31,18 @@ TEST(MessageLog, ExactLineBytes) {
     EXPECT_TRUE(log.Open()); // already open: the same stream
     EXPECT_TRUE(log.AddMessage("Calling Feeder 1 (NORTH1)"));
     EXPECT_TRUE(log.AddMessage("Caf\xC3\xA9 answered")); // UTF-8 in, Windows-1252 on disk
-    clock.now = {2024, 12, 31, 23, 59, 59};
+    clock.clock.advance(999); // still the same second
+    EXPECT_TRUE(log.AddMessage("Same second"));
+    clock.clock.advance((((301 * 24 + 16) * 60 + 51) * 60 + 50) * int64_t(1000) - 999); // the year's last second
     EXPECT_TRUE(log.AddMessage("End of call"));
+    clock.clock.advance(1000);
+    EXPECT_TRUE(log.AddMessage("New year"));
     // Each line is on disk at once.
     EXPECT_EQ(fxtest::readText(CHistoricFile::Path()), "05/03/2024 07:08:09\tCalling Feeder 1 (NORTH1)\r\n"
                                                        "05/03/2024 07:08:09\tCaf\xE9 answered\r\n"
-                                                       "31/12/2024 23:59:59\tEnd of call\r\n");
+                                                       "05/03/2024 07:08:09\tSame second\r\n"
+                                                       "31/12/2024 23:59:59\tEnd of call\r\n"
+                                                       "01/01/2025 00:00:00\tNew year\r\n");
     EXPECT_TRUE(log.Close());
     EXPECT_FALSE(log.Close());
     // Appended, never truncated.

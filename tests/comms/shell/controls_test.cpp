@@ -147,6 +147,12 @@ TEST(ImageButton, KeyColourAndGreyedPicture) {
     EXPECT_EQ(d.pixel(1, 2), qRgb(255, 255, 255)); // offset of the green (0,1)
     EXPECT_EQ(d.pixel(2, 2), grey(100, 100, 100));
 
+    // A disabled picture of its own loses the key colour too, and is not derived.
+    CImageButton three;
+    ASSERT_TRUE(three.SetBitmaps(testPicture(), testPicture(), testPicture()));
+    EXPECT_EQ(three.Disabled().pixel(0, 0), face);
+    EXPECT_EQ(three.Disabled().pixel(1, 0), qRgb(200, 0, 0));
+
     button.setEnabled(false);
     EXPECT_EQ(&button.CurrentPicture(), &button.Disabled());
     button.setEnabled(true);

@@ -2,6 +2,10 @@
 // Loading fixture files through the analyser parsers, and the open failures every parser shares.
 
 #include "drivers/analyser/common/analyserfile.h"
+#include "framework/driver/DrivFlex.h"
+#include "framework/values/Comando.h"
+#include "framework/values/TValor.h"
+#include "framework/values/TValorMultiple.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +18,64 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <grp.h>
+#include <variant>
+#include <vector>
 
 namespace analysertest {
+
+// A command parameter: an integer or a text.
+using Param = std::variant<int32_t, std::string>;
+
+// Sends a command through ProgCom and answers what it appended.
+inline TValorMultiple enviar(DrivFlex* d, int codigo, const std::vector<Param>& params = {}) {
+    Comando c(codigo);
+    for (const auto& p : params) {
+        if (const auto* i = std::get_if<int32_t>(&p)) {
+            TValor v(i, 4, 1, TIPO_ENTERO);
+            c.EntrarParam(&v);
+        } else {
+            const auto& s = std::get<std::string>(p);
+            TValor v(s.c_str(), 1, int(s.size()) + 1, TIPO_TEXTO);
+            c.EntrarParam(&v);
+        }
+    }
+    TValorMultiple r;
+    d->ProgCom(&c, &r, 0, nullptr);
+    return r;
+}
+
+// One driver object of a plug-in class, released at the end.
+template <class Driver>
+struct Objeto {
+    Driver* d = new Driver(nullptr);
+    ~Objeto() {
+        if (d->DecRef())
+            delete d;
+    }
+    TValorMultiple enviar(int codigo, const std::vector<Param>& params = {}) const {
+        return analysertest::enviar(d, codigo, params);
+    }
+};
+
+// What answer i holds.
+inline std::vector<int32_t> enteros(TValorMultiple& r, int i = 0) {
+    r.Posicionar(i);
+    const auto* p = static_cast<const int32_t*>(r.DamePuntero());
+    return p ? std::vector<int32_t>(p, p + r.DameNumero()) : std::vector<int32_t>();
+}
+
+inline std::vector<double> dobles(TValorMultiple& r, int i = 0) {
+    r.Posicionar(i);
+    const auto* p = static_cast<const double*>(r.DamePuntero());
+    return p ? std::vector<double>(p, p + r.DameNumero()) : std::vector<double>();
+}
+
+// Every byte of a text answer, the terminator included.
+inline std::string texto(TValorMultiple& r, int i = 0) {
+    r.Posicionar(i);
+    const auto* p = static_cast<const char*>(r.DamePuntero());
+    return p ? std::string(p, size_t(r.DameNumero())) : "<none>";
+}
 
 // Descriptors the process holds now.
 inline int descriptoresAbiertos() {

@@ -7,6 +7,7 @@
 #include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
+#include "tests/drivers/analyser/analysertest.h"
 #include "tests/fixtures/analyserfile.h"
 #include "tests/support/fxtest.h"
 
@@ -22,37 +23,9 @@ using fxfix::J4iRecord;
 
 namespace {
 
-using Param = std::variant<int32_t, std::string>;
-
-struct Objeto {
-    TDFicheroJ4i* d = new TDFicheroJ4i(nullptr);
-    ~Objeto() {
-        if (d->DecRef())
-            delete d;
-    }
-    TValorMultiple enviar(int codigo, const std::vector<Param>& params = {}) const {
-        Comando c(codigo);
-        for (const auto& p : params) {
-            if (const auto* i = std::get_if<int32_t>(&p)) {
-                TValor v(i, 4, 1, TIPO_ENTERO);
-                c.EntrarParam(&v);
-            } else {
-                const auto& s = std::get<std::string>(p);
-                TValor v(s.c_str(), 1, int(s.size()) + 1, TIPO_TEXTO);
-                c.EntrarParam(&v);
-            }
-        }
-        TValorMultiple r;
-        d->ProgCom(&c, &r, 0, nullptr);
-        return r;
-    }
-};
-
-std::vector<int32_t> enteros(TValorMultiple& r, int i) {
-    r.Posicionar(i);
-    const auto* p = static_cast<const int32_t*>(r.DamePuntero());
-    return std::vector<int32_t>(p, p + r.DameNumero());
-}
+using analysertest::enteros;
+using analysertest::Param;
+using Objeto = analysertest::Objeto<TDFicheroJ4i>;
 
 J4iRecord registro(int minuto, uint8_t sentido = 0) {
     J4iRecord r;
@@ -302,18 +275,9 @@ TEST(Harmonix, ThroughTheTestHost) {
 
 namespace {
 
-std::string textoDe(TValorMultiple& r, int i = 0) {
-    r.Posicionar(i);
-    if (!r.DamePuntero())
-        return "<none>";
-    return std::string(static_cast<const char*>(r.DamePuntero()), size_t(r.DameNumero()));
-}
+std::string textoDe(TValorMultiple& r, int i = 0) { return analysertest::texto(r, i); }
 
-std::vector<double> doblesDe(TValorMultiple& r, int i = 0) {
-    r.Posicionar(i);
-    const auto* p = static_cast<const double*>(r.DamePuntero());
-    return p ? std::vector<double>(p, p + r.DameNumero()) : std::vector<double>();
-}
+std::vector<double> doblesDe(TValorMultiple& r, int i = 0) { return analysertest::dobles(r, i); }
 
 void distorsion(int valor) {
     fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara").writeDword("UNIDADDISTORSION",

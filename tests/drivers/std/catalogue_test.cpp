@@ -1,8 +1,8 @@
 // The STD catalogue: the category table both ways, and the pages and variables a file publishes.
 #include "tests/drivers/std/stdtest.h"
 
-#include "drivers/std/TFileGenSTD.h"
-#include "drivers/std/stdcatalogue.h"
+#include "drivers/std/catalogue/TFileGenSTD.h"
+#include "drivers/std/catalogue/stdcatalogue.h"
 #include "framework/values/TSYExcepcion.h"
 #include "platform/settings.h"
 

@@ -345,7 +345,8 @@ TEST(Cabecera, DescriptorLookups) {
     EXPECT_EQ(c.fichero->DameNumeroVariables(0), 4);
     EXPECT_EQ(c.fichero->DameSizeRegistro(0), recordSizeOf(f));
     EXPECT_EQ(c.fichero->DameSizeCabecera(), headerSizeOf(f));
-    EXPECT_EQ(TFileSTD::DameTamanyoTipo(desc(U32, 46)), 8);
+    EXPECT_EQ(TFileSTD::DameTamanyoTipo(desc(U32, 46)), 4) << "energies are four bytes, as written";
+    EXPECT_EQ(TFileSTD::DameTamanyoTipo(desc(S32, 51)), 4);
     EXPECT_EQ(TFileSTD::DameTamanyoTipo(desc(U32, 45)), 4);
     EXPECT_EQ(TFileSTD::DameTamanyoTipo(arrayDesc(WORDS, 7, 0)), 128);
     EXPECT_EQ(TFileSTD::DameTamanyoTipo(0xA000), -1);

@@ -2,7 +2,7 @@
 // kind of header value.
 #include "tests/drivers/std/stdtest.h"
 
-#include "drivers/std/stdqueries.h"
+#include "drivers/std/catalogue/stdqueries.h"
 #include "framework/values/TValorMultiple.h"
 #include "platform/settings.h"
 

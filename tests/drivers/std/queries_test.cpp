@@ -3,7 +3,7 @@
 #include "tests/drivers/std/stdtest.h"
 
 #include "drivers/common/sinvalor.h"
-#include "drivers/std/stdqueries.h"
+#include "drivers/std/catalogue/stdqueries.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValor.h"
 #include "platform/settings.h"

@@ -2,7 +2,7 @@
 // rest of the file readable.
 #include "tests/drivers/std/stdtest.h"
 
-#include "drivers/std/stdrecords.h"
+#include "drivers/std/reader/stdrecords.h"
 #include "framework/values/TValor.h"
 #include "platform/settings.h"
 
@@ -265,6 +265,24 @@ TEST(Registros, EnergiesOfTheSuiteWriterAreFourBytes) {
     ASSERT_EQ(c.fichero->DameNumeroRegistros(), 2);
     EXPECT_EQ(c.fichero->DameRegistro(1)->DameDouble(1), 1240);
     EXPECT_EQ(c.fichero->DameRegistro(1)->DameDouble(2), 100);
+}
+
+TEST(Registros, TheSuiteWritersWorkedExampleIsOneRecordOfEnergy1234) {
+    // A header of base year 2000, power exponent 3 and the variables 313 and 46 (type 1), then one 10-byte
+    // record of 1 March 2015 00:15:00: time word, the four-byte energy, a pad byte, the check byte.
+    const Bytes bytes = {0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30,
+                         0x30, 0x30, 0x00, 0x00, 0x00, 0x26, 0x00, 0x0A, 0x00, 0x02, 0x51, 0x2C, 0x21, 0x42,
+                         0x00, 0x02, 0x11, 0x39, 0x10, 0x2E, 0x07, 0xD0, 0x03, 0x89,
+                         0x3C, 0xC2, 0x03, 0xC0, 0x00, 0x00, 0x04, 0xD2, 0x00, 0x68};
+    EXPECT_EQ(checkOf(bytes.data(), 38), 0);
+    EXPECT_EQ(checkOf(bytes.data() + 38, 10), 0);
+    auto c = stdtest::cargarBytes(bytes);
+    ASSERT_EQ(c.fallo, 0);
+    EXPECT_EQ(c.fichero->DameSizeRegistro(0), 10);
+    EXPECT_EQ(TFileSTD::DameTamanyoTipo(0x102E), 4);
+    ASSERT_EQ(c.fichero->DameNumeroRegistros(), 1);
+    EXPECT_EQ(c.fichero->DameRegistro(0)->DameTiempo(), timeWord(2015, 3, 1, 0, 15, 0));
+    EXPECT_EQ(c.fichero->DameRegistro(0)->DameDouble(1), 1234);
 }
 
 namespace {

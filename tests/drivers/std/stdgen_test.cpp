@@ -1,7 +1,7 @@
 // The reader on recordings of the sample generator: every record kept, values where the generator put them.
 #include "tests/drivers/std/stdtest.h"
 
-#include "drivers/std/stdformat.h"
+#include "drivers/std/reader/stdformat.h"
 #include "tools/stdgen/stdgen.h"
 
 #include <gtest/gtest.h>

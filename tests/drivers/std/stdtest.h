@@ -1,7 +1,7 @@
 #pragma once
 // Loading fixture files through the STD reader.
 
-#include "drivers/std/TFileSTD.h"
+#include "drivers/std/reader/TFileSTD.h"
 #include "framework/values/TValor.h"
 #include "tests/fixtures/stdfile.h"
 #include "tests/support/fxtest.h"

@@ -1,7 +1,7 @@
 // UTC record times are shown in local time by the zone rules, checked against Python's zoneinfo.
 #include "tests/drivers/std/stdtest.h"
 
-#include "drivers/std/stdformat.h"
+#include "drivers/std/reader/stdformat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Record values as the table generator asks for them, and the fixed wave-form arrays.
 #include "tests/drivers/std/stdtest.h"
 
-#include "drivers/std/stdformat.h"
+#include "drivers/std/reader/stdformat.h"
 #include "framework/values/TValor.h"
 
 #include <gtest/gtest.h>

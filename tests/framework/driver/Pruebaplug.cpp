@@ -36,6 +36,7 @@ public:
         EntrarServicio(103, "Tipos", "Un valor de cada tipo", 1, 1);
         EntrarServicio(104, "Espejo", "Devuelve sus parametros", 1, 1);
         EntrarServicio(105, "Yo", "El objeto y su alias", 1, 1);
+        EntrarServicio(106, "Ceros", "Textos con ceros dentro", 1, 1);
         return 0;
     }
 
@@ -84,6 +85,11 @@ public:
         case 105:
             fx::enterObject(r, this);
             r->EntrarValor(Alias().c_str(), 1, static_cast<int>(Alias().size() + 1), TIPO_TEXTO);
+            return 0;
+        case 106: // texts that carry zeros before their terminator
+            r->EntrarValor("\0\x01info\0", 1, 7, TIPO_TEXTO);
+            r->EntrarValor("a\0\0", 1, 3, TIPO_TEXTO);
+            r->EntrarValor("x\0y", 1, 3, TIPO_TEXTO); // not terminated
             return 0;
         }
         return DrivPrueba::atender(via, codigo, c, r);

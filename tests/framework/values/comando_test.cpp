@@ -67,33 +67,12 @@ TEST(TSYExcepcion, NullTextsAreEmptyTexts) {
     EXPECT_EQ(vacia.NombreFuncion, "");
 }
 
-TEST(TSYExcepcion, CopiesOwnTheirTexts) {
-    const TSYExcepcion esperada(5, "Plotmill", "d", 11, "n", "err", "fn");
-    auto original = std::make_unique<TSYExcepcion>(esperada);
-    TSYExcepcion copia(original.get());
-    TSYExcepcion otra = *original;
-    original->ModDescripcionError("changed");
-    original->ModNombreDll("x");
-    original.reset();
-    expectCampos(copia, esperada);
-    expectCampos(otra, esperada);
-}
-
-TEST(TSYExcepcion, ModReplacesEachText) {
-    TSYExcepcion e;
-    e.ModNombreDll("a");
-    e.ModDescripcion("b");
-    e.ModNemotecnico("c");
-    e.ModDescripcionError("d");
-    e.ModNombreFuncion("e");
-    expectCampos(e, TSYExcepcion(-1, "a", "b", -1, "c", "d", "e"));
-}
-
 TEST(TSYExcepcion, LanzarExcepcionThrowsByValue) {
     try {
         TSYExcepcion::LanzarExcepcion("", 7, "INVALID PARAMETERS: It fails parameters", "ProgCom");
     } catch (const TSYExcepcion& e) {
         expectCampos(e, TSYExcepcion(-1, "", "", 7, "", "INVALID PARAMETERS: It fails parameters", "ProgCom"));
+        expectCampos(TSYExcepcion(&e), e); // the copy the handlers make of a caught pointer
         return;
     }
     FAIL() << "nothing was thrown";

@@ -64,6 +64,37 @@ TEST(Drvhost, SendsTheCommandsAndPrintsEveryValue)
                        "value 8 type 0x00F0 size 4 count 1: object 99999 none\n");
 }
 
+TEST(Drvhost, PrintsEveryByteOfATextZerosIncluded)
+{
+    const auto s = drvhost(kPlugin + " 106");
+    EXPECT_EQ(s.estado, 0);
+    EXPECT_EQ(s.texto, "object kind 42 handle 1\n"
+                       "command 106 params 0\n"
+                       "answer 0 values 3\n"
+                       "value 0 type 0x2000 size 1 count 7: text \"\\x00\\x01info\"\n"
+                       "value 1 type 0x2000 size 1 count 3: text \"a\\x00\"\n"
+                       "value 2 type 0x2000 size 1 count 3: unterminated \"x\\x00y\"\n");
+}
+
+TEST(Drvhost, TakesTheEdgesOfEveryNumberType)
+{
+    const auto s = drvhost(kPlugin + " 104 i:-2147483648 i:2147483647 u:4294967295 b:0 b:255 w:-32768 w:32767 "
+                                     "f:-3.4028235e38 d:1.7976931348623157e308");
+    EXPECT_EQ(s.estado, 0);
+    EXPECT_EQ(s.texto, "object kind 42 handle 1\n"
+                       "command 104 params 9\n"
+                       "answer 9 values 9\n"
+                       "value 0 type 0x0000 size 4 count 1: -2147483648\n"
+                       "value 1 type 0x0000 size 4 count 1: 2147483647\n"
+                       "value 2 type 0x1000 size 4 count 1: 4294967295\n"
+                       "value 3 type 0x3000 size 1 count 1: 0\n"
+                       "value 4 type 0x3000 size 1 count 1: 255\n"
+                       "value 5 type 0x4000 size 2 count 1: -32768\n"
+                       "value 6 type 0x4000 size 2 count 1: 32767\n"
+                       "value 7 type 0x6000 size 4 count 1: -3.4028235e+38\n"
+                       "value 8 type 0x7000 size 8 count 1: 1.7976931348623157e+308\n");
+}
+
 TEST(Drvhost, PrintsTheFieldsOfAnExceptionAndStops)
 {
     struct Caso {
@@ -135,6 +166,22 @@ TEST(Drvhost, RefusesABadCommandLineBeforeLoadingAnything)
         "%P 101 i:abc",                       // not a number
         "%P i:1",                             // a parameter before any code
         "%P 100 e:x",                         // an empty value takes nothing
+        "%P 104 i:2147483648",                // each number must fit its type
+        "%P 104 i:-2147483649",
+        "%P 104 i:4294967296",
+        "%P 104 u:4294967296",
+        "%P 104 u:-1",
+        "%P 104 b:256",
+        "%P 104 b:300",
+        "%P 104 b:-1",
+        "%P 104 w:32768",
+        "%P 104 w:-32769",
+        "%P 104 a:1,2147483648",
+        "%P 104 o:2147483648",
+        "%P 104 f:1e40",
+        "%P 104 f:-3.5e38",
+        "%P 104 d:1e400",
+        "%P 104 d:inf",
         "--factory _DameObjeto2 %P",          // no such factory
         "--nada %P",                          // unknown option
         "/no/such/folder/Nada.qlx 101",       // no such library

@@ -271,6 +271,17 @@ TEST(CFusion, PerPhaseVariableOfTwoFiles) {
     EXPECT_EQ(textoEn(r[4], f.DamePosicion(1, 4)), "Vn L1 (S0099999.STD)"); // alone: its name stays
 }
 
+TEST(CFusion, OverlappingSpansKeepTheOrderAdded) {
+    ListaAbierta lista;
+    // b overlaps a; c lies before both.
+    DriverSeries* a = lista.abrir(fichero({"S0011111.STD", tiempo(2024, 2, 1), 3, 10}));
+    DriverSeries* b = lista.abrir(fichero({"S0012222.STD", tiempo(2024, 2, 1, 0, 10), 3, 20}));
+    DriverSeries* c = lista.abrir(fichero({"S0013333.STD", tiempo(2024, 1, 1), 1, 30}));
+    Ranuras r;
+    fusionar(lista, r, {a, b, c});
+    EXPECT_EQ(elementos<double>(r[0], 0), (std::vector<double>{30, 10, 11, 12, 20, 21, 22}));
+}
+
 TEST(CFusion, IntervalsOfLaterFilesGoOn) {
     ListaAbierta lista;
     DriverSeries* a = fichero({"S0011234.STD", tiempo(2024, 1, 1), 42});

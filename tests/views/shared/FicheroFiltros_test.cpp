@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "tests/support/fxtest.h"
+#include "tests/views/shared/Datos.h"
 #include "views/shared/LectorTexto.h"
 #include "views/shared/RutinasEstudio.h"
 
@@ -30,19 +31,9 @@ protected:
         fs::permissions(fx::files::dataFolder(), fs::perms::owner_all);
         limpiar();
     }
-    static void limpiar() {
-        for (const auto& e : fs::directory_iterator(fx::files::dataFolder()))
-            if (e.path().filename().string().find(".NR") != std::string::npos ||
-                e.path().filename().string().find(".nr") != std::string::npos)
-                fs::remove(e.path());
-    }
-    static fs::path ruta() { return fs::path(fx::files::dataFolder()) / "FILTROS.NRM"; }
-    static void escribir(const std::string& bytes) { fxtest::writeText(ruta(), bytes); }
-    // Whatever the case of its name.
-    static std::string leer() {
-        const std::string r = fx::files::resolve(fx::files::dataFolder(), "FILTROS.NRM");
-        return r.empty() ? "<missing>" : fxtest::readText(r);
-    }
+    static void limpiar() { fxtest::borrarDatos(kFicheroFiltros); }
+    static void escribir(const std::string& bytes) { fxtest::escribirDatos(kFicheroFiltros, bytes); }
+    static std::string leer() { return fxtest::leerDatos(kFicheroFiltros); }
     static std::vector<std::string> restos() {
         std::vector<std::string> r;
         for (const auto& e : fs::directory_iterator(fx::files::dataFolder()))
@@ -134,7 +125,7 @@ TEST_F(Filtros, ListAndFind) {
     escribir("A\n1,8,\n1,8,\nB\n1,8,\n");
     EXPECT_EQ(LeerFiltros(kFicheroFiltros, completo).size(), 1u);
     EXPECT_FALSE(completo);
-    fs::remove(ruta());
+    limpiar();
     EXPECT_TRUE(LeerFiltros(kFicheroFiltros, completo).empty());
     EXPECT_TRUE(completo);
 }
@@ -171,7 +162,7 @@ TEST_F(Filtros, Rewrites) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
         if (c.antes == "<missing>")
-            fs::remove(ruta());
+            limpiar();
         else
             escribir(c.antes);
         std::string error;

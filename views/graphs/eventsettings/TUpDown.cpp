@@ -1,5 +1,8 @@
 #include "views/graphs/eventsettings/TUpDown.h"
 
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,11 +44,55 @@ void TUpDown::Abajo() {
     paso(false);
 }
 
+void TUpDown::Asociar(QLineEdit* edit) {
+    asociada_ = edit;
+}
+
 void TUpDown::paso(bool arriba) {
+    if (asociada_)
+        posicion_ = fx::views::enteroInicial(asociada_->text());
     // No wrap: at a bound the arrows propose the bound.
     const int propuesta = std::clamp(posicion_ + (arriba ? 1 : -1), min_, max_);
     puesta_ = false;
     const bool toma = !ChangingEx || ChangingEx(propuesta, arriba);
     if (toma && !puesta_)
         posicion_ = propuesta;
+    if (toma && asociada_)
+        asociada_->setText(QString::number(posicion_));
 }
+
+namespace fx::views {
+
+QHBoxLayout* botonesAceptarCancelar(QWidget* dialogo, QPushButton*& aceptar, QPushButton*& cancelar) {
+    aceptar = new QPushButton(dialogo);
+    aceptar->setObjectName(QStringLiteral("Aceptar"));
+    aceptar->setDefault(true);
+    cancelar = new QPushButton(dialogo);
+    cancelar->setObjectName(QStringLiteral("Cancelar"));
+    auto* fila = new QHBoxLayout;
+    fila->addStretch();
+    fila->addWidget(aceptar);
+    fila->addWidget(cancelar);
+    return fila;
+}
+
+int32_t enteroInicial(const QString& t) {
+    int64_t v = 0;
+    for (int i = 0; i < t.size() && t[i].isDigit() && t[i].unicode() < 128; ++i)
+        v = std::min<int64_t>(v * 10 + (t[i].unicode() - '0'), INT32_MAX);
+    return int32_t(v);
+}
+
+int32_t decimasDe(const QString& t) {
+    int64_t entero = 0;
+    int i = 0;
+    for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 128; ++i)
+        entero = std::min<int64_t>(entero * 10 + (t[i].unicode() - '0'), 100'000'000);
+    int decimal = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('.') || t[i] == QLatin1Char(',')) && i + 1 < t.size() &&
+        t[i + 1].isDigit() && t[i + 1].unicode() < 128)
+        decimal = t[i + 1].unicode() - '0';
+    return int32_t(entero * 10 + decimal);
+}
+
+} // namespace fx::views

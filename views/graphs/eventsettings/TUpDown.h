@@ -7,6 +7,9 @@
 
 #include <functional>
 
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
 class QToolButton;
 
 class TUpDown : public QWidget {
@@ -24,6 +27,10 @@ public:
     // (proposed position, up) -> whether the arrows take it; without a handler they always do.
     std::function<bool(int, bool)> ChangingEx;
 
+    // Bound to an edit: a click steps from the whole number the edit begins with and writes the result into
+    // it.
+    void Asociar(QLineEdit* edit);
+
 public slots:
     void Arriba();
     void Abajo();
@@ -37,4 +44,15 @@ private:
     int max_ = 100;
     int posicion_ = 0;
     bool puesta_ = false; // the handler set the position itself
+    QLineEdit* asociada_ = nullptr;
 };
+
+namespace fx::views {
+// The settings dialogs' Aceptar (the default button) and Cancelar, right-aligned in a row.
+QHBoxLayout* botonesAceptarCancelar(QWidget* dialogo, QPushButton*& aceptar, QPushButton*& cancelar);
+// The whole number an edit's text begins with (0 when it begins with none).
+int32_t enteroInicial(const QString& texto);
+// A level or threshold text in tenths of a percent: its leading digits and, after one '.' or ',', its first
+// decimal; 0 without a leading number.
+int32_t decimasDe(const QString& texto);
+} // namespace fx::views

@@ -1,6 +1,5 @@
 #include "views/graphs/eventsettings/TWConfigurarEventos.h"
 
-#include "framework/values/TValorMultiple.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "views/graphs/eventsettings/AlmacenEventos.h"
@@ -48,28 +47,6 @@ constexpr Fila kFilas[3] = {
      ev::kVerI, ev::kUmbralI, ev::kTipoLineaI, ev::kColorLineaI},
 };
 
-// A threshold text in tenths of a percent: its leading digits, then after one '.' or ',' its first decimal;
-// 0 without a leading number.
-int32_t decimas(const QString& t) {
-    int64_t entero = 0;
-    int i = 0;
-    for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 128; ++i)
-        entero = std::min<int64_t>(entero * 10 + (t[i].unicode() - '0'), 100'000'000);
-    int decimal = 0;
-    if (i < t.size() && (t[i] == QLatin1Char('.') || t[i] == QLatin1Char(',')) && i + 1 < t.size() &&
-        t[i + 1].isDigit() && t[i + 1].unicode() < 128)
-        decimal = t[i + 1].unicode() - '0';
-    return int32_t(entero * 10 + decimal);
-}
-
-// The hysteresis text's leading digits (0 when there are none).
-int32_t entero(const QString& t) {
-    int64_t v = 0;
-    for (int i = 0; i < t.size() && t[i].isDigit() && t[i].unicode() < 128; ++i)
-        v = std::min<int64_t>(v * 10 + (t[i].unicode() - '0'), INT32_MAX);
-    return int32_t(v);
-}
-
 QString textoUmbral(int32_t decimas) {
     return QString::number(decimas / 10.0, 'f', 1);
 }
@@ -91,14 +68,7 @@ QString TWConfigurarEventos::texto(int id) const {
 }
 
 int32_t* TWConfigurarEventos::Array() const {
-    if (!propiedades_ || propiedades_->ObtNumArrays() < 1)
-        return nullptr;
-    propiedades_->Posicionar(0);
-    int tamanyo = 0, numero = 0;
-    void* p = propiedades_->DamePuntero(&tamanyo, &numero);
-    if (!p || tamanyo != 4 || numero < ev::disposicion(tipo_).longitud)
-        return nullptr;
-    return static_cast<int32_t*>(p);
+    return ev::registroDe(propiedades_, ev::disposicion(tipo_).longitud);
 }
 
 QCheckBox* TWConfigurarEventos::casilla(const char* nombre, QWidget* padre) {
@@ -194,13 +164,7 @@ void TWConfigurarEventos::construir() {
     histeresisUD_ = new TUpDown(this);
     histeresisUD_->setObjectName(QStringLiteral("HisteresisUD"));
     histeresisUD_->SetRange(0, 10000);
-    // The arrows are bound to the edit: they step from what it shows.
-    histeresisUD_->ChangingEx = [this](int, bool arriba) {
-        const int nuevo = std::clamp(entero(histeresis_->text()) + (arriba ? 1 : -1), 0, 10000);
-        histeresis_->setText(QString::number(nuevo));
-        histeresisUD_->SetPosition(nuevo);
-        return true;
-    };
+    histeresisUD_->Asociar(histeresis_);
     auto* fila = new QHBoxLayout;
     fila->addWidget(compactar_);
     fila->addWidget(histeresis_);
@@ -216,16 +180,9 @@ void TWConfigurarEventos::construir() {
 }
 
 void TWConfigurarEventos::Iniciar() {
-    auto* aceptar = new QPushButton(this);
-    aceptar->setObjectName(QStringLiteral("Aceptar"));
-    aceptar->setDefault(true);
-    auto* cancelar = new QPushButton(this);
-    cancelar->setObjectName(QStringLiteral("Cancelar"));
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(aceptar);
-    botones->addWidget(cancelar);
-    rejilla_->addLayout(botones, filaLibre_++, 0, 1, 4);
+    QPushButton* aceptar = nullptr;
+    QPushButton* cancelar = nullptr;
+    rejilla_->addLayout(fx::views::botonesAceptarCancelar(this, aceptar, cancelar), filaLibre_++, 0, 1, 4);
     connect(aceptar, &QPushButton::clicked, this, &TWConfigurarEventos::AceptarClick);
     connect(cancelar, &QPushButton::clicked, this, &TWConfigurarEventos::CancelarClick);
     CargarTextos();
@@ -423,7 +380,7 @@ bool TWConfigurarEventos::flechasUmbral(int r, int propuesta, bool arriba) {
         unaVez_ = false;
         return true;
     }
-    const int32_t escrito = decimas(u.umbral->text());
+    const int32_t escrito = fx::views::decimasDe(u.umbral->text());
     int nuevo = propuesta;
     if (escrito != u.flechas->Position()) {
         nuevo = escrito + (arriba ? 1 : -1);
@@ -437,7 +394,7 @@ bool TWConfigurarEventos::flechasUmbral(int r, int propuesta, bool arriba) {
 }
 
 int32_t TWConfigurarEventos::valorUmbral(int r) const {
-    return decimas(umbrales_[size_t(r)].aceptado);
+    return fx::views::decimasDe(umbrales_[size_t(r)].aceptado);
 }
 
 bool TWConfigurarEventos::HayCambios(const int32_t* a) const {
@@ -457,7 +414,8 @@ bool TWConfigurarEventos::HayCambios(const int32_t* a) const {
             difiere(x.color, a[ev::colorPunto(f)]))
             return true;
     }
-    return difiere(compactar_, a[d.compactar]) || entero(histeresis_->text()) != a[d.histeresis] ||
+    return difiere(compactar_, a[d.compactar]) ||
+           fx::views::enteroInicial(histeresis_->text()) != a[d.histeresis] ||
            difiere(trifasicos_, a[d.trifasicos]);
 }
 
@@ -485,7 +443,7 @@ void TWConfigurarEventos::GuardarValores(int32_t* a) const {
         guardar(x.color, a[ev::colorPunto(f)]);
     }
     a[d.compactar] = marcada(compactar_) ? 1 : 0;
-    a[d.histeresis] = entero(histeresis_->text());
+    a[d.histeresis] = fx::views::enteroInicial(histeresis_->text());
     // A caller's three-phase word (32) stays while the box is checked.
     if (!marcada(trifasicos_) || a[d.trifasicos] == 0)
         a[d.trifasicos] = marcada(trifasicos_) ? 1 : 0;
@@ -500,7 +458,7 @@ void TWConfigurarEventos::AceptarClick() {
     GuardarValores(a);
     const size_t n = size_t(ev::disposicion(tipo_).longitud);
     if (!ev::escribirPropiedades(tipo_, std::span<const int32_t>(a, n)))
-        fx::messages::show(texto(ev::kTextoNoGuardado).toStdString(), texto(ev::kTextoAviso).toStdString(),
+        fx::messages::show(textos_.text(ev::kTextoNoGuardado), textos_.text(ev::kTextoAviso),
                            fx::messages::Kind::Warning);
     accept();
 }

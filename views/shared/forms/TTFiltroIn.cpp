@@ -7,6 +7,7 @@
 #include "views/shared/LectorTexto.h"
 #include "views/shared/forms/TextosFiltros.h"
 #include "views/shared/forms/celdas.h"
+#include "views/shared/forms/controles.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 
 #include <optional>
 
+using fx::views::control;
 using fx::views::conPunto;
 using fx::views::esNumerico;
 using fx::views::texto;
@@ -29,8 +31,9 @@ constexpr int kFilas = 50; // row 0 the header, rows 1 to 49 orders 2 to 50
 constexpr int kMaxValorEditor = 19;
 
 QTableWidget* rejilla(QWidget* padre, const char* nombre) {
-    auto* t = new QTableWidget(kFilas, 2, padre);
-    t->setObjectName(QString::fromLatin1(nombre));
+    auto* t = fx::views::control<QTableWidget>(padre, nombre);
+    t->setRowCount(kFilas);
+    t->setColumnCount(2);
     t->horizontalHeader()->hide();
     t->verticalHeader()->hide();
     t->verticalHeader()->setDefaultSectionSize(16);
@@ -73,33 +76,18 @@ TTFiltroIn::TTFiltroIn(QWidget* propietario, bool nuevo_, std::string nombre_, c
     setObjectName(QStringLiteral("TFiltroIn"));
     resize(480, 458);
     setMinimumSize(300, 400);
-    auto etiqueta = [this](const char* n) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(n));
-        return l;
-    };
-    auto edicion = [this](const char* n) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(n));
-        return e;
-    };
-    auto boton = [this](const char* n) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QString::fromLatin1(n));
-        return b;
-    };
-    LNombre = etiqueta("LNombre");
-    ENombre = edicion("ENombre");
-    LTHDVn = etiqueta("LTHDVn");
-    ETHDVn = edicion("ETHDVn");
-    LTHDIn = etiqueta("LTHDIn");
-    ETHDIn = edicion("ETHDIn");
-    LArmonicosVn = etiqueta("LArmonicosVn");
-    LArmonicosIn = etiqueta("LArmonicosIn");
+    LNombre = control<QLabel>(this, "LNombre");
+    ENombre = control<QLineEdit>(this, "ENombre");
+    LTHDVn = control<QLabel>(this, "LTHDVn");
+    ETHDVn = control<QLineEdit>(this, "ETHDVn");
+    LTHDIn = control<QLabel>(this, "LTHDIn");
+    ETHDIn = control<QLineEdit>(this, "ETHDIn");
+    LArmonicosVn = control<QLabel>(this, "LArmonicosVn");
+    LArmonicosIn = control<QLabel>(this, "LArmonicosIn");
     StringGrid1 = rejilla(this, "StringGrid1");
     StringGrid2 = rejilla(this, "StringGrid2");
-    BAceptar = boton("BAceptar");
-    BCancelar = boton("BCancelar");
+    BAceptar = control<QPushButton>(this, "BAceptar");
+    BCancelar = control<QPushButton>(this, "BCancelar");
 
     auto* g = new QGridLayout(this);
     g->addWidget(LNombre, 0, 0, 1, 2);

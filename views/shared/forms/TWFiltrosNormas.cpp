@@ -7,6 +7,7 @@
 #include "views/shared/LectorTexto.h"
 #include "views/shared/forms/TTFiltroIn.h"
 #include "views/shared/forms/TextosFiltros.h"
+#include "views/shared/forms/controles.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -20,6 +21,7 @@
 
 #include <optional>
 
+using fx::views::control;
 using fx::views::texto;
 
 namespace {
@@ -47,15 +49,13 @@ TWFiltrosNormas::TWFiltrosNormas(QWidget* propietario) : QDialog(propietario) {
     resize(382, 454);
     setMinimumSize(250, 300);
     auto boton = [this](const char* n) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QString::fromLatin1(n));
+        auto* b = control<QPushButton>(this, n);
         b->setAutoDefault(false);
         return b;
     };
-    LTituloNormas = new QLabel(this);
-    LTituloNormas->setObjectName(QStringLiteral("LTituloNormas"));
-    ListaNormas = new QTableWidget(0, 1, this);
-    ListaNormas->setObjectName(QStringLiteral("ListaNormas"));
+    LTituloNormas = control<QLabel>(this, "LTituloNormas");
+    ListaNormas = control<QTableWidget>(this, "ListaNormas");
+    ListaNormas->setColumnCount(1);
     ListaNormas->horizontalHeader()->hide();
     ListaNormas->verticalHeader()->hide();
     ListaNormas->verticalHeader()->setDefaultSectionSize(16);
@@ -70,10 +70,8 @@ TWFiltrosNormas::TWFiltrosNormas(QWidget* propietario) : QDialog(propietario) {
     BModificarNorma = boton("BModificarNorma");
     BEliminar = boton("BEliminar");
     BCancelar = boton("BCancelar");
-    CHKRegistrosBuenos = new QCheckBox(this);
-    CHKRegistrosBuenos->setObjectName(QStringLiteral("CHKRegistrosBuenos"));
-    CHKResaltarMalos = new QCheckBox(this);
-    CHKResaltarMalos->setObjectName(QStringLiteral("CHKResaltarMalos"));
+    CHKRegistrosBuenos = control<QCheckBox>(this, "CHKRegistrosBuenos");
+    CHKResaltarMalos = control<QCheckBox>(this, "CHKResaltarMalos");
     PanelColor = boton("PanelColor");
     PanelColor->setFixedSize(17, 17);
     PanelColor->setFlat(true);

@@ -1,21 +1,37 @@
-// libFuzzer harness of the STD reader's byte-level part: any bytes as a whole file, through the header, the
-// record loop and every per-record reading the table generator relies on.
-#include "drivers/std/TCabSTD.h"
-#include "drivers/std/TRegSTD.h"
-#include "drivers/std/stdformat.h"
-#include "drivers/std/stdrecords.h"
+// libFuzzer harness of the STD driver: any bytes as a whole file, through the reader's byte-level part (the
+// header, the record loop and every per-record reading the table generator relies on), then loaded by the
+// driver object and read with every read command over its pages and properties. Only the suite's exception
+// may leave a command; an answer sized from a header value alone meets the fuzzer's malloc limit.
+#include "drivers/std/reader/TCabSTD.h"
+#include "drivers/std/reader/TRegSTD.h"
+#include "drivers/std/plugin/TDFicheroSTD.h"
+#include "drivers/std/reader/stdformat.h"
+#include "drivers/std/reader/stdrecords.h"
+#include "framework/values/Comando.h"
+#include "framework/values/TSYExcepcion.h"
+#include "framework/values/TValor.h"
+#include "framework/values/TValorMultiple.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <span>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::span<const uint8_t> bytes(data, size);
+namespace {
+
+volatile double sumidero = 0;
+
+void leerBytes(std::span<const uint8_t> bytes) {
     fx::stdfile::FalloCabecera fallo;
     auto cab = TCabSTD::Leer(bytes, fallo);
     if (!cab)
-        return 0;
-    volatile double sumidero = 0;
+        return;
     for (int i = 0; i < cab->DameNumeroValores(); ++i)
         sumidero = sumidero + cab->DameDouble(i);
     sumidero = sumidero + cab->BuscarDescriptor(313, -1, true) + cab->BuscarDescriptor(0, 14, true) +
@@ -43,5 +59,111 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             sumidero = sumidero + fx::stdfile::DameMilisegundos(r) + r.DameInformacion();
         }
     }
+}
+
+// Where the inputs are written for the driver to load, and the settings it reads and creates.
+std::string carpeta;
+
+TValorMultiple enviar(fx::rekord::TDFicheroSTD& d, int codigo, std::initializer_list<int32_t> enteros,
+                      const std::string* texto = nullptr) {
+    Comando c(codigo);
+    if (texto) {
+        const TValor v(texto->c_str(), 1, static_cast<int>(texto->size() + 1), TIPO_TEXTO);
+        c.EntrarParam(&v);
+    }
+    for (int32_t x : enteros) {
+        const TValor v(&x, 4, 1, TIPO_ENTERO);
+        c.EntrarParam(&v);
+    }
+    TValorMultiple r;
+    try {
+        d.ProgCom(&c, &r, 0, nullptr);
+    } catch (const TSYExcepcion&) {
+    }
+    for (int i = 0; i < r.ObtNumArrays(); ++i) {
+        r.Posicionar(i);
+        sumidero = sumidero + static_cast<double>(r.DameBytes());
+    }
+    return r;
+}
+
+int entero(TValorMultiple& r) {
+    r.Posicionar(0);
+    const void* p = r.DamePuntero();
+    int32_t x = -1;
+    if (p && r.DameBytes() >= 4)
+        std::memcpy(&x, p, 4);
+    return x;
+}
+
+void leerComandos(std::span<const uint8_t> bytes) {
+    const std::string ruta = carpeta + "/fuzz.std";
+    FILE* f = std::fopen(ruta.c_str(), "wb");
+    if (!f)
+        std::abort();
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+        std::abort();
+    std::fclose(f);
+
+    fx::rekord::TDFicheroSTD d(nullptr);
+    enviar(d, 10000, {}, &ruta);
+    if (!d.DameGenerador())
+        return;
+    static constexpr int kLecturas[] = {10001, 10002, 10003, 10004, 10013, 10014, 10015, 10021};
+    auto leer = [&](int pagina, int propiedad) {
+        for (int codigo : kLecturas)
+            enviar(d, codigo, {pagina, propiedad});
+    };
+    const int paginas = d.GetPagesNumber();
+    for (int pagina = -4; pagina <= paginas; ++pagina) {
+        // One page past the last, and a few properties past each page's, as out-of-range reads.
+        const int propiedades = pagina >= 0 && pagina < paginas ? d.GetPropertyNumber(pagina) : 2;
+        for (int propiedad = -1; propiedad <= propiedades && propiedad < 70; ++propiedad)
+            leer(pagina, propiedad);
+    }
+    // The special pages of the command set.
+    leer(1000, 1000);
+    leer(1525, 1525);
+    leer(1001, 1);
+    leer(1001, 2);
+    for (int grupo = 1000; grupo <= 9000; grupo += 1000)
+        for (int k = 0; k <= 7; ++k)
+            leer(13000, grupo + k);
+    for (int categoria = 0; categoria < 82; ++categoria)
+        enviar(d, 10022, {categoria, 0});
+    enviar(d, 10019, {});
+    enviar(d, 10020, {});
+    // The report tables, cell by cell while they are small.
+    TValorMultiple n = enviar(d, 201, {});
+    const int tablas = entero(n);
+    for (int t = 0; t < tablas && t < 16; ++t) {
+        TValorMultiple g = enviar(d, 203, {t});
+        const int grupos = entero(g);
+        for (int grupo = 0; grupo < grupos && grupo < 10; ++grupo)
+            for (int columna = 0; columna < 3; ++columna)
+                for (int fila = 0; fila < 2; ++fila)
+                    for (int codigo = 206; codigo <= 210; ++codigo)
+                        enviar(d, codigo, {t, grupo, columna, fila});
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char plantilla[] = "/tmp/stdfuzz.XXXXXX";
+    const char* c = mkdtemp(plantilla);
+    if (!c)
+        std::abort();
+    carpeta = c;
+    std::atexit([] { std::filesystem::remove_all(carpeta); });
+    setenv("FLUXARA_CONFIG_HOME", c, 1);
+    setenv("FLUXARA_DATA", c, 1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::span<const uint8_t> bytes(data, size);
+    leerBytes(bytes);
+    leerComandos(bytes);
     return 0;
 }

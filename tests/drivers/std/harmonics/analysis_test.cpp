@@ -1,6 +1,6 @@
 // The harmonic analysis against the numpy oracle, and its edge cases.
 #include "drivers/common/sinvalor.h"
-#include "drivers/std/stdharmonics.h"
+#include "drivers/std/harmonics/stdharmonics.h"
 #include "tests/drivers/std/harmonics/ondas.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The analysis of the wave forms of STD files written byte by byte.
-#include "drivers/std/stdharmonics.h"
+#include "drivers/std/harmonics/stdharmonics.h"
 #include "tests/drivers/std/harmonics/ondas.h"
 #include "tests/drivers/std/stdtest.h"
 

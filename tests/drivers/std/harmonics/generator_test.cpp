@@ -1,11 +1,11 @@
 // The harmonics pages through the STD generator: value series, names, units, decimals, times, intervals,
 // labels and definitions of a file with wave forms and recorded harmonics.
 #include "drivers/common/sinvalor.h"
-#include "drivers/std/TFileGenSTD.h"
-#include "drivers/std/TFileSTD.h"
-#include "drivers/std/stdharmonics.h"
-#include "drivers/std/stdseries.h"
-#include "drivers/std/stdunidades.h"
+#include "drivers/std/catalogue/TFileGenSTD.h"
+#include "drivers/std/reader/TFileSTD.h"
+#include "drivers/std/harmonics/stdharmonics.h"
+#include "drivers/std/series/stdseries.h"
+#include "drivers/std/series/stdunidades.h"
 #include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Wave forms in memory for the harmonic analysis, and the expected values the numpy oracle writes.
 
-#include "drivers/std/stdharmonics.h"
+#include "drivers/std/harmonics/stdharmonics.h"
 
 #include <map>
 #include <string>

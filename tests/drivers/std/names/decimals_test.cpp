@@ -1,5 +1,5 @@
 // Decimals: the defaults by code, the unit and decimals choices, event files and the special pages.
-#include "drivers/std/stdnames.h"
+#include "drivers/std/series/stdnames.h"
 #include "tests/drivers/std/names/namestest.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Definition records (13 integers) and the phase and identifier tables.
-#include "drivers/std/stdtimes.h"
+#include "drivers/std/series/stdtimes.h"
 #include "tests/drivers/std/names/namestest.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +67,9 @@ TEST(LeerDefinicion, LeakagesAndThePagesBeyondTheCatalogue) {
     const Celda v = celda(*g, 81, 1);
     EXPECT_EQ(definicion(*g, v.pagina, v.variable),
               (Definicion{0, 20, -1, 0, 0, 0, 0, 0, 0, 2300, 0, -1, 39718}));
-    // Page 13000 is a category above 81 with no slot.
-    EXPECT_EQ(definicion(*g, 13000, 5000), (Definicion{0, 20, -1, 0, 0, 0, 0, 0, 0, 2300, 0, -1, -1}));
+    // Page 13000 is no leakage page: the general rule, without a cell, as for no page at all.
+    EXPECT_EQ(definicion(*g, 13000, 5000), definicion(*g, -1, -1));
+    EXPECT_EQ(definicion(*g, 13000, 5000)[1], 0);
 }
 
 TEST(TablasFaseIdentificador, KeptAsWrittenOdditiesIncluded) {

@@ -1,6 +1,6 @@
 // The harmonics pages answer their own rows: what they are handed, and what their answer stops.
-#include "drivers/std/stdnames.h"
-#include "drivers/std/stdtimes.h"
+#include "drivers/std/series/stdnames.h"
+#include "drivers/std/series/stdtimes.h"
 #include "tests/drivers/std/names/namestest.h"
 
 #include <gtest/gtest.h>

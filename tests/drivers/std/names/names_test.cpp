@@ -1,6 +1,6 @@
 // Display names: the file's name and the page and variable names of the logical table.
-#include "drivers/std/TFileSTD.h"
-#include "drivers/std/stdnames.h"
+#include "drivers/std/reader/TFileSTD.h"
+#include "drivers/std/series/stdnames.h"
 #include "tests/drivers/std/names/namestest.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The STD generator built from fixture files, and what its reads append.
 
-#include "drivers/std/TFileGenSTD.h"
+#include "drivers/std/catalogue/TFileGenSTD.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValorMultiple.h"
 #include "tests/fixtures/stdfile.h"

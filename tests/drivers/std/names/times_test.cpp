@@ -1,5 +1,5 @@
 // Time vectors, intervals and labels.
-#include "drivers/std/stdtimes.h"
+#include "drivers/std/series/stdtimes.h"
 #include "tests/drivers/std/names/namestest.h"
 
 #include <gtest/gtest.h>

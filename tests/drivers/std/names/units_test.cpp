@@ -1,5 +1,5 @@
 // Unit texts: by the unit choices, by the file's own exponents, per code, and on the special pages.
-#include "drivers/std/stdnames.h"
+#include "drivers/std/series/stdnames.h"
 #include "tests/drivers/std/names/namestest.h"
 
 #include <gtest/gtest.h>
@@ -64,12 +64,11 @@ TEST(LeerUnidades, WithoutAChoiceTheFilesExponentsChooseThePrefix) {
     const Caso casos[] = {
         // No exponents: the base units.
         {{}, {"V", "A", "A", "W", "var", "VA", "Wh", "varh"}},
-        // Voltage and currents are raised to their engineering step (2 -> 3, -4 -> -3); powers take eW as it
-        // is.
+        // Voltage, currents and powers are raised to their engineering step (2 -> 3, -4 -> -3, 4 -> 6).
         {{cab(320, 2), cab(321, -4), cab(393, -6), cab(322, 6)},
          {"kV", "mA", "uA", "MW", "Mvar", "MVA", "MWh", "Mvarh"}},
         {{cab(320, -6), cab(321, 4), cab(393, 3), cab(322, 4)},
-         {"uV", "MA", "kA", "W", "var", "VA", "Wh", "varh"}},
+         {"uV", "MA", "kA", "MW", "Mvar", "MVA", "MWh", "Mvarh"}},
         {{cab(320, -2), cab(321, 0), cab(393, 1), cab(322, -3)},
          {"V", "A", "kA", "mW", "mvar", "mVA", "mWh", "mvarh"}},
     };

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 using namespace fxfix;
 using rekordtest::Fichero;
 using rekordtest::Objeto;
@@ -239,4 +242,89 @@ TEST(Objeto, PropertiesOutsideThePagesDoNothing) {
     int valor = 5;
     o->GetProperty(0, 0, &valor);
     EXPECT_EQ(valor, 5);
+}
+
+TEST(Objeto, PagesPastThePageCountAnswerNothing) {
+    Objeto o;
+    Fichero f(soloCorriente());
+    o.cargar(f.ruta());
+    // One page: page 0 answers, pages 1 up to the special ones append nothing to any read.
+    EXPECT_EQ(o.enviar(10001, {int32_t(0), int32_t(0)}).ObtNumArrays(), 1);
+    for (int pagina : {1, 2, 81, 999, 1002, 1524, 12999, 20000, -5}) {
+        for (int codigo : {10001, 604, 10002, 10003, 10004, 10013, 10014, 10015, 10021})
+            EXPECT_EQ(o.enviar(codigo, {int32_t(pagina), int32_t(0)}).ObtNumArrays(), 0)
+                << "command " << codigo << " page " << pagina;
+    }
+}
+
+TEST(Objeto, OnlyTheLeakagePageIsOfTheLeakageKind) {
+    // Kind 20 belongs to category 81; the special pages beyond the catalogue take the general rule.
+    Objeto o;
+    Fichero f(soloCorriente());
+    o.cargar(f.ruta());
+    auto sinPagina = o.enviar(10013, {int32_t(-1), int32_t(-1)});
+    const auto general = rekordtest::enteros(sinPagina, 0);
+    ASSERT_EQ(general.size(), 13u);
+    for (const auto& [pagina, propiedad] :
+         std::vector<std::pair<int32_t, int32_t>>{{1000, 1000}, {1525, 1525}, {13000, 5000}}) {
+        auto r = o.enviar(10013, {pagina, propiedad});
+        ASSERT_EQ(r.ObtNumArrays(), 1) << pagina;
+        const auto d = rekordtest::enteros(r, 0);
+        ASSERT_EQ(d.size(), 13u);
+        EXPECT_NE(d[1], 20) << pagina;
+        EXPECT_EQ(d, general) << pagina;
+    }
+}
+
+namespace {
+// Records with the three one-cycle voltage wave forms in arrays of `n` (2^n bytes; 0: the header's count).
+StdFile ondas(int32_t puntosCabecera, int n, int palabras, int registros = 4) {
+    StdFile f = fichero({{desc(S32, 426), puntosCabecera}},
+                        {arrayDesc(WORDS, n, 0), arrayDesc(WORDS, n, 1), arrayDesc(WORDS, n, 2)}, {});
+    for (int r = 0; r < registros; ++r) {
+        Words w(static_cast<size_t>(palabras));
+        for (int i = 0; i < palabras; ++i)
+            w[static_cast<size_t>(i)] = int16_t(1000 * std::sin(2 * M_PI * i / palabras));
+        f.records.push_back(Record({timeWord(2023, 1, 1, 0, 10 * r, 0), w, w, w}));
+    }
+    return f;
+}
+} // namespace
+
+TEST(Objeto, ANegativeWaveFormPointCountIsACorruptFile) {
+    // The header's count is all that says how long arrays of n = 0 are; negative, it says nothing.
+    for (int32_t cuenta : {-1, -64, -1048576, INT32_MIN}) {
+        Objeto o;
+        Fichero f(ondas(cuenta, 0, 64));
+        esperarExcepcion(o, 10000, {f.ruta()}, 9, "It has been detected one or more corrupt records",
+                         "CargarFichero(AnsiString)");
+        EXPECT_EQ(o->GetPagesNumber(), 0) << cuenta;
+    }
+}
+
+TEST(Objeto, WaveFormAnswersAreSizedByWhatTheRecordsHold) {
+    // A huge count in the header beside arrays of 64 words: every answer is sized by the 64 points stored.
+    for (int32_t cuenta : {100000, INT32_MAX, 64}) {
+        SCOPED_TRACE(cuenta);
+        Objeto o;
+        Fichero f(ondas(cuenta, 7, 64));
+        o.cargar(f.ruta());
+        auto t = o.enviar(10022, {int32_t(35), int32_t(2)});
+        const auto pv = rekordtest::enteros(t, 0);
+        ASSERT_EQ(pv.size(), 2u);
+        ASSERT_GE(pv[1], 0);
+        auto v = o.enviar(10001, {pv[0], pv[1]});
+        ASSERT_EQ(v.ObtNumArrays(), 2);
+        EXPECT_EQ(rekordtest::dobles(v, 0).size(), 4u * 3 * 64) << "records x phases x points";
+        auto tiempos = o.enviar(10002, {pv[0], pv[1]});
+        for (int i = 0; i < tiempos.ObtNumArrays(); ++i) {
+            tiempos.Posicionar(i);
+            EXPECT_LE(tiempos.DameNumero(), 4 * 3 * 64) << i;
+        }
+    }
+    // No fixed arrays at all: the header's count, bounded as arrays are resampled.
+    Objeto o;
+    Fichero f(fichero({{desc(S32, 426), 100000}}, {desc(U16, 4)}, {{2300}, {2301}}));
+    o.cargar(f.ruta());
+    EXPECT_EQ(o.enviar(10001, {int32_t(0), int32_t(0)}).ObtNumArrays(), 1);
 }

@@ -3,8 +3,8 @@
 #include "tests/drivers/std/rekord/rekordtest.h"
 
 #include "drivers/common/sinvalor.h"
-#include "drivers/std/TFileGenSTD.h"
-#include "drivers/std/stdseries.h"
+#include "drivers/std/catalogue/TFileGenSTD.h"
+#include "drivers/std/series/stdseries.h"
 #include "framework/values/TValor.h"
 #include "platform/settings.h"
 
@@ -104,19 +104,24 @@ TEST(Series, UnbalanceIsAPercentageOfTheReference) {
     esperarSerie(cargarSerie(f, 34, 0), {0.0, 100.0, 25.0, 100.0});
 }
 
-// THD (against the fundamental) and d (against the RMS), as the file stores them and as the user shows them.
+// THD (against the fundamental) and d (against the RMS), as the file stores them and as the user shows them:
+// the values are what the unit text ("%V THD" / "%V d") names.
 TEST(Series, DistortionConversions) {
     const struct {
         int unidad;
-        std::optional<int> tipoFichero; // header code 307
+        std::optional<int> tipoFichero; // header code 307: absent or 0 THD, 1 d
         std::vector<double> esperado;
     } casos[] = {
         {0, std::nullopt, {30.0, 5.0, 100.0, 90.0}},
         {1, 1, {30.0, 5.0, 100.0, 90.0}},
+        // THD to d: d = THD / sqrt(1 + THD^2).
         {1, std::nullopt,
-         {std::sqrt(10000 * 900.0 / 9100), std::sqrt(10000 * 25.0 / 9975), 100.0, 100.0}},
-        {0, 1, {std::sqrt(10000 * 900.0 / 10900), std::sqrt(10000 * 25.0 / 10025), std::sqrt(1e8 / 20000),
+         {std::sqrt(10000 * 900.0 / 10900), std::sqrt(10000 * 25.0 / 10025), std::sqrt(1e8 / 20000),
+          std::sqrt(10000 * 8100.0 / 18100)}},
+        {1, 0, {std::sqrt(10000 * 900.0 / 10900), std::sqrt(10000 * 25.0 / 10025), std::sqrt(1e8 / 20000),
                 std::sqrt(10000 * 8100.0 / 18100)}},
+        // d to THD: THD = d / sqrt(1 - d^2), at most 100.
+        {0, 1, {std::sqrt(10000 * 900.0 / 9100), std::sqrt(10000 * 25.0 / 9975), 100.0, 100.0}},
     };
     for (const auto& c : casos) {
         rekordtest::ajuste("UNIDADDISTORSION", c.unidad);
@@ -127,6 +132,21 @@ TEST(Series, DistortionConversions) {
         esperarSerie(cargarSerie(fichero(cabecera, {desc(U16, 52)}, columna({300, 50, 1000, 900})), 21, 0),
                      c.esperado);
     }
+}
+
+TEST(Series, DistortionShownAsDIsTheDOfTheStoredTHD) {
+    // A THD file of 30 % and 50 % read under "%V d": 28.73 % and 44.72 %.
+    rekordtest::ajuste("UNIDADDISTORSION", 1);
+    Objeto o;
+    Fichero f(fichero({{desc(S8, 494), -1}}, {desc(U16, 52)}, columna({300, 500})));
+    o.cargar(f.ruta());
+    esperarSerie(serie(o, 21, 0), {28.734788556634538, 44.721359549995796}, 1e-12);
+    auto t = o.enviar(10022, {int32_t(21), int32_t(0)});
+    const auto pv = rekordtest::enteros(t, 0);
+    ASSERT_EQ(pv.size(), 2u);
+    auto u = o.enviar(10003, {pv[0], pv[1]});
+    const auto texto = rekordtest::bytes(u, 0);
+    EXPECT_EQ(std::string(texto.begin(), std::find(texto.begin(), texto.end(), 0)), "%V d");
 }
 
 TEST(Series, MaximumDemandIsScaledAsTheCodeTheHeaderNames) {
@@ -141,6 +161,52 @@ TEST(Series, MaximumDemandIsScaledAsTheCodeTheHeaderNames) {
                                      columna({5000, 250})),
                              45, 0),
                  {50.0, 2.5});
+}
+
+// A power exponent that is not a multiple of 3 is brought to its engineering step, as the voltage's: 100 stored
+// at 10^1 W is 1 kW, whatever the unit shown, in the value, its unit text and its decimals.
+TEST(Series, PowersOfAnyExponentShowTheirTrueValue) {
+    const struct {
+        int codigo, categoria, posicion, exponente;
+        const char* eleccion; // the unit choice that applies, or nullptr
+        int unidad;
+        double valor;
+        const char* texto;
+        int decimales;
+    } casos[] = {
+        {12, 6, 0, 1, nullptr, 0, 1.0, "kW", 2},
+        {12, 6, 0, 1, "UNIDADW", 4, 1.0, "kW", 2},
+        {12, 6, 0, 1, "UNIDADW", 3, 1000.0, "W", 0},
+        {12, 6, 0, -1, nullptr, 0, 10.0, "W", 1},
+        {12, 6, 0, 2, "UNIDADW", 5, 0.01, "MW", 4},
+        {20, 9, 0, 1, nullptr, 0, 1.0, "kvar", 2},
+        {1009, 19, 0, 4, "UNIDADVA", 4, 1000.0, "kVA", 0},
+        {46, 20, 0, 4, nullptr, 0, 1.0, "MWh", 3},
+        {48, 20, 2, 1, "UNIDADVARH", 3, 1000.0, "varh", 0},
+        {817, 45, 0, 1, "UNIDADW", 4, 1.0, "kW", 2}, // maximum demand in the unit of code 12
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << "code " << c.codigo << " eW " << c.exponente << " "
+                                        << (c.eleccion ? c.eleccion : "-") << " " << c.unidad);
+        for (const char* u : {"UNIDADW", "UNIDADVAR", "UNIDADVA", "UNIDADWH", "UNIDADVARH"})
+            rekordtest::ajuste(u, 0);
+        if (c.eleccion)
+            rekordtest::ajuste(c.eleccion, c.unidad);
+        Objeto o;
+        Fichero f(fichero({{desc(S8, 322), c.exponente}}, {desc(U32, c.codigo)}, columna({100})));
+        o.cargar(f.ruta());
+        auto t = o.enviar(10022, {int32_t(c.categoria), int32_t(c.posicion)});
+        const auto pv = rekordtest::enteros(t, 0);
+        ASSERT_EQ(pv.size(), 2u);
+        ASSERT_GE(pv[1], 0);
+        auto v = o.enviar(10001, {pv[0], pv[1]});
+        esperarSerie(rekordtest::dobles(v, 0), {c.valor}, 1e-12);
+        auto u = o.enviar(10003, {pv[0], pv[1]});
+        const auto texto = rekordtest::bytes(u, 0);
+        EXPECT_EQ(std::string(texto.begin(), std::find(texto.begin(), texto.end(), 0)), c.texto);
+        auto d = o.enviar(10021, {pv[0], pv[1]});
+        EXPECT_EQ(rekordtest::enteros(d, 0), std::vector<int32_t>{c.decimales});
+    }
 }
 
 TEST(Series, NoValueIsNeverScaled) {

@@ -1,6 +1,6 @@
 // The unit and decimals choices read for every value read, and the unit texts of a file's magnitudes.
-#include "drivers/std/TCabSTD.h"
-#include "drivers/std/stdunidades.h"
+#include "drivers/std/reader/TCabSTD.h"
+#include "drivers/std/series/stdunidades.h"
 #include "platform/settings.h"
 
 #include <gtest/gtest.h>
@@ -51,9 +51,10 @@ TEST(Unidades, TextsOfTheFilesPowerOrOfTheChoice) {
         EXPECT_EQ(u.exponente, c.potencia) << c.exponente << "/" << c.eleccion;
     }
     Parametros p;
-    p.exponentePotencia = 1; // power keeps its raw exponent: no prefix for 10^1
+    p.exponentePotencia = 1; // power takes the engineering step of its exponent, as the voltage
     p.exponenteCorriente = -2;
-    EXPECT_EQ(fx::stdfile::DameUnidadW(p, {}).texto, "W");
+    EXPECT_EQ(fx::stdfile::DameUnidadW(p, {}).texto, "kW");
+    EXPECT_EQ(fx::stdfile::DameUnidadW(p, {}).exponente, 3);
     EXPECT_EQ(fx::stdfile::DameUnidadA(p, {}).texto, "A");
     EXPECT_EQ(fx::stdfile::DameUnidadAN(p, {}).texto, "A") << "the neutral current takes the current's texts";
     Elecciones e;

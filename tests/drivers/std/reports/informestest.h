@@ -2,8 +2,8 @@
 // STD fixtures for the report tables and export packs, a table generator that records what the tables ask of
 // it, and readers of what the commands append.
 
-#include "drivers/std/TFileGenSTD.h"
-#include "drivers/std/stdreports.h"
+#include "drivers/std/catalogue/TFileGenSTD.h"
+#include "drivers/std/reports/stdreports.h"
 #include "framework/values/TValorMultiple.h"
 #include "tests/drivers/std/names/namestest.h"
 #include "tests/fixtures/stdfile.h"

@@ -1,7 +1,7 @@
 // Which report tables a file gets, in which order, and how they are laid out.
 #include "tests/drivers/std/reports/informestest.h"
 
-#include "drivers/std/TFileSTD.h"
+#include "drivers/std/reader/TFileSTD.h"
 #include "platform/settings.h"
 
 #include <gtest/gtest.h>
@@ -377,3 +377,34 @@ TEST(InformeTablas, SoloSeReservanLasTablasQueElFicheroTiene) {
 }
 
 } // namespace
+
+TEST(ReportTables, AverageRowsPastTheNineteenthGoOnInGroupThree) {
+    // Every row of the Average table: 22 rows, of which group 2 holds the headings and 19.
+    ajuste("OUTOFLIMITS", 1);
+    Cargado c = cargar(fichero({0, 1, 2, 4, 5, 6, 56, 57, 58, 1006, 1007, 1008, 8, 9, 10, 1009, 1010, 1011, 12, 13,
+                                20, 21, 28, 29, 36, 37, 52, 53, 54, 1012, 1013, 1014, 803, 806, 809, 812, 817,
+                                1029, 44}));
+    EXPECT_EQ(filas(c, 0, 2), (Enteros{20, 20, 20}));
+    EXPECT_EQ(etiqueta(c, 0, 2, 0, 1), "Comp. Voltage");
+    EXPECT_EQ(etiqueta(c, 0, 2, 0, 19), "150 cycles (EVQ condition)");
+    EXPECT_EQ(grupos(c, 0), 5);
+    EXPECT_EQ(columnas(c, 0, 3), columnas(c, 0, 2));
+    EXPECT_EQ(filas(c, 0, 3), (Enteros{3, 3, 3}));
+    EXPECT_EQ(etiqueta(c, 0, 3, 0, 0), "150 cycles (Bad voltage)");
+    EXPECT_EQ(etiqueta(c, 0, 3, 0, 1), "Maximum demand");
+    EXPECT_EQ(etiqueta(c, 0, 3, 0, 2), "K Factor");
+    EXPECT_EQ(celda(c, 0, 3, 0, 1), (Celda{{0, 0, 0, 1200}, -1, -1}));
+    const Celda k = celda(c, 0, 3, 1, 2);
+    EXPECT_EQ(k.caracteristicas, (Enteros{1, 1, 6}));
+    EXPECT_EQ(k.propiedad, 0);
+    EXPECT_EQ(c.gen->DameCategoria(k.pagina), 79);
+    // The side values stay in group 4.
+    EXPECT_EQ(etiqueta(c, 0, 4, 0, 0), "Frequency (Hz)");
+
+    // Without side values the table ends after the rows that went on.
+    Cargado sin = cargar(fichero({0, 1, 2, 4, 5, 6, 56, 57, 58, 1006, 1007, 1008, 8, 9, 10, 1009, 1010, 1011, 12,
+                                  13, 20, 21, 28, 29, 36, 37, 52, 53, 54, 1012, 1013, 1014, 803, 806, 809, 812, 817,
+                                  1029}));
+    EXPECT_EQ(grupos(sin, 0), 4);
+    EXPECT_EQ(etiqueta(sin, 0, 3, 0, 2), "K Factor");
+}

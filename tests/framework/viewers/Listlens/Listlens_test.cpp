@@ -1,7 +1,8 @@
 #include "framework/values/TSYExcepcion.h"
 #include "framework/viewers/Lensdock/Lensdock.h"
+#include "framework/viewers/Listlens/TSourceViewer.h"
+#include "platform/clock.h"
 #include "platform/loader.h"
-#include "platform/timer.h"
 #include "tests/framework/viewers/Lensbase/ShellFalso.h"
 #include "tests/views/shared/FicherosAbiertos.h"
 
@@ -41,7 +42,6 @@ protected:
             ventana->close();
             EXPECT_TRUE(QTest::qWaitFor([&] { return ventana.isNull(); }));
         }
-        fx::Timer::setScale(1);
         EXPECT_TRUE(shell->DecRef());
         delete shell;
     }
@@ -213,18 +213,24 @@ TEST_F(ListViewerTest, CancelAndTheCloseButtonApplyNothing) {
 }
 
 TEST_F(ListViewerTest, AFileOpenedMeanwhileRebuildsTheListWithinOnePeriod) {
-    fx::Timer::setScale(0.02); // 10 ms
+    fx::clock::Manual reloj; // before the viewer arms its timer
     abrir({"a.std", "b.std"});
     crear();
     marcar({0});
     pulsar(3);
     EXPECT_EQ(vistas(), QStringList({"<b.std>"}));
+    reloj.advance(TSourceViewer::kPeriodo_ms - 1);
     abrir({"new.std"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return caja()->count() == 3; }, 2000));
+    EXPECT_EQ(caja()->count(), 2);
+    reloj.advance(1);
+    ASSERT_EQ(caja()->count(), 3);
     // The edit not yet applied is gone.
     EXPECT_EQ(vistas(), QStringList({"a.std", "b.std", "<new.std>"}));
     lista.cerrar(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return caja()->count() == 2; }, 2000));
+    reloj.advance(TSourceViewer::kPeriodo_ms - 1);
+    EXPECT_EQ(caja()->count(), 3);
+    reloj.advance(1);
+    ASSERT_EQ(caja()->count(), 2);
     EXPECT_EQ(vistas(), QStringList({"b.std", "<new.std>"}));
 }
 

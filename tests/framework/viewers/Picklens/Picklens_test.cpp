@@ -280,7 +280,9 @@ TEST_F(SelectionViewerTest, NothingToChooseFailsTheCreationAndLeavesNothingHeld)
 TEST(SelectionViewerThroughTheShell, ReleasingTheShellReleasesTheDialogAndItsReferences) {
     namespace fs = std::filesystem;
     fxtest::TempDir carpeta;
-    for (const char* f : {"Lensdock.qlx", "Picklens.qlx"})
+    // The shell needs the monitor server's library beside it, as in the program folder; whether the test
+    // program has loaded it already depends on the linker (not in a Release build).
+    for (const char* f : {"Lensdock.qlx", "libWatchhub.so", "Picklens.qlx"})
         fs::copy_file(fs::path(FXTEST_BIN_DIR) / f, carpeta / f);
     fxtest::writeText(carpeta / "Viewers.beg", "p,6,Picklens.qlx\r\n");
     fx::settings::Key::create(fx::settings::Scope::User, kClave).writeDword("SELECTALL", 1);

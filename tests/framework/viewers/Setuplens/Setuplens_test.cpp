@@ -353,7 +353,9 @@ TEST(ConfigurationViewerThroughTheShell, TheWindowLivesUntilClosedAndThenEveryth
     namespace fs = std::filesystem;
     fxtest::bajas().clear();
     fxtest::TempDir carpeta;
-    for (const char* f : {"Lensdock.qlx", "Setuplens.qlx", "check.sys", "undo.sys"})
+    // The shell needs the monitor server's library beside it, as in the program folder; whether the test
+    // program has loaded it already depends on the linker (not in a Release build).
+    for (const char* f : {"Lensdock.qlx", "libWatchhub.so", "Setuplens.qlx", "check.sys", "undo.sys"})
         fs::copy_file(fs::path(FXTEST_BIN_DIR) / f, carpeta / f);
     fx::files::setProgramFolder(carpeta.path().string());
     auto lensdock = fx::loader::Library::load("Lensdock.qlx");

@@ -3,6 +3,7 @@
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "tests/support/fxtest.h"
+#include "tests/views/graphs/eventsettings/AyudaDialogos.h"
 #include "views/graphs/eventsettings/AlmacenEventos.h"
 #include "views/graphs/eventsettings/TUpDown.h"
 #include "views/graphs/eventsettings/TWConfigurarCBEMA.h"
@@ -32,21 +33,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using fxtest::dialogos::captura;
+using fxtest::dialogos::clave;
+using fxtest::dialogos::control;
+using fxtest::dialogos::escribir;
+using fxtest::dialogos::ini;
+
 const fx::strings::Table& textos() {
     static const fx::strings::Table t("Plotmill.qlx", ev::textosAjustesEventos().data(),
                                       ev::textosAjustesEventos().size());
     return t;
-}
-
-const std::string kProducto = "Software\\Tessaly\\Fluxara";
-
-st::Key clave(const std::string& sub = "") {
-    return st::Key::open(st::Scope::User, sub.empty() ? kProducto : kProducto + "\\" + sub);
-}
-
-fxtest::Bytes ini() {
-    const fs::path p = st::scopeFile(st::Scope::User);
-    return fs::exists(p) ? fxtest::readFile(p) : fxtest::Bytes{};
 }
 
 // The window's holder, filled as the window fills it.
@@ -77,31 +73,8 @@ struct Ventana {
     TValorMultiple holder;
 };
 
-template <class W>
-W* control(QWidget* d, const char* nombre) {
-    W* w = d->findChild<W*>(QString::fromLatin1(nombre));
-    EXPECT_NE(w, nullptr) << nombre;
-    return w;
-}
-
-void escribir(QWidget* d, const char* edit, const QString& texto) {
-    QLineEdit* e = control<QLineEdit>(d, edit);
-    e->selectAll();
-    QTest::keyClicks(e, texto);
-}
-
 void flecha(QWidget* d, const char* updown, bool arriba) {
     control<TUpDown>(d, updown)->findChild<QToolButton*>(arriba ? "Arriba" : "Abajo")->click();
-}
-
-void captura(QWidget* d, const std::string& nombre) {
-    d->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
-    const QImage imagen = d->grab().toImage();
-    ASSERT_FALSE(imagen.isNull());
-    const fs::path carpeta = fs::path(FXTEST_BUILD_DIR) / "screenshots";
-    fs::create_directories(carpeta);
-    ASSERT_TRUE(imagen.save(QString::fromStdString((carpeta / nombre).string())));
 }
 
 // The user.ini made unwritable: a folder of the same name (so that it holds for root too).

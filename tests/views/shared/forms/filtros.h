@@ -3,6 +3,7 @@
 
 #include "platform/files.h"
 #include "tests/support/fxtest.h"
+#include "tests/views/shared/Datos.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -23,17 +24,9 @@ protected:
         borrar();
     }
     void TearDown() override { borrar(); }
-    // The file under any case of its name.
-    static void borrar() {
-        for (std::string r; !(r = fx::files::resolve(fx::files::dataFolder(), "FILTROS.NRM")).empty();)
-            std::filesystem::remove(r);
-    }
-    static std::filesystem::path ruta() { return std::filesystem::path(fx::files::dataFolder()) / "FILTROS.NRM"; }
-    static void escribir(const std::string& bytes) { fxtest::writeText(ruta(), bytes); }
-    static std::string leer() {
-        const std::string r = fx::files::resolve(fx::files::dataFolder(), "FILTROS.NRM");
-        return r.empty() ? std::string("<missing>") : fxtest::readText(r);
-    }
+    static void borrar() { borrarDatos("FILTROS.NRM"); }
+    static void escribir(const std::string& bytes) { escribirDatos("FILTROS.NRM", bytes); }
+    static std::string leer() { return leerDatos("FILTROS.NRM"); }
     TempDir programa_;
 };
 

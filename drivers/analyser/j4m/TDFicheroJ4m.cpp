@@ -1,0 +1,341 @@
+#include "drivers/analyser/j4m/TDFicheroJ4m.h"
+
+#include "drivers/analyser/common/analyserfile.h"
+#include "drivers/analyser/common/unidades.h"
+#include "drivers/analyser/j4m/TFileGenJ4m.h"
+#include "drivers/analyser/j4m/TFileJ4m.h"
+#include "drivers/analyser/j4m/textos.h"
+#include "framework/driver/DrivFlex.h"
+#include "framework/values/Comando.h"
+#include "framework/values/TTablaLogica.h"
+#include "framework/values/TValor.h"
+#include "framework/values/TValorMultiple.h"
+#include "platform/strings.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace fx::meanfile {
+
+namespace fd = fx::filedriver;
+using fx::analyser::CasillaInforme;
+using fx::analyser::GraficaInforme;
+
+namespace {
+
+constexpr int kOrden[] = {
+    fd::kCargarFichero,    fd::kLeerValores,     fd::kLeerTiempos,      fd::kLeerUnidades,       fd::kLeerNombre,
+    fd::kLeerDefinicion,   fd::kLeerInfoRegistros, fd::kLeerIntervalos, fd::kLeerEtiquetas,      fd::kLeerDecimales,
+    fd::kFicherosMultiples, fd::kCargarFicheroMultiple, fd::kCabeceraFichero, fd::kNumeroTablas, fd::kNombreTabla,
+    fd::kNumeroGrupos,     fd::kColumnas,        fd::kFilas,            fd::kEtiquetaCasilla,    fd::kCaracteristicasCasilla,
+    fd::kValoresCasilla,   fd::kUnidadCasilla,   fd::kDecimalesCasilla, fd::kTransformar,        fd::kTransformarTabla,
+    fd::kPropiedadesPack,  fd::kNumeroPacks,     fd::kNombrePack,       fd::kNombreColumna,      fd::kValoresPack,
+    fd::kIntervalosPack,   fd::kClaseColumna,
+};
+
+constexpr int kPropiedades[12] = {4, 3, 3, 5, 3, 3, 8, 8, 8, 8, 6, 1};
+constexpr size_t kBytesUnidad = 5; // the unit texts of table -4 travel in 5 bytes
+
+struct PP {
+    int t;
+    int p;
+};
+PP tablaPropiedad(const Comando& c) { return {fd::entero(&c, 0, 0), fd::entero(&c, 1, 0)}; }
+
+struct Celda {
+    int g, grupo, columna, fila;
+};
+Celda celda(const Comando& c) {
+    return {fd::entero(&c, 0, 0), fd::entero(&c, 1, 0), fd::entero(&c, 2, 0), fd::entero(&c, 3, 0)};
+}
+
+void vacioEnteros(TValorMultiple& r) {
+    static const int32_t nada = 0;
+    r.EntrarValor(&nada, 4, 0, TIPO_ENTERO);
+}
+
+void vacioDobles(TValorMultiple& r) {
+    static const double nada = 0;
+    r.EntrarValor(&nada, 8, 0, TIPO_DOBLE);
+}
+
+void vacioTexto(TValorMultiple& r) {
+    static const char nada = 0;
+    r.EntrarValor(&nada, 1, 0, TIPO_TEXTO);
+}
+
+std::string texto(int id) { return textos().load(id, 38); }
+
+} // namespace
+
+TDFicheroJ4m::TDFicheroJ4m(void* servidor) : TDFichero(servidor, textos(), kTipoJ4m) {
+    SalvarVariables();
+    GenerarListaComandos();
+}
+
+TDFicheroJ4m::~TDFicheroJ4m() = default;
+
+TFileGen* TDFicheroJ4m::Generador() const { return generador_.get(); }
+
+int TDFicheroJ4m::GenerarListaComandos() {
+    fd::registrar(*this, fd::servicios(kOrden, "J4M"));
+    return 0;
+}
+
+std::span<const TDFicheroJ4m::Manejador> TDFicheroJ4m::manejadores() {
+    static const Manejador kTabla[] = {
+        {fd::kCargarFichero, &TDFicheroJ4m::CargarFichero, false},
+        {fd::kLeerValores, &TDFicheroJ4m::LeerValores},
+        {fd::kValoresPack, &TDFicheroJ4m::LeerValores},
+        {fd::kLeerTiempos, &TDFicheroJ4m::LeerTiempos},
+        {fd::kLeerUnidades, &TDFicheroJ4m::LeerUnidades},
+        {fd::kLeerNombre, &TDFicheroJ4m::LeerNombre},
+        {fd::kLeerDefinicion, &TDFicheroJ4m::LeerDefinicion},
+        {fd::kLeerIntervalos, &TDFicheroJ4m::LeerIntervalos},
+        {fd::kIntervalosPack, &TDFicheroJ4m::LeerIntervalos},
+        {fd::kFicherosMultiples, &TDFicheroJ4m::FicherosMultiples, false},
+        {fd::kCabeceraFichero, &TDFicheroJ4m::CabeceraFichero},
+        {fd::kLeerInfoRegistros, &TDFicheroJ4m::LeerInfoRegistros},
+        {fd::kLeerDecimales, &TDFicheroJ4m::LeerDecimales},
+        {fd::kTransformar, &TDFicheroJ4m::Transformar},
+        {fd::kTransformarTabla, &TDFicheroJ4m::TransformarCodigoTabla},
+        {fd::kNumeroTablas, &TDFicheroJ4m::NumeroTablas, false},
+        {fd::kNombreTabla, &TDFicheroJ4m::NombreTabla, false},
+        {fd::kNumeroGrupos, &TDFicheroJ4m::NumeroGrupos, false},
+        {fd::kColumnas, &TDFicheroJ4m::Columnas, false},
+        {fd::kFilas, &TDFicheroJ4m::Filas, false},
+        {fd::kEtiquetaCasilla, &TDFicheroJ4m::EtiquetaCasilla, false},
+        {fd::kCaracteristicasCasilla, &TDFicheroJ4m::CaracteristicasCasilla, false},
+        {fd::kValoresCasilla, &TDFicheroJ4m::ValoresCasilla, false},
+        {fd::kUnidadCasilla, &TDFicheroJ4m::UnidadCasilla},
+        {fd::kDecimalesCasilla, &TDFicheroJ4m::DecimalesCasilla},
+        {fd::kPropiedadesPack, &TDFicheroJ4m::PropiedadesPack, false},
+        {fd::kNumeroPacks, &TDFicheroJ4m::NumeroPacks, false},
+        {fd::kNombrePack, &TDFicheroJ4m::NombrePack, false},
+        {fd::kNombreColumna, &TDFicheroJ4m::NombreColumna, false},
+        {fd::kClaseColumna, &TDFicheroJ4m::ClaseColumna, false},
+    };
+    return kTabla;
+}
+
+int TDFicheroJ4m::GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) {
+    if (!comando || !resultados)
+        return 0;
+    fd::despachar(manejadores(), *this, generador_ != nullptr, codigo, *comando, *resultados);
+    return 0;
+}
+
+void TDFicheroJ4m::CargarFichero(const Comando& c, TValorMultiple&) {
+    // A second load replaces everything of the first; a failed one leaves the object without a file.
+    generador_.reset();
+    VaciarTablas();
+    for (auto& b : informes_)
+        b.Vaciar();
+    exportar_.clear();
+    auto generador = std::make_unique<TFileGenJ4m>(DrivFlex::textParam(&c, 0));
+    generador_ = std::move(generador);
+    TTablaLogica tabla = generador_->DameTabla();
+    GenerarTablas(&tabla);
+    const bool neutro = generador_->Fichero().TieneNeutro();
+    fx::analyser::DefinirResumen(informes_[0], textos(), neutro, 0, 50300, true);
+    fx::analyser::DefinirResumen(informes_[1], textos(), neutro, 1, 50301, true);
+    exportar_ = {fd::kPaginaPeriodo, 6, fd::kPaginaUnidades, 1, fd::kPaginaUnidades, 2, fd::kPaginaUnidades, 3};
+    for (int j = 0; j < GetPagesNumber(); ++j) {
+        if (GetPageCat(j) != 3)
+            continue;
+        for (int k = 0; k < GetPropertyNumber(j) && exportar_.size() < 500; ++k) {
+            exportar_.push_back(j);
+            exportar_.push_back(k);
+        }
+    }
+}
+
+
+void TDFicheroJ4m::LeerValores(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    if (t >= 0) {
+        generador_->LeerValores(t, p, &r);
+    } else if (t == fd::kPaginaUnidades) {
+        const auto a = fx::analyser::LeerAjustes();
+        const std::string u = p == 1   ? generador_->UnidadTension(a).texto
+                              : p == 2 ? generador_->UnidadCorriente(a).texto
+                                       : generador_->UnidadPotencia(a).texto;
+        char bytes[kBytesUnidad] = {};
+        std::memcpy(bytes, u.data(), std::min(u.size(), kBytesUnidad - 1));
+        r.EntrarValor(bytes, 1, int(kBytesUnidad), TIPO_TEXTO);
+    } else if (t == fd::kPaginaPeriodo) {
+        fx::analyser::ValoresPorRegistro(generador_->Fichero(), p, r);
+    }
+}
+
+void TDFicheroJ4m::LeerTiempos(const Comando&, TValorMultiple& r) { generador_->LeerTiempos(0, 0, &r); }
+
+void TDFicheroJ4m::LeerUnidades(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    generador_->LeerUnidades(t, p, &r);
+}
+
+void TDFicheroJ4m::LeerNombre(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    generador_->LeerNombre(t, p, &r);
+}
+
+void TDFicheroJ4m::LeerDefinicion(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    generador_->LeerDefinicion(t, p, &r);
+}
+
+void TDFicheroJ4m::LeerIntervalos(const Comando&, TValorMultiple& r) { generador_->LeerIntervalos(0, 0, &r); }
+
+void TDFicheroJ4m::FicherosMultiples(const Comando&, TValorMultiple& r) {
+    fd::entrarEntero(r, 0);
+    fd::entrarEntero(r, 0);
+}
+
+void TDFicheroJ4m::CabeceraFichero(const Comando&, TValorMultiple& r) { generador_->LeerCabecera(&r); }
+
+void TDFicheroJ4m::LeerInfoRegistros(const Comando&, TValorMultiple& r) { generador_->LeerInfoRegistros(&r); }
+
+void TDFicheroJ4m::LeerDecimales(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    generador_->LeerDecimales(t, p, &r);
+}
+
+void TDFicheroJ4m::Transformar(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    int32_t par[2] = {-1, p};
+    if (t >= 0 && t <= 11) {
+        par[0] = t;
+        par[1] = p < 0 || p >= kPropiedades[t] ? -1 : p;
+    }
+    fd::entrarEnteros(r, par);
+}
+
+void TDFicheroJ4m::TransformarCodigoTabla(const Comando& c, TValorMultiple& r) {
+    const int t = fd::entero(&c, 0, 0);
+    fd::entrarEntero(r, t == 1000 ? 2 : t > 1 ? -1 : t);
+}
+
+void TDFicheroJ4m::NumeroTablas(const Comando&, TValorMultiple& r) { fd::entrarEntero(r, 2); }
+
+void TDFicheroJ4m::NumeroPacks(const Comando&, TValorMultiple& r) { fd::entrarEntero(r, 1); }
+
+// --- report pages ---
+
+const GraficaInforme* TDFicheroJ4m::Bloque(int g) const {
+    return generador_ && g >= 0 && g <= 1 ? &informes_[g] : nullptr;
+}
+
+void TDFicheroJ4m::NombreTabla(const Comando& c, TValorMultiple& r) {
+    if (const GraficaInforme* b = Bloque(fd::entero(&c, 0, 0)))
+        fd::entrarTexto(r, b->nombre);
+    else
+        vacioTexto(r);
+}
+
+void TDFicheroJ4m::NumeroGrupos(const Comando& c, TValorMultiple& r) {
+    const GraficaInforme* b = Bloque(fd::entero(&c, 0, 0));
+    fd::entrarEntero(r, b ? b->numeroGrupos : 0);
+}
+
+void TDFicheroJ4m::Columnas(const Comando& c, TValorMultiple& r) {
+    const GraficaInforme* b = Bloque(fd::entero(&c, 0, 0));
+    if (!b)
+        return vacioEnteros(r);
+    const auto& x = b->Grupo(fd::entero(&c, 1, 0));
+    fd::entrarEnteros(r, std::span<const int32_t>(x.anchos, size_t(std::clamp(x.columnas, 0, 10))));
+}
+
+void TDFicheroJ4m::Filas(const Comando& c, TValorMultiple& r) {
+    const GraficaInforme* b = Bloque(fd::entero(&c, 0, 0));
+    if (!b)
+        return vacioEnteros(r);
+    fd::entrarEnteros(r, b->Grupo(fd::entero(&c, 1, 0)).filas);
+}
+
+void TDFicheroJ4m::EtiquetaCasilla(const Comando& c, TValorMultiple& r) {
+    const Celda k = celda(c);
+    const GraficaInforme* b = Bloque(k.g);
+    if (!b)
+        return vacioTexto(r);
+    fd::entrarTexto(r, b->Casilla(k.grupo, k.fila, k.columna).etiqueta);
+}
+
+void TDFicheroJ4m::CaracteristicasCasilla(const Comando& c, TValorMultiple& r) {
+    const Celda k = celda(c);
+    const GraficaInforme* b = Bloque(k.g);
+    if (!b)
+        return vacioEnteros(r);
+    const auto& x = b->Casilla(k.grupo, k.fila, k.columna).caracteristicas;
+    if (x.empty())
+        return vacioEnteros(r);
+    fd::entrarEnteros(r, x);
+}
+
+void TDFicheroJ4m::ValoresCasilla(const Comando& c, TValorMultiple& r) {
+    const Celda k = celda(c);
+    const GraficaInforme* b = Bloque(k.g);
+    if (!b)
+        return vacioDobles(r);
+    const CasillaInforme& x = b->Casilla(k.grupo, k.fila, k.columna);
+    if (x.propiedad < 0)
+        return vacioDobles(r);
+    if (x.tabla == fd::kPaginaPeriodo)
+        return fx::analyser::ValoresPorRegistro(generador_->Fichero(), x.propiedad, r);
+    TValorMultiple m;
+    generador_->LeerValores(x.tabla, x.propiedad, &m);
+    if (m.ObtNumArrays() == 0)
+        return vacioDobles(r);
+    m.Posicionar(0);
+    int tamanyo = 0, numero = 0;
+    m.DameTamanyo(&tamanyo, &numero);
+    r.EntrarValor(m.DamePuntero(), tamanyo, numero, m.DameTipo());
+}
+
+
+void TDFicheroJ4m::UnidadCasilla(const Comando& c, TValorMultiple& r) {
+    const Celda k = celda(c);
+    const GraficaInforme* b = Bloque(k.g);
+    if (!b)
+        return vacioTexto(r);
+    const auto [t, p] = fx::analyser::FuenteUnidad(*b, k.grupo, k.columna, k.fila);
+    generador_->LeerUnidades(t, p, &r);
+}
+
+void TDFicheroJ4m::DecimalesCasilla(const Comando& c, TValorMultiple& r) {
+    const Celda k = celda(c);
+    const GraficaInforme* b = Bloque(k.g);
+    if (!b)
+        return;
+    const auto [t, p] = fx::analyser::FuenteUnidad(*b, k.grupo, k.columna, k.fila);
+    if (t >= 0 && p >= 0)
+        generador_->LeerDecimales(t, p, &r);
+}
+
+// --- the export list ---
+
+void TDFicheroJ4m::PropiedadesPack(const Comando&, TValorMultiple& r) {
+    if (exportar_.empty())
+        return vacioEnteros(r);
+    fd::entrarEnteros(r, exportar_);
+}
+
+void TDFicheroJ4m::NombrePack(const Comando&, TValorMultiple& r) { fd::entrarTexto(r, texto(50219)); }
+
+void TDFicheroJ4m::NombreColumna(const Comando& c, TValorMultiple& r) {
+    const int t = fd::entero(&c, 1, 0), p = fd::entero(&c, 2, 0);
+    if (t == fd::kPaginaUnidades)
+        fd::entrarTexto(r, texto(p == 1 ? 50511 : p == 2 ? 50512 : 50513));
+    else if (t == fd::kPaginaPeriodo)
+        fd::entrarTexto(r, texto(1385));
+    else if (t < 0 || t >= GetPagesNumber())
+        fd::entrarTexto(r, "");
+    else
+        fd::entrarTexto(r, GetPageName(t) + "/" + GetPropertyName(t, p));
+}
+
+void TDFicheroJ4m::ClaseColumna(const Comando& c, TValorMultiple& r) {
+    fd::entrarEntero(r, fd::entero(&c, 1, 0) == fd::kPaginaUnidades ? 7 : 0);
+}
+
+} // namespace fx::meanfile

@@ -1,0 +1,89 @@
+#pragma once
+// The STD driver's table generator: loads one STD file, orders an event file's records, builds the catalogue
+// and publishes it as the logical table; the driver object forwards every read to it.
+
+#include "drivers/common/TFileGen.h"
+#include "drivers/std/catalogue/stdcatalogue.h"
+
+#include <memory>
+#include <string>
+
+class TArmonicos;
+class TFileSTD;
+namespace fx::stdfile {
+class AnalisisOndas;
+class LecturasArmonicas;
+}
+
+class TFileGenSTD : public TFileGen {
+public:
+    // Loads the file at `ruta`; the reader's TSYExcepcion (50000-50010) leaves the constructor.
+    explicit TFileGenSTD(const std::string& ruta);
+    ~TFileGenSTD() override;
+
+    TFileMem* DameFichero() override;
+    // Takes an STD reader in place of the one held (the catalogue stays as built). A null or non-STD parser
+    // changes nothing (a non-STD one is deleted, as ownership passed); answers the reader held afterwards.
+    TFileMem* ModFichero(TFileMem* fichero) override;
+
+    // Pages and properties are page and variable indices of the logical table, or the special numbers -1, -2,
+    // -3, -4, 1000, 1001, 1525 and 13000 of the file-driver command set.
+    void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) override;
+    void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
+    void LeerInfoRegistros(TValorMultiple* resultado) override;
+    void LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) override;
+    void LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) override;
+    void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) override;
+    void LeerIntervalos(int pagina, int propiedad, TValorMultiple* resultado) override;
+    void LeerEtiquetas(int pagina, int propiedad, TValorMultiple* resultado) override;
+    void LeerDecimales(int pagina, int propiedad, TValorMultiple* resultado) override;
+
+    int Reservado1() override { return 0; }
+    int Reservado2() override { return 0; }
+    int Reservado3() override { return 0; }
+    int Reservado4() override { return 0; }
+    int Reservado5() override { return 0; }
+    int Reservado6() override { return 0; }
+
+    // The reader, never null.
+    TFileSTD& Fichero() { return *fichero_; }
+    const TFileSTD& Fichero() const { return *fichero_; }
+    const fx::stdfile::TCatalogoSTD& DameCatalogo() const { return catalogo_; }
+
+    // Catalogue look-ups (TCatalogoSTD).
+    int ContarPosiciones(int categoria) const { return catalogo_.ContarPosiciones(categoria); }
+    bool CategoriaOcupada(int categoria) const { return catalogo_.CategoriaOcupada(categoria); }
+    int DamePosicion(int categoria, int n) const { return catalogo_.DamePosicion(categoria, n); }
+    int DameCategoria(int pagina) const { return catalogo_.DameCategoria(pagina); }
+    bool EsPagina(int pagina) const { return catalogo_.EsPagina(pagina); }
+    int DamePagina(int categoria) const { return catalogo_.DamePagina(categoria); }
+    int DameVariable(int categoria, int posicion) const { return catalogo_.DameVariable(categoria, posicion); }
+    fx::stdfile::Celda CodigoACategoria(int descriptor) const { return catalogo_.CodigoACategoria(descriptor); }
+    static int CategoriaACodigo(int categoria, int posicion) {
+        return fx::stdfile::CategoriaACodigo(categoria, posicion);
+    }
+    int DamePorcentajeDistribucion() const { return catalogo_.DamePorcentajeDistribucion(); }
+
+    // IGNORARCALCULADAS and ARMPRIORITY (HKCU Software\Tessaly\Fluxara, created as 0 when missing).
+    static bool LeerIgnorarCalculadas();
+    static int LeerPrioridadArmonicos();
+
+    // The file header listing (command 10019).
+    void DescribirCabecera(TValorMultiple& resultado) const;
+
+    // The harmonic analysis of the file's wave forms; null when the file has no wave-form array.
+    const TArmonicos* DameArmonicos() const;
+
+    // The rows of the harmonics and statistics pages in the reads of names, units, decimals, times, intervals,
+    // labels and definitions (stdreads.h); without them the general rules answer every read.
+    fx::stdfile::LecturasArmonicas* DameLecturasArmonicas() const { return lecturasArmonicas_.get(); }
+    void ModLecturasArmonicas(std::unique_ptr<fx::stdfile::LecturasArmonicas> lecturas);
+
+private:
+    std::unique_ptr<TFileSTD> fichero_;
+    fx::stdfile::TCatalogoSTD catalogo_;
+    // After the file, so that it goes before the file it reads.
+    std::unique_ptr<fx::stdfile::AnalisisOndas> analisis_;
+    // Last, so that it goes before the file and the catalogue it reads.
+    std::unique_ptr<fx::stdfile::LecturasArmonicas> lecturasArmonicas_;
+};

@@ -1,0 +1,265 @@
+#include "drivers/std/reader/TFileSTD.h"
+
+#include "drivers/std/reader/stdformat.h"
+#include "drivers/std/reader/stdrecords.h"
+#include "drivers/std/reader/textos.h"
+#include "framework/values/TTiempo.h"
+#include "platform/datetime.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
+#include <unistd.h>
+
+using namespace fx::stdfile;
+
+namespace {
+constexpr const char* kClave = "Software\\Tessaly\\Fluxara";
+
+// Read over a default of 0 when the key existed, and written back, so a missing value exists afterwards.
+bool leerDescartarIncompletos() {
+    auto clave = fx::settings::Key::create(fx::settings::Scope::User, kClave);
+    if (!clave)
+        return false;
+    int32_t v = clave.createdNow() ? 0 : clave.readDword("DESCARTARINCOMPLETOS").value_or(0);
+    clave.writeDword("DESCARTARINCOMPLETOS", v);
+    return v != 0;
+}
+
+void escribirTodo(int fd, const std::string& texto) {
+    size_t hecho = 0;
+    while (hecho < texto.size()) {
+        ssize_t n = ::write(fd, texto.data() + hecho, texto.size() - hecho);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        hecho += static_cast<size_t>(n);
+    }
+}
+} // namespace
+
+TFileSTD::TFileSTD(int tag, std::string nombre) : TFileMem(tag, std::move(nombre)) {
+    Formato = kFormato;
+    descartarIncompletos_ = leerDescartarIncompletos();
+    registros_.reserve(256);
+    fueraDeLimites_ = LeerOpcion("OUTOFLIMITS");
+}
+
+TFileSTD::~TFileSTD() = default;
+
+bool TFileSTD::LeerOpcion(const char* nombre) {
+    auto clave = fx::settings::Key::open(fx::settings::Scope::User, kClave);
+    return clave && clave.readDword(nombre).value_or(0) != 0;
+}
+
+std::string TFileSTD::RutaLog() {
+    std::string carpeta = fx::files::dataFolder();
+    return carpeta.empty() ? std::string() : carpeta + "/ZRK.TXT";
+}
+
+const TRegSTD* TFileSTD::DameRegistro(int registro) const {
+    if (registro < 0 || static_cast<size_t>(registro) >= registros_.size())
+        return nullptr;
+    return &registros_[static_cast<size_t>(registro)];
+}
+
+TValor* TFileSTD::DameValor(int, int) const { return nullptr; }
+
+int TFileSTD::DameNumeroVariables(int) const { return cabecera_ ? cabecera_->DameNumeroDescriptoresRegistro() : -1; }
+
+int TFileSTD::DameSizeRegistro(int) const { return cabecera_ ? cabecera_->DameTamanyoRegistro() : -1; }
+
+int TFileSTD::DameSizeCabecera() const { return cabecera_ ? cabecera_->DameTamanyoCabecera() : -1; }
+
+int TFileSTD::DameTamanyoTipo(int descriptor) { return fx::stdfile::DameTamanyoTipo(descriptor); }
+
+int TFileSTD::BuscarDescriptor(int codigo, int tipo, bool registros) const {
+    return cabecera_ ? cabecera_->BuscarDescriptor(codigo, tipo, registros) : -1;
+}
+
+bool TFileSTD::EsFicheroEventos() const { return cabecera_ && fx::stdfile::EsFicheroEventos(*cabecera_); }
+
+bool TFileSTD::EsFicheroSemanal() const {
+    if (!cabecera_)
+        return false;
+    for (int c : {877, 878, 879, 880})
+        if (!cabecera_->TieneCodigoRegistro(c))
+            return false;
+    return true;
+}
+
+int TFileSTD::DameMilisegundos(const TRegSTD& registro) const { return fx::stdfile::DameMilisegundos(registro); }
+
+uint32_t TFileSTD::DameRechazados(int motivo) const {
+    return motivo >= 0 && static_cast<size_t>(motivo) < porMotivo_.size() ? porMotivo_[motivo] : 0;
+}
+
+TTiempo TFileSTD::Expandir(uint32_t palabra) const {
+    auto c = DescomprimirSystemTime(palabra, parametros_.anyoBase);
+    return TTiempo(c.year, c.month, c.day, c.hour, c.minute, c.second, -1);
+}
+
+int TFileSTD::DamePeriodo() const {
+    if (periodo_ == 0 || periodo_ == Parametros::kPeriodoDesconocido) {
+        periodo_ = Parametros::kPeriodoDesconocido;
+        if (registros_.size() >= 2) {
+            TTiempo d = Expandir(registros_[1].DameTiempo()).Difference(Expandir(registros_[0].DameTiempo()));
+            int64_t s = int64_t(d.Dia) * 86400 + d.Hora * 3600 + d.Minuto * 60 + d.Segundo;
+            int64_t p = d.Milisegundo == -1 ? s : -(s * 1000 + d.Milisegundo);
+            periodo_ = static_cast<int32_t>(std::clamp<int64_t>(p, INT32_MIN, INT32_MAX));
+        } else if (registros_.size() == 1 && EsFicheroSemanal()) {
+            periodo_ = 604800;
+        }
+    }
+    return periodo_;
+}
+
+void TFileSTD::OrdenarRegistros() {
+    struct Clave {
+        double tiempo;
+        int fase;
+        size_t indice;
+    };
+    std::vector<Clave> claves;
+    claves.reserve(registros_.size());
+    for (size_t i = 0; i < registros_.size(); ++i) {
+        const TRegSTD& r = registros_[i];
+        int64_t tercero = r.TieneValor(2) ? aEntero64(r.DameDouble(2)) : 0;
+        claves.push_back({r.DameTiempo() + DameMilisegundos(r) / 1000.0, int((tercero >> 12) & 0xF), i});
+    }
+    std::stable_sort(claves.begin(), claves.end(), [](const Clave& a, const Clave& b) {
+        return a.tiempo < b.tiempo || (a.tiempo == b.tiempo && a.fase < b.fase);
+    });
+    std::vector<TRegSTD> ordenados;
+    ordenados.reserve(registros_.size());
+    for (const auto& c : claves)
+        ordenados.push_back(registros_[c.indice]);
+    registros_.swap(ordenados);
+}
+
+void TFileSTD::vaciar() {
+    cabecera_.reset();
+    indice_ = IndiceCodigos();
+    registros_.clear();
+    bytes_ = fx::filebase::Bytes();
+    parametros_ = Parametros();
+    periodo_ = Parametros::kPeriodoDesconocido;
+    eventos_ = maximaDemanda_ = false;
+    rechazados_ = 0;
+    porMotivo_.clear();
+    NumeroRegistros = 0;
+}
+
+void TFileSTD::CargarFichero(const std::string& nombre) {
+    if (int fallo = Cargar(nombre))
+        TFileMem::LanzarExcepcion(fx::rekord::textos(), fx::rekord::kCategoriaFicheros, fallo,
+                                  fx::rekord::kFnCargarFichero);
+}
+
+int TFileSTD::Cargar(const std::string& nombre) {
+    using namespace fx::rekord;
+    vaciar();
+    fx::filebase::OpenError error;
+    auto fichero = fx::filebase::InputFile::open(nombre, error);
+    if (error != fx::filebase::OpenError::None)
+        return static_cast<int>(error);
+
+    // The header first, so that a file that is no STD file is refused before it is read whole.
+    uint8_t fijo[22];
+    size_t leidos = fichero.readAt(0, fijo, sizeof fijo);
+    std::vector<uint8_t> prefijo;
+    if (leidos == sizeof fijo) {
+        prefijo.resize(std::max<size_t>(sizeof fijo, be16(fijo + 18)));
+        prefijo.resize(fichero.readAt(0, prefijo.data(), prefijo.size()));
+    }
+    FalloCabecera falloCabecera;
+    auto cabecera = TCabSTD::Leer(prefijo, falloCabecera);
+    if (!cabecera)
+        return kRegistrosCorruptos;
+    if (cabecera->DameTamanyoRegistro() < 1)
+        return kRegistrosCorruptos;
+
+    if (!fichero.readAll(bytes_))
+        return kSinMemoria;
+    const bool cerrado = fichero.close();
+
+    Registros leidosRegistros;
+    Opciones opciones;
+    opciones.descartarIncompletos = descartarIncompletos_;
+    FalloRegistros fallo;
+    try {
+        fallo = LeerRegistros(*cabecera, std::span<const uint8_t>(bytes_.data.get(), bytes_.size), opciones,
+                              leidosRegistros);
+    } catch (const std::bad_alloc&) {
+        vaciar();
+        return kSinMemoria;
+    }
+    if (fallo != FalloRegistros::Ninguno) {
+        vaciar();
+        return fallo == FalloRegistros::Vacio ? kFicheroVacio : kRegistrosCorruptos;
+    }
+
+    cabecera_ = std::move(cabecera);
+    indice_ = IndiceCodigos(*cabecera_);
+    parametros_ = cabecera_->DameParametros();
+    parametros_.puntosOnda = leidosRegistros.puntosOnda;
+    periodo_ = parametros_.periodo;
+    registros_ = std::move(leidosRegistros.registros);
+    eventos_ = leidosRegistros.eventos;
+    maximaDemanda_ = leidosRegistros.maximaDemanda;
+    rechazados_ = leidosRegistros.rechazados;
+    porMotivo_.assign(std::begin(leidosRegistros.porMotivo), std::end(leidosRegistros.porMotivo));
+
+    if (cabecera_->DameUTC() == 1)
+        convertirUTC();
+    escribirLog();
+
+    if (!cerrado) {
+        vaciar();
+        return kErrorCierre;
+    }
+    NumeroRegistros = static_cast<int32_t>(registros_.size());
+    return 0;
+}
+
+void TFileSTD::convertirUTC() {
+    const int base = parametros_.anyoBase;
+    for (auto& r : registros_) {
+        fx::datetime::Civil c = DescomprimirSystemTime(r.DameTiempo(), base);
+        if (fx::datetime::utcToLocal(c))
+            r.ModTiempo(ComprimirSystemTime(c, base));
+    }
+}
+
+void TFileSTD::escribirLog() const {
+    // Lines end as the log has always been written: CR CR LF.
+    static constexpr const char* kFinLinea = "\r\r\n";
+    std::string texto;
+    if (eventos_) {
+        if (rechazados_ == 0)
+            return;
+        texto = "Errors " + std::to_string(rechazados_) + kFinLinea;
+    } else {
+        const int periodo = DamePeriodo();
+        for (size_t j = 0; j + 1 < registros_.size(); ++j) {
+            TTiempo a = Expandir(registros_[j].DameTiempo());
+            TTiempo d = Expandir(registros_[j + 1].DameTiempo()).Difference(a);
+            int64_t s = int64_t(d.Dia) * 86400 + d.Hora * 3600 + d.Minuto * 60 + d.Segundo;
+            if (s != periodo)
+                texto += a.ObtTexto(' ', '.', 0, 0, -1) + kFinLinea;
+        }
+        texto += "Errors = " + std::to_string(rechazados_) + kFinLinea;
+    }
+    std::string ruta = RutaLog();
+    if (ruta.empty())
+        return;
+    int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return; // the log is best effort
+    escribirTodo(fd, texto);
+    ::close(fd);
+}

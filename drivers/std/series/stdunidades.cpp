@@ -1,0 +1,122 @@
+#include "drivers/std/series/stdunidades.h"
+
+#include "drivers/std/reader/TCabSTD.h"
+#include "drivers/std/catalogue/stdqueries.h"
+#include "drivers/std/reader/textos.h"
+#include "drivers/std/reader/textos_partes.h"
+#include "platform/settings.h"
+
+namespace fx::stdfile {
+
+namespace {
+
+// Texts of a magnitude's five prefixes, from micro to mega.
+constexpr int kTextosTension = 50515;
+constexpr int kTextosCorriente = 50520;
+constexpr int kTextosPotencia = 50525;
+constexpr int kTextoDesconocida = 50999;
+constexpr size_t kBufferUnidad = 38;
+
+const fx::strings::Entry kTextos[] = {
+    {50515, "uV"}, {50516, "mV"}, {50517, "V"}, {50518, "kV"}, {50519, "MV"},
+    {50520, "uA"}, {50521, "mA"}, {50522, "A"}, {50523, "kA"}, {50524, "MA"},
+    {50525, "uW"}, {50526, "mW"}, {50527, "W"}, {50528, "kW"}, {50529, "MW"},
+    {50530, "uvar"}, {50531, "mvar"}, {50532, "var"}, {50533, "kvar"}, {50534, "Mvar"},
+    {50535, "uVA"}, {50536, "mVA"}, {50537, "VA"}, {50538, "kVA"}, {50539, "MVA"},
+    {50540, "uWh"}, {50541, "mWh"}, {50542, "Wh"}, {50543, "kWh"}, {50544, "MWh"},
+    {50545, "uvarh"}, {50546, "mvarh"}, {50547, "varh"}, {50548, "kvarh"}, {50549, "Mvarh"},
+    {50550, "%"},
+    {50551, "%VL1"}, {50552, "%VL2"}, {50553, "%VL3"}, {50554, "%IL1"}, {50555, "%IL2"}, {50556, "%IL3"},
+    {50558, "Hz"},
+    {50559, "Pst"},
+    {50561, "%Vn"},
+    {50577, "Plt"},
+    {50578, "%V THD"}, {50579, "%V d"}, {50580, "%I THD"}, {50581, "%I d"},
+    {1708, "Sec"},
+    {50999, "?"},
+};
+
+} // namespace
+
+std::string TextoUnidad(int id) { return fx::rekord::textos().load(id, kBufferUnidad); }
+
+// With a choice, its text; without, the text of the file's power of ten.
+Unidad DameUnidad(int textos, int eleccion, int exponente) {
+    if (eleccion >= 1)
+        return {TextoUnidad(eleccion <= 5 ? textos + eleccion - 1 : kTextoDesconocida), 3 * eleccion - 9};
+    int prefijo = 2; // the base unit
+    switch (exponente) {
+    case -6: prefijo = 0; break;
+    case -3: prefijo = 1; break;
+    case 3: prefijo = 3; break;
+    case 6: prefijo = 4; break;
+    }
+    return {TextoUnidad(textos + prefijo), exponente};
+}
+
+
+Elecciones LeerUnidadesDecimales() {
+    Elecciones e;
+    const auto clave = fx::settings::Key::create(fx::settings::Scope::User, kClaveFluxara);
+    if (!clave)
+        return e;
+    struct Valor {
+        const char* nombre;
+        int32_t Elecciones::*campo;
+    };
+    static constexpr Valor kValores[] = {
+        {"UNIDADV", &Elecciones::UNIDADV},
+        {"UNIDADA", &Elecciones::UNIDADA},
+        {"UNIDADW", &Elecciones::UNIDADW},
+        {"UNIDADVAR", &Elecciones::UNIDADVAR},
+        {"UNIDADVA", &Elecciones::UNIDADVA},
+        {"UNIDADWH", &Elecciones::UNIDADWH},
+        {"UNIDADVARH", &Elecciones::UNIDADVARH},
+        {"UNIDADAN", &Elecciones::UNIDADAN},
+        {"UNIDADDISTORSION", &Elecciones::UNIDADDISTORSION},
+        {"DECIMALESV", &Elecciones::DECIMALESV},
+        {"DECIMALESA", &Elecciones::DECIMALESA},
+        {"DECIMALESW", &Elecciones::DECIMALESW},
+        {"DECIMALESVAR", &Elecciones::DECIMALESVAR},
+        {"DECIMALESVA", &Elecciones::DECIMALESVA},
+        {"DECIMALESWH", &Elecciones::DECIMALESWH},
+        {"DECIMALESVARH", &Elecciones::DECIMALESVARH},
+        {"DECIMALESAN", &Elecciones::DECIMALESAN},
+        {"DECIMALESDISTORSION", &Elecciones::DECIMALESDISTORSION},
+    };
+    for (const Valor& v : kValores)
+        e.*v.campo = clave.dword(v.nombre, 0);
+    return e;
+}
+
+int IndiceUnidad(int exponente) {
+    return exponente == Parametros::kAusente ? 3 : exponente / 3 + 3;
+}
+
+int PotenciaMostrada(int exponente, int eleccion, bool pasoExponente) {
+    const int ajustado = AjustarExponente(exponente);
+    int r = pasoExponente && exponente != Parametros::kAusente ? exponente - ajustado : 0;
+    if (eleccion >= 1)
+        r += 3 * IndiceUnidad(ajustado) - 3 * eleccion;
+    return r;
+}
+
+Unidad DameUnidadV(const Parametros& p, const Elecciones& e) {
+    return DameUnidad(kTextosTension, e.UNIDADV, AjustarExponente(p.exponenteTension));
+}
+
+Unidad DameUnidadA(const Parametros& p, const Elecciones& e) {
+    return DameUnidad(kTextosCorriente, e.UNIDADA, AjustarExponente(p.exponenteCorriente));
+}
+
+Unidad DameUnidadW(const Parametros& p, const Elecciones& e) {
+    return DameUnidad(kTextosPotencia, e.UNIDADW, AjustarExponente(p.exponentePotencia));
+}
+
+Unidad DameUnidadAN(const Parametros& p, const Elecciones& e) {
+    return DameUnidad(kTextosCorriente, e.UNIDADAN, AjustarExponente(p.exponenteNeutro));
+}
+
+} // namespace fx::stdfile
+
+std::span<const fx::strings::Entry> fx::rekord::textosUnidades() { return fx::stdfile::kTextos; }

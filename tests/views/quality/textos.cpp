@@ -1,0 +1,14 @@
+// The string table a library that links the quality forms gives them: their texts and the filter dialogs'.
+#include "views/quality/forms/TextosNormas.h"
+
+#include <vector>
+
+const fx::strings::Table& fx::views::textosLibreria() {
+    static const std::vector<fx::strings::Entry> e = [] {
+        std::vector<fx::strings::Entry> v = textosFiltros();
+        v.insert(v.end(), fx::quality::textosNormas().begin(), fx::quality::textosNormas().end());
+        return v;
+    }();
+    static const fx::strings::Table t("quality_forms_tests", e.data(), e.size());
+    return t;
+}
