@@ -17,6 +17,7 @@
 #include "platform/strings.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace fx::fluxara {
 
@@ -48,6 +49,13 @@ struct DriverSuelto {
 };
 
 void borrarEntrada(std::vector<std::string>& lista, size_t i) { lista.erase(lista.begin() + static_cast<long>(i)); }
+
+// A path absolute (from the current folder) and without "." and ".." steps or doubled separators.
+std::string normalizada(const std::string& ruta) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(ruta, ec);
+    return (ec ? std::filesystem::path(ruta) : p).lexically_normal().string();
+}
 
 // A stored size that is no number counts as 0.
 int64_t tamanoGuardado(const std::string& texto) { return fx::numbers::parseInt(texto).value_or(0); }
@@ -112,10 +120,9 @@ bool NucleoPrincipal::AbrirFichero(const std::string& ruta) {
 
 Apertura NucleoPrincipal::AbrirORecargar(const std::string& ruta, bool descartar) {
     const int64_t tamano = TamanoFichero(ruta);
-    // Paths are compared as they are: on this system two names that differ in case are two files.
-    const auto donde = std::find(FicherosAbiertos.begin(), FicherosAbiertos.end(), ruta);
+    const int donde = PosicionAbierto(ruta);
     fx::messages::Busy espera;
-    if (donde == FicherosAbiertos.end()) {
+    if (donde < 0) {
         if (AbrirFichero(ruta)) {
             anotar(ruta, tamano, descartar);
             return Apertura::Nueva;
@@ -123,7 +130,7 @@ Apertura NucleoPrincipal::AbrirORecargar(const std::string& ruta, bool descartar
         return FicherosAbiertos.size() >= kMaximoFicheros ? Apertura::Limite : Apertura::Fallida;
     }
 
-    const size_t i = static_cast<size_t>(donde - FicherosAbiertos.begin());
+    const size_t i = static_cast<size_t>(donde);
     const bool estabaDescartando = IncompletosFicheros[i] == "1";
     if (tamano == tamanoGuardado(TamanosFicheros[i]) && estabaDescartando == descartar)
         return Apertura::SinCambio;
@@ -144,6 +151,14 @@ Apertura NucleoPrincipal::AbrirORecargar(const std::string& ruta, bool descartar
     entrarDriver(driver, ruta);
     anotar(ruta, tamano, descartar);
     return Apertura::Recargada;
+}
+
+int NucleoPrincipal::PosicionAbierto(const std::string& ruta) const {
+    const std::string buscada = normalizada(ruta);
+    for (size_t i = 0; i < FicherosAbiertos.size(); ++i)
+        if (normalizada(FicherosAbiertos[i]) == buscada)
+            return static_cast<int>(i);
+    return -1;
 }
 
 bool NucleoPrincipal::AbrirFicheros(const std::vector<std::string>& rutas, bool descartar) {

@@ -132,10 +132,8 @@ int Automatizacion::abrir(const std::string& ruta, bool simple) {
         [[fallthrough]];
     case Apertura::Recargada:
         return static_cast<int>(nucleo_.FicherosAbiertos.size()) - 1;
-    case Apertura::SinCambio: {
-        const auto& f = nucleo_.FicherosAbiertos;
-        return static_cast<int>(std::find(f.begin(), f.end(), ruta) - f.begin());
-    }
+    case Apertura::SinCambio:
+        return nucleo_.PosicionAbierto(ruta);
     case Apertura::Limite:
         parada_ = true;
         return -1;

@@ -1,13 +1,15 @@
 #include "main/instancia.h"
 
+#include "main/registro.h"
 #include "main/traspaso.h"
+#include "platform/clock.h"
+#include "platform/settings.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -28,6 +30,8 @@ constexpr const char* kMensajeAlzar = "RAISE\n";
 constexpr const char* kMensajeAcciones = "ACTIONS\n";
 constexpr const char* kRespuesta = "DONE\n";
 constexpr qsizetype kLargoMensaje = 16;
+// How often a second start tries again for the hand-over lock and the connection [ms].
+constexpr int kSondeo_ms = 20;
 
 bool carpetaPrivada(const std::string& carpeta, std::string* error) {
     if (::mkdir(carpeta.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -47,6 +51,47 @@ bool carpetaPrivada(const std::string& carpeta, std::string* error) {
 
 int abrirCerrojo(const std::string& ruta) {
     return ::open(ruta.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+// Waits on the thread's event loop until `listo` answers true, at most `espera_ms` on the suite's clock. `listo`
+// is asked again every `sondeo_ms` (for what no signal announces) and whenever `avisado` is called; `conectar`
+// connects signals to it with `contexto` as their context, so that they end with the wait. False when the time
+// ran out first.
+using Conectar = std::function<void(QObject& contexto, const std::function<void()>& avisado)>;
+bool esperarHasta(int espera_ms, int sondeo_ms, const std::function<bool()>& listo, const Conectar& conectar = {}) {
+    if (listo())
+        return true;
+    QObject contexto;
+    QEventLoop bucle;
+    bool hecho = false, vencido = false;
+    auto mirar = [&] {
+        if (!hecho && !vencido && listo()) {
+            hecho = true;
+            bucle.quit();
+        }
+    };
+    fx::Timer plazo;
+    plazo.setSingleShot(true);
+    plazo.onTimeout([&] {
+        vencido = true;
+        bucle.quit();
+    });
+    fx::Timer sondeo;
+    sondeo.onTimeout(mirar);
+    plazo.start(std::max(espera_ms, 0));
+    if (sondeo_ms > 0)
+        sondeo.start(sondeo_ms);
+    if (conectar)
+        conectar(contexto, mirar);
+    while (!hecho && !vencido)
+        bucle.exec();
+    return hecho;
+}
+
+int esperaTraspaso_ms() {
+    auto clave = fx::settings::Key::open(fx::settings::Scope::User, kClaveFluxara);
+    const auto valor = clave ? clave.readDword("ESPERATRASPASO") : std::nullopt;
+    return valor && *valor > 0 ? static_cast<int>(*valor) : InstanciaUnica::kEsperaTraspaso_ms;
 }
 
 bool mismoUsuario(qintptr descriptor) {
@@ -77,9 +122,14 @@ struct InstanciaUnica::Impl {
     int cerrojo = -1;
     std::unique_ptr<QLocalServer> servidor;
     std::function<void()> alzar;
-    std::function<void()> acciones;
-    std::deque<QPointer<QLocalSocket>> listas; // senders of hand-overs waiting for their list to run
+    std::function<void(const std::string&)> acciones;
+    std::string lista;               // where a second start writes its hand-over
+    std::deque<std::string> tomadas; // taken lists waiting for their run
+    int numeroTomadas = 0;
     bool ejecutando = false;
+
+    // Moves the hand-over list aside, so that the next start may write its own; empty when there is none.
+    std::string tomar();
 
     void aceptar();
     void leer(QLocalSocket* s);
@@ -118,9 +168,11 @@ bool InstanciaUnica::escuchar(std::string* error) {
     return true;
 }
 
-void InstanciaUnica::atender(std::function<void()> alzar, std::function<void()> acciones) {
+void InstanciaUnica::atender(std::function<void()> alzar, std::function<void(const std::string&)> acciones,
+                             std::string lista) {
     impl_->alzar = std::move(alzar);
     impl_->acciones = std::move(acciones);
+    impl_->lista = std::move(lista);
     if (!impl_->servidor)
         return;
     QObject::connect(impl_->servidor.get(), &QLocalServer::newConnection, impl_->servidor.get(),
@@ -158,28 +210,42 @@ void InstanciaUnica::Impl::leer(QLocalSocket* s) {
     } else if (mensaje == kMensajeAcciones) {
         if (alzar)
             alzar();
-        listas.emplace_back(s);
-        // Not inside the socket's handler: the list may open windows and message boxes.
-        QTimer::singleShot(0, servidor.get(), [this] { siguienteLista(); });
+        // Taken and answered at once: the sender does not wait for the run, which may take long or stop at a
+        // message box.
+        std::string tomada = tomar();
+        s->write(kRespuesta);
+        s->disconnectFromServer();
+        if (!tomada.empty()) {
+            tomadas.push_back(std::move(tomada));
+            // Not inside the socket's handler: the list may open windows and message boxes.
+            QTimer::singleShot(0, servidor.get(), [this] { siguienteLista(); });
+        }
     } else {
         s->abort();
     }
 }
 
+std::string InstanciaUnica::Impl::tomar() {
+    if (lista.empty())
+        return {};
+    const std::string tomada =
+        lista + ".taken-" + std::to_string(::getpid()) + "-" + std::to_string(++numeroTomadas);
+    if (::rename(lista.c_str(), tomada.c_str()) != 0)
+        return {}; // none written, or the sender withdrew it
+    return tomada;
+}
+
 void InstanciaUnica::Impl::siguienteLista() {
     if (ejecutando)
         return;
-    while (!listas.empty()) {
-        QPointer<QLocalSocket> s = listas.front();
-        listas.pop_front();
+    while (!tomadas.empty()) {
+        const std::string tomada = tomadas.front();
+        tomadas.pop_front();
         ejecutando = true;
         if (acciones)
-            acciones();
+            acciones(tomada);
         ejecutando = false;
-        if (s) {
-            s->write(kRespuesta);
-            s->disconnectFromServer();
-        }
+        ::unlink(tomada.c_str());
     }
 }
 
@@ -195,12 +261,13 @@ void InstanciaUnica::soltar() {
 }
 
 bool InstanciaUnica::avisar(Aviso aviso, const std::function<bool(std::string*)>& escribir, std::string* error,
-                            int esperaConexion_ms) {
+                            int esperaConexion_ms, int espera_ms, const std::function<bool()>& retirar) {
     auto fallo = [&](std::string porque) {
         if (error)
             *error = std::move(porque);
         return false;
     };
+    const std::string plazo = " within " + std::to_string(espera_ms) + " ms";
     int cerrojo = -1;
     struct Soltar {
         int& fd;
@@ -211,46 +278,69 @@ bool InstanciaUnica::avisar(Aviso aviso, const std::function<bool(std::string*)>
     } soltarCerrojo{cerrojo};
     if (aviso == Aviso::Acciones) {
         cerrojo = abrirCerrojo(impl_->carpeta + "/handover.lock");
-        if (cerrojo < 0 || ::flock(cerrojo, LOCK_EX) != 0)
-            return fallo("cannot take the hand-over lock in " + impl_->carpeta);
+        if (cerrojo < 0)
+            return fallo("cannot open the hand-over lock in " + impl_->carpeta);
+        // A start whose first instance does not answer holds it until its own wait ends.
+        if (!esperarHasta(espera_ms, kSondeo_ms, [&] { return ::flock(cerrojo, LOCK_EX | LOCK_NB) == 0; }))
+            return fallo("another start is still handing over to the running Fluxara, and did not finish" + plazo);
         if (escribir && !escribir(error))
             return false;
     }
 
     QLocalSocket s;
-    QDeadlineTimer plazo(esperaConexion_ms);
-    for (;;) {
-        s.connectToServer(QString::fromStdString(impl_->socket));
-        if (s.waitForConnected(static_cast<int>(std::max<qint64>(plazo.remainingTime(), 0))))
-            break;
-        if (plazo.hasExpired())
-            return fallo("the running Fluxara does not answer on " + impl_->socket + ": " +
-                         s.errorString().toStdString());
-        // The first instance holds its lock but is not listening yet.
-        QThread::msleep(20);
+    const QString nombre = QString::fromStdString(impl_->socket);
+    // The first instance may hold its lock before it listens: the connection is tried again until it serves.
+    const bool conectado = esperarHasta(
+        esperaConexion_ms, kSondeo_ms,
+        [&] {
+            if (s.state() == QLocalSocket::UnconnectedState)
+                s.connectToServer(nombre);
+            return s.state() == QLocalSocket::ConnectedState;
+        },
+        [&](QObject& contexto, const std::function<void()>& avisado) {
+            QObject::connect(&s, &QLocalSocket::connected, &contexto, avisado);
+        });
+    if (!conectado) {
+        if (retirar)
+            retirar();
+        return fallo("the running Fluxara does not answer on " + impl_->socket + ": " + s.errorString().toStdString());
     }
     s.write(aviso == Aviso::Alzar ? kMensajeAlzar : kMensajeAcciones);
-    if (!s.waitForBytesWritten(esperaConexion_ms))
-        return fallo("cannot send to the running Fluxara: " + s.errorString().toStdString());
-    // The answer comes once the list has run, however long that takes.
-    while (!s.canReadLine()) {
-        if (!s.waitForReadyRead(-1))
-            return fallo("the running Fluxara closed the connection before answering");
-    }
-    return s.readLine(kLargoMensaje) == kRespuesta;
+    s.flush();
+    bool cortada = false;
+    const bool respondida = esperarHasta(
+        espera_ms, 0,
+        [&] { return s.canReadLine() || cortada; },
+        [&](QObject& contexto, const std::function<void()>& avisado) {
+            QObject::connect(&s, &QLocalSocket::readyRead, &contexto, avisado);
+            QObject::connect(&s, &QLocalSocket::disconnected, &contexto, [&cortada, avisado] {
+                cortada = true;
+                avisado();
+            });
+        });
+    if (s.canReadLine())
+        return s.readLine(kLargoMensaje) == kRespuesta;
+    if (respondida)
+        return fallo("the running Fluxara closed the connection before answering");
+    if (aviso == Aviso::Acciones && retirar && !retirar())
+        return true; // taken all the same, just now
+    return fallo(std::string(aviso == Aviso::Acciones ? "the running Fluxara did not take the hand-over"
+                                                       : "the running Fluxara did not answer") +
+                 plazo + "; it may be stopped or busy");
 }
 
 int entregarASegundaInstancia(InstanciaUnica& instancia, const std::vector<std::string>& argumentos,
                               const std::string& carpetaTrabajo, const std::string& destino) {
     std::string error;
     bool hecho;
+    const int espera_ms = esperaTraspaso_ms();
     if (argumentos.empty()) {
-        hecho = instancia.avisar(InstanciaUnica::Aviso::Alzar, nullptr, &error);
+        hecho = instancia.avisar(InstanciaUnica::Aviso::Alzar, nullptr, &error, espera_ms, espera_ms);
     } else {
         const std::vector<std::string> absolutos = absolutizar(argumentos, carpetaTrabajo);
         hecho = instancia.avisar(
-            InstanciaUnica::Aviso::Acciones,
-            [&](std::string* e) { return escribirTraspaso(absolutos, destino, e); }, &error);
+            InstanciaUnica::Aviso::Acciones, [&](std::string* e) { return escribirTraspaso(absolutos, destino, e); },
+            &error, espera_ms, espera_ms, [&] { return ::unlink(destino.c_str()) == 0; });
     }
     if (!hecho) {
         std::fprintf(stderr, "fluxara: %s\n", error.c_str());

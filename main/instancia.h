@@ -1,7 +1,8 @@
 #pragma once
 // One Fluxara per user. The first instance holds a lock file and listens on a local socket, both in a folder
-// only the user can enter; a second instance asks it to come forward or to run the hand-over list, and waits
-// until it has. Hand-overs are serialised by a second lock, held from writing the list until it has run.
+// only the user can enter; a second instance asks it to come forward or to run the hand-over list, and ends as
+// soon as the first has taken the list (it runs later). Hand-overs are serialised by a second lock, held from
+// writing the list until it was taken. Every wait of the second instance is bounded, on the suite's clock.
 
 #include <functional>
 #include <memory>
@@ -29,16 +30,25 @@ public:
 
     // First instance (needs the application object): listens. Messages wait until atender().
     bool escuchar(std::string* error = nullptr);
-    // Serves the messages: `alzar` for each one, then `acciones` for a hand-over (one list at a time; the
-    // sender is answered when it has run).
-    void atender(std::function<void()> alzar, std::function<void()> acciones);
+    // Serves the messages: `alzar` for each one; for a hand-over the list at `lista` is taken (moved aside), the
+    // sender answered at once, and `acciones` later runs the taken copy, one list at a time; the copy is deleted
+    // after its run.
+    void atender(std::function<void()> alzar, std::function<void(const std::string& lista)> acciones,
+                 std::string lista);
     // Gives up the lock and the socket, so that a new process can be the first instance.
     void soltar();
 
     // Second instance: sends the message and waits for the answer. For a hand-over, `escribir` runs under the
-    // hand-over lock first and the message is sent only when it succeeded.
+    // hand-over lock first and the message is sent only when it succeeded. The lock and the answer are waited
+    // for at most `espera_ms`, the connection at most `esperaConexion_ms`. When a hand-over's answer does not
+    // come in time, `retirar` withdraws the list: true when it did (nothing will run: a failure), false when the
+    // first instance had taken it after all.
     bool avisar(Aviso aviso, const std::function<bool(std::string*)>& escribir, std::string* error = nullptr,
-                int esperaConexion_ms = 10000);
+                int esperaConexion_ms = 10000, int espera_ms = kEsperaTraspaso_ms,
+                const std::function<bool()>& retirar = nullptr);
+
+    // The default of ESPERATRASPASO [ms]: how long a second start waits for the first instance.
+    static constexpr int kEsperaTraspaso_ms = 5000;
 
     const std::string& rutaSocket() const;
 
@@ -48,7 +58,9 @@ private:
 };
 
 // A second instance's whole part: raise the first one (no arguments), or hand the arguments over, made
-// absolute from `carpetaTrabajo`, in the list at `destino`. The process's exit code: 0 on success.
+// absolute from `carpetaTrabajo`, in the list at `destino`. The waits are bounded by ESPERATRASPASO (HKCU
+// Software\Tessaly\Fluxara, [ms], default kEsperaTraspaso_ms). The process's exit code: 0 on success; a
+// failure is said on stderr.
 int entregarASegundaInstancia(InstanciaUnica& instancia, const std::vector<std::string>& argumentos,
                               const std::string& carpetaTrabajo, const std::string& destino);
 

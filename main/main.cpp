@@ -157,7 +157,8 @@ int ejecutar(int argc, char** argv) {
 
     if (instancia) {
         TFluxaraWin* v = ventana.get();
-        instancia->atender([v] { v->Alzar(); }, [v] { v->EjecutarAcciones(fx::fluxara::rutaAcciones()); });
+        instancia->atender([v] { v->Alzar(); }, [v](const std::string& lista) { v->EjecutarAcciones(lista); },
+                           fx::fluxara::rutaAcciones());
     }
     if (const char* item = std::getenv("FLUXARA_TRIGGER"); item && *item)
         elegirAlMostrar(*ventana, item);

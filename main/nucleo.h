@@ -127,6 +127,9 @@ public:
     // The step for each path in turn, each under the error display's guard, until the limit stops it; true when
     // a file was newly opened.
     bool AbrirFicheros(const std::vector<std::string>& rutas, bool descartar);
+    // The position of an open file in the lists; -1 when it is not open. Paths are compared absolute and
+    // normalised ("/d/x/../a.std" is "/d/a.std"), and case matters: on this system two names are two files.
+    int PosicionAbierto(const std::string& ruta) const;
     // Drops the entries whose driver the driver list no longer holds (the list viewer closes files).
     void SincronizarFicheros();
     // The Open dialog's filter index (from 1): -1 reads LastItemIndex (1 when missing), another value is stored.

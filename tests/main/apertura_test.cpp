@@ -241,6 +241,21 @@ TEST_F(Abrir, PathsThatDifferInCaseAreTwoFiles) {
     enPaso();
 }
 
+// One recording named twice, relative and absolute or with "." and ".." steps, is one open file.
+TEST_F(Abrir, TheSameFileNamedOtherwiseIsOpenAlready) {
+    std::filesystem::create_directories(datos / "x");
+    const std::string a = fichero("a.std");
+    ASSERT_EQ(nucleo->AbrirORecargar(a, true), Apertura::Nueva);
+    for (const std::string& otra : {std::filesystem::relative(a).string(), (datos / "." / "x" / ".." / "a.std").string(),
+                                    datos.path().string() + "//a.std"}) {
+        EXPECT_EQ(nucleo->AbrirORecargar(otra, true), Apertura::SinCambio) << otra;
+        EXPECT_EQ(nucleo->PosicionAbierto(otra), 0) << otra;
+    }
+    EXPECT_EQ(nucleo->FicherosAbiertos, V{a});
+    EXPECT_EQ(nucleo->PosicionAbierto((datos / "b.std").string()), -1);
+    enPaso();
+}
+
 TEST_F(Abrir, AnUnreadableFileHasTheSizeMinusOne) {
     const std::string ruta = (datos / "falta.std").string();
     EXPECT_EQ(nucleo->AbrirORecargar(ruta, true), Apertura::Nueva); // whether it opens is the driver's choice

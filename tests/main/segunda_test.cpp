@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -26,11 +27,24 @@ struct Primera {
         EXPECT_TRUE(instancia.primera());
         EXPECT_TRUE(instancia.escuchar());
         instancia.atender([this] { ++alzadas; },
-                          [this] { listas.push_back(fx::files::readAll(rutaAcciones()).value_or("<none>")); });
+                          [this](const std::string& lista) {
+                              listas.push_back(fx::files::readAll(lista).value_or("<none>"));
+                              if (alCorrer)
+                                  alCorrer();
+                          },
+                          rutaAcciones());
     }
     InstanciaUnica instancia;
     int alzadas = 0;
     std::vector<std::string> listas;
+    std::function<void()> alCorrer; // runs inside each list's run
+
+    // The lists run after their senders were answered: until `n` have run (the deadline only guards the test).
+    void esperarListas(size_t n) {
+        QDeadlineTimer guarda(60000);
+        while (listas.size() < n && !guarda.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
 };
 
 // The real program started as a second instance, waited for while this process serves it.
@@ -59,6 +73,7 @@ TEST(SegundaInstancia, HandsItsArgumentsOverOnce) {
     Segunda segunda({"rel/a.STD", "4", "1", "2", "3", "/m/b.STD", "2"}, trabajo.path().string());
     EXPECT_EQ(segunda.esperar(), 0);
     EXPECT_EQ(primera.alzadas, 1);
+    primera.esperarListas(1);
     ASSERT_EQ(primera.listas.size(), 1u);
     EXPECT_EQ(primera.listas[0], "\"" + (trabajo / "rel/a.STD").string() + "\" 4 1 2 3 \r\n\"/m/b.STD\" 2 \r\n");
 }
@@ -78,6 +93,7 @@ TEST(SegundaInstancia, TwoStartsAtOnceBothRunTheirLists) {
     Segunda otra({"/m/dos.STD", "2"});
     EXPECT_EQ(una.esperar(), 0);
     EXPECT_EQ(otra.esperar(), 0);
+    primera.esperarListas(2);
     ASSERT_EQ(primera.listas.size(), 2u);
     std::sort(primera.listas.begin(), primera.listas.end());
     EXPECT_EQ(primera.listas[0], "\"/m/dos.STD\" 2 \r\n");
@@ -101,6 +117,7 @@ TEST(SegundaInstancia, LongPathsArriveWholeAndTooLongOnesAreRefused) {
     const std::string largo = "/m/" + std::string(296, 'a') + ".std"; // 303 characters
     Segunda una({QString::fromStdString(largo), "4", "1", "2", "3", "4"});
     EXPECT_EQ(una.esperar(), 0);
+    primera.esperarListas(1);
     ASSERT_EQ(primera.listas.size(), 1u);
     fx::files::LineReader lista(primera.listas[0]);
     std::string linea;
@@ -121,4 +138,25 @@ TEST(SegundaInstancia, LongPathsArriveWholeAndTooLongOnesAreRefused) {
         EXPECT_NE(otra.proceso.readAllStandardError().indexOf("cannot"), -1);
     }
     EXPECT_EQ(primera.listas.size(), 1u);
+}
+
+// The second start ends once the first has taken its list, not when the list has run: the run here waits for the
+// second process to end (the guard only keeps the test from hanging, as it did when the second waited).
+TEST(SegundaInstancia, EndsOnceTheListIsTakenNotWhenItHasRun) {
+    Primera primera;
+    Segunda segunda({"/m/a.STD", "4"});
+    bool terminadaAntes = false;
+    primera.alCorrer = [&] {
+        QDeadlineTimer guarda(60000);
+        while (segunda.proceso.state() != QProcess::NotRunning && !guarda.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        terminadaAntes = segunda.proceso.state() == QProcess::NotRunning;
+    };
+    EXPECT_EQ(segunda.esperar(), 0);
+    primera.esperarListas(1);
+    ASSERT_EQ(primera.listas.size(), 1u);
+    EXPECT_EQ(primera.listas[0], "\"/m/a.STD\" 4 \r\n");
+    EXPECT_TRUE(terminadaAntes);
+    // The taken copy is gone after its run, and the hand-over list is free for the next start.
+    EXPECT_FALSE(fx::files::readAll(rutaAcciones()));
 }
