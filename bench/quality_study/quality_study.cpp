@@ -1,7 +1,7 @@
-// What the summary of a quality study pays for its period search: the week and hour finders walking every period
-// of a year of ten-minute stamps for 50 variables, resuming each scan where the previous period ended, next to one
-// plain pass over the same stamps (the least any search costs); and one harmonic block (12 variables, 40 orders)
-// judged over a month.
+// What the summary of a quality study pays for its period search: the week and hour finders walking every
+// period of a year of ten-minute stamps for 50 variables, resuming each scan where the previous period ended,
+// next to one plain pass over the same stamps (the least any search costs); and one harmonic block (12
+// variables, 40 orders) judged over a month.
 #include "framework/values/TTiempo.h"
 #include "views/quality/EstudioCalidad.h"
 

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "views/quality/FicheroNormas.h"
+#include "views/quality/SeleccionCalidad.h"
 #include "views/shared/FicheroFiltros.h"
 #include "views/shared/LectorTexto.h"
 #include "views/shared/RutinasEstudio.h"
@@ -42,25 +43,17 @@ bool enPunto(const TTiempo& t) {
 
 int64_t unidad(const TTiempo& t, int agrupacion) {
     switch (agrupacion) {
-    case kAnyo: return t.Anyo;
-    case kMes: return int64_t(t.Anyo) * 12 + t.Mes;
-    case kSemana: return semana(t);
-    case kDia: return dia(t);
-    default: return hora(t);
+    case kAnyo:
+        return t.Anyo;
+    case kMes:
+        return int64_t(t.Anyo) * 12 + t.Mes;
+    case kSemana:
+        return semana(t);
+    case kDia:
+        return dia(t);
+    default:
+        return hora(t);
     }
-}
-
-// The unit factor of a voltage unit text, matched exactly.
-double factorUnidad(const char* u) {
-    struct Factor {
-        const char* texto;
-        double factor;
-    };
-    static const Factor kFactores[] = {{"V", 1}, {"mV", 0.001}, {"kV", 1000}, {"uV", 0.000001}, {"MV", 1000000}};
-    if (!u) return 1;
-    for (const Factor& f : kFactores)
-        if (std::strcmp(u, f.texto) == 0) return f.factor;
-    return 1;
 }
 
 // Position (percentage of the count) / 100, as the last position when it reaches the count.
@@ -93,8 +86,8 @@ struct EstudioCalidad::Regla {
 
 struct EstudioCalidad::Estadisticas {
     int32_t veredicto = kSinVeredicto;
-    double maximo = kSinEstadistica, minimo = kSinEstadistica, media = kSinEstadistica, dentro = kSinEstadistica,
-           percentil = kSinEstadistica;
+    double maximo = kSinEstadistica, minimo = kSinEstadistica, media = kSinEstadistica,
+           dentro = kSinEstadistica, percentil = kSinEstadistica;
     void entregar(int32_t& v, double& max, double& min, double& d, double& p) const {
         v = veredicto;
         max = maximo;
@@ -218,7 +211,8 @@ int EstudioCalidad::ContarPeriodos(int agrupacion, bool reiniciar) {
         masUno = enPunto(b);
         menosUno = enPunto(e);
         break;
-    default: break;
+    default:
+        break;
     }
     if (agrupacion >= kAnyo && agrupacion <= kHora) {
         if (banderaInicio && masUno) ++cuenta;
@@ -234,15 +228,21 @@ int EstudioCalidad::ContarPeriodos(int agrupacion, bool reiniciar) {
     return static_cast<int>(cuenta);
 }
 
-bool EstudioCalidad::BuscarRegistrosPeriodo(const TTiempo* tiempos, int n, int periodo, int agrupacion, int& primero,
-                                            int& ultimo, int desde, bool desplazados) {
+bool EstudioCalidad::BuscarRegistrosPeriodo(const TTiempo* tiempos, int n, int periodo, int agrupacion,
+                                            int& primero, int& ultimo, int desde, bool desplazados) {
     switch (agrupacion) {
-    case kAnyo: return BuscarPeriodoAnyo(tiempos, n, periodo, primero, ultimo, desplazados);
-    case kMes: return BuscarPeriodoMes(tiempos, n, periodo, primero, ultimo, desplazados);
-    case kSemana: return BuscarPeriodoSemana(tiempos, n, periodo, primero, ultimo, desde, desplazados);
-    case kDia: return BuscarPeriodoDia(tiempos, n, periodo, primero, ultimo, desde, desplazados);
-    case kHora: return BuscarPeriodoHora(tiempos, n, periodo, primero, ultimo, desde, desplazados);
-    case kSinAgrupar: return BuscarPeriodoTotal(tiempos, n, primero, ultimo);
+    case kAnyo:
+        return BuscarPeriodoAnyo(tiempos, n, periodo, primero, ultimo, desplazados);
+    case kMes:
+        return BuscarPeriodoMes(tiempos, n, periodo, primero, ultimo, desplazados);
+    case kSemana:
+        return BuscarPeriodoSemana(tiempos, n, periodo, primero, ultimo, desde, desplazados);
+    case kDia:
+        return BuscarPeriodoDia(tiempos, n, periodo, primero, ultimo, desde, desplazados);
+    case kHora:
+        return BuscarPeriodoHora(tiempos, n, periodo, primero, ultimo, desde, desplazados);
+    case kSinAgrupar:
+        return BuscarPeriodoTotal(tiempos, n, primero, ultimo);
     default:
         primero = 0;
         ultimo = n - 1;
@@ -258,21 +258,21 @@ bool EstudioCalidad::BuscarPeriodoMes(const TTiempo* t, int n, int periodo, int&
                                       bool desplazados) {
     return buscarUnidad(t, n, periodo, kMes, primero, ultimo, 0, desplazados);
 }
-bool EstudioCalidad::BuscarPeriodoSemana(const TTiempo* t, int n, int periodo, int& primero, int& ultimo, int desde,
-                                         bool desplazados) {
+bool EstudioCalidad::BuscarPeriodoSemana(const TTiempo* t, int n, int periodo, int& primero, int& ultimo,
+                                         int desde, bool desplazados) {
     return buscarUnidad(t, n, periodo, kSemana, primero, ultimo, desde, desplazados);
 }
-bool EstudioCalidad::BuscarPeriodoDia(const TTiempo* t, int n, int periodo, int& primero, int& ultimo, int desde,
-                                      bool desplazados) {
+bool EstudioCalidad::BuscarPeriodoDia(const TTiempo* t, int n, int periodo, int& primero, int& ultimo,
+                                      int desde, bool desplazados) {
     return buscarUnidad(t, n, periodo, kDia, primero, ultimo, desde, desplazados);
 }
-bool EstudioCalidad::BuscarPeriodoHora(const TTiempo* t, int n, int periodo, int& primero, int& ultimo, int desde,
-                                       bool desplazados) {
+bool EstudioCalidad::BuscarPeriodoHora(const TTiempo* t, int n, int periodo, int& primero, int& ultimo,
+                                       int desde, bool desplazados) {
     return buscarUnidad(t, n, periodo, kHora, primero, ultimo, desde, desplazados);
 }
 
-bool EstudioCalidad::buscarUnidad(const TTiempo* t, int n, int periodo, int agrupacion, int& primero, int& ultimo,
-                                  int desde, bool desplazados) {
+bool EstudioCalidad::buscarUnidad(const TTiempo* t, int n, int periodo, int agrupacion, int& primero,
+                                  int& ultimo, int desde, bool desplazados) {
     if (!t || n < 1) return false;
     const int64_t ub = unidad(inicioDesplazado(desplazados), agrupacion);
     const int64_t objetivo = ub + periodo;
@@ -420,7 +420,7 @@ bool EstudioCalidad::CalcularTension(int v, int periodo, int32_t& veredicto, dou
         Unidades.Posicionar(v);
         if (Unidades.DameTipo() == TIPO_TEXTO && Unidades.DameBytes() > 0) {
             const auto* u = static_cast<const char*>(Unidades.DamePuntero());
-            if (std::memchr(u, '\0', Unidades.DameBytes())) regla.factor = factorUnidad(u);
+            if (std::memchr(u, '\0', Unidades.DameBytes())) UnidadTension(u, regla.factor);
         }
     }
     regla.fase = 0;
@@ -450,7 +450,8 @@ bool EstudioCalidad::CalcularFlicker(int v, int periodo, int32_t& veredicto, dou
             // No record interval: no window of Pst records can be told.
             if (porVentana < 1 || i >= numero || i >= registros) return false;
             double plt = 0;
-            if (CalcularPlt(i, valores, tiempos, porVentana, marcas, marcar, ventana, fase, &plt) != 1) return false;
+            if (CalcularPlt(i, valores, tiempos, porVentana, marcas, marcar, ventana, fase, &plt) != 1)
+                return false;
             valor = plt;
             return true;
         }
@@ -477,8 +478,8 @@ bool EstudioCalidad::CalcularFlicker(int v, int periodo, int32_t& veredicto, dou
     return hay;
 }
 
-bool EstudioCalidad::CalcularDesequilibrio(int v, int periodo, int32_t& veredicto, double& maximo, double& minimo,
-                                           double& dentro, double& percentil, int& posicion) {
+bool EstudioCalidad::CalcularDesequilibrio(int v, int periodo, int32_t& veredicto, double& maximo,
+                                           double& minimo, double& dentro, double& percentil, int& posicion) {
     struct ReglaDesequilibrio : Regla {
         const double* valores;
         int numero;
@@ -533,8 +534,8 @@ int EstudioCalidad::DameNumArmonicos(int t, int s) {
 
 void EstudioCalidad::CalcularRegistroArmonicos(int v, int R, int r, int marcar,
                                                int32_t contadores[kSeriesOrden + kSeriesTHD],
-                                               int32_t resultados[kSeriesOrden + kSeriesTHD], ResultadoArmonicos& res,
-                                               bool sinListas) {
+                                               int32_t resultados[kSeriesOrden + kSeriesTHD],
+                                               ResultadoArmonicos& res, bool sinListas) {
     std::fill(resultados, resultados + kSeriesOrden + kSeriesTHD, kSinVeredicto);
     auto examinar = [&](int serie, double x, double limite, std::vector<double>& lista, EstadisticaSerie& e) {
         ++contadores[serie];
@@ -577,7 +578,8 @@ void EstudioCalidad::CalcularRegistroArmonicos(int v, int R, int r, int marcar,
     }
 }
 
-bool EstudioCalidad::CalcularArmonicos(int v, int periodo, ResultadoArmonicos& res, bool sinListas, int& posicion) {
+bool EstudioCalidad::CalcularArmonicos(int v, int periodo, ResultadoArmonicos& res, bool sinListas,
+                                       int& posicion) {
     constexpr int kSeries = kSeriesOrden + kSeriesTHD;
     res.veredictos[0] = res.veredictos[1] = 1;
     std::fill(std::begin(res.veredictosTHD), std::end(res.veredictosTHD), kSinVeredicto);
@@ -642,8 +644,9 @@ bool EstudioCalidad::CalcularArmonicos(int v, int periodo, ResultadoArmonicos& r
             int32_t& veredicto = thd ? res.veredictosTHD[k] : res.veredictosOrden[k];
             veredicto = e.dentro < requerido ? 0 : 1;
             // A series the filter gives no limit for keeps its own verdict but judges nothing for its side.
-            const double limite = thd ? (k < 3 ? LimiteTHDVn : LimiteTHDIn)
-                                      : (k < kSeriesOrden / 2 ? LimitesArmonicosVn : LimitesArmonicosIn)[k % 50];
+            const double limite =
+                thd ? (k < 3 ? LimiteTHDVn : LimiteTHDIn)
+                    : (k < kSeriesOrden / 2 ? LimitesArmonicosVn : LimitesArmonicosIn)[k % 50];
             if (limite == kLimiteNoDefinido) continue;
             juzgado[lado] = true;
             if (veredicto == 0) res.veredictos[lado] = 0;
@@ -695,8 +698,8 @@ bool EstudioCalidad::CargarFiltro(int n) {
         const bool nombreLeido = LeerLinea(*f, nombre, kMaxNombreFiltro);
         if (nombreLeido && c == n) {
             NombreFiltro = nombre;
-            return saltarPrefijo(*f) && leerLimites(*f, LimiteTHDVn, LimitesArmonicosVn) && saltarPrefijo(*f) &&
-                   leerLimites(*f, LimiteTHDIn, LimitesArmonicosIn);
+            return saltarPrefijo(*f) && leerLimites(*f, LimiteTHDVn, LimitesArmonicosVn) &&
+                   saltarPrefijo(*f) && leerLimites(*f, LimiteTHDIn, LimitesArmonicosIn);
         }
         if (!nombreLeido || !SaltarLineasTexto(*f, 2)) {
             fx::messages::show(kNormasDanyadas, "Error", fx::messages::Kind::Error);

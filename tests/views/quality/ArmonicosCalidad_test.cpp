@@ -88,7 +88,8 @@ TEST(CalcularBloques, DividesTheVariablesByMagnitude) {
 }
 
 TEST(CalcularArmonicos, JudgesEveryThdAndOrderSeries) {
-    // THD Vn L1 at its limit; THD Vn L2 with a no-data record; THD In L1 failing with its last record no-data.
+    // THD Vn L1 at its limit; THD Vn L2 with a no-data record; THD In L1 failing with its last record
+    // no-data.
     auto thd = [](int k, int r) {
         if (k == 0) return 5.0;
         if (k == 1) return r == 1 ? -9999.9 : 5.0;
@@ -149,7 +150,8 @@ TEST(CalcularArmonicos, MarksLeaveOutTheirPhase) {
 }
 
 TEST(CalcularArmonicos, PercentileOfAFullShareIsTheLastValue) {
-    Bloque b(8, 1, [](int, int r) { return 1.0 + r; }, ordenDentro);
+    Bloque b(
+        8, 1, [](int, int r) { return 1.0 + r; }, ordenDentro);
     b.c[2].en(1, 100);
     ResultadoArmonicos r;
     ASSERT_TRUE(b.correr(r));
@@ -174,7 +176,8 @@ TEST(CalcularArmonicos, OrderCountsBeyondFiftyAreClamped) {
 }
 
 TEST(CalcularArmonicos, ASeriesWithoutLimitJudgesNothingForItsSide) {
-    Bloque b(4, 2, [](int k, int) { return k >= 3 ? 200.0 : 1.0; }, ordenDentro);
+    Bloque b(
+        4, 2, [](int k, int) { return k >= 3 ? 200.0 : 1.0; }, ordenDentro);
     b.m.LimiteTHDIn = kLimiteNoDefinido;
     ResultadoArmonicos r;
     ASSERT_TRUE(b.correr(r));
@@ -191,7 +194,8 @@ TEST(CalcularArmonicos, ASeriesWithoutLimitJudgesNothingForItsSide) {
     EXPECT_EQ(s.veredictos[1], -1);
 }
 
-// --- FILTROS.NRM -------------------------------------------------------------------------------------------------
+// --- FILTROS.NRM
+// -------------------------------------------------------------------------------------------------
 
 class Filtros : public ::testing::Test {
 protected:

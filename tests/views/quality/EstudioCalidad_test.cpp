@@ -34,7 +34,8 @@ struct Estudio {
     }
 };
 
-// --- Periods -----------------------------------------------------------------------------------------------------
+// --- Periods
+// -----------------------------------------------------------------------------------------------------
 
 TEST(ContarPeriodos, CountsEachGroupingWithTheBoundCorrections) {
     struct Caso {
@@ -50,10 +51,11 @@ TEST(ContarPeriodos, CountsEachGroupingWithTheBoundCorrections) {
         {"month, start-stamped", T(2006, 3, 1), T(2006, 4, 1), 1, T(2006, 3, 1), 600, 4465, 0, 2},
         {"hour, begin off the hour, end at the last stamp", T(2006, 3, 1, 8, 0, 30), T(2006, 3, 1, 10), 4,
          T(2006, 3, 1, 8, 10), 600, 12, 1, 2},
-        {"hour, end not a stamp", T(2006, 3, 1, 8, 0, 30), T(2006, 3, 1, 10), 4, T(2006, 3, 1, 8, 10), 600, 6, 1, 3},
+        {"hour, end not a stamp", T(2006, 3, 1, 8, 0, 30), T(2006, 3, 1, 10), 4, T(2006, 3, 1, 8, 10), 600, 6,
+         1, 3},
         {"one week", T(2006, 3, 7), T(2006, 3, 10), 2, T(2006, 3, 7, 0, 10), 600, 100, 1, 1},
-        {"week begun on Monday at the first stamp", T(2006, 3, 6), T(2006, 3, 10), 2, T(2006, 3, 6), 600, 100, 1,
-         2},
+        {"week begun on Monday at the first stamp", T(2006, 3, 6), T(2006, 3, 10), 2, T(2006, 3, 6), 600, 100,
+         1, 2},
         {"day", T(2006, 3, 1, 12), T(2006, 3, 3, 6), 3, T(2006, 3, 1, 12), 600, 10, 1, 3},
         {"year", T(2005, 6, 1), T(2006, 1, 1), 0, T(2005, 6, 1), 86400, 215, 1, 1},
         {"none", T(2006, 3, 1), T(2007, 3, 1), 5, T(2006, 3, 1), 600, 10, 1, 1},
@@ -90,7 +92,8 @@ TEST(ContarPeriodos, KeepsTheCurrentPeriodWithinTheNewCount) {
     EXPECT_EQ(s.m.PeriodoActual, 0);
 }
 
-// --- Record ranges -----------------------------------------------------------------------------------------------
+// --- Record ranges
+// -----------------------------------------------------------------------------------------------
 
 struct Rango {
     bool hay;
@@ -99,8 +102,8 @@ struct Rango {
 
 Rango buscar(EstudioCalidad& m, const std::vector<TTiempo>& t, int periodo, int agrupacion, int desde = 0) {
     int p = -7, u = -7;
-    const bool hay = m.BuscarRegistrosPeriodo(t.data(), static_cast<int>(t.size()), periodo, agrupacion, p, u, desde,
-                                              false);
+    const bool hay = m.BuscarRegistrosPeriodo(t.data(), static_cast<int>(t.size()), periodo, agrupacion, p, u,
+                                              desde, false);
     return {hay, p, u};
 }
 
@@ -132,7 +135,12 @@ TEST(BuscarRegistrosPeriodo, FindsTheRecordsOfEachPeriod) {
         {"a day in a gap", T(2006, 3, 1), 3, hueco, 1, {false, -1, -7}},
         {"the day after the gap", T(2006, 3, 1), 3, hueco, 2, {true, 24, 47}},
         {"a week in a gap", T(2006, 3, 1), 2, {T(2006, 3, 1), T(2006, 3, 20)}, 1, {false, -1, -7}},
-        {"month", T(2006, 1, 15), 1, {T(2006, 1, 20), T(2006, 2, 1), T(2006, 2, 28), T(2006, 3, 1)}, 1, {true, 1, 2}},
+        {"month",
+         T(2006, 1, 15),
+         1,
+         {T(2006, 1, 20), T(2006, 2, 1), T(2006, 2, 28), T(2006, 3, 1)},
+         1,
+         {true, 1, 2}},
         {"year", T(2005, 1, 1), 0, {T(2005, 12, 31), T(2006, 1, 1), T(2007, 1, 1)}, 1, {true, 1, 1}},
         {"none within the bounds", T(2006, 3, 1, 23, 51), 5, alineados, 0, {true, 1, 2}},
         {"none, every stamp before the begin", T(2006, 3, 5), 5, alineados, 0, {true, 3, 2}},
@@ -192,7 +200,8 @@ TEST(RegistroExcluido, LeavesOutMarksOfTheVariablesPhase) {
     EXPECT_EQ(EstudioCalidad::HoraAbsoluta(1970, 1, 2, 5), 29);
 }
 
-// --- Compliance of voltage, flicker and unbalance -------------------------------------------------------------------
+// --- Compliance of voltage, flicker and unbalance
+// -------------------------------------------------------------------
 
 struct Resultado {
     bool hay;
@@ -236,7 +245,15 @@ TEST(CalcularTension, JudgesEachRecordAgainstTheNorm) {
     const double S = kSinEstadistica;
     const Caso casos[] = {
         {"upper limit is within", {253, 230}, "V", 20, 20, 90, 1, 253, 230, 100},
-        {"range bound accepted, above it dropped", {276, 276.01, 230, 230}, "V", 20, 20, 90, 0, 276, 230,
+        {"range bound accepted, above it dropped",
+         {276, 276.01, 230, 230},
+         "V",
+         20,
+         20,
+         90,
+         0,
+         276,
+         230,
          200.0 / 3},
         {"no range", {400, 10, 230}, "V", -1, -1, 30, 1, 400, 10, 100.0 / 3},
         {"range bound on Vn", {229.9, 230, 231}, "V", 0, 0, 90, 1, 230, 230, 100},
@@ -288,14 +305,16 @@ TEST(CalcularTension, EndStampedMidnightCountsForTheDayBefore) {
     v.valores = {230, 200, 240};
     v.finIntervalo = 1;
     fxtest::anadir(s.m, v);
-    // The begin moves back one interval: period 0 is the day before, which holds the record stamped at the begin.
+    // The begin moves back one interval: period 0 is the day before, which holds the record stamped at the
+    // begin.
     EXPECT_FALSE(s.correr(0, 0).hay);
     Resultado r = s.correr(0, 1);
     EXPECT_TRUE(r.hay);
     EXPECT_DOUBLE_EQ(r.maximo, 230);
     EXPECT_DOUBLE_EQ(r.minimo, 200);
     EXPECT_EQ(r.posicion, 1);
-    r.hay = s.m.CalcularTension(0, 2, r.veredicto, r.maximo, r.minimo, r.media, r.dentro, r.percentil, r.posicion);
+    r.hay = s.m.CalcularTension(0, 2, r.veredicto, r.maximo, r.minimo, r.media, r.dentro, r.percentil,
+                                r.posicion);
     EXPECT_TRUE(r.hay);
     EXPECT_DOUBLE_EQ(r.maximo, 240);
     EXPECT_DOUBLE_EQ(r.minimo, 240);
@@ -317,8 +336,8 @@ TEST(CalcularTension, MarksDropRecordsOfTheirPhaseOnly) {
     }
 }
 
-// Flicker: 30 Pst records of 0.5 every 10 minutes, Plt over 2 hours (12 records), limit 1.0, 95 % required, one
-// study period.
+// Flicker: 30 Pst records of 0.5 every 10 minutes, Plt over 2 hours (12 records), limit 1.0, 95 % required,
+// one study period.
 struct Flicker : Estudio {
     Flicker() : Estudio(T(2006, 3, 1), T(2006, 3, 2), 5) { c[1].en(1, 95).en(2, 1000).en(3, 7200).en(4, 1); }
     static Variable pst() {
@@ -342,15 +361,18 @@ TEST(CalcularFlicker, TakesOnlyCompleteUnmarkedWindows) {
     fxtest::anadir(s.m, sinIntervalo);
     s.listo({0, 3, 0, 0});
     Resultado r{};
-    ASSERT_TRUE(s.m.CalcularFlicker(0, 0, r.veredicto, r.maximo, r.minimo, r.dentro, r.percentil, r.posicion));
+    ASSERT_TRUE(
+        s.m.CalcularFlicker(0, 0, r.veredicto, r.maximo, r.minimo, r.dentro, r.percentil, r.posicion));
     EXPECT_EQ(r.veredicto, 1);
     EXPECT_NEAR(r.maximo, 0.5, 1e-12);
     // Records 11-19 close a complete window: 9 values, every one within.
     r.posicion = 0;
-    ASSERT_TRUE(s.m.CalcularFlicker(1, 0, r.veredicto, r.maximo, r.minimo, r.dentro, r.percentil, r.posicion));
+    ASSERT_TRUE(
+        s.m.CalcularFlicker(1, 0, r.veredicto, r.maximo, r.minimo, r.dentro, r.percentil, r.posicion));
     EXPECT_EQ(r.posicion, 29);
     r.posicion = 0;
-    ASSERT_TRUE(s.m.CalcularFlicker(2, 0, r.veredicto, r.maximo, r.minimo, r.dentro, r.percentil, r.posicion));
+    ASSERT_TRUE(
+        s.m.CalcularFlicker(2, 0, r.veredicto, r.maximo, r.minimo, r.dentro, r.percentil, r.posicion));
     EXPECT_EQ(r.veredicto, kSinVeredicto);
     EXPECT_EQ(r.maximo, kSinEstadistica);
 }
@@ -365,7 +387,8 @@ TEST(CalcularFlicker, CountsOnlyValuesOfCompleteWindows) {
     fxtest::anadir(s.m, v);
     s.listo({0, 1, 0, 0});
     Resultado r{};
-    ASSERT_TRUE(s.m.CalcularFlicker(0, 0, r.veredicto, r.maximo, r.minimo, r.dentro, r.percentil, r.posicion));
+    ASSERT_TRUE(
+        s.m.CalcularFlicker(0, 0, r.veredicto, r.maximo, r.minimo, r.dentro, r.percentil, r.posicion));
     // 9 values: 6 windows hold the 3.0 (Plt above 1), 3 do not.
     EXPECT_DOUBLE_EQ(r.dentro, 100.0 * 3 / 9);
     EXPECT_EQ(r.veredicto, 0);
@@ -382,8 +405,8 @@ TEST(CalcularDesequilibrio, TheSwitchDropsAnyMarkedRecord) {
         fxtest::anadir(s.m, v);
         s.listo({0, 0, 0, 1});
         Resultado r{};
-        ASSERT_TRUE(
-            s.m.CalcularDesequilibrio(0, 0, r.veredicto, r.maximo, r.minimo, r.dentro, r.percentil, r.posicion));
+        ASSERT_TRUE(s.m.CalcularDesequilibrio(0, 0, r.veredicto, r.maximo, r.minimo, r.dentro, r.percentil,
+                                              r.posicion));
         if (marcar) {
             EXPECT_DOUBLE_EQ(r.maximo, 3.0);
             EXPECT_DOUBLE_EQ(r.dentro, 50);
