@@ -7,7 +7,11 @@
 #include <QPicture>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 class QCustomPlot;
+class QCPAxisRect;
 
 namespace fx::chart {
 
@@ -44,6 +48,10 @@ private:
     void moverCursor(int serie, int punto);
     void guardarZoom(int eje);
     void ponerTrazador();
+    void dibujarAnotaciones(const std::vector<QCPAxisRect*>& ejes);
+    void dibujarLineas(const std::vector<QCPAxisRect*>& ejes);
+    // The series and point nearest to a position on the plot; -1, -1 when none is under it.
+    std::pair<int, int> puntoCercano(const QPointF& p) const;
 
     Modelo modelo_;
     QCustomPlot* plot_;
