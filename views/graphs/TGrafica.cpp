@@ -16,10 +16,12 @@
 #include "views/graphs/TextosPlotmill.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/forms/TTWLevels.h"
+#include "views/shared/forms/ListaFuentes.h"
 #include "views/shared/forms/TextosFiltros.h"
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 #include <type_traits>
@@ -190,13 +192,21 @@ TGrafica::TGrafica(ServidorMonitores* servidor, fx::views::ColumnasSeries& colum
     Servidor = servidor;
     TipoObjeto = 5;
     registrarImprimir();
-    SetAlias("");
+    DrivFlexBasico::SetAlias("");
     const std::string descripcion = TomarString(&textosPlotmill(), fx::graphs::kTextoDescripcion);
-    SetDescripcion(descripcion.c_str());
+    DrivFlexBasico::SetDescripcion(descripcion.c_str());
     descripcionGuardada_ = descripcion;
     GenerarListaComandos();
+    GenerarTablas(nullptr);
 
     ajustes_ = fx::graphs::ajustesDeTipo(columnas);
+    anotaciones_ = ajustes_.anotaciones;
+    agrupacion_ = ajustes_.agrupacion;
+    cursor_ = ajustes_.cursor;
+    AjustarPaginas();
+    LeerPropiedades();
+    SalvarVariables();
+
     columnas.conservar(fx::graphs::columnasDeTipo(ajustes_.tipo));
     fx::graphs::CrearVentana crear = fx::graphs::ventanaDeTipo(ajustes_.tipo);
     if (!crear)
@@ -211,6 +221,8 @@ TGrafica::TGrafica(ServidorMonitores* servidor, fx::views::ColumnasSeries& colum
         EnlazarGrafica();
     } catch (...) {
         QPointer<QWidget> v(ventana_);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget()))
+            v = sub;
         v->close();
         delete v.data();
         ventana_ = nullptr;
@@ -252,33 +264,30 @@ int TGrafica::GestionarEncuesta(int codigo, Comando*, TValorMultiple*) {
 void TGrafica::EnlazarGrafica() {
     const fx::loader::Library* lib = ventana_->DameLibreriaGrafica();
     const int32_t h = ventana_->DameHandleGrafica();
-    auto fn = [&](const char* nombre) { return lib ? lib->find(nombre) : nullptr; };
-    auto* nset = reinterpret_cast<decltype(&::PEnset)>(fn("PEnset"));
-    auto* nget = reinterpret_cast<decltype(&::PEnget)>(fn("PEnget"));
-    auto* szset = reinterpret_cast<decltype(&::PEszset)>(fn("PEszset"));
-    auto* szget = reinterpret_cast<decltype(&::PEszget)>(fn("PEszget"));
-    auto* reinit = reinterpret_cast<decltype(&::PEreinitialize)>(fn("PEreinitialize"));
-    auto* reset = reinterpret_cast<decltype(&::PEresetimage)>(fn("PEresetimage"));
-    entradas_[0] = fn("PEvset");
-    entradas_[1] = fn("PEvget");
-    entradas_[2] = reinterpret_cast<void*>(nset);
-    entradas_[3] = reinterpret_cast<void*>(nget);
-    entradas_[4] = reinterpret_cast<void*>(szset);
-    entradas_[5] = reinterpret_cast<void*>(szget);
-    entradas_[6] = reinterpret_cast<void*>(reinit);
-    entradas_[7] = reinterpret_cast<void*>(reset);
-    if (!nset || !nget || !szset || !szget || !reinit || !reset)
+    auto fn = [&](auto& destino, const char* nombre) {
+        destino = reinterpret_cast<std::remove_reference_t<decltype(destino)>>(lib ? lib->find(nombre) : nullptr);
+    };
+    fn(PEvset, "PEvset");
+    fn(PEvget, "PEvget");
+    fn(PEnset, "PEnset");
+    fn(PEnget, "PEnget");
+    fn(PEszset, "PEszset");
+    fn(PEszget, "PEszget");
+    fn(PEreinitialize, "PEreinitialize");
+    fn(PEresetimage, "PEresetimage");
+    if (!PEnset || !PEnget || !PEszset || !PEszget || !PEreinitialize || !PEresetimage || !PEvset || !PEvget)
         fx::driver::lanzarDe(textosPlotmill(), 11, fx::graphs::kTextoSinLensdock, fx::graphs::kFuncionConstructor);
 
     char texto[kTamanyoTitulo + 1] = {};
-    szget(h, fx::chart::kTitulo, texto, kTamanyoTitulo);
+    PEszget(h, fx::chart::kTitulo, texto, kTamanyoTitulo);
     titulo_ = tituloGuardado_ = texto;
+    hayTitulo_ = hayTituloGuardado_ = true;
     texto[0] = 0;
-    szget(h, fx::chart::kSubtitulo, texto, kTamanyoTitulo);
-    SetAlias(texto);
+    PEszget(h, fx::chart::kSubtitulo, texto, kTamanyoTitulo);
+    DrivFlexBasico::SetAlias(texto);
     subtituloGuardado_ = Alias();
 
-    switch (nget(h, fx::chart::kEstiloEje)) {
+    switch (PEnget(h, fx::chart::kEstiloEje)) {
     case 0: tipo_ = 0; break;
     case 17: tipo_ = 1; break;
     case 2: tipo_ = 2; break;
@@ -289,8 +298,14 @@ void TGrafica::EnlazarGrafica() {
     tipoGuardado_ = tipo_;
     paso_ = pasoGuardado_ = std::to_string(ventana_->DamePaso());
 
-    reinit(h);
-    reset(h, 0, 0);
+    const auto& lista = fx::views::ListaFuentes();
+    const int propiedades[3] = {2445, 2485, 2525};
+    for (int k = 0; k < 3; ++k)
+        if (fuentes_[k] >= 0 && fuentes_[k] < static_cast<int>(lista.size()))
+            PEszset(h, propiedades[k], lista[fuentes_[k]].c_str());
+
+    PEreinitialize(h);
+    PEresetimage(h, 0, 0);
 }
 
 // The shared dialogs placed here (the levels dialog) take their texts from Plotmill's table.

@@ -9,6 +9,9 @@
 #include "platform/files.h"
 #include "platform/loader.h"
 #include "platform/messages.h"
+#include "platform/settings.h"
+#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/forms/ListaFuentes.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/graphs/LensdockFalso.h"
 #include "tests/views/shared/FicherosAbiertos.h"
@@ -80,6 +83,8 @@ public:
         const PERect r{0, 0, 200, 100};
         hGrafica = crear(fx::chart::kTipoGrafico, 0, &r, this, 1);
         PEnset(hGrafica, fx::chart::kEstiloEje, g_metodo);
+        numSeries = h.columnas[kValores];
+        AplicarColores();
     }
 
     void closeEvent(QCloseEvent* e) override {
@@ -138,6 +143,9 @@ DriverSeries* fichero(const std::string& nombre, int tipo, const std::string& un
     d->respuestas[{10013, 0}] = {TValor(def.data(), 4, 13, TIPO_ENTERO)};
     d->respuestas[{10014, 0}] = {TValor(&t0, sizeof(TTiempo), 1, TIPO_TIEMPO)};
     d->respuestas[{10021, 0}] = {TValor(&dec, 4, 1, TIPO_ENTERO)};
+    // The kinds with labels answer one.
+    if (tipo != 0 && tipo != 1 && tipo != 4 && tipo != 5 && tipo != 13 && tipo != 20)
+        d->respuestas[{10015, 0}] = {texto("L")};
     return d;
 }
 
@@ -336,4 +344,151 @@ TEST_F(Plotmill, PickerSelectionIsGatheredByTriples) {
     ASSERT_EQ(hechas().size(), 1u);
     EXPECT_EQ(hechas()[0].nombres, (std::vector<std::string>{"S2000001.STD", "S1000001.STD"}));
     soltar(b);
+}
+
+namespace {
+
+fx::settings::Key producto() {
+    return fx::settings::Key::open(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara");
+}
+
+} // namespace
+
+class Paginas : public Plotmill {
+protected:
+    TGrafica* grafica(int series, int tipo = 0) {
+        std::vector<DriverSeries*> f;
+        for (int i = 0; i < series; ++i)
+            f.push_back(lista.abrir(fichero("S" + std::to_string(100 + i) + "0001.STD", tipo)));
+        TGrafica* b = seleccion(lista, f);
+        EXPECT_FALSE(b->Creadas().empty());
+        TGrafica* g = b->Creadas().empty() ? nullptr : b->Creadas()[0];
+        soltar(b);
+        return g;
+    }
+    int32_t h(TGrafica* g) { return g->Ventana()->DameHandleGrafica(); }
+    template <class F> F* pe(const char* n) {
+        return reinterpret_cast<F*>(g_chart.find(n));
+    }
+    std::string textoGrafica(TGrafica* g, int p) {
+        char b[600] = {};
+        pe<std::remove_pointer_t<decltype(&::PEszget)>>("PEszget")(h(g), p, b, sizeof b - 1);
+        return b;
+    }
+
+    ListaAbierta lista;
+    fx::loader::Library g_chart = fx::loader::Library::load(fx::chart::kLibreria);
+};
+
+TEST_F(Paginas, DispatchTableAndWhatIsNotThere) {
+    TGrafica* g = grafica(3);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetPagesNumber(), 4);
+    EXPECT_EQ(g->GetPageName(0), "General");
+    EXPECT_EQ(g->GetPropertyName(2, 2), "Line color 3");
+    EXPECT_EQ(g->GetPropertyName(3, 1), "Type line 2");
+    EXPECT_EQ(g->GetPropertyName(-1, 1), "&Cancel");
+    std::string t;
+    g->GetProperty(0, 0, &t);
+    EXPECT_EQ(t, "Description");
+    g->SetProperty(0, 4, "25");
+    g->GetProperty(0, 4, &t);
+    EXPECT_EQ(t, "25");
+    struct Caso {
+        int pagina, entrada;
+    } fuera[] = {{0, 3}, {0, 5}, {1, 0}, {4, 0}, {7, 1}};
+    for (const Caso& c : fuera) {
+        t = "x";
+        g->GetProperty(c.pagina, c.entrada, &t);
+        EXPECT_EQ(t, "") << c.pagina << "/" << c.entrada;
+        EXPECT_EQ(g->SetProperty(c.pagina, c.entrada, "y"), 0);
+    }
+    int v = 0;
+    for (const Caso& c : std::vector<Caso>{{1, 9}, {2, 3}, {3, -1}, {5, 0}, {0, 0}}) {
+        v = 7;
+        g->GetProperty(c.pagina, c.entrada, &v);
+        EXPECT_EQ(v, -1) << c.pagina << "/" << c.entrada;
+        EXPECT_EQ(g->SetProperty(c.pagina, c.entrada, 1), 0);
+    }
+    // Outputs rows by the entry index the viewer passes.
+    g->SetProperty(1, 1, 3);
+    EXPECT_EQ(g->DameTipoCursor(), 3);
+    EXPECT_EQ(pe<std::remove_pointer_t<decltype(&::PEnget)>>("PEnget")(h(g), fx::chart::kModoCursor), 0);
+}
+
+TEST_F(Paginas, SeriesColourWritesItsValueAndRecoloursThatSeriesAlone) {
+    TGrafica* g = grafica(4);
+    ASSERT_NE(g, nullptr);
+    auto vget = pe<std::remove_pointer_t<decltype(&::PEvget)>>("PEvget");
+    std::vector<int32_t> antes(4), despues(4);
+    vget(h(g), fx::chart::kColoresSeries, antes.data(), 4);
+    g->SetProperty(2, 2, 5);
+    vget(h(g), fx::chart::kColoresSeries, despues.data(), 4);
+    EXPECT_EQ(producto().readDword("Color3"), 5);
+    for (int i : {0, 1, 3})
+        EXPECT_EQ(despues[i], antes[i]) << i;
+    EXPECT_EQ(despues[2], *fx::graphs::ColorSerie(5));
+    EXPECT_EQ(g->DameColorSerie(2), 5);
+}
+
+TEST_F(Paginas, EventChartsHaveNoColoursLineTypesOrType) {
+    for (int tipo : {10, 11, 18, 19}) {
+        TGrafica* g = grafica(1, tipo);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->GetPagesNumber(), 2) << tipo;
+        EXPECT_EQ(g->GetPropertyAcces(1, 0), 0) << tipo;
+        EXPECT_EQ(g->GetPropertyOptionsNumber(1, 0), 0) << tipo;
+        // Grouping is offered to the groupable kinds only.
+        EXPECT_EQ(g->GetPropertyAcces(0, 3), tipo == 18 ? 0 : 1) << tipo;
+    }
+}
+
+TEST_F(Paginas, GroupingFromTheButtonsIsSavedAndCancelKeepsIt) {
+    TGrafica* g = grafica(1);
+    ASSERT_NE(g, nullptr);
+    g->SetProperty(0, 3, 102);
+    int v = 0;
+    g->GetProperty(0, 3, &v);
+    EXPECT_EQ(v, 2);
+    int r = 0;
+    g->GetProperty(-1, 1, &r); // Cancel
+    EXPECT_EQ(r, 1);
+    g->GetProperty(0, 3, &v);
+    EXPECT_EQ(v, 2);
+}
+
+TEST_F(Paginas, TextsAreCutAndCancelRestoresTheChartsSubtitle) {
+    TGrafica* g = grafica(1);
+    ASSERT_NE(g, nullptr);
+    g->SetProperty(0, 2, std::string(60, 'T').c_str());
+    EXPECT_EQ(g->DameTitulo(), std::string(46, 'T'));
+    EXPECT_EQ(textoGrafica(g, fx::chart::kTitulo), std::string(46, 'T'));
+    int r = 0;
+    g->GetProperty(-1, 0, &r); // OK
+    g->SetProperty(0, 1, std::string(150, 's').c_str());
+    EXPECT_EQ(g->DameSubtitulo(), std::string(99, 's'));
+    g->GetProperty(-1, 1, &r); // Cancel
+    EXPECT_EQ(textoGrafica(g, fx::chart::kSubtitulo), "");
+    EXPECT_EQ(g->Alias(), "");
+}
+
+TEST_F(Paginas, MissingMainFontGivesAllThreeTheDefaultFont) {
+    {
+        fx::settings::Key k = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara");
+        k.writeDword("Subtitle Font", 1);
+        k.writeDword("Label Font", 2);
+    }
+    TGrafica* g = grafica(1);
+    ASSERT_NE(g, nullptr);
+    const int defecto = fx::views::FuenteDefecto(fx::views::ListaFuentes());
+    EXPECT_EQ(g->DameFuentePrincipal(), defecto);
+    EXPECT_EQ(g->DameFuenteSubtitulo(), defecto);
+    EXPECT_EQ(g->DameFuenteEtiquetas(), defecto);
+    EXPECT_EQ(producto().readDword("Main Font"), -1);
+    const auto& lista = fx::views::ListaFuentes();
+    for (size_t i = 0; i < lista.size(); ++i)
+        if (QString::fromStdString(lista[i]).toUpper() == "ARIAL")
+            EXPECT_EQ(defecto, static_cast<int>(i));
+    if (!lista.empty())
+        EXPECT_EQ(textoGrafica(g, 2445), lista[defecto]);
 }
