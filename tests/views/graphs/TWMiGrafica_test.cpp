@@ -8,6 +8,8 @@
 #include "platform/files.h"
 #include "platform/loader.h"
 #include "tests/support/fxtest.h"
+#include "tests/views/graphs/LensdockFalso.h"
+#include "tests/views/graphs/VistaFalsa.h"
 #include "views/graphs/TextosPlotmill.h"
 
 #include <QAction>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -362,4 +365,87 @@ TEST_F(Generica, PrintsOneLandscapePage) {
         }
     EXPECT_GT(dentro, 100);
     EXPECT_EQ(fuera, 0);
+}
+
+namespace {
+
+// A program folder with the chart library, the fake viewers shell and the fake view plug-ins.
+struct CarpetaFalsa {
+    fxtest::TempDir dir;
+    CarpetaFalsa(bool conVistas) {
+        std::filesystem::create_symlink(std::string(FXTEST_BIN_DIR) + "/Fluxchart.so", dir / "Fluxchart.so");
+        std::filesystem::create_symlink(std::string(FXTEST_BUILD_DIR) + "/tests/fake-lensdock/Lensdock.qlx",
+                                        dir / "Lensdock.qlx");
+        if (conVistas)
+            for (const char* n : {"Gridmill.qlx", "Outmill.qlx"})
+                std::filesystem::create_symlink(std::string(FXTEST_BUILD_DIR) + "/tests/fake-views/" + n, dir / n);
+        fx::files::setProgramFolder(dir.path().string());
+    }
+    ~CarpetaFalsa() { fx::files::setProgramFolder(FXTEST_BIN_DIR); }
+};
+
+} // namespace
+
+TEST_F(Generica, ListAndExportHandTheSourcesWithLevelAndInterval) {
+    CarpetaFalsa carpeta(true);
+    std::vector<TTiempo> t = horas(24 * 10);
+    std::vector<double> v(t.size(), 1.0);
+    DrivFlexBasico* driver = new DrivFlexBasico();
+    abrir(columnas({{"A", "V", v, t}, {"B", "V", v, t}}, {0, 4, driver->handle(), 2, 7}));
+    for (const char* n : {"Gridmill.qlx", "Outmill.qlx"}) {
+        fx::loader::Library vista = fx::loader::Library::load(n);
+        ASSERT_TRUE(vista) << vista.status().message;
+        EstadoVistaFalsa* e = vista.entry<EstadoVistaFalsa*()>("estadoVistaFalsa")();
+        *e = EstadoVistaFalsa{};
+        if (std::string(n) == "Gridmill.qlx")
+            ventana->MostrarLista();
+        else
+            ventana->ExportarTexto();
+        EXPECT_EQ(e->llamadas, 1) << n;
+        EXPECT_EQ(e->liberados, 1) << n;
+        EXPECT_EQ(e->fuentes, (std::vector<std::vector<int32_t>>(2, {0, 4, driver->handle(), 2, 7}))) << n;
+    }
+    // The window held the driver; the close releases it.
+    ventana->close();
+    delete ventana.data();
+    EXPECT_TRUE(driver->DecRef());
+    delete driver;
+}
+
+TEST_F(Generica, MissingViewLibraryDoesNothingAndConfigureOpensTheConfigurator) {
+    CarpetaFalsa carpeta(false);
+    abrir(columnas({{"A", "V", {1, 2}, horas(2)}}));
+    ventana->MostrarLista();
+    ventana->ExportarTexto();
+    fx::loader::Library shell = fx::loader::Library::load("Lensdock.qlx");
+    ASSERT_TRUE(shell);
+    auto* estado = shell.entry<EstadoLensdockFalso*()>("estadoLensdockFalso")();
+    *estado = EstadoLensdockFalso{};
+    ventana->Configurar();
+    EXPECT_EQ(estado->numero, 5);
+    EXPECT_EQ(estado->datos, &grafica);
+    EXPECT_EQ(estado->titulo, "Graph Configurator");
+    ventana->close();
+    EXPECT_EQ(estado->destruidos, estado->creados);
+}
+
+TEST_F(Generica, ExportToBMPAddsTheExtensionToTheFileNameOnly) {
+    fxtest::TempDir carpeta;
+    std::filesystem::create_directory(carpeta / "a.b");
+    const std::string sinPunto = (carpeta / "a.b" / "grafica").string();
+    TWMiGrafica::dialogoGuardar = [&](QWidget*) { return sinPunto; };
+    abrir(columnas({{"A", "V", {1, 2, 3}, horas(3)}, {"B", "A", {3, 1, 2}, horas(3)}, {"C", "V", {2, 2, 1}, horas(3)}}));
+    ventana->resize(640, 400);
+    ventana->ExportarBMP();
+    TWMiGrafica::dialogoGuardar = nullptr;
+    QImage img(QString::fromStdString(sinPunto + ".BMP"));
+    ASSERT_FALSE(img.isNull());
+    // A chart with its annotation: not one plain colour.
+    int distintos = 0;
+    const QRgb primero = img.pixel(0, 0);
+    for (int y = 0; y < img.height(); y += 3)
+        for (int x = 0; x < img.width(); x += 3)
+            distintos += img.pixel(x, y) != primero;
+    EXPECT_GT(distintos, 100);
+    EXPECT_NE(anotacion().find("Selected Variable: "), std::string::npos);
 }
