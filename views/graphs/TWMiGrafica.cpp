@@ -14,6 +14,7 @@
 #include "views/graphs/ReglasGrafica.h"
 #include "views/graphs/TextosPlotmill.h"
 #include "views/shared/FusionSeries.h"
+#include "views/shared/ReunionSeries.h"
 #include "views/shared/RutinasVista.h"
 
 #include <QApplication>
@@ -54,18 +55,6 @@ constexpr double kSegundosDia = 86400.0;
 TTiempo maximoTiempo() { return TTiempo(32767, 32767, 32767, 32767, 32767, 32767, 32767); }
 TTiempo minimoTiempo() { return TTiempo(-32768, -32768, -32768, -32768, -32768, -32768, -32768); }
 
-std::string textoEn(TValorMultiple& l, int i) {
-    if (i < 0 || i >= l.ObtNumArrays())
-        return {};
-    l.Posicionar(i);
-    int tamanyo = 0, numero = 0;
-    const auto* p = static_cast<const char*>(l.DamePuntero(&tamanyo, &numero));
-    if (!p || tamanyo <= 0 || numero <= 0)
-        return {};
-    const size_t n = std::min(static_cast<size_t>(tamanyo) * static_cast<size_t>(numero), l.DameBytes());
-    const void* cero = std::memchr(p, 0, n);
-    return std::string(p, cero ? static_cast<const char*>(cero) - p : n);
-}
 
 int entero(TValorMultiple& l, int i, int k) {
     if (i < 0 || i >= l.ObtNumArrays())
@@ -147,8 +136,8 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
     definiciones.Intercambiar(c[kDefiniciones]);
     intervaloSegundos = entero(definiciones, 0, 2);
     for (int i = 0; i < numSeries; ++i) {
-        unidadesSerie.push_back(textoEn(unidades, i));
-        nombresSerie.push_back(textoEn(nombres, i));
+        unidadesSerie.push_back(fx::views::TextoEntrada(unidades, i));
+        nombresSerie.push_back(fx::views::TextoEntrada(nombres, i));
         decimalesSerie.push_back(entero(decimales, i, 0));
     }
 
@@ -409,22 +398,39 @@ void TWMiGrafica::CargarIntervalo(int k) {
 }
 
 void TWMiGrafica::RecalcularExtremos(int s) {
+    // The whole data never changes: its extremes and each series' time range are computed once and kept, so a
+    // cursor move does not walk every point again.
+    if (!extremosValidos) {
+        minimosTodos.assign(numSeries, kMinimoInicial);
+        maximosTodos.assign(numSeries, -kMinimoInicial);
+        for (int i = 0; i < numSeries; ++i)
+            for (int j = 0; j < numPuntos; ++j) {
+                const double v = datos[static_cast<size_t>(i) * numPuntos + j];
+                if (v == kSinDatoY)
+                    continue;
+                minimosTodos[i] = std::min(minimosTodos[i], v);
+                maximosTodos[i] = std::max(maximosTodos[i], v);
+            }
+        rangos.assign(numSeries, {maximoTiempo(), minimoTiempo()});
+        rangoValido.assign(numSeries, false);
+        extremosValidos = true;
+    }
+    minimos = minimosTodos;
+    maximos = maximosTodos;
     desde = maximoTiempo();
     hasta = minimoTiempo();
-    minimos.assign(numSeries, kMinimoInicial);
-    maximos.assign(numSeries, -kMinimoInicial);
-    for (int i = 0; i < numSeries; ++i)
-        for (int j = 0; j < numPuntos; ++j) {
-            const double v = datos[static_cast<size_t>(i) * numPuntos + j];
-            if (v == kSinDatoY)
-                continue;
-            minimos[i] = std::min(minimos[i], v);
-            maximos[i] = std::max(maximos[i], v);
-            if (i == s && j < static_cast<int>(sellos.size())) {
-                desde = std::min(desde, sellos[j]);
-                hasta = std::max(hasta, sellos[j]);
+    if (s < 0 || s >= numSeries)
+        return;
+    if (!rangoValido[s]) {
+        for (int j = 0; j < numPuntos && j < static_cast<int>(sellos.size()); ++j)
+            if (datos[static_cast<size_t>(s) * numPuntos + j] != kSinDatoY) {
+                rangos[s].first = std::min(rangos[s].first, sellos[j]);
+                rangos[s].second = std::max(rangos[s].second, sellos[j]);
             }
-        }
+        rangoValido[s] = true;
+    }
+    desde = rangos[s].first;
+    hasta = rangos[s].second;
 }
 
 int TWMiGrafica::ejeDeSerie(int s) {

@@ -11,6 +11,7 @@
 #include "views/shared/IntervalosGrafica.h"
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,11 @@ private:
     std::vector<std::string> unidadesSerie, nombresSerie;
     std::vector<int> decimalesSerie;
     bool cerrada = false;
+    // The extremes of the whole data and each series' time range, kept once computed.
+    bool extremosValidos = false;
+    std::vector<double> minimosTodos, maximosTodos;
+    std::vector<std::pair<TTiempo, TTiempo>> rangos;
+    std::vector<bool> rangoValido;
 
     decltype(&::PEcreate) PEcreate = nullptr;
     decltype(&::PEszset) PEszset = nullptr;
