@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -172,17 +173,109 @@ TEST_F(Ventana, NavigationMovesThePeriod) {
     EXPECT_EQ(w->Estudio.NumPeriodos, 2);
     ASSERT_EQ(tension->topLevelItemCount(), 1);
     EXPECT_EQ(tension->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(), 4);
-    w->NextClick();
+    auto* next = w->findChild<QToolButton*>(QStringLiteral("Next"));
+    auto* previous = w->findChild<QToolButton*>(QStringLiteral("Previous"));
+    EXPECT_FALSE(next->isEnabled()); // the Results page shows every period
+    w->findChild<QTabWidget*>(QStringLiteral("Paginas"))->setCurrentIndex(1);
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_FALSE(previous->isEnabled());
+    next->click();
     EXPECT_EQ(w->Estudio.PeriodoActual, 1);
     EXPECT_EQ(tension->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(), 5);
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LActual"))->text(),
               QStringLiteral("Hour [2/2]: 1, March, 2006 01:00:00"));
-    w->NextClick();
-    EXPECT_EQ(w->Estudio.PeriodoActual, 1);
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(previous->isEnabled());
     // The failing second hour is listed on the Results page.
     auto* resultados = w->findChild<QTreeWidget*>(QStringLiteral("ListaResultados"));
     ASSERT_EQ(resultados->topLevelItemCount(), 1);
     EXPECT_EQ(resultados->topLevelItem(0)->text(1), QStringLiteral("Hour: 1, March, 2006 01:00:00 (2)"));
+}
+
+// A study object that notes what the window's grouping buttons ask of it.
+class CalidadFalsa : public DrivFlexBasico {
+public:
+    using DrivFlexBasico::SetProperty;
+    int SetProperty(int pagina, int propiedad, int valor) override {
+        pedidos.push_back({pagina, propiedad, valor});
+        return 1;
+    }
+    void SalvarVariables() override { ++salvadas; }
+    std::vector<std::vector<int>> pedidos;
+    int salvadas = 0;
+};
+
+TEST_F(Ventana, GroupingButtonsAskTheStudyObject) {
+    struct Caso {
+        int codigo;
+        bool group, ungroup;
+        const char* hintGroup;
+        const char* hintUngroup;
+        int trasGroup, trasUngroup;
+    };
+    const Caso casos[] = {
+        {5, true, false, "Divide by Year", "", 0, -1},
+        {0, true, true, "Divide by Months", "No group", 1, 5},
+        {2, true, true, "Divide by Days", "Group by Months", 3, 1},
+        {4, false, true, "", "Group by Days", -1, 3},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.codigo);
+        Listas l;
+        for (auto& x : l.c)
+            x.en(20, k.codigo);
+        l.variable("V1 (L1)", std::vector<double>(12, 230));
+        CalidadFalsa calidad;
+        fxtest::parametros(l.m, l.c, {1, 0, 0, 0});
+        const std::vector<TTiempo> t = fxtest::serie(T(2006, 3, 1, 0, 10), 600, 12);
+        l.m.TiemposRegistro.EntrarValor(t.data(), sizeof(TTiempo), 12, TIPO_TIEMPO);
+        TWMiCalidadTension w(nullptr, &calidad, &l.m.Valores, &l.m.Tiempos, &l.m.TiemposRegistro,
+                             &l.m.Unidades, &l.m.Nombres, &l.m.Definiciones, &l.m.Decimales,
+                             &l.m.MarcasRegistro, &l.m.Parametros);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* g = w.findChild<QToolButton*>(QStringLiteral("Group"));
+        auto* u = w.findChild<QToolButton*>(QStringLiteral("Ungroup"));
+        EXPECT_EQ(g->isEnabled(), k.group);
+        EXPECT_EQ(u->isEnabled(), k.ungroup);
+        EXPECT_EQ(g->toolTip(), QString::fromLatin1(k.hintGroup));
+        EXPECT_EQ(u->toolTip(), QString::fromLatin1(k.hintUngroup));
+        g->click();
+        u->click();
+        std::vector<std::vector<int>> esperado;
+        if (k.trasGroup >= 0) esperado.push_back({0, 2, k.trasGroup});
+        if (k.trasUngroup >= 0) esperado.push_back({0, 2, k.trasUngroup});
+        EXPECT_EQ(calidad.pedidos, esperado);
+        EXPECT_EQ(calidad.salvadas, static_cast<int>(esperado.size()));
+    }
+}
+
+TEST_F(Ventana, TheLargeStep) {
+    Listas l;
+    for (auto& x : l.c)
+        fxtest::limites(x, T(2006, 3, 1), T(2006, 3, 5, 3), 4); // 100 hours
+    l.variable("V1 (L1)", std::vector<double>(600, 230));
+    std::unique_ptr<TWMiCalidadTension> w = l.ventana({1, 0, 0, 0});
+    ASSERT_EQ(w->Estudio.NumPeriodos, 100);
+    const fx::settings::Key k =
+        fx::settings::Key::open(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara");
+    EXPECT_EQ(k.readDword("PASOSCALIDAD"), 10);
+    w->findChild<QTabWidget*>(QStringLiteral("Paginas"))->setCurrentIndex(1);
+    auto* rapido = w->findChild<QToolButton*>(QStringLiteral("NextRudo"));
+    w->Estudio.PeriodoActual = 95;
+    w->HabilitarIntervalos();
+    rapido->click();
+    EXPECT_EQ(w->Estudio.PeriodoActual, 99);
+    w->Estudio.PeriodoActual = 3;
+    w->HabilitarIntervalos();
+    w->findChild<QToolButton*>(QStringLiteral("PreviousRudo"))->click();
+    EXPECT_EQ(w->Estudio.PeriodoActual, 0);
+    w->SetPaso("999");
+    EXPECT_EQ(rapido->toolTip(), QStringLiteral("Fast go forward (+999)"));
+    EXPECT_EQ(k.readDword("PASOSCALIDAD"), 999);
+    w->SetPaso("1000");
+    EXPECT_EQ(w->DamePaso(), 999);
+    w->SetPaso("");
+    EXPECT_EQ(w->DamePaso(), 0);
 }
 
 // --- The plug-in object

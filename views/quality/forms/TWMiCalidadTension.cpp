@@ -3,12 +3,16 @@
 #include "framework/driver/DrivFlex.h"
 #include "framework/values/Comando.h"
 #include "framework/values/TValorMultiple.h"
+#include "platform/messages.h"
 #include "platform/numbers.h"
+#include "platform/settings.h"
 #include "platform/strings.h"
+#include "views/quality/ParametrosCalidad.h"
 #include "views/quality/ResumenCalidad.h"
 #include "views/quality/SeleccionCalidad.h"
 #include "views/shared/forms/TextosFiltros.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -86,6 +90,14 @@ QToolButton* boton(QToolBar* barra, const char* nombre, const char* texto) {
     return b;
 }
 
+constexpr const char* kClaveFluxara = "Software\\Tessaly\\Fluxara";
+
+// A suite-wide display setting of distortion values, written by the units dialog; 0 when none.
+int ajusteDistorsion(const char* nombre) {
+    fx::settings::Key k = fx::settings::Key::create(fx::settings::Scope::User, kClaveFluxara);
+    return k ? k.dword(nombre, 0) : 0;
+}
+
 QMdiArea* areaMdi(QWidget* propietario) {
     if (propietario) {
         if (auto* a = qobject_cast<QMdiArea*>(propietario)) return a;
@@ -114,6 +126,14 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     Previous = boton(barra, "Previous", "<");
     Next = boton(barra, "Next", ">");
     NextRudo = boton(barra, "NextRudo", ">>");
+    barra->addSeparator();
+    Group = boton(barra, "Group", "+");
+    Ungroup = boton(barra, "Ungroup", "-");
+    barra->addSeparator();
+    MegaConfig = boton(barra, "MegaConfig", "=");
+    Valores1 = new QAction(this);
+    Valores1->setObjectName(QStringLiteral("Valores1"));
+    addAction(Valores1);
     caja->addWidget(barra);
     Paginas = new QTabWidget(this);
     Paginas->setObjectName(QStringLiteral("Paginas"));
@@ -137,7 +157,9 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     connect(Next, &QToolButton::clicked, this, &TWMiCalidadTension::NextClick);
     connect(PreviousRudo, &QToolButton::clicked, this, &TWMiCalidadTension::PreviousRudoClick);
     connect(NextRudo, &QToolButton::clicked, this, &TWMiCalidadTension::NextRudoClick);
-    connect(Paginas, &QTabWidget::currentChanged, this, [this] { ActualizarNavegacion(); });
+    connect(Group, &QToolButton::clicked, this, &TWMiCalidadTension::GroupClick);
+    connect(Ungroup, &QToolButton::clicked, this, &TWMiCalidadTension::UngroupClick);
+    connect(Paginas, &QTabWidget::currentChanged, this, &TWMiCalidadTension::PaginasChange);
 
     copiar(parametros, Estudio.Parametros);
     copiar(valores, Estudio.Valores);
@@ -156,7 +178,9 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     CalcularEstudio(true);
     MostrarPeriodo(Estudio.PeriodoActual);
     PonerCabeceras();
-    ActualizarNavegacion();
+    CargarTextos();
+    HabilitarIntervalos();
+    PaginasChange();
 
     if (QMdiArea* area = areaMdi(propietario)) {
         QMdiSubWindow* sub = area->addSubWindow(this);
@@ -176,28 +200,38 @@ int TWMiCalidadTension::ContarPeriodos(int agrupacion, bool reiniciar) {
     const bool ver = n >= 2 && Paginas->currentIndex() != 0;
     LActual->setEnabled(ver);
     LActual->setVisible(ver);
-    ActualizarNavegacion();
+    HabilitarIntervalos();
     return n;
 }
 
-void TWMiCalidadTension::ActualizarNavegacion() {
-    const bool atras = Estudio.PeriodoActual > 0, adelante = Estudio.PeriodoActual < Estudio.UltimoPeriodo;
-    Previous->setEnabled(atras);
-    PreviousRudo->setEnabled(atras);
-    Next->setEnabled(adelante);
-    NextRudo->setEnabled(adelante);
-    const bool ver = Estudio.UltimoPeriodo >= 1 && Paginas->currentIndex() != 0;
-    LActual->setVisible(ver);
-    LActual->setEnabled(ver);
+bool TWMiCalidadTension::HabilitarIntervalos() {
+    const int k = Estudio.PeriodoActual;
+    const bool navegar = Estudio.NumPeriodos >= 2 && Paginas->currentIndex() != 0;
+    Previous->setEnabled(navegar && k != 0);
+    PreviousRudo->setEnabled(navegar && k != 0);
+    Next->setEnabled(navegar && k != Estudio.UltimoPeriodo);
+    NextRudo->setEnabled(navegar && k != Estudio.UltimoPeriodo);
+    const int c = fx::quality::DameAgrupacion(Estudio.Parametros);
+    Group->setEnabled(c != kHora);
+    Ungroup->setEnabled(c != kSinAgrupar);
+    // The unit each button leads to: Group one finer, Ungroup one coarser.
+    static const int kFina[6] = {30719, 30720, 30721, 30722, 0, 1750};
+    static const int kGruesa[6] = {0, 1750, 30719, 30720, 30721, 0};
+    if (c >= 0 && c <= 5) {
+        Group->setToolTip(c == kHora ? QString() : texto(30724) + QStringLiteral(" ") + texto(kFina[c]));
+        Ungroup->setToolTip(c == kSinAgrupar ? QString()
+                            : c == kAnyo     ? texto(30723)
+                                             : texto(30733) + QStringLiteral(" ") + texto(kGruesa[c]));
+    }
+    return true;
 }
 
 void TWMiCalidadTension::irA(int periodo) {
-    periodo = std::clamp(periodo, 0, Estudio.UltimoPeriodo);
-    if (periodo == Estudio.PeriodoActual) return;
+    const fx::messages::Busy ocupado;
     Estudio.PeriodoActual = periodo;
+    HabilitarIntervalos();
     CalcularEstudio(false);
     MostrarPeriodo(periodo);
-    ActualizarNavegacion();
 }
 
 void TWMiCalidadTension::PreviousClick() {
@@ -207,10 +241,96 @@ void TWMiCalidadTension::NextClick() {
     irA(Estudio.PeriodoActual + 1);
 }
 void TWMiCalidadTension::PreviousRudoClick() {
-    irA(Estudio.PeriodoActual - Paso);
+    irA(std::max(Estudio.PeriodoActual - Paso, 0));
 }
 void TWMiCalidadTension::NextRudoClick() {
-    irA(Estudio.PeriodoActual + Paso);
+    irA(std::min(Estudio.PeriodoActual + Paso, Estudio.UltimoPeriodo));
+}
+
+void TWMiCalidadTension::GroupClick() {
+    const int c = fx::quality::DameAgrupacion(Estudio.Parametros);
+    DrivFlex* calidad = DrivFlex::fromHandle(calidad_);
+    if (!calidad) return;
+    calidad->SetProperty(0, 2, (c + 1) % 6);
+    calidad->SalvarVariables();
+}
+
+void TWMiCalidadTension::UngroupClick() {
+    const int c = fx::quality::DameAgrupacion(Estudio.Parametros);
+    DrivFlex* calidad = DrivFlex::fromHandle(calidad_);
+    if (!calidad) return;
+    calidad->SetProperty(0, 2, c - 1 < 0 ? 5 : c - 1);
+    calidad->SalvarVariables();
+}
+
+void TWMiCalidadTension::PaginasChange() {
+    const int pagina = Paginas->currentIndex();
+    if (Estudio.NumPeriodos > 1 && pagina != 0) {
+        LActual->setVisible(true);
+        LActual->setEnabled(true);
+        HabilitarIntervalos();
+    } else {
+        LActual->setVisible(false);
+        LActual->setEnabled(false);
+        for (QToolButton* b : {Next, Previous, NextRudo, PreviousRudo})
+            b->setEnabled(false);
+    }
+    if (pagina == 0) {
+        Valores1->setVisible(false);
+        Valores1->setEnabled(false);
+        MegaConfig->setEnabled(false);
+    } else {
+        QTreeWidget* listas[] = {nullptr,           Lista, ListaFlicker, ListaArmonicos, ListaArmonicosIn,
+                                 ListaDesequilibrio};
+        const bool fila = pagina < 6 && !listas[pagina]->selectedItems().isEmpty();
+        Valores1->setVisible(true);
+        Valores1->setEnabled(fila);
+        MegaConfig->setEnabled(fila);
+    }
+}
+
+void TWMiCalidadTension::Recalcular(bool reiniciar) {
+    const fx::messages::Busy ocupado;
+    Estudio.NumPeriodos = ContarPeriodos(fx::quality::DameAgrupacion(Estudio.Parametros), reiniciar);
+    CalcularEstudio(true);
+    MostrarPeriodo(Estudio.PeriodoActual);
+    HabilitarIntervalos();
+    PonerCabeceras();
+}
+
+void TWMiCalidadTension::SetPaso(const char* t) {
+    int v = 0;
+    if (!fx::quality::EnteroCorto(t, v)) return;
+    Paso = v;
+    MostrarPaso();
+    GuardarPaso();
+}
+
+void TWMiCalidadTension::MostrarPaso() {
+    PreviousRudo->setToolTip(texto(30734) + QStringLiteral(" (-%1)").arg(Paso));
+    NextRudo->setToolTip(texto(30735) + QStringLiteral(" (+%1)").arg(Paso));
+}
+
+void TWMiCalidadTension::LeerPaso() {
+    Paso = 10;
+    fx::settings::Key k = fx::settings::Key::create(fx::settings::Scope::User, kClaveFluxara);
+    if (!k) return;
+    if (!k.createdNow()) Paso = k.dword("PASOSCALIDAD", 10);
+    k.writeDword("PASOSCALIDAD", Paso);
+}
+
+void TWMiCalidadTension::GuardarPaso() {
+    if (fx::settings::Key k = fx::settings::Key::create(fx::settings::Scope::User, kClaveFluxara))
+        k.writeDword("PASOSCALIDAD", Paso);
+}
+
+bool TWMiCalidadTension::CargarTextos() {
+    Previous->setToolTip(texto(30730));
+    Next->setToolTip(texto(30731));
+    Valores1->setText(texto(31702));
+    LeerPaso();
+    MostrarPaso();
+    return true;
 }
 
 void TWMiCalidadTension::MostrarPeriodo(int periodo) {
@@ -220,11 +340,11 @@ void TWMiCalidadTension::MostrarPeriodo(int periodo) {
 }
 
 int TWMiCalidadTension::DameDecimalesDistorsion() const {
-    return 0;
+    return ajusteDistorsion("DECIMALESDISTORSION");
 }
 
 int TWMiCalidadTension::DameUnidadDistorsion() const {
-    return 0;
+    return ajusteDistorsion("UNIDADDISTORSION");
 }
 
 QTreeWidgetItem* TWMiCalidadTension::fila(QTreeWidget* l, int& contador) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class DrivFlex;
+class QAction;
 class QLabel;
 class QTabWidget;
 class QToolButton;
@@ -36,7 +37,14 @@ public:
     int ContarPeriodos(int agrupacion, bool reiniciar);
     void MostrarPeriodo(int periodo);
     void PonerCabeceras();
-    void ActualizarNavegacion();
+    // The navigation and grouping buttons and their hints, for the interval and page shown.
+    bool HabilitarIntervalos();
+    // Applies the parameters (after a change through the accessors) and refreshes everything.
+    void Recalcular(bool reiniciar);
+    void SetPaso(const char* texto);
+    int32_t DamePaso() const { return Paso; }
+    int DameDecimalesDistorsion() const;
+    int DameUnidadDistorsion() const;
 
     EstudioCalidad Estudio;
     int32_t NumVariables = 0;
@@ -48,6 +56,9 @@ public slots:
     void NextClick();
     void PreviousRudoClick();
     void NextRudoClick();
+    void GroupClick();
+    void UngroupClick();
+    void PaginasChange();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -58,9 +69,11 @@ private:
     void escribir(QTreeWidgetItem* item, const QString& titulo, int icono, int dato,
                   const QStringList& columnas);
     static void recortar(QTreeWidget* lista, int filas);
-    int DameDecimalesDistorsion() const;
-    int DameUnidadDistorsion() const;
     void RellenarResultados();
+    void MostrarPaso();
+    void LeerPaso();
+    void GuardarPaso();
+    bool CargarTextos();
 
     int32_t Paso = 10; // periods skipped by the large steps
 
@@ -76,6 +89,10 @@ private:
     QToolButton* Previous;
     QToolButton* Next;
     QToolButton* NextRudo;
+    QToolButton* Group;
+    QToolButton* Ungroup;
+    QToolButton* MegaConfig;
+    QAction* Valores1;
     bool cerrada_ = false;
     int32_t calidad_ = 0; // the study object's handle: it may be gone before the window
 };

@@ -5,6 +5,7 @@
 #include "framework/values/TValorMultiple.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "views/quality/ParametrosCalidad.h"
 #include "views/quality/forms/TWCalidadIn.h"
 #include "views/quality/forms/TWMiCalidadTension.h"
 #include "views/shared/CFusion.h"
@@ -142,6 +143,15 @@ int TCalidad::GestionarEncuesta(int codigo, Comando*, TValorMultiple*) {
         if (DecRef() && monitores_) monitores_->Destruyeme(this, false);
     }
     return 0;
+}
+
+int TCalidad::SetProperty(int pagina, int propiedad, int valor) {
+    if (pagina == 0 && propiedad == 2 && Ventana) {
+        fx::quality::ModAgrupacion(Ventana->Estudio.Parametros, valor);
+        Ventana->Recalcular(true);
+        return 1;
+    }
+    return DrivFlexBasico::SetProperty(pagina, propiedad, valor);
 }
 
 bool TCalidad::HayFicherosValidos(DrivFlex* lista) {

@@ -23,6 +23,9 @@ public:
     ~TCalidad() override;
 
     int GenerarListaComandos() override;
+    using DrivFlexBasico::SetProperty;
+    // General page, property 2: the grouping, applied to the window at once.
+    int SetProperty(int pagina, int propiedad, int valor) override;
     int GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) override;
 
     // Whether an open file of the list can be studied (kinds 6, 7, 9, 10, 13).
