@@ -33,12 +33,7 @@ constexpr int kJ4M = 0, kJ4I = 1, kJ4Tsegunda = 3, kSTD = 4;
 
 // The answer at position 0 of a command of int32 parameters; false when the driver gave none.
 bool preguntar(DrivFlex* driver, int codigo, std::initializer_list<int32_t> enteros, TValorMultiple& r) {
-    Comando c(codigo);
-    for (int32_t e : enteros) {
-        const TValor v(&e, 4, 1, 0);
-        c.EntrarParam(&v);
-    }
-    driver->ProgCom(&c, &r, 0, nullptr);
+    EnviarEnteros(driver, codigo, enteros, r);
     if (r.ObtNumArrays() < 1) return false;
     r.Posicionar(0);
     return r.DameNumero() > 0;
@@ -117,6 +112,15 @@ bool tensionNorma(int posicion, std::string& fuerza, std::string& tension) {
 }
 
 } // namespace
+
+void EnviarEnteros(DrivFlex* driver, int codigo, std::initializer_list<int32_t> enteros, TValorMultiple& r) {
+    Comando c(codigo);
+    for (int32_t e : enteros) {
+        const TValor v(&e, 4, 1, 0);
+        c.EntrarParam(&v);
+    }
+    driver->ProgCom(&c, &r, 0, nullptr);
+}
 
 bool UnidadTension(const char* u, double& factor) {
     struct Factor {

@@ -18,6 +18,9 @@ class TValorMultiple;
 // Magnitudes of a study request, in the order of its entries.
 enum MagnitudCalidad : int { kTension = 0, kFlicker = 1, kArmonicos = 2, kDesequilibrio = 3 };
 
+// Sends command `codigo` with int32 parameters to a driver, its answers appended to `r`.
+void EnviarEnteros(DrivFlex* driver, int codigo, std::initializer_list<int32_t> enteros, TValorMultiple& r);
+
 // Whether a unit text is a voltage unit, with its factor to volts; compared exactly, case included.
 bool UnidadTension(const char* unidad, double& factor);
 
