@@ -675,7 +675,8 @@ int TWMiGraficaArmonicos::DameTextoPunto(std::string& texto, int s, int p, int r
     int filas = 1;
     const int subsets = PEnget(hGrafica, c::kSeries);
     if (s < 0 || s >= static_cast<int>(fases.size())) return filas;
-    const int d = politicaArm.variante == fx::graphs::Variante::ARMAN ? decimalesDe(s) : decimalesDe(0);
+    // The current harmonics take the decimals of the entry the subset shows.
+    const int d = politicaArm.variante == fx::graphs::Variante::ARMAN ? decimalesDe(fases[static_cast<size_t>(s)]) : decimalesDe(0);
     if (subsets > 1 && PEnget(hGrafica, c::kModoCursor) != 0) {
         std::string etiqueta;
         int32_t e = 0;

@@ -57,6 +57,7 @@ struct Forma {
     std::vector<int32_t> primeraSeleccion = {};
     int32_t driver = 0;
     int decimales = 2;
+    std::vector<int> decimalesPor = {}; // per entry, over `decimales`
     bool paresDobles = true;
 };
 
@@ -93,7 +94,7 @@ std::unique_ptr<Datos> datos(const Forma& f) {
         std::vector<int32_t> sel = {e, 10 + e, f.driver};
         if (e == 0 && !f.primeraSeleccion.empty()) sel = f.primeraSeleccion;
         fx::enterWords(&d->Seleccion, sel);
-        const int32_t dec = f.decimales;
+        const int32_t dec = e < static_cast<int>(f.decimalesPor.size()) ? f.decimalesPor[e] : f.decimales;
         d->Decimales.EntrarValor(&dec, 4, 1, 0);
     }
     std::vector<TTiempo> t;
@@ -473,6 +474,208 @@ TEST_F(Armonicos, Screenshot) {
     const auto shots = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
     std::filesystem::create_directories(shots);
     v.grab().save(QString::fromStdString((shots / "harmonics-arm.png").string()));
+}
+
+
+// ---- current harmonics, interharmonics, 24-hour harmonics ----
+
+TEST_F(Armonicos, CurrentHarmonicsAxesAndTheirDecimals) {
+    Forma f;
+    f.unidades = {"A", "A", "A", "A", "A", "A"};
+    f.nombres = {"I1 (f)", "I2 (f)", "I3 (f)", "x (f)", "An (f)", "y (f)"};
+    f.valor = [](int e, int, int j) { return e < 3 ? 1.0 + j : -9999.9; };
+    auto d = datos(f);
+    ArmAn v(*d);
+    EXPECT_EQ(v.arreglo<int32_t>(c::kSeriesPorEje), std::vector<int32_t>{3});
+    EXPECT_EQ(v.texto(c::kEtiquetaY, 0), "%In");
+    EXPECT_EQ(v.windowTitle().toStdString(), "CURRENT HARMONICS (f)");
+    EXPECT_EQ(v.lectura(0, 0).find("An: "), std::string::npos);
+    EXPECT_FALSE(v.accion("MegaConfig")->isVisible());
+    EXPECT_FALSE(v.accion("megaconfigurar1")->isVisible());
+
+    producto().writeDword("DECIMALESA", 2);  // one decimal in the phase row
+    producto().writeDword("DECIMALESAN", 4); // three in the "An" cell
+    Forma g = f;
+    g.unidades = {"A", "A", "A", "A", "%", "A"};
+    g.valor = [](int e, int, int j) { return e == 4 || e == 0 ? 1.0 + j : -9999.9; };
+    g.decimalesPor = {1, 2, 2, 2, 3, 2};
+    auto d2 = datos(g);
+    ArmAn w(*d2);
+    EXPECT_EQ(w.arreglo<int32_t>(c::kSeriesPorEje), (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(w.texto(c::kEtiquetaY, 1), "%");
+    const std::string t = w.lectura(1, 0);
+    EXPECT_EQ(t.rfind("Act : 1.000 (%)|", 0), 0u) << t; // the subset's own decimals
+    EXPECT_NE(t.find("|An: 5.000 (%)|\t"), std::string::npos) << t;
+    EXPECT_NE(t.find(std::string(20, ' ') + "In F1: 230.0 (A)|In F2: 230.0 (A)|In F3: 230.0 (A)       \t"),
+              std::string::npos)
+        << t;
+    // Only entry 4: axis 0 empty with "%In", entry 4 on axis 1.
+    Forma h = g;
+    h.valor = [](int e, int, int j) { return e == 4 ? 1.0 + j : -9999.9; };
+    auto d3 = datos(h);
+    ArmAn x(*d3);
+    EXPECT_EQ(x.arreglo<int32_t>(c::kSeriesPorEje), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(x.texto(c::kEtiquetaY, 0), "%In");
+    EXPECT_EQ(x.texto(c::kEtiquetaY, 1), "%");
+    producto().writeDword("DECIMALESA", 0);
+    producto().writeDword("DECIMALESAN", 0);
+}
+
+TEST_F(Armonicos, InterharmonicsLabelsAndNoFilter) {
+    for (const int barras : {40, 41}) {
+        Forma f;
+        f.tipo = 21;
+        f.barras = barras;
+        auto d = datos(f);
+        Iarm v(*d);
+        std::vector<std::string> etiquetas;
+        std::string t = v.textos(c::kLineasVTexto), e;
+        for (char ch : t)
+            if (ch == '\t') {
+                etiquetas.push_back(e);
+                e.clear();
+            } else {
+                e += ch;
+            }
+        ASSERT_EQ(etiquetas.size(), static_cast<size_t>(barras));
+        EXPECT_EQ(etiquetas[0], "|h1.5");
+        EXPECT_EQ(etiquetas[1], barras == 40 ? "|h2.5" : "|h");
+        EXPECT_EQ(etiquetas[39], barras == 40 ? "|h40.5" : "|h");
+        EXPECT_EQ(v.windowTitle().toStdString(), "INTERHARMONICS (file.std)");
+        EXPECT_FALSE(v.accion("MegaConfig")->isVisible());
+        v.eleccion = filtroDe({0.1}, {0.1});
+        v.Propiedades();
+        EXPECT_EQ(v.texto(c::kSubtitulo), "");
+        EXPECT_TRUE(v.arreglo<double>(c::kAnotacionX).empty());
+    }
+}
+
+Forma bandas(std::vector<double> x, int tipo = 17) {
+    Forma f;
+    f.tipo = tipo;
+    f.barras = static_cast<int>(x.size());
+    f.unidades = {"%", "%", "%", "%", "s", "%"};
+    f.valor = [](int e, int r, int j) { return e == 0 ? 10.0 * (j + 1) + r : -9999.9; };
+    f.orden = [x](int, int j) { return x[static_cast<size_t>(j)]; };
+    return f;
+}
+
+TEST_F(Armonicos, DayWindowBandLabelsAndTheirReadout) {
+    auto d = datos(bandas({230, 240, 250}));
+    ArmH24 v(*d);
+    EXPECT_EQ(v.textos(c::kLineasVTexto), "|B220.0 - 230.0 V\t|B230.0 - 240.0 V\t|B240.0 - 250.0 V\t");
+    EXPECT_EQ(v.entero(3244), 80);
+    EXPECT_EQ(v.texto(3056), "xxxxxxxxxx");
+    const std::string t = v.lectura(0, 0);
+    EXPECT_NE(t.find("Act : 220.0 - 230.0 V|From : 220.0 - 230.0 V|To : 240.0 - 250.0 V\t"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Vn F1"), std::string::npos); // no phase rows
+    EXPECT_EQ(v.windowTitle().toStdString(), "V1 (file.std)");
+    EXPECT_FALSE(v.accion("MegaConfig")->isVisible());
+
+    auto d2 = datos(bandas({1.05, 1.10, 1.15}));
+    ArmH24 w(*d2);
+    EXPECT_EQ(w.textos(c::kLineasVTexto).substr(0, 15), "|B1.00 - 1.05 V");
+
+    auto d3 = datos(bandas({7, 8, 9}, 13));
+    ArmH24 x(*d3);
+    EXPECT_EQ(x.textos(c::kLineasVTexto), "|h2\t|h3\t|h4\t");
+    EXPECT_EQ(x.entero(3244), 90);
+    EXPECT_NE(x.lectura(0, 1).find("Act : 8|From : 7|To : 9\t"), std::string::npos);
+    // The registry values are written back and used by nothing.
+    EXPECT_EQ(producto().readDword("DECIMALESV"), 0);
+    EXPECT_EQ(producto().readDword("DECIMALESA"), 0);
+}
+
+TEST_F(Armonicos, DayWindowAxesOpeningRecordAndHandOff) {
+    struct Caso {
+        std::vector<int> mostradas;
+        std::vector<int32_t> ejes;
+        std::vector<std::string> etiquetas;
+    };
+    const Caso casos[] = {
+        {{0, 1, 4}, {2, 1}, {"%", "s"}},
+        {{3, 4}, {1, 1}, {"%", "s"}},
+        {{3}, {1}, {"%"}},
+    };
+    for (const Caso& k : casos) {
+        Forma f = bandas({230, 240, 250});
+        f.valor = [m = k.mostradas](int e, int, int) {
+            return std::find(m.begin(), m.end(), e) != m.end() ? 1.0 : -9999.9;
+        };
+        auto d = datos(f);
+        ArmH24 v(*d);
+        EXPECT_EQ(v.arreglo<int32_t>(c::kSeriesPorEje), k.ejes);
+        for (size_t a = 0; a < k.etiquetas.size(); ++a)
+            EXPECT_EQ(v.texto(c::kEtiquetaY, static_cast<int>(a)), k.etiquetas[a]);
+    }
+    Forma f = bandas({230, 240, 250});
+    f.primeraSeleccion = {5, 6, 0, 4, 7};
+    auto d = datos(f);
+    ArmH24 v(*d);
+    EXPECT_EQ(v.actual(), 2);
+    EXPECT_EQ(v.RegistrosEntrega().size(), 6u);
+    EXPECT_EQ(v.RegistrosEntrega()[0], (std::vector<int32_t>{5, 6, 0, 4, 2}));
+    EXPECT_EQ(v.RegistrosEntrega()[5], (std::vector<int32_t>{5, 15, 0, 4, 2}));
+    // Record ranges as time stamps: the date title, no record date, every record the whole series.
+    Forma g = bandas({230, 240, 250});
+    g.paresDobles = false;
+    auto d2 = datos(g);
+    ArmH24 w(*d2);
+    EXPECT_EQ(w.texto(c::kEtiquetaX), "Date of sample");
+    EXPECT_EQ(w.textos(c::kLineaSubtitulo), "");
+    EXPECT_EQ(w.entero(c::kPuntos), 9);
+}
+
+TEST_F(Armonicos, DayWindowOddInputNeverHangsOrDivides) {
+    Forma una = bandas({230});
+    auto d = datos(una);
+    ArmH24 v(*d);
+    EXPECT_EQ(v.textos(c::kLineasVTexto), "|B230.0 - 230.0 V\t");
+    Forma cero = bandas({230, 230, 230});
+    auto d2 = datos(cero);
+    ArmH24 w(*d2);
+    EXPECT_EQ(w.entero(c::kPuntos), 3);
+    w.lectura(0, 2);
+    Forma nada = bandas({230, 240});
+    nada.valor = [](int, int, int) { return -9999.9; };
+    auto d3 = datos(nada);
+    ArmH24 x(*d3);
+    EXPECT_EQ(x.entero(c::kSeries), 0);
+    x.NextClick();
+    x.lectura(0, 0);
+    EXPECT_EQ(x.windowTitle().toStdString(), "HARMONICS (file.std)");
+}
+
+TEST_F(Armonicos, ScreenshotsOfTheVariants) {
+    const auto shots = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(shots);
+    Forma f = bandas({210, 220, 230, 240, 250, 260});
+    auto d = datos(f);
+    ArmH24 v(*d);
+    v.resize(700, 420);
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    v.lectura(0, 2);
+    v.grab().save(QString::fromStdString((shots / "harmonics-armh24.png").string()));
+    Forma g;
+    g.tipo = 21;
+    g.barras = 45;
+    g.valor = [](int e, int, int j) { return (e + 1) * 0.3 / (j + 1); };
+    auto d2 = datos(g);
+    Iarm w(*d2);
+    w.resize(700, 420);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.grab().save(QString::fromStdString((shots / "harmonics-iarm.png").string()));
+    Forma h;
+    h.tipo = 16;
+    h.unidades = {"A", "A", "A", "A", "A", "A"};
+    auto d3 = datos(h);
+    ArmAn x(*d3);
+    x.resize(700, 420);
+    x.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&x));
+    x.grab().save(QString::fromStdString((shots / "harmonics-arman.png").string()));
 }
 
 } // namespace
