@@ -548,7 +548,7 @@ bool TWMiGraficaArmonicos::ElegirFiltro(fx::graphs::FiltroElegido& f) {
 }
 
 void TWMiGraficaArmonicos::Propiedades() {
-    if (politicaArm.filtro == fx::graphs::Filtro::Ninguno) return;
+    if (politicaArm.filtro == fx::graphs::Filtro::Ninguno || hGrafica == 0) return;
     fx::graphs::FiltroElegido f;
     if (!ElegirFiltro(f)) return;
     filtro = std::move(f);
