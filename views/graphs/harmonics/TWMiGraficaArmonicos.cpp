@@ -763,7 +763,10 @@ void TWMiGraficaArmonicos::Imprimir() {
     if (dialogo.exec() != QDialog::Accepted) return;
     int desde = -1, hasta = -1;
     if (R >= 2) {
-        auto* rango = new TMenuRang(this, tiemposMostrados.data(), ultimoIntervalo + 1, &desde, &hasta, textos);
+        // One stamp per shown record, whatever the driver gave (a missing one reads as no date).
+        std::vector<TTiempo> sellos = tiemposMostrados;
+        sellos.resize(static_cast<size_t>(ultimoIntervalo + 1));
+        auto* rango = new TMenuRang(this, sellos.data(), ultimoIntervalo + 1, &desde, &hasta, textos);
         if (rango->exec() != QDialog::Accepted) return;
     }
     ImprimirEn(impresora, desde, hasta);

@@ -3,13 +3,18 @@
 #include "framework/values/TValorMultiple.h"
 #include "platform/chart/propiedades.h"
 #include "platform/files.h"
+#include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/graphs/harmonics/falsos.h"
 #include "views/graphs/harmonics/TWMiGraficaArmonicos.h"
 
+#include "framework/values/TSYExcepcion.h"
+#include "views/graphs/RegistroVentanas.h"
+
 #include <QAction>
+#include <QMdiArea>
 #include <QPrinter>
 #include <QTest>
 
@@ -581,6 +586,17 @@ TEST_F(Armonicos, DayWindowBandLabelsAndTheirReadout) {
     EXPECT_EQ(x.textos(c::kLineasVTexto), "|h2\t|h3\t|h4\t");
     EXPECT_EQ(x.entero(3244), 90);
     EXPECT_NE(x.lectura(0, 1).find("Act : 8|From : 7|To : 9\t"), std::string::npos);
+    // F1 asks for topic 66 here, 55 in the bar windows.
+    fx::help::Recorder ayuda;
+    const int32_t f1 = 112;
+    x.PEvset(x.h(), c::kTecla, &f1, 1);
+    x.GestionarMensaje(c::kNotificaTecla);
+    w.PEvset(w.h(), c::kTecla, &f1, 1);
+    auto d4 = datos({});
+    Arm arm(*d4);
+    arm.PEvset(arm.h(), c::kTecla, &f1, 1);
+    arm.GestionarMensaje(c::kNotificaTecla);
+    EXPECT_EQ(ayuda.topics, (std::vector<int>{66, 55}));
     // The registry values are written back and used by nothing.
     EXPECT_EQ(producto().readDword("DECIMALESV"), 0);
     EXPECT_EQ(producto().readDword("DECIMALESA"), 0);
@@ -676,6 +692,45 @@ TEST_F(Armonicos, ScreenshotsOfTheVariants) {
     x.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&x));
     x.grab().save(QString::fromStdString((shots / "harmonics-arman.png").string()));
+}
+
+
+TEST_F(Armonicos, RegistryGivesEachKindItsWindow) {
+    struct Caso {
+        int tipo;
+        std::function<bool(TWGraficaGenerica*)> esDeClase;
+    };
+    const Caso casos[] = {
+        {3, [](TWGraficaGenerica* w) { return dynamic_cast<TWMiGraficaARM*>(w) != nullptr; }},
+        {16, [](TWGraficaGenerica* w) { return dynamic_cast<TWMiGraficaARMAN*>(w) != nullptr; }},
+        {21, [](TWGraficaGenerica* w) { return dynamic_cast<TWMiGraficaIARM*>(w) != nullptr; }},
+        {13, [](TWGraficaGenerica* w) { return dynamic_cast<TWMiGraficaARMH24*>(w) != nullptr; }},
+        {17, [](TWGraficaGenerica* w) { return dynamic_cast<TWMiGraficaARMH24*>(w) != nullptr; }},
+    };
+    for (const Caso& k : casos) {
+        fx::graphs::CrearVentana crear = fx::graphs::ventanaDeTipo(k.tipo);
+        ASSERT_NE(crear, nullptr) << k.tipo;
+        Forma f;
+        f.tipo = k.tipo;
+        auto d = datos(f);
+        fx::views::ColumnasSeries c;
+        TValorMultiple* l[10] = {&d->Valores, &d->Tiempos, &d->Unidades, &d->Nombres, &d->Definiciones,
+                                 &d->Intervalos, &d->TiemposRegistro, &d->Etiquetas, &d->Seleccion, &d->Decimales};
+        for (int i = 0; i < 10; ++i)
+            c[i] = *l[i];
+        std::unique_ptr<TWGraficaGenerica> w(crear(nullptr, nullptr, nullptr, c, nullptr, tabla()));
+        EXPECT_TRUE(k.esDeClase(w.get())) << k.tipo;
+    }
+}
+
+TEST_F(Armonicos, AWindowThatCannotBeMadeLeavesNoFrame) {
+    QMdiArea area;
+    fxtest::TempDir vacia;
+    fx::files::setProgramFolder(vacia.path().string());
+    auto d = datos({});
+    EXPECT_THROW(TWMiGraficaARM(&area, nullptr, nullptr, d->listas(), nullptr, tabla()), TSYExcepcion);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
 }
 
 } // namespace
