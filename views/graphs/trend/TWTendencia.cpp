@@ -291,11 +291,12 @@ void TWTendencia::AplicarConfiguracion() {
     const std::pair<int, int32_t> resto[] = {
         {2240, 0}, {2165, 0}, {2180, 0}, {2632, 0}, {3282, 3}, {3652, 1}, {3057, 0}, {3642, 3},
         {3210, 1}, {2605, 1}, {3231, 1}, {3232, 1}, {3205, 0}, {2170, 0}, {2600, 0}, {3233, 0},
-        {3234, 0}, {2622, 1}, {2620, 0}, {2617, 2}, {3064, 0}, {3416, 1}, {2623, 0}, {3290, 1},
+        {3234, 0}, {2622, 1}, {2620, 0}, {2617, 2}, {3064, 0}, {2623, 0}, {3290, 1},
         {3223, 1}, {3227, 1}, {3226, 1}, {3016, 1}, {3017, 1}, {3018, 2}, {3100, 3}, {3032, 2},
     };
     for (const auto& [p, v] : resto)
         nset(p, v);
+    if (MarcaCursorRapida()) nset(3416, 1);
     if (EjesExtra()) {
         nset(3046, 3);
         nset(3111, 1);
@@ -314,6 +315,26 @@ void TWTendencia::PonerTitulos() {
     for (const Serie& s : series)
         nombres.push_back(s.nombre);
     textos2125(nombres);
+}
+
+void TWTendencia::PonerTitulosPorNombre() {
+    const std::string titulo = series.size() == 1 ? series[0].nombre : textos.text(50001);
+    setWindowTitle(QString::fromStdString(titulo));
+    szset(fx::chart::kTitulo, titulo);
+    if (series.size() >= 2) {
+        std::vector<std::string> nombres;
+        for (const Serie& s : series)
+            nombres.push_back(s.nombre);
+        textos2125(nombres);
+    }
+}
+
+std::string TWTendencia::TextoColumna(TValorMultiple& columna, int i) {
+    return texto(columna, i);
+}
+
+std::vector<int32_t> TWTendencia::EnterosColumna(TValorMultiple& columna, int i) {
+    return enteros(columna, i);
 }
 
 void TWTendencia::textos2125(const std::vector<std::string>& entradas) {

@@ -86,6 +86,7 @@ protected:
     virtual bool MilisegundosCursor() const { return false; }
     virtual bool EjesExtra() const { return true; } // 3046 and 3111 in the set-up
     virtual bool OcultarPropiedades() const { return true; }
+    virtual bool MarcaCursorRapida() const { return true; } // 3416 in the set-up
     virtual std::vector<int32_t> RegistroLista(const std::vector<int32_t>& fuente) const;
     virtual void ConstruirEjes();
     virtual void TrasInformacion() {}
@@ -111,6 +112,11 @@ protected:
     std::string szget(int propiedad);
     void textos2125(const std::vector<std::string>& entradas);
     void EtiquetaX();
+    // Caption: the one series' name, else "MULTIGRAPHIC"; series labels only for two or more.
+    void PonerTitulosPorNombre();
+    void ConstruirArrays();
+    static std::string TextoColumna(TValorMultiple& columna, int i);
+    static std::vector<int32_t> EnterosColumna(TValorMultiple& columna, int i);
     // The series on one time axis (their marks with them); the points per series become the merged count.
     void FusionarSeries();
     // Point colours of the chart: each point its series' colour from `colores` (one per series).
@@ -156,7 +162,6 @@ protected:
 
 private:
     void LeerColumnas();
-    void ConstruirArrays();
     void AplicarConfiguracion();
     void PrimeraCarga();
     void CargarPagina(int pagina);

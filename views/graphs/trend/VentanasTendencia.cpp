@@ -1,7 +1,9 @@
 #include "views/graphs/trend/VentanasTendencia.h"
 
 #include "views/graphs/trend/TWMiGraficaFP.h"
+#include "views/graphs/trend/TWMiGraficaPLT.h"
 #include "views/graphs/trend/TWMiGraficaRMS.h"
+#include "views/graphs/trend/TWMiGraficaTHD.h"
 
 TWGraficaGenerica* CrearVentanaTendencia(int tipo, QWidget* owner, DrivFlex* grafica, DrivFlex* servidor,
                                          const ColumnasTendencia& c, const TValorMultiple* capturas,
@@ -11,6 +13,14 @@ TWGraficaGenerica* CrearVentanaTendencia(int tipo, QWidget* owner, DrivFlex* gra
     case 1:
         return new TWMiGraficaFP(owner, grafica, servidor, c.valores, c.tiempos, c.nombres, c.definiciones,
                                  c.intervalos, c.fuentes, c.decimales, llamador, textos);
+    case 4:
+        return new TWMiGraficaTHD(owner, grafica, servidor, c.valores, c.tiempos, c.unidades, c.nombres,
+                                  c.definiciones, c.intervalos, c.etiquetas, c.fuentes, c.decimales, llamador,
+                                  textos);
+    case 14:
+        return new TWMiGraficaPLT(owner, grafica, servidor, c.valores, c.tiempos, c.unidades, c.nombres,
+                                  c.definiciones, c.intervalos, c.etiquetas, c.fuentes, c.decimales, llamador,
+                                  textos);
     case 5:
         return new TWMiGraficaRMS(owner, grafica, servidor, c.valores, c.tiempos, c.unidades, c.nombres,
                                   c.definiciones, c.intervalos, c.etiquetas, c.fuentes, c.decimales, llamador,

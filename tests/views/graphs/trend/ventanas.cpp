@@ -135,3 +135,11 @@ void Grafica::setD(int p, double v) const {
 }
 
 } // namespace trendtest
+
+// The string table the graphs plug-in gives the filter dialogs.
+#include "views/shared/forms/TextosFiltros.h"
+
+const fx::strings::Table& fx::views::textosLibreria() {
+    static const fx::strings::Table t("Plotmill.qlx", textosFiltros().data(), textosFiltros().size());
+    return t;
+}
