@@ -6,6 +6,8 @@
 #include <qcustomplot.h>
 
 #include <QKeyEvent>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -376,21 +378,7 @@ void Grafico::reinicializar() {
         dibujarLineas(ejes);
     }
 
-    const std::vector<std::string>& filas = m.texts(kAnotacionCursor);
-    if (!filas.empty() && !ejes.empty()) {
-        QStringList lineasTexto;
-        for (const std::string& f : filas)
-            lineasTexto << QString::fromStdString(f);
-        auto* t = new QCPItemText(plot_);
-        t->setClipAxisRect(ejes.front());
-        t->position->setType(QCPItemPosition::ptAxisRectRatio);
-        t->position->setAxisRect(ejes.front());
-        t->position->setCoords(0.01, 0.02);
-        t->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
-        t->setTextAlignment(Qt::AlignLeft);
-        t->setText(lineasTexto.join(QLatin1Char('\n')));
-        t->setColor(texto);
-    }
+    ponerTextoCursor();
     reinicializado_ = true;
     ponerTrazador();
 }
@@ -512,6 +500,33 @@ void Grafico::dibujarLineas(const std::vector<QCPAxisRect*>& ejes) {
     }
 }
 
+void Grafico::ponerTextoCursor() {
+    for (int i = plot_->itemCount() - 1; i >= 0; --i)
+        if (plot_->item(i)->objectName() == QLatin1String("lectura")) plot_->removeItem(i);
+    const std::vector<std::string>& filas = modelo_.texts(kAnotacionCursor);
+    if (filas.empty() || plot_->axisRectCount() == 0) return;
+    QCPAxisRect* r = plot_->axisRect(0);
+    QStringList lineasTexto;
+    for (const std::string& f : filas)
+        lineasTexto << QString::fromStdString(f).replace(QLatin1Char('|'), QLatin1String("  "));
+    auto* t = new QCPItemText(plot_);
+    t->setObjectName(QStringLiteral("lectura"));
+    t->setClipAxisRect(r);
+    t->position->setType(QCPItemPosition::ptAxisRectRatio);
+    t->position->setAxisRect(r);
+    t->position->setCoords(0.01, 0.02);
+    t->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    t->setTextAlignment(Qt::AlignLeft);
+    t->setText(lineasTexto.join(QLatin1Char('\n')));
+    t->setColor(modelo_.hasInt(kColorTexto) ? deColorRef(modelo_.getInt(kColorTexto)) : QColor(Qt::black));
+}
+
+void Grafico::textoCursorCambiado() {
+    if (!reinicializado_) return;
+    ponerTextoCursor();
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
 void Grafico::ponerTrazador() {
     for (int i = plot_->itemCount() - 1; i >= 0; --i)
         if (plot_->item(i)->objectName() == QLatin1String("cursor")) plot_->removeItem(i);
@@ -555,7 +570,14 @@ void Grafico::imprimir(QPaintDevice* dispositivo) {
 
 void Grafico::resizeEvent(QResizeEvent* evento) {
     QWidget::resizeEvent(evento);
-    if (reinicializado_) emit notificacion(kNotificaImagen);
+    // Only a chart already on the screen rebuilds its image by itself; the first layout is the window's own.
+    if (reinicializado_ && expuesto_ && evento->oldSize().isValid() && evento->oldSize() != evento->size())
+        emit notificacion(kNotificaImagen);
+}
+
+void Grafico::showEvent(QShowEvent* evento) {
+    QWidget::showEvent(evento);
+    QMetaObject::invokeMethod(this, [this] { expuesto_ = true; }, Qt::QueuedConnection);
 }
 
 bool Grafico::eventFilter(QObject* objeto, QEvent* evento) {
