@@ -132,8 +132,12 @@ TWTendencia::~TWTendencia() {
 
 void TWTendencia::Construir() {
     const std::string dll = textos.text(0);
-    if (!libGrafica.isLoaded())
-        TSYExcepcion::LanzarExcepcion(dll.c_str(), 11, textos.text(45000).c_str(), textos.text(20000).c_str());
+    // A window that cannot be made leaves no empty MDI frame behind.
+    auto fallar = [&](int categoria, int texto) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->deleteLater();
+        TSYExcepcion::LanzarExcepcion(dll.c_str(), categoria, textos.text(texto).c_str(), textos.text(20000).c_str());
+    };
+    if (!libGrafica.isLoaded()) fallar(11, 45000);
     PEcreate = libGrafica.entry<std::remove_pointer_t<decltype(PEcreate)>>("PEcreate");
     PEszset = libGrafica.entry<std::remove_pointer_t<decltype(PEszset)>>("PEszset");
     PEszget = libGrafica.entry<std::remove_pointer_t<decltype(PEszget)>>("PEszget");
@@ -143,7 +147,7 @@ void TWTendencia::Construir() {
         PEvgetcellEx == nullptr || PEnset == nullptr || PEnget == nullptr || PEvset == nullptr || PEvget == nullptr ||
         PEreinitialize == nullptr || PEresetimage == nullptr || PEresetimageEx == nullptr ||
         PEcreateserialdate == nullptr || PEdecipherserialdate == nullptr)
-        TSYExcepcion::LanzarExcepcion(dll.c_str(), 1000, textos.text(45001).c_str(), textos.text(20000).c_str());
+        fallar(1000, 45001);
 
     if (OcultarPropiedades())
         for (const char* n : {"MegaConfig", "megaconfigurar1"})

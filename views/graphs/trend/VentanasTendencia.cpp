@@ -1,5 +1,8 @@
 #include "views/graphs/trend/VentanasTendencia.h"
 
+#include "framework/monitors/ServidorMonitores.h"
+#include "views/graphs/RegistroVentanas.h"
+
 #include "views/graphs/trend/TWMiGraficaFP.h"
 #include "views/graphs/trend/TWMiGraficaPLT.h"
 #include "views/graphs/trend/TWMiGraficaRMS.h"
@@ -29,3 +32,23 @@ TWGraficaGenerica* CrearVentanaTendencia(int tipo, QWidget* owner, DrivFlex* gra
         return nullptr;
     }
 }
+
+namespace {
+
+using fx::views::ColumnasSeries;
+
+template <int Tipo>
+TWGraficaGenerica* crear(QWidget* owner, DrivFlex* grafica, ServidorMonitores* servidor, ColumnasSeries& c,
+                         DrivFlex* lista, const fx::strings::Table& textos) {
+    using namespace fx::views;
+    const ColumnasTendencia columnas{&c[kValores],    &c[kTiempos],   &c[kUnidades], &c[kNombres],  &c[kDefiniciones],
+                                     &c[kIntervalos], &c[kEtiquetas], &c[kFuentes],  &c[kDecimales]};
+    return CrearVentanaTendencia(Tipo, owner, grafica, servidor, columnas, &c[kTiemposPagina], lista, textos);
+}
+
+const fx::graphs::RegistroVentana registroFP{1, &crear<1>};
+const fx::graphs::RegistroVentana registroTHD{4, &crear<4>};
+const fx::graphs::RegistroVentana registroRMS{5, &crear<5>};
+const fx::graphs::RegistroVentana registroPLT{14, &crear<14>};
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "ventanas.h"
 #include "views/graphs/trend/TWMiGraficaPLT.h"
 #include "views/graphs/trend/TWMiGraficaTHD.h"
+#include "views/graphs/RegistroVentanas.h"
 #include "views/graphs/trend/VentanasTendencia.h"
 
 #include <QAction>
@@ -221,6 +222,24 @@ TEST_F(THDPLT, PltFlaggedSamplesAreDiscardedPerSeries) {
     // Not discarding: every full window has its Plt.
     w->CambiarConfiguracion(-1, 7200, 0);
     EXPECT_NE(g.d(ch::kDatosY).at(20 + 11), kSinDato);
+}
+
+TEST_F(THDPLT, KindsAreRegisteredWithTheGraphsPlugIn) {
+    for (int tipo : {1, 4, 5, 14})
+        EXPECT_NE(fx::graphs::ventanaDeTipo(tipo), nullptr) << tipo;
+    Columnas c = pst(3);
+    fx::views::ColumnasSeries s;
+    s[fx::views::kValores] = c.valores;
+    s[fx::views::kTiempos] = c.tiempos;
+    s[fx::views::kUnidades] = c.unidades;
+    s[fx::views::kNombres] = c.nombres;
+    s[fx::views::kDefiniciones] = c.definiciones;
+    s[fx::views::kFuentes] = c.fuentes;
+    s[fx::views::kDecimales] = c.decimales;
+    std::unique_ptr<TWGraficaGenerica> w(fx::graphs::ventanaDeTipo(5)(nullptr, nullptr, nullptr, s, nullptr, textos()));
+    ASSERT_NE(dynamic_cast<TWTendencia*>(w.get()), nullptr);
+    EXPECT_EQ(w->windowTitle().toStdString(), "GRAPHIC RMS");
+    EXPECT_EQ(CrearVentanaTendencia(9, nullptr, nullptr, nullptr, {}, nullptr, nullptr, textos()), nullptr);
 }
 
 TEST_F(THDPLT, Screenshots) {
