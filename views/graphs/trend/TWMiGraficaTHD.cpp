@@ -21,12 +21,7 @@ TWMiGraficaTHD::TWMiGraficaTHD(QWidget* owner, DrivFlex* grafica_, DrivFlex* ser
     resize(536, 367);
     NormasDLG.SetFicheroNormas("FILTROS.NRM");
     NormasDLG.hayResaltarMalos = true;
-    if (QAction* a = findChild<QAction*>(QStringLiteral("megaconfigurar1")))
-        a->setText(QString::fromStdString(textos.text(30005)));
-    if (QAction* a = findChild<QAction*>(QStringLiteral("MegaConfig"))) {
-        a->setToolTip(QString::fromStdString(textos.text(62023)));
-        a->setText(a->toolTip());
-    }
+    TextosPropiedades(30005, 62023);
     Construir();
 }
 
@@ -127,18 +122,7 @@ void TWMiGraficaTHD::ResaltarNorma() {
 }
 
 void TWMiGraficaTHD::GuardarNorma(const std::vector<double>& tension, const std::vector<double>& corriente) {
-    TValorMultiple nuevo;
-    for (int k = 0; k < cNormas.ObtNumArrays(); ++k) {
-        cNormas.Posicionar(k);
-        if (cNormas.DameDouble(0) == 0.0 || cNormas.DameDouble(0) == 1.0) continue;
-        int tam = -1, num = -1;
-        const void* d = cNormas.DamePuntero(&tam, &num);
-        nuevo.EntrarValor(d, tam, num, cNormas.DameTipo());
-    }
-    nuevo.EntrarValor(tension.data(), 8, static_cast<int>(tension.size()), 0x7000);
-    nuevo.EntrarValor(corriente.data(), 8, static_cast<int>(corriente.size()), 0x7000);
-    cNormas.DeleteAll();
-    cNormas = nuevo;
+    ReemplazarRegistros(cNormas, {0.0, 1.0}, {tension, corriente});
 }
 
 void TWMiGraficaTHD::Propiedades() {

@@ -4,6 +4,7 @@
 #include "views/graphs/RegistroVentanas.h"
 
 #include "views/graphs/trend/TWMiGraficaFP.h"
+#include "views/graphs/trend/TWMiGraficaPER.h"
 #include "views/graphs/trend/TWMiGraficaPLT.h"
 #include "views/graphs/trend/TWMiGraficaRMS.h"
 #include "views/graphs/trend/TWMiGraficaTHD.h"
@@ -11,8 +12,11 @@
 TWGraficaGenerica* CrearVentanaTendencia(int tipo, QWidget* owner, DrivFlex* grafica, DrivFlex* servidor,
                                          const ColumnasTendencia& c, const TValorMultiple* capturas,
                                          DrivFlex* llamador, const fx::strings::Table& textos) {
-    (void)capturas;
     switch (tipo) {
+    case 6:
+        return new TWMiGraficaPER(owner, grafica, servidor, c.valores, c.tiempos, c.unidades, c.nombres,
+                                  c.definiciones, c.intervalos, capturas, c.etiquetas, c.fuentes, c.decimales,
+                                  llamador, textos);
     case 1:
         return new TWMiGraficaFP(owner, grafica, servidor, c.valores, c.tiempos, c.nombres, c.definiciones,
                                  c.intervalos, c.fuentes, c.decimales, llamador, textos);
@@ -49,6 +53,7 @@ TWGraficaGenerica* crear(QWidget* owner, DrivFlex* grafica, ServidorMonitores* s
 const fx::graphs::RegistroVentana registroFP{1, &crear<1>};
 const fx::graphs::RegistroVentana registroTHD{4, &crear<4>};
 const fx::graphs::RegistroVentana registroRMS{5, &crear<5>};
+const fx::graphs::RegistroVentana registroPER{6, &crear<6>};
 const fx::graphs::RegistroVentana registroPLT{14, &crear<14>};
 
 } // namespace

@@ -30,12 +30,7 @@ const char* const kFlicker = "Software\\Tessaly\\Fluxara\\FLICKER";
 class THDPLT : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string carpeta = FXTEST_TREND_DIR;
-        std::filesystem::create_directories(carpeta);
-        const auto enlace = std::filesystem::path(carpeta) / "Fluxchart.so";
-        if (!std::filesystem::exists(enlace))
-            std::filesystem::create_symlink(std::filesystem::path(FXTEST_BIN_DIR) / "Fluxchart.so", enlace);
-        fx::files::setProgramFolder(carpeta);
+        carpetaPrograma(FXTEST_TREND_DIR);
         fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara").deleteSubKey("FLICKER");
     }
     void TearDown() override { fx::files::setProgramFolder(FXTEST_BIN_DIR); }

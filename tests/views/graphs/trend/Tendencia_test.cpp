@@ -27,15 +27,6 @@ namespace ch = fx::chart;
 
 const char* const kProducto = "Software\\Tessaly\\Fluxara";
 
-// The program folder of these tests: the fake table and export plug-ins beside a link to the chart library.
-void carpetaPrograma(const std::string& carpeta) {
-    std::filesystem::create_directories(carpeta);
-    const auto enlace = std::filesystem::path(carpeta) / "Fluxchart.so";
-    if (!std::filesystem::exists(enlace))
-        std::filesystem::create_symlink(std::filesystem::path(FXTEST_BIN_DIR) / "Fluxchart.so", enlace);
-    fx::files::setProgramFolder(carpeta);
-}
-
 class Tendencia : public ::testing::Test {
 protected:
     void SetUp() override { carpetaPrograma(FXTEST_TREND_DIR); }

@@ -2,9 +2,11 @@
 
 #include "framework/values/Comando.h"
 #include "platform/chart/pegrp.h"
+#include "platform/files.h"
 #include "views/graphs/TWGraficaGenerica.h"
 #include "views/graphs/trend/TextosTendencia.h"
 
+#include <filesystem>
 #include <type_traits>
 
 namespace trendtest {
@@ -12,6 +14,14 @@ namespace trendtest {
 const fx::strings::Table& textos() {
     static const fx::strings::Table t("Plotmill.qlx", fx::trend::kTextos, fx::trend::kNumeroTextos);
     return t;
+}
+
+void carpetaPrograma(const std::string& carpeta) {
+    std::filesystem::create_directories(carpeta);
+    const auto enlace = std::filesystem::path(carpeta) / "Fluxchart.so";
+    if (!std::filesystem::exists(enlace))
+        std::filesystem::create_symlink(std::filesystem::path(FXTEST_BIN_DIR) / "Fluxchart.so", enlace);
+    fx::files::setProgramFolder(carpeta);
 }
 
 TTiempo T(int a, int m, int d, int h, int mi, int s, int ms) {

@@ -18,6 +18,9 @@ namespace trendtest {
 
 const fx::strings::Table& textos();
 
+// The program folder of these tests: the fake table and export plug-ins beside a link to the chart library.
+void carpetaPrograma(const std::string& carpeta);
+
 TTiempo T(int a, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = -1);
 // Times every `paso` seconds from `desde`.
 std::vector<TTiempo> serieTiempos(TTiempo desde, int n, int paso);
