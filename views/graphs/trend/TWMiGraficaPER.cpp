@@ -68,11 +68,7 @@ void TWMiGraficaPER::MostrarTodos() {
 }
 
 void TWMiGraficaPER::PrepararPaginas() {
-    CambiarAgrupacion(fx::graphs::kSinNiveles, 0);
-    for (const char* n : {"Group", "Ungroup"})
-        if (QAction* a = findChild<QAction*>(QLatin1String(n))) a->setEnabled(false);
-    paginas.clear();
-    numIntervalos = std::max(1, static_cast<int>(mostrados_.size()));
+    SinAgrupacion(static_cast<int>(mostrados_.size()));
 }
 
 void TWMiGraficaPER::ConstruirArrays() {

@@ -131,13 +131,7 @@ TWTendencia::~TWTendencia() {
 }
 
 void TWTendencia::Construir() {
-    const std::string dll = textos.text(0);
-    // A window that cannot be made leaves no empty MDI frame behind.
-    auto fallar = [&](int categoria, int texto) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->deleteLater();
-        TSYExcepcion::LanzarExcepcion(dll.c_str(), categoria, textos.text(texto).c_str(), textos.text(20000).c_str());
-    };
-    if (!libGrafica.isLoaded()) fallar(11, 45000);
+    if (!libGrafica.isLoaded()) Fallar(11, 45000);
     PEcreate = libGrafica.entry<std::remove_pointer_t<decltype(PEcreate)>>("PEcreate");
     PEszset = libGrafica.entry<std::remove_pointer_t<decltype(PEszset)>>("PEszset");
     PEszget = libGrafica.entry<std::remove_pointer_t<decltype(PEszget)>>("PEszget");
@@ -147,7 +141,7 @@ void TWTendencia::Construir() {
         PEvgetcellEx == nullptr || PEnset == nullptr || PEnget == nullptr || PEvset == nullptr || PEvget == nullptr ||
         PEreinitialize == nullptr || PEresetimage == nullptr || PEresetimageEx == nullptr ||
         PEcreateserialdate == nullptr || PEdecipherserialdate == nullptr)
-        fallar(1000, 45001);
+        Fallar(1000, 45001);
 
     if (OcultarPropiedades())
         for (const char* n : {"MegaConfig", "megaconfigurar1"})
@@ -194,6 +188,13 @@ void TWTendencia::Construir() {
     AjustarGrafica();
     show();
     if (QWidget* w = ventanaGrafica()) w->setFocus();
+}
+
+void TWTendencia::Fallar(int categoria, int texto) {
+    // A window that cannot be made leaves no empty MDI frame behind.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->deleteLater();
+    TSYExcepcion::LanzarExcepcion(textos.text(0).c_str(), categoria, textos.text(texto).c_str(),
+                                  textos.text(20000).c_str());
 }
 
 void TWTendencia::PrepararPaginas() {
@@ -826,6 +827,14 @@ void TWTendencia::Imprimir() {
     ImprimirEn(impresora);
 }
 
+void TWTendencia::SinAgrupacion(int registros) {
+    CambiarAgrupacion(fx::graphs::kSinNiveles, 0);
+    for (const char* n : {"Group", "Ungroup"})
+        if (QAction* a = findChild<QAction*>(QLatin1String(n))) a->setEnabled(false);
+    paginas.clear();
+    numIntervalos = std::max(1, registros);
+}
+
 void TWTendencia::TextosPropiedades(int item, int hint) {
     if (QAction* a = findChild<QAction*>(QStringLiteral("megaconfigurar1"))) a->setText(QString::fromStdString(textos.text(item)));
     if (QAction* a = findChild<QAction*>(QStringLiteral("MegaConfig"))) {
@@ -902,7 +911,7 @@ void TWTendencia::Entregar(const char* libreria, fx::loader::Library& lib) {
     if (fabrica == nullptr) return;
     TValorMultiple registros;
     // Every source record: one per series (the first n / divisor would leave a short list empty).
-    for (int r = 0; r < cFuentes.ObtNumArrays(); ++r) {
+    for (int r = 0; r < RegistrosEntrega(cFuentes.ObtNumArrays()); ++r) {
         const std::vector<int32_t> rec = RegistroLista(enteros(cFuentes, r));
         registros.EntrarValor(rec.data(), 4, static_cast<int>(rec.size()), 0);
     }

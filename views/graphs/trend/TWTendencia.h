@@ -126,7 +126,7 @@ protected:
     // Point colours of the chart: each point its series' colour from `colores` (one per series).
     void ColoresDePuntos(const int32_t* colores);
     virtual void PonerSubtitulo();
-    void EscribirInformacion();
+    virtual void EscribirInformacion();
     // The position parts of the information text (cursor, first, last) for cursor series a, point p.
     virtual void TextosPosicion(fx::trend::Informacion& info, int a, int p);
     // A last line behind the block.
@@ -134,12 +134,18 @@ protected:
     virtual void PrimeraCarga();
     // Grouping level, pages and page count from the recording intervals.
     virtual void PrepararPaginas();
+    // How many of the source records the table and export plug-ins receive.
+    virtual int RegistrosEntrega(int registros) const { return registros; }
+    // Throws the construction failure of the family (and leaves no empty MDI frame).
+    [[noreturn]] void Fallar(int categoria, int texto);
     virtual void RestaurarVista();
     // The chart on the page of an open painter (margins of 8 %); the cursor marker is the caller's.
     void PintarPagina(QPainter& pintor, QPrinter& impresora);
     void MarcaImpresion(bool poner);
     // The printer the user chose (a PDF file when no printer is installed); false when cancelled.
     bool ElegirImpresora(QPrinter& impresora);
+    // No grouping: Group and Ungroup disabled, one page per record or capture.
+    void SinAgrupacion(int registros);
     // The caption of the MegaConfig item and the hint of its button.
     void TextosPropiedades(int item, int hint);
     // Replaces the records of `columna` whose element 0 is one of `tipos` by `nuevos`, after the others.

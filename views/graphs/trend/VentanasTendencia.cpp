@@ -3,6 +3,7 @@
 #include "framework/monitors/ServidorMonitores.h"
 #include "views/graphs/RegistroVentanas.h"
 
+#include "views/graphs/trend/TWMiGraficaFO.h"
 #include "views/graphs/trend/TWMiGraficaFP.h"
 #include "views/graphs/trend/TWMiGraficaPER.h"
 #include "views/graphs/trend/TWMiGraficaPLT.h"
@@ -13,6 +14,14 @@ TWGraficaGenerica* CrearVentanaTendencia(int tipo, QWidget* owner, DrivFlex* gra
                                          const ColumnasTendencia& c, const TValorMultiple* capturas,
                                          DrivFlex* llamador, const fx::strings::Table& textos) {
     switch (tipo) {
+    case 2:
+        return new TWMiGraficaFO(owner, grafica, servidor, c.valores, c.tiempos, c.unidades, c.nombres,
+                                 c.definiciones, c.intervalos, capturas, c.etiquetas, c.fuentes, c.decimales, llamador,
+                                 textos);
+    case 15:
+        return new TWMiGraficaFOAN(owner, grafica, servidor, c.valores, c.tiempos, c.unidades, c.nombres,
+                                   c.definiciones, c.intervalos, capturas, c.etiquetas, c.fuentes, c.decimales,
+                                   llamador, textos);
     case 6:
         return new TWMiGraficaPER(owner, grafica, servidor, c.valores, c.tiempos, c.unidades, c.nombres,
                                   c.definiciones, c.intervalos, capturas, c.etiquetas, c.fuentes, c.decimales,
@@ -51,6 +60,8 @@ TWGraficaGenerica* crear(QWidget* owner, DrivFlex* grafica, ServidorMonitores* s
 }
 
 const fx::graphs::RegistroVentana registroFP{1, &crear<1>};
+const fx::graphs::RegistroVentana registroFO{2, &crear<2>};
+const fx::graphs::RegistroVentana registroFOAN{15, &crear<15>};
 const fx::graphs::RegistroVentana registroTHD{4, &crear<4>};
 const fx::graphs::RegistroVentana registroRMS{5, &crear<5>};
 const fx::graphs::RegistroVentana registroPER{6, &crear<6>};

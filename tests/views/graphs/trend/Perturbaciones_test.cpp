@@ -241,17 +241,10 @@ TEST_F(Perturbaciones, PrintsOneRecordPerPage) {
     p.setOutputFormat(QPrinter::PdfFormat);
     p.setOutputFileName(QString::fromStdString((dir / "per.pdf").string()));
     w->ImprimirRegistros(p, 1, 3);
-    std::string info;
-    ASSERT_EQ(fxtest::run("pdfinfo " + (dir / "per.pdf").string(), &info), 0);
-    const size_t paginas = info.find("Pages:");
-    ASSERT_NE(paginas, std::string::npos);
-    EXPECT_EQ(std::stoi(info.substr(paginas + 6)), 3);
+    const std::string pdf = (dir / "per.pdf").string();
+    EXPECT_EQ(paginasPdf(pdf), 3);
     for (int pagina = 1; pagina <= 3; ++pagina) {
-        std::string texto;
-        ASSERT_EQ(fxtest::run("pdftotext -f " + std::to_string(pagina) + " -l " + std::to_string(pagina) + " " +
-                                  (dir / "per.pdf").string() + " -",
-                              &texto),
-                  0);
+        const std::string texto = textoPagina(pdf, pagina);
         EXPECT_NE(texto.find("Reg: " + std::to_string(pagina + 1) + "/6"), std::string::npos) << texto;
     }
     // The window shows its record again.
@@ -374,8 +367,6 @@ TEST_F(Perturbaciones, DialogCancelAndCloseBox) {
 }
 
 TEST_F(Perturbaciones, Screenshots) {
-    const auto dir = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
     Recording r = grabacion({0, 42, 0});
     auto w = r.ventana();
     FiltroPerturbacion f;
@@ -385,13 +376,9 @@ TEST_F(Perturbaciones, Screenshots) {
     w->AplicarDialogo(f);
     w->findChild<QAction*>("Next")->trigger();
     Dialogo d;
-    for (auto [v, nombre] : {std::pair<QWidget*, const char*>{w.get(), "trend-per.png"}, {d.d.get(), "trend-per-filter.png"}}) {
-        if (v == w.get()) v->resize(538, 371);
-        v->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(v));
-        QApplication::processEvents();
-        ASSERT_TRUE(v->grab().toImage().save(QString::fromStdString((dir / nombre).string())));
-    }
+    w->resize(538, 371);
+    EXPECT_TRUE(captura(w.get(), "trend-per.png"));
+    EXPECT_TRUE(captura(d.d.get(), "trend-per-filter.png"));
 }
 
 } // namespace

@@ -238,8 +238,6 @@ TEST_F(THDPLT, KindsAreRegisteredWithTheGraphsPlugIn) {
 }
 
 TEST_F(THDPLT, Screenshots) {
-    const auto dir = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
     Columnas c;
     const auto t = serieTiempos(T(2024, 6, 1), 48, 1800);
     std::vector<double> a, b;
@@ -259,10 +257,7 @@ TEST_F(THDPLT, Screenshots) {
     auto w = ventana<TWMiGraficaPLT>(14, p);
     for (auto [v, nombre] : {std::pair<QWidget*, const char*>{thd.get(), "trend-thd.png"}, {w.get(), "trend-plt.png"}}) {
         v->resize(538, 371);
-        v->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(v));
-        QApplication::processEvents();
-        ASSERT_TRUE(v->grab().toImage().save(QString::fromStdString((dir / nombre).string())));
+        EXPECT_TRUE(captura(v, nombre));
     }
 }
 

@@ -472,8 +472,6 @@ TEST_F(Tendencia, PowerFactorCursorFoundToTheMillisecondAfterRegrouping) {
 }
 
 TEST_F(Tendencia, Screenshots) {
-    const auto dir = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
     Columnas c = tresDias();
     auto w = rms(c);
     Columnas d;
@@ -488,11 +486,7 @@ TEST_F(Tendencia, Screenshots) {
     auto f = fp(d);
     for (auto [ventana, nombre] : {std::pair<QWidget*, const char*>{w.get(), "trend-rms.png"}, {f.get(), "trend-fp.png"}}) {
         ventana->resize(538, 371);
-        ventana->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana));
-        QApplication::processEvents();
-        const QImage img = ventana->grab().toImage();
-        ASSERT_TRUE(img.save(QString::fromStdString((dir / nombre).string())));
+        EXPECT_TRUE(captura(ventana, nombre));
     }
 }
 

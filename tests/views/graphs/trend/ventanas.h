@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QWidget;
 class TWGraficaGenerica;
 
 namespace trendtest {
@@ -49,6 +50,12 @@ public:
     int cierres = 0;
     std::vector<int> enviados;
 };
+
+// The page count of a PDF file (pdfinfo) and the text of one page (pdftotext); -1 and "" on failure.
+int paginasPdf(const std::string& fichero);
+std::string textoPagina(const std::string& fichero, int pagina);
+// Shows the window at the family's size and saves its picture under the build's screenshots folder.
+bool captura(QWidget* ventana, const std::string& nombre);
 
 // The chart of a window, read through the library's entry points.
 class Grafica {
