@@ -14,7 +14,9 @@
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/shared/FicherosAbiertos.h"
+#include "tools/stdgen/stdgen.h"
 #include "views/energy/ModeloEnergia.h"
+#include "views/energy/UnidadesEnergia.h"
 #include "views/energy/TWEnergias.h"
 #include "views/energy/TWMiEnergia.h"
 
@@ -489,4 +491,53 @@ TEST_F(EnergyBuilder, EmptyGridHandsAnEmptyValue) {
     ASSERT_EQ(resultado.ObtNumArrays(), 1);
     resultado.Posicionar(0);
     EXPECT_EQ(resultado.DameNumero(), 0);
+}
+
+// End to end over the STD driver: a recording of the sample generator opened through Rekord.qlx; the window's
+// total over the recording is what the counter counted.
+TEST_F(EnergyBuilder, RecordingOfTheGeneratorThroughRekord) {
+    fxtest::TempDir dir;
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 288;
+    o.armonicos = 0;
+    o.anyo = 2024;
+    o.mes = 5;
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    const std::string ruta = (dir / "S0010005.STD").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, ruta, resumen, error)) << error;
+    fx::loader::Library rekord = fx::loader::Library::load("Rekord.qlx");
+    ASSERT_TRUE(rekord) << rekord.status().message;
+    DrivFlex* d = rekord.entry<std::remove_pointer_t<FabricaObjeto>>(kSimboloFabrica)(nullptr, nullptr, nullptr);
+    const TValor t(ruta.c_str(), 1, static_cast<int>(ruta.size() + 1), TIPO_TEXTO);
+    Comando cargar(10000);
+    cargar.EntrarParam(&t);
+    TValorMultiple r;
+    d->ProgCom(&cargar, &r, 0, nullptr);
+    d->SetAlias("S0010005.STD");
+    fxtest::ListaAbierta lista;
+    lista.abrir(d);
+
+    alAbrir([](QWidget* w) {
+        alAbrir([](QWidget* in) { pulsar(in, "Aceptar"); }); // the first counter
+        pulsar(w, "Agregar");
+        pulsar(w, "Aceptar");
+    });
+    TEnergias* b = construir(lista.get());
+    ASSERT_EQ(b->Hijos().size(), 1u);
+    TWMiEnergia* w = b->Hijos()[0]->Ventana();
+    ASSERT_TRUE(b->DecRef());
+    delete b;
+    ASSERT_NE(w, nullptr);
+    const fx::energia::ModeloEnergia& m = w->Modelo();
+    ASSERT_EQ(m.NumSeries(), 1);
+    EXPECT_EQ(m.Nivel(), fx::energia::kNivelDias);
+    EXPECT_EQ(w->Periodo(), 4); // May
+    const fx::energia::SerieEnergia& s = m.Serie(0);
+    ASSERT_EQ(s.lecturas.size(), 288u);
+    const double contado = (s.lecturas.back() - s.lecturas.front());
+    ASSERT_GT(contado, 0);
+    EXPECT_NEAR(m.Totales()[0] / (m.Multiplicador() * fx::energia::Potencia10(fx::energia::DameEscalaUnidad(s.unidad).exponente)),
+                contado, 1e-6 * contado);
 }
