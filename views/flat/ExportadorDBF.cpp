@@ -69,7 +69,7 @@ std::vector<TiempoDBF> tiempos(DrivFlex* d, int pagina, int propiedad) {
         TTiempo x;
         std::memcpy(static_cast<void*>(&x), static_cast<const char*>(p) + static_cast<size_t>(i) * sizeof(TTiempo),
                     sizeof(TTiempo));
-        t.push_back({x.Anyo, x.Mes, x.Dia, x.Hora, x.Minuto, x.Segundo});
+        t.push_back({x.Anyo, x.Mes, x.Dia, x.Hora, x.Minuto, x.Segundo, x.Milisegundo});
     }
     return t;
 }
@@ -335,6 +335,79 @@ ResultadoDBF ExportarDBF(DrivFlex* driver, const std::string& carpeta, const std
     res.escritas.push_back(nombreAbierta);
     res.completo = true;
     return res;
+}
+
+} // namespace fx::flat
+
+namespace fx::flat {
+
+int32_t DriverDeLista(DrivFlex* lista, int posicion) {
+    TValorMultiple r;
+    enviar(lista, 306, {posicion}, &r);
+    if (r.ObtNumArrays() < 1) return 0;
+    r.Posicionar(0);
+    DrivFlex* d = fx::driverOf(r.ObtArray());
+    if (d == nullptr) return 0;
+    const int32_t h = d->handle();
+    if (d->DecRef()) delete d;
+    return h;
+}
+
+bool EsDemandaEnW(DrivFlex* driver, int pagina, int propiedad) {
+    TValorMultiple r;
+    enviar(driver, 10013, {pagina, propiedad}, &r);
+    int tam = 0;
+    int num = 0;
+    const void* d = primero(r, &tam, &num);
+    if (d == nullptr || tam != 4 || num < 13) return false;
+    int32_t codigo = 0;
+    std::memcpy(&codigo, static_cast<const char*>(d) + 48, 4);
+    if (codigo != kMaximaDemanda) return false;
+    const std::string unidad = texto(driver, 10003, pagina, propiedad);
+    return factorUnidad(std::string(unidad.c_str()), true).has_value();
+}
+
+bool FicheroExportable(DrivFlex* driver) {
+    if (driver == nullptr) return false;
+    for (const VariableDBF& v : RecogerVariables(driver))
+        if (v.codigo != kMaximaDemanda || EsDemandaEnW(driver, v.pagina, v.propiedad)) return true;
+    return driver->TipoObjeto == kTipoSTD && !texto(driver, 10001, kPaginaMaxima, kPaginaMaxima).empty();
+}
+
+MesesDBF ContarMeses(DrivFlex* driver) {
+    MesesDBF m;
+    const std::vector<TiempoDBF> t = tiempos(driver, 0, 0);
+    if (t.empty()) return m;
+    m.primero = t.front();
+    m.ultimo = t.back();
+    for (int y = m.primero.anyo, mes = m.primero.mes; y < m.ultimo.anyo || (y == m.ultimo.anyo && mes <= m.ultimo.mes);) {
+        ++m.meses;
+        if (++mes > 12) {
+            mes = 1;
+            ++y;
+        }
+    }
+    return m;
+}
+
+std::vector<std::string> NombresTablas(const MesesDBF& m, const std::string& carpeta, const std::string& identificador) {
+    std::vector<std::string> n;
+    int y = m.primero.anyo;
+    int mes = m.primero.mes;
+    for (int k = 0; k < m.meses; ++k) {
+        n.push_back(NombreTabla(carpeta, y, mes, identificador));
+        if (++mes > 12) {
+            mes = 1;
+            ++y;
+        }
+    }
+    return n;
+}
+
+std::string IdentificadorPorDefecto(const std::string& nombre) {
+    std::string s = nombre.substr(0, std::min<size_t>(nombre.find('.'), 4));
+    while (s.size() < 4) s.insert(s.begin(), '0');
+    return s;
 }
 
 } // namespace fx::flat

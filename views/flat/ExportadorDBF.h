@@ -34,6 +34,7 @@ std::string NombreTabla(const std::string& carpeta, int anyo, int mes, const std
 // The maximum-demand series of rate slot `slot` (0-2) over `tiempos` from the 51-byte record slots `texto`.
 struct TiempoDBF {
     int anyo, mes, dia, hora, minuto, segundo;
+    int milisegundo = -1; // -1: none
 };
 std::vector<double> SerieMaximaDemanda(const std::string& texto, const std::vector<TiempoDBF>& tiempos, int slot);
 
@@ -47,5 +48,32 @@ struct ResultadoDBF {
 // asked for a table that exists already; false stops the export there.
 ResultadoDBF ExportarDBF(DrivFlex* driver, const std::string& carpeta, const std::string& identificador,
                          const std::function<bool(const std::string&)>& sobrescribir);
+
+} // namespace fx::flat
+
+namespace fx::flat {
+
+// The handle of the driver at a position of the driver list (0 when there is none); the reference the list's
+// answer added is dropped at once, the list keeping its own.
+int32_t DriverDeLista(DrivFlex* lista, int posicion);
+
+// Whether the variable is a maximum demand (code 37287) in one of the five power units.
+bool EsDemandaEnW(DrivFlex* driver, int pagina, int propiedad);
+// The exportable-file test: an energy counter, a maximum demand in a power unit, or (STD files) maximum-demand
+// records.
+bool FicheroExportable(DrivFlex* driver);
+
+// First and last time stamp of the file (page 0, property 0) and the calendar months from one to the other,
+// both included; 0 months without time stamps.
+struct MesesDBF {
+    TiempoDBF primero{};
+    TiempoDBF ultimo{};
+    int meses = 0;
+};
+MesesDBF ContarMeses(DrivFlex* driver);
+// The table names of those months.
+std::vector<std::string> NombresTablas(const MesesDBF& m, const std::string& carpeta, const std::string& identificador);
+// The proposed identifier of a file name: up to 4 characters before its first '.', "0" in front up to 4.
+std::string IdentificadorPorDefecto(const std::string& nombreFichero);
 
 } // namespace fx::flat
