@@ -6,6 +6,7 @@
 #include "drivers/analyser/j4m/TFileJ4m.h"
 #include "drivers/common/filebytes.h"
 #include "tests/fixtures/analyserfile.h"
+#include "tools/j4igen/j4igen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,34 +41,43 @@ long reiniciarPico() {
     return statusKb("VmRSS:");
 }
 
-// A file of n records written once, record by record, from the fixture writer.
-std::string generar(const std::string& nombre, int n, bool j4i, uint8_t clase) {
+// A file written once: J4M records from the fixture writer, J4I recordings from the sample generator.
+std::string generarJ4m(const std::string& nombre, int n) {
     const std::string ruta = kCarpeta + "/" + nombre;
     if (fs::exists(ruta))
         return ruta;
     fs::create_directories(kCarpeta);
     std::ofstream out(ruta + ".tmp", std::ios::binary);
-    fxfix::J4iRecord r;
-    r.kind = clase;
-    r.base.period = 600;
-    r.base.currentScale = 1;
-    for (int f = 0; f < 3; ++f)
-        for (int j = 0; j < r.samples(); ++j) {
-            const double t = 2 * 3.141592653589793 * j / r.samples() - f * 2.0944;
-            r.voltage[f].push_back(int16_t(std::lround(8000 * std::sin(t) + 400 * std::sin(5 * t))));
-            r.current[f].push_back(int16_t(std::lround(3000 * std::sin(t - 0.4) + 600 * std::sin(7 * t))));
-        }
+    fxfix::J4mRecord r;
+    r.period = 600;
+    r.currentScale = 1;
     for (int i = 0; i < n; ++i) {
-        r.base.time = fxfix::timeWordZ(2024, 1 + i / 44640 % 12, 1 + i / 1440 % 28, i / 60 % 24, i % 60, 0);
-        r.base.setField(10, 2300 + i % 7);
+        r.time = fxfix::timeWordZ(2024, 1 + i / 44640 % 12, 1 + i / 1440 % 28, i / 60 % 24, i % 60, 0);
+        r.setField(10, 2300 + i % 7);
         fxfix::Bytes b;
-        if (j4i)
-            fxfix::appendJ4i(b, r);
-        else
-            fxfix::appendJ4m(b, r.base);
+        fxfix::appendJ4m(b, r);
         out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     }
     out.close();
+    fs::rename(ruta + ".tmp", ruta);
+    return ruta;
+}
+
+std::string generarJ4i(const std::string& nombre, int n, int clase) {
+    const std::string ruta = kCarpeta + "/" + nombre;
+    if (fs::exists(ruta))
+        return ruta;
+    fs::create_directories(kCarpeta);
+    fx::j4igen::Options o;
+    o.registros = n;
+    o.clase = clase;
+    o.periodo = 60;
+    fx::j4igen::Resumen resumen;
+    std::string error;
+    if (!fx::j4igen::generar(o, ruta + ".tmp", resumen, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(1);
+    }
     fs::rename(ruta + ".tmp", ruta);
     return ruta;
 }
@@ -123,13 +133,13 @@ void BM_CargaJ4iYAnalisis(benchmark::State& state, const std::string& ruta) {
 
 int main(int argc, char** argv) {
     fxbench::usarCasaPropia(kCarpeta);
-    const std::string j4m = generar("standard-1M.j4m", 1000000, false, 0);
+    const std::string j4m = generarJ4m("standard-1M.j4m", 1000000);
     benchmark::RegisterBenchmark("raw_read/j4m_1M", BM_LecturaBruta, j4m)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("load/j4m_1M", BM_CargaJ4m, j4m)->Unit(benchmark::kMillisecond);
     for (int n : {10000, 100000})
-        for (uint8_t clase : {uint8_t(0), uint8_t(1)}) {
+        for (int clase : {0, 1}) {
             const std::string nombre = "harmonics-" + std::to_string(n / 1000) + "k-kind" + std::to_string(clase);
-            const std::string ruta = generar(nombre + ".j4i", n, true, clase);
+            const std::string ruta = generarJ4i(nombre + ".j4i", n, clase);
             benchmark::RegisterBenchmark(("raw_read/" + nombre).c_str(), BM_LecturaBruta, ruta)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("load_and_analysis/" + nombre).c_str(), BM_CargaJ4iYAnalisis, ruta)

@@ -1,0 +1,62 @@
+// Writes the seeds of the analyser fuzz run into the folder given as the only argument: small sound files of
+// each format, written by the fixture writer.
+#include "tests/fixtures/analyserfile.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+fxfix::J4mRecord estandar(int minuto, uint8_t corriente, uint8_t potencia) {
+    fxfix::J4mRecord r;
+    r.time = fxfix::timeWordZ(2024, 1, 10, 12, minuto, 0);
+    r.currentScale = corriente;
+    r.powerScale = potencia;
+    r.direction = uint8_t(minuto % 4);
+    for (int t = 10; t <= 54; ++t)
+        r.setField(t, 1000 * t + minuto);
+    r.flags = 1;
+    return r;
+}
+
+fxfix::J4iRecord armonicos(int minuto, uint8_t clase) {
+    fxfix::J4iRecord r;
+    r.base = estandar(minuto, 1, 0);
+    r.kind = clase;
+    for (int f = 0; f < 3; ++f)
+        for (int j = 0; j < r.samples(); ++j) {
+            const double t = 2 * 3.141592653589793 * j / r.samples() - f * 2.0944;
+            r.voltage[f].push_back(int16_t(std::lround(8000 * std::sin(t) + 900 * std::sin(5 * t))));
+            r.current[f].push_back(int16_t(std::lround(3000 * std::sin(t - 0.4) + 500 * std::sin(7 * t))));
+        }
+    r.numerator = 23;
+    r.denominator = 100;
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    std::vector<std::pair<std::string, fxfix::Bytes>> semillas;
+    semillas.emplace_back("scales.j4m", fxfix::j4mFile({estandar(0, 0, 0), estandar(1, 1, 1), estandar(2, 1, 16)}));
+    semillas.emplace_back("kinds.j4i", fxfix::j4iFile({armonicos(0, 0), armonicos(1, 1), armonicos(2, 0)}));
+    for (const auto& [nombre, bytes] : semillas) {
+        const std::string ruta = std::string(argv[1]) + "/" + nombre;
+        std::FILE* f = std::fopen(ruta.c_str(), "wb");
+        if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+            std::fprintf(stderr, "cannot write %s\n", ruta.c_str());
+            if (f)
+                std::fclose(f);
+            return 1;
+        }
+        std::fclose(f);
+    }
+    return 0;
+}
