@@ -273,6 +273,21 @@ TEST(KvrSetupImage, ListConversions) {
     EXPECT_EQ(c.GetParam(301), 0);
 }
 
+TEST(KvrSetupImage, AnEmptyEntryIsWrittenAsZeroInEveryLayout) {
+    fxtest::TempDir out;
+    const auto path = (out / "e.set").string();
+    for (const int v : kVersions) {
+        CReadSetupKVR s;
+        ASSERT_TRUE(readImage(s, file(v)));
+        s.SetVariable(2, -1);
+        ASSERT_TRUE(writeImage(s, path)) << v;
+        const Bytes w = fxtest::readFile(path);
+        const size_t list = blockAt(v, blocksOf(v).size() - (v >= 6 ? 2 : 1));
+        EXPECT_EQ(w[list + 4] << 8 | w[list + 5], 0) << v;
+        EXPECT_EQ(s.GetVariable(2), 0) << v;
+    }
+}
+
 TEST(KvrSetupImage, LayoutTwentyListSizeComesFromParameterOne) {
     CReadSetupKVR s;
     s.SetHeader("0", "00", "000020", 0);
