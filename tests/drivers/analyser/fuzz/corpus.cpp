@@ -37,6 +37,23 @@ fxfix::J4iRecord armonicos(int minuto, uint8_t clase) {
     return r;
 }
 
+// Mean and maximum values, energies, frequency, flicker: one code of each family, with a scale change.
+fxfix::Bytes custom() {
+    fxfix::J4tHeader h;
+    h.codes = {4, 5, 8, 12, 13, 36, 44, 45, 46, 52, 63, 66, 81, 104, 144, 204};
+    h.words = uint8_t(h.codes.size() + 2);
+    std::vector<fxfix::J4tRecord> registros;
+    for (int i = 0; i < 3; ++i) {
+        fxfix::J4tRecord r;
+        r.time = fxfix::timeWordZ(2024, 1, 10, 12, i / 2, 0);
+        r.status = uint8_t(i == 2 ? 0x14 : 0);
+        for (uint32_t w = 0; w < h.words; ++w)
+            r.values.push_back(1000 * w + uint32_t(i));
+        registros.push_back(r);
+    }
+    return fxfix::j4tFile(h, registros);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +64,7 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, fxfix::Bytes>> semillas;
     semillas.emplace_back("scales.j4m", fxfix::j4mFile({estandar(0, 0, 0), estandar(1, 1, 1), estandar(2, 1, 16)}));
     semillas.emplace_back("kinds.j4i", fxfix::j4iFile({armonicos(0, 0), armonicos(1, 1), armonicos(2, 0)}));
+    semillas.emplace_back("custom.j4t", custom());
     for (const auto& [nombre, bytes] : semillas) {
         const std::string ruta = std::string(argv[1]) + "/" + nombre;
         std::FILE* f = std::fopen(ruta.c_str(), "wb");

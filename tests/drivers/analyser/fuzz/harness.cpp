@@ -6,6 +6,8 @@
 #include "drivers/analyser/j4i/TFileJ4i.h"
 #include "drivers/analyser/j4m/TDFicheroJ4m.h"
 #include "drivers/analyser/j4m/TFileJ4m.h"
+#include "drivers/analyser/j4t/TDFicheroJ4t.h"
+#include "drivers/analyser/j4t/TFileJ4t.h"
 #include "tests/support/fuzzdriver.h"
 
 #include <cstddef>
@@ -128,7 +130,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!fx::j4i::LeerRegistros(bytes, registros, neutro))
             sumarRegistros(registros);
     }
+    {
+        TCabJ4t cabecera;
+        std::vector<TRegJ4t> registros;
+        if (!fx::j4t::LeerFichero(bytes, cabecera, registros))
+            for (size_t n = 0; n < registros.size() && n < 64; ++n)
+                for (int k = -1; k <= cabecera.N; ++k)
+                    sumidero = sumidero + registros[n].DameValor(k);
+    }
     cargarDriver<fx::meanfile::TDFicheroJ4m>(bytes, "j4m");
+    cargarDriver<fx::tallyfile::TDFicheroJ4t>(bytes, "j4t");
     cargarDriver<fx::harmonix::TDFicheroJ4i>(bytes, "j4i");
     return 0;
 }
