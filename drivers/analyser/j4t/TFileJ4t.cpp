@@ -357,13 +357,8 @@ int TFileJ4t::DameCampoCodigo(int codigo) const {
 
 Fallo TFileJ4t::Cargar(const std::string& nombre) {
     vaciar();
-    fx::filebase::Bytes bytes;
-    bool cerrado = true;
-    if (Fallo f = leerFichero(nombre, bytes, cerrado))
-        return f;
-    Fallo f = fx::j4t::LeerFichero(std::span<const uint8_t>(bytes.data.get(), bytes.size), cabecera_, registros_);
-    if (!f && !cerrado)
-        f = {kCategoriaFicheros, kErrorCierre, kFnCargarFichero};
+    const Fallo f =
+        CargarBytes(nombre, [&](std::span<const uint8_t> b) { return fx::j4t::LeerFichero(b, cabecera_, registros_); });
     if (f) {
         vaciar();
         return f;

@@ -65,6 +65,12 @@ int main(int argc, char** argv) {
     semillas.emplace_back("scales.j4m", fxfix::j4mFile({estandar(0, 0, 0), estandar(1, 1, 1), estandar(2, 1, 16)}));
     semillas.emplace_back("kinds.j4i", fxfix::j4iFile({armonicos(0, 0), armonicos(1, 1), armonicos(2, 0)}));
     semillas.emplace_back("custom.j4t", custom());
+    const std::string ggm = "10/01/24 12:00:00,P-100            ,Smith             ,bench 3                             "
+                            ",direct    ,20000,110,200,T ,kWh     ,1,1000,20?,1234.5,1240.5,6,6.01,0.17,300,  ,A6.01,"
+                            "12345,\r\n"
+                            "09/01/99 08:30:00,P-099            ,Adams             ,                                    "
+                            ",clamps    ,0,0,5,C ,kvarh   ,2,500,10,1.5,7?,3,3.1,--,60,W ,A6.01,777,\n";
+    semillas.emplace_back("tests.ggm", fxfix::Bytes(ggm.begin(), ggm.end()));
     for (const auto& [nombre, bytes] : semillas) {
         const std::string ruta = std::string(argv[1]) + "/" + nombre;
         std::FILE* f = std::fopen(ruta.c_str(), "wb");

@@ -2,6 +2,8 @@
 // format's byte-level record reader, then loaded by its driver object and read with every read, report and
 // export command over its pages, properties, tables and packs. Only the suite's exception may leave a command;
 // an answer sized from a count in the file alone meets the fuzzer's malloc limit.
+#include "drivers/analyser/ggm/TDFicheroGGM.h"
+#include "drivers/analyser/ggm/TFileGGM.h"
 #include "drivers/analyser/j4i/TDFicheroJ4i.h"
 #include "drivers/analyser/j4i/TFileJ4i.h"
 #include "drivers/analyser/j4m/TDFicheroJ4m.h"
@@ -138,7 +140,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 for (int k = -1; k <= cabecera.N; ++k)
                     sumidero = sumidero + registros[n].DameValor(k);
     }
+    {
+        std::vector<TRegGGM> registros;
+        if (!fx::ggm::LeerRegistros(bytes, registros))
+            for (size_t n = 0; n + 1 < registros.size() && n < 64; ++n)
+                sumidero = sumidero + fx::ggm::Antes(registros[n], registros[n + 1], 1) +
+                           fx::ggm::Texto(registros[n], 13).size();
+    }
     cargarDriver<fx::meanfile::TDFicheroJ4m>(bytes, "j4m");
+    cargarDriver<fx::meterlog::TDFicheroGGM>(bytes, "ggm");
     cargarDriver<fx::tallyfile::TDFicheroJ4t>(bytes, "j4t");
     cargarDriver<fx::harmonix::TDFicheroJ4i>(bytes, "j4i");
     return 0;
