@@ -99,8 +99,14 @@ Ajustes LeerAjustes(Conjunto conjunto) {
         {"DECIMALESWH", &Ajustes::DECIMALESWH, false},
         {"DECIMALESVARH", &Ajustes::DECIMALESVARH, false},
     };
-    for (const Valor& v : conjunto == Conjunto::Aparente ? std::span<const Valor>(kAparente)
-                                                         : std::span<const Valor>(kValores)) {
+    static constexpr Valor kTension[] = {
+        {"UNIDADV", &Ajustes::UNIDADV, true},
+        {"DECIMALESV", &Ajustes::DECIMALESV, false},
+    };
+    const std::span<const Valor> valores = conjunto == Conjunto::Aparente  ? std::span<const Valor>(kAparente)
+                                           : conjunto == Conjunto::Tension ? std::span<const Valor>(kTension)
+                                                                           : std::span<const Valor>(kValores);
+    for (const Valor& v : valores) {
         int32_t x = clave.dword(v.nombre, 0);
         // A choice the units dialog never writes would scale the values while the text kept the file's unit.
         if (v.unidad && (x < 1 || x > 5))

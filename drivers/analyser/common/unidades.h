@@ -35,8 +35,8 @@ struct Ajustes {
 };
 
 // Which fourteen choices a driver reads: the J4I and J4M drivers the distortion pair, the J4T driver the
-// apparent-power pair in its place.
-enum class Conjunto { Distorsion, Aparente };
+// apparent-power pair in its place; the J4D driver only the voltage pair (UNIDADV, DECIMALESV).
+enum class Conjunto { Distorsion, Aparente, Tension };
 
 // Reads the fourteen choices once, creating the key and any missing value as 0; a present value is never
 // rewritten. A unit choice outside 1-5 reads as 0, so that values, texts and decimals agree. A key that cannot

@@ -71,6 +71,11 @@ int main(int argc, char** argv) {
                             "09/01/99 08:30:00,P-099            ,Adams             ,                                    "
                             ",clamps    ,0,0,5,C ,kvarh   ,2,500,10,1.5,7?,3,3.1,--,60,W ,A6.01,777,\n";
     semillas.emplace_back("tests.ggm", fxfix::Bytes(ggm.begin(), ggm.end()));
+    fxfix::J4dRecord simple, triple;
+    simple.samples = {600, 0, -5, 700};
+    triple.scale = 0x020383E8;
+    triple.samples = {612, 612, 612, 500, 520, 540, 1};
+    semillas.emplace_back("captures.j4d", fxfix::j4dFile({simple, triple, simple}));
     for (const auto& [nombre, bytes] : semillas) {
         const std::string ruta = std::string(argv[1]) + "/" + nombre;
         std::FILE* f = std::fopen(ruta.c_str(), "wb");

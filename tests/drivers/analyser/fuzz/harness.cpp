@@ -4,6 +4,8 @@
 // an answer sized from a count in the file alone meets the fuzzer's malloc limit.
 #include "drivers/analyser/ggm/TDFicheroGGM.h"
 #include "drivers/analyser/ggm/TFileGGM.h"
+#include "drivers/analyser/j4d/TDFicheroJ4d.h"
+#include "drivers/analyser/j4d/TFileJ4d.h"
 #include "drivers/analyser/j4i/TDFicheroJ4i.h"
 #include "drivers/analyser/j4i/TFileJ4i.h"
 #include "drivers/analyser/j4m/TDFicheroJ4m.h"
@@ -147,7 +149,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 sumidero = sumidero + fx::ggm::Antes(registros[n], registros[n + 1], 1) +
                            fx::ggm::Texto(registros[n], 13).size();
     }
+    {
+        std::vector<TRegJ4d> registros;
+        if (!fx::j4d::LeerRegistros(bytes, registros))
+            for (size_t n = 0; n < registros.size() && n < 64; ++n) {
+                registros[n].ConvertirMuestras();
+                sumidero = sumidero + registros[n].DameMuestra(0) + registros[n].DameMuestra(-1);
+            }
+    }
     cargarDriver<fx::meanfile::TDFicheroJ4m>(bytes, "j4m");
+    cargarDriver<fx::dipfile::TDFicheroJ4d>(bytes, "j4d");
     cargarDriver<fx::meterlog::TDFicheroGGM>(bytes, "ggm");
     cargarDriver<fx::tallyfile::TDFicheroJ4t>(bytes, "j4t");
     cargarDriver<fx::harmonix::TDFicheroJ4i>(bytes, "j4i");
