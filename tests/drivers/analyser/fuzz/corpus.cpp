@@ -76,6 +76,16 @@ int main(int argc, char** argv) {
     triple.scale = 0x020383E8;
     triple.samples = {612, 612, 612, 500, 520, 540, 1};
     semillas.emplace_back("captures.j4d", fxfix::j4dFile({simple, triple, simple}));
+    std::vector<fxfix::EveRecord> eventos(3);
+    for (size_t i = 0; i < eventos.size(); ++i) {
+        eventos[i].time = fxfix::timeWordZ(2024, 1, 10, 12, int(i), 0);
+        eventos[i].code = uint8_t(100 * i);
+    }
+    eventos[1].badCheck = true;
+    semillas.emplace_back("checksum.eve", fxfix::eveFile({}, eventos));
+    fxfix::EveHeader crc;
+    crc.kind = 2;
+    semillas.emplace_back("crc32.eve", fxfix::eveFile(crc, eventos));
     for (const auto& [nombre, bytes] : semillas) {
         const std::string ruta = std::string(argv[1]) + "/" + nombre;
         std::FILE* f = std::fopen(ruta.c_str(), "wb");

@@ -2,6 +2,8 @@
 // format's byte-level record reader, then loaded by its driver object and read with every read, report and
 // export command over its pages, properties, tables and packs. Only the suite's exception may leave a command;
 // an answer sized from a count in the file alone meets the fuzzer's malloc limit.
+#include "drivers/analyser/eve/TDFicheroEVE.h"
+#include "drivers/analyser/eve/TFileEVE.h"
 #include "drivers/analyser/ggm/TDFicheroGGM.h"
 #include "drivers/analyser/ggm/TFileGGM.h"
 #include "drivers/analyser/j4d/TDFicheroJ4d.h"
@@ -157,7 +159,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 sumidero = sumidero + registros[n].DameMuestra(0) + registros[n].DameMuestra(-1);
             }
     }
+    {
+        TCabEVE cabecera;
+        std::vector<TRegEVE> registros;
+        if (!fx::eve::LeerFichero(bytes, cabecera, registros))
+            sumidero = sumidero + double(registros.size()) + cabecera.DameAnyoBase() + cabecera.NumeroSerie.size();
+    }
     cargarDriver<fx::meanfile::TDFicheroJ4m>(bytes, "j4m");
+    cargarDriver<fx::incidex::TDFicheroEVE>(bytes, "eve");
     cargarDriver<fx::dipfile::TDFicheroJ4d>(bytes, "j4d");
     cargarDriver<fx::meterlog::TDFicheroGGM>(bytes, "ggm");
     cargarDriver<fx::tallyfile::TDFicheroJ4t>(bytes, "j4t");
