@@ -12,6 +12,8 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QPicture>
 
 #include <algorithm>
 #include <filesystem>
@@ -117,6 +119,17 @@ void TWMarcoGrafica::TerminarConstruccion() {
 
 void TWMarcoGrafica::Repintar() {
     if (QWidget* w = ventanaGrafica()) w->update();
+}
+
+void TWMarcoGrafica::PintarPagina(QPainter& pintor, int ancho, int alto) {
+    const int ox = ancho * 8 / 100, oy = alto * 8 / 100;
+    PEresetimageEx(hGrafica, ancho - ancho * 16 / 100, alto - alto * 16 / 100, ox, oy);
+    if (auto* imagen = static_cast<const QPicture*>(PEgetmeta(hGrafica))) {
+        pintor.save();
+        pintor.translate(ox, oy);
+        pintor.drawPicture(0, 0, *imagen);
+        pintor.restore();
+    }
 }
 
 void TWMarcoGrafica::GestionarMensaje(int codigo) {

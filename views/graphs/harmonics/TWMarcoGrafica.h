@@ -13,6 +13,7 @@
 #include <vector>
 
 class QCloseEvent;
+class QPainter;
 
 namespace fx::graphs {
 
@@ -92,6 +93,9 @@ protected:
     // The entry i of `Seleccion`, as words.
     std::vector<int32_t> PalabrasSeleccion(int i);
     void Repintar();
+    // Draws the chart on a page of ancho x alto device units within margins of 8 % (the chart's image rebuilt
+    // at that size; the caller sets the screen image back).
+    void PintarPagina(QPainter& pintor, int ancho, int alto);
 
     void closeEvent(QCloseEvent* evento) override;
 

@@ -825,15 +825,7 @@ void TWMiGraficaArmonicos::ImprimirEn(QPrinter& impresora, int desde, int hasta)
         ponerAnotaciones(x, y, e, t, co);
         PEreinitialize(hGrafica);
         PEresetimage(hGrafica, 0, 0);
-        const int W = impresora.width(), H = impresora.height();
-        const int ox = W * 8 / 100, oy = H * 8 / 100;
-        PEresetimageEx(hGrafica, W - W * 16 / 100, H - H * 16 / 100, ox, oy);
-        if (auto* imagen = static_cast<const QPicture*>(PEgetmeta(hGrafica))) {
-            pintor.save();
-            pintor.translate(ox, oy);
-            pintor.drawPicture(0, 0, *imagen);
-            pintor.restore();
-        }
+        PintarPagina(pintor, impresora.width(), impresora.height());
         if (pagina + 1 < paginas) impresora.newPage();
     }
     pintor.end();

@@ -1,0 +1,389 @@
+#include "framework/driver/DrivFlexBasico.h"
+#include "framework/values/Comando.h"
+#include "framework/values/TTiempo.h"
+#include "framework/values/TValorMultiple.h"
+#include "platform/chart/propiedades.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "tests/support/fxtest.h"
+#include "tests/views/graphs/harmonics/falsos.h"
+#include "views/graphs/RegistroVentanas.h"
+#include "views/graphs/events/TWMiGraficaEventos.h"
+
+#include <QAction>
+#include <QPrinter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace c = fx::chart;
+namespace ev = fx::graphs::eventos;
+
+const char* const kProducto = "Software\\Tessaly\\Fluxara";
+const char* const kClaveEH = "Software\\Tessaly\\Fluxara\\PROPIEDADESEH";
+const std::string kFalsos = std::string(FXTEST_BUILD_DIR) + "/tests/eventsbin";
+constexpr double kNo = ev::kSinValor;
+
+const fx::strings::Table& tablaTextos() {
+    static const fx::strings::Table t("Plotmill.qlx", fx::graphs::textosVentanasEventos().data(),
+                                      fx::graphs::textosVentanasEventos().size());
+    return t;
+}
+
+struct Registro {
+    TTiempo inicio;
+    double fase;
+    double valor;
+    double duracion = 100;
+    double medio = 80;
+    double previo = 100;
+};
+
+// The lists of one event variable: all records in one entry, its four label entries, levels 110/90/10 %.
+struct Datos {
+    TValorMultiple Valores, Tiempos, Unidades, Nombres, Definiciones, Intervalos, Etiquetas, Seleccion;
+    fx::graphs::ListasEventos listas() {
+        return {&Valores, &Tiempos, &Unidades, &Nombres, &Definiciones, &Intervalos, &Etiquetas, &Seleccion};
+    }
+};
+
+std::unique_ptr<Datos> datos(const std::vector<Registro>& r, std::vector<int32_t> seleccion = {40, 2, 0},
+                             std::vector<TTiempo> intervalos = {}) {
+    auto d = std::make_unique<Datos>();
+    std::vector<double> v, l[4];
+    std::vector<TTiempo> t;
+    for (const Registro& x : r) {
+        v.push_back(x.valor);
+        t.push_back(x.inicio);
+        l[0].push_back(x.duracion);
+        l[1].push_back(x.fase);
+        l[2].push_back(x.medio);
+        l[3].push_back(x.previo);
+    }
+    d->Valores.EntrarValor(v.data(), 8, static_cast<int>(v.size()), 0x7000);
+    d->Tiempos.EntrarValor(t.data(), 14, static_cast<int>(t.size()), 1);
+    for (auto& e : l)
+        d->Etiquetas.EntrarValor(e.data(), 8, static_cast<int>(e.size()), 0x7000);
+    d->Unidades.EntrarValor("%Vn", 1, 4, 0x2000);
+    d->Nombres.EntrarValor("Events (file.std)", 1, 18, 0x2000);
+    std::vector<int32_t> def(13, 0);
+    def[6] = 100;
+    def[7] = 900;
+    def[8] = 1100;
+    d->Definiciones.EntrarValor(def.data(), 4, 13, 0);
+    if (intervalos.empty() && !t.empty()) intervalos = {t.front(), t.back()};
+    d->Intervalos.EntrarValor(intervalos.data(), 14, static_cast<int>(intervalos.size()), 1);
+    fx::enterWords(&d->Seleccion, seleccion);
+    return d;
+}
+
+TTiempo t(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+    return TTiempo(y, m, d, h, mi, s, ms);
+}
+
+class Prueba : public TWMiGraficaEH {
+public:
+    explicit Prueba(Datos& d) : TWMiGraficaEH(nullptr, nullptr, nullptr, d.listas(), nullptr, tablaTextos()) {}
+    bool EjecutarDialogo() override { return dialogo; }
+    bool dialogo = false;
+
+    int32_t h() { return DameHandleGrafica(); }
+    int entero(int p) { return PEnget(h(), p); }
+    template <typename T> std::vector<T> arreglo(int p) {
+        const int n = PEvget(h(), p, nullptr, 0);
+        std::vector<T> v(static_cast<size_t>(std::max(0, n)));
+        if (n > 0) PEvget(h(), p, v.data(), n);
+        return v;
+    }
+    std::string textos(int p) {
+        const int n = PEvget(h(), p, nullptr, 0);
+        std::string s(static_cast<size_t>(std::max(1, n)) * 256, '\0');
+        PEvget(h(), p, s.data(), n);
+        s.resize(s.find('\0'));
+        return s;
+    }
+    std::string texto(int p) {
+        char b[256] = {};
+        PEszget(h(), p, b, sizeof b);
+        return b;
+    }
+    std::string lectura(int serie, int punto) {
+        PEnset(h(), c::kSerieCursor, serie);
+        PEnset(h(), c::kPuntoCursor, punto);
+        GestionarMensaje(c::kNotificaCursor);
+        return textos(c::kAnotacionCursor);
+    }
+    // The settings array element, applied as the dialog would.
+    void ajustar(int i, int32_t v, bool recargar = true) {
+        Ajustes()[i] = v;
+        AplicarPropiedades(recargar);
+        CargarGrafica(nullptr);
+    }
+    int32_t* a() { return Ajustes(); }
+    QAction* accion(const char* n) { return findChild<QAction*>(QLatin1String(n)); }
+    void ir(int k) {
+        intervalo = k;
+        HabilitarIntervalos();
+        Redibujar();
+    }
+    int intervalos() const { return numIntervalos; }
+    int actual() const { return intervalo; }
+};
+
+RegistroFalso* falso(const char* fichero) {
+    static std::vector<fx::loader::Library> libs;
+    libs.push_back(fx::loader::Library::load(fichero));
+    auto* f = libs.back().entry<DameRegistroFalso>("registroFalso");
+    if (f == nullptr) return nullptr;
+    *f() = RegistroFalso{};
+    return f();
+}
+
+// A file driver that answers command 10022 with a page and a property.
+class DriverFalso : public DrivFlexBasico {
+public:
+    int ProgCom(Comando* orden, TValorMultiple* r, int, ObjGen*) override {
+        if (orden->Codigo != 10022) return -1;
+        ++preguntas;
+        fx::enterWords(r, {pagina, propiedad});
+        return 0;
+    }
+    int32_t pagina = 1007, propiedad = 3;
+    int preguntas = 0;
+};
+
+class EventosEH : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fx::files::setProgramFolder(kFalsos);
+        fx::settings::Key::create(fx::settings::Scope::User, kProducto).deleteSubKey("PROPIEDADESEH");
+        for (const char* v : {"COMPACTAR", "HISTERESIS", "VERTRIFASICOS"})
+            fx::settings::Key::create(fx::settings::Scope::User, kProducto).deleteValue(v);
+    }
+    void poner(const char* nombre, int32_t v) {
+        fx::settings::Key::create(fx::settings::Scope::User, kClaveEH).writeDword(nombre, v);
+    }
+    void ponerProducto(const char* nombre, int32_t v) {
+        fx::settings::Key::create(fx::settings::Scope::User, kProducto).writeDword(nombre, v);
+    }
+};
+
+// Five records on one day: phase 1 sag, phase 2 swell, phase 3 interruption, two phase-1 sags 10 ms apart.
+std::vector<Registro> cinco() {
+    return {{t(2024, 5, 2, 10, 0, 0, 0), 1, 85.0, 50},        {t(2024, 5, 2, 10, 0, 1, 0), 2, 115.0, 30},
+            {t(2024, 5, 2, 10, 0, 2, 0), 3, 5.0, -2500, 60, 99}, {t(2024, 5, 2, 10, 0, 3, 0), 1, 80.0, 20},
+            {t(2024, 5, 2, 10, 0, 3, 30), 1, 70.0, 20}};
+}
+
+TEST_F(EventosEH, ChartArraysByPhaseAndTheReadout) {
+    ponerProducto("COMPACTAR", 0);
+    auto d = datos(cinco());
+    Prueba v(*d);
+    EXPECT_EQ(v.entero(c::kSeries), 3);
+    EXPECT_EQ(v.entero(c::kPuntos), 5);
+    EXPECT_EQ(v.entero(c::kModoPuntos), 0);
+    EXPECT_EQ(v.textos(c::kEtiquetasSeries), "Phase 1\tPhase 2\tPhase 3\t");
+    EXPECT_EQ(v.texto(c::kTitulo), "Events (file.std)");
+    EXPECT_EQ(v.texto(c::kSubtitulo), "");
+    EXPECT_EQ(v.texto(c::kEtiquetaX), "Date of sample");
+    const std::vector<double> y = v.arreglo<double>(c::kDatosY);
+    EXPECT_EQ(y, (std::vector<double>{85, kNo, kNo, 80, 70, kNo, 115, kNo, kNo, kNo, kNo, kNo, 5, kNo, kNo}));
+    // The golden readout of the interruption: values, times, the empty row, then the event's rows.
+    EXPECT_EQ(v.lectura(2, 2), "Act : 5.0 (%Vn)|Maximum : 5.0 (%Vn)|Minimum : 5.0 (%Vn)\t"
+                               "Act : 02.05.24 10:00:02.000|From : 02.05.24 10:00:00.000|To : 02.05.24 "
+                               "10:00:03.030\t | | \t"
+                               "Previous (% Vn): 99.0| |Average (% Vn): 60.0\t"
+                               "Phase: 3| |Duration (ms): >2500.0\t");
+    // A point without a value in its phase reads the first phase that has one.
+    EXPECT_EQ(v.lectura(2, 0).substr(0, 16), "Act : 85.0 (%Vn)");
+    EXPECT_EQ(v.entero(c::kSerieCursor), 0);
+}
+
+TEST_F(EventosEH, CompactionAndThreePhaseGiveBackTheRawView) {
+    ponerProducto("COMPACTAR", 0);
+    ponerProducto("HISTERESIS", 20);
+    auto d = datos(cinco());
+    Prueba v(*d);
+    const std::vector<double> crudoY = v.arreglo<double>(c::kDatosY);
+    const std::string crudo = v.lectura(0, 3);
+    EXPECT_NE(crudo.find("Duration (ms): 20.0"), std::string::npos);
+    // The two phase-1 sags 10 ms apart merge: one point less, the merged event's duration.
+    v.ajustar(22, 1);
+    std::vector<double> y = v.arreglo<double>(c::kDatosY);
+    EXPECT_EQ(y[3], 70);
+    EXPECT_EQ(y[4], kNo);
+    EXPECT_NE(v.lectura(0, 3).find("Duration (ms): 50.0"), std::string::npos);
+    // Three-phase: every event in the first series, "III" in the readout.
+    v.ajustar(24, 1);
+    y = v.arreglo<double>(c::kDatosY);
+    for (int j = 5; j < 15; ++j)
+        EXPECT_EQ(y[static_cast<size_t>(j)], kNo) << j;
+    EXPECT_NE(v.lectura(0, 0).find("Phase: III"), std::string::npos);
+    v.ajustar(24, 0);
+    v.ajustar(22, 0);
+    EXPECT_EQ(v.arreglo<double>(c::kDatosY), crudoY);
+    EXPECT_EQ(v.lectura(0, 3), crudo);
+}
+
+TEST_F(EventosEH, LevelLinesPhaseStylesAndDurationSegments) {
+    poner("VERS", 1);
+    poner("VERDURACIONES", 1);
+    poner("RESALTAR2", 0);
+    ponerProducto("COMPACTAR", 0);
+    auto d = datos(cinco());
+    Prueba v(*d);
+    EXPECT_EQ(v.arreglo<double>(c::kLineasHValor), std::vector<double>{110.0});
+    EXPECT_EQ(v.textos(c::kLineasHTexto), "|R110.0%\t");
+    EXPECT_EQ(v.arreglo<int32_t>(c::kLineasHColor), std::vector<int32_t>{0x0000FF}); // COLORLS 1: red
+    EXPECT_EQ(v.arreglo<int32_t>(c::kSeriesVisibles), (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(v.arreglo<int32_t>(c::kColoresSeries), (std::vector<int32_t>{0, 0xFFFFFF, 0x00FF00}));
+    // Two points per event, from its start to start + |duration|, in its phase's colour.
+    const std::vector<double> x = v.arreglo<double>(c::kAnotacionX), ay = v.arreglo<double>(c::kAnotacionY);
+    const std::vector<int32_t> tipos = v.arreglo<int32_t>(c::kAnotacionTipo);
+    const std::vector<double> datosX = v.arreglo<double>(c::kDatosX);
+    ASSERT_EQ(x.size(), 10u);
+    EXPECT_EQ(tipos[0], 38);
+    EXPECT_EQ(tipos[1], 45);
+    EXPECT_DOUBLE_EQ(x[0], datosX[0]);
+    EXPECT_DOUBLE_EQ(x[1], datosX[0] + 50.0 / 86400000.0);
+    EXPECT_DOUBLE_EQ(x[5], datosX[2] + 2500.0 / 86400000.0); // a lower bound draws to start + |d|
+    EXPECT_EQ(ay[4], 5.0);
+    EXPECT_EQ(v.arreglo<int32_t>(c::kAnotacionColor)[4], 0x00FF00);
+}
+
+TEST_F(EventosEH, BadPhasesAndValuesAddNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto d = datos({{t(2024, 1, 1, 1), 0, 85.0}, {t(2024, 1, 1, 2), 4, 85.0}, {t(2024, 1, 1, 3), nan, 85.0},
+                    {t(2024, 1, 1, 4), 2, nan}, {t(2024, 1, 1, 5), 2, 95.0}});
+    Prueba v(*d);
+    const std::vector<double> y = v.arreglo<double>(c::kDatosY);
+    int valores = 0;
+    for (double x : y)
+        valores += x != kNo;
+    EXPECT_EQ(valores, 1);
+    EXPECT_EQ(y[5 + 4], 95.0);
+}
+
+TEST_F(EventosEH, GroupingByDaysAndTheSelectedEventStays) {
+    ponerProducto("COMPACTAR", 0);
+    std::vector<Registro> r = {{t(2024, 6, 1, 8), 1, 85}, {t(2024, 6, 1, 9), 2, 85},  {t(2024, 6, 2, 9), 2, 85},
+                               {t(2024, 6, 3, 9), 1, 85}, {t(2024, 6, 3, 10), 2, 85}, {t(2024, 6, 3, 11), 3, 85}};
+    auto d = datos(r);
+    Prueba v(*d);
+    EXPECT_FALSE(v.accion("Previous")->isEnabled());
+    EXPECT_FALSE(v.accion("Next")->isEnabled());
+    EXPECT_EQ(v.texto(c::kSubtitulo), "");
+    // The third phase-2 event is selected (record 4).
+    v.PEnset(v.h(), c::kSerieCursor, 1);
+    v.PEnset(v.h(), c::kPuntoCursor, 4);
+    v.Agrupar(ev::kDias);
+    EXPECT_EQ(v.intervalos(), 3);
+    EXPECT_EQ(v.actual(), 2);
+    EXPECT_EQ(v.texto(c::kSubtitulo), "Days (3/3)");
+    EXPECT_EQ(v.entero(c::kPuntos), 3);
+    EXPECT_EQ(v.entero(c::kPuntoCursor), 1);
+    EXPECT_EQ(v.entero(c::kSerieCursor), 1);
+    v.ir(1);
+    EXPECT_EQ(v.texto(c::kSubtitulo), "Days (2/3)");
+    EXPECT_EQ(v.entero(c::kPuntos), 1);
+    EXPECT_TRUE(v.accion("Previous")->isEnabled());
+    // The ordinal of an event counts what the earlier days show.
+    EXPECT_EQ(v.IndiceEvento(1, 0), 2);
+    v.Agrupar(ev::kSinAgrupar);
+    EXPECT_EQ(v.intervalos(), 1);
+    EXPECT_EQ(v.entero(c::kPuntos), 6);
+}
+
+TEST_F(EventosEH, TheGraphOfOneEventAndTheHandOffs) {
+    RegistroFalso* graficas = falso("Plotmill.qlx");
+    RegistroFalso* tablas = falso("Gridmill.qlx");
+    RegistroFalso* exportar = falso("Outmill.qlx");
+    ASSERT_TRUE(graficas && tablas && exportar);
+    ponerProducto("COMPACTAR", 0);
+    ponerProducto("HISTERESIS", 20);
+    auto driver = std::make_unique<DriverFalso>();
+    auto d = datos(cinco(), {40, 2, driver->handle()});
+    {
+        Prueba v(*d);
+        // A point index equal to the count is the last point.
+        v.PEnset(v.h(), c::kSerieCursor, 0);
+        v.PEnset(v.h(), c::kPuntoCursor, 5);
+        v.GestionarMensaje(c::kNotificaDobleClic);
+        EXPECT_EQ(driver->preguntas, 1);
+        ASSERT_EQ(graficas->registros.size(), 1u);
+        EXPECT_EQ(graficas->registros[0], (std::vector<int32_t>{1007, 3, driver->handle(), 0, 4, 1100, 900, 100, 0, 20, 0}));
+        // A point without a value asks nothing.
+        v.PEnset(v.h(), c::kSerieCursor, 1);
+        v.PEnset(v.h(), c::kPuntoCursor, 0);
+        v.GestionarMensaje(c::kNotificaDobleClic);
+        EXPECT_EQ(driver->preguntas, 1);
+        // The driver answering -1 opens no graph.
+        driver->pagina = -1;
+        v.PEnset(v.h(), c::kSerieCursor, 0);
+        v.GestionarMensaje(c::kNotificaDobleClic);
+        EXPECT_EQ(driver->preguntas, 2);
+        EXPECT_EQ(graficas->llamadas, 1);
+
+        v.MostrarLista();
+        v.ExportarTexto();
+        const std::vector<int32_t> esperado = {40, 2, driver->handle(), 5, 0, 1100, 900, 100, 0, 20, 0};
+        EXPECT_EQ(tablas->registros, std::vector<std::vector<int32_t>>{esperado});
+        EXPECT_EQ(exportar->registros, std::vector<std::vector<int32_t>>{esperado});
+    }
+}
+
+TEST_F(EventosEH, ACallerRecordSetsLevelsAndCompactionAndLeavesTheRegistry) {
+    ponerProducto("COMPACTAR", 0);
+    // Page, property, driver, grouping by days, interval 1, levels, hysteresis 20, three-phase bit, compaction.
+    auto d = datos({{t(2024, 6, 1, 8), 1, 85}, {t(2024, 6, 2, 9), 2, 85}}, {40, 2, 0, 2, 1, 1200, 800, 50, 20, 0x80, 1});
+    Prueba v(*d);
+    EXPECT_EQ(v.intervalos(), 2);
+    EXPECT_EQ(v.actual(), 1);
+    EXPECT_EQ(v.a()[1], 1200);
+    EXPECT_EQ(v.a()[5], 800);
+    EXPECT_EQ(v.a()[24], 1);
+    EXPECT_EQ(fx::settings::Key::create(fx::settings::Scope::User, kProducto).dword("COMPACTAR", -7), 0);
+}
+
+TEST_F(EventosEH, PrintsOnePageWithTheMarkAndTakesItAway) {
+    poner("VERDURACIONES", 1);
+    auto d = datos(cinco());
+    Prueba v(*d);
+    const std::vector<double> antes = v.arreglo<double>(c::kAnotacionX);
+    fxtest::TempDir dir;
+    const std::string pdf = (dir.path() / "eh.pdf").string();
+    QPrinter impresora(QPrinter::ScreenResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(QString::fromStdString(pdf));
+    v.ImprimirEn(impresora);
+    EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+    EXPECT_EQ(v.arreglo<double>(c::kAnotacionX), antes);
+    EXPECT_TRUE(v.findChild<QWidget*>() != nullptr);
+}
+
+TEST_F(EventosEH, TheRegistryGivesKindTenThisWindow) {
+    fx::graphs::CrearVentana crear = fx::graphs::ventanaDeTipo(10);
+    ASSERT_NE(crear, nullptr);
+    auto d = datos(cinco());
+    fx::views::ColumnasSeries col;
+    col[fx::views::kValores] = d->Valores;
+    col[fx::views::kTiempos] = d->Tiempos;
+    col[fx::views::kUnidades] = d->Unidades;
+    col[fx::views::kNombres] = d->Nombres;
+    col[fx::views::kDefiniciones] = d->Definiciones;
+    col[fx::views::kIntervalos] = d->Intervalos;
+    col[fx::views::kEtiquetas] = d->Etiquetas;
+    col[fx::views::kFuentes] = d->Seleccion;
+    std::unique_ptr<TWGraficaGenerica> w(crear(nullptr, nullptr, nullptr, col, nullptr, tablaTextos()));
+    EXPECT_NE(dynamic_cast<TWMiGraficaEH*>(w.get()), nullptr);
+}
+
+} // namespace

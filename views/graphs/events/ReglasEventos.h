@@ -1,0 +1,75 @@
+#pragma once
+// The rules of the event windows that need no chart: how a record's magnitude is typed against the
+// recording's levels, where an event of the list lies among the records, how the records are split into
+// periods (months, weeks, days, hours, the data's own intervals), which record the selected event is after a
+// regrouping, and the texts of the readout and the level lines.
+
+#include "framework/values/TTiempo.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fx::graphs::eventos {
+
+inline constexpr double kSinValor = -9999.9;
+inline constexpr int kSeries = 3;
+
+// The colour numbers of the event settings, 0x00BBGGRR; black outside 0-16.
+int32_t ColorTabla(int indice);
+
+// 'S' overvoltage, 'H' sag, 'I' interruption, against the levels [% Vn]; between the levels the nearest wins,
+// the overvoltage level first, then the sag level.
+char TipoEvento(double v, double sobretension, double hueco, double interrupcion);
+
+// True when either is -1 (no milliseconds) or they lie within one millisecond.
+bool MismoMilisegundo(int a, int b);
+
+// The record that shows an event starting at `inicio` of `fase` (any phase with `trifasico`): among the
+// records of that start the first of its phase not yet `usados`, else the first unused, else the first;
+// without a record of that start, the last one before it (0 when none). -1 with no records.
+int UbicarEvento(const std::vector<TTiempo>& tiempos, const std::vector<double>& fases, const TTiempo& inicio,
+                 int fase, bool trifasico, std::vector<char>& usados);
+
+// Grouping levels.
+enum Nivel { kMeses = 0, kSemanas = 1, kDias = 2, kHoras = 3, kSinAgrupar = 4, kDefecto = 5 };
+
+// The event selected in the chart before a regrouping: its start (the milliseconds -1 when unknown) and phase.
+struct Seleccionado {
+    bool hay = false;
+    TTiempo inicio;
+    int fase = 1;
+};
+
+struct Grupos {
+    std::vector<double> tabla; // first and last record of each group; empty for one group
+    int numIntervalos = 1;
+    int actual = 0;     // the group of the selected event (0 when none)
+    int pendiente = -1; // its point within that group, -1 when no record matched
+};
+
+// The records split by `nivel` (kMeses..kHoras, kSinAgrupar, or kDefecto with `intervalos`, the data's
+// pairs of first and last time). No records: one group (0, -1).
+Grupos Agrupar(int nivel, const std::vector<TTiempo>& tiempos, const std::vector<double>& fases,
+               const std::vector<TTiempo>& intervalos, const Seleccionado& s);
+
+// The data's intervals as first and last record indices (-1 where no record starts or ends one); empty for
+// fewer than two pairs.
+std::vector<double> TablaIntervalos(const std::vector<TTiempo>& intervalos, const std::vector<TTiempo>& tiempos);
+
+// The milliseconds of a chart serial date past the second its calendar fields give; negative when the fields
+// were rounded up to the next second (the caller then takes the second before and adds 1000).
+inline constexpr double kUnSegundo = 1.1574074074074073e-05; // [days]
+int MilisegundosSerial(double serial, int hora, int minuto, int segundo);
+
+// Rows 4 and 5 of the readout (previous and average magnitude; phase and duration, "III" for three-phase
+// events, ">" before a lower-bound duration). `textos`: "Previous (% Vn): ", "Average (% Vn): ", "Phase: ",
+// "Duration (ms): ".
+std::string TextoEvento(double previo, double medio, double duracion_ms, int fase, bool trifasico,
+                        const std::array<std::string, 4>& textos);
+
+// The label text of the shown level lines [%].
+std::string EtiquetasUmbrales(const std::vector<double>& niveles);
+
+} // namespace fx::graphs::eventos

@@ -1,0 +1,22 @@
+// The event windows in Plotmill's registry of windows by data kind, and their texts in Plotmill's table.
+#include "framework/monitors/ServidorMonitores.h"
+#include "views/graphs/RegistroVentanas.h"
+#include "views/graphs/TextosPlotmill.h"
+#include "views/graphs/events/TWMiGraficaEventos.h"
+#include "views/graphs/eventsettings/TextosEventos.h"
+
+namespace {
+
+TWGraficaGenerica* crearEH(QWidget* owner, DrivFlex* grafica, ServidorMonitores* servidor,
+                           fx::views::ColumnasSeries& c, DrivFlex* lista, const fx::strings::Table& textos) {
+    using namespace fx::views;
+    const fx::graphs::ListasEventos l{&c[kValores],     &c[kTiempos],    &c[kUnidades],  &c[kNombres],
+                                      &c[kDefiniciones], &c[kIntervalos], &c[kEtiquetas], &c[kFuentes]};
+    return new TWMiGraficaEH(owner, grafica, servidor, l, lista, textos);
+}
+
+const fx::graphs::RegistroVentana kEH{10, &crearEH};
+const fx::graphs::RegistroTextos kTextos{std::span(fx::graphs::textosVentanasEventos())};
+const fx::graphs::RegistroTextos kTextosAjustes{fx::views::eventos::textosAjustesEventos()};
+
+} // namespace
