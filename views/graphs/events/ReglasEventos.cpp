@@ -241,4 +241,45 @@ std::string EtiquetasUmbrales(const std::vector<double>& niveles) {
     return s;
 }
 
+double PosicionDuracion(const std::vector<fx::views::fxr::Intervalo>& clases, double d, double mayor) {
+    using fx::views::fxr::ConvertirDuracion;
+    double inicio = 0;
+    for (size_t i = 0; i < clases.size(); ++i) {
+        const fx::views::fxr::Intervalo& c = clases[i];
+        const double fin = inicio + c.porcentaje * 10.0;
+        const double bajo = ConvertirDuracion(c.desde, c.unidadDesde, false);
+        double alto = ConvertirDuracion(c.hasta, c.unidadHasta, false);
+        if (i + 1 == clases.size() && alto > mayor) alto = mayor + 1;
+        if (bajo <= d && d < alto && alto > bajo) return inicio + (fin - inicio) * (d - bajo) / (alto - bajo);
+        inicio = fin;
+    }
+    return kSinValor;
+}
+
+LineasClases DibujarClases(const std::vector<fx::views::fxr::Intervalo>& clases, double mayor) {
+    using fx::numbers::formatFixed;
+    using fx::views::fxr::ConvertirDuracion;
+    LineasClases l;
+    if (clases.empty()) return l;
+    double fin = 0;
+    l.posiciones.push_back(0);
+    l.etiquetas = "|h[" + formatFixed(ConvertirDuracion(clases[0].desde, clases[0].unidadDesde, true), 2) + "\t";
+    for (size_t i = 0; i < clases.size(); ++i) {
+        fin += clases[i].porcentaje * 10.0;
+        l.posiciones.push_back(fin);
+        const double alto = ConvertirDuracion(clases[i].hasta, clases[i].unidadHasta, true);
+        if (i + 1 < clases.size()) {
+            l.etiquetas += "|h" + formatFixed(alto, 2) + ") [" +
+                           formatFixed(ConvertirDuracion(clases[i + 1].desde, clases[i + 1].unidadDesde, true), 2) +
+                           "\t";
+            continue;
+        }
+        const double bajo_ms = ConvertirDuracion(clases[i].desde, clases[i].unidadDesde, false);
+        const double alto_ms = ConvertirDuracion(clases[i].hasta, clases[i].unidadHasta, false);
+        const double ultimo = bajo_ms < mayor && mayor < alto_ms ? (mayor + 1) * 0.001 : alto;
+        l.etiquetas += "|h" + formatFixed(ultimo, 2) + ")\t";
+    }
+    return l;
+}
+
 } // namespace fx::graphs::eventos

@@ -5,6 +5,7 @@
 // regrouping, and the texts of the readout and the level lines.
 
 #include "framework/values/TTiempo.h"
+#include "views/shared/FicherosFXR.h"
 
 #include <array>
 #include <cstdint>
@@ -71,5 +72,20 @@ std::string TextoEvento(double previo, double medio, double duracion_ms, int fas
 
 // The label text of the shown level lines [%].
 std::string EtiquetasUmbrales(const std::vector<double>& niveles);
+
+// The duration axis of the events-duration window runs from 0 to 1000, each class taking its share x 10.
+inline constexpr double kFinEjeDuracion = 1000.0;
+
+// Where an event of duracion_ms lies on the duration axis: inside the first class whose lower bound it reaches
+// and whose upper bound it stays under (the last class reaching past the longest event), in proportion; -9999.9
+// when no class holds it.
+double PosicionDuracion(const std::vector<fx::views::fxr::Intervalo>& clases, double duracion_ms, double mayor_ms);
+
+// The class bounds as vertical lines: count + 1 positions and their labels in seconds.
+struct LineasClases {
+    std::vector<double> posiciones;
+    std::string etiquetas;
+};
+LineasClases DibujarClases(const std::vector<fx::views::fxr::Intervalo>& clases, double mayor_ms);
 
 } // namespace fx::graphs::eventos

@@ -33,7 +33,8 @@ const std::vector<fx::strings::Entry>& textosVentanasEventos() {
         {62003, "To"},                 {62004, "Maximum"},
         {62005, "Minimum"},            {62010, "Phase: "},
         {62011, "Duration (ms): "},    {62012, "Average (% Vn): "},
-        {62013, "Previous (% Vn): "},
+        {62013, "Previous (% Vn): "},  {62133, "Seconds"},
+        {62137, "Duration"},           {50015, "EVENTS DURATION"},
     };
     return t;
 }
@@ -101,9 +102,10 @@ TTiempo tiempoExtremo(int16_t v) {
 TWMiGraficaEventos::TWMiGraficaEventos(pe::Tipo tipo_, QWidget* owner, DrivFlex* grafica_, DrivFlex* servidor_,
                                        const fx::graphs::ListasEventos& l, DrivFlex* llamador_,
                                        const fx::strings::Table& textos_)
-    : TWMarcoGrafica(owner, grafica_, servidor_, llamador_, textos_, fx::graphs::PoliticaMarco{50, true, false, true}),
-      tipo(tipo_) {
-    setObjectName(QStringLiteral("WMiGraficaEH"));
+    : TWMarcoGrafica(owner, grafica_, servidor_, llamador_, textos_,
+                     fx::graphs::PoliticaMarco{tipo_ == pe::Tipo::ED ? 53 : 50, true, false, true}),
+      tipo(tipo_), duracion(tipo_ == pe::Tipo::ED) {
+    setObjectName(duracion ? QStringLiteral("WMiGraficaED") : QStringLiteral("WMiGraficaEH"));
     LeerListas(l);
     numSeries = ev::kSeries;
     numPuntos = N;
@@ -122,14 +124,16 @@ TWMiGraficaEventos::TWMiGraficaEventos(pe::Tipo tipo_, QWidget* owner, DrivFlex*
     estadoLlamador = primera.size() >= static_cast<size_t>(pe::registro::kPalabrasEstado);
     // The records' magnitudes and start times as the chart's arrays.
     Y.assign(static_cast<size_t>(3 * N), kSinValor);
-    X.assign(Y.size(), 0.0);
+    serial.assign(Y.size(), 0.0);
     for (int s = 0; s < 3; ++s)
         for (int j = 0; j < N; ++j) {
             Y[static_cast<size_t>(s * N + j)] = valores[static_cast<size_t>(s)][static_cast<size_t>(j)];
             ActualizarExtremos(Y[static_cast<size_t>(s * N + j)], s);
-            X[static_cast<size_t>(s * N + j)] =
+            serial[static_cast<size_t>(s * N + j)] =
                 DameFechaSerial(tiempos[static_cast<size_t>(j)], &primero, &ultimo, &primero, &ultimo);
         }
+    // The duration window's x values come with the events.
+    X = duracion ? std::vector<double>(Y.size(), kSinValor) : serial;
     // One vertical axis: the three phases share their unit.
     numEjes = 1;
     PEnset(hGrafica, c::kEjeActual, 0);
@@ -280,6 +284,16 @@ void TWMiGraficaEventos::ConfigurarGrafica() {
         {3226, 1}, {3016, 1}, {3017, 1}, {3018, 2}, {3100, 3}, {3032, 2}, {3046, 3}, {3111, 1}};
     for (const auto& [p, v] : enteros2)
         PEnset(hGrafica, p, v);
+    if (duracion) {
+        // Durations run 0 to 1000 on a fixed x axis.
+        PEnset(hGrafica, 3228, 1);
+        PEnset(hGrafica, 3208, 0);
+        PEnset(hGrafica, 3018, 0);
+        PEnset(hGrafica, c::kEscalaManualX, 3);
+        const double desde = 0.0, hasta = ev::kFinEjeDuracion;
+        PEvset(hGrafica, c::kMinimoX, &desde, 1);
+        PEvset(hGrafica, c::kMaximoX, &hasta, 1);
+    }
     PEvset(hGrafica, c::kSinDatoY, &kSinValor, 1);
     PEvset(hGrafica, c::kSinDatoX, &kSinValor, 1);
     const int32_t tipos[3] = {3, 5, 7};
@@ -302,7 +316,7 @@ void TWMiGraficaEventos::PonerTitulos() {
               std::to_string(numIntervalos) + ")";
     }
     PEszset(hGrafica, c::kSubtitulo, sub.c_str());
-    PEszset(hGrafica, c::kEtiquetaX, textos.text(62000).c_str());
+    PEszset(hGrafica, c::kEtiquetaX, duracion ? "" : textos.text(62000).c_str());
 }
 
 void TWMiGraficaEventos::LeerPropiedades() {
@@ -329,10 +343,13 @@ void TWMiGraficaEventos::AplicarPropiedades(bool recargar) {
         DibujarUmbrales(a);
         AplicarFases(a);
         CargarEventos(a, recargar);
-        DibujarDuraciones(a);
+        if (!duracion) DibujarDuraciones(a);
         CopiarIntervalo(intervalo);
     }
-    PEnset(hGrafica, c::kModoPuntos, PEnget(hGrafica, c::kPuntos) == 1 ? 4 : 0);
+    if (duracion)
+        PEnset(hGrafica, c::kModoPuntos, 1);
+    else
+        PEnset(hGrafica, c::kModoPuntos, PEnget(hGrafica, c::kPuntos) == 1 ? 4 : 0);
 }
 
 void TWMiGraficaEventos::DibujarUmbrales(const int32_t* a) {
@@ -385,6 +402,22 @@ void TWMiGraficaEventos::CargarEventos(const int32_t* a, bool recargar) {
         if (trifasico) lista.CalcularTrifasicos();
         lista.Trifasico = trifasico;
     }
+    double mayor = 0;
+    if (duracion) {
+        for (int f = 0; f < 3; ++f)
+            mayor = std::max(mayor, lista.DameDuracionMaxima(f));
+        clases.clear();
+        if (!fx::views::fxr::LeerIntervalos(clases)) clases.clear();
+        const ev::LineasClases l = ev::DibujarClases(clases, mayor);
+        const int32_t n = static_cast<int32_t>(l.posiciones.size());
+        const std::vector<int32_t> colores(l.posiciones.size(), 10 | (100 << 8) | (10 << 16));
+        const std::vector<int32_t> tipos(l.posiciones.size(), 2);
+        PEvset(hGrafica, c::kLineasVPosicion, l.posiciones.data(), n);
+        PEvset(hGrafica, c::kLineasVColor, colores.data(), n);
+        PEvset(hGrafica, c::kLineasVTipo, tipos.data(), n);
+        PEvset(hGrafica, c::kLineasVTexto, l.etiquetas.c_str(), n);
+        std::fill(X.begin(), X.end(), kSinValor);
+    }
     // Each view starts from the records as read, so that what a view changed never reaches another.
     std::fill(Y.begin(), Y.end(), kSinValor);
     etiquetas = etiquetasOriginales;
@@ -397,11 +430,16 @@ void TWMiGraficaEventos::CargarEventos(const int32_t* a, bool recargar) {
         if (k < 0) continue;
         const size_t s = trifasico ? 0 : static_cast<size_t>(std::clamp<int>(e.Fase, 1, 3) - 1);
         Y[s * static_cast<size_t>(N) + static_cast<size_t>(k)] = e.ValorExtremo;
+        if (duracion) X[s * static_cast<size_t>(N) + static_cast<size_t>(k)] = ev::PosicionDuracion(clases, e.Duracion, mayor);
         const size_t r = static_cast<size_t>(k);
         etiquetas[0][r] = e.Completo ? e.Duracion : -e.Duracion;
         etiquetas[1][r] = e.Fase;
         etiquetas[3][r] = e.ValorPrevio;
         etiquetas[2][r] = e.ValorMedio;
+    }
+    if (duracion) {
+        const int32_t menos[3] = {-1, -1, -1};
+        PEvset(hGrafica, 2624, trifasico ? menos : nullptr, trifasico ? 3 : 0);
     }
 }
 
@@ -414,7 +452,7 @@ void TWMiGraficaEventos::DibujarDuraciones(const int32_t* a, const double* mx, c
             for (int s = 0; s < 3; ++s) {
                 const double v = Y[static_cast<size_t>(s * N + i)];
                 if (!valido(v)) continue;
-                const double x0 = X[static_cast<size_t>(i)];
+                const double x0 = serial[static_cast<size_t>(i)];
                 const double dur = std::fabs(etiquetas[0][static_cast<size_t>(i)]);
                 const int32_t color = ev::ColorTabla(a[pe::colorPunto(s)]);
                 x.insert(x.end(), {x0, x0 + (std::isfinite(dur) ? dur : 0) / kMilisegundosDia});
@@ -549,9 +587,15 @@ ev::Seleccionado TWMiGraficaEventos::Capturar() {
     s.fase = PEnget(hGrafica, c::kSerieCursor) + 1;
     const int punto = PEnget(hGrafica, c::kPuntoCursor);
     double x = 0;
-    if (PEnget(hGrafica, c::kPuntos) <= 0 || !PEvgetcellEx(hGrafica, c::kDatosX, 0, punto, &x) ||
-        PEdecipherserialdate == nullptr)
+    if (PEnget(hGrafica, c::kPuntos) <= 0 || PEdecipherserialdate == nullptr) return s;
+    if (duracion) {
+        // The x axis shows durations: the record's own start.
+        const int r = RegistroDe(std::max(0, punto));
+        if (r < 0 || r >= N) return s;
+        x = serial[static_cast<size_t>(r)];
+    } else if (!PEvgetcellEx(hGrafica, c::kDatosX, 0, punto, &x)) {
         return s;
+    }
     int32_t f[6] = {};
     PEdecipherserialdate(&x, f, 2);
     int ms = ev::MilisegundosSerial(x, f[3], f[4], f[5]);
@@ -584,6 +628,7 @@ void TWMiGraficaEventos::Agrupar(int accion) {
 }
 
 bool TWMiGraficaEventos::EjecutarDialogo() {
+    if (duracion) return false; // its dialog edits the duration classes too
     TWConfigurarEH dialogo(this, &ajustes, definicion[8], definicion[7], definicion[6], textos);
     return dialogo.exec() == QDialog::Accepted;
 }
@@ -646,6 +691,10 @@ int TWMiGraficaEventos::DameTextoPunto(std::string& texto, int serie, int punto,
     texto += ev::TextoEvento(etiquetas[3][rr], etiquetas[2][rr], etiquetas[0][rr],
                              std::isfinite(fase) ? static_cast<int>(fase) : 0, trifasico,
                              {textos.text(62013), textos.text(62012), textos.text(62010), textos.text(62011)});
+    if (duracion) {
+        texto += "|" + textos.text(62137) + " (" + textos.text(62133) + ")|\t";
+        return filas + 3;
+    }
     return filas + 2;
 }
 
@@ -718,14 +767,28 @@ std::vector<std::vector<int32_t>> TWMiGraficaEventos::RegistrosEntrega() {
     return r;
 }
 
+void TWMiGraficaEventos::GuardarUmbrales() {
+    const int32_t* a = Ajustes();
+    if (!duracion || a == nullptr) return;
+    // The table or export finds the window's levels there; without the file the hand-off goes on.
+    fx::views::fxr::GuardarTexto(fx::views::fxr::kUmbrales,
+                                 fx::views::fxr::TextoUmbralesGrafica(a[pe::kUmbralS], a[pe::kUmbralH], a[pe::kUmbralI],
+                                                                      a[pe::kVerS] != 0, a[pe::kVerH] != 0,
+                                                                      a[pe::kVerI] != 0));
+}
+
 void TWMiGraficaEventos::MostrarLista() {
     const auto r = RegistrosEntrega();
-    if (!r.empty()) Entregar(libTablas, "Gridmill.qlx", r);
+    if (r.empty()) return;
+    GuardarUmbrales();
+    Entregar(libTablas, "Gridmill.qlx", r);
 }
 
 void TWMiGraficaEventos::ExportarTexto() {
     const auto r = RegistrosEntrega();
-    if (!r.empty()) Entregar(libExportar, "Outmill.qlx", r);
+    if (r.empty()) return;
+    GuardarUmbrales();
+    Entregar(libExportar, "Outmill.qlx", r);
 }
 
 void TWMiGraficaEventos::Imprimir() {
@@ -769,8 +832,10 @@ void TWMiGraficaEventos::ImprimirEn(QPrinter& impresora) {
 }
 
 void TWMiGraficaEventos::LiberarTrabajo() {
+    serial.clear();
     X.clear();
     Y.clear();
+    clases.clear();
     tabla.clear();
     ajustes.DeleteAll();
 }

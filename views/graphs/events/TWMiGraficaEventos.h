@@ -83,6 +83,7 @@ protected:
     fx::graphs::eventos::Seleccionado Capturar();
 
     const fx::views::eventos::Tipo tipo;
+    const bool duracion; // x is the duration axis (events-duration window)
     int N = 0;
     std::array<std::vector<double>, 3> valores;   // per phase, -9999.9 at the other phases' records
     std::vector<TTiempo> tiempos;                 // start of each record
@@ -91,7 +92,9 @@ protected:
     std::vector<TTiempo> intervalos; // the data's pairs of first and last time
     TValorMultiple ajustes;          // the settings array, empty when the registry could not be read
     CListaEventos lista;
-    std::vector<double> X, Y;       // 3 x N, series-major
+    std::vector<double> serial;     // 3 x N: the start times as chart serial dates
+    std::vector<double> X, Y;       // 3 x N, series-major: x the serial dates or the duration positions
+    std::vector<fx::views::fxr::Intervalo> clases; // duration classes of the events-duration window
     std::vector<double> tabla;      // first and last record of each interval; empty for one
     std::array<double, 3> minimo{}, maximo{};
     TTiempo primero, ultimo;
@@ -102,6 +105,7 @@ protected:
     int mayorCarga = 0;
 
 private:
+    void GuardarUmbrales();
     void LeerListas(const fx::graphs::ListasEventos& l);
     void CrearEventos();
     void LeerPropiedades();
@@ -109,6 +113,14 @@ private:
     void PonerInformacion(int serie, int punto);
     void Mostrar();
     std::vector<double> ValoresGrafica();
+};
+
+class TWMiGraficaED : public TWMiGraficaEventos {
+    Q_OBJECT
+public:
+    TWMiGraficaED(QWidget* owner, DrivFlex* grafica, DrivFlex* servidor, const fx::graphs::ListasEventos& listas,
+                  DrivFlex* llamador, const fx::strings::Table& textos)
+        : TWMiGraficaEventos(fx::views::eventos::Tipo::ED, owner, grafica, servidor, listas, llamador, textos) {}
 };
 
 class TWMiGraficaEH : public TWMiGraficaEventos {

@@ -7,15 +7,17 @@
 
 namespace {
 
-TWGraficaGenerica* crearEH(QWidget* owner, DrivFlex* grafica, ServidorMonitores* servidor,
-                           fx::views::ColumnasSeries& c, DrivFlex* lista, const fx::strings::Table& textos) {
+template <typename Ventana>
+TWGraficaGenerica* crear(QWidget* owner, DrivFlex* grafica, ServidorMonitores* servidor,
+                         fx::views::ColumnasSeries& c, DrivFlex* lista, const fx::strings::Table& textos) {
     using namespace fx::views;
     const fx::graphs::ListasEventos l{&c[kValores],     &c[kTiempos],    &c[kUnidades],  &c[kNombres],
                                       &c[kDefiniciones], &c[kIntervalos], &c[kEtiquetas], &c[kFuentes]};
-    return new TWMiGraficaEH(owner, grafica, servidor, l, lista, textos);
+    return new Ventana(owner, grafica, servidor, l, lista, textos);
 }
 
-const fx::graphs::RegistroVentana kEH{10, &crearEH};
+const fx::graphs::RegistroVentana kEH{10, &crear<TWMiGraficaEH>};
+const fx::graphs::RegistroVentana kED{11, &crear<TWMiGraficaED>};
 const fx::graphs::RegistroTextos kTextos{std::span(fx::graphs::textosVentanasEventos())};
 const fx::graphs::RegistroTextos kTextosAjustes{fx::views::eventos::textosAjustesEventos()};
 

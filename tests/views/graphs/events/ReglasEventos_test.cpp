@@ -208,4 +208,32 @@ TEST(EventRules, WeekGroupsOfRandomRecordsAgreeWithTheCalendar) {
     }
 }
 
+// Classes 0-10 ms (share 10), 10 ms-1 s (40), 1-60 s (50).
+std::vector<fx::views::fxr::Intervalo> tresClases() {
+    return {{0, 0, 10, 0, 10}, {10, 0, 1, 1, 40}, {1, 1, 60, 1, 50}};
+}
+
+TEST(EventRules, DurationPositions) {
+    const auto clases = tresClases();
+    const std::pair<double, double> casos[] = {{505, 300}, {10, 100}, {0, 0}, {5, 50}, {1000, 500}};
+    for (const auto& [d, x] : casos)
+        EXPECT_DOUBLE_EQ(ev::PosicionDuracion(clases, d, 100000), x) << d;
+    // Upper bounds are exclusive; the last class reaches one millisecond past the longest event.
+    EXPECT_EQ(ev::PosicionDuracion(clases, 60000, 100000), ev::kSinValor);
+    EXPECT_DOUBLE_EQ(ev::PosicionDuracion(clases, 30000, 30000), 500 + 500 * 29000 / 29001.0);
+    std::vector<fx::views::fxr::Intervalo> desdeDiez = {{10, 0, 1, 1, 100}};
+    EXPECT_EQ(ev::PosicionDuracion(desdeDiez, 5, 1000), ev::kSinValor);
+    EXPECT_EQ(ev::PosicionDuracion({}, 5, 1000), ev::kSinValor);
+}
+
+TEST(EventRules, ClassLinesAndTheirLabels) {
+    const ev::LineasClases l = ev::DibujarClases(tresClases(), 30000);
+    EXPECT_EQ(l.posiciones, (std::vector<double>{0, 100, 500, 1000}));
+    EXPECT_EQ(l.etiquetas, "|h[0.00\t|h0.01) [0.01\t|h1.00) [1.00\t|h30.00)\t");
+    // A longest event past the last class: its own upper bound.
+    const std::string pasado = ev::DibujarClases(tresClases(), 90000).etiquetas;
+    EXPECT_EQ(pasado.substr(pasado.rfind("|h")), "|h60.00)\t");
+    EXPECT_TRUE(ev::DibujarClases({}, 1).posiciones.empty());
+}
+
 } // namespace

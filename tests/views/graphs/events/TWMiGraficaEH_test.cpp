@@ -89,54 +89,56 @@ TTiempo t(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
     return TTiempo(y, m, d, h, mi, s, ms);
 }
 
-class Prueba : public TWMiGraficaEH {
+template <typename Base> class PruebaDe : public Base {
 public:
-    explicit Prueba(Datos& d) : TWMiGraficaEH(nullptr, nullptr, nullptr, d.listas(), nullptr, tablaTextos()) {}
+    explicit PruebaDe(Datos& d) : Base(nullptr, nullptr, nullptr, d.listas(), nullptr, tablaTextos()) {}
     bool EjecutarDialogo() override { return dialogo; }
     bool dialogo = false;
 
-    int32_t h() { return DameHandleGrafica(); }
-    int entero(int p) { return PEnget(h(), p); }
+    int32_t h() { return this->DameHandleGrafica(); }
+    int entero(int p) { return this->PEnget(h(), p); }
     template <typename T> std::vector<T> arreglo(int p) {
-        const int n = PEvget(h(), p, nullptr, 0);
+        const int n = this->PEvget(h(), p, nullptr, 0);
         std::vector<T> v(static_cast<size_t>(std::max(0, n)));
-        if (n > 0) PEvget(h(), p, v.data(), n);
+        if (n > 0) this->PEvget(h(), p, v.data(), n);
         return v;
     }
     std::string textos(int p) {
-        const int n = PEvget(h(), p, nullptr, 0);
+        const int n = this->PEvget(h(), p, nullptr, 0);
         std::string s(static_cast<size_t>(std::max(1, n)) * 256, '\0');
-        PEvget(h(), p, s.data(), n);
+        this->PEvget(h(), p, s.data(), n);
         s.resize(s.find('\0'));
         return s;
     }
     std::string texto(int p) {
         char b[256] = {};
-        PEszget(h(), p, b, sizeof b);
+        this->PEszget(h(), p, b, sizeof b);
         return b;
     }
     std::string lectura(int serie, int punto) {
-        PEnset(h(), c::kSerieCursor, serie);
-        PEnset(h(), c::kPuntoCursor, punto);
-        GestionarMensaje(c::kNotificaCursor);
+        this->PEnset(h(), c::kSerieCursor, serie);
+        this->PEnset(h(), c::kPuntoCursor, punto);
+        this->GestionarMensaje(c::kNotificaCursor);
         return textos(c::kAnotacionCursor);
     }
     // The settings array element, applied as the dialog would.
     void ajustar(int i, int32_t v, bool recargar = true) {
-        Ajustes()[i] = v;
-        AplicarPropiedades(recargar);
-        CargarGrafica(nullptr);
+        this->Ajustes()[i] = v;
+        this->AplicarPropiedades(recargar);
+        this->CargarGrafica(nullptr);
     }
-    int32_t* a() { return Ajustes(); }
-    QAction* accion(const char* n) { return findChild<QAction*>(QLatin1String(n)); }
+    int32_t* a() { return this->Ajustes(); }
+    QAction* accion(const char* n) { return this->template findChild<QAction*>(QLatin1String(n)); }
     void ir(int k) {
-        intervalo = k;
-        HabilitarIntervalos();
-        Redibujar();
+        this->intervalo = k;
+        this->HabilitarIntervalos();
+        this->Redibujar();
     }
-    int intervalos() const { return numIntervalos; }
-    int actual() const { return intervalo; }
+    int intervalos() const { return this->numIntervalos; }
+    int actual() const { return this->intervalo; }
 };
+using Prueba = PruebaDe<TWMiGraficaEH>;
+using PruebaED = PruebaDe<TWMiGraficaED>;
 
 RegistroFalso* falso(const char* fichero) {
     static std::vector<fx::loader::Library> libs;
@@ -384,6 +386,56 @@ TEST_F(EventosEH, TheRegistryGivesKindTenThisWindow) {
     col[fx::views::kFuentes] = d->Seleccion;
     std::unique_ptr<TWGraficaGenerica> w(crear(nullptr, nullptr, nullptr, col, nullptr, tablaTextos()));
     EXPECT_NE(dynamic_cast<TWMiGraficaEH*>(w.get()), nullptr);
+}
+
+TEST_F(EventosEH, TheDurationWindowPlacesEventsInTheirClasses) {
+    ASSERT_TRUE(fx::views::fxr::GuardarTexto(fx::views::fxr::kIntervalos, "3,0,0,10,0,10,10,0,1,1,40,1,1,60,1,50\r\n"));
+    ponerProducto("COMPACTAR", 0);
+    fx::settings::Key::create(fx::settings::Scope::User, kProducto).deleteSubKey("PROPIEDADESED");
+    std::vector<Registro> r = {{t(2024, 5, 2, 10), 1, 85.0, 505}, {t(2024, 5, 2, 11), 2, 115.0, 10},
+                               {t(2024, 5, 2, 12), 3, 5.0, -30000}, {t(2024, 5, 2, 13), 1, 80.0, 60001}};
+    auto d = datos(r);
+    PruebaED v(*d);
+    EXPECT_EQ(v.objectName(), "WMiGraficaED");
+    EXPECT_EQ(v.entero(c::kEscalaManualX), 3);
+    EXPECT_EQ(v.arreglo<double>(c::kMinimoX), std::vector<double>{0.0});
+    EXPECT_EQ(v.arreglo<double>(c::kMaximoX), std::vector<double>{1000.0});
+    EXPECT_EQ(v.entero(c::kModoPuntos), 1);
+    EXPECT_EQ(v.texto(c::kEtiquetaX), "");
+    const std::vector<double> x = v.arreglo<double>(c::kDatosX);
+    EXPECT_DOUBLE_EQ(x[0], 300);                              // phase 1, 505 ms
+    EXPECT_DOUBLE_EQ(x[4 + 1], 100);                          // phase 2, 10 ms
+    EXPECT_DOUBLE_EQ(x[8 + 2], 500 + 500 * 29000 / 59000.0);  // phase 3, 30 s (a lower bound)
+    EXPECT_EQ(x[3], kNo);                                     // past the last class
+    EXPECT_EQ(v.arreglo<double>(c::kLineasVPosicion), (std::vector<double>{0, 100, 500, 1000}));
+    EXPECT_EQ(v.textos(c::kLineasVTexto), "|h[0.00\t|h0.01) [0.01\t|h1.00) [1.00\t|h60.00)\t");
+    const std::string l = v.lectura(0, 0);
+    EXPECT_EQ(l.substr(l.rfind("\t", l.size() - 2) + 1), "|Duration (Seconds)|\t");
+    EXPECT_TRUE(v.arreglo<double>(c::kAnotacionX).empty());
+}
+
+TEST_F(EventosEH, TheDurationWindowWritesItsBandsBeforeEachHandOff) {
+    RegistroFalso* tablas = falso("Gridmill.qlx");
+    ASSERT_NE(tablas, nullptr);
+    fx::settings::Key::create(fx::settings::Scope::User, kProducto).deleteSubKey("PROPIEDADESED");
+    const std::string ed = std::string(kProducto) + "\\PROPIEDADESED";
+    for (const char* n : {"VERS", "VERH", "VERI"})
+        fx::settings::Key::create(fx::settings::Scope::User, ed).writeDword(n, 1);
+    ponerProducto("COMPACTAR", 1);
+    auto d = datos(cinco());
+    PruebaED v(*d);
+    v.MostrarLista();
+    const auto bytes = fx::files::readAll(fx::files::dataFile(fx::views::fxr::kUmbrales));
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(*bytes, "4,11000,99990,9000,11000,1000,9000,0,1000,\r\n");
+    ASSERT_EQ(tablas->registros.size(), 1u);
+    EXPECT_EQ(tablas->registros[0], (std::vector<int32_t>{40, 2, 0, 5, 0, 1100, 900, 100, 1, 20, 0}));
+    // Without a class file nothing is drawn.
+    std::filesystem::remove(fx::files::dataFile(fx::views::fxr::kIntervalos));
+    PruebaED w(*d);
+    for (double x : w.arreglo<double>(c::kDatosX))
+        EXPECT_EQ(x, kNo);
+    EXPECT_TRUE(w.arreglo<double>(c::kLineasVPosicion).empty());
 }
 
 } // namespace
