@@ -115,18 +115,13 @@ private:
     std::vector<double> ValoresGrafica();
 };
 
-class TWMiGraficaED : public TWMiGraficaEventos {
-    Q_OBJECT
+// One window of the family by its kind.
+template <fx::views::eventos::Tipo T> class TWMiGraficaDeTipo : public TWMiGraficaEventos {
 public:
-    TWMiGraficaED(QWidget* owner, DrivFlex* grafica, DrivFlex* servidor, const fx::graphs::ListasEventos& listas,
-                  DrivFlex* llamador, const fx::strings::Table& textos)
-        : TWMiGraficaEventos(fx::views::eventos::Tipo::ED, owner, grafica, servidor, listas, llamador, textos) {}
+    TWMiGraficaDeTipo(QWidget* owner, DrivFlex* grafica, DrivFlex* servidor, const fx::graphs::ListasEventos& listas,
+                      DrivFlex* llamador, const fx::strings::Table& textos)
+        : TWMiGraficaEventos(T, owner, grafica, servidor, listas, llamador, textos) {}
 };
 
-class TWMiGraficaEH : public TWMiGraficaEventos {
-    Q_OBJECT
-public:
-    TWMiGraficaEH(QWidget* owner, DrivFlex* grafica, DrivFlex* servidor, const fx::graphs::ListasEventos& listas,
-                  DrivFlex* llamador, const fx::strings::Table& textos)
-        : TWMiGraficaEventos(fx::views::eventos::Tipo::EH, owner, grafica, servidor, listas, llamador, textos) {}
-};
+using TWMiGraficaEH = TWMiGraficaDeTipo<fx::views::eventos::Tipo::EH>;
+using TWMiGraficaED = TWMiGraficaDeTipo<fx::views::eventos::Tipo::ED>;
