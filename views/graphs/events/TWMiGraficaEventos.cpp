@@ -7,7 +7,9 @@
 #include "platform/chart/propiedades.h"
 #include "platform/messages.h"
 #include "views/graphs/eventsettings/AlmacenEventos.h"
+#include "views/graphs/eventsettings/TWConfigurarCBEMA.h"
 #include "views/graphs/eventsettings/TWConfigurarEH.h"
+#include "views/shared/CurvasTolerancia.h"
 #include "views/shared/RutinasVista.h"
 
 #include <QPainter>
@@ -34,7 +36,7 @@ const std::vector<fx::strings::Entry>& textosVentanasEventos() {
         {62005, "Minimum"},            {62010, "Phase: "},
         {62011, "Duration (ms): "},    {62012, "Average (% Vn): "},
         {62013, "Previous (% Vn): "},  {62133, "Seconds"},
-        {62137, "Duration"},           {50015, "EVENTS DURATION"},
+        {62137, "Duration"},
     };
     return t;
 }
@@ -51,6 +53,7 @@ using ev::kSinValor;
 constexpr double kMinimoInicial = 1.23456789e13;
 constexpr int kTransformar = 10022;
 constexpr int kMilisegundosDia = 86400000;
+constexpr double kSinDuracion = 0.0001; // [s] x of a record without a shown event on the logarithmic axis
 
 bool valido(double v) {
     return v != kSinValor && std::isfinite(v);
@@ -103,9 +106,10 @@ TWMiGraficaEventos::TWMiGraficaEventos(pe::Tipo tipo_, QWidget* owner, DrivFlex*
                                        const fx::graphs::ListasEventos& l, DrivFlex* llamador_,
                                        const fx::strings::Table& textos_)
     : TWMarcoGrafica(owner, grafica_, servidor_, llamador_, textos_,
-                     fx::graphs::PoliticaMarco{tipo_ == pe::Tipo::ED ? 53 : 50, true, false, true}),
-      tipo(tipo_), duracion(tipo_ == pe::Tipo::ED) {
-    setObjectName(duracion ? QStringLiteral("WMiGraficaED") : QStringLiteral("WMiGraficaEH"));
+                     fx::graphs::PoliticaMarco{tipo_ == pe::Tipo::EH ? 50 : 53, true, tipo_ == pe::Tipo::CBEMA, true}),
+      tipo(tipo_), duracion(tipo_ == pe::Tipo::ED), curva(tipo_ == pe::Tipo::CBEMA), ejeDuracion(duracion || curva) {
+    setObjectName(duracion ? QStringLiteral("WMiGraficaED")
+                           : curva ? QStringLiteral("WMiGraficaCBEMA") : QStringLiteral("WMiGraficaEH"));
     LeerListas(l);
     numSeries = ev::kSeries;
     numPuntos = N;
@@ -132,8 +136,9 @@ TWMiGraficaEventos::TWMiGraficaEventos(pe::Tipo tipo_, QWidget* owner, DrivFlex*
             serial[static_cast<size_t>(s * N + j)] =
                 DameFechaSerial(tiempos[static_cast<size_t>(j)], &primero, &ultimo, &primero, &ultimo);
         }
+    Yeventos = Y;
     // The duration window's x values come with the events.
-    X = duracion ? std::vector<double>(Y.size(), kSinValor) : serial;
+    X = duracion ? std::vector<double>(Y.size(), kSinValor) : curva ? std::vector<double>(Y.size(), kSinDuracion) : serial;
     // One vertical axis: the three phases share their unit.
     numEjes = 1;
     PEnset(hGrafica, c::kEjeActual, 0);
@@ -284,11 +289,24 @@ void TWMiGraficaEventos::ConfigurarGrafica() {
         {3226, 1}, {3016, 1}, {3017, 1}, {3018, 2}, {3100, 3}, {3032, 2}, {3046, 3}, {3111, 1}};
     for (const auto& [p, v] : enteros2)
         PEnset(hGrafica, p, v);
-    if (duracion) {
-        // Durations run 0 to 1000 on a fixed x axis.
+    if (ejeDuracion) {
         PEnset(hGrafica, 3228, 1);
         PEnset(hGrafica, 3208, 0);
         PEnset(hGrafica, 3018, 0);
+    }
+    if (curva) {
+        // Durations in seconds on a logarithmic axis from 1 ms, magnitudes from just below 0 %.
+        PEnset(hGrafica, c::kModoCursor, 3);
+        PEnset(hGrafica, c::kEscalaManualX, 1);
+        const double desde = 0.001, abajo = -0.0001;
+        PEvset(hGrafica, c::kMinimoX, &desde, 1);
+        PEnset(hGrafica, c::kEjeActual, 0);
+        PEnset(hGrafica, c::kEscalaManualY, 1);
+        PEvset(hGrafica, c::kMinimoY, &abajo, 1);
+        PEnset(hGrafica, c::kEscalaX, 2);
+    }
+    if (duracion) {
+        // Durations run 0 to 1000 on a fixed x axis.
         PEnset(hGrafica, c::kEscalaManualX, 3);
         const double desde = 0.0, hasta = ev::kFinEjeDuracion;
         PEvset(hGrafica, c::kMinimoX, &desde, 1);
@@ -316,7 +334,7 @@ void TWMiGraficaEventos::PonerTitulos() {
               std::to_string(numIntervalos) + ")";
     }
     PEszset(hGrafica, c::kSubtitulo, sub.c_str());
-    PEszset(hGrafica, c::kEtiquetaX, duracion ? "" : textos.text(62000).c_str());
+    PEszset(hGrafica, c::kEtiquetaX, ejeDuracion ? "" : textos.text(62000).c_str());
 }
 
 void TWMiGraficaEventos::LeerPropiedades() {
@@ -341,13 +359,14 @@ int32_t* TWMiGraficaEventos::Ajustes() {
 void TWMiGraficaEventos::AplicarPropiedades(bool recargar) {
     if (const int32_t* a = Ajustes()) {
         DibujarUmbrales(a);
+        if (curva) DibujarDuraciones(a);
         AplicarFases(a);
         CargarEventos(a, recargar);
         if (!duracion) DibujarDuraciones(a);
         CopiarIntervalo(intervalo);
     }
-    if (duracion)
-        PEnset(hGrafica, c::kModoPuntos, 1);
+    if (ejeDuracion)
+        PEnset(hGrafica, c::kModoPuntos, curva ? 2 : 1);
     else
         PEnset(hGrafica, c::kModoPuntos, PEnget(hGrafica, c::kPuntos) == 1 ? 4 : 0);
 }
@@ -420,6 +439,8 @@ void TWMiGraficaEventos::CargarEventos(const int32_t* a, bool recargar) {
     }
     // Each view starts from the records as read, so that what a view changed never reaches another.
     std::fill(Y.begin(), Y.end(), kSinValor);
+    if (curva) std::fill(X.begin(), X.end(), kSinDuracion);
+    Yeventos = Y;
     etiquetas = etiquetasOriginales;
     std::vector<char> usados;
     const unsigned n = lista.DameNumeroEventos();
@@ -429,7 +450,13 @@ void TWMiGraficaEventos::CargarEventos(const int32_t* a, bool recargar) {
         const int k = ev::UbicarEvento(tiempos, etiquetasOriginales[1], e.Inicio, e.Fase, trifasico, usados);
         if (k < 0) continue;
         const size_t s = trifasico ? 0 : static_cast<size_t>(std::clamp<int>(e.Fase, 1, 3) - 1);
-        Y[s * static_cast<size_t>(N) + static_cast<size_t>(k)] = e.ValorExtremo;
+        const size_t o = s * static_cast<size_t>(N) + static_cast<size_t>(k);
+        Y[o] = Yeventos[o] = e.ValorExtremo;
+        if (curva) {
+            // The show filter holds for three-phase points too.
+            X[o] = e.Duracion * 0.001;
+            Y[o] = fx::views::curvas::ValorSegunCurva(a[d.curva], a[d.verOk], a[d.verNoOk], e.ValorExtremo, X[o]);
+        }
         if (duracion) X[s * static_cast<size_t>(N) + static_cast<size_t>(k)] = ev::PosicionDuracion(clases, e.Duracion, mayor);
         const size_t r = static_cast<size_t>(k);
         etiquetas[0][r] = e.Completo ? e.Duracion : -e.Duracion;
@@ -437,7 +464,7 @@ void TWMiGraficaEventos::CargarEventos(const int32_t* a, bool recargar) {
         etiquetas[3][r] = e.ValorPrevio;
         etiquetas[2][r] = e.ValorMedio;
     }
-    if (duracion) {
+    if (ejeDuracion) {
         const int32_t menos[3] = {-1, -1, -1};
         PEvset(hGrafica, 2624, trifasico ? menos : nullptr, trifasico ? 3 : 0);
     }
@@ -447,7 +474,19 @@ void TWMiGraficaEventos::DibujarDuraciones(const int32_t* a, const double* mx, c
     std::vector<double> x, y;
     std::vector<int32_t> colores, tipos;
     const pe::Disposicion& d = pe::disposicion(tipo);
-    if (a != nullptr && d.verDuraciones >= 0 && a[d.verDuraciones] != 0) {
+    if (curva && a != nullptr) {
+        // The curve in the contrast of the background.
+        const int32_t f = colorFondo;
+        const int luz = (f & 0xFF) * 299 + ((f >> 8) & 0xFF) * 587 + ((f >> 16) & 0xFF) * 114;
+        const int32_t color = luz < 128000 ? 0xFFFFFF : 0;
+        for (const fx::views::curvas::Punto& p : fx::views::curvas::Puntos(a[d.curva])) {
+            x.push_back(p.duracion_s);
+            y.push_back(p.magnitud);
+            colores.push_back(color);
+            tipos.push_back(p.tipo);
+        }
+    }
+    if (!curva && a != nullptr && d.verDuraciones >= 0 && a[d.verDuraciones] != 0) {
         for (int i = 0; i < N; ++i) {
             for (int s = 0; s < 3; ++s) {
                 const double v = Y[static_cast<size_t>(s * N + i)];
@@ -476,12 +515,17 @@ void TWMiGraficaEventos::DibujarDuraciones(const int32_t* a, const double* mx, c
     PEvset(hGrafica, c::kAnotacionColor, colores.data(), n);
     PEvset(hGrafica, c::kAnotacionEje, ejes.data(), n);
     PEvset(hGrafica, c::kAnotacionTipo, tipos.data(), n);
+    if (curva) return;
     if (trifasico) {
         const int32_t menos[3] = {-1, -1, -1};
         PEvset(hGrafica, 2624, menos, 3);
     } else {
         PEvset(hGrafica, 2624, nullptr, 0);
     }
+}
+
+void TWMiGraficaEventos::RedibujarCurva() {
+    if (curva && hGrafica != 0 && Ajustes() != nullptr) DibujarDuraciones(Ajustes());
 }
 
 std::pair<int, int> TWMiGraficaEventos::LimitesIntervalo(int k) const {
@@ -588,7 +632,7 @@ ev::Seleccionado TWMiGraficaEventos::Capturar() {
     const int punto = PEnget(hGrafica, c::kPuntoCursor);
     double x = 0;
     if (PEnget(hGrafica, c::kPuntos) <= 0 || PEdecipherserialdate == nullptr) return s;
-    if (duracion) {
+    if (ejeDuracion) {
         // The x axis shows durations: the record's own start.
         const int r = RegistroDe(std::max(0, punto));
         if (r < 0 || r >= N) return s;
@@ -629,6 +673,10 @@ void TWMiGraficaEventos::Agrupar(int accion) {
 
 bool TWMiGraficaEventos::EjecutarDialogo() {
     if (duracion) return false; // its dialog edits the duration classes too
+    if (curva) {
+        TWConfigurarCBEMA dialogo(this, &ajustes, definicion[8], definicion[7], definicion[6], textos);
+        return dialogo.exec() == QDialog::Accepted;
+    }
     TWConfigurarEH dialogo(this, &ajustes, definicion[8], definicion[7], definicion[6], textos);
     return dialogo.exec() == QDialog::Accepted;
 }
@@ -637,7 +685,7 @@ void TWMiGraficaEventos::Propiedades() {
     if (Ajustes() == nullptr || hGrafica == 0) return;
     if (EjecutarDialogo()) {
         AplicarPropiedades(true);
-        CargarGrafica(nullptr);
+        if (!ejeDuracion) CargarGrafica(nullptr);
     }
     PEreinitialize(hGrafica);
     PEresetimage(hGrafica, 0, 0);
@@ -691,7 +739,7 @@ int TWMiGraficaEventos::DameTextoPunto(std::string& texto, int serie, int punto,
     texto += ev::TextoEvento(etiquetas[3][rr], etiquetas[2][rr], etiquetas[0][rr],
                              std::isfinite(fase) ? static_cast<int>(fase) : 0, trifasico,
                              {textos.text(62013), textos.text(62012), textos.text(62010), textos.text(62011)});
-    if (duracion) {
+    if (ejeDuracion) {
         texto += "|" + textos.text(62137) + " (" + textos.text(62133) + ")|\t";
         return filas + 3;
     }
@@ -700,19 +748,20 @@ int TWMiGraficaEventos::DameTextoPunto(std::string& texto, int serie, int punto,
 
 int TWMiGraficaEventos::IndiceEvento(int serie, int punto) {
     int n = 0;
+    if (Yeventos.size() != Y.size()) return n; // no events placed without settings
     if (numIntervalos > 1 && intervalo >= 1) {
         const int desde = LimitesIntervalo(intervalo).first;
         for (int s = 0; s < 3; ++s)
             for (int j = 0; j < desde && j < N; ++j)
-                if (Y[static_cast<size_t>(s * N + j)] != kSinValor) ++n;
+                if (Yeventos[static_cast<size_t>(s * N + j)] != kSinValor) ++n;
     }
-    const std::vector<double> y = ValoresGrafica();
+    // Events the show filter hides count too, so that the ordinal is the clicked event's.
+    const int desde = RegistroDe(0);
     const int cuenta = PEnget(hGrafica, c::kPuntos);
-    for (int j = 0; j <= punto && j < cuenta; ++j)
+    for (int j = 0; j <= punto && j < cuenta && desde + j < N; ++j)
         for (int s = 0; s < 3; ++s) {
             if (j == punto && s >= serie) break;
-            const size_t i = static_cast<size_t>(s * cuenta + j);
-            if (i < y.size() && y[i] != kSinValor) ++n;
+            if (Yeventos[static_cast<size_t>(s * N + desde + j)] != kSinValor) ++n;
         }
     return n;
 }
@@ -835,6 +884,7 @@ void TWMiGraficaEventos::LiberarTrabajo() {
     serial.clear();
     X.clear();
     Y.clear();
+    Yeventos.clear();
     clases.clear();
     tabla.clear();
     ajustes.DeleteAll();

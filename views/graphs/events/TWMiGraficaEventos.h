@@ -63,6 +63,7 @@ protected:
     int DameTextoPunto(std::string& texto, int serie, int punto, int intervalo) override;
     void GraficaDelEvento() override;
     void LiberarTrabajo() override;
+    void RedibujarCurva() override;
     // Runs the settings dialog; true on OK. Tests answer for it.
     virtual bool EjecutarDialogo();
 
@@ -83,7 +84,9 @@ protected:
     fx::graphs::eventos::Seleccionado Capturar();
 
     const fx::views::eventos::Tipo tipo;
-    const bool duracion; // x is the duration axis (events-duration window)
+    const bool duracion;   // x is the duration-class axis (events-duration window)
+    const bool curva;      // x is the duration itself, with a tolerance curve
+    const bool ejeDuracion; // either: the x axis shows durations
     int N = 0;
     std::array<std::vector<double>, 3> valores;   // per phase, -9999.9 at the other phases' records
     std::vector<TTiempo> tiempos;                 // start of each record
@@ -94,6 +97,7 @@ protected:
     CListaEventos lista;
     std::vector<double> serial;     // 3 x N: the start times as chart serial dates
     std::vector<double> X, Y;       // 3 x N, series-major: x the serial dates or the duration positions
+    std::vector<double> Yeventos;   // the events' magnitudes before the show filter
     std::vector<fx::views::fxr::Intervalo> clases; // duration classes of the events-duration window
     std::vector<double> tabla;      // first and last record of each interval; empty for one
     std::array<double, 3> minimo{}, maximo{};
@@ -125,3 +129,4 @@ public:
 
 using TWMiGraficaEH = TWMiGraficaDeTipo<fx::views::eventos::Tipo::EH>;
 using TWMiGraficaED = TWMiGraficaDeTipo<fx::views::eventos::Tipo::ED>;
+using TWMiGraficaCBEMA = TWMiGraficaDeTipo<fx::views::eventos::Tipo::CBEMA>;

@@ -18,6 +18,7 @@ TWGraficaGenerica* crear(QWidget* owner, DrivFlex* grafica, ServidorMonitores* s
 
 const fx::graphs::RegistroVentana kEH{10, &crear<TWMiGraficaEH>};
 const fx::graphs::RegistroVentana kED{11, &crear<TWMiGraficaED>};
+const fx::graphs::RegistroVentana kCBEMA{19, &crear<TWMiGraficaCBEMA>};
 const fx::graphs::RegistroTextos kTextos{std::span(fx::graphs::textosVentanasEventos())};
 const fx::graphs::RegistroTextos kTextosAjustes{fx::views::eventos::textosAjustesEventos()};
 

@@ -1,4 +1,5 @@
 #include "views/graphs/events/ReglasEventos.h"
+#include "views/shared/CurvasTolerancia.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,70 @@ TEST(EventRules, ClassLinesAndTheirLabels) {
     const std::string pasado = ev::DibujarClases(tresClases(), 90000).etiquetas;
     EXPECT_EQ(pasado.substr(pasado.rfind("|h")), "|h60.00)\t");
     EXPECT_TRUE(ev::DibujarClases({}, 1).posiciones.empty());
+}
+
+TEST(ToleranceCurves, TheInsideRuleAtTheBandEdges) {
+    namespace cv = fx::views::curvas;
+    using P = cv::Prueba;
+    struct Caso {
+        double d, v;
+        P itic, semi;
+    };
+    const Caso casos[] = {
+        {0.02, 0, P::Dentro, P::Dentro},      {0.020001, 0, P::Fuera, P::Fuera}, {0.1, 70, P::Dentro, P::Dentro},
+        {0.1, 50, P::Fuera, P::Fuera},        {0.1, 50.1, P::Fuera, P::Dentro},  {0.5, 75, P::Dentro, P::Dentro},
+        {0.6, 75, P::Fuera, P::Fuera},        {20, 111, P::Fuera, P::Dentro},    {20, 90, P::Dentro, P::Fuera},
+        {0.001, 150, P::Fuera, P::Dentro},    {0.002, 130, P::Fuera, P::Dentro}, {0.01, 0, P::Dentro, P::Dentro},
+        {10, 80, P::Dentro, P::Fuera},        {0.5, 120, P::Dentro, P::Dentro},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(cv::Clasificar(cv::kITIC, c.d, c.v), c.itic) << c.d << " " << c.v;
+        EXPECT_EQ(cv::Clasificar(cv::kSEMIF47, c.d, c.v), c.semi) << c.d << " " << c.v;
+    }
+    for (int codigo : {0, 7, -1})
+        EXPECT_EQ(cv::Clasificar(codigo, 0.1, 0), P::SinPrueba);
+}
+
+TEST(ToleranceCurves, TheShowFilter) {
+    namespace cv = fx::views::curvas;
+    // An interruption of one cycle lies inside ITIC; a 0.6 s sag at 75 % outside.
+    EXPECT_EQ(cv::ValorSegunCurva(1, 1, 0, 0, 0.02), 0);
+    EXPECT_EQ(cv::ValorSegunCurva(1, 0, 1, 0, 0.02), cv::kOculto);
+    EXPECT_EQ(cv::ValorSegunCurva(1, 0, 1, 75, 0.6), 75);
+    EXPECT_EQ(cv::ValorSegunCurva(1, 1, 0, 75, 0.6), cv::kOculto);
+    for (int codigo : {0, 1, 2, 7}) {
+        EXPECT_EQ(cv::ValorSegunCurva(codigo, 0, 0, 75, 0.6), cv::kOculto) << codigo;
+        EXPECT_EQ(cv::ValorSegunCurva(codigo, 1, 1, 75, 0.6), 75) << codigo;
+    }
+    EXPECT_EQ(cv::ValorSegunCurva(0, 1, 0, 75, 0.6), 75);
+    EXPECT_EQ(cv::ValorSegunCurva(7, 0, 1, 75, 0.6), 75);
+}
+
+// The points against the published curves: ITIC's lower steps and its upper envelope (which the inside rule
+// follows only from 3 ms on), and SEMI F47's steps, which this suite carries on past 1 s to 10 s at 80 %
+// and beyond at 90 %.
+TEST(ToleranceCurves, ThePointsOfTheCurves) {
+    namespace cv = fx::views::curvas;
+    const auto itic = cv::Puntos(cv::kITIC);
+    ASSERT_EQ(itic.size(), 14u);
+    const double x[14] = {0.02, 0.02, 0.5, 0.5, 10, 10, 10000, 0.0001, 0.001, 0.003, 0.003, 0.5, 0.5, 10000};
+    const double y[14] = {0, 70, 70, 80, 80, 90, 90, 500, 200, 140, 120, 120, 110, 110};
+    for (size_t i = 0; i < 14; ++i) {
+        EXPECT_EQ(itic[i].duracion_s, x[i]) << i;
+        EXPECT_EQ(itic[i].magnitud, y[i]) << i;
+        EXPECT_EQ(itic[i].tipo, i == 0 || i == 7 ? 38 : 45) << i;
+    }
+    const auto semi = cv::Puntos(cv::kSEMIF47);
+    ASSERT_EQ(semi.size(), 9u);
+    const double sx[9] = {0.02, 0.02, 0.2, 0.2, 0.5, 0.5, 10, 10, 10000};
+    const double sy[9] = {0, 50, 50, 70, 70, 80, 80, 90, 90};
+    for (size_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(semi[i].duracion_s, sx[i]) << i;
+        EXPECT_EQ(semi[i].magnitud, sy[i]) << i;
+        EXPECT_EQ(semi[i].tipo, i == 0 ? 38 : 45) << i;
+    }
+    EXPECT_TRUE(cv::Puntos(0).empty());
+    EXPECT_TRUE(cv::Puntos(5).empty());
 }
 
 } // namespace

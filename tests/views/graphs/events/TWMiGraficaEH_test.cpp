@@ -139,6 +139,7 @@ public:
 };
 using Prueba = PruebaDe<TWMiGraficaEH>;
 using PruebaED = PruebaDe<TWMiGraficaED>;
+using PruebaCBEMA = PruebaDe<TWMiGraficaCBEMA>;
 
 RegistroFalso* falso(const char* fichero) {
     static std::vector<fx::loader::Library> libs;
@@ -371,23 +372,6 @@ TEST_F(EventosEH, PrintsOnePageWithTheMarkAndTakesItAway) {
     EXPECT_TRUE(v.findChild<QWidget*>() != nullptr);
 }
 
-TEST_F(EventosEH, TheRegistryGivesKindTenThisWindow) {
-    fx::graphs::CrearVentana crear = fx::graphs::ventanaDeTipo(10);
-    ASSERT_NE(crear, nullptr);
-    auto d = datos(cinco());
-    fx::views::ColumnasSeries col;
-    col[fx::views::kValores] = d->Valores;
-    col[fx::views::kTiempos] = d->Tiempos;
-    col[fx::views::kUnidades] = d->Unidades;
-    col[fx::views::kNombres] = d->Nombres;
-    col[fx::views::kDefiniciones] = d->Definiciones;
-    col[fx::views::kIntervalos] = d->Intervalos;
-    col[fx::views::kEtiquetas] = d->Etiquetas;
-    col[fx::views::kFuentes] = d->Seleccion;
-    std::unique_ptr<TWGraficaGenerica> w(crear(nullptr, nullptr, nullptr, col, nullptr, tablaTextos()));
-    EXPECT_NE(dynamic_cast<TWMiGraficaEH*>(w.get()), nullptr);
-}
-
 TEST_F(EventosEH, TheDurationWindowPlacesEventsInTheirClasses) {
     ASSERT_TRUE(fx::views::fxr::GuardarTexto(fx::views::fxr::kIntervalos, "3,0,0,10,0,10,10,0,1,1,40,1,1,60,1,50\r\n"));
     ponerProducto("COMPACTAR", 0);
@@ -436,6 +420,150 @@ TEST_F(EventosEH, TheDurationWindowWritesItsBandsBeforeEachHandOff) {
     for (double x : w.arreglo<double>(c::kDatosX))
         EXPECT_EQ(x, kNo);
     EXPECT_TRUE(w.arreglo<double>(c::kLineasVPosicion).empty());
+}
+
+class EventosCBEMA : public EventosEH {
+protected:
+    void SetUp() override {
+        EventosEH::SetUp();
+        fx::settings::Key::create(fx::settings::Scope::User, kProducto).deleteSubKey("PROPIEDADESCBEMA");
+    }
+    fx::settings::Key clave() { return fx::settings::Key::create(fx::settings::Scope::User, kClaveCBEMA); }
+    static constexpr const char* kClaveCBEMA = "Software\\Tessaly\\Fluxara\\PROPIEDADESCBEMA";
+};
+
+// A one-cycle interruption, a 0.6 s sag at 75 %, a swell of 0.1 s at 115 %, a 0.1 s sag at 60 %.
+std::vector<Registro> cuatro() {
+    return {{t(2024, 5, 2, 10), 1, 0.0, 20}, {t(2024, 5, 2, 11), 2, 75.0, 600}, {t(2024, 5, 2, 12), 3, 115.0, 100},
+            {t(2024, 5, 2, 13), 1, 60.0, 100}};
+}
+
+TEST_F(EventosCBEMA, AFreshWindowDrawsTheITICCurveOverEveryEvent) {
+    auto d = datos(cuatro());
+    PruebaCBEMA v(*d);
+    EXPECT_EQ(v.objectName(), "WMiGraficaCBEMA");
+    EXPECT_EQ(v.a()[24], 1);
+    EXPECT_EQ(v.a()[25], 1);
+    EXPECT_EQ(v.a()[26], 1);
+    for (const char* n : {"VERS", "TIPOLS", "COLORLS", "VERH", "TIPOLH", "COLORLH", "VERI", "TIPOLI", "COLORLI",
+                          "RESALTAR1", "TIPOP1", "COLORP1", "RESALTAR2", "TIPOP2", "COLORP2", "RESALTAR3", "TIPOP3",
+                          "COLORP3", "VEROK", "VERNOOK", "CURVA"})
+        EXPECT_NE(clave().dword(n, -7), -7) << n;
+    EXPECT_EQ(v.entero(c::kModoCursor), 3);
+    EXPECT_EQ(v.entero(c::kEscalaManualX), 1);
+    EXPECT_EQ(v.arreglo<double>(c::kMinimoX), std::vector<double>{0.001});
+    EXPECT_EQ(v.entero(c::kEscalaX), 2);
+    EXPECT_EQ(v.entero(c::kModoPuntos), 2);
+    v.PEnset(v.h(), c::kEjeActual, 0);
+    EXPECT_EQ(v.entero(c::kEscalaManualY), 1);
+    EXPECT_EQ(v.arreglo<int32_t>(c::kTiposPunto), (std::vector<int32_t>{3, 5, 7}));
+    EXPECT_EQ(v.arreglo<int32_t>(c::kColoresSeries), (std::vector<int32_t>{0, 0x0000FF, 0x00FF00}));
+    // Every event at its duration in seconds; 0.0001 where none.
+    const std::vector<double> x = v.arreglo<double>(c::kDatosX), y = v.arreglo<double>(c::kDatosY);
+    EXPECT_DOUBLE_EQ(x[0], 0.02);
+    EXPECT_DOUBLE_EQ(x[4 + 1], 0.6);
+    EXPECT_DOUBLE_EQ(x[8 + 2], 0.1);
+    EXPECT_DOUBLE_EQ(x[1], 0.0001);
+    EXPECT_EQ(y[0], 0.0);
+    EXPECT_EQ(y[4 + 1], 75.0);
+    // The curve: 14 points in black on the default white background.
+    const std::vector<double> ax = v.arreglo<double>(c::kAnotacionX);
+    ASSERT_EQ(ax.size(), 14u);
+    EXPECT_EQ(ax[7], 0.0001);
+    EXPECT_EQ(v.arreglo<double>(c::kAnotacionY)[7], 500);
+    EXPECT_EQ(v.arreglo<int32_t>(c::kAnotacionColor), std::vector<int32_t>(14, 0));
+    EXPECT_EQ(v.arreglo<int32_t>(c::kAnotacionEje), std::vector<int32_t>(14, 0));
+    EXPECT_EQ(v.arreglo<int32_t>(c::kAnotacionTipo)[7], 38);
+    // A black background gets a white curve.
+    v.SetColorFondo(0);
+    v.CargarGrafica(nullptr);
+    EXPECT_EQ(v.arreglo<int32_t>(c::kAnotacionColor), std::vector<int32_t>(14, 0xFFFFFF));
+}
+
+TEST_F(EventosCBEMA, SEMIF47OutsideOnlyAndTheCurveComesBack) {
+    clave().writeDword("CURVA", 2);
+    clave().writeDword("VEROK", 0);
+    clave().writeDword("VERNOOK", 1);
+    ponerProducto("COMPACTAR", 0);
+    auto d = datos(cuatro());
+    PruebaCBEMA v(*d);
+    const std::vector<double> y = v.arreglo<double>(c::kDatosY);
+    // Inside SEMI F47: the one-cycle interruption and the swell; outside: 75 % for 0.6 s and 60 % ... inside.
+    EXPECT_EQ(y[0], kNo);
+    EXPECT_EQ(y[4 + 1], 75.0);
+    EXPECT_EQ(y[8 + 2], kNo);
+    EXPECT_EQ(y[3], kNo);
+    EXPECT_EQ(v.arreglo<double>(c::kAnotacionX).size(), 9u);
+    // Hidden events still count for the graph of one event.
+    EXPECT_EQ(v.IndiceEvento(1, 1), 1);
+    // Removed by hand, the curve is drawn again by the zoom reset and by a rebuilt image.
+    v.PEvset(v.h(), c::kAnotacionX, nullptr, 0);
+    v.DeshacerZoom();
+    EXPECT_EQ(v.arreglo<double>(c::kAnotacionX).size(), 9u);
+    v.PEvset(v.h(), c::kAnotacionX, nullptr, 0);
+    v.GestionarMensaje(c::kNotificaImagen);
+    EXPECT_EQ(v.arreglo<double>(c::kAnotacionX).size(), 9u);
+    // Curve code 0: nothing drawn, every event shown unless both flags are off.
+    v.ajustar(24, 0);
+    EXPECT_TRUE(v.arreglo<double>(c::kAnotacionX).empty());
+    int valores = 0;
+    for (double x : v.arreglo<double>(c::kDatosY))
+        valores += x != kNo;
+    EXPECT_EQ(valores, 4);
+    // Printing keeps the curve on the chart.
+    v.ajustar(24, 1);
+    fxtest::TempDir dir;
+    QPrinter impresora(QPrinter::ScreenResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(QString::fromStdString((dir.path() / "c.pdf").string()));
+    v.ImprimirEn(impresora);
+    EXPECT_EQ(v.arreglo<double>(c::kAnotacionX).size(), 14u);
+}
+
+TEST_F(EventosCBEMA, ACallerOfTwelveWordsAndTheHandOffs) {
+    RegistroFalso* tablas = falso("Gridmill.qlx");
+    ASSERT_NE(tablas, nullptr);
+    ponerProducto("COMPACTAR", 1);
+    auto d = datos(cuatro(), {40, 2, 0, 4, 0, 1200, 800, 50, 0, 30, 1, 2});
+    PruebaCBEMA v(*d);
+    EXPECT_EQ(v.a()[24], 2);
+    EXPECT_EQ(v.a()[21], 0);
+    EXPECT_EQ(v.a()[22], 30);
+    EXPECT_EQ(clave().dword("CURVA", -7), -7);
+    EXPECT_EQ(fx::settings::Key::create(fx::settings::Scope::User, kProducto).dword("COMPACTAR", -7), 1);
+    v.MostrarLista();
+    ASSERT_EQ(tablas->registros.size(), 1u);
+    EXPECT_EQ(tablas->registros[0].size(), 12u);
+    EXPECT_EQ(tablas->registros[0][11], 2);
+    // Short caller records keep the defaults.
+    auto e = datos(cuatro(), {40, 2, 0, 4, 0, 1200});
+    PruebaCBEMA w(*e);
+    EXPECT_EQ(w.a()[24], 1);
+    EXPECT_EQ(w.a()[1], 1100);
+}
+
+TEST_F(EventosCBEMA, TheRegistryGivesEachEventKindItsWindow) {
+    auto d = datos(cuatro());
+    for (int tipo : {10, 11, 19}) {
+        fx::graphs::CrearVentana crear = fx::graphs::ventanaDeTipo(tipo);
+        ASSERT_NE(crear, nullptr);
+        fx::views::ColumnasSeries col;
+        col[fx::views::kValores] = d->Valores;
+        col[fx::views::kTiempos] = d->Tiempos;
+        col[fx::views::kUnidades] = d->Unidades;
+        col[fx::views::kNombres] = d->Nombres;
+        col[fx::views::kDefiniciones] = d->Definiciones;
+        col[fx::views::kIntervalos] = d->Intervalos;
+        col[fx::views::kEtiquetas] = d->Etiquetas;
+        col[fx::views::kFuentes] = d->Seleccion;
+        std::unique_ptr<TWGraficaGenerica> w(crear(nullptr, nullptr, nullptr, col, nullptr, tablaTextos()));
+        if (tipo == 10)
+            EXPECT_NE(dynamic_cast<TWMiGraficaEH*>(w.get()), nullptr);
+        else if (tipo == 11)
+            EXPECT_NE(dynamic_cast<TWMiGraficaED*>(w.get()), nullptr);
+        else
+            EXPECT_NE(dynamic_cast<TWMiGraficaCBEMA*>(w.get()), nullptr);
+    }
 }
 
 } // namespace
