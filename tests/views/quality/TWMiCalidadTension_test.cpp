@@ -3,12 +3,14 @@
 #include "views/quality/forms/TWMiCalidadTension.h"
 
 #include "framework/monitors/ServidorMonitores.h"
+#include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValorMultiple.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
+#include "tests/support/live_objects.h"
 #include "tests/views/quality/DriverCalidad.h"
 #include "tests/views/quality/Estudio.h"
 #include "tests/views/shared/Datos.h"
@@ -195,6 +197,12 @@ TEST_F(Ventana, NavigationMovesThePeriod) {
 // A study object that notes what the window's grouping buttons ask of it.
 class CalidadFalsa : public DrivFlexBasico {
 public:
+    CalidadFalsa() { EntrarServicio(1234, "", "", 4, 1); }
+    int GestionarEncuesta(int codigo, Comando*, TValorMultiple*) override {
+        if (codigo == 1234) ++cerrada;
+        return 0;
+    }
+    int cerrada = 0;
     using DrivFlexBasico::SetProperty;
     int SetProperty(int pagina, int propiedad, int valor) override {
         pedidos.push_back({pagina, propiedad, valor});
@@ -276,6 +284,48 @@ TEST_F(Ventana, TheLargeStep) {
     EXPECT_EQ(w->DamePaso(), 999);
     w->SetPaso("");
     EXPECT_EQ(w->DamePaso(), 0);
+}
+
+TEST_F(Ventana, PictureConfigurationAndClosing) {
+    Listas l;
+    l.variable("V1 (L1)", std::vector<double>(12, 230));
+    auto* calidad = new CalidadFalsa;
+    fxtest::parametros(l.m, l.c, {1, 0, 0, 0});
+    const std::vector<TTiempo> t = fxtest::serie(T(2006, 3, 1, 0, 10), 600, 12);
+    l.m.TiemposRegistro.EntrarValor(t.data(), sizeof(TTiempo), 12, TIPO_TIEMPO);
+    auto w = std::make_unique<TWMiCalidadTension>(
+        nullptr, calidad, &l.m.Valores, &l.m.Tiempos, &l.m.TiemposRegistro, &l.m.Unidades, &l.m.Nombres,
+        &l.m.Definiciones, &l.m.Decimales, &l.m.MarcasRegistro, &l.m.Parametros);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(500, 300);
+
+    const std::filesystem::path bmp = programa_.path() / "picture.BMP";
+    ASSERT_TRUE(w->CopiarImagen(0, bmp.string()));
+    const fxtest::Bytes b = fxtest::readFile(bmp);
+    ASSERT_GT(b.size(), 54u);
+    EXPECT_EQ(b[0], 'B');
+    EXPECT_EQ(b[1], 'M');
+    EXPECT_FALSE(w->CopiarImagen(0, (programa_.path() / "no" / "such.BMP").string()));
+
+    // Two references handed out, two given back.
+    auto* a = static_cast<DrivFlex*>(w->DameCalidad());
+    auto* b2 = static_cast<DrivFlex*>(w->DameCalidad());
+    EXPECT_EQ(a, calidad);
+    EXPECT_FALSE(a->DecRef());
+    EXPECT_FALSE(b2->DecRef());
+
+    // Two configuration viewers, both gone with the window.
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    const fxtest::LiveObjects marca;
+    w->configurar1Click();
+    w->configurar1Click();
+    EXPECT_EQ(marca.alive().size(), 2u);
+    w->close();
+    EXPECT_TRUE(marca.alive().empty());
+    EXPECT_EQ(calidad->cerrada, 1);
+    w.reset();
+    EXPECT_TRUE(calidad->DecRef());
+    delete calidad;
 }
 
 // --- The plug-in object

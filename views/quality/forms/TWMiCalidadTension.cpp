@@ -1,7 +1,9 @@
 #include "views/quality/forms/TWMiCalidadTension.h"
 
 #include "framework/driver/DrivFlex.h"
+#include "framework/driver/Fabricas.h"
 #include "framework/values/Comando.h"
+#include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValorMultiple.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
@@ -14,11 +16,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -122,6 +129,10 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     auto* caja = new QVBoxLayout(this);
     auto* barra = new QToolBar(this);
     barra->setObjectName(QStringLiteral("Botones"));
+    ExportBMP = boton(barra, "ExportBMP", "BMP");
+    Portapapeles = boton(barra, "Portapapeles", "Clip");
+    Configure = boton(barra, "Configure", "Cfg");
+    barra->addSeparator();
     PreviousRudo = boton(barra, "PreviousRudo", "<<");
     Previous = boton(barra, "Previous", "<");
     Next = boton(barra, "Next", ">");
@@ -157,10 +168,15 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     connect(Next, &QToolButton::clicked, this, &TWMiCalidadTension::NextClick);
     connect(PreviousRudo, &QToolButton::clicked, this, &TWMiCalidadTension::PreviousRudoClick);
     connect(NextRudo, &QToolButton::clicked, this, &TWMiCalidadTension::NextRudoClick);
+    connect(ExportBMP, &QToolButton::clicked, this, &TWMiCalidadTension::Exportar1Click);
+    connect(Portapapeles, &QToolButton::clicked, this, &TWMiCalidadTension::Portapapeles1Click);
+    connect(Configure, &QToolButton::clicked, this, &TWMiCalidadTension::configurar1Click);
     connect(Group, &QToolButton::clicked, this, &TWMiCalidadTension::GroupClick);
     connect(Ungroup, &QToolButton::clicked, this, &TWMiCalidadTension::UngroupClick);
     connect(Paginas, &QTabWidget::currentChanged, this, &TWMiCalidadTension::PaginasChange);
 
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    carpetaGuardar = documentos.isEmpty() || !QDir(documentos).exists() ? QDir::homePath() : documentos;
     copiar(parametros, Estudio.Parametros);
     copiar(valores, Estudio.Valores);
     NumVariables = Estudio.Valores.ObtNumArrays();
@@ -325,6 +341,9 @@ void TWMiCalidadTension::GuardarPaso() {
 }
 
 bool TWMiCalidadTension::CargarTextos() {
+    ExportBMP->setToolTip(texto(30727));
+    Portapapeles->setToolTip(texto(30728));
+    Configure->setToolTip(texto(30729));
     Previous->setToolTip(texto(30730));
     Next->setToolTip(texto(30731));
     Valores1->setText(texto(31702));
@@ -531,6 +550,69 @@ void TWMiCalidadTension::PonerCabeceras() {
     Paginas->setTabText(5, texto(30686) + porcentaje);
 }
 
+void* TWMiCalidadTension::DameCalidad() {
+    DrivFlex* calidad = DrivFlex::fromHandle(calidad_);
+    if (calidad) calidad->IncRef();
+    return calidad;
+}
+
+bool TWMiCalidadTension::CopiarImagen(int destino, const std::string& fichero) {
+    const QPixmap imagen = grab();
+    if (destino == 0) return imagen.save(QString::fromStdString(fichero), "BMP");
+    if (destino == 1) {
+        QApplication::clipboard()->setPixmap(imagen);
+        return true;
+    }
+    return false;
+}
+
+void TWMiCalidadTension::Exportar1Click() {
+    QString nombre =
+        QFileDialog::getSaveFileName(this, QString(), carpetaGuardar, QStringLiteral("BMP (*.BMP *.bmp)"));
+    if (nombre.isEmpty()) return;
+    repaint();
+    // Only the file's own name decides: a dot in a folder name is no extension.
+    if (!QFileInfo(nombre).fileName().contains(QLatin1Char('.'))) nombre += QStringLiteral(".BMP");
+    if (QFileInfo::exists(nombre) && !fx::messages::askYesNo(fx::views::textosLibreria().text(30726),
+                                                             fx::views::textosLibreria().text(400)))
+        return;
+    if (!CopiarImagen(0, nombre.toStdString()))
+        fx::messages::show(fx::views::textosLibreria().text(30739) + " " + nombre.toStdString(),
+                           fx::views::textosLibreria().text(300), fx::messages::Kind::Error);
+}
+
+void TWMiCalidadTension::Portapapeles1Click() {
+    CopiarImagen(1, std::string());
+}
+
+void TWMiCalidadTension::configurar1Click() {
+    if (!LibreriaVisores) LibreriaVisores = fx::loader::Library::load("Lensdock.qlx");
+    auto fabrica = LibreriaVisores
+                       ? LibreriaVisores.entry<std::remove_pointer_t<FabricaVisor>>(kSimboloFabrica)
+                       : nullptr;
+    if (!fabrica) {
+        const fx::strings::Table& t = fx::views::textosLibreria();
+        TSYExcepcion::LanzarExcepcion(t.text(0).c_str(), 11, t.text(31510).c_str(), t.text(30725).c_str());
+    }
+    DrivFlex* visor =
+        fabrica(nullptr, parentWidget() ? parentWidget() : this, 5, DrivFlex::fromHandle(calidad_));
+    if (!visor) return;
+    TValorMultiple r;
+    const std::string titulo = fx::views::textosLibreria().text(30732);
+    Comando c402(402);
+    const TValor t(titulo.c_str(), 1, static_cast<int>(titulo.size() + 1), TIPO_TEXTO);
+    c402.EntrarParam(&t);
+    visor->ProgCom(&c402, &r, 0, nullptr);
+    // The study object has one page for both harmonics tabs.
+    static const int32_t kPagina[6] = {0, 1, 2, 3, 3, 4};
+    const int32_t pagina = kPagina[std::clamp(Paginas->currentIndex(), 0, 5)];
+    Comando c405(405);
+    const TValor v(&pagina, 4, 1, TIPO_ENTERO);
+    c405.EntrarParam(&v);
+    visor->ProgCom(&c405, &r, 0, nullptr);
+    VisoresConfiguracion.push_back(visor);
+}
+
 void TWMiCalidadTension::closeEvent(QCloseEvent* e) {
     // The study object goes once its window does: the monitor server deletes it later.
     DrivFlex* calidad = cerrada_ ? nullptr : DrivFlex::fromHandle(calidad_);
@@ -541,5 +623,12 @@ void TWMiCalidadTension::closeEvent(QCloseEvent* e) {
         TValorMultiple r;
         calidad->ProgCom(&c, &r, 0, nullptr);
     }
+    // The viewers go before their library, the last opened first.
+    while (!VisoresConfiguracion.empty()) {
+        DrivFlex* v = VisoresConfiguracion.back();
+        VisoresConfiguracion.pop_back();
+        delete v;
+    }
+    LibreriaVisores = fx::loader::Library();
     QWidget::closeEvent(e);
 }

@@ -4,11 +4,14 @@
 // harmonics, current harmonics, unbalance) for the period shown. Closing it hands the study object back
 // (command 1234).
 
+#include "platform/loader.h"
 #include "views/quality/EstudioCalidad.h"
 
 #include <QWidget>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class DrivFlex;
 class QAction;
@@ -45,6 +48,13 @@ public:
     int32_t DamePaso() const { return Paso; }
     int DameDecimalesDistorsion() const;
     int DameUnidadDistorsion() const;
+    // One more reference to the study object (null when it is gone); the caller releases it.
+    Q_INVOKABLE void* DameCalidad();
+    // The window's picture: `destino` 0 into the BMP file `fichero`, 1 onto the clipboard; false when it
+    // could not be written.
+    bool CopiarImagen(int destino, const std::string& fichero);
+    // The folder the save dialog opens in (the user's documents folder by default).
+    QString carpetaGuardar;
 
     EstudioCalidad Estudio;
     int32_t NumVariables = 0;
@@ -59,6 +69,9 @@ public slots:
     void GroupClick();
     void UngroupClick();
     void PaginasChange();
+    void Exportar1Click();
+    void Portapapeles1Click();
+    void configurar1Click();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -93,6 +106,11 @@ private:
     QToolButton* Ungroup;
     QToolButton* MegaConfig;
     QAction* Valores1;
+    QToolButton* ExportBMP;
+    QToolButton* Portapapeles;
+    QToolButton* Configure;
+    fx::loader::Library LibreriaVisores;
+    std::vector<DrivFlex*> VisoresConfiguracion;
     bool cerrada_ = false;
     int32_t calidad_ = 0; // the study object's handle: it may be gone before the window
 };
