@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -326,6 +327,31 @@ TEST_F(Ventana, PictureConfigurationAndClosing) {
     w.reset();
     EXPECT_TRUE(calidad->DecRef());
     delete calidad;
+}
+
+TEST_F(Ventana, PrintedReport) {
+    if (!fxtest::havePeer("pdftotext")) GTEST_SKIP() << "no pdftotext";
+    Listas l;
+    l.variable("V1 (L1)", std::vector<double>(12, 230));
+    l.variable("V2 (L2)", std::vector<double>(12, 100));
+    l.variable("V3 (L3)", std::vector<double>(12, -9999.9));
+    std::unique_ptr<TWMiCalidadTension> w = l.ventana({3, 0, 0, 0});
+    w->findChild<QTabWidget*>(QStringLiteral("Paginas"))->setCurrentIndex(1);
+    const std::filesystem::path carpeta = std::filesystem::path(FXTEST_BUILD_DIR) / "screens";
+    std::filesystem::create_directories(carpeta);
+    const std::filesystem::path pdf = carpeta / "TWMiCalidadTension_report.pdf";
+    {
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(QString::fromStdString(pdf.string()));
+        w->ImprimirEn(impresora);
+    }
+    std::string texto;
+    ASSERT_EQ(fxtest::run("pdftotext -layout '" + pdf.string() + "' -", &texto), 0);
+    for (const char* esperado : {"Quality calculations", "Voltage quality", "% Of voltage to OK = 95",
+                                 "Nominal voltage = 230.0", "Variable", "V1 (L1)", "(*) V2 (L2)"})
+        EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+    EXPECT_EQ(texto.find("Flicker quality"), std::string::npos);
 }
 
 // --- The plug-in object

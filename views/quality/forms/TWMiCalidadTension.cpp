@@ -12,6 +12,7 @@
 #include "views/quality/ParametrosCalidad.h"
 #include "views/quality/ResumenCalidad.h"
 #include "views/quality/SeleccionCalidad.h"
+#include "views/shared/forms/ImpresionCeldas.h"
 #include "views/shared/forms/TextosFiltros.h"
 
 #include <QAction>
@@ -25,6 +26,10 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolBar>
@@ -171,6 +176,10 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     connect(ExportBMP, &QToolButton::clicked, this, &TWMiCalidadTension::Exportar1Click);
     connect(Portapapeles, &QToolButton::clicked, this, &TWMiCalidadTension::Portapapeles1Click);
     connect(Configure, &QToolButton::clicked, this, &TWMiCalidadTension::configurar1Click);
+    auto* imprimir = new QAction(this);
+    imprimir->setObjectName(QStringLiteral("imprimir1"));
+    addAction(imprimir);
+    connect(imprimir, &QAction::triggered, this, &TWMiCalidadTension::imprimir1Click);
     connect(Group, &QToolButton::clicked, this, &TWMiCalidadTension::GroupClick);
     connect(Ungroup, &QToolButton::clicked, this, &TWMiCalidadTension::UngroupClick);
     connect(Paginas, &QTabWidget::currentChanged, this, &TWMiCalidadTension::PaginasChange);
@@ -631,4 +640,145 @@ void TWMiCalidadTension::closeEvent(QCloseEvent* e) {
     }
     LibreriaVisores = fx::loader::Library();
     QWidget::closeEvent(e);
+}
+
+void TWMiCalidadTension::imprimir1Click() {
+    Imprimir();
+}
+
+void TWMiCalidadTension::Imprimir() {
+    QPrinter impresora(QPrinter::HighResolution);
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        // No printer: the report goes to a PDF file.
+        const QString nombre = QFileDialog::getSaveFileName(this, QString(), carpetaGuardar,
+                                                            QStringLiteral("PDF (*.pdf *.PDF)"));
+        if (nombre.isEmpty()) return;
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(nombre);
+    } else {
+        QPrintDialog dialogo(&impresora, this);
+        if (dialogo.exec() != QDialog::Accepted) return;
+    }
+    ImprimirEn(impresora);
+}
+
+void TWMiCalidadTension::ImprimirEn(QPrinter& impresora) {
+    QPainter p(&impresora);
+    const int pw = impresora.width(), ph = impresora.height();
+    const int W = pw - (pw * 8 * 2) / 100, H = ph - (ph * 8 * 2) / 100;
+    p.translate(pw * 8 / 100, ph * 8 / 100);
+    QFont fuente(QStringLiteral("Sans"));
+    fuente.setPointSize(8);
+    p.setFont(fuente);
+    CeldaImpresion celda;
+    celda.ancho = W;
+    const EspaciadoImpresion espaciado;
+    const int pestanya = Paginas->currentIndex();
+    DrivFlex* calidad = DrivFlex::fromHandle(calidad_);
+    ImprimirCelda(p, windowTitle(), celda, espaciado, true, true, 0);
+    celda.y += celda.alto;
+    ImprimirCelda(p, calidad ? pantalla(calidad->Descripcion()) : QString(), celda, espaciado, false, true,
+                  0);
+    celda.y += celda.alto;
+    if (pestanya > 0) {
+        ImprimirCelda(p, LActual->text(), celda, espaciado, false, true, 0);
+        celda.y += celda.alto;
+    }
+    celda.y += celda.alto;
+    static const std::vector<int> kResumenes[6] = {{kTension, kFlicker, kArmonicos, kDesequilibrio},
+                                                   {kTension},
+                                                   {kFlicker},
+                                                   {kArmonicos},
+                                                   {kArmonicos},
+                                                   {kDesequilibrio}};
+    for (int m : kResumenes[std::clamp(pestanya, 0, 5)]) {
+        ImprimirResumen(p, m, celda, espaciado);
+        celda.y += celda.alto;
+    }
+    celda.y += celda.alto;
+    QTreeWidget* listas[] = {ListaResultados,   Lista, ListaFlicker, ListaArmonicos, ListaArmonicosIn,
+                             ListaDesequilibrio};
+    QTreeWidget* lista = listas[std::clamp(pestanya, 0, 5)];
+    for (int fila = 0; fila <= lista->topLevelItemCount(); ++fila) {
+        ImprimirFilaLista(p, lista, fila, celda, espaciado);
+        celda.y += celda.alto;
+        if (fila < lista->topLevelItemCount() && celda.y + celda.alto > H) {
+            impresora.newPage();
+            celda.y = 0;
+        }
+    }
+}
+
+void TWMiCalidadTension::ImprimirFilaLista(QPainter& p, QTreeWidget* l, int fila, CeldaImpresion& celda,
+                                           const EspaciadoImpresion& espaciado) {
+    int suma = 0;
+    for (int c = 0; c < l->columnCount(); ++c)
+        suma += l->columnWidth(c);
+    const int x0 = celda.x, total = celda.ancho;
+    QTreeWidgetItem* item = fila == 0 ? l->headerItem() : l->topLevelItem(fila - 1);
+    for (int c = 0; c < l->columnCount(); ++c) {
+        celda.ancho = c == l->columnCount() - 1
+                          ? total - (celda.x - x0)
+                          : (suma > 0 ? l->columnWidth(c) * total / suma : total / l->columnCount());
+        QString t = item->text(c);
+        if (fila > 0 && c == 0) {
+            const int icono = item->data(0, kRolIcono).toInt();
+            if (icono == kIconoFalla) t = QStringLiteral("(*) ") + t;
+            if (icono == kIconoSinDatos) t = QStringLiteral("(?) ") + t;
+        }
+        ImprimirCelda(p, t, celda, espaciado, fila == 0, true, -1);
+        celda.x += celda.ancho;
+    }
+    celda.x = x0;
+    celda.ancho = total;
+}
+
+void TWMiCalidadTension::ImprimirResumen(QPainter& p, int magnitud, CeldaImpresion& celda,
+                                         const EspaciadoImpresion& espaciado) {
+    using namespace fx::quality;
+    TValorMultiple& par = Estudio.Parametros;
+    auto t = [](int id) { return texto(id); };
+    auto q = [](const std::string& s) { return QString::fromStdString(s); };
+    auto par3 = [](const QString& a, const QString& b, const QString& c, const QString& d, const QString& e,
+                   const QString& f) {
+        return QStringLiteral("%1 = %2, %3 = %4, %5 = %6").arg(a, b, c, d, e, f);
+    };
+    auto siNo = [&](int v) { return t(v == 0 ? 30613 : 30612); };
+    auto porDefecto = [](const QString& v, const QString& d) { return v.isEmpty() ? d : v; };
+    int titulo = 0;
+    std::vector<QString> lineas;
+    switch (magnitud) {
+    case kTension:
+        titulo = 30605;
+        lineas.push_back(par3(t(30600), porDefecto(q(DameOkTension(par)), QStringLiteral("0")), t(30601),
+                              porDefecto(q(DameMinimoTension(par)), QStringLiteral("0")), t(30602),
+                              porDefecto(q(DameMaximoTension(par)), QStringLiteral("0"))));
+        lineas.push_back(par3(t(30603), porDefecto(q(DameTensionNominal(par)), QStringLiteral("0")), t(30641),
+                              porDefecto(q(DameMarcaMinimoTension(par)), t(30613)), t(30642),
+                              porDefecto(q(DameMarcaMaximoTension(par)), t(30613))));
+        break;
+    case kFlicker:
+        titulo = 30619;
+        lineas.push_back(par3(t(30620), q(DameOkFlicker(par)), t(30621), q(DameMaximoPlt(par)), t(30622),
+                              q(DameVentanaPlt(par))) +
+                         QStringLiteral(", %1 = %2").arg(t(30646), siNo(DameEventosFlicker(par))));
+        break;
+    case kArmonicos:
+        titulo = 30629;
+        lineas.push_back(QStringLiteral("%1 = %2, %3 = %4, %5 = %6")
+                             .arg(t(30630), q(DameOkArmonicos(par)), t(43221), pantalla(Estudio.NombreFiltro),
+                                  t(30666), t(DameOrdenArmonicos(par) == 0 ? 30664 : 30665)));
+        break;
+    default:
+        titulo = 30676;
+        lineas.push_back(par3(t(30677), q(DameOkDesequilibrio(par)), t(30678),
+                              q(DameMaximoDesequilibrio(par)), t(30679),
+                              siNo(DameEventosDesequilibrio(par))));
+        break;
+    }
+    ImprimirCelda(p, t(titulo), celda, espaciado, true, true, 0);
+    for (const QString& l : lineas) {
+        celda.y += celda.alto;
+        ImprimirCelda(p, l, celda, espaciado, false, true, 0);
+    }
 }

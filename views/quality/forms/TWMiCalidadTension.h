@@ -16,6 +16,10 @@
 class DrivFlex;
 class QAction;
 class QLabel;
+class QPainter;
+class QPrinter;
+struct CeldaImpresion;
+struct EspaciadoImpresion;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
@@ -53,6 +57,11 @@ public:
     // The window's picture: `destino` 0 into the BMP file `fichero`, 1 onto the clipboard; false when it
     // could not be written.
     bool CopiarImagen(int destino, const std::string& fichero);
+    // Prints the report of the tab shown: through the print dialog, or into a PDF file when no printer is set
+    // up.
+    void Imprimir();
+    // The report on a printer that is set up already.
+    void ImprimirEn(QPrinter& impresora);
     // The folder the save dialog opens in (the user's documents folder by default).
     QString carpetaGuardar;
 
@@ -72,6 +81,7 @@ public slots:
     void Exportar1Click();
     void Portapapeles1Click();
     void configurar1Click();
+    void imprimir1Click();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -87,6 +97,10 @@ private:
     void LeerPaso();
     void GuardarPaso();
     bool CargarTextos();
+    void ImprimirFilaLista(QPainter& p, QTreeWidget* lista, int fila, CeldaImpresion& celda,
+                           const EspaciadoImpresion& espaciado);
+    void ImprimirResumen(QPainter& p, int magnitud, CeldaImpresion& celda,
+                         const EspaciadoImpresion& espaciado);
 
     int32_t Paso = 10; // periods skipped by the large steps
 

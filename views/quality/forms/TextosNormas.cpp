@@ -78,6 +78,8 @@ const std::vector<fx::strings::Entry>& textosNormas() {
         {31520, "The norm will be deleted. Are you sure?"},
         {31521, "A locked norm cannot be deleted"},
         // The result window.
+        {30666, "Harmonics order"},
+        {43221, "Filter name"},
         {30725, "configurar1Click(TObject*)"},
         {30726, "File already exists\nDo tou want to replace it?"},
         {30727, "Export to BMP"},

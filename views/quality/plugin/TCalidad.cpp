@@ -137,7 +137,10 @@ int TCalidad::GenerarListaComandos() {
 }
 
 int TCalidad::GestionarEncuesta(int codigo, Comando*, TValorMultiple*) {
-    if (codigo == kImprimir) return 1;
+    if (codigo == kImprimir) {
+        if (Ventana) Ventana->Imprimir();
+        return 1;
+    }
     if (codigo == kCerrar) {
         Ventana = nullptr;
         if (DecRef() && monitores_) monitores_->Destruyeme(this, false);
