@@ -15,6 +15,7 @@
 #include "tests/views/quality/Estudio.h"
 #include "tests/views/shared/Datos.h"
 #include "views/quality/FicheroNormas.h"
+#include "views/quality/ParametrosCalidad.h"
 #include "views/quality/forms/TWCalidadIn.h"
 #include "views/quality/plugin/TCalidad.h"
 #include "views/shared/FicheroFiltros.h"
@@ -414,6 +415,14 @@ protected:
         servidor_.reset();
         fxtest::borrarDatos(kFicheroNormas);
     }
+    // One open STD file of six ten-minute voltage records.
+    DriverEstudio* fichero() {
+        auto* d = lista_.abrir(new DriverEstudio("a.STD", 13, {fxtest::kPagTension}));
+        d->codigos[{0, 4}] = {0, 0};
+        d->tiempos0 = fxtest::serie(T(2006, 3, 1, 0, 10), 600, 6);
+        d->tiemposSinPagina = d->tiempos0;
+        return d;
+    }
     // Presses a button of the modal input form as soon as it shows.
     static void pulsar(const char* boton) {
         QTimer::singleShot(0, [boton] {
@@ -446,10 +455,7 @@ TEST_F(Plugin, ACancelledFormStartsNothing) {
 }
 
 TEST_F(Plugin, StatisticsOpensTheWindowAndClosingQueuesTheStudy) {
-    auto* d = lista_.abrir(new DriverEstudio("a.STD", 13, {fxtest::kPagTension}));
-    d->codigos[{0, 4}] = {0, 0};
-    d->tiempos0 = fxtest::serie(T(2006, 3, 1, 0, 10), 600, 6);
-    d->tiemposSinPagina = d->tiempos0;
+    DriverEstudio* d = fichero();
     pulsar("BEstadisticas");
     auto builder = std::make_unique<TCalidad>(servidor_.get(), lista_.get());
     TCalidad* estudio = builder->Estudio;
@@ -471,6 +477,49 @@ TEST_F(Plugin, StatisticsOpensTheWindowAndClosingQueuesTheStudy) {
     ASSERT_NE(DrivFlex::fromHandle(h), nullptr); // queued, not yet deleted
     reloj_.advance(ServidorMonitores::kPeriodo_ms);
     EXPECT_EQ(DrivFlex::fromHandle(h), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(Plugin, PropertyPagesForwardToTheWindow) {
+    fichero();
+    pulsar("BEstadisticas");
+    auto builder = std::make_unique<TCalidad>(servidor_.get(), lista_.get());
+    TCalidad* e = builder->Estudio;
+    ASSERT_NE(e, nullptr);
+    builder.reset();
+    EXPECT_EQ(e->GetPagesNumber(), 5);
+    EXPECT_EQ(e->GetPropertyNumber(1), 7);
+    EXPECT_EQ(e->GetPropertyNumber(-1), 2);
+    EXPECT_EQ(e->GetPropertyOptionsNumber(0, 2), 6);
+    EXPECT_EQ(e->GetPageName(1), "&Voltage");
+    TValorMultiple& p = e->Ventana->Estudio.Parametros;
+    std::string t;
+    ASSERT_TRUE(e->GetProperty(1, 0, &t));
+    EXPECT_EQ(t, "95");
+    EXPECT_TRUE(e->SetProperty(1, 0, "100"));
+    EXPECT_EQ(fx::quality::Entrada(p, 0, 1), 100);
+    EXPECT_FALSE(e->SetProperty(1, 0, "100")); // the same text: nothing to do
+    // Cancel brings the saved value back to the window.
+    int hecho = 0;
+    e->GetProperty(-1, 1, &hecho);
+    EXPECT_EQ(hecho, 1);
+    EXPECT_EQ(fx::quality::Entrada(p, 0, 1), 95);
+    // OK keeps a change.
+    e->SetProperty(2, 1, "1,5");
+    e->GetProperty(-1, 0, &hecho);
+    e->GetProperty(-1, 1, &hecho);
+    EXPECT_EQ(fx::quality::Entrada(p, 1, 2), 1500);
+    // The grouping recalculates from the first period.
+    EXPECT_TRUE(e->SetProperty(0, 2, 3));
+    EXPECT_EQ(fx::quality::DameAgrupacion(p), 3);
+    int v = -1;
+    e->GetProperty(0, 2, &v);
+    EXPECT_EQ(v, 3);
+    e->SetProperty(0, 0, "A study");
+    EXPECT_EQ(e->Descripcion(), "A study");
+
+    e->Ventana->close();
+    reloj_.advance(ServidorMonitores::kPeriodo_ms);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

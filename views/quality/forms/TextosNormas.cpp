@@ -78,6 +78,13 @@ const std::vector<fx::strings::Entry>& textosNormas() {
         {31520, "The norm will be deleted. Are you sure?"},
         {31521, "A locked norm cannot be deleted"},
         // The result window.
+        {1300, "Commands"},
+        {30628, "&General"},
+        {30631, "&Harmonic"},
+        {30683, "% Of unbalance OK"},
+        {30684, "Maximum unbalance"},
+        {30715, "Title"},
+        {30716, "Large step"},
         {30666, "Harmonics order"},
         {43221, "Filter name"},
         {30725, "configurar1Click(TObject*)"},
