@@ -273,10 +273,14 @@ void Grafico::reinicializar() {
                         b->setWidth(ancho);
                         b->setPen(QPen(c));
                         b->setBrush(c);
-                        if (porColor.size() == 1 && static_cast<size_t>(s) < etiquetas.size())
-                            b->setName(QString::fromStdString(etiquetas[static_cast<size_t>(s)]));
                     }
                     b->addData(x + desplazamiento, y);
+                }
+                // The legend shows the series in its own colour, not in a highlight.
+                if (!porColor.empty() && static_cast<size_t>(s) < etiquetas.size()) {
+                    const auto propia = porColor.find(propio.rgb());
+                    QCPBars* b = propia != porColor.end() ? propia->second : porColor.begin()->second;
+                    b->setName(QString::fromStdString(etiquetas[static_cast<size_t>(s)]));
                 }
             }
             continue;

@@ -59,7 +59,7 @@ std::string unirTextos(const std::vector<std::string>& v) {
 }
 
 template <typename T> int copiar(const std::vector<T>& v, void* buffer, int capacidad) {
-    if (buffer != nullptr && capacidad > 0)
+    if (buffer != nullptr && capacidad > 0 && !v.empty())
         std::memcpy(buffer, v.data(), sizeof(T) * std::min<size_t>(v.size(), static_cast<size_t>(capacidad)));
     return static_cast<int>(v.size());
 }

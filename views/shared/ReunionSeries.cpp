@@ -194,6 +194,19 @@ int TipoDato(const TValorMultiple& definiciones, int i) {
     return entero(d.DameDouble(1));
 }
 
+std::string TextoEntrada(TValorMultiple& lista, int i) {
+    if (i < 0 || i >= lista.ObtNumArrays())
+        return {};
+    lista.Posicionar(i);
+    int tamanyo = 0, numero = 0;
+    const auto* datos = static_cast<const char*>(lista.DamePuntero(&tamanyo, &numero));
+    if (!datos || tamanyo <= 0 || numero <= 0)
+        return {};
+    const size_t n = std::min(static_cast<size_t>(tamanyo) * static_cast<size_t>(numero), lista.DameBytes());
+    const void* cero = std::memchr(datos, 0, n);
+    return std::string(datos, cero ? static_cast<const char*>(cero) - datos : n);
+}
+
 namespace {
 
 bool tieneDatos(TValorMultiple& lista, int i) {
@@ -213,19 +226,6 @@ void copiar(TValorMultiple& origen, int i, TValorMultiple& destino) {
     destino.EntrarValor(datos, tamanyo, numero, origen.DameTipo());
 }
 
-// The text of a text answer, read by its size and count up to its first zero.
-std::string texto(TValorMultiple& lista, int i) {
-    if (i < 0 || i >= lista.ObtNumArrays())
-        return {};
-    lista.Posicionar(i);
-    int tamanyo = 0, numero = 0;
-    const auto* datos = static_cast<const char*>(lista.DamePuntero(&tamanyo, &numero));
-    if (!datos || tamanyo <= 0 || numero <= 0)
-        return {};
-    const size_t n = std::min(static_cast<size_t>(tamanyo) * static_cast<size_t>(numero), lista.DameBytes());
-    const void* cero = std::memchr(datos, 0, n);
-    return std::string(datos, cero ? static_cast<const char*>(cero) - datos : n);
-}
 
 bool extremos(TValorMultiple& tiempos, int i, TTiempo& primero, TTiempo& ultimo) {
     if (i < 0 || i >= tiempos.ObtNumArrays())
@@ -371,7 +371,7 @@ private:
 
     void generica() {
         for (;;) {
-            const std::string unidad = texto(r_.columnas[kUnidades], s_);
+            const std::string unidad = TextoEntrada(r_.columnas[kUnidades], s_);
             if (!misma_(unidad, u_)) {
                 ++a_;
                 u_ = unidad;

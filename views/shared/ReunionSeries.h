@@ -13,6 +13,7 @@
 #include "views/shared/ColumnasSeries.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,10 @@ void LeerDatosSeleccion(TValorMultiple* seleccion, DrivFlex* lista, SeriesReunid
 
 // The data kind of definition entry i of a column (-1 when there is none).
 int TipoDato(const TValorMultiple& definiciones, int i);
+
+// The text of entry i of a text column (names, units, labels), read by its size and count up to its first zero;
+// empty when there is none.
+std::string TextoEntrada(TValorMultiple& lista, int i);
 
 // What the split asks of its caller.
 class DestinoReparto {

@@ -1,5 +1,9 @@
 #include "views/graphs/RegistroVentanas.h"
 
+#include "framework/driver/DrivFlex.h"
+#include "framework/values/TValor.h"
+#include "views/graphs/AjustesTipo.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -78,4 +82,38 @@ TEST(ColumnasSeries, KeepEmptiesTheOthers) {
     s.vaciar();
     for (int k = 0; k < kColumnas; ++k)
         EXPECT_EQ(s[k].ObtNumArrays(), 0);
+}
+
+TEST(AjustesTipo, SettingsByTheKindOfTheLastSeries) {
+    struct Caso {
+        int tipo;
+        int series;
+        std::vector<int32_t> fuente;
+        fx::graphs::AjustesTipo esperado; // tipo, anotaciones, agrupacion, cursor, numSeries
+    } casos[] = {
+        {0, 3, {0, 0, 1, 2, 7}, {0, 0, 2, 0, 3}},   {0, 14, {0, 0, 1}, {0, 0, 4, 0, 12}},
+        {1, 1, {0, 0, 1, 3}, {1, 0, 3, 0, 1}},      {2, 2, {0, 0, 1, 3}, {2, 1, -1, 0, 2}},
+        {15, 2, {0, 0, 1}, {15, 1, -1, 0, 2}},      {3, 6, {0, 0, 1, 3}, {3, 0, -1, 0, 6}},
+        {4, 6, {0, 0, 1}, {4, 0, 4, 0, 6}},         {5, 6, {0, 0, 1, 1}, {5, 0, 1, 0, 6}},
+        {10, 1, {0, 0, 1}, {10, 0, 4, 0, 3}},       {11, 2, {0, 0, 1, 0}, {11, 0, 0, 0, 3}},
+        {14, 1, {0, 0, 1}, {14, 0, 4, 0, 1}},       {19, 1, {0, 0, 1}, {19, 0, 4, 2, 3}},
+        {18, 14, {0, 0, 1, 2}, {18, 0, -1, 0, 14}}, {20, 2, {0, 0, 1, 2}, {20, 0, -1, 0, 2}},
+    };
+    for (const Caso& c : casos) {
+        ColumnasSeries s;
+        for (int i = 0; i < c.series; ++i) {
+            std::vector<int32_t> def(13, 0);
+            def[1] = c.tipo;
+            s[kDefiniciones].EntrarValor(def.data(), 4, 13, TIPO_ENTERO);
+            const double v = i;
+            s[kValores].EntrarValor(&v, 8, 1, TIPO_DOBLE);
+        }
+        fx::enterWords(&s[kFuentes], c.fuente);
+        const fx::graphs::AjustesTipo a = fx::graphs::ajustesDeTipo(s);
+        EXPECT_EQ(a.tipo, c.esperado.tipo);
+        EXPECT_EQ(a.anotaciones, c.esperado.anotaciones) << c.tipo;
+        EXPECT_EQ(a.agrupacion, c.esperado.agrupacion) << c.tipo;
+        EXPECT_EQ(a.cursor, c.esperado.cursor) << c.tipo;
+        EXPECT_EQ(a.numSeries, c.esperado.numSeries) << c.tipo;
+    }
 }

@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QMdiSubWindow>
 
 #include <algorithm>
 #include <filesystem>
@@ -67,7 +68,12 @@ TWMarcoGrafica::TWMarcoGrafica(QWidget* owner, DrivFlex* grafica_, DrivFlex* ser
                                const fx::strings::Table& textos_, const fx::graphs::PoliticaMarco& politica_)
     : TWGraficaGenerica(owner, grafica_, textos_), politica(politica_), servidor(servidor_),
       llamador(llamador_) {
-    if (!libGrafica.isLoaded()) Fallo(11, 45000, 20000);
+    // A window that cannot be made leaves no empty MDI frame behind.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!libGrafica.isLoaded()) {
+        if (sub != nullptr) sub->deleteLater();
+        Fallo(11, 45000, 20000);
+    }
     PEcreate = punto<std::remove_pointer_t<decltype(PEcreate)>>(libGrafica, "PEcreate");
     PEszset = punto<std::remove_pointer_t<decltype(PEszset)>>(libGrafica, "PEszset");
     PEszget = punto<std::remove_pointer_t<decltype(PEszget)>>(libGrafica, "PEszget");
@@ -80,7 +86,10 @@ TWMarcoGrafica::TWMarcoGrafica(QWidget* owner, DrivFlex* grafica_, DrivFlex* ser
     const bool completo = PEcreate && PEszset && PEszget && PEprintgraph && PEgetmeta && PEvgetcellEx &&
                           PEvsetcell && PEvgetcell && PEdestroy && PEnget && PEnset && PEvget && PEvset &&
                           PEreinitialize && PEresetimage && PEresetimageEx;
-    if (!completo) Fallo(1000, 45001, 20000);
+    if (!completo) {
+        if (sub != nullptr) sub->deleteLater();
+        Fallo(1000, 45001, 20000);
+    }
 }
 
 TWMarcoGrafica::~TWMarcoGrafica() {

@@ -207,6 +207,25 @@ void ColorearPuntos(std::vector<int32_t>& colores, const std::vector<double>& y,
     }
 }
 
+void MarcarValoresMalos(std::vector<int32_t>& colores, const std::vector<int>& ranuras,
+                        const std::vector<int32_t>& coloresSerie, const std::vector<double>& y, int puntosDatos,
+                        int primero, const LimiteTHD& tension, const LimiteTHD& corriente) {
+    if (ranuras.empty()) return;
+    const size_t a = colores.size();
+    const size_t por = a / ranuras.size();
+    if (por == 0) return;
+    for (size_t i = 0; i < a; ++i) {
+        if (colores[i] == 0xFFFFFF) continue;
+        const size_t d = i / por;
+        if (d >= ranuras.size()) break;
+        const size_t k = primero >= 0 ? d * static_cast<size_t>(puntosDatos) + static_cast<size_t>(primero) + i % por : i;
+        if (k >= y.size()) continue;
+        const double v = y[k];
+        const LimiteTHD& l = ranuras[d] >= 3 ? corriente : tension;
+        colores[i] = v != kSinDato && v > l.limite ? l.color : (d < coloresSerie.size() ? coloresSerie[d] : colores[i]);
+    }
+}
+
 int Fusionar(std::vector<SerieTemporal>& series) {
     if (series.empty()) return 0;
     if (series.size() == 1) return static_cast<int>(series[0].tiempos.size());

@@ -100,6 +100,19 @@ BloqueTexto TextoInformacion(const Informacion& info);
 void ColorearPuntos(std::vector<int32_t>& colores, const std::vector<double>& y, const std::vector<int32_t>& serie,
                     int puntos, int32_t fondo);
 
+// THD limit of one quantity and the colour of the values above it.
+struct LimiteTHD {
+    double limite = -1; // -1: none
+    int32_t color = 0;
+};
+// Colours the values above their limit on a THD chart of `colores.size()` points, `ranuras.size()` series: a
+// series in slot 3 or above is a current, the others voltages; a value equal to the limit is not bad; white
+// points are left alone. The values are the window's own `y` (`puntosDatos` per series); `primero` is the
+// first index of the page on screen, or -1 when the chart shows all of y.
+void MarcarValoresMalos(std::vector<int32_t>& colores, const std::vector<int>& ranuras,
+                        const std::vector<int32_t>& coloresSerie, const std::vector<double>& y, int puntosDatos,
+                        int primero, const LimiteTHD& tension, const LimiteTHD& corriente);
+
 // Series on one time axis: every distinct stamp of any series becomes one point, in time order; a series
 // without a sample there gets the no-data value and an unflagged mark. Marks travel with their samples (a
 // series with fewer marks than samples has the rest unflagged).

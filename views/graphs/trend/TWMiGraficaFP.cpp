@@ -43,15 +43,7 @@ void TWMiGraficaFP::AjustarConfiguracion() {
 }
 
 void TWMiGraficaFP::PonerTitulos() {
-    const std::string titulo = series.size() == 1 ? series[0].nombre : textos.text(50001);
-    setWindowTitle(QString::fromStdString(titulo));
-    szset(fx::chart::kTitulo, titulo);
-    if (series.size() >= 2) {
-        std::vector<std::string> nombres;
-        for (const Serie& s : series)
-            nombres.push_back(s.nombre);
-        textos2125(nombres);
-    }
+    PonerTitulosPorNombre();
 }
 
 double TWMiGraficaFP::ValorMostrado(double y) const {

@@ -5,6 +5,7 @@
 #include "framework/values/Comando.h"
 #include "framework/values/TSYExcepcion.h"
 #include "platform/chart/propiedades.h"
+#include "platform/messages.h"
 #include "platform/strings.h"
 #include "views/graphs/ReglasGrafica.h"
 #include "views/shared/RutinasVista.h"
@@ -102,9 +103,8 @@ std::string fecha(const TTiempo& t) {
     return t.ObtTexto(' ', '.', 0, 0, -1);
 }
 
-bool preguntarReemplazo(QWidget* padre, const std::string& texto) {
-    return QMessageBox::question(padre, QString(), QString::fromStdString(texto), QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+bool preguntarReemplazo(QWidget*, const std::string& texto) {
+    return fx::messages::askYesNo(texto, "", fx::messages::Kind::Warning);
 }
 
 } // namespace
@@ -131,9 +131,7 @@ TWTendencia::~TWTendencia() {
 }
 
 void TWTendencia::Construir() {
-    const std::string dll = textos.text(0);
-    if (!libGrafica.isLoaded())
-        TSYExcepcion::LanzarExcepcion(dll.c_str(), 11, textos.text(45000).c_str(), textos.text(20000).c_str());
+    if (!libGrafica.isLoaded()) Fallar(11, 45000);
     PEcreate = libGrafica.entry<std::remove_pointer_t<decltype(PEcreate)>>("PEcreate");
     PEszset = libGrafica.entry<std::remove_pointer_t<decltype(PEszset)>>("PEszset");
     PEszget = libGrafica.entry<std::remove_pointer_t<decltype(PEszget)>>("PEszget");
@@ -143,7 +141,7 @@ void TWTendencia::Construir() {
         PEvgetcellEx == nullptr || PEnset == nullptr || PEnget == nullptr || PEvset == nullptr || PEvget == nullptr ||
         PEreinitialize == nullptr || PEresetimage == nullptr || PEresetimageEx == nullptr ||
         PEcreateserialdate == nullptr || PEdecipherserialdate == nullptr)
-        TSYExcepcion::LanzarExcepcion(dll.c_str(), 1000, textos.text(45001).c_str(), textos.text(20000).c_str());
+        Fallar(1000, 45001);
 
     if (OcultarPropiedades())
         for (const char* n : {"MegaConfig", "megaconfigurar1"})
@@ -153,10 +151,7 @@ void TWTendencia::Construir() {
     numSeries = static_cast<int>(series.size());
     numPuntos = puntos;
 
-    nivel = CambiarAgrupacion(fx::graphs::kIntervalosPropios, nivel);
-    paginas = fx::trend::PaginasIntervalos(tiempos0, pares);
-    numIntervalos = std::max<int>(1, static_cast<int>(pares.size() / 2));
-    if (paginas.empty()) numIntervalos = 1;
+    PrepararPaginas();
 
     for (int r = 0; r < cFuentes.ObtNumArrays(); ++r) {
         const std::vector<int32_t> f = enteros(cFuentes, r);
@@ -193,6 +188,19 @@ void TWTendencia::Construir() {
     AjustarGrafica();
     show();
     if (QWidget* w = ventanaGrafica()) w->setFocus();
+}
+
+void TWTendencia::Fallar(int categoria, int texto) {
+    // A window that cannot be made leaves no empty MDI frame behind.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->deleteLater();
+    TSYExcepcion::LanzarExcepcion(textos.text(0).c_str(), categoria, textos.text(texto).c_str(),
+                                  textos.text(20000).c_str());
+}
+
+void TWTendencia::PrepararPaginas() {
+    nivel = CambiarAgrupacion(fx::graphs::kIntervalosPropios, nivel);
+    paginas = fx::trend::PaginasIntervalos(tiempos0, pares);
+    numIntervalos = paginas.empty() ? 1 : static_cast<int>(paginas.size());
 }
 
 void TWTendencia::LeerColumnas() {
@@ -291,11 +299,12 @@ void TWTendencia::AplicarConfiguracion() {
     const std::pair<int, int32_t> resto[] = {
         {2240, 0}, {2165, 0}, {2180, 0}, {2632, 0}, {3282, 3}, {3652, 1}, {3057, 0}, {3642, 3},
         {3210, 1}, {2605, 1}, {3231, 1}, {3232, 1}, {3205, 0}, {2170, 0}, {2600, 0}, {3233, 0},
-        {3234, 0}, {2622, 1}, {2620, 0}, {2617, 2}, {3064, 0}, {3416, 1}, {2623, 0}, {3290, 1},
+        {3234, 0}, {2622, 1}, {2620, 0}, {2617, 2}, {3064, 0}, {2623, 0}, {3290, 1},
         {3223, 1}, {3227, 1}, {3226, 1}, {3016, 1}, {3017, 1}, {3018, 2}, {3100, 3}, {3032, 2},
     };
     for (const auto& [p, v] : resto)
         nset(p, v);
+    if (MarcaCursorRapida()) nset(3416, 1);
     if (EjesExtra()) {
         nset(3046, 3);
         nset(3111, 1);
@@ -314,6 +323,34 @@ void TWTendencia::PonerTitulos() {
     for (const Serie& s : series)
         nombres.push_back(s.nombre);
     textos2125(nombres);
+}
+
+void TWTendencia::PonerTitulosPorNombre() {
+    const std::string titulo = series.size() == 1 ? series[0].nombre : textos.text(50001);
+    setWindowTitle(QString::fromStdString(titulo));
+    szset(fx::chart::kTitulo, titulo);
+    if (series.size() >= 2) {
+        std::vector<std::string> nombres;
+        for (const Serie& s : series)
+            nombres.push_back(s.nombre);
+        textos2125(nombres);
+    }
+}
+
+std::string TWTendencia::TextoColumna(TValorMultiple& columna, int i) {
+    return texto(columna, i);
+}
+
+std::vector<double> TWTendencia::DoblesColumna(TValorMultiple& columna, int i) {
+    return dobles(columna, i);
+}
+
+std::vector<TTiempo> TWTendencia::TiemposColumna(TValorMultiple& columna, int i) {
+    return tiempos(columna, i);
+}
+
+std::vector<int32_t> TWTendencia::EnterosColumna(TValorMultiple& columna, int i) {
+    return enteros(columna, i);
 }
 
 void TWTendencia::textos2125(const std::vector<std::string>& entradas) {
@@ -470,15 +507,12 @@ void TWTendencia::EscribirInformacion() {
         if (inicio != std::string::npos) info.etiqueta = todas.substr(inicio, todas.find('\t', inicio) - inicio);
         info.textoSeleccion = textos.text(62009);
     }
-    const int indice = p + (numIntervalos > 1 && intervalo < static_cast<int>(paginas.size()) ? paginas[intervalo].primero : 0);
     info.act = textos.text(62001);
     info.desde = textos.text(62002);
     info.hasta = textos.text(62003);
     info.maximo = textos.text(62004);
     info.minimo = textos.text(62005);
-    info.cursor = indice < static_cast<int>(e.tiempos.size()) ? fecha(e.tiempos[indice]) : std::string();
-    info.primero = fecha(tMin);
-    info.ultimo = fecha(tMax);
+    TextosPosicion(info, a, p);
     double valor = kSinDato;
     PEvgetcellEx(hGrafica, fx::chart::kDatosY, a, p, &valor);
     info.valor = FormatearValor(ValorMostrado(valor), e.decimales);
@@ -490,9 +524,19 @@ void TWTendencia::EscribirInformacion() {
         info.unidad = eje != e.unidad ? eje : e.unidad;
         info.conUnidad = UnidadEnTexto(e.unidad, eje) && !(TodasLasSeries() && !info.unidad.empty() && info.unidad[0] == '?');
     }
-    const fx::trend::BloqueTexto b = fx::trend::TextoInformacion(info);
+    fx::trend::BloqueTexto b = fx::trend::TextoInformacion(info);
+    LineaFinal(b, a);
     vset(fx::chart::kAnotacionCursor, b.texto.c_str(), b.lineas);
     TrasInformacion();
+}
+
+void TWTendencia::TextosPosicion(fx::trend::Informacion& info, int a, int p) {
+    const Serie& e = series[static_cast<size_t>(a)];
+    const int indice =
+        p + (numIntervalos > 1 && intervalo < static_cast<int>(paginas.size()) ? paginas[intervalo].primero : 0);
+    info.cursor = indice < static_cast<int>(e.tiempos.size()) ? fecha(e.tiempos[indice]) : std::string();
+    info.primero = fecha(tMin);
+    info.ultimo = fecha(tMax);
 }
 
 void TWTendencia::AjustarEstilo() {
@@ -697,50 +741,60 @@ void TWTendencia::GestionarMensaje(int codigo) {
     }
 }
 
-void TWTendencia::ImprimirEn(QPrinter& impresora) {
-    impresora.setPageOrientation(QPageLayout::Landscape);
-    if (QWidget* w = ventanaGrafica()) w->setEnabled(false);
-    const int modo = nget(fx::chart::kModoCursor) == 0 ? 0 : 25;
-    const int a = nget(fx::chart::kSerieCursor), p = nget(fx::chart::kPuntoCursor);
-    double cx = 0, cy = 0;
-    PEvgetcellEx(hGrafica, fx::chart::kDatosY, a, p, &cy);
-    PEvgetcellEx(hGrafica, fx::chart::kDatosX, a, p, &cx);
-    if (Unidades()) {
-        const int32_t eje = fx::trend::EjeDeSerie(seriesPorEje, a);
-        vset(3002, &eje, 1);
-    }
-    vset(3291, &cx, 1);
-    vset(3292, &cy, 1);
-    const int32_t marca = modo;
-    vset(3246, &marca, 1);
+void TWTendencia::MarcaImpresion(bool poner) {
     const int32_t cero = 0;
+    if (poner) {
+        const int32_t marca = nget(fx::chart::kModoCursor) == 0 ? 0 : 25;
+        const int a = nget(fx::chart::kSerieCursor), p = nget(fx::chart::kPuntoCursor);
+        double cx = 0, cy = 0;
+        PEvgetcellEx(hGrafica, fx::chart::kDatosY, a, p, &cy);
+        PEvgetcellEx(hGrafica, fx::chart::kDatosX, a, p, &cx);
+        if (Unidades()) {
+            const int32_t eje = fx::trend::EjeDeSerie(seriesPorEje, a);
+            vset(3002, &eje, 1);
+        }
+        vset(3291, &cx, 1);
+        vset(3292, &cy, 1);
+        vset(3246, &marca, 1);
+    } else {
+        vset(3246, &cero, 1);
+    }
     vset(3236, &cero, 1);
     PEreinitialize(hGrafica);
     PEresetimage(hGrafica, 0, 0);
+}
 
+void TWTendencia::PintarPagina(QPainter& pintor, QPrinter& impresora) {
+    const QRect pagina = impresora.pageLayout().paintRectPixels(impresora.resolution());
+    const int ml = pagina.width() * 8 / 100, mt = pagina.height() * 8 / 100;
+    const int w = pagina.width() - 2 * ml, h = pagina.height() - 2 * mt;
+    // The chart is recorded at a screen-like size of the page's shape and scaled onto the page.
+    const int ancho = 1200, alto = std::max(1, ancho * h / std::max(1, w));
+    PEreinitialize(hGrafica);
+    PEresetimageEx(hGrafica, ancho, alto, ml, mt);
+    if (auto* pic = static_cast<const QPicture*>(PEgetmeta(hGrafica))) {
+        pintor.save();
+        pintor.translate(ml, mt);
+        // Replaying a picture scales it by the two devices' resolutions already.
+        const double rx = static_cast<double>(impresora.logicalDpiX()) / std::max(1, pic->logicalDpiX());
+        const double ry = static_cast<double>(impresora.logicalDpiY()) / std::max(1, pic->logicalDpiY());
+        pintor.scale(static_cast<double>(w) / ancho / rx, static_cast<double>(h) / alto / ry);
+        pintor.drawPicture(0, 0, *pic);
+        pintor.restore();
+    }
+    PEresetimageEx(hGrafica, 0, 0, 0, 0);
+}
+
+void TWTendencia::ImprimirEn(QPrinter& impresora) {
+    impresora.setPageOrientation(QPageLayout::Landscape);
+    if (QWidget* w = ventanaGrafica()) w->setEnabled(false);
+    MarcaImpresion(true);
     QPainter pintor;
     if (pintor.begin(&impresora)) {
-        const QRect pagina = impresora.pageLayout().paintRectPixels(impresora.resolution());
-        const int ml = pagina.width() * 8 / 100, mt = pagina.height() * 8 / 100;
-        const int w = pagina.width() - 2 * ml, h = pagina.height() - 2 * mt;
-        // The chart is recorded at a screen-like size of the page's shape and scaled onto the page.
-        const int ancho = 1200, alto = std::max(1, ancho * h / std::max(1, w));
-        PEresetimageEx(hGrafica, ancho, alto, ml, mt);
-        if (auto* pic = static_cast<const QPicture*>(PEgetmeta(hGrafica))) {
-            pintor.translate(ml, mt);
-            // Replaying a picture scales it by the two devices' resolutions already.
-            const double rx = static_cast<double>(impresora.logicalDpiX()) / std::max(1, pic->logicalDpiX());
-            const double ry = static_cast<double>(impresora.logicalDpiY()) / std::max(1, pic->logicalDpiY());
-            pintor.scale(static_cast<double>(w) / ancho / rx, static_cast<double>(h) / alto / ry);
-                        pintor.drawPicture(0, 0, *pic);
-        }
+        PintarPagina(pintor, impresora);
         pintor.end();
-        PEresetimageEx(hGrafica, 0, 0, 0, 0);
     }
-    PEresetimage(hGrafica, 0, 0);
-    const int32_t sin = 0;
-    vset(3246, &sin, 1);
-    vset(3236, &cero, 1);
+    MarcaImpresion(false);
     if (QWidget* w = ventanaGrafica()) {
         w->setEnabled(true);
         w->update();
@@ -748,25 +802,61 @@ void TWTendencia::ImprimirEn(QPrinter& impresora) {
     }
 }
 
-void TWTendencia::Imprimir() {
-    QPrinter impresora(QPrinter::HighResolution);
+bool TWTendencia::ElegirImpresora(QPrinter& impresora) {
     impresora.setPageOrientation(QPageLayout::Landscape);
     if (QPrinterInfo::availablePrinters().isEmpty()) {
-        // No printer here: the page goes to a PDF file of the user's choice.
+        // No printer here: the pages go to a PDF file of the user's choice.
         const QString nombre = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("PDF (*.pdf)"));
-        if (nombre.isEmpty()) return;
+        if (nombre.isEmpty()) return false;
         impresora.setOutputFormat(QPrinter::PdfFormat);
         impresora.setOutputFileName(nombre);
-    } else {
-        QPrintDialog dialogo(&impresora, this);
-        dialogo.setObjectName(QStringLiteral("PrintDialog1"));
-        dialogo.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange);
-        if (dialogo.exec() != QDialog::Accepted) {
-            if (QWidget* w = ventanaGrafica()) w->setFocus();
-            return;
-        }
+        return true;
+    }
+    QPrintDialog dialogo(&impresora, this);
+    dialogo.setObjectName(QStringLiteral("PrintDialog1"));
+    dialogo.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange);
+    return dialogo.exec() == QDialog::Accepted;
+}
+
+void TWTendencia::Imprimir() {
+    QPrinter impresora(QPrinter::HighResolution);
+    if (!ElegirImpresora(impresora)) {
+        if (QWidget* w = ventanaGrafica()) w->setFocus();
+        return;
     }
     ImprimirEn(impresora);
+}
+
+void TWTendencia::SinAgrupacion(int registros) {
+    CambiarAgrupacion(fx::graphs::kSinNiveles, 0);
+    for (const char* n : {"Group", "Ungroup"})
+        if (QAction* a = findChild<QAction*>(QLatin1String(n))) a->setEnabled(false);
+    paginas.clear();
+    numIntervalos = std::max(1, registros);
+}
+
+void TWTendencia::TextosPropiedades(int item, int hint) {
+    if (QAction* a = findChild<QAction*>(QStringLiteral("megaconfigurar1"))) a->setText(QString::fromStdString(textos.text(item)));
+    if (QAction* a = findChild<QAction*>(QStringLiteral("MegaConfig"))) {
+        a->setToolTip(QString::fromStdString(textos.text(hint)));
+        a->setText(a->toolTip());
+    }
+}
+
+void TWTendencia::ReemplazarRegistros(TValorMultiple& columna, const std::vector<double>& tipos,
+                                      const std::vector<std::vector<double>>& nuevos) {
+    TValorMultiple resto;
+    for (int k = 0; k < columna.ObtNumArrays(); ++k) {
+        columna.Posicionar(k);
+        if (std::find(tipos.begin(), tipos.end(), columna.DameDouble(0)) != tipos.end()) continue;
+        int tam = -1, num = -1;
+        const void* d = columna.DamePuntero(&tam, &num);
+        resto.EntrarValor(d, tam, num, columna.DameTipo());
+    }
+    for (const std::vector<double>& r : nuevos)
+        resto.EntrarValor(r.data(), 8, static_cast<int>(r.size()), 0x7000);
+    columna.DeleteAll();
+    columna = resto;
 }
 
 bool TWTendencia::GuardarBMP(std::string fichero, bool (*reemplazar)(QWidget*, const std::string&)) {
@@ -821,7 +911,7 @@ void TWTendencia::Entregar(const char* libreria, fx::loader::Library& lib) {
     if (fabrica == nullptr) return;
     TValorMultiple registros;
     // Every source record: one per series (the first n / divisor would leave a short list empty).
-    for (int r = 0; r < cFuentes.ObtNumArrays(); ++r) {
+    for (int r = 0; r < RegistrosEntrega(cFuentes.ObtNumArrays()); ++r) {
         const std::vector<int32_t> rec = RegistroLista(enteros(cFuentes, r));
         registros.EntrarValor(rec.data(), 4, static_cast<int>(rec.size()), 0);
     }

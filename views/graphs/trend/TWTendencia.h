@@ -15,6 +15,7 @@
 #include <vector>
 
 class QCloseEvent;
+class QPainter;
 class QPrinter;
 
 // The columns the graph core gathered, in the order the windows receive them; any may be null.
@@ -54,7 +55,7 @@ public:
     void ExportarTexto() override;
 
     // The chart on one landscape page of `impresora`, inside margins of 8 % of the page on each side.
-    void ImprimirEn(QPrinter& impresora);
+    virtual void ImprimirEn(QPrinter& impresora);
     // The BMP file the save dialog chose: ".BMP" added to a name without '.'; an existing file is replaced
     // only when `reemplazar` says so. Answers whether the file was written.
     bool GuardarBMP(std::string fichero, bool (*reemplazar)(QWidget*, const std::string&));
@@ -86,6 +87,7 @@ protected:
     virtual bool MilisegundosCursor() const { return false; }
     virtual bool EjesExtra() const { return true; } // 3046 and 3111 in the set-up
     virtual bool OcultarPropiedades() const { return true; }
+    virtual bool MarcaCursorRapida() const { return true; } // 3416 in the set-up
     virtual std::vector<int32_t> RegistroLista(const std::vector<int32_t>& fuente) const;
     virtual void ConstruirEjes();
     virtual void TrasInformacion() {}
@@ -110,13 +112,45 @@ protected:
     void szset(int propiedad, const std::string& texto);
     std::string szget(int propiedad);
     void textos2125(const std::vector<std::string>& entradas);
-    void EtiquetaX();
+    virtual void EtiquetaX();
+    // Caption: the one series' name, else "MULTIGRAPHIC"; series labels only for two or more.
+    void PonerTitulosPorNombre();
+    virtual void ConstruirArrays();
+    static std::string TextoColumna(TValorMultiple& columna, int i);
+    static std::vector<int32_t> EnterosColumna(TValorMultiple& columna, int i);
+    static std::vector<double> DoblesColumna(TValorMultiple& columna, int i);
+    static std::vector<TTiempo> TiemposColumna(TValorMultiple& columna, int i);
     // The series on one time axis (their marks with them); the points per series become the merged count.
     void FusionarSeries();
+    void resetExtremos();
     // Point colours of the chart: each point its series' colour from `colores` (one per series).
     void ColoresDePuntos(const int32_t* colores);
-    void PonerSubtitulo();
-    void EscribirInformacion();
+    virtual void PonerSubtitulo();
+    virtual void EscribirInformacion();
+    // The position parts of the information text (cursor, first, last) for cursor series a, point p.
+    virtual void TextosPosicion(fx::trend::Informacion& info, int a, int p);
+    // A last line behind the block.
+    virtual void LineaFinal(fx::trend::BloqueTexto& bloque, int a) { (void)bloque; (void)a; }
+    virtual void PrimeraCarga();
+    // Grouping level, pages and page count from the recording intervals.
+    virtual void PrepararPaginas();
+    // How many of the source records the table and export plug-ins receive.
+    virtual int RegistrosEntrega(int registros) const { return registros; }
+    // Throws the construction failure of the family (and leaves no empty MDI frame).
+    [[noreturn]] void Fallar(int categoria, int texto);
+    virtual void RestaurarVista();
+    // The chart on the page of an open painter (margins of 8 %); the cursor marker is the caller's.
+    void PintarPagina(QPainter& pintor, QPrinter& impresora);
+    void MarcaImpresion(bool poner);
+    // The printer the user chose (a PDF file when no printer is installed); false when cancelled.
+    bool ElegirImpresora(QPrinter& impresora);
+    // No grouping: Group and Ungroup disabled, one page per record or capture.
+    void SinAgrupacion(int registros);
+    // The caption of the MegaConfig item and the hint of its button.
+    void TextosPropiedades(int item, int hint);
+    // Replaces the records of `columna` whose element 0 is one of `tipos` by `nuevos`, after the others.
+    static void ReemplazarRegistros(TValorMultiple& columna, const std::vector<double>& tipos,
+                                    const std::vector<std::vector<double>>& nuevos);
     void AjustarEstilo();
     std::vector<int32_t> coloresSeries();
     std::vector<double> yEnGrafica();
@@ -156,16 +190,12 @@ protected:
 
 private:
     void LeerColumnas();
-    void ConstruirArrays();
     void AplicarConfiguracion();
-    void PrimeraCarga();
     void CargarPagina(int pagina);
     void RecalcularExtremos();
     void EnviarHueco();
-    void RestaurarVista();
     void Entregar(const char* libreria, fx::loader::Library& lib);
     void Liberar();
-    void resetExtremos();
 
     std::vector<int32_t> drivers; // distinct handles, one reference each
     std::vector<DrivFlex*> configuradores;

@@ -27,15 +27,6 @@ namespace ch = fx::chart;
 
 const char* const kProducto = "Software\\Tessaly\\Fluxara";
 
-// The program folder of these tests: the fake table and export plug-ins beside a link to the chart library.
-void carpetaPrograma(const std::string& carpeta) {
-    std::filesystem::create_directories(carpeta);
-    const auto enlace = std::filesystem::path(carpeta) / "Fluxchart.so";
-    if (!std::filesystem::exists(enlace))
-        std::filesystem::create_symlink(std::filesystem::path(FXTEST_BIN_DIR) / "Fluxchart.so", enlace);
-    fx::files::setProgramFolder(carpeta);
-}
-
 class Tendencia : public ::testing::Test {
 protected:
     void SetUp() override { carpetaPrograma(FXTEST_TREND_DIR); }
@@ -481,8 +472,6 @@ TEST_F(Tendencia, PowerFactorCursorFoundToTheMillisecondAfterRegrouping) {
 }
 
 TEST_F(Tendencia, Screenshots) {
-    const auto dir = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
     Columnas c = tresDias();
     auto w = rms(c);
     Columnas d;
@@ -497,11 +486,7 @@ TEST_F(Tendencia, Screenshots) {
     auto f = fp(d);
     for (auto [ventana, nombre] : {std::pair<QWidget*, const char*>{w.get(), "trend-rms.png"}, {f.get(), "trend-fp.png"}}) {
         ventana->resize(538, 371);
-        ventana->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana));
-        QApplication::processEvents();
-        const QImage img = ventana->grab().toImage();
-        ASSERT_TRUE(img.save(QString::fromStdString((dir / nombre).string())));
+        EXPECT_TRUE(captura(ventana, nombre));
     }
 }
 

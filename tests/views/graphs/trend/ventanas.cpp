@@ -2,9 +2,18 @@
 
 #include "framework/values/Comando.h"
 #include "platform/chart/pegrp.h"
+#include "platform/files.h"
+#include "tests/support/fxtest.h"
 #include "views/graphs/TWGraficaGenerica.h"
 #include "views/graphs/trend/TextosTendencia.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
 #include <type_traits>
 
 namespace trendtest {
@@ -12,6 +21,37 @@ namespace trendtest {
 const fx::strings::Table& textos() {
     static const fx::strings::Table t("Plotmill.qlx", fx::trend::kTextos, fx::trend::kNumeroTextos);
     return t;
+}
+
+void carpetaPrograma(const std::string& carpeta) {
+    std::filesystem::create_directories(carpeta);
+    const auto enlace = std::filesystem::path(carpeta) / "Fluxchart.so";
+    if (!std::filesystem::exists(enlace))
+        std::filesystem::create_symlink(std::filesystem::path(FXTEST_BIN_DIR) / "Fluxchart.so", enlace);
+    fx::files::setProgramFolder(carpeta);
+}
+
+int paginasPdf(const std::string& fichero) {
+    std::string info;
+    if (fxtest::run("pdfinfo " + fichero, &info) != 0) return -1;
+    const size_t p = info.find("Pages:");
+    return p == std::string::npos ? -1 : std::atoi(info.c_str() + p + 6);
+}
+
+std::string textoPagina(const std::string& fichero, int pagina) {
+    std::string texto;
+    const std::string n = std::to_string(pagina);
+    if (fxtest::run("pdftotext -f " + n + " -l " + n + " " + fichero + " -", &texto) != 0) return {};
+    return texto;
+}
+
+bool captura(QWidget* ventana, const std::string& nombre) {
+    const auto dir = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    ventana->show();
+    if (!QTest::qWaitForWindowExposed(ventana)) return false;
+    QApplication::processEvents();
+    return ventana->grab().toImage().save(QString::fromStdString((dir / nombre).string()));
 }
 
 TTiempo T(int a, int m, int d, int h, int mi, int s, int ms) {
@@ -135,3 +175,11 @@ void Grafica::setD(int p, double v) const {
 }
 
 } // namespace trendtest
+
+// The string table the graphs plug-in gives the filter dialogs.
+#include "views/shared/forms/TextosFiltros.h"
+
+const fx::strings::Table& fx::views::textosLibreria() {
+    static const fx::strings::Table t("Plotmill.qlx", textosFiltros().data(), textosFiltros().size());
+    return t;
+}

@@ -12,11 +12,15 @@
 #include <string>
 #include <vector>
 
+class QWidget;
 class TWGraficaGenerica;
 
 namespace trendtest {
 
 const fx::strings::Table& textos();
+
+// The program folder of these tests: the fake table and export plug-ins beside a link to the chart library.
+void carpetaPrograma(const std::string& carpeta);
 
 TTiempo T(int a, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = -1);
 // Times every `paso` seconds from `desde`.
@@ -46,6 +50,12 @@ public:
     int cierres = 0;
     std::vector<int> enviados;
 };
+
+// The page count of a PDF file (pdfinfo) and the text of one page (pdftotext); -1 and "" on failure.
+int paginasPdf(const std::string& fichero);
+std::string textoPagina(const std::string& fichero, int pagina);
+// Shows the window at the family's size and saves its picture under the build's screenshots folder.
+bool captura(QWidget* ventana, const std::string& nombre);
 
 // The chart of a window, read through the library's entry points.
 class Grafica {
