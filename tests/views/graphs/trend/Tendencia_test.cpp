@@ -2,6 +2,7 @@
 #include "framework/values/TSYExcepcion.h"
 #include "platform/chart/propiedades.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "ventanas.h"
@@ -381,6 +382,12 @@ TEST_F(Tendencia, BmpNamesAndAnExistingFile) {
     EXPECT_EQ(fxtest::readText(bmp), "kept");
     EXPECT_TRUE(w->GuardarBMP(bmp.string(), [](QWidget*, const std::string&) { return true; }));
     EXPECT_NE(fxtest::readText(bmp), "kept");
+    // Asked in the family's words.
+    fx::messages::Recorder preguntas(fx::messages::Answer::No);
+    EXPECT_FALSE(w->GuardarBMP(bmp.string(), nullptr));
+    ASSERT_EQ(preguntas.messages.size(), 1u);
+    EXPECT_EQ(preguntas.messages[0].caption, "Warning");
+    EXPECT_EQ(preguntas.messages[0].text, "File already exists\nDo tou want to replace it?");
 }
 
 TEST_F(Tendencia, PowerFactorCoordinatesCaptionAndMerge) {
