@@ -2,10 +2,18 @@
 // format's byte-level record reader, then loaded by its driver object and read with every read, report and
 // export command over its pages, properties, tables and packs. Only the suite's exception may leave a command;
 // an answer sized from a count in the file alone meets the fuzzer's malloc limit.
+#include "drivers/analyser/eve/TDFicheroEVE.h"
+#include "drivers/analyser/eve/TFileEVE.h"
+#include "drivers/analyser/ggm/TDFicheroGGM.h"
+#include "drivers/analyser/ggm/TFileGGM.h"
+#include "drivers/analyser/j4d/TDFicheroJ4d.h"
+#include "drivers/analyser/j4d/TFileJ4d.h"
 #include "drivers/analyser/j4i/TDFicheroJ4i.h"
 #include "drivers/analyser/j4i/TFileJ4i.h"
 #include "drivers/analyser/j4m/TDFicheroJ4m.h"
 #include "drivers/analyser/j4m/TFileJ4m.h"
+#include "drivers/analyser/j4t/TDFicheroJ4t.h"
+#include "drivers/analyser/j4t/TFileJ4t.h"
 #include "tests/support/fuzzdriver.h"
 
 #include <cstddef>
@@ -128,7 +136,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!fx::j4i::LeerRegistros(bytes, registros, neutro))
             sumarRegistros(registros);
     }
+    {
+        TCabJ4t cabecera;
+        std::vector<TRegJ4t> registros;
+        if (!fx::j4t::LeerFichero(bytes, cabecera, registros))
+            for (size_t n = 0; n < registros.size() && n < 64; ++n)
+                for (int k = -1; k <= cabecera.N; ++k)
+                    sumidero = sumidero + registros[n].DameValor(k);
+    }
+    {
+        std::vector<TRegGGM> registros;
+        if (!fx::ggm::LeerRegistros(bytes, registros))
+            for (size_t n = 0; n + 1 < registros.size() && n < 64; ++n)
+                sumidero = sumidero + fx::ggm::Antes(registros[n], registros[n + 1], 1) +
+                           fx::ggm::Texto(registros[n], 13).size();
+    }
+    {
+        std::vector<TRegJ4d> registros;
+        if (!fx::j4d::LeerRegistros(bytes, registros))
+            for (size_t n = 0; n < registros.size() && n < 64; ++n) {
+                registros[n].ConvertirMuestras();
+                sumidero = sumidero + registros[n].DameMuestra(0) + registros[n].DameMuestra(-1);
+            }
+    }
+    {
+        TCabEVE cabecera;
+        std::vector<TRegEVE> registros;
+        if (!fx::eve::LeerFichero(bytes, cabecera, registros))
+            sumidero = sumidero + double(registros.size()) + cabecera.DameAnyoBase() + cabecera.NumeroSerie.size();
+    }
     cargarDriver<fx::meanfile::TDFicheroJ4m>(bytes, "j4m");
+    cargarDriver<fx::incidex::TDFicheroEVE>(bytes, "eve");
+    cargarDriver<fx::dipfile::TDFicheroJ4d>(bytes, "j4d");
+    cargarDriver<fx::meterlog::TDFicheroGGM>(bytes, "ggm");
+    cargarDriver<fx::tallyfile::TDFicheroJ4t>(bytes, "j4t");
     cargarDriver<fx::harmonix::TDFicheroJ4i>(bytes, "j4i");
     return 0;
 }

@@ -1,0 +1,157 @@
+#include "comms/devices/CKvrFamily.h"
+
+#include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CCommunication.h"
+#include "comms/shell/CHistoricFile.h"
+#include "comms/shell/CResourceSource.h"
+#include "comms/shell/DialmarkUtils.h"
+#include "platform/clock.h"
+#include "platform/settings.h"
+
+#include <cstdio>
+#include <cstring>
+
+CKvrPasswordKeeper::~CKvrPasswordKeeper() = default;
+
+std::string FactoryPassword() {
+    if (auto v = fx::settings::readSecret("Software\\Tessaly\\Dialmark", "FactoryPassword"); v && v->size() == 4) return *v;
+    return "5926";
+}
+
+Password MakePassword(std::string_view text) {
+    Password p{};
+    for (size_t i = 0; i < 4 && i < text.size(); ++i) p[i] = text[i];
+    return p;
+}
+
+std::string_view PasswordText(const Password& p) { return std::string_view(p.data(), strnlen(p.data(), 4)); }
+
+CKvrFamily::CKvrFamily() : readPassword(MakePassword(FactoryPassword())), writePassword(readPassword) {}
+
+CKvrFamily& KvrFamily() {
+    static CKvrFamily family;
+    return family;
+}
+
+bool KvrUsesWritePassword(std::string_view command) {
+    static const char* prefixes[] = {"WCL", "WRS", "WTD", "WPS", "AST", "ASA", "DEL", "RZC", "WPI", "WPU", "CLE", "WFI", "INI"};
+    const std::string_view head = command.substr(0, 3);
+    for (const char* p : prefixes)
+        if (head == p) return true;
+    return false;
+}
+
+std::string BuildKvrRequest(const CKvrFamily& family, int address, std::string_view command, bool* usedWrite) {
+    const bool boot = command.substr(0, 3) == "BOO";
+    char head[8];
+    std::snprintf(head, sizeof head, "$%.2d", boot ? 0 : address % 100);
+    std::string request = head;
+    bool write = false;
+    if (family.passwordMode == 2 && !boot) {
+        write = KvrUsesWritePassword(command);
+        const std::string_view password = PasswordText(write ? family.writePassword : family.readPassword);
+        if (password.size() != 4) return {}; // the field is exactly four characters: never a shorter one
+        request += password;
+    }
+    if (usedWrite) *usedWrite = write;
+    request += command;
+    AppendChecksum(request);
+    return request;
+}
+
+bool KvrCheckReply(const uint8_t* reply, int n, int address) { return CheckFrame(reply, n, address, address == 0); }
+
+namespace {
+
+int currentAddress() {
+    const CCfgDevice* d = g_pCurrentDevice.load();
+    return d ? d->GetAddress() : 0;
+}
+
+void report(int text) { ReportMessage(GetResourceSource()->LoadText(text)); }
+
+// One request and its reply line under the link's transaction; a line that is the request itself (a line that
+// hears its own transmission) is skipped and the reply read again within the same time.
+bool exchange(CLink& link, const std::string& request, uint8_t* reply, int& n, int timeout_ms) {
+    n = 0;
+    reply[0] = 0;
+    auto lock = link.Transaction();
+    if (!link.Send(reinterpret_cast<const uint8_t*>(request.data()), request.size())) return false;
+    const int64_t due = fx::clock::now_ms() + timeout_ms;
+    for (;;) {
+        const int left = static_cast<int>(std::max<int64_t>(0, due - fx::clock::now_ms()));
+        if (!link.ReadLine(reply, n, left, 255) || n == 0) return false;
+        if (static_cast<size_t>(n) == request.size() && std::memcmp(reply, request.data(), request.size()) == 0) {
+            if (left == 0) return false;
+            continue;
+        }
+        return !(n >= 6 && std::memcmp(reply + 3, "ERR", 3) == 0);
+    }
+}
+
+void fillPasswords(CKvrFamily& f) {
+    const Password factory = MakePassword(FactoryPassword());
+    if (f.readPassword[0] == 0) f.readPassword = factory;
+    if (f.writePassword[0] == 0) f.writePassword = factory;
+}
+
+} // namespace
+
+bool KvrSendCommand(CKvrFamily& family, CDevice& check, std::string_view command, uint8_t* reply, int timeout_ms,
+                    bool once) {
+    if (!family.link || !reply) return false;
+    int refusals = 0, asks = 0;
+    for (;;) {
+        fillPasswords(family);
+        bool usedWrite = false;
+        const std::string request = BuildKvrRequest(family, currentAddress(), command, &usedWrite);
+        if (request.empty()) return false;
+        int n = 0;
+        if (!exchange(*family.link, request, reply, n, timeout_ms)) return false;
+        if (check.CheckReply(reply, n)) {
+            if (family.password) family.password->Save();
+            return true;
+        }
+        const bool passw = n >= 8 && std::memcmp(reply + 3, "PASSW", 5) == 0;
+        if (!passw) return !once && command.substr(0, 3) == "RNP";
+        if (refusals++ > 0 && usedWrite && !once) report(5044);
+        if (!usedWrite) return false;
+        // The write password was refused: ask for it, unless nobody is there to answer.
+        if (!family.interactive) {
+            if (refusals == 1) report(5044);
+            return false;
+        }
+        if (!family.password && family.makePassword) family.password = family.makePassword(family);
+        if (!family.password) return false;
+        if (!family.password->AskWritePassword()) {
+            family.writePassword[0] = 0;
+            family.password->Save();
+            return false;
+        }
+        family.password->SetReadPassword(PasswordText(family.readPassword));
+        if (once) return false;
+        if (++asks == 4) {
+            report(5055);
+            family.readPassword = MakePassword(kPlaceholder);
+            family.writePassword = MakePassword(kPlaceholder);
+            family.password->SetReadPassword(kPlaceholder);
+            family.password->SetWritePassword(kPlaceholder);
+            family.password->Save();
+            return false;
+        }
+    }
+}
+
+bool KvrSendWriteCommand(CKvrFamily& family, CDevice& check, std::string_view command, uint8_t* reply) {
+    if (!family.link || !reply) return false;
+    char head[8];
+    std::snprintf(head, sizeof head, "$%.2d", currentAddress() % 100);
+    std::string request = head;
+    if (family.writePassword[0] == 0) family.writePassword = MakePassword(FactoryPassword());
+    if (PasswordText(family.writePassword).size() != 4) return false;
+    request += PasswordText(family.writePassword);
+    request += command;
+    AppendChecksum(request);
+    int n = 0;
+    return exchange(*family.link, request, reply, n, 7000) && check.CheckReply(reply, n);
+}

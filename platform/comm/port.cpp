@@ -1,0 +1,203 @@
+#include "platform/comm/port.h"
+
+#include "platform/clock.h"
+#include "platform/settings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fx::comm {
+
+Port::~Port() = default;
+
+namespace {
+
+bool speedOf(int baud, speed_t& out) {
+    static const struct {
+        int baud;
+        speed_t speed;
+    } table[] = {{300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},   {4800, B4800},
+                 {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600}, {115200, B115200},
+                 {230400, B230400}, {460800, B460800}, {921600, B921600}};
+    for (const auto& e : table)
+        if (e.baud == baud) {
+            out = e.speed;
+            return true;
+        }
+    return false;
+}
+
+// Sleeps in short real slices until `ms` have passed on the suite's clock. Under a test's manual clock that
+// nobody advances the real time ends it as well, so a pause never hangs.
+void pauseOnClock(int ms) {
+    if (ms <= 0) return;
+    const int64_t due = fx::clock::now_ms() + ms;
+    const auto realDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (fx::clock::now_ms() < due && std::chrono::steady_clock::now() < realDue) {
+        const int64_t left = std::max<int64_t>(1, std::min<int64_t>(due - fx::clock::now_ms(), 10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(left));
+    }
+}
+
+class SerialPort final : public Port {
+public:
+    explicit SerialPort(int fd) : fd_(fd) {}
+    ~SerialPort() override { ::close(fd_); }
+
+    bool setLine(const LineSettings& s) override {
+        termios t{};
+        return tcgetattr(fd_, &t) == 0 && applyLineSettings(s, t) && tcsetattr(fd_, TCSANOW, &t) == 0;
+    }
+
+    bool setFlow(Flow flow) override {
+        termios t{};
+        if (tcgetattr(fd_, &t) != 0) return false;
+        t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+        if (flow == Flow::RtsCts)
+            t.c_cflag |= CRTSCTS;
+        else
+            t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+        return tcsetattr(fd_, TCSANOW, &t) == 0;
+    }
+
+    void setDtr(bool on) override { modemBits(TIOCM_DTR, on); }
+    void setRts(bool on) override { modemBits(TIOCM_RTS, on); }
+
+    bool cts() override { return lineUp(TIOCM_CTS); }
+    bool dcd() override { return lineUp(TIOCM_CD); }
+
+    size_t pending() override {
+        int n = 0;
+        if (ioctl(fd_, FIONREAD, &n) != 0 || n < 0) return 0;
+        return static_cast<size_t>(n);
+    }
+
+    bool waitReadable(int timeout_ms) override {
+        if (pending() > 0) return true;
+        const int64_t due = fx::clock::now_ms() + std::max(0, timeout_ms);
+        for (;;) {
+            const int64_t left = due - fx::clock::now_ms();
+            if (left <= 0) return pending() > 0;
+            pollfd p{fd_, POLLIN, 0};
+            const int r = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 20)));
+            if (r > 0 && (p.revents & POLLIN)) return true;
+            // A pseudo-terminal whose other side is gone reports POLLHUP for ever; give the caller its time-out
+            // without spinning.
+            if (r > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    size_t read(uint8_t* buffer, size_t max) override {
+        const ssize_t n = ::read(fd_, buffer, max);
+        return n > 0 ? static_cast<size_t>(n) : 0;
+    }
+
+    size_t write(const uint8_t* bytes, size_t n) override {
+        size_t done = 0;
+        int idle = 0;
+        while (done < n) {
+            const ssize_t w = ::write(fd_, bytes + done, n - done);
+            if (w > 0) {
+                done += static_cast<size_t>(w);
+                idle = 0;
+                continue;
+            }
+            if (w < 0 && errno != EAGAIN && errno != EINTR) break;
+            // The line is busy (a full output queue, flow control held): wait for room, but not for ever.
+            pollfd p{fd_, POLLOUT, 0};
+            if (::poll(&p, 1, 100) <= 0 && ++idle > 300) break;
+        }
+        return done;
+    }
+
+    void purgeInput() override { tcflush(fd_, TCIFLUSH); }
+    void purgeOutput() override { tcflush(fd_, TCOFLUSH); }
+    void pause(int ms) override { pauseOnClock(ms); }
+
+private:
+    void modemBits(int bit, bool on) { ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit); }
+    bool lineUp(int bit) {
+        int bits = 0;
+        if (ioctl(fd_, TIOCMGET, &bits) != 0) return true; // no modem lines here
+        return (bits & bit) != 0;
+    }
+    int fd_;
+};
+
+std::mutex g_openerLock;
+PortOpener g_opener;
+
+} // namespace
+
+bool applyLineSettings(const LineSettings& s, ::termios& t) {
+    speed_t speed;
+    if (!speedOf(s.baud, speed) || s.dataBits < 5 || s.dataBits > 8 || s.stopBits < 1 || s.stopBits > 2) return false;
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
+    static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
+    t.c_cflag |= sizes[s.dataBits - 5];
+    if (s.parity != Parity::None) t.c_cflag |= PARENB;
+    if (s.parity == Parity::Odd) t.c_cflag |= PARODD;
+    if (s.stopBits == 2) t.c_cflag |= CSTOPB;
+    return true;
+}
+
+std::unique_ptr<Port> openSerial(const std::string& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    auto fail = [&](int fdToClose) -> std::unique_ptr<Port> {
+        if (error) *error = path + ": " + std::strerror(errno);
+        if (fdToClose >= 0) ::close(fdToClose);
+        return nullptr;
+    };
+    if (fd < 0) return fail(-1);
+    if (ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY) return fail(fd);
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) return fail(fd);
+    cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &t) != 0) return fail(fd);
+    auto port = std::make_unique<SerialPort>(fd);
+    if (!port->setLine(LineSettings{})) {
+        if (error) *error = path + ": the line refuses 9600 8N1";
+        return nullptr;
+    }
+    return port;
+}
+
+std::string comPortPath(int comm) {
+    const auto key = fx::settings::Key::open(fx::settings::Scope::User, "Software\\Tessaly\\Dialmark\\Ports");
+    if (key) {
+        if (auto path = key.readString("COM" + std::to_string(comm)); path && !path->empty()) return *path;
+    }
+    return "/dev/ttyS" + std::to_string(std::max(0, comm - 1));
+}
+
+std::unique_ptr<Port> openComPort(int comm, std::string* error) {
+    PortOpener opener;
+    {
+        std::lock_guard<std::mutex> guard(g_openerLock);
+        opener = g_opener;
+    }
+    if (opener) return opener(comm, error);
+    return openSerial(comPortPath(comm), error);
+}
+
+PortOpener setPortOpener(PortOpener opener) {
+    std::lock_guard<std::mutex> guard(g_openerLock);
+    std::swap(g_opener, opener);
+    return opener;
+}
+
+} // namespace fx::comm

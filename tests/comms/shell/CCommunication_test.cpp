@@ -1,0 +1,286 @@
+// The device link over scripted memory lines on the manual clock.
+
+#include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CCommunication.h"
+#include "platform/clock.h"
+#include "platform/comm/memory_port.h"
+#include "platform/files.h"
+#include "tests/support/fxtest.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using fx::comm::MemoryLine;
+
+namespace {
+
+// Hands out `line` for every COM port while it lives; counts the opens.
+struct LineOpener {
+    std::shared_ptr<MemoryLine> line;
+    int opens = 0;
+    explicit LineOpener(std::shared_ptr<MemoryLine> l) : line(std::move(l)) {
+        fx::comm::setPortOpener([this](int, std::string*) -> std::unique_ptr<fx::comm::Port> {
+            ++opens;
+            return line ? line->open() : nullptr;
+        });
+    }
+    ~LineOpener() { fx::comm::setPortOpener({}); }
+};
+
+CCfgDeviceCommPar direct(int speed = 9600) {
+    CCfgDeviceCommPar p;
+    p.Speed = speed;
+    p.Comm = 2;
+    p.DataBits = 8;
+    p.Parity = 0;
+    return p;
+}
+
+std::string text(const uint8_t* b, int n) { return std::string(reinterpret_cast<const char*>(b), static_cast<size_t>(n)); }
+
+} // namespace
+
+TEST(CCommunication, ConnectOpensDirectLinesAndRefusesMissingPortsAndCts) {
+    fx::clock::Manual clock;
+    {
+        LineOpener none(nullptr);
+        CCommunication link;
+        EXPECT_EQ(link.Connect(direct(), false), -1);
+        EXPECT_FALSE(link.IsOpen());
+    }
+    auto line = std::make_shared<MemoryLine>(&clock);
+    LineOpener opener(line);
+    line->setCts(false);
+    CCommunication link;
+    EXPECT_EQ(link.Connect(direct(), false), 0);
+    EXPECT_EQ(opener.opens, 1);
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(line->flow(), fx::comm::Flow::RtsCts);
+
+    line->setCts(true);
+    EXPECT_EQ(link.Connect(direct(), false), 1);
+    EXPECT_TRUE(link.IsOpen());
+    EXPECT_TRUE(link.Disconnect());
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_TRUE(link.Disconnect());
+}
+
+TEST(CCommunication, LineParametersAlwaysUseOneStopBit) {
+    fx::clock::Manual clock;
+    auto line = std::make_shared<MemoryLine>(&clock);
+    LineOpener opener(line);
+    CCommunication link;
+    struct Row {
+        int speed, dataBits, parity, stopBits;
+        fx::comm::Parity expected;
+    } rows[] = {{9600, 8, 0, 2, fx::comm::Parity::None},
+                {19200, 7, 2, 1, fx::comm::Parity::Even},
+                {4800, 7, 1, 2, fx::comm::Parity::Odd},
+                {1200, 8, 5, 1, fx::comm::Parity::None}};
+    for (const auto& r : rows) {
+        CCfgDeviceCommPar p = direct(r.speed);
+        p.DataBits = r.dataBits;
+        p.Parity = r.parity;
+        p.StopBits = r.stopBits;
+        ASSERT_EQ(link.Connect(p, false), 1);
+        EXPECT_EQ(line->line().baud, r.speed);
+        EXPECT_EQ(line->line().dataBits, r.dataBits);
+        EXPECT_EQ(line->line().parity, r.expected);
+        EXPECT_EQ(line->line().stopBits, 1);
+    }
+    // Half duplex: RTS up, no handshake, even without CTS.
+    line->setCts(false);
+    CCfgDeviceCommPar p = direct();
+    p.EnableHalfDuplex = true;
+    EXPECT_EQ(link.Connect(p, false), 1);
+    EXPECT_TRUE(line->rts());
+    EXPECT_EQ(line->flow(), fx::comm::Flow::None);
+}
+
+TEST(CCommunication, RequestsAndRepliesWithTheirTimeOuts) {
+    fx::clock::Manual clock;
+    auto line = std::make_shared<MemoryLine>(&clock);
+    LineOpener opener(line);
+    CCommunication link;
+    ASSERT_EQ(link.Connect(direct(), false), 1);
+    uint8_t buf[256];
+    int n = -1;
+
+    // Send throws away what came before the request.
+    line->feed("stale\n");
+    const uint8_t req[] = {'$', '0', '7', 'R', 'C', 'L', '6', 'C', '\n'};
+    ASSERT_TRUE(link.Send(req, sizeof req));
+    EXPECT_EQ(line->writtenText(), "$07RCL6C\n");
+    EXPECT_FALSE(link.ReadLine(buf, n, 2500, 255));
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(buf[0], 0);
+
+    // A line ends at its LF; the rest waits for the next read.
+    line->feedAt(clock.now_ms() + 300, "$07ACK5A\nnext");
+    EXPECT_TRUE(link.ReadLine(buf, n, 2500, 255));
+    EXPECT_EQ(text(buf, n), "$07ACK5A\n");
+    EXPECT_EQ(buf[n], 0);
+    // Without LF: what came within the time, as success.
+    const int64_t before = clock.now_ms();
+    EXPECT_TRUE(link.ReadLine(buf, n, 2500, 255));
+    EXPECT_EQ(text(buf, n), "next");
+    EXPECT_EQ(clock.now_ms() - before, 2500);
+    // At most maxLength bytes.
+    line->feed("0123456789\n");
+    EXPECT_TRUE(link.ReadLine(buf, n, 2500, 4));
+    EXPECT_EQ(text(buf, n), "0123");
+
+    // Read: exactly the count, or false.
+    ASSERT_TRUE(link.Send(req, sizeof req));
+    line->feed("\x01\x03\x04");
+    line->feedAt(clock.now_ms() + 1000, std::string("\x00\x10", 2));
+    EXPECT_TRUE(link.Read(buf, 5, 4000));
+    EXPECT_EQ(buf[4], 0x10);
+    line->feed("\x01\x03");
+    EXPECT_FALSE(link.Read(buf, 5, 4000));
+
+    // WaitForInput: true after the full wait of a silent device, and at once with input.
+    const int64_t start = clock.now_ms();
+    EXPECT_TRUE(link.WaitForInput(5000));
+    EXPECT_EQ(clock.now_ms() - start, 5000);
+    line->feed("x");
+    EXPECT_TRUE(link.WaitForInput(5000));
+    EXPECT_EQ(clock.now_ms() - start, 5000);
+
+    link.Disconnect();
+    EXPECT_FALSE(link.Send(req, sizeof req));
+    EXPECT_FALSE(link.ReadLine(buf, n, 100, 255));
+    EXPECT_FALSE(link.Read(buf, 1, 100));
+    EXPECT_FALSE(link.WaitForInput(100));
+}
+
+TEST(CCommunication, TransfersOnAClosedLinkFail) {
+    CCommunication link;
+    fxtest::TempDir dir;
+    EXPECT_EQ(link.ReceiveFile((dir / "f").string(), false), CLink::kNotOpen);
+    EXPECT_FALSE(link.SendFile((dir / "f").string()));
+}
+
+TEST(CCommunication, ASetStopTokenAbortsTheReceptionSendsTheCancelAndStaysSet) {
+    fx::clock::Manual clock;
+    auto line = std::make_shared<MemoryLine>(&clock);
+    LineOpener opener(line);
+    CCommunication link;
+    ASSERT_EQ(link.Connect(direct(), false), 1);
+    std::atomic<bool> stop{false};
+    link.SetStopToken(&stop);
+    // The scheduler's stop arrives while the receiver waits for the sender.
+    int answered = 0;
+    line->respond([&](MemoryLine&, const fx::comm::Bytes&) {
+        if (++answered == 1) stop = true;
+    });
+    fxtest::TempDir dir;
+    EXPECT_EQ(link.ReceiveFile((dir / "f").string(), false), fx::comm::zmodem::kAborted);
+    fx::comm::Bytes cancel(8, 0x18);
+    cancel.insert(cancel.end(), 10, 0x08);
+    cancel.push_back(0);
+    const fx::comm::Bytes all = line->written();
+    ASSERT_GE(all.size(), cancel.size());
+    EXPECT_TRUE(std::equal(cancel.begin(), cancel.end(), all.end() - static_cast<long>(cancel.size())));
+    EXPECT_TRUE(stop.load());
+    EXPECT_EQ(CurrentReceiveName(), "");
+    // The transfer log was recreated in the data folder.
+    EXPECT_TRUE(std::filesystem::exists(fx::files::dataFile("DownFile.log")));
+    EXPECT_EQ(g_nTransferPercent.load(), 0);
+}
+
+TEST(CCommunication, ModemLinksDialAndRedialTwiceBeforeGivingUp) {
+    fx::clock::Manual clock;
+    for (bool connects : {true, false}) {
+        auto line = std::make_shared<MemoryLine>(&clock);
+        int dials = 0;
+        line->respond([&](MemoryLine& l, const fx::comm::Bytes& w) {
+            const std::string t(w.begin(), w.end());
+            if (t.rfind("ATDT", 0) == 0) {
+                ++dials;
+                if (connects) l.feed("CONNECT 9600\r\n");
+            } else if (t.rfind("AT", 0) == 0) {
+                l.feed("OK\r\n");
+                if (t == "ATH0\r") l.setDcd(false);
+            }
+        });
+        LineOpener opener(line);
+        CCommunication link;
+        CCfgDeviceCommPar p = direct(19200);
+        p.PhoneActive = true;
+        p.PhoneNumber = "5550100";
+        p.InitString = "";
+        const int64_t start = clock.now_ms();
+        EXPECT_EQ(link.Connect(p, false), connects ? 1 : 0);
+        EXPECT_EQ(dials, connects ? 1 : 3);
+        const std::string written = line->writtenText();
+        EXPECT_EQ(written.rfind("AT \rATE0\rATDT5550100\r", 0), 0u) << written;
+        if (connects) {
+            EXPECT_TRUE(link.IsOpen());
+            // The computer talks to its modem at 9600 whatever the device's speed.
+            EXPECT_EQ(line->line().baud, 9600);
+            line->setDcd(false);
+            const uint8_t req[] = {'x'};
+            EXPECT_FALSE(link.Send(req, 1)); // carrier lost
+        } else {
+            EXPECT_FALSE(link.IsOpen());
+            EXPECT_GE(clock.now_ms() - start, 3 * 50000);
+            EXPECT_NE(written.find("ATH0\r"), std::string::npos);
+        }
+    }
+}
+
+TEST(CCommunication, TheDialogsCancelEndsDialling) {
+    fx::clock::Manual clock;
+    struct Ui : CConnectionUi {
+        std::vector<int>* shown;
+        int polls = 0;
+        explicit Ui(std::vector<int>* s) : shown(s) {}
+        void Show(int caption, int status) override { shown->insert(shown->end(), {caption, status}); }
+        void SetStatus(int t) override { shown->push_back(t); }
+        bool Cancelled() override { return ++polls > 20; }
+    };
+    std::vector<int> shown;
+    CCommunication::SetConnectionUiFactory([&] { return std::make_unique<Ui>(&shown); });
+    auto line = std::make_shared<MemoryLine>(&clock);
+    line->respond([](MemoryLine& l, const fx::comm::Bytes& w) {
+        if (w.size() > 2 && w[0] == 'A' && w[2] != 'D') l.feed("OK\r\n");
+    });
+    LineOpener opener(line);
+    CCommunication link;
+    CCfgDeviceCommPar p = direct();
+    p.PhoneActive = true;
+    p.PhoneNumber = "1";
+    EXPECT_EQ(link.Connect(p, true), 0);
+    EXPECT_EQ(shown, (std::vector<int>{356, 357, 358}));
+    EXPECT_LT(clock.now_ms(), 50000); // cancelled, not timed out
+    CCommunication::SetConnectionUiFactory({});
+}
+
+TEST(CCommunication, TwoThreadsEachGetTheirOwnRepliesUnderTheTransactionLock) {
+    auto line = std::make_shared<MemoryLine>(); // real time: the threads really interleave
+    line->respond([](MemoryLine& l, const fx::comm::Bytes& w) {
+        std::string reply(w.begin(), w.end());
+        reply[0] = 'A';
+        l.feed(reply);
+    });
+    LineOpener opener(line);
+    CCommunication link;
+    ASSERT_EQ(link.Connect(direct(), false), 1);
+    std::atomic<int> wrong{0};
+    auto worker = [&](char who) {
+        for (int i = 0; i < 200; ++i) {
+            const std::string req = std::string("Q") + who + std::to_string(i) + "\n";
+            auto lock = link.Transaction();
+            link.Send(reinterpret_cast<const uint8_t*>(req.data()), req.size());
+            uint8_t buf[64];
+            int n = 0;
+            if (!link.ReadLine(buf, n, 5000, 63) || text(buf, n) != "A" + req.substr(1)) ++wrong;
+        }
+    };
+    std::thread a(worker, 'a'), b(worker, 'b');
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0);
+}

@@ -1,0 +1,217 @@
+// Zmodem against lrzsz on a pseudo-terminal, and against scripted bytes on a memory line.
+
+#include "platform/comm/memory_port.h"
+#include "platform/comm/zmodem.h"
+#include "platform/clock.h"
+#include "pty_peer.h"
+#include "tests/support/fxtest.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+namespace zm = fx::comm::zmodem;
+using fxtest::Bytes;
+
+namespace {
+
+struct Recorder : zm::Events {
+    int64_t last = -1, total = -2;
+    std::string name;
+    int64_t abortAfter = -1;
+    void started(std::string_view n, int64_t size) override {
+        name = std::string(n);
+        total = size;
+    }
+    void progress(int64_t done, int64_t) override { last = done; }
+    int abortCode() override { return abortAfter >= 0 && last >= abortAfter ? zm::kAborted : 0; }
+};
+
+Bytes sample(const std::string& kind) {
+    if (kind == "empty") return {};
+    if (kind == "one") return {0x42};
+    if (kind == "escapes") {
+        // Every byte Zmodem must escape, the CR that follows '@', and runs of CAN that look like a cancel.
+        Bytes b;
+        for (int i = 0; i < 3000; ++i)
+            for (uint8_t c : std::initializer_list<uint8_t>{0x18, 0x11, 0x13, 0x91, 0x93, 0x10, 0x90, 0x98, '@', 0x0d, 0x8d, 0x7f, 0xff, '*'})
+                b.push_back(c);
+        b.insert(b.end(), 12, 0x18);
+        return b;
+    }
+    std::mt19937 gen(static_cast<unsigned>(kind.size()));
+    Bytes b(1 << 20);
+    for (auto& v : b) v = static_cast<uint8_t>(gen());
+    return b;
+}
+
+bool haveLrzsz() { return fxtest::havePeer("sz") && fxtest::havePeer("rz"); }
+
+struct Case {
+    const char* kind;
+    bool halfDuplex;
+};
+
+class ZmodemLrzsz : public ::testing::TestWithParam<Case> {};
+
+} // namespace
+
+TEST_P(ZmodemLrzsz, ReceivesWhatSzSendsByteForByte) {
+    if (!haveLrzsz()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    fxtest::TempDir dir;
+    const Bytes content = sample(GetParam().kind);
+    fxtest::writeFile(dir / "offered.bin", content);
+    fxtest::PtyPeer sz({"sz", "-q", "offered.bin"}, dir.path(), dir / "sz.log");
+    auto port = sz.takePort();
+    ASSERT_TRUE(port);
+    zm::Options options;
+    options.retries = 20;
+    options.halfDuplex = GetParam().halfDuplex;
+    Recorder events;
+    EXPECT_EQ(zm::receive(*port, (dir / "local.bin").string(), options, events), 0);
+    EXPECT_EQ(sz.wait(), 0) << fxtest::readText(dir / "sz.log");
+    EXPECT_EQ(fxtest::readFile(dir / "local.bin"), content);
+    EXPECT_EQ(events.name, "offered.bin");
+    EXPECT_EQ(events.total, static_cast<int64_t>(content.size()));
+    if (!content.empty()) {
+        EXPECT_EQ(events.last, static_cast<int64_t>(content.size()));
+    }
+}
+
+TEST_P(ZmodemLrzsz, SendsToRzByteForByte) {
+    if (!haveLrzsz()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    fxtest::TempDir dir;
+    std::filesystem::create_directory(dir / "rz");
+    const Bytes content = sample(GetParam().kind);
+    fxtest::writeFile(dir / "upload.bin", content);
+    // An older file of that name on the device is replaced (ZF1 clobber).
+    fxtest::writeText(dir / "rz" / "upload.bin", "older contents");
+    fxtest::PtyPeer rz({"rz", "-q"}, dir / "rz", dir / "rz.log");
+    auto port = rz.takePort();
+    ASSERT_TRUE(port);
+    zm::Options options;
+    options.retries = 5;
+    options.halfDuplex = GetParam().halfDuplex;
+    Recorder events;
+    EXPECT_EQ(zm::send(*port, (dir / "upload.bin").string(), options, events), 0);
+    EXPECT_EQ(rz.wait(), 0) << fxtest::readText(dir / "rz.log");
+    EXPECT_EQ(fxtest::readFile(dir / "rz" / "upload.bin"), content);
+    EXPECT_EQ(events.last, static_cast<int64_t>(content.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ZmodemLrzsz,
+                         ::testing::Values(Case{"empty", false}, Case{"one", false}, Case{"random", false},
+                                           Case{"escapes", false}, Case{"one", true}, Case{"random", true},
+                                           Case{"escapes", true}),
+                         [](const auto& info) {
+                             return std::string(info.param.kind) + (info.param.halfDuplex ? "HalfDuplex" : "FullDuplex");
+                         });
+
+TEST(ZmodemLrzszNames, AnnouncedPathsNeverChooseWhereTheFileGoes) {
+    if (!haveLrzsz()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    fxtest::TempDir dir;
+    std::filesystem::create_directories(dir / "device" / "sub");
+    fxtest::writeText(dir / "device" / "x", "payload of x");
+    for (const std::string announced : {std::string("../x"), (dir / "device" / "x").string()}) {
+        fxtest::PtyPeer sz({"sz", "-q", "-f", announced}, dir / "device" / "sub", dir / "sz.log");
+        auto port = sz.takePort();
+        ASSERT_TRUE(port);
+        Recorder events;
+        std::filesystem::remove(dir / "local.txt");
+        EXPECT_EQ(zm::receive(*port, (dir / "local.txt").string(), zm::Options{}, events), 0);
+        EXPECT_EQ(sz.wait(), 0);
+        EXPECT_EQ(fxtest::readText(dir / "local.txt"), "payload of x");
+        EXPECT_NE(events.name.find('x'), std::string::npos) << "the sender did announce a path";
+    }
+    // Nothing appeared beside the local file.
+    std::set<std::string> entries;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+        entries.insert(std::filesystem::relative(e.path(), dir.path()).string());
+    EXPECT_EQ(entries, (std::set<std::string>{"device", "device/sub", "device/x", "local.txt", "sz.log"}));
+}
+
+TEST(ZmodemLrzszCancel, AnAbortMidTransferStopsWithItsCodeAndTheSenderFails) {
+    if (!haveLrzsz()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    fxtest::TempDir dir;
+    fxtest::writeFile(dir / "big.bin", sample("random"));
+    fxtest::PtyPeer sz({"sz", "-q", "big.bin"}, dir.path(), dir / "sz.log");
+    auto port = sz.takePort();
+    ASSERT_TRUE(port);
+    Recorder events;
+    events.abortAfter = 100000;
+    EXPECT_EQ(zm::receive(*port, (dir / "local.bin").string(), zm::Options{}, events), zm::kAborted);
+    zm::writeCancel(*port);
+    // The sender reads the cancel once it can write again: drain the line until it has gone.
+    uint8_t sink[4096];
+    while (!sz.exited()) {
+        port->waitReadable(100);
+        port->read(sink, sizeof sink);
+    }
+    EXPECT_NE(sz.wait(), 0);
+    EXPECT_LT(std::filesystem::file_size(dir / "local.bin"), 1u << 20);
+}
+
+// Scripted lines: exact header bytes, silence and garbage on the manual clock.
+
+TEST(ZmodemWire, TheReceiverOpensWithTheHexZrinitOfItsDuplex) {
+    fx::clock::Manual clock;
+    for (bool half : {false, true}) {
+        auto line = std::make_shared<fx::comm::MemoryLine>(&clock);
+        auto port = line->open();
+        zm::Options options;
+        options.halfDuplex = half;
+        options.retries = 2;
+        zm::Events quiet;
+        fxtest::TempDir dir;
+        EXPECT_EQ(zm::receive(*port, (dir / "f").string(), options, quiet), zm::kTimeout);
+        const std::string frame = half ? std::string("**\x18" "B0100040020" "52f3\r\x8a\x11")
+                                       : std::string("**\x18" "B0100000023" "be50\r\x8a\x11");
+        const std::string all = line->writtenText();
+        ASSERT_GE(all.size(), frame.size());
+        EXPECT_EQ(all.substr(0, frame.size()), frame);
+        // The first try and two retries, each after the full silence.
+        EXPECT_EQ(line->writes().size(), 3u);
+        EXPECT_EQ(line->writes()[2].at_ms - line->writes()[1].at_ms, options.timeout_ms);
+    }
+}
+
+TEST(ZmodemWire, GarbageAndBadChecksumsFailWithAnErrorNeverSuccess) {
+    fx::clock::Manual clock;
+    struct Bad {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Bad> cases = {
+        {"hex header with a wrong CRC", std::string("**\x18" "B0400000000" "ffff\r\x8a")},
+        {"noise", std::string(5000, 'x')},
+        {"peer cancel", std::string(8, '\x18')},
+    };
+    for (const auto& c : cases) {
+        auto line = std::make_shared<fx::comm::MemoryLine>(&clock);
+        line->respond([&](fx::comm::MemoryLine& l, const Bytes&) { l.feed(c.bytes); });
+        auto port = line->open();
+        zm::Options options;
+        options.retries = 3;
+        zm::Events quiet;
+        fxtest::TempDir dir;
+        const int r = zm::receive(*port, (dir / "f").string(), options, quiet);
+        EXPECT_LT(r, 0) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(dir / "f")) << c.what;
+    }
+}
+
+TEST(ZmodemWire, CancelSequenceIsEightCanTenBackspacesAndANul) {
+    auto line = std::make_shared<fx::comm::MemoryLine>();
+    auto port = line->open();
+    zm::writeCancel(*port);
+    Bytes expected(8, 0x18);
+    expected.insert(expected.end(), 10, 0x08);
+    expected.push_back(0);
+    EXPECT_EQ(line->written(), expected);
+}
+
+TEST(ZmodemWire, Crc16IsTheXmodemCrc) {
+    const uint8_t text[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(zm::crc16(text, sizeof text), 0x31C3);
+}
