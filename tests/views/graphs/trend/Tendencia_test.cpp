@@ -81,6 +81,18 @@ TEST_F(Tendencia, RmsAxesByUnitSlotsAndSetUp) {
     EXPECT_EQ(g.d(ch::kDatosY), (std::vector<double>{230, 231, 229, 230, 5, 6, 5, 6, 231, 232, 230, 231}));
 }
 
+TEST_F(Tendencia, NoUsableSeriesStillMakesAWindow) {
+    Columnas c;
+    const auto t = serieTiempos(T(2024, 5, 1), 3, 600);
+    c.serie({kSinDato, kSinDato, kSinDato}, t, "V", "U1", 600, 1, 0);
+    auto w = rms(c);
+    const Grafica g(w->DameHandleGrafica());
+    EXPECT_EQ(g.n(ch::kSeries), 0);
+    w->GestionarMensaje(ch::kNotificaCursor);
+    w->Agrupar(2);
+    w->close();
+}
+
 TEST_F(Tendencia, RmsInformationTextFollowsTheCursor) {
     Columnas c;
     const auto t = serieTiempos(T(2024, 5, 1, 10), 3, 600);
