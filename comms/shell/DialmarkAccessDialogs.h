@@ -1,0 +1,96 @@
+#pragma once
+// The dialogs around device access: the password entry, and the link's windows while a modem dials and while a
+// file is transferred. Controls are named by their ids ("1208" the entry, "2" Cancel, ...).
+
+#include "comms/shell/CCommunication.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class CImageButton;
+
+class CPasswordGetDlg : public QDialog {
+    Q_OBJECT
+public:
+    // kind: 1 read password, 2 other, 0 write password (the only kind that offers to remember it).
+    CPasswordGetDlg(QWidget* parent, int kind, bool remember);
+    // After OK: the entry (the factory default when left empty) and the remember box.
+    std::string Entry() const { return entry_; }
+    bool Remember() const;
+
+public slots:
+    void accept() override;
+
+private:
+    void OnChangeEdit(const QString& text);
+    QLineEdit* edit_;
+    QCheckBox* remember_;
+    QString accepted_;
+    std::string entry_;
+};
+
+// Keeps a password field to letters and digits: anything else puts back the last accepted text.
+void AttachPasswordFilter(QLineEdit* edit, int maxLength);
+
+class CConnectionInfoDlg : public QDialog, public CConnectionUi {
+    Q_OBJECT
+public:
+    explicit CConnectionInfoDlg(QWidget* parent = nullptr);
+    void Show(int captionText, int statusText) override;
+    void SetStatus(int text) override;
+    bool Cancelled() override; // keeps the window alive
+
+public slots:
+    void reject() override; // Cancel: the flag, then close
+
+private:
+    QLabel* status_;
+    bool cancelled_ = false;
+};
+
+class CMonitorInfoDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CMonitorInfoDlg(QWidget* parent = nullptr);
+    bool IsCancelled() const { return cancelled_; }
+    void SetFile(const QString& name);
+    void SetStatus(const QString& line);
+    void SetProgress(int64_t done, int64_t total);
+
+public slots:
+    void reject() override;
+
+private:
+    QLabel* file_;
+    QLabel* status_;
+    QProgressBar* bar_;
+    QLabel* total_;
+    QLabel* done_;
+    CImageButton* cancel_;
+    bool cancelled_ = false;
+};
+
+// The transfer monitor with its window: the log, the dialog's lines, and -901 once Cancel was pressed.
+class CMonitor : public CTransferMonitor {
+public:
+    explicit CMonitor(CLink& link);
+    ~CMonitor() override;
+    void started(std::string_view name, int64_t size) override;
+    void progress(int64_t done, int64_t total) override;
+    void log(std::string_view line) override;
+    int abortCode() override;
+    CMonitorInfoDlg& Dialog() { return *dialog_; }
+
+private:
+    CMonitorInfoDlg* dialog_;
+    QString name_;
+};
+
+// Installs the password dialog as the password prompt and the two link windows into CCommunication.
+void InstallAccessDialogs();
