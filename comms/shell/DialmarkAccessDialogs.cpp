@@ -5,9 +5,15 @@
 #include "comms/shell/CImageButton.h"
 #include "comms/shell/DialmarkAccess.h"
 #include "comms/shell/DialmarkDialogs.h"
+#include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CHistoricFile.h"
+#include "comms/shell/CResourceSource.h"
+#include "platform/messages.h"
+#include "platform/settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -183,4 +189,173 @@ void InstallAccessDialogs() {
     });
     CCommunication::SetConnectionUiFactory([] { return std::make_unique<CConnectionInfoDlg>(QApplication::activeWindow()); });
     CCommunication::SetGraphicMonitorFactory([](CLink& link) { return std::make_unique<CMonitor>(link); });
+}
+
+namespace {
+
+void report(int id) { ReportMessage(GetResourceSource()->LoadText(id)); }
+
+std::string orDefault(const QLineEdit* e) {
+    const std::string t = e->text().toStdString();
+    return t.empty() ? FactoryPassword() : t;
+}
+
+// Asks the write password (no remembering offered); false for Cancel.
+bool askWritePassword(std::string& entry) {
+    bool remember = false;
+    if (!AskPassword(0, remember, entry)) return false;
+    if (entry.empty()) entry = FactoryPassword();
+    return true;
+}
+
+} // namespace
+
+CPwdChangeDlg::CPwdChangeDlg(CDevice& driver, QWidget* parent) : QDialog(parent), driver_(driver) {
+    setObjectName(QStringLiteral("CPwdChangeDlg"));
+    setWindowTitle(text(481));
+    static const char* names[6] = {"1216", "1213", "1214", "1220", "1224", "1228"};
+    static const char* labels[6] = {"1215", "1211", "1212", "1218", "1222", "1226"};
+    static const int labelTexts[3] = {484, 485, 486};
+    auto* groups = new QHBoxLayout;
+    for (int g = 0; g < 2; ++g) {
+        auto* group = new QGroupBox(text(g == 0 ? 475 : 476), this);
+        group->setObjectName(QString::fromLatin1(g == 0 ? "1249" : "1238"));
+        auto* grid = new QGridLayout(group);
+        auto* sw = new QCheckBox(text(g == 0 ? 482 : 483), group);
+        sw->setObjectName(QString::fromLatin1(g == 0 ? "1209" : "1210"));
+        grid->addWidget(sw, 0, 0, 1, 2);
+        for (int i = 0; i < 3; ++i) {
+            grid->addWidget(label(group, labels[g * 3 + i], text(labelTexts[i])), i + 1, 0);
+            auto* e = new QLineEdit(group);
+            e->setObjectName(QString::fromLatin1(names[g * 3 + i]));
+            AttachPasswordFilter(e, 4);
+            e->setEnabled(false);
+            fields_[g * 3 + i] = e;
+            grid->addWidget(e, i + 1, 1);
+        }
+        if (g == 0) {
+            readSwitch_ = sw;
+        } else {
+            writeSwitch_ = sw;
+            remember_ = new QCheckBox(text(510), group);
+            remember_->setObjectName(QStringLiteral("1234"));
+            remember_->setEnabled(false);
+            grid->addWidget(remember_, 4, 0, 1, 2);
+        }
+        connect(sw, &QCheckBox::toggled, this, [this, g](bool on) {
+            for (int i = 0; i < 3; ++i) fields_[g * 3 + i]->setEnabled(on);
+            if (g == 1) remember_->setEnabled(on);
+        });
+        groups->addWidget(group);
+    }
+    auto* ok = button(this, "1", 208, 158);
+    auto* cancel = button(this, "2", 209, 150);
+    buttons_[0] = ok;
+    buttons_[1] = cancel;
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(groups);
+    outer->addLayout(buttonRow(ok, cancel));
+}
+
+bool CPwdChangeDlg::Remember() const { return remember_->isChecked(); }
+
+void CPwdChangeDlg::Enable(bool on) {
+    for (QWidget* b : buttons_) b->setEnabled(on);
+}
+
+void CPwdChangeDlg::accept() {
+    std::string v[6];
+    for (int i = 0; i < 6; ++i) {
+        v[i] = orDefault(fields_[i]);
+        if (v[i].size() != 4) {
+            report(5099);
+            return;
+        }
+    }
+    const bool readOn = readSwitch_->isChecked(), writeOn = writeSwitch_->isChecked();
+    if (!readOn && !writeOn) {
+        reject();
+        return;
+    }
+    fx::messages::Busy busy;
+    Enable(false);
+    if (readOn && !ChangeReadPassword(v[1], v[2])) {
+        Enable(true);
+        return;
+    }
+    CKvrFamily& family = KvrFamily();
+    if (writeOn) {
+        if (!ChangeWritePassword(v[3], v[4], v[5])) {
+            family.writePassword[0] = 0;
+            Enable(true);
+            return;
+        }
+        const CCfgDevice* device = g_pCurrentDevice.load();
+        if (device && PasswordText(family.writePassword) == FactoryPassword())
+            fx::settings::deleteSecret(CPassword::kWriteKey, device->Download().GetGuidText() + ",0");
+    }
+    QDialog::accept();
+}
+
+bool CPwdChangeDlg::ChangeReadPassword(const std::string& newRead, const std::string& repeat) {
+    if (newRead != repeat) {
+        report(5046);
+        return false;
+    }
+    CKvrFamily& family = KvrFamily();
+    uint8_t reply[256];
+    for (int i = 0; i < 4; ++i) {
+        std::string write;
+        if (!askWritePassword(write)) return false;
+        family.writePassword = MakePassword(write);
+        if (KvrSendWriteCommand(family, driver_, PasswordChangeCommand(newRead, write), reply)) {
+            if (family.password) {
+                family.password->SetKeepWritePassword(Remember());
+                family.password->SetReadPassword(newRead);
+                family.password->Save();
+            }
+            family.readPassword = MakePassword(newRead);
+            return true;
+        }
+        if (i < 3) report(5044);
+    }
+    family.readPassword = family.writePassword = MakePassword(kRefusedMarker);
+    if (family.password) {
+        family.password->SetReadPassword(kRefusedMarker);
+        family.password->SetWritePassword(kRefusedMarker);
+        family.password->Save();
+    }
+    report(5055);
+    return false;
+}
+
+bool CPwdChangeDlg::ChangeWritePassword(const std::string& oldWrite, const std::string& newWrite,
+                                        const std::string& repeat) {
+    if (newWrite != repeat) {
+        report(5046);
+        return false;
+    }
+    CKvrFamily& family = KvrFamily();
+    family.writePassword = MakePassword(oldWrite);
+    uint8_t reply[256];
+    const bool ok = KvrSendWriteCommand(family, driver_, PasswordChangeCommand(PasswordText(family.readPassword), newWrite), reply);
+    if (!ok) {
+        report(5044);
+        return false;
+    }
+    family.writePassword = MakePassword(newWrite);
+    if (Remember()) {
+        if (family.password) {
+            family.password->SetKeepWritePassword(true);
+            family.password->SetWritePassword(newWrite);
+            family.password->Save();
+        }
+    } else {
+        if (const CCfgDevice* device = g_pCurrentDevice.load())
+            fx::settings::deleteSecret(CPassword::kWriteKey, device->Download().GetGuidText());
+        if (family.password) family.password->SetKeepWritePassword(false);
+    }
+    return true;
 }

@@ -94,3 +94,27 @@ private:
 
 // Installs the password dialog as the password prompt and the two link windows into CCommunication.
 void InstallAccessDialogs();
+
+class CDevice;
+
+// Changes the read and/or write password of a KVR analyser through its driver (the family's write command).
+class CPwdChangeDlg : public QDialog {
+    Q_OBJECT
+public:
+    CPwdChangeDlg(CDevice& driver, QWidget* parent = nullptr);
+    bool Remember() const;
+
+public slots:
+    void accept() override; // OK: the changes; stays open on any refusal
+
+private:
+    bool ChangeReadPassword(const std::string& newRead, const std::string& repeat);
+    bool ChangeWritePassword(const std::string& oldWrite, const std::string& newWrite, const std::string& repeat);
+    void Enable(bool on);
+    CDevice& driver_;
+    QCheckBox* readSwitch_;
+    QCheckBox* writeSwitch_;
+    QCheckBox* remember_;
+    QLineEdit* fields_[6]; // read old, new, repeat; write old, new, repeat
+    QWidget* buttons_[2];
+};

@@ -106,3 +106,91 @@ TEST(LinkDialogs, TheConnectionWindowsCancel) {
     EXPECT_TRUE(dlg.Cancelled());
     EXPECT_FALSE(dlg.isVisible());
 }
+
+// The password change over a scripted KVR.
+#include "comms/shell/CResourceSource.h"
+#include "tests/comms/devices/kvr_bench.h"
+
+namespace {
+
+struct ScriptedPrompt {
+    std::deque<std::string> answers;
+    int asks = 0;
+    ScriptedPrompt() {
+        SetPasswordPrompt([this](int, bool&, std::string& entry) {
+            ++asks;
+            if (answers.empty()) return false;
+            entry = answers.front();
+            answers.pop_front();
+            return true;
+        });
+    }
+    ~ScriptedPrompt() { SetPasswordPrompt({}); }
+};
+
+void fill(CPwdChangeDlg& dlg, const char* name, const char* text) {
+    dlg.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
+}
+
+} // namespace
+
+TEST(CPwdChangeDlg, BothSwitchesOffCloseAsCancelled) {
+    kvrtest::Bench b;
+    kvrtest::TestKvr kvr;
+    CPwdChangeDlg dlg(kvr);
+    dlg.show();
+    shot(dlg, "CPwdChangeDlg.png");
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_TRUE(b.requests.empty());
+}
+
+TEST(CPwdChangeDlg, ReadAndWriteChangesSendTheirCommands) {
+    using kvrtest::frame;
+    kvrtest::TestKvr kvr;
+    {
+        // New and repeat differ: 5046, nothing sent, the dialog stays.
+        kvrtest::Bench b;
+        CPwdChangeDlg dlg(kvr);
+        dlg.findChild<QCheckBox*>(QStringLiteral("1209"))->setChecked(true);
+        fill(dlg, "1213", "1234");
+        fill(dlg, "1214", "1235");
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), 0);
+        ASSERT_EQ(b.messages.messages.size(), 1u);
+        EXPECT_EQ(b.messages.messages[0].text, GetResourceSource()->LoadText(5046));
+        EXPECT_TRUE(b.requests.empty());
+    }
+    {
+        // The read password: the current write password is asked, and goes in the field and the command.
+        kvrtest::Bench b;
+        ScriptedPrompt prompt;
+        prompt.answers = {"9999"};
+        b.replies = {frame("$07ACK")};
+        CPwdChangeDlg dlg(kvr);
+        dlg.findChild<QCheckBox*>(QStringLiteral("1209"))->setChecked(true);
+        fill(dlg, "1213", "1234");
+        fill(dlg, "1214", "1234");
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        ASSERT_EQ(b.requests.size(), 1u);
+        EXPECT_EQ(b.requests[0], frame("$079999WPS12349999"));
+        EXPECT_EQ(PasswordText(KvrFamily().readPassword), "1234");
+    }
+    {
+        // The write password, refused by the device: 5044 and the dialog stays, the current one cleared.
+        kvrtest::Bench b;
+        b.replies = {frame("$07ERR")};
+        CPwdChangeDlg dlg(kvr);
+        dlg.findChild<QCheckBox*>(QStringLiteral("1210"))->setChecked(true);
+        fill(dlg, "1220", "1111");
+        fill(dlg, "1224", "2222");
+        fill(dlg, "1228", "2222");
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), 0);
+        ASSERT_EQ(b.requests.size(), 1u);
+        EXPECT_EQ(b.requests[0], frame("$071111WPS59262222"));
+        EXPECT_EQ(b.messages.messages.back().text, GetResourceSource()->LoadText(5044));
+        EXPECT_EQ(KvrFamily().writePassword[0], 0);
+    }
+}
