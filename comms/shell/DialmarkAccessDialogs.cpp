@@ -8,11 +8,14 @@
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CHistoricFile.h"
 #include "comms/shell/CResourceSource.h"
+#include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
+#include <QRegularExpressionValidator>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -358,4 +361,94 @@ bool CPwdChangeDlg::ChangeWritePassword(const std::string& oldWrite, const std::
         if (family.password) family.password->SetKeepWritePassword(false);
     }
     return true;
+}
+
+void WaitKeepingWindows(int ms) {
+    QEventLoop loop;
+    fx::Timer timer;
+    timer.setSingleShot(true);
+    timer.onTimeout([&loop] { loop.quit(); });
+    timer.start(ms);
+    loop.exec();
+}
+
+namespace {
+
+QLineEdit* pinEdit(QWidget* parent, const char* name, int maxLength) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(maxLength);
+    e->setEchoMode(QLineEdit::Password);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    return e;
+}
+
+} // namespace
+
+CPinChangeDlg::CPinChangeDlg(CDevice& driver, QWidget* parent) : QDialog(parent), driver_(driver) {
+    setObjectName(QStringLiteral("CPinChangeDlg"));
+    setWindowTitle(text(497));
+    old_ = pinEdit(this, "1221", 4);
+    new_ = pinEdit(this, "1225", 4);
+    repeat_ = pinEdit(this, "1232", 4);
+    activate_ = new QCheckBox(text(501), this);
+    activate_->setObjectName(QStringLiteral("1217"));
+    auto* grid = new QGridLayout;
+    grid->addWidget(label(this, "1219", text(498)), 0, 0);
+    grid->addWidget(old_, 0, 1);
+    grid->addWidget(label(this, "1223", text(499)), 1, 0);
+    grid->addWidget(new_, 1, 1);
+    grid->addWidget(label(this, "1230", text(323)), 2, 0);
+    grid->addWidget(repeat_, 2, 1);
+    grid->addWidget(activate_, 3, 0, 1, 2);
+    progress_ = label(this, "1252", QString());
+    QFont bold(QStringLiteral("Arial"));
+    bold.setPixelSize(15);
+    bold.setBold(true);
+    progress_->setFont(bold);
+    progress_->hide();
+    auto* ok = button(this, "1", 208, 158);
+    auto* cancel = button(this, "2", 209, 150);
+    buttons_[0] = ok;
+    buttons_[1] = cancel;
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(grid);
+    outer->addWidget(progress_);
+    outer->addLayout(buttonRow(ok, cancel));
+}
+
+void CPinChangeDlg::accept() {
+    const std::string oldPin = orDefault(old_), newPin = orDefault(new_), repeat = orDefault(repeat_);
+    if (oldPin.size() != 4 || newPin.size() != 4) {
+        report(5060);
+        return;
+    }
+    if (newPin != repeat) {
+        report(5056);
+        return;
+    }
+    uint8_t reply[256] = {};
+    {
+        fx::messages::Busy busy;
+        if (!driver_.SendCommand(PinCommand(oldPin, newPin, activate_->isChecked()), reply, 7000) ||
+            std::string_view(reinterpret_cast<char*>(reply) + 3, 3) != "ACK") {
+            report(5047);
+            return;
+        }
+    }
+    for (QWidget* b : buttons_) b->setEnabled(false);
+    progress_->setText(text(327));
+    progress_->show();
+    for (int i = 0; i < 3; ++i) {
+        driver_.SendCommand("INI", reply, 7000);
+        if (i < 2) WaitKeepingWindows(1000);
+    }
+    {
+        fx::messages::Busy busy;
+        WaitKeepingWindows(kRestart_ms);
+    }
+    report(324);
+    QDialog::accept();
 }

@@ -118,3 +118,26 @@ private:
     QLineEdit* fields_[6]; // read old, new, repeat; write old, new, repeat
     QWidget* buttons_[2];
 };
+
+// Waits `ms` on the suite's clock with the window alive (an event loop that ends by an fx::Timer).
+void WaitKeepingWindows(int ms);
+
+// Changes the PIN of the analyser's SIM card, then waits while the analyser restarts its modem.
+class CPinChangeDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kRestart_ms = 180000;
+    CPinChangeDlg(CDevice& driver, QWidget* parent = nullptr);
+
+public slots:
+    void accept() override;
+
+private:
+    CDevice& driver_;
+    QLineEdit* old_;
+    QLineEdit* new_;
+    QLineEdit* repeat_;
+    QCheckBox* activate_;
+    QWidget* buttons_[2];
+    QLabel* progress_;
+};

@@ -194,3 +194,44 @@ TEST(CPwdChangeDlg, ReadAndWriteChangesSendTheirCommands) {
         EXPECT_EQ(KvrFamily().writePassword[0], 0);
     }
 }
+
+TEST(CPinChangeDlg, ChangesThePinThenWaitsForTheRestartOnTheClock) {
+    using kvrtest::frame;
+    kvrtest::TestKvr kvr;
+    {
+        kvrtest::Bench b;
+        b.replies = {frame("$07NAK")};
+        CPinChangeDlg dlg(kvr);
+        dlg.findChild<QLineEdit*>(QStringLiteral("1221"))->setText(QStringLiteral("1234"));
+        dlg.findChild<QLineEdit*>(QStringLiteral("1225"))->setText(QStringLiteral("4321"));
+        dlg.findChild<QLineEdit*>(QStringLiteral("1232"))->setText(QStringLiteral("4321"));
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), 0);
+        ASSERT_EQ(b.requests.size(), 1u);
+        EXPECT_EQ(b.requests[0], frame("$07WPI1234**** 4321**** 0"));
+        EXPECT_EQ(b.messages.messages.back().text, GetResourceSource()->LoadText(5047));
+    }
+    {
+        kvrtest::Bench b;
+        b.replies = {frame("$07ACK"), frame("$07ACK"), frame("$07ACK"), frame("$07ACK")};
+        CPinChangeDlg dlg(kvr);
+        auto* pin = dlg.findChild<QLineEdit*>(QStringLiteral("1225"));
+        QTest::keyClicks(pin, "4a3.21");
+        EXPECT_EQ(pin->text(), QStringLiteral("4321")); // digits only
+        dlg.findChild<QLineEdit*>(QStringLiteral("1232"))->setText(QStringLiteral("4321"));
+        dlg.findChild<QCheckBox*>(QStringLiteral("1217"))->setChecked(true);
+        // Time passes while the dialog waits: the test's clock, moved from the dialog's own event loop.
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { b.clock.advance(1000); });
+        ticker.start(0);
+        const int64_t start = b.clock.now_ms();
+        dlg.accept();
+        ticker.stop();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        ASSERT_EQ(b.requests.size(), 4u);
+        EXPECT_EQ(b.requests[0], frame("$07WPI5926**** 4321**** 1")); // the empty old PIN as the default
+        for (int i = 1; i < 4; ++i) EXPECT_EQ(b.requests[i], frame("$07INI"));
+        EXPECT_GE(b.clock.now_ms() - start, 2000 + CPinChangeDlg::kRestart_ms);
+        EXPECT_EQ(b.messages.messages.back().text, GetResourceSource()->LoadText(324));
+    }
+}
