@@ -8,12 +8,15 @@
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CHistoricFile.h"
 #include "comms/shell/CResourceSource.h"
+#include "comms/shell/DialmarkClock.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QTimeEdit>
 #include <QEventLoop>
 #include <QRegularExpressionValidator>
 #include <QGridLayout>
@@ -451,4 +454,203 @@ void CPinChangeDlg::accept() {
     }
     report(324);
     QDialog::accept();
+}
+
+namespace {
+
+const QDate kFirstDate(1987, 1, 1), kLastDate(2087, 12, 31);
+
+QDateEdit* dateEdit(QWidget* parent, const char* name) {
+    auto* e = new QDateEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setDateRange(kFirstDate, kLastDate);
+    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return e;
+}
+
+QTimeEdit* timeEdit(QWidget* parent, const char* name, const char* format) {
+    auto* e = new QTimeEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setDisplayFormat(QString::fromLatin1(format));
+    return e;
+}
+
+fx::datetime::Civil toCivil(const QDate& d, const QTime& t) {
+    return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
+}
+
+void showTime(QDateEdit* d, QTimeEdit* t, const std::optional<fx::datetime::Civil>& c) {
+    const fx::datetime::Civil v = c ? *c : DialmarkNow();
+    d->setDate(QDate(v.year, v.month, v.day));
+    t->setTime(QTime(v.hour, v.minute, v.second));
+}
+
+bool validDate(const QDate& d) { return d.isValid() && d.year() >= 1987 && d.year() <= 2087; }
+
+} // namespace
+
+CSendDateTimeDlg::CSendDateTimeDlg(CDevice& driver, bool withChangeDates, QWidget* parent)
+    : QDialog(parent), driver_(driver) {
+    setObjectName(QStringLiteral("CSendDateTimeDlg"));
+    setWindowTitle(text(349));
+    auto* clock = new QGroupBox(text(350), this);
+    clock->setObjectName(QStringLiteral("1161"));
+    date_ = dateEdit(clock, "1162");
+    time_ = timeEdit(clock, "1163", "HH:mm:ss");
+    auto* send = button(clock, "1164", 351, 189);
+    auto* pc = button(clock, "1165", 352, 188);
+    send->setDefault(true);
+    connect(send, &QPushButton::clicked, this, [this] { SendClock(false); });
+    connect(pc, &QPushButton::clicked, this, [this] { SendClock(true); });
+    auto* row = new QHBoxLayout(clock);
+    row->addWidget(date_);
+    row->addWidget(time_);
+    row->addWidget(send);
+    row->addWidget(pc);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(clock);
+    if (withChangeDates) {
+        auto* group = new QGroupBox(text(592), this);
+        group->setObjectName(QStringLiteral("1166"));
+        auto* grid = new QGridLayout(group);
+        static const char* switchNames[2] = {"1417", "1416"};
+        static const int switchTexts[2] = {597, 593};
+        static const char* dateNames[4] = {"1167", "1169", "1171", "1173"};
+        static const char* hourNames[4] = {"1168", "1170", "1172", "1174"};
+        static const char* labelNames[4] = {"1422", "1421", "1420", "1419"};
+        for (int y = 0; y < 2; ++y) {
+            switches_[y] = new QCheckBox(text(switchTexts[y]), group);
+            switches_[y]->setObjectName(QString::fromLatin1(switchNames[y]));
+            connect(switches_[y], &QCheckBox::toggled, this, [this] { UpdateGroups(); });
+            grid->addWidget(switches_[y], y * 3, 0, 1, 3);
+            for (int k = 0; k < 2; ++k) {
+                const int i = y * 2 + k;
+                grid->addWidget(label(group, labelNames[i], text(k == 0 ? 598 : 599)), y * 3 + 1 + k, 0);
+                dates_[i] = dateEdit(group, dateNames[i]);
+                hours_[i] = timeEdit(group, hourNames[i], "HH:00:00");
+                grid->addWidget(dates_[i], y * 3 + 1 + k, 1);
+                grid->addWidget(hours_[i], y * 3 + 1 + k, 2);
+            }
+        }
+        auto* sendDates = button(this, "3", 594, 304);
+        auto* readDates = button(this, "4", 595, 305);
+        connect(sendDates, &QPushButton::clicked, this, &CSendDateTimeDlg::SendChangeDates);
+        connect(readDates, &QPushButton::clicked, this, &CSendDateTimeDlg::ReadChangeDates);
+        outer->addWidget(group);
+        outer->addLayout(buttonRow(sendDates, readDates));
+        UpdateGroups();
+    }
+    auto* cancel = button(this, "2", 306, 150);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    outer->addLayout(buttonRow(cancel, nullptr));
+}
+
+void CSendDateTimeDlg::UpdateGroups() {
+    for (int y = 0; y < 2 && switches_[y]; ++y)
+        for (int k = 0; k < 2; ++k) {
+            dates_[y * 2 + k]->setEnabled(switches_[y]->isChecked());
+            hours_[y * 2 + k]->setEnabled(switches_[y]->isChecked());
+        }
+}
+
+void CSendDateTimeDlg::SetChangeDates(const ChangeDates& d) {
+    if (!switches_[0]) return;
+    const fx::datetime::Civil* times[4] = {&d.currentForward, &d.currentBack, &d.nextForward, &d.nextBack};
+    for (int i = 0; i < 4; ++i) {
+        const fx::datetime::Civil& c = *times[i];
+        const bool valid = QDate(c.year, c.month, c.day).isValid();
+        showTime(dates_[i], hours_[i], valid ? std::optional<fx::datetime::Civil>(c) : std::nullopt);
+    }
+    switches_[0]->setChecked(d.currentOn);
+    switches_[1]->setChecked(d.nextOn);
+    UpdateGroups();
+}
+
+ChangeDates CSendDateTimeDlg::CurrentChangeDates() const {
+    ChangeDates d;
+    if (!switches_[0]) return d;
+    fx::datetime::Civil* times[4] = {&d.currentForward, &d.currentBack, &d.nextForward, &d.nextBack};
+    for (int i = 0; i < 4; ++i) *times[i] = toCivil(dates_[i]->date(), QTime(hours_[i]->time().hour(), 0, 0));
+    d.currentOn = switches_[0]->isChecked();
+    d.nextOn = switches_[1]->isChecked();
+    return d;
+}
+
+void CSendDateTimeDlg::StoreChangeDates() {
+    if (store_) store_(CurrentChangeDates());
+}
+
+void CSendDateTimeDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (clockRead_) return;
+    clockRead_ = true;
+    ReadDeviceClock();
+}
+
+void CSendDateTimeDlg::ReadDeviceClock() {
+    fx::messages::Busy busy;
+    std::string text;
+    if (!driver_.GetDateTime(text)) report(5005);
+    showTime(date_, time_, DeviceTextToCivil(text, 88));
+}
+
+void CSendDateTimeDlg::SendClock(bool pcTime) {
+    fx::datetime::Civil t;
+    if (pcTime) {
+        t = DialmarkNow();
+    } else {
+        if (!validDate(date_->date())) {
+            report(5050);
+            return;
+        }
+        t = toCivil(date_->date(), time_->time());
+    }
+    bool ok;
+    {
+        fx::messages::Busy busy;
+        ok = driver_.SetDateTime(fx::datetime::OleDate::fromCivil(t), false);
+    }
+    report(ok ? 353 : 354);
+    if (ok) ReadDeviceClock();
+}
+
+void CSendDateTimeDlg::ReadChangeDates() {
+    if (!switches_[0]) return;
+    fx::messages::Busy busy;
+    for (int y = 0; y < 2; ++y) {
+        uint8_t reply[256] = {};
+        std::optional<fx::datetime::Civil> forward, back;
+        const bool answered = driver_.SendCommand(y == 0 ? "RCD" : "RCA", reply, 2000);
+        const int n = static_cast<int>(strnlen(reinterpret_cast<char*>(reply), sizeof reply));
+        if (!answered || !ParseChangeDates(reply, n, forward, back)) {
+            report(5005);
+            switches_[y]->setChecked(false);
+            if (y == 0) switches_[1]->setChecked(false);
+            break;
+        }
+        if (forward && back) {
+            showTime(dates_[y * 2], hours_[y * 2], forward);
+            showTime(dates_[y * 2 + 1], hours_[y * 2 + 1], back);
+            switches_[y]->setChecked(true);
+        } else {
+            switches_[y]->setChecked(false);
+        }
+        if (y == 1) StoreChangeDates();
+    }
+    UpdateGroups();
+}
+
+void CSendDateTimeDlg::SendChangeDates() {
+    if (!switches_[0]) return;
+    const ChangeDates d = CurrentChangeDates();
+    uint8_t reply[256];
+    fx::messages::Busy busy;
+    if (!driver_.SendCommand(ChangeDateCommand(false, d.currentOn, d.currentForward, d.currentBack), reply, 2000))
+        report(5005);
+    if (driver_.SendCommand(ChangeDateCommand(true, d.nextOn, d.nextForward, d.nextBack), reply, 2000)) {
+        StoreChangeDates();
+        report(600);
+    } else {
+        report(5005);
+    }
 }

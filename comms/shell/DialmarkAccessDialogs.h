@@ -7,7 +7,10 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <string>
+
+#include "platform/datetime.h"
 
 class QCheckBox;
 class QLabel;
@@ -140,4 +143,45 @@ private:
     QCheckBox* activate_;
     QWidget* buttons_[2];
     QLabel* progress_;
+};
+
+class QDateEdit;
+class QTimeEdit;
+
+// The summer/winter change dates of the current and the next year, as the KVR setup keeps them.
+struct ChangeDates {
+    bool currentOn = false, nextOn = false;
+    fx::datetime::Civil currentForward, currentBack, nextForward, nextBack;
+};
+
+// Shows the device clock and sets it to a chosen time or the PC's; with change dates, reads and sends the
+// summer/winter changes of the current and the next year.
+class CSendDateTimeDlg : public QDialog {
+    Q_OBJECT
+public:
+    CSendDateTimeDlg(CDevice& driver, bool withChangeDates, QWidget* parent = nullptr);
+    // The stored change dates (shown at start) and where the dialog stores what it read or sent.
+    void SetChangeDates(const ChangeDates& dates);
+    void OnStoreChangeDates(std::function<void(const ChangeDates&)> store) { store_ = std::move(store); }
+    ChangeDates CurrentChangeDates() const;
+
+    void ReadDeviceClock();
+    void SendClock(bool pcTime);     // buttons 1164 and 1165
+    void ReadChangeDates();          // button 4
+    void SendChangeDates();          // button 3
+
+protected:
+    void showEvent(QShowEvent* event) override; // the first show reads the device clock
+
+private:
+    void StoreChangeDates();
+    void UpdateGroups();
+    bool clockRead_ = false;
+    CDevice& driver_;
+    QDateEdit* date_;
+    QTimeEdit* time_;
+    QCheckBox* switches_[2] = {};
+    QDateEdit* dates_[4] = {};   // current forward, back; next forward, back
+    QTimeEdit* hours_[4] = {};
+    std::function<void(const ChangeDates&)> store_;
 };

@@ -14,6 +14,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QDateEdit>
+#include <QTimeEdit>
+
+#include <cstring>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -234,4 +239,78 @@ TEST(CPinChangeDlg, ChangesThePinThenWaitsForTheRestartOnTheClock) {
         EXPECT_GE(b.clock.now_ms() - start, 2000 + CPinChangeDlg::kRestart_ms);
         EXPECT_EQ(b.messages.messages.back().text, GetResourceSource()->LoadText(324));
     }
+}
+
+namespace {
+
+// A driver that answers commands from a table and records them.
+struct TableDriver : CDevice {
+    std::map<std::string, std::string> answers; // by the command's first three letters; missing: no answer
+    std::vector<std::string> sent;
+    std::string clock = "15/06/26 10:20:30";
+    bool SendCommand(std::string_view c, uint8_t* reply, int) override {
+        sent.emplace_back(c);
+        auto it = answers.find(std::string(c.substr(0, 3)));
+        reply[0] = 0;
+        if (it == answers.end()) return false;
+        std::memcpy(reply, it->second.c_str(), it->second.size() + 1);
+        return true;
+    }
+    bool GetDateTime(std::string& t) override {
+        t = clock;
+        return !clock.empty();
+    }
+};
+
+} // namespace
+
+TEST(CSendDateTimeDlg, ChangeDatesGoOutInTheDeviceLayout) {
+    fx::messages::Recorder messages(fx::messages::Answer::Ok);
+    TableDriver driver;
+    driver.answers = {{"WCD", "$07ACK"}, {"WCA", "$07ACK"}};
+    CSendDateTimeDlg dlg(driver, true);
+    int stored = 0;
+    dlg.OnStoreChangeDates([&](const ChangeDates&) { ++stored; });
+    dlg.SendChangeDates();
+    ASSERT_EQ(driver.sent.size(), 2u);
+    EXPECT_EQ(driver.sent[0], "WCD00/00/00 00:00:00 0000 00/00/00 00:00:00 0000");
+    EXPECT_EQ(driver.sent[1], "WCA00/00/00 00:00:00 0000 00/00/00 00:00:00 0000");
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(messages.messages.back().text, GetResourceSource()->LoadText(600));
+
+    ChangeDates d;
+    d.currentOn = true;
+    d.currentForward = {2026, 3, 29, 2, 0, 0};
+    d.currentBack = {2026, 10, 25, 3, 0, 0};
+    dlg.SetChangeDates(d);
+    driver.sent.clear();
+    dlg.SendChangeDates();
+    EXPECT_EQ(driver.sent.at(0), "WCD29/03/26 02:00:00 0E10 25/10/26 03:00:00 F1F0");
+    dlg.show();
+    shot(dlg, "CSendDateTimeDlg.png");
+}
+
+TEST(CSendDateTimeDlg, ReadingChangeDatesAndTheClock) {
+    fx::messages::Recorder messages(fx::messages::Answer::Ok);
+    TableDriver driver;
+    driver.answers = {{"RCD", "$07" "29/03/26 02:00:00 0E10 25/10/26 03:00:00 F1F04B\n"},
+                      {"RCA", "$07" "28/03/27 02:00:00 0E10"}};
+    CSendDateTimeDlg dlg(driver, true);
+    dlg.ReadChangeDates();
+    auto* current = dlg.findChild<QCheckBox*>(QStringLiteral("1417"));
+    auto* next = dlg.findChild<QCheckBox*>(QStringLiteral("1416"));
+    EXPECT_TRUE(current->isChecked());
+    EXPECT_FALSE(next->isChecked()); // the short reply is refused
+    EXPECT_EQ(messages.messages.back().text, GetResourceSource()->LoadText(5005));
+    EXPECT_EQ(dlg.findChild<QDateEdit*>(QStringLiteral("1169"))->date(), QDate(2026, 10, 25));
+    EXPECT_FALSE(dlg.findChild<QDateEdit*>(QStringLiteral("1171"))->isEnabled());
+
+    dlg.ReadDeviceClock();
+    EXPECT_EQ(dlg.findChild<QDateEdit*>(QStringLiteral("1162"))->date(), QDate(2026, 6, 15));
+    EXPECT_EQ(dlg.findChild<QTimeEdit*>(QStringLiteral("1163"))->time(), QTime(10, 20, 30));
+    driver.clock.clear();
+    messages.messages.clear();
+    dlg.ReadDeviceClock();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, GetResourceSource()->LoadText(5005));
 }
