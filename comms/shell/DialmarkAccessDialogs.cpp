@@ -654,3 +654,64 @@ void CSendDateTimeDlg::SendChangeDates() {
         report(5005);
     }
 }
+
+CSelectDateTimeDlg::CSelectDateTimeDlg(CDevice& driver, const std::string& localPath, const std::string& deviceFile,
+                                       QWidget* parent)
+    : QDialog(parent), driver_(driver), localPath_(localPath.substr(0, 255)), deviceFile_(deviceFile.substr(0, 255)) {
+    setObjectName(QStringLiteral("CSelectDateTimeDlg"));
+    setWindowTitle(text(303));
+    auto* group = new QGroupBox(text(341), this);
+    group->setObjectName(QStringLiteral("1155"));
+    fromDate_ = dateEdit(group, "1136");
+    fromTime_ = timeEdit(group, "1132", "HH:mm:ss");
+    toDate_ = dateEdit(group, "1139");
+    toTime_ = timeEdit(group, "1134", "HH:mm:ss");
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(label(group, "1137", text(304)), 0, 0);
+    grid->addWidget(fromDate_, 0, 1);
+    grid->addWidget(fromTime_, 0, 2);
+    grid->addWidget(label(group, "1138", text(305)), 1, 0);
+    grid->addWidget(toDate_, 1, 1);
+    grid->addWidget(toTime_, 1, 2);
+    auto* ok = button(this, "1", 208, 158);
+    auto* cancel = button(this, "2", 209, 150);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(group);
+    outer->addLayout(buttonRow(ok, cancel));
+    // The file's own span; without an answer the pickers keep their defaults.
+    uint8_t reply[256] = {};
+    if (driver_.SendCommand("DIF" + deviceFile_, reply, 2000)) {
+        std::optional<fx::datetime::Civil> first, last;
+        if (ParseDifReply(reply, static_cast<int>(strnlen(reinterpret_cast<char*>(reply), sizeof reply)), first, last)) {
+            showTime(fromDate_, fromTime_, first);
+            showTime(toDate_, toTime_, last);
+        }
+    }
+}
+
+void CSelectDateTimeDlg::accept() {
+    for (QDateEdit* d : {fromDate_, toDate_})
+        if (!validDate(d->date())) {
+            report(5050);
+            return;
+        }
+    const std::string period =
+        PeriodText(toCivil(fromDate_->date(), fromTime_->time()), toCivil(toDate_->date(), toTime_->time()));
+    if (Download(localPath_, deviceFile_, period, newest_)) QDialog::accept();
+}
+
+bool CSelectDateTimeDlg::Download(const std::string& localPath, const std::string& deviceFile, const std::string& period,
+                                  std::string& newest) {
+    if (!driver_.DownloadFileFrom(localPath, deviceFile, period, newest, true)) return false;
+    const std::string companion = MrxcCompanionFile(deviceFile);
+    if (!companion.empty()) {
+        const std::string localCompanion = MrxcCompanionFile(localPath);
+        std::string ignored;
+        driver_.DownloadFileFrom(localCompanion.empty() ? localPath + "." + companion.substr(companion.size() - 3)
+                                                        : localCompanion,
+                                 companion, period, ignored, true);
+    }
+    return true;
+}

@@ -185,3 +185,26 @@ private:
     QTimeEdit* hours_[4] = {};
     std::function<void(const ChangeDates&)> store_;
 };
+
+// The period of a partial download, proposed from the device file's own first and last records ("DIF"), and
+// the download itself (with the companion file of an MRXC record file).
+class CSelectDateTimeDlg : public QDialog {
+    Q_OBJECT
+public:
+    CSelectDateTimeDlg(CDevice& driver, const std::string& localPath, const std::string& deviceFile,
+                       QWidget* parent = nullptr);
+    bool Download(const std::string& localPath, const std::string& deviceFile, const std::string& period,
+                  std::string& newest);
+    std::string Newest() const { return newest_; }
+
+public slots:
+    void accept() override;
+
+private:
+    CDevice& driver_;
+    std::string localPath_, deviceFile_, newest_;
+    QDateEdit* fromDate_;
+    QTimeEdit* fromTime_;
+    QDateEdit* toDate_;
+    QTimeEdit* toTime_;
+};

@@ -314,3 +314,41 @@ TEST(CSendDateTimeDlg, ReadingChangeDatesAndTheClock) {
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text, GetResourceSource()->LoadText(5005));
 }
+
+namespace {
+
+struct DownloadDriver : TableDriver {
+    std::vector<std::string> downloads; // "local|device|period"
+    bool DownloadFileFrom(const std::string& local, const std::string& device, const std::string& from,
+                          std::string& newest, bool) override {
+        downloads.push_back(local + "|" + device + "|" + from);
+        newest = "15/03/25 13:20:30";
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(CSelectDateTimeDlg, ProposesTheFileSpanAndDownloadsThePeriodWithTheCompanion) {
+    fx::messages::Recorder messages(fx::messages::Answer::Ok);
+    DownloadDriver driver;
+    driver.answers = {{"DIF", "$07A0000001.MXE" "01/02/25 00:10:00" "15/03/25 13:20:30" "9C\n"}};
+    CSelectDateTimeDlg dlg(driver, "/tmp/x/a0000001.mxe", "A0000001.MXE");
+    EXPECT_EQ(driver.sent.at(0), "DIFA0000001.MXE");
+    EXPECT_EQ(dlg.findChild<QDateEdit*>(QStringLiteral("1136"))->date(), QDate(2025, 2, 1));
+    EXPECT_EQ(dlg.findChild<QTimeEdit*>(QStringLiteral("1134"))->time(), QTime(13, 20, 30));
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    ASSERT_EQ(driver.downloads.size(), 2u);
+    EXPECT_EQ(driver.downloads[0], "/tmp/x/a0000001.mxe|A0000001.MXE|01/02/25 00:10:0015/03/25 13:20:30");
+    EXPECT_EQ(driver.downloads[1], "/tmp/x/a0000001.mxp|A0000001.MXP|01/02/25 00:10:0015/03/25 13:20:30");
+    dlg.show();
+    shot(dlg, "CSelectDateTimeDlg.png");
+
+    // Without a "DIF" answer the pickers keep their defaults and OK still works.
+    DownloadDriver silent;
+    CSelectDateTimeDlg plain(silent, "/tmp/x/s.std", "STD-PROG.STD");
+    plain.accept();
+    EXPECT_EQ(plain.result(), QDialog::Accepted);
+    EXPECT_EQ(silent.downloads.size(), 1u);
+}
