@@ -422,25 +422,34 @@ CPinChangeDlg::CPinChangeDlg(CDevice& driver, QWidget* parent) : QDialog(parent)
     outer->addLayout(buttonRow(ok, cancel));
 }
 
-void CPinChangeDlg::accept() {
-    const std::string oldPin = orDefault(old_), newPin = orDefault(new_), repeat = orDefault(repeat_);
+bool CPinChangeDlg::CheckFields(std::string& oldPin, std::string& newPin) {
+    oldPin = orDefault(old_);
+    newPin = orDefault(new_);
     if (oldPin.size() != 4 || newPin.size() != 4) {
         report(5060);
-        return;
+        return false;
     }
-    if (newPin != repeat) {
+    if (newPin != orDefault(repeat_)) {
         report(5056);
-        return;
+        return false;
     }
+    return true;
+}
+
+bool CPinChangeDlg::SendPin(const std::string& oldPin, const std::string& newPin) {
     uint8_t reply[256] = {};
-    {
-        fx::messages::Busy busy;
-        if (!driver_.SendCommand(PinCommand(oldPin, newPin, activate_->isChecked()), reply, 7000) ||
-            std::string_view(reinterpret_cast<char*>(reply) + 3, 3) != "ACK") {
-            report(5047);
-            return;
-        }
-    }
+    fx::messages::Busy busy;
+    if (driver_.SendCommand(PinCommand(oldPin, newPin, activate_->isChecked()), reply, 7000) &&
+        std::string_view(reinterpret_cast<char*>(reply) + 3, 3) == "ACK")
+        return true;
+    report(5047);
+    return false;
+}
+
+void CPinChangeDlg::accept() {
+    std::string oldPin, newPin;
+    if (!CheckFields(oldPin, newPin) || !SendPin(oldPin, newPin)) return;
+    uint8_t reply[256] = {};
     for (QWidget* b : buttons_) b->setEnabled(false);
     progress_->setText(text(327));
     progress_->show();
@@ -712,6 +721,101 @@ bool CSelectDateTimeDlg::Download(const std::string& localPath, const std::strin
         driver_.DownloadFileFrom(localCompanion.empty() ? localPath + "." + companion.substr(companion.size() - 3)
                                                         : localCompanion,
                                  companion, period, ignored, true);
+    }
+    return true;
+}
+
+CPinChange232Dlg::CPinChange232Dlg(CDevice& driver, QWidget* parent) : CPinChangeDlg(driver, parent) {
+    setObjectName(QStringLiteral("CPinChange232Dlg"));
+    newSim_ = new QCheckBox(text(325), this);
+    newSim_->setObjectName(QStringLiteral("1218"));
+    puk_ = pinEdit(this, "1229", 8);
+    auto* pukLabel = label(this, "1227", text(500));
+    puk_->setEnabled(false);
+    pukLabel->setEnabled(false);
+    connect(newSim_, &QCheckBox::toggled, this, [this, pukLabel](bool on) {
+        puk_->setEnabled(on);
+        pukLabel->setEnabled(on);
+        old_->setEnabled(!on);
+    });
+    auto* row = new QHBoxLayout;
+    row->addWidget(pukLabel);
+    row->addWidget(puk_);
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    outer->insertWidget(1, newSim_);
+    outer->insertLayout(2, row);
+}
+
+void CPinChange232Dlg::accept() {
+    std::string oldPin, newPin;
+    if (!CheckFields(oldPin, newPin)) return;
+    if (newSim_->isChecked()) {
+        const std::string puk = puk_->text().toStdString();
+        if (puk.empty()) {
+            report(5058);
+            return;
+        }
+        if (puk.size() != 8) {
+            report(5059);
+            return;
+        }
+        uint8_t reply[256];
+        fx::messages::Busy busy;
+        if (!driver_.SendCommand("WFIFF", reply, 7000) || !driver_.SendCommand(PukCommand(puk), reply, 7000)) {
+            report(5005);
+            return;
+        }
+        oldPin = newPin;
+    }
+    if (!SendPin(oldPin, newPin)) return;
+    if (Restart()) QDialog::accept();
+}
+
+bool CPinChange232Dlg::Restart() {
+    for (QWidget* b : buttons_) b->setEnabled(false);
+    progress_->setText(text(newSim_->isChecked() ? 326 : 329));
+    progress_->show();
+    uint8_t reply[256];
+    driver_.SendCommand("INI", reply, 7000);
+    // The analyser answers on address 00 while it boots: first until it answers, then until it has gone quiet.
+    auto bounded = [](const std::function<bool()>& done, int pause_ms) {
+        const int64_t due = fx::clock::now_ms() + kDeviceWait_ms;
+        while (!done()) {
+            if (fx::clock::now_ms() >= due) return false;
+            if (pause_ms > 0) WaitKeepingWindows(pause_ms);
+        }
+        return true;
+    };
+    bool ok;
+    {
+        CCfgDevice* device = g_pCurrentDevice.load();
+        const int address = device ? device->GetAddress() : 0;
+        if (device) device->SetAddress(0);
+        ok = bounded([&] { return driver_.SendCommand("BOOTVER", reply, 500); }, 0) &&
+             bounded([&] { return !driver_.SendCommand("BOOTVER", reply, 500); }, 0);
+        if (device) device->SetAddress(address);
+    }
+    if (ok) {
+        progress_->setText(text(327));
+        fx::messages::Busy busy;
+        WaitKeepingWindows(kRestart_ms);
+        progress_->hide();
+        fx::messages::show(text(328).toStdString(), text(207).toStdString());
+        ok = bounded([&] { return driver_.SendCommand("VER", reply, 7000); }, 1000);
+    }
+    progress_->hide();
+    if (!ok) {
+        report(5005); // the analyser did not come back in time
+        return true;
+    }
+    if (driver_.SendCommand("RTE", reply, 7000)) {
+        const int code = (reply[3] >= '0' && reply[3] <= '9' && reply[4] >= '0' && reply[4] <= '9')
+                             ? (reply[3] - '0') * 10 + (reply[4] - '0')
+                             : -1;
+        if (const int id = RteMessageText(code))
+            report(id);
+        else
+            ReportMessage(GetResourceSource()->LoadText(5047) + " (" + std::to_string(code) + ")");
     }
     return true;
 }

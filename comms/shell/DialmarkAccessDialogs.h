@@ -135,7 +135,11 @@ public:
 public slots:
     void accept() override;
 
-private:
+protected:
+    // Step 1 of OK: the lengths and the repeat; false after its message.
+    bool CheckFields(std::string& oldPin, std::string& newPin);
+    // "WPI"; false after message 5047 unless the device acknowledged.
+    bool SendPin(const std::string& oldPin, const std::string& newPin);
     CDevice& driver_;
     QLineEdit* old_;
     QLineEdit* new_;
@@ -143,6 +147,23 @@ private:
     QCheckBox* activate_;
     QWidget* buttons_[2];
     QLabel* progress_;
+};
+
+// The PIN change over the analyser's serial port: also unblocks a new SIM with its PUK, then follows the
+// analyser through its restart. Every wait for the analyser is bounded by kDeviceWait_ms on the suite's clock.
+class CPinChange232Dlg : public CPinChangeDlg {
+    Q_OBJECT
+public:
+    static constexpr int kDeviceWait_ms = 300000;
+    CPinChange232Dlg(CDevice& driver, QWidget* parent = nullptr);
+
+public slots:
+    void accept() override;
+
+private:
+    bool Restart();
+    QCheckBox* newSim_;
+    QLineEdit* puk_;
 };
 
 class QDateEdit;

@@ -352,3 +352,72 @@ TEST(CSelectDateTimeDlg, ProposesTheFileSpanAndDownloadsThePeriodWithTheCompanio
     EXPECT_EQ(plain.result(), QDialog::Accepted);
     EXPECT_EQ(silent.downloads.size(), 1u);
 }
+
+namespace {
+
+// The analyser through its restart: BOOTVER answers `bootAnswers` times, then stays silent; every silent
+// request costs its time-out on the manual clock.
+struct RestartingDriver : TableDriver {
+    fx::clock::Manual* clock = nullptr;
+    int bootAnswers = 2;
+    bool SendCommand(std::string_view c, uint8_t* reply, int timeout_ms) override {
+        if (c == "BOOTVER") {
+            sent.emplace_back(c);
+            const bool answers = bootAnswers-- > 0;
+            if (!answers) clock->advance(timeout_ms);
+            return answers;
+        }
+        const bool ok = TableDriver::SendCommand(c, reply, timeout_ms);
+        if (!ok) clock->advance(timeout_ms);
+        return ok;
+    }
+};
+
+} // namespace
+
+TEST(CPinChange232Dlg, APukOfSevenDigitsSendsNothing) {
+    fx::messages::Recorder messages(fx::messages::Answer::Ok);
+    RestartingDriver driver;
+    CPinChange232Dlg dlg(driver);
+    dlg.findChild<QCheckBox*>(QStringLiteral("1218"))->setChecked(true);
+    EXPECT_FALSE(dlg.findChild<QLineEdit*>(QStringLiteral("1221"))->isEnabled());
+    dlg.findChild<QLineEdit*>(QStringLiteral("1229"))->setText(QStringLiteral("1234567"));
+    dlg.accept();
+    EXPECT_TRUE(driver.sent.empty());
+    EXPECT_EQ(messages.messages.back().text, GetResourceSource()->LoadText(5059));
+}
+
+TEST(CPinChange232Dlg, ANewSimIsUnblockedAndFollowedThroughItsRestart) {
+    for (const char* rte : {"$0703", "$0739"}) {
+        fx::clock::Manual clock;
+        fx::messages::Recorder messages(fx::messages::Answer::Ok);
+        RestartingDriver driver;
+        driver.clock = &clock;
+        driver.answers = {{"WFI", "$07ACK"}, {"WPU", "$07ACK"}, {"WPI", "$07ACK"}, {"INI", "$07ACK"},
+                          {"VER", "$07V12"}, {"RTE", rte}};
+        CCfgDevice device(0);
+        device.SetAddress(7);
+        g_pCurrentDevice = &device;
+        CPinChange232Dlg dlg(driver);
+        dlg.findChild<QCheckBox*>(QStringLiteral("1218"))->setChecked(true);
+        dlg.findChild<QLineEdit*>(QStringLiteral("1229"))->setText(QStringLiteral("12345678"));
+        dlg.findChild<QLineEdit*>(QStringLiteral("1225"))->setText(QStringLiteral("4321"));
+        dlg.findChild<QLineEdit*>(QStringLiteral("1232"))->setText(QStringLiteral("4321"));
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { clock.advance(1000); });
+        ticker.start(0);
+        dlg.accept();
+        ticker.stop();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        const std::vector<std::string> expected = {"WFIFF", "WPU12345678", "WPI4321**** 4321**** 0", "INI",
+                                                   "BOOTVER", "BOOTVER", "BOOTVER", "VER", "RTE"};
+        EXPECT_EQ(driver.sent, expected);
+        EXPECT_EQ(device.GetAddress(), 7); // put back after the boot
+        const std::string last = messages.messages.back().text;
+        if (std::string(rte) == "$0703")
+            EXPECT_EQ(last, GetResourceSource()->LoadText(5063));
+        else
+            EXPECT_NE(last.find("(39)"), std::string::npos) << last;
+        g_pCurrentDevice = nullptr;
+    }
+}
