@@ -60,6 +60,16 @@ void civilFromDays(int64_t z, Civil& c) {
     c.year = static_cast<int>(yoe + era * 400 + (c.month <= 2));
 }
 
+} // namespace
+
+Civil civilFromDays(int64_t z) {
+    Civil c;
+    civilFromDays(z, c);
+    return c;
+}
+
+namespace {
+
 constexpr int64_t kOleEpoch = -25569; // 1899-12-30 in days since 1970-01-01
 
 bool isCalendarDate(int y, int m, int d) {

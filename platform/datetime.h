@@ -44,5 +44,7 @@ FX_EXPORT std::string timeText(int hour, int minute, int second, int millisecond
 // Days from 1970-01-01 of a date of the proleptic Gregorian calendar (month 1 to 12; the day is counted as it
 // stands, so day 0 is the last day of the month before).
 FX_EXPORT int64_t daysFromCivil(int64_t year, int month, int day);
+// The date of a day count from 1970-01-01 (the time fields are 0).
+FX_EXPORT Civil civilFromDays(int64_t days);
 
 } // namespace fx::datetime

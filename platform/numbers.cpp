@@ -1,5 +1,8 @@
 #include "platform/numbers.h"
 
+#include <QLocale>
+#include <QString>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -166,6 +169,11 @@ double leadingDouble(std::string_view text, char decimalSeparator) {
         return big ? (negative ? -HUGE_VAL : HUGE_VAL) : 0.0;
     }
     return r.ec == std::errc() ? v : 0.0;
+}
+
+char userDecimalSeparator() {
+    const QString punto = QLocale().decimalPoint();
+    return punto.size() == 1 && punto[0].unicode() < 0x80 ? char(punto[0].unicode()) : '.';
 }
 
 } // namespace fx::numbers

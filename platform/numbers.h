@@ -34,4 +34,7 @@ FX_EXPORT std::optional<double> parseDouble(std::string_view text, char decimalS
 FX_EXPORT int32_t leadingInt(std::string_view text);
 FX_EXPORT double leadingDouble(std::string_view text, char decimalSeparator = '.');
 
+// The user's decimal separator (the default QLocale's), for numbers shown as text; '.' when it is not one byte.
+FX_EXPORT char userDecimalSeparator();
+
 } // namespace fx::numbers

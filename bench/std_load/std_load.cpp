@@ -4,12 +4,19 @@
 // once into the build folder. A second file holds 100 000 of its records in reverse time order.
 #include "bench/support/benchhome.h"
 #include "drivers/common/filebytes.h"
+#include "drivers/std/catalogue/TFileGenSTD.h"
+#include "drivers/std/plugin/TDFicheroSTD.h"
 #include "drivers/std/reader/TFileSTD.h"
+#include "drivers/std/reader/stdlayout.h"
+#include "framework/values/Comando.h"
+#include "framework/values/TValor.h"
+#include "framework/values/TValorMultiple.h"
 #include "tools/stdgen/stdgen.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +147,110 @@ void BM_SeriesOfOneVariable(benchmark::State& state) {
     state.counters["records"] = f.DameNumeroRegistros();
 }
 
+// Load (10000) plus one recorded series (10001, phase 1 voltage) through the driver object, against the numpy
+// peer doing the same work on the same file in the same run (np.fromfile with one structured big-endian dtype,
+// the record checks, one scaled series); and the load against reading the same bytes into warm memory.
+// Each side's best of five runs.
+double ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+const char* formatoNumpy(fx::stdfile::Clase c) {
+    switch (c) {
+    case fx::stdfile::Clase::Corto: return ">i2";
+    case fx::stdfile::Clase::CortoSinSigno: return ">u2";
+    case fx::stdfile::Clase::Entero: return ">i4";
+    case fx::stdfile::Clase::EnteroSinSigno: return ">u4";
+    default: return nullptr;
+    }
+}
+
+void BM_LoadAndSeriesAgainstNumpy(benchmark::State& state) {
+    using reloj = std::chrono::steady_clock;
+    constexpr int kVueltas = 5;
+    double cargaMs = 1e300, totalMs = 1e300, calienteMs = 1e300;
+    double primero = 0;
+    int registros = 0;
+    for (auto _ : state) {
+        for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
+            const auto t0 = reloj::now();
+            fx::rekord::TDFicheroSTD d(nullptr);
+            Comando carga(10000);
+            const TValor texto(kAnyo.c_str(), 1, static_cast<int>(kAnyo.size() + 1), TIPO_TEXTO);
+            carga.EntrarParam(&texto);
+            TValorMultiple nada;
+            d.ProgCom(&carga, &nada, 0, nullptr);
+            const auto t1 = reloj::now();
+            const TFileGenSTD* g = d.DameGenerador();
+            if (!g) {
+                state.SkipWithError("the recording does not load");
+                return;
+            }
+            const int32_t pagina = g->DamePagina(0), variable = g->DameVariable(0, 4);
+            const TValor p(&pagina, 4, 1, TIPO_ENTERO), v(&variable, 4, 1, TIPO_ENTERO);
+            Comando c(10001);
+            c.EntrarParam(&p);
+            c.EntrarParam(&v);
+            TValorMultiple serie;
+            d.ProgCom(&c, &serie, 0, nullptr);
+            const auto t2 = reloj::now();
+            cargaMs = std::min(cargaMs, ms(t1 - t0));
+            totalMs = std::min(totalMs, ms(t2 - t0));
+            registros = g->Fichero().DameNumeroRegistros();
+            if (serie.ObtNumArrays() > 0) {
+                serie.Posicionar(0);
+                primero = serie.DameDouble(0);
+            }
+        }
+        // The same bytes into memory already touched.
+        fx::filebase::OpenError e;
+        auto f = fx::filebase::InputFile::open(kAnyo, e);
+        std::vector<uint8_t> caliente(f.size());
+        for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
+            const auto t0 = reloj::now();
+            f.readAt(0, caliente.data(), caliente.size());
+            calienteMs = std::min(calienteMs, ms(reloj::now() - t0));
+        }
+    }
+
+    // The peer reads the value the series comes from, scaled as the driver scaled it.
+    TFileSTD f(0, kAnyo);
+    f.Cargar(kAnyo);
+    const TRegSTD& r0 = *f.DameRegistros().begin();
+    const fx::stdfile::Disposicion& dis = *r0.DameDisposicion();
+    const int indice = f.BuscarDescriptor(4, -1, true);
+    const char* formato = indice >= 0 ? formatoNumpy(dis.campos[size_t(indice)].clase) : nullptr;
+    const double crudo = indice >= 0 ? r0.DameDouble(indice) : 0;
+    if (!formato || dis.tiempo < 0 || crudo == 0) {
+        state.SkipWithError("the peer cannot read this layout");
+        return;
+    }
+    char orden[1024];
+    std::snprintf(orden, sizeof orden, "/usr/bin/python3 %s %s %d %d %u %u '%s' %.17g %d", FXBENCH_PEER_NUMPY,
+                  kAnyo.c_str(), f.DameSizeCabecera(), f.DameSizeRegistro(0), dis.campos[size_t(dis.tiempo)].offset,
+                  dis.campos[size_t(indice)].offset, formato, primero / crudo, kVueltas);
+    double numpyMs = 0;
+    int kept = 0;
+    if (FILE* tubo = ::popen(orden, "r")) {
+        if (std::fscanf(tubo, "%lf %d", &numpyMs, &kept) != 2)
+            numpyMs = 0;
+        ::pclose(tubo);
+    }
+    if (numpyMs <= 0) {
+        state.SkipWithError("the numpy peer did not run (python3-numpy on /usr/bin/python3)");
+        return;
+    }
+    state.counters["project_ms"] = totalMs;
+    state.counters["numpy_ms"] = numpyMs;
+    state.counters["ratio_to_numpy"] = totalMs / numpyMs;
+    state.counters["load_ms"] = cargaMs;
+    state.counters["warm_read_ms"] = calienteMs;
+    state.counters["load_to_warm_read"] = cargaMs / calienteMs;
+    state.counters["records"] = registros;
+    state.counters["peer_records"] = kept;
+    std::printf("load+series: project %.1f ms, numpy %.1f ms, ratio %.2f; load %.1f ms, warm read %.1f ms, ratio %.2f\n",
+                totalMs, numpyMs, totalMs / numpyMs, cargaMs, calienteMs, cargaMs / calienteMs);
+}
+
+BENCHMARK(BM_LoadAndSeriesAgainstNumpy)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadPageCache)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadYear)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadReversed100k)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,6 +1,5 @@
 #include "drivers/common/TDFichero.h"
 
-
 #include "drivers/common/TFileGen.h"
 #include "drivers/common/TFileMem.h"
 #include "framework/values/TTablaLogica.h"
@@ -64,9 +63,9 @@ void TDFichero::RecuperarVariables() {
         SetDescripcion(descripcionGuardada_.c_str());
     if (Alias() != aliasGuardado_)
         SetAlias(aliasGuardado_.c_str());
-    TFileGen* g = Generador();
-    if (TFileMem* f = g ? g->DameFichero() : nullptr)
-        f->ModNombre(nombreGuardado_);
+    // A restore point taken without a file holds no name to go back to.
+    if (!nombreGuardado_.empty())
+        ModNombre(nombreGuardado_.c_str());
 }
 
 void TDFichero::SetComandos(int boton, int* hecho) {
@@ -125,16 +124,20 @@ int TDFichero::GetProperty(int pagina, int propiedad, int* valor) {
 }
 
 int TDFichero::GenerarTablas(TTablaLogica* tabla) {
+    ConstruirTablas(tabla);
+    return 0;
+}
+
+void TDFichero::ConstruirTablas(const TTablaLogica* tabla) {
     VaciarTablas();
     comandos_ = std::make_unique<TablaComandosFichero>(textos_);
     TablaComandos = comandos_.get();
     if (!tabla)
-        return 0;
+        return;
     for (int i = 0; i < tabla->NumPaginas; ++i) {
         const TablaFichero pagina(*tabla, i);
         AddTabla(&pagina);
     }
-    return 0;
 }
 
 void TDFichero::VaciarTablas() {

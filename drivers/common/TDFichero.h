@@ -53,8 +53,10 @@ public:
 
     // The command page and one property page per logical page, replacing any earlier ones.
     int GenerarTablas(TTablaLogica* tabla) override;
+    void ConstruirTablas(const TTablaLogica* tabla);
 
-    // The restore point's file name (empty when it was taken without a file).
+    // The restore point's file name (empty when it was taken without a file, and then going back leaves the
+    // loaded file's own name alone).
     const std::string& DameNombre() const { return nombreGuardado_; }
     // Gives the loaded file another name (nothing is read again); nothing without a file.
     void ModNombre(const char* nombre);

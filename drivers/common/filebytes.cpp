@@ -1,8 +1,10 @@
 #include "drivers/common/filebytes.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -25,7 +27,34 @@ OpenError classify(int err) {
         return OpenError::NotFound;
     }
 }
+constexpr size_t kHugePage = size_t(2) << 20; // [bytes]
+
+// A large file is read into memory of 2 MiB pages: a year's recording is otherwise tens of thousands of page
+// faults, about half the time of its load. Null when the mapping cannot be had.
+uint8_t* mapHuge(size_t n, size_t& mapped) {
+    const size_t len = (n + kHugePage - 1) / kHugePage * kHugePage;
+    void* raw = ::mmap(nullptr, len + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    // Trim to a 2 MiB boundary, so that every page of the block can be a huge one.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start)
+        ::munmap(raw, aligned - start);
+    if (const size_t tail = kHugePage - (aligned - start))
+        ::munmap(reinterpret_cast<void*>(aligned + len), tail);
+    ::madvise(reinterpret_cast<void*>(aligned), len, MADV_HUGEPAGE);
+    mapped = len;
+    return reinterpret_cast<uint8_t*>(aligned);
+}
 } // namespace
+
+void BytesRelease::operator()(uint8_t* p) const {
+    if (mapped)
+        ::munmap(p, mapped);
+    else
+        delete[] p;
+}
 
 InputFile::~InputFile() { close(); }
 
@@ -79,9 +108,15 @@ bool InputFile::readAll(Bytes& out) {
     out.size = 0;
     if (size_ > SIZE_MAX)
         return false;
-    out.data.reset(new (std::nothrow) uint8_t[size_ ? size_ : 1]);
-    if (!out.data)
+    size_t mapped = 0;
+    uint8_t* block = nullptr;
+    if (size_ >= 4 * kHugePage)
+        block = mapHuge(static_cast<size_t>(size_), mapped);
+    if (!block)
+        block = new (std::nothrow) uint8_t[size_ ? size_ : 1];
+    if (!block)
         return false;
+    out.data = std::unique_ptr<uint8_t[], BytesRelease>(block, BytesRelease{mapped});
     out.size = readAt(0, out.data.get(), static_cast<size_t>(size_));
     return true;
 }

@@ -18,9 +18,15 @@ enum class OpenError : int {
     NotFound = 50003,         // and every other cause
 };
 
+// Gives back a block of Bytes, however it was had.
+struct BytesRelease {
+    size_t mapped = 0; // [bytes] of an anonymous mapping; 0 for a heap block
+    void operator()(uint8_t* p) const;
+};
+
 // Bytes owned without being zero-filled first (a file's worth of bytes is written once by read()).
 struct Bytes {
-    std::unique_ptr<uint8_t[]> data;
+    std::unique_ptr<uint8_t[], BytesRelease> data;
     size_t size = 0;
 };
 

@@ -6,6 +6,8 @@
 #include <qcustomplot.h>
 
 #include <QKeyEvent>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -14,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <utility>
 
 namespace fx::chart {
 
@@ -155,6 +159,18 @@ void Grafico::reinicializar() {
         plot_->plotLayout()->addElement(fila++, 0, t);
     }
 
+    const std::vector<std::string>& lineaSubtitulo = m.texts(kLineaSubtitulo);
+    if (!lineaSubtitulo.empty()) {
+        QStringList celdas;
+        for (const std::string& t : lineaSubtitulo)
+            for (const QString& c : QString::fromStdString(t).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+                celdas << c.trimmed();
+        auto* t = new QCPTextElement(plot_, celdas.join(QLatin1Char(' ')), QFont(font().family(), 9));
+        t->setTextColor(texto);
+        t->setObjectName(QStringLiteral("lineaSubtitulo"));
+        plot_->plotLayout()->addElement(fila++, 0, t);
+    }
+
     std::vector<int32_t> porEjeSeries = m.ints(kSeriesPorEje);
     int64_t suma = 0;
     for (int32_t n : porEjeSeries)
@@ -214,10 +230,64 @@ void Grafico::reinicializar() {
     const bool soloPuntos = m.getInt(kModoPuntos) == 4;
     const double nan = std::numeric_limits<double>::quiet_NaN();
 
+    const std::vector<int32_t>& coloresPunto = m.ints(kColoresPunto);
+    const std::vector<int32_t>& visibles = m.ints(kSeriesVisibles);
+    auto colorSerie = [&](int s) {
+        return deColorRef(static_cast<size_t>(s) < colores.size() ? colores[static_cast<size_t>(s)]
+                                                                  : kColoresDefecto[s % 12]);
+    };
+    double margenX = 0.0;
     int s = 0;
     for (int k = 0; k < numEjes && s < series; ++k) {
-        const bool marcas = soloPuntos || m.getInt(kEstiloEje, k) == 17;
-        for (int n = 0; n < porEjeSeries[static_cast<size_t>(k)] && s < series; ++n, ++s) {
+        const int estilo = m.getInt(kEstiloEje, k);
+        const bool marcas = soloPuntos || estilo == kEstiloLineaPuntos || estilo == kEstiloPuntos;
+        const int enEje = std::min(porEjeSeries[static_cast<size_t>(k)], series - s);
+        if (estilo == kEstiloBarras && enEje > 0) {
+            // Bars of the axis's series side by side around each x; a point colour of its own makes a set of
+            // bars of that colour, so highlighted bars keep their place.
+            double paso = std::numeric_limits<double>::infinity();
+            for (int j = 1; j < puntos; ++j) {
+                const size_t i = static_cast<size_t>(s) * static_cast<size_t>(puntos) + static_cast<size_t>(j);
+                if (i < xs.size() && xs[i] != sinDatoX && xs[i - 1] != sinDatoX && xs[i] > xs[i - 1])
+                    paso = std::min(paso, xs[i] - xs[i - 1]);
+            }
+            if (!std::isfinite(paso)) paso = 1.0;
+            margenX = std::max(margenX, paso / 2);
+            const double ancho = 0.8 * paso / enEje;
+            for (int n = 0; n < enEje; ++n, ++s) {
+                if (!visibles.empty() && std::find(visibles.begin(), visibles.end(), s) == visibles.end())
+                    continue;
+                const double desplazamiento = (n - (enEje - 1) / 2.0) * ancho;
+                const QColor propio = colorSerie(s);
+                std::map<QRgb, QCPBars*> porColor;
+                for (int j = 0; j < puntos; ++j) {
+                    const size_t i =
+                        static_cast<size_t>(s) * static_cast<size_t>(puntos) + static_cast<size_t>(j);
+                    const double x = i < xs.size() ? xs[i] : j;
+                    const double y = i < ys.size() ? ys[i] : sinDatoY;
+                    if (x == sinDatoX || y == sinDatoY || !std::isfinite(x) || !std::isfinite(y)) continue;
+                    const QColor c = i < coloresPunto.size() ? deColorRef(coloresPunto[i]) : propio;
+                    QCPBars*& b = porColor[c.rgb()];
+                    if (b == nullptr) {
+                        b = new QCPBars(ejes[k]->axis(QCPAxis::atBottom), ejes[k]->axis(QCPAxis::atLeft));
+                        b->setWidth(ancho);
+                        b->setPen(QPen(c));
+                        b->setBrush(c);
+                    }
+                    b->addData(x + desplazamiento, y);
+                }
+                // The legend shows the series in its own colour, not in a highlight.
+                if (!porColor.empty() && static_cast<size_t>(s) < etiquetas.size()) {
+                    const auto propia = porColor.find(propio.rgb());
+                    QCPBars* b = propia != porColor.end() ? propia->second : porColor.begin()->second;
+                    b->setName(QString::fromStdString(etiquetas[static_cast<size_t>(s)]));
+                }
+            }
+            continue;
+        }
+        for (int n = 0; n < enEje; ++n, ++s) {
+            if (!visibles.empty() && std::find(visibles.begin(), visibles.end(), s) == visibles.end())
+                continue;
             QCPGraph* g = plot_->addGraph(ejes[k]->axis(QCPAxis::atBottom), ejes[k]->axis(QCPAxis::atLeft));
             QVector<QCPGraphData> datos;
             datos.reserve(puntos);
@@ -242,14 +312,14 @@ void Grafico::reinicializar() {
                 std::is_sorted(datos.cbegin(), datos.cend(),
                                [](const QCPGraphData& a, const QCPGraphData& b) { return a.key < b.key; });
             g->data()->set(datos, ordenados);
-            const QColor color =
-                deColorRef(static_cast<size_t>(s) < colores.size() ? colores[static_cast<size_t>(s)]
-                                                                   : kColoresDefecto[s % 12]);
+            g->setAdaptiveSampling(true);
+            const QColor color = colorSerie(s);
             const int linea = static_cast<size_t>(s) < lineas.size() ? lineas[static_cast<size_t>(s)] : 0;
             QPen pluma(color, grosorLinea(linea), estiloLinea(linea));
             g->setPen(pluma);
+            if (estilo == kEstiloArea) g->setBrush(QColor(color.red(), color.green(), color.blue(), 90));
             if (marcas) {
-                g->setLineStyle(QCPGraph::lsNone);
+                if (estilo != kEstiloLineaPuntos) g->setLineStyle(QCPGraph::lsNone);
                 const int tipo =
                     static_cast<size_t>(s) < tiposPunto.size() ? tiposPunto[static_cast<size_t>(s)] : 3;
                 g->setScatterStyle(estiloPunto(tipo, color));
@@ -271,7 +341,20 @@ void Grafico::reinicializar() {
     if (!ejes.empty()) {
         QCPAxis* x = ejes.back()->axis(QCPAxis::atBottom);
         if (std::isfinite(xMin))
-            x->setRange(xMin == xMax ? xMin - 0.5 : xMin, xMin == xMax ? xMax + 0.5 : xMax);
+            x->setRange(xMin == xMax ? xMin - 0.5 - margenX : xMin - margenX,
+                        xMin == xMax ? xMax + 0.5 + margenX : xMax + margenX);
+        const int manualX = m.getInt(kEscalaManualX);
+        const std::vector<double>& x0 = m.doubles(kMinimoX);
+        const std::vector<double>& x1 = m.doubles(kMaximoX);
+        if ((manualX & 1) && !x0.empty()) x->setRangeLower(x0.front());
+        if ((manualX & 2) && !x1.empty()) x->setRangeUpper(x1.front());
+        if (m.getInt(kEscalaX) == 2) {
+            for (QCPAxisRect* r : ejes) {
+                r->axis(QCPAxis::atBottom)->setScaleType(QCPAxis::stLogarithmic);
+                r->axis(QCPAxis::atBottom)->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTickerLog));
+            }
+            if (x->range().lower <= 0) x->setRangeLower(std::max(1e-6, xMin));
+        }
         // A zoom the user made stays until the window clears 3283.
         if (m.getInt(kHayZoom) != 0) {
             const auto& x0 = m.doubles(kZoomMinX);
@@ -290,32 +373,167 @@ void Grafico::reinicializar() {
         leyenda->setLayer(QStringLiteral("legend"));
         leyenda->setBrush(QBrush(fondo));
         leyenda->setTextColor(texto);
-        for (int i = 0; i < plot_->graphCount(); ++i)
-            if (!plot_->graph(i)->name().isEmpty()) plot_->graph(i)->addToLegend(leyenda);
+        for (int i = 0; i < plot_->plottableCount(); ++i)
+            if (!plot_->plottable(i)->name().isEmpty()) plot_->plottable(i)->addToLegend(leyenda);
     }
 
-    const std::vector<std::string>& filas = m.texts(kAnotacionCursor);
-    if (!filas.empty() && !ejes.empty()) {
-        QStringList lineasTexto;
-        for (const std::string& f : filas)
-            lineasTexto << QString::fromStdString(f);
-        auto* t = new QCPItemText(plot_);
-        t->setClipAxisRect(ejes.front());
-        t->position->setType(QCPItemPosition::ptAxisRectRatio);
-        t->position->setAxisRect(ejes.front());
-        t->position->setCoords(0.01, 0.02);
-        t->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
-        t->setTextAlignment(Qt::AlignLeft);
-        t->setText(lineasTexto.join(QLatin1Char('\n')));
-        t->setColor(texto);
+    if (!ejes.empty()) {
+        dibujarAnotaciones(ejes);
+        dibujarLineas(ejes);
     }
+
+    ponerTextoCursor();
     reinicializado_ = true;
     ponerTrazador();
 }
 
+void Grafico::dibujarAnotaciones(const std::vector<QCPAxisRect*>& ejes) {
+    const Modelo& m = modelo_;
+    const std::vector<double>& xs = m.doubles(kAnotacionX);
+    const std::vector<double>& ys = m.doubles(kAnotacionY);
+    const std::vector<int32_t>& colores = m.ints(kAnotacionColor);
+    const std::vector<int32_t>& ejesPunto = m.ints(kAnotacionEje);
+    const std::vector<int32_t>& tipos = m.ints(kAnotacionTipo);
+    const size_t n = std::min({xs.size(), ys.size(), tipos.size()});
+    const int numEjes = static_cast<int>(ejes.size());
+    auto ejeDe = [&](size_t i) {
+        const int e = i < ejesPunto.size() ? ejesPunto[i] : 0;
+        return ejes[static_cast<size_t>(std::clamp(e, 0, numEjes - 1))];
+    };
+    auto colorDe = [&](size_t i) { return i < colores.size() ? deColorRef(colores[i]) : QColor(Qt::black); };
+    size_t inicio = n; // the last point of the open polyline
+    for (size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) {
+            inicio = n;
+            continue;
+        }
+        QCPAxisRect* r = ejeDe(i);
+        if (tipos[i] == kAnotacionSigue && inicio < n && ejeDe(inicio) == r) {
+            auto* l = new QCPItemLine(plot_);
+            l->setClipAxisRect(r);
+            l->start->setAxes(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+            l->end->setAxes(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+            l->start->setCoords(xs[inicio], ys[inicio]);
+            l->end->setCoords(xs[i], ys[i]);
+            l->setPen(QPen(colorDe(i), 2));
+            l->setObjectName(QStringLiteral("anotacion"));
+            inicio = i;
+        } else if (tipos[i] == kAnotacionInicio) {
+            inicio = i;
+        } else if (tipos[i] == kAnotacionMarca) {
+            auto* t = new QCPItemTracer(plot_);
+            t->setClipAxisRect(r);
+            t->position->setAxes(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+            t->position->setCoords(xs[i], ys[i]);
+            t->setStyle(QCPItemTracer::tsCircle);
+            t->setSize(9);
+            t->setPen(QPen(colorDe(i), 2));
+            t->setObjectName(QStringLiteral("marca"));
+            inicio = n;
+        } else {
+            inicio = n;
+        }
+    }
+}
+
+void Grafico::dibujarLineas(const std::vector<QCPAxisRect*>& ejes) {
+    const Modelo& m = modelo_;
+    // A label is "|", a letter that says where it goes, then its text; a plain text is taken whole.
+    auto etiqueta = [](const std::string& t) {
+        return QString::fromStdString(t.size() >= 2 && t[0] == '|' ? t.substr(2) : t);
+    };
+    auto pluma = [](int tipo, const QColor& c) { return QPen(c, grosorLinea(tipo), estiloLinea(tipo)); };
+
+    const std::vector<double>& posiciones = m.doubles(kLineasVPosicion);
+    const std::vector<std::string>& textosV = m.texts(kLineasVTexto);
+    const std::vector<int32_t>& tiposV = m.ints(kLineasVTipo);
+    const std::vector<int32_t>& coloresV = m.ints(kLineasVColor);
+    if (!posiciones.empty()) {
+        auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+        for (size_t i = 0; i < posiciones.size(); ++i) {
+            if (!std::isfinite(posiciones[i])) continue;
+            if (i < textosV.size()) ticker->addTick(posiciones[i], etiqueta(textosV[i]));
+            const int tipo = i < tiposV.size() ? tiposV[i] : 0;
+            if (tipo == kSoloEtiqueta) continue;
+            const QColor c = i < coloresV.size() ? deColorRef(coloresV[i]) : QColor(Qt::gray);
+            for (QCPAxisRect* r : ejes) {
+                auto* l = new QCPItemStraightLine(plot_);
+                l->setClipAxisRect(r);
+                l->point1->setAxes(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+                l->point2->setAxes(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+                l->point1->setCoords(posiciones[i], 0);
+                l->point2->setCoords(posiciones[i], 1);
+                l->setPen(pluma(tipo, c));
+                l->setObjectName(QStringLiteral("lineaV"));
+            }
+        }
+        if (!textosV.empty()) ejes.back()->axis(QCPAxis::atBottom)->setTicker(ticker);
+    }
+
+    const std::vector<double>& valores = m.doubles(kLineasHValor);
+    const std::vector<std::string>& textosH = m.texts(kLineasHTexto);
+    const std::vector<int32_t>& tiposH = m.ints(kLineasHTipo);
+    const std::vector<int32_t>& coloresH = m.ints(kLineasHColor);
+    QCPAxisRect* r = ejes.front();
+    for (size_t i = 0; i < valores.size(); ++i) {
+        if (!std::isfinite(valores[i])) continue;
+        const int tipo = i < tiposH.size() ? tiposH[i] : 0;
+        const QColor c = i < coloresH.size() ? deColorRef(coloresH[i]) : QColor(Qt::gray);
+        if (tipo != kSoloEtiqueta) {
+            auto* l = new QCPItemStraightLine(plot_);
+            l->setClipAxisRect(r);
+            l->point1->setAxes(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+            l->point2->setAxes(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+            l->point1->setCoords(0, valores[i]);
+            l->point2->setCoords(1, valores[i]);
+            l->setPen(pluma(tipo, c));
+            l->setObjectName(QStringLiteral("lineaH"));
+        }
+        if (i < textosH.size() && !textosH[i].empty()) {
+            auto* t = new QCPItemText(plot_);
+            t->setClipAxisRect(r);
+            t->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
+            t->position->setTypeY(QCPItemPosition::ptPlotCoords);
+            t->position->setAxisRect(r);
+            t->position->setAxes(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+            t->position->setCoords(0.99, valores[i]);
+            t->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
+            t->setText(etiqueta(textosH[i]));
+            t->setColor(c);
+        }
+    }
+}
+
+void Grafico::ponerTextoCursor() {
+    for (int i = plot_->itemCount() - 1; i >= 0; --i)
+        if (plot_->item(i)->objectName() == QLatin1String("lectura")) plot_->removeItem(i);
+    const std::vector<std::string>& filas = modelo_.texts(kAnotacionCursor);
+    if (filas.empty() || plot_->axisRectCount() == 0) return;
+    QCPAxisRect* r = plot_->axisRect(0);
+    QStringList lineasTexto;
+    for (const std::string& f : filas)
+        lineasTexto << QString::fromStdString(f).replace(QLatin1Char('|'), QLatin1String("  "));
+    auto* t = new QCPItemText(plot_);
+    t->setObjectName(QStringLiteral("lectura"));
+    t->setClipAxisRect(r);
+    t->position->setType(QCPItemPosition::ptAxisRectRatio);
+    t->position->setAxisRect(r);
+    t->position->setCoords(0.01, 0.02);
+    t->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    t->setTextAlignment(Qt::AlignLeft);
+    t->setText(lineasTexto.join(QLatin1Char('\n')));
+    t->setColor(modelo_.hasInt(kColorTexto) ? deColorRef(modelo_.getInt(kColorTexto)) : QColor(Qt::black));
+}
+
+void Grafico::textoCursorCambiado() {
+    if (!reinicializado_) return;
+    ponerTextoCursor();
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
 void Grafico::ponerTrazador() {
     for (int i = plot_->itemCount() - 1; i >= 0; --i)
-        if (qobject_cast<QCPItemTracer*>(plot_->item(i))) plot_->removeItem(i);
+        if (plot_->item(i)->objectName() == QLatin1String("cursor")) plot_->removeItem(i);
     if (modelo_.getInt(kModoCursor) == 0 || plot_->graphCount() == 0) return;
     const int serie = std::clamp(modelo_.getInt(kSerieCursor), 0, plot_->graphCount() - 1);
     const int puntos = std::max(0, modelo_.getInt(kPuntos));
@@ -323,6 +541,7 @@ void Grafico::ponerTrazador() {
     const std::vector<double>& xs = modelo_.doubles(kDatosX);
     const size_t i = static_cast<size_t>(serie) * static_cast<size_t>(puntos) + static_cast<size_t>(punto);
     auto* t = new QCPItemTracer(plot_);
+    t->setObjectName(QStringLiteral("cursor"));
     t->setGraph(plot_->graph(serie));
     t->setGraphKey(i < xs.size() ? xs[i] : punto);
     t->setStyle(QCPItemTracer::tsCrosshair);
@@ -355,6 +574,14 @@ void Grafico::imprimir(QPaintDevice* dispositivo) {
 
 void Grafico::resizeEvent(QResizeEvent* evento) {
     QWidget::resizeEvent(evento);
+    // Only a chart already on the screen rebuilds its image by itself; the first layout is the window's own.
+    if (reinicializado_ && expuesto_ && evento->oldSize().isValid() && evento->oldSize() != evento->size())
+        emit notificacion(kNotificaImagen);
+}
+
+void Grafico::showEvent(QShowEvent* evento) {
+    QWidget::showEvent(evento);
+    QMetaObject::invokeMethod(this, [this] { expuesto_ = true; }, Qt::QueuedConnection);
 }
 
 bool Grafico::eventFilter(QObject* objeto, QEvent* evento) {
@@ -367,6 +594,15 @@ bool Grafico::eventFilter(QObject* objeto, QEvent* evento) {
         if (static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton)
             emit notificacion(kNotificaSoltado);
         return false;
+    case QEvent::MouseButtonDblClick: {
+        auto* e = static_cast<QMouseEvent*>(evento);
+        if (e->button() != Qt::LeftButton) return false;
+        const auto [serie, punto] = puntoCercano(e->position());
+        if (serie < 0) return false;
+        moverCursor(serie, punto);
+        emit notificacion(kNotificaDobleClic);
+        return false;
+    }
     case QEvent::Wheel:
         rueda(static_cast<QWheelEvent*>(evento));
         return true;
@@ -384,31 +620,50 @@ void Grafico::pulsar(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     emit notificacion(kNotificaPulsado);
     if (modelo_.getInt(kModoCursor) == 0) return;
-    // The cursor goes to the nearest drawn point of the axis under the mouse.
-    const QPointF p = e->position();
+    const auto [serie, punto] = puntoCercano(e->position());
+    if (serie >= 0) moverCursor(serie, punto);
+}
+
+std::pair<int, int> Grafico::puntoCercano(const QPointF& p) const {
+    // The nearest drawn point of the axis under the mouse.
     const int puntos = std::max(0, modelo_.getInt(kPuntos));
+    const int series = std::max(0, modelo_.getInt(kSeries));
     const std::vector<double>& xs = modelo_.doubles(kDatosX);
     const std::vector<double>& ys = modelo_.doubles(kDatosY);
     const double sinDatoY = primero(modelo_.doubles(kSinDatoY), std::numeric_limits<double>::quiet_NaN());
+    std::vector<int32_t> porEje = modelo_.ints(kSeriesPorEje);
+    int64_t suma = 0;
+    for (int32_t n : porEje)
+        suma += std::max(0, n);
+    if (porEje.empty() || suma == 0) porEje = {series};
     double mejor = std::numeric_limits<double>::infinity();
     int serie = -1, punto = -1;
-    for (int s = 0; s < plot_->graphCount(); ++s) {
-        QCPGraph* g = plot_->graph(s);
-        if (!g->keyAxis()->axisRect()->rect().contains(p.toPoint())) continue;
-        for (int j = 0; j < puntos; ++j) {
-            const size_t i = static_cast<size_t>(s) * static_cast<size_t>(puntos) + static_cast<size_t>(j);
-            if (i >= ys.size() || ys[i] == sinDatoY) continue;
-            const double x = i < xs.size() ? xs[i] : j;
-            const double dx = g->keyAxis()->coordToPixel(x) - p.x();
-            const double dy = g->valueAxis()->coordToPixel(ys[i]) - p.y();
-            if (dx * dx + dy * dy < mejor) {
-                mejor = dx * dx + dy * dy;
-                serie = s;
-                punto = j;
-            }
+    int s = 0;
+    for (int k = 0; k < static_cast<int>(porEje.size()) && k < plot_->axisRectCount(); ++k) {
+        QCPAxisRect* r = plot_->axisRect(k);
+        const int hasta = std::min(series, s + std::max(0, porEje[static_cast<size_t>(k)]));
+        if (!r->rect().contains(p.toPoint())) {
+            s = hasta;
+            continue;
         }
+        QCPAxis* ex = r->axis(QCPAxis::atBottom);
+        QCPAxis* ey = r->axis(QCPAxis::atLeft);
+        for (; s < hasta; ++s)
+            for (int j = 0; j < puntos; ++j) {
+                const size_t i =
+                    static_cast<size_t>(s) * static_cast<size_t>(puntos) + static_cast<size_t>(j);
+                if (i >= ys.size() || ys[i] == sinDatoY) continue;
+                const double x = i < xs.size() ? xs[i] : j;
+                const double dx = ex->coordToPixel(x) - p.x();
+                const double dy = ey->coordToPixel(ys[i]) - p.y();
+                if (dx * dx + dy * dy < mejor) {
+                    mejor = dx * dx + dy * dy;
+                    serie = s;
+                    punto = j;
+                }
+            }
     }
-    if (serie >= 0) moverCursor(serie, punto);
+    return {serie, punto};
 }
 
 void Grafico::moverCursor(int serie, int punto) {

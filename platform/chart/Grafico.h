@@ -7,7 +7,11 @@
 #include <QPicture>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 class QCustomPlot;
+class QCPAxisRect;
 
 namespace fx::chart {
 
@@ -29,6 +33,8 @@ public:
     const QPicture& metafichero();
     void tamanyoImagen(int ancho, int alto);
     void imprimir(QPaintDevice* dispositivo);
+    // The readout (2631) was set: it is drawn again at once, without rebuilding the chart.
+    void textoCursorCambiado();
 
 signals:
     void notificacion(int codigo);
@@ -37,6 +43,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
 
 private:
     void pulsar(QMouseEvent* e);
@@ -44,6 +51,11 @@ private:
     void moverCursor(int serie, int punto);
     void guardarZoom(int eje);
     void ponerTrazador();
+    void ponerTextoCursor();
+    void dibujarAnotaciones(const std::vector<QCPAxisRect*>& ejes);
+    void dibujarLineas(const std::vector<QCPAxisRect*>& ejes);
+    // The series and point nearest to a position on the plot; -1, -1 when none is under it.
+    std::pair<int, int> puntoCercano(const QPointF& p) const;
 
     Modelo modelo_;
     QCustomPlot* plot_;
@@ -51,6 +63,7 @@ private:
     int anchoImagen_ = 0;
     int altoImagen_ = 0;
     bool reinicializado_ = false;
+    bool expuesto_ = false;
 };
 
 } // namespace fx::chart

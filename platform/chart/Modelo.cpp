@@ -22,7 +22,9 @@ constexpr Tipo kTipos[] = {
     {2634, Elemento::Flotante}, {3001, Elemento::Entero}, {3002, Elemento::Entero},
     {3007, Elemento::Flotante}, {3013, Elemento::Doble},  {3014, Elemento::Doble},
     {3055, Elemento::Doble},    {3060, Elemento::Doble},  {3080, Elemento::Entero},
-    {3212, Elemento::Doble},    {3218, Elemento::Doble},  {3219, Elemento::Texto},
+    {3212, Elemento::Doble},    {3213, Elemento::Doble},  {3214, Elemento::Texto},
+    {3216, Elemento::Entero},   {3217, Elemento::Entero}, {3218, Elemento::Doble},
+    {3219, Elemento::Texto},
     {3221, Elemento::Entero},   {3222, Elemento::Entero}, {3236, Elemento::Entero},
     {3246, Elemento::Entero},   {3248, Elemento::Doble},  {3249, Elemento::Doble},
     {3258, Elemento::Entero},   {3268, Elemento::Doble},  {3270, Elemento::Entero},
@@ -57,7 +59,7 @@ std::string unirTextos(const std::vector<std::string>& v) {
 }
 
 template <typename T> int copiar(const std::vector<T>& v, void* buffer, int capacidad) {
-    if (buffer != nullptr && capacidad > 0)
+    if (buffer != nullptr && capacidad > 0 && !v.empty())
         std::memcpy(buffer, v.data(), sizeof(T) * std::min<size_t>(v.size(), static_cast<size_t>(capacidad)));
     return static_cast<int>(v.size());
 }

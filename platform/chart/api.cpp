@@ -70,7 +70,9 @@ FX_EXPORT int32_t PEnget(int32_t h, int32_t propiedad) {
 
 FX_EXPORT int32_t PEvset(int32_t h, int32_t propiedad, const void* datos, int32_t numero) {
     fx::chart::Grafico* g = resolver(h);
-    return g != nullptr && g->modelo().setArray(propiedad, datos, numero);
+    if (g == nullptr || !g->modelo().setArray(propiedad, datos, numero)) return 0;
+    if (propiedad == fx::chart::kAnotacionCursor) g->textoCursorCambiado();
+    return 1;
 }
 
 FX_EXPORT int32_t PEvget(int32_t h, int32_t propiedad, void* buffer, int32_t capacidad) {

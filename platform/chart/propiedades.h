@@ -19,6 +19,13 @@ inline constexpr int kModoPuntos = 3029;      // 4: one point per series, drawn 
 inline constexpr int kEstiloEje = 3090;       // per axis: plotting method (1 bars, 17 points, else lines)
 inline constexpr int kNotificacionFlag = 3205;
 inline constexpr int kHayZoom = 3283; // set by a user zoom, cleared by the window to undo it
+inline constexpr int kEscalaX = 3610;      // 2: logarithmic x axis
+inline constexpr int kEscalaManualX = 3615; // bit 0: 3620 is the x minimum, bit 1: 3625 the maximum
+inline constexpr int kEscalaManualY = 3050; // per axis; bit 0: 3055 is the y minimum, bit 1: 3060 the maximum
+inline constexpr int kEstiloBarras = 1;    // 3090: bars; 0 line, 2 points, 3 area, 17 line with points
+inline constexpr int kEstiloPuntos = 2;
+inline constexpr int kEstiloArea = 3;
+inline constexpr int kEstiloLineaPuntos = 17;
 
 // Text properties (PEszset/PEszget).
 inline constexpr int kTitulo = 2105;
@@ -45,16 +52,43 @@ inline constexpr int kSinDatoY = 3268;        // double: a y of this value is no
 inline constexpr int kTiposPunto = 3270;      // int32 per series
 inline constexpr int kTiposLinea = 3271; // int32 per series: 0 thin solid, 1 dashed, 2 dotted, 3 dash-dot,
                                          // 4 dash-dot-dot, 5 medium solid, 6 thick solid
+// Annotations: one point per element of each of the five arrays. Type 38 begins a polyline, 45 continues it
+// (drawn in its own colour), 25 is a mark, any other type draws nothing.
+inline constexpr int kAnotacionX = 3291;     // double
+inline constexpr int kAnotacionY = 3292;     // double
+inline constexpr int kAnotacionColor = 3236; // int32 0x00BBGGRR
+inline constexpr int kAnotacionEje = 3002;   // int32: y axis
+inline constexpr int kAnotacionTipo = 3246;  // int32
+inline constexpr int kAnotacionInicio = 38;
+inline constexpr int kAnotacionSigue = 45;
+inline constexpr int kAnotacionMarca = 25;
+// Horizontal lines: values, labels, line codes (those of 3271; 7 label only), colours.
+inline constexpr int kLineasHValor = 3213;
+inline constexpr int kLineasHTexto = 3214;
+inline constexpr int kLineasHTipo = 3216;
+inline constexpr int kLineasHColor = 3217;
+// Vertical lines and x labels: positions, labels ("|" and one letter, then the text), line codes, colours.
+inline constexpr int kLineasVPosicion = 3218;
+inline constexpr int kLineasVTexto = 3219;
+inline constexpr int kLineasVTipo = 3221;
+inline constexpr int kLineasVColor = 3222;
+inline constexpr int kSoloEtiqueta = 7;
+inline constexpr int kLineaSubtitulo = 2630; // texts: one line under the titles, cells split at "|"
+inline constexpr int kSeriesVisibles = 3080; // int32: the series drawn; empty draws all
+inline constexpr int kMinimoX = 3620;        // double
+inline constexpr int kMaximoX = 3625;        // double
 inline constexpr int kZoomMinY = 3284;   // double
 inline constexpr int kZoomMaxY = 3285;   // double
 inline constexpr int kSinDatoX = 3656;   // double: an x of this value is not drawn
 
 // Notification codes the chart sends its parent.
 inline constexpr int kNotificaCursor = 3953;  // the cursor moved (2618, 2619)
+inline constexpr int kNotificaDobleClic = 3955; // double click on a data point (2618, 2619 updated)
 inline constexpr int kNotificaPulsado = 3956; // left button pressed on the chart
 inline constexpr int kNotificaSoltado = 3957; // left button released
 inline constexpr int kNotificaZoom = 3966;    // the user zoomed (3283 set, 3248/3249/3284/3285 hold it)
 inline constexpr int kNotificaBotonDerecho = 3968;
+inline constexpr int kNotificaImagen = 3961; // the chart rebuilt its image by itself (a resize)
 inline constexpr int kNotificaTecla = 3976; // a key was pressed, its code in 2612
 
 // The file name of the chart library in the program folder.

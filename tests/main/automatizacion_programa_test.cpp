@@ -23,7 +23,7 @@ TEST(ProgramaAcciones, AListOverTwoRecordingsMakesItsViewsInOrder) {
         if (e.is_regular_file())
             fs::copy_file(e.path(), programa / e.path().filename().string());
     for (const char* v : {"Gridmill.qlx", "Plotmill.qlx", "Chartsheet.qlx", "Linepump.qlx"})
-        fs::copy_file(fs::path(FXTEST_MAIN_PLUGINS) / v, programa / v);
+        fs::copy_file(fs::path(FXTEST_MAIN_PLUGINS) / v, programa / v, fs::copy_options::overwrite_existing);
     fs::create_directory(datos / "runtime");
     fs::permissions(datos / "runtime", fs::perms::owner_all);
 

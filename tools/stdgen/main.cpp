@@ -1,7 +1,7 @@
 // stdgen: writes a realistic STD recording of a three-phase supply.
 #include "tools/stdgen/stdgen.h"
+#include "tools/support/args.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,11 +18,7 @@ void uso() {
                  "from 2023-01-01, harmonics up to order 25.\n");
 }
 
-template <typename T>
-bool numero(std::string_view s, T& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
-}
+using fx::tools::numero;
 
 } // namespace
 
@@ -50,8 +46,7 @@ int main(int argc, char** argv) {
             o.eventos = std::string(siguiente());
         else if (a == "--start") {
             std::string_view s = siguiente();
-            ok = s.size() == 10 && s[4] == '-' && s[7] == '-' && numero(s.substr(0, 4), o.anyo) &&
-                 numero(s.substr(5, 2), o.mes) && numero(s.substr(8, 2), o.dia);
+            ok = fx::tools::fecha(s, o.anyo, o.mes, o.dia);
         } else if (a == "-h" || a == "--help") {
             uso();
             return 0;

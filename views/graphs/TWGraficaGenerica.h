@@ -65,6 +65,8 @@ public:
     static bool BorrarRegistroArmonicos();
     void SetPaso(const std::string& texto);
     int32_t LeerPaso();
+    // The large step of the interval navigation.
+    int DamePaso() const { return paso; }
     int32_t GuardarPaso();
     void ActualizarHintsPaso();
     void LeerColores(int32_t indices[12]);

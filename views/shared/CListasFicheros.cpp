@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <map>
 
 namespace {
 
@@ -74,7 +75,16 @@ void sinFin(TTiempo& t) {
 
 } // namespace
 
-CListasFicheros::CListasFicheros() = default;
+// A driver's first and last record times, as far as it has any.
+struct CListasFicheros::CacheTiempos {
+    struct Extremos {
+        bool hay = false;
+        TTiempo inicio, fin;
+    };
+    std::map<const DrivFlex*, Extremos> porDriver;
+};
+
+CListasFicheros::CListasFicheros() : tiempos_(std::make_unique<CacheTiempos>()) {}
 
 DrivFlex* CListasFicheros::DameElemento(DrivFlex* lista, int posicion) {
     if (!lista) return nullptr;
@@ -101,6 +111,7 @@ void CListasFicheros::vaciar() {
     while (!ficheros_.empty())
         ficheros_.pop_back();
     miembros_.clear();
+    tiempos_->porDriver.clear();
 }
 
 void CListasFicheros::Cargar(DrivFlex* lista, uint16_t mascara) {
@@ -238,22 +249,40 @@ void CListasFicheros::DameFinGrupo(int g, TTiempo& t) const {
     DameTiemposGrupo(g, inicio, t);
 }
 
-namespace {
-void tiemposDe(const CFichero* f, TTiempo& inicio, TTiempo& fin) {
-    if (!f || !f->DameTiempos(inicio, fin)) {
+bool CListasFicheros::tiemposEntrada(const CFichero* f, TTiempo& inicio, TTiempo& fin) const {
+    if (!f) return false;
+    bool hay = false;
+    for (int j = 0; j < f->DameNumeroDrivers(); ++j) {
+        DrivFlex* d = f->DameDriver(j);
+        if (!d) continue;
+        auto it = tiempos_->porDriver.find(d);
+        if (it == tiempos_->porDriver.end()) {
+            CacheTiempos::Extremos e;
+            e.hay = CFichero::DameTiemposDriver(d, e.inicio, e.fin);
+            it = tiempos_->porDriver.emplace(d, e).first;
+        }
+        const CacheTiempos::Extremos& e = it->second;
+        if (!e.hay) continue;
+        if (!hay || e.inicio < inicio) inicio = e.inicio;
+        if (!hay || e.fin > fin) fin = e.fin;
+        hay = true;
+    }
+    return hay;
+}
+
+void CListasFicheros::DameTiemposFichero(int i, TTiempo& inicio, TTiempo& fin) const {
+    if (!tiemposEntrada(DameFichero(i), inicio, fin)) {
         sinInicio(inicio);
         sinFin(fin);
     }
 }
-} // namespace
-
-void CListasFicheros::DameTiemposFichero(int i, TTiempo& inicio, TTiempo& fin) const {
-    tiemposDe(DameFichero(i), inicio, fin);
-}
 
 void CListasFicheros::DameTiemposGrupo(int g, TTiempo& inicio, TTiempo& fin) const {
     const CFichero* f = DameGrupo(g);
-    tiemposDe(f ? f : DameFichero(g), inicio, fin);
+    if (!tiemposEntrada(f ? f : DameFichero(g), inicio, fin)) {
+        sinInicio(inicio);
+        sinFin(fin);
+    }
 }
 
 bool CListasFicheros::EsActivoFichero(int i) const {

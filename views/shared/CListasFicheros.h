@@ -1,7 +1,8 @@
 #pragma once
 // The open files as a view plug-in sees them: the files of the driver list, in its order, and the groups of
 // files that are successive recordings of one device. Built once from the current driver list (it does not
-// follow later changes), then only read; every time, name and voltage query goes to the drivers again.
+// follow later changes), then only read; every name and voltage query goes to the drivers again, while each
+// driver's first and last record time is asked once and kept until the next Cargar.
 //
 // Index arguments are checked: a negative index or one past the end gives the "none" answer of each reader.
 // A driver that rejects a command raises its own TSYExcepcion, which passes to the caller.
@@ -100,6 +101,11 @@ private:
     std::string nombre(int i) const;
     // The group's members as file indexes.
     const std::vector<int>* miembros(int g) const;
+    // Earliest first and latest last time over the entry's drivers, each driver asked once; false when none
+    // has any.
+    bool tiemposEntrada(const CFichero* f, TTiempo& inicio, TTiempo& fin) const;
+    struct CacheTiempos;
+    mutable std::unique_ptr<CacheTiempos> tiempos_;
 
     DrivFlex* lista_ = nullptr;
     std::vector<std::unique_ptr<CFichero>> ficheros_;

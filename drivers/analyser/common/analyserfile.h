@@ -52,6 +52,20 @@ inline Fallo corrupto() { return {kCategoriaCorrupto, kRegistrosCorruptos, kFnLe
 // report it only after the records.
 Fallo leerFichero(const std::string& ruta, fx::filebase::Bytes& bytes, bool& cerrado);
 
+// The whole file read, then its bytes given to `leer` (a Fallo(std::span<const uint8_t>)); a failed close is told
+// once the bytes were sound.
+template <class Leer>
+Fallo CargarBytes(const std::string& ruta, Leer&& leer) {
+    fx::filebase::Bytes bytes;
+    bool cerrado = true;
+    if (Fallo f = leerFichero(ruta, bytes, cerrado))
+        return f;
+    Fallo f = leer(std::span<const uint8_t>(bytes.data.get(), bytes.size));
+    if (!f && !cerrado)
+        f = {kCategoriaFicheros, kErrorCierre, kFnCargarFichero};
+    return f;
+}
+
 // The suite's exception for a failure, with the table's string 0 as library name.
 [[noreturn]] void lanzar(const fx::strings::Table& textos, const Fallo& fallo);
 

@@ -1,9 +1,15 @@
 #include "drivers/analyser/common/informes.h"
 
 #include "drivers/analyser/common/unidades.h"
+#include "drivers/common/drivercommands.h"
+#include "framework/driver/DrivFlex.h"
+#include "framework/values/TValor.h"
+#include "framework/values/TValorMultiple.h"
 #include "platform/strings.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace fx::analyser {
 
@@ -151,6 +157,100 @@ bool Packet::Anadir(int tabla, int propiedad, std::string nombre) {
     if (!nombre.empty())
         nombres[ClaveNombre(tabla, propiedad)] = std::move(nombre);
     return true;
+}
+
+void VacioEnteros(TValorMultiple& r) {
+    static const int32_t nada = 0;
+    r.EntrarValor(&nada, 4, 0, TIPO_ENTERO);
+}
+
+void VacioDobles(TValorMultiple& r) {
+    static const double nada = 0;
+    r.EntrarValor(&nada, 8, 0, TIPO_DOBLE);
+}
+
+void VacioTexto(TValorMultiple& r) {
+    static const char nada = 0;
+    r.EntrarValor(&nada, 1, 0, TIPO_TEXTO);
+}
+
+void ResponderNombre(const GraficaInforme* b, TValorMultiple& r) {
+    if (b)
+        fx::filedriver::entrarTexto(r, b->nombre);
+    else
+        VacioTexto(r);
+}
+
+void ResponderGrupos(const GraficaInforme* b, TValorMultiple& r) {
+    fx::filedriver::entrarEntero(r, b ? b->numeroGrupos : 0);
+}
+
+void ResponderColumnas(const GraficaInforme* b, int g, TValorMultiple& r) {
+    if (!b)
+        return VacioEnteros(r);
+    const auto& x = b->Grupo(g);
+    fx::filedriver::entrarEnteros(r, std::span<const int32_t>(x.anchos, size_t(std::clamp(x.columnas, 0, 10))));
+}
+
+void ResponderFilas(const GraficaInforme* b, int g, TValorMultiple& r) {
+    if (!b)
+        return VacioEnteros(r);
+    fx::filedriver::entrarEnteros(r, b->Grupo(g).filas);
+}
+
+void ResponderEtiqueta(const GraficaInforme* b, int g, int fila, int columna, TValorMultiple& r) {
+    if (!b)
+        return VacioTexto(r);
+    fx::filedriver::entrarTexto(r, b->Casilla(g, fila, columna).etiqueta);
+}
+
+void ResponderCaracteristicas(const GraficaInforme* b, int g, int fila, int columna, TValorMultiple& r) {
+    if (!b || b->Casilla(g, fila, columna).caracteristicas.empty())
+        return VacioEnteros(r);
+    fx::filedriver::entrarEnteros(r, b->Casilla(g, fila, columna).caracteristicas);
+}
+
+void CopiarSerie(TValorMultiple& m, TValorMultiple& r) {
+    if (m.ObtNumArrays() == 0)
+        return VacioDobles(r);
+    m.Posicionar(0);
+    int tamanyo = 0, numero = 0;
+    m.DameTamanyo(&tamanyo, &numero);
+    r.EntrarValor(m.DamePuntero(), tamanyo, numero, m.DameTipo());
+}
+
+void EntrarUnidadCorta(TValorMultiple& r, const std::string& unidad) {
+    constexpr size_t kBytes = 5;
+    char bytes[kBytes] = {};
+    std::memcpy(bytes, unidad.data(), std::min(unidad.size(), kBytes - 1));
+    r.EntrarValor(bytes, 1, int(kBytes), TIPO_TEXTO);
+}
+
+std::vector<int32_t> ListaExportar(DrivFlex& d, int campoPeriodo) {
+    namespace fd = fx::filedriver;
+    std::vector<int32_t> lista = {fd::kPaginaPeriodo,  campoPeriodo, fd::kPaginaUnidades, 1, fd::kPaginaUnidades, 2,
+                                  fd::kPaginaUnidades, 3};
+    for (int j = 0; j < d.GetPagesNumber(); ++j) {
+        if (d.GetPageCat(j) != 3)
+            continue;
+        for (int k = 0; k < d.GetPropertyNumber(j) && lista.size() < 500; ++k) {
+            lista.push_back(j);
+            lista.push_back(k);
+        }
+    }
+    return lista;
+}
+
+void ResponderNombreColumna(DrivFlex& d, const fx::strings::Table& textos, int t, int p, TValorMultiple& r) {
+    namespace fd = fx::filedriver;
+    if (t == fd::kPaginaUnidades)
+        fd::entrarTexto(r, textos.load(p == 1 ? 50511 : p == 2 ? 50512 : 50513, 38));
+    else if (t == fd::kPaginaPeriodo)
+        fd::entrarTexto(r, textos.load(1385, 38));
+    else if (t < 0 || t >= d.GetPagesNumber())
+        fd::entrarTexto(r, "");
+    else
+        fd::entrarTexto(r, d.GetPageName(t) + "/" + d.GetPropertyName(t, p));
 }
 
 } // namespace fx::analyser

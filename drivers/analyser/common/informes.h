@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+class DrivFlex;
+class TValorMultiple;
+
 namespace fx::strings {
 class Table;
 }
@@ -70,6 +73,34 @@ void DefinirResumen(GraficaInforme& s, const fx::strings::Table& textos, bool ne
 // The source a unit or decimals request of a cell takes: the cell's, or for a cell without one (a label) the
 // cell to its right in groups 2 and 6 and the one below it in group 4.
 std::pair<int, int> FuenteUnidad(const GraficaInforme& b, int grupo, int columna, int fila);
+
+// The answers of the report commands over report page `b` (null when the request names none): 202 the name,
+// 203 the group count, 204 the widths, 205 the row words, 206 the label, 207 the characteristics. Without a page
+// or a stored entry each answers an empty value of its type (203 answers 0).
+void ResponderNombre(const GraficaInforme* b, TValorMultiple& r);
+void ResponderGrupos(const GraficaInforme* b, TValorMultiple& r);
+void ResponderColumnas(const GraficaInforme* b, int grupo, TValorMultiple& r);
+void ResponderFilas(const GraficaInforme* b, int grupo, TValorMultiple& r);
+void ResponderEtiqueta(const GraficaInforme* b, int grupo, int fila, int columna, TValorMultiple& r);
+void ResponderCaracteristicas(const GraficaInforme* b, int grupo, int fila, int columna, TValorMultiple& r);
+// The first entry of a generator's answer `m` copied into `r`, or empty doubles when it appended none.
+void CopiarSerie(TValorMultiple& m, TValorMultiple& r);
+
+// Empty answers of each type (count 0).
+void VacioEnteros(TValorMultiple& r);
+void VacioDobles(TValorMultiple& r);
+void VacioTexto(TValorMultiple& r);
+
+// A unit text of table -4 as the five bytes it travels in (at most four characters, zero-filled).
+void EntrarUnidadCorta(TValorMultiple& r, const std::string& unidad);
+
+// The flat export list of the J4M and J4T drivers: the period field `campoPeriodo` (table -2), the three unit
+// columns (table -4), then every variable of each property page of category 3, at most 500 int32.
+std::vector<int32_t> ListaExportar(DrivFlex& d, int campoPeriodo);
+// Command 603 over that list: the unit and period columns by their texts, a page's property as "page/property",
+// an empty text for any other table.
+void ResponderNombreColumna(DrivFlex& d, const fx::strings::Table& textos, int tabla, int propiedad,
+                            TValorMultiple& r);
 
 // An export pack (commands 600-606): (table, property) columns and their names by ClaveNombre.
 struct Packet {

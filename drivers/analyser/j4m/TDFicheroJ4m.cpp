@@ -34,8 +34,6 @@ constexpr int kOrden[] = {
 };
 
 constexpr int kPropiedades[12] = {4, 3, 3, 5, 3, 3, 8, 8, 8, 8, 6, 1};
-constexpr size_t kBytesUnidad = 5; // the unit texts of table -4 travel in 5 bytes
-
 struct PP {
     int t;
     int p;
@@ -47,21 +45,6 @@ struct Celda {
 };
 Celda celda(const Comando& c) {
     return {fd::entero(&c, 0, 0), fd::entero(&c, 1, 0), fd::entero(&c, 2, 0), fd::entero(&c, 3, 0)};
-}
-
-void vacioEnteros(TValorMultiple& r) {
-    static const int32_t nada = 0;
-    r.EntrarValor(&nada, 4, 0, TIPO_ENTERO);
-}
-
-void vacioDobles(TValorMultiple& r) {
-    static const double nada = 0;
-    r.EntrarValor(&nada, 8, 0, TIPO_DOBLE);
-}
-
-void vacioTexto(TValorMultiple& r) {
-    static const char nada = 0;
-    r.EntrarValor(&nada, 1, 0, TIPO_TEXTO);
 }
 
 std::string texto(int id) { return textos().load(id, 38); }
@@ -139,15 +122,7 @@ void TDFicheroJ4m::CargarFichero(const Comando& c, TValorMultiple&) {
     const bool neutro = generador_->Fichero().TieneNeutro();
     fx::analyser::DefinirResumen(informes_[0], textos(), neutro, 0, 50300, true);
     fx::analyser::DefinirResumen(informes_[1], textos(), neutro, 1, 50301, true);
-    exportar_ = {fd::kPaginaPeriodo, 6, fd::kPaginaUnidades, 1, fd::kPaginaUnidades, 2, fd::kPaginaUnidades, 3};
-    for (int j = 0; j < GetPagesNumber(); ++j) {
-        if (GetPageCat(j) != 3)
-            continue;
-        for (int k = 0; k < GetPropertyNumber(j) && exportar_.size() < 500; ++k) {
-            exportar_.push_back(j);
-            exportar_.push_back(k);
-        }
-    }
+    exportar_ = fx::analyser::ListaExportar(*this, 6);
 }
 
 
@@ -160,9 +135,7 @@ void TDFicheroJ4m::LeerValores(const Comando& c, TValorMultiple& r) {
         const std::string u = p == 1   ? generador_->UnidadTension(a).texto
                               : p == 2 ? generador_->UnidadCorriente(a).texto
                                        : generador_->UnidadPotencia(a).texto;
-        char bytes[kBytesUnidad] = {};
-        std::memcpy(bytes, u.data(), std::min(u.size(), kBytesUnidad - 1));
-        r.EntrarValor(bytes, 1, int(kBytesUnidad), TIPO_TEXTO);
+        fx::analyser::EntrarUnidadCorta(r, u);
     } else if (t == fd::kPaginaPeriodo) {
         fx::analyser::ValoresPorRegistro(generador_->Fichero(), p, r);
     }
@@ -227,69 +200,44 @@ const GraficaInforme* TDFicheroJ4m::Bloque(int g) const {
 }
 
 void TDFicheroJ4m::NombreTabla(const Comando& c, TValorMultiple& r) {
-    if (const GraficaInforme* b = Bloque(fd::entero(&c, 0, 0)))
-        fd::entrarTexto(r, b->nombre);
-    else
-        vacioTexto(r);
+    fx::analyser::ResponderNombre(Bloque(fd::entero(&c, 0, 0)), r);
 }
 
 void TDFicheroJ4m::NumeroGrupos(const Comando& c, TValorMultiple& r) {
-    const GraficaInforme* b = Bloque(fd::entero(&c, 0, 0));
-    fd::entrarEntero(r, b ? b->numeroGrupos : 0);
+    fx::analyser::ResponderGrupos(Bloque(fd::entero(&c, 0, 0)), r);
 }
 
 void TDFicheroJ4m::Columnas(const Comando& c, TValorMultiple& r) {
-    const GraficaInforme* b = Bloque(fd::entero(&c, 0, 0));
-    if (!b)
-        return vacioEnteros(r);
-    const auto& x = b->Grupo(fd::entero(&c, 1, 0));
-    fd::entrarEnteros(r, std::span<const int32_t>(x.anchos, size_t(std::clamp(x.columnas, 0, 10))));
+    fx::analyser::ResponderColumnas(Bloque(fd::entero(&c, 0, 0)), fd::entero(&c, 1, 0), r);
 }
 
 void TDFicheroJ4m::Filas(const Comando& c, TValorMultiple& r) {
-    const GraficaInforme* b = Bloque(fd::entero(&c, 0, 0));
-    if (!b)
-        return vacioEnteros(r);
-    fd::entrarEnteros(r, b->Grupo(fd::entero(&c, 1, 0)).filas);
+    fx::analyser::ResponderFilas(Bloque(fd::entero(&c, 0, 0)), fd::entero(&c, 1, 0), r);
 }
 
 void TDFicheroJ4m::EtiquetaCasilla(const Comando& c, TValorMultiple& r) {
     const Celda k = celda(c);
-    const GraficaInforme* b = Bloque(k.g);
-    if (!b)
-        return vacioTexto(r);
-    fd::entrarTexto(r, b->Casilla(k.grupo, k.fila, k.columna).etiqueta);
+    fx::analyser::ResponderEtiqueta(Bloque(k.g), k.grupo, k.fila, k.columna, r);
 }
 
 void TDFicheroJ4m::CaracteristicasCasilla(const Comando& c, TValorMultiple& r) {
     const Celda k = celda(c);
-    const GraficaInforme* b = Bloque(k.g);
-    if (!b)
-        return vacioEnteros(r);
-    const auto& x = b->Casilla(k.grupo, k.fila, k.columna).caracteristicas;
-    if (x.empty())
-        return vacioEnteros(r);
-    fd::entrarEnteros(r, x);
+    fx::analyser::ResponderCaracteristicas(Bloque(k.g), k.grupo, k.fila, k.columna, r);
 }
 
 void TDFicheroJ4m::ValoresCasilla(const Comando& c, TValorMultiple& r) {
     const Celda k = celda(c);
     const GraficaInforme* b = Bloque(k.g);
     if (!b)
-        return vacioDobles(r);
+        return fx::analyser::VacioDobles(r);
     const CasillaInforme& x = b->Casilla(k.grupo, k.fila, k.columna);
     if (x.propiedad < 0)
-        return vacioDobles(r);
+        return fx::analyser::VacioDobles(r);
     if (x.tabla == fd::kPaginaPeriodo)
         return fx::analyser::ValoresPorRegistro(generador_->Fichero(), x.propiedad, r);
     TValorMultiple m;
     generador_->LeerValores(x.tabla, x.propiedad, &m);
-    if (m.ObtNumArrays() == 0)
-        return vacioDobles(r);
-    m.Posicionar(0);
-    int tamanyo = 0, numero = 0;
-    m.DameTamanyo(&tamanyo, &numero);
-    r.EntrarValor(m.DamePuntero(), tamanyo, numero, m.DameTipo());
+    fx::analyser::CopiarSerie(m, r);
 }
 
 
@@ -297,7 +245,7 @@ void TDFicheroJ4m::UnidadCasilla(const Comando& c, TValorMultiple& r) {
     const Celda k = celda(c);
     const GraficaInforme* b = Bloque(k.g);
     if (!b)
-        return vacioTexto(r);
+        return fx::analyser::VacioTexto(r);
     const auto [t, p] = fx::analyser::FuenteUnidad(*b, k.grupo, k.columna, k.fila);
     generador_->LeerUnidades(t, p, &r);
 }
@@ -316,22 +264,14 @@ void TDFicheroJ4m::DecimalesCasilla(const Comando& c, TValorMultiple& r) {
 
 void TDFicheroJ4m::PropiedadesPack(const Comando&, TValorMultiple& r) {
     if (exportar_.empty())
-        return vacioEnteros(r);
+        return fx::analyser::VacioEnteros(r);
     fd::entrarEnteros(r, exportar_);
 }
 
 void TDFicheroJ4m::NombrePack(const Comando&, TValorMultiple& r) { fd::entrarTexto(r, texto(50219)); }
 
 void TDFicheroJ4m::NombreColumna(const Comando& c, TValorMultiple& r) {
-    const int t = fd::entero(&c, 1, 0), p = fd::entero(&c, 2, 0);
-    if (t == fd::kPaginaUnidades)
-        fd::entrarTexto(r, texto(p == 1 ? 50511 : p == 2 ? 50512 : 50513));
-    else if (t == fd::kPaginaPeriodo)
-        fd::entrarTexto(r, texto(1385));
-    else if (t < 0 || t >= GetPagesNumber())
-        fd::entrarTexto(r, "");
-    else
-        fd::entrarTexto(r, GetPageName(t) + "/" + GetPropertyName(t, p));
+    fx::analyser::ResponderNombreColumna(*this, textos(), fd::entero(&c, 1, 0), fd::entero(&c, 2, 0), r);
 }
 
 void TDFicheroJ4m::ClaseColumna(const Comando& c, TValorMultiple& r) {

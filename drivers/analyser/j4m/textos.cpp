@@ -1,6 +1,7 @@
 #include "drivers/analyser/j4m/textos.h"
 
 #include "drivers/analyser/common/analyserfile.h"
+#include "drivers/analyser/common/unidades.h"
 #include "drivers/analyser/j4m/estandar.h"
 #include "platform/strings.h"
 
@@ -37,7 +38,8 @@ const fx::strings::Entry kTextos[] = {
 const fx::strings::Table& textos() {
     static const std::vector<fx::strings::Entry> entradas = [] {
         std::vector<fx::strings::Entry> v(std::begin(kTextos), std::end(kTextos));
-        for (const auto parte : {fx::analyser::textosListado(), fx::analyser::textosObjeto(), fx::j4m::textosEstandar()})
+        for (const auto parte : {fx::analyser::textosListado(), fx::analyser::textosObjeto(),
+                                 fx::analyser::textosUnidades(), fx::j4m::textosEstandar()})
             v.insert(v.end(), parte.begin(), parte.end());
         return v;
     }();

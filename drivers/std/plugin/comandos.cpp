@@ -99,7 +99,7 @@ void TDFicheroSTD::CargarFichero(const Comando& c, TValorMultiple&) {
     else
         TipoObjeto = kTipoSTD;
     generador_ = std::move(generador);
-    ConstruirTablas(generador_->DameTabla());
+    ConstruirTablas(&generador_->DameTabla());
     informes_.Construir(*generador_);
 }
 

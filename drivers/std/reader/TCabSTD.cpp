@@ -245,6 +245,7 @@ Disposicion::Disposicion() {
 void TCabSTD::disponerRegistro() {
     Disposicion& dis = disposicion_;
     const uint64_t R = static_cast<uint64_t>(tamanyoRegistro_);
+    dis.tamanyo = static_cast<uint32_t>(tamanyoRegistro_);
     uint64_t pos = 0;
     for (size_t i = 0; i < descRegistro_.size(); ++i) {
         const uint16_t d = descRegistro_[i];

@@ -49,3 +49,4 @@ std::vector<int16_t> TRegSTD::DameArray(int k) const {
         Remuestrear(palabras.data(), static_cast<int>(c.palabras), puntos.data());
     return puntos;
 }
+static_assert(sizeof(TRegSTD) <= 40, "a year of records keeps one of these each");

@@ -43,7 +43,7 @@ public:
     // Its points, resampled to that count; empty when absent.
     std::vector<int16_t> DameArray(int k) const;
     // The extra block that follows the record in the file; empty when there is none.
-    std::span<const uint8_t> DameDatosExtra() const { return {extra_, extraLongitud_}; }
+    std::span<const uint8_t> DameDatosExtra() const;
     // The extra block as a value of bytes (type 0x3000), an empty value when there is none.
     void DameDatosExtra(TValor& destino) const;
     // The record's bytes as they stand in the file, and the layout they follow.
@@ -52,15 +52,13 @@ public:
 
     // Only the loader changes a record.
     void ModTiempo(uint32_t tiempo) { tiempo_ = tiempo; }
-    void ModDatosExtra(const uint8_t* extra, uint32_t longitud) {
-        extra_ = extra;
-        extraLongitud_ = longitud;
-    }
+    // The extra block follows the record's bytes.
+    void ModDatosExtra(uint32_t longitud) { extraLongitud_ = longitud; }
 
 private:
+    // A year of records is half a million of these: nothing is kept that the bytes and the layout give.
     const uint8_t* bytes_ = nullptr;
     const fx::stdfile::Disposicion* disposicion_ = nullptr;
-    const uint8_t* extra_ = nullptr;
     uint32_t extraLongitud_ = 0;
     uint32_t tiempo_ = 0;
     uint8_t informacion_ = 0;

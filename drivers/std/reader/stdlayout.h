@@ -54,6 +54,7 @@ struct Disposicion {
     std::vector<Campo> campos;     // one per record descriptor, up to the first that fails
     FalloDisposicion fallo = FalloDisposicion::Ninguno;
     uint32_t fin = 0;              // offset after the last value [bytes]
+    uint32_t tamanyo = 0;          // the record's size [bytes]: an extra block starts there
     int tiempo = -1;               // last descriptor of code 313
     int longitudExtra = -1;        // first non-array descriptor of code 896: the extra block's length
     int milisegundos = -1;         // last non-array descriptors of codes 474, 362 and 343

@@ -64,9 +64,9 @@ FalloRegistros LeerRegistros(const TCabSTD& cab, std::span<const uint8_t> ficher
         pos = fin;
 
     out.eventos = EsFicheroEventos(cab);
-    // Room for every record the bytes can hold, within reason: a tiny record size must not reserve more than
-    // the bytes themselves would justify.
-    out.registros.reserve(std::min<size_t>((fin - pos) / R, size_t(1) << 20));
+    // Room for every record the bytes can hold, so that a long file never regrows the list (a regrowth holds
+    // both copies at once); a record size below the kept record's must not reserve more than the file's bytes.
+    out.registros.reserve(std::min((fin - pos) / R, (fin - pos) / sizeof(TRegSTD) + 1));
     const bool conExtra = cab.TieneDatosExtra() && dis.longitudExtra >= 0;
     const int control = cab.DameTipoControl();
     const bool valido = dis.fallo == FalloDisposicion::Ninguno;
@@ -135,7 +135,6 @@ FalloRegistros LeerRegistros(const TCabSTD& cab, std::span<const uint8_t> ficher
             }
         }
 
-        const uint8_t* extra = nullptr;
         uint32_t extraLongitud = 0;
         if (longitud >= 0) {
             const size_t resto = fin - pos;
@@ -146,7 +145,6 @@ FalloRegistros LeerRegistros(const TCabSTD& cab, std::span<const uint8_t> ficher
                     motivo = Rechazo::ExtraCorto;
                     pos += std::min<uint64_t>(uint64_t(longitud), resto);
                 } else {
-                    extra = r + R;
                     extraLongitud = static_cast<uint32_t>(longitud);
                     pos += extraLongitud;
                 }
@@ -161,7 +159,7 @@ FalloRegistros LeerRegistros(const TCabSTD& cab, std::span<const uint8_t> ficher
 
         if (motivo == Rechazo::Ninguno) {
             TRegSTD nuevo(r, &dis, tiempo, info);
-            nuevo.ModDatosExtra(extra, extraLongitud);
+            nuevo.ModDatosExtra(extraLongitud);
             if (out.registros.empty() || out.eventos) {
                 out.registros.push_back(nuevo);
                 ultimo = out.registros.size() - 1;

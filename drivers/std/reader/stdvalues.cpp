@@ -89,9 +89,16 @@ void TRegSTD::DameValor(int i, TValor& destino) const {
         fx::stdfile::valorCampo(disposicion_->campos[i], bytes_, true, destino);
 }
 
+std::span<const uint8_t> TRegSTD::DameDatosExtra() const {
+    if (extraLongitud_ == 0 || !bytes_ || !disposicion_)
+        return {};
+    return {bytes_ + disposicion_->tamanyo, extraLongitud_};
+}
+
 void TRegSTD::DameDatosExtra(TValor& destino) const {
-    if (extraLongitud_ == 0)
+    const auto extra = DameDatosExtra();
+    if (extra.empty())
         destino = TValor();
     else
-        destino.EntrarValor(extra_, 1, static_cast<int>(extraLongitud_), TIPO_BYTE);
+        destino.EntrarValor(extra.data(), 1, static_cast<int>(extra.size()), TIPO_BYTE);
 }

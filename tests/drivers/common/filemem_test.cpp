@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
 TEST(FileMem, Entero32MarksMissingValues) {
     struct Caso {
         uint8_t b[4];
@@ -54,4 +58,29 @@ TEST(FileMem, InputFileReadsWithinTheFile) {
     EXPECT_EQ(e, fx::filebase::OpenError::NotFound);
     fx::filebase::InputFile::open(dir.path().string(), e);
     EXPECT_EQ(e, fx::filebase::OpenError::AccessDenied);
+}
+
+// A large file goes into a block of its own pages: every byte as in the file, also when the file shrank after
+// the open, and the block given back when the bytes go.
+TEST(FileMem, ALargeFileReadsWholeIntoItsOwnBlock) {
+    fxtest::TempDir dir;
+    std::vector<uint8_t> bytes(9u << 20 | 123);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 2654435761u >> 24);
+    fxtest::writeFile(dir / "big", bytes);
+    fx::filebase::OpenError e;
+    auto f = fx::filebase::InputFile::open((dir / "big").string(), e);
+    ASSERT_EQ(e, fx::filebase::OpenError::None);
+    fx::filebase::Bytes all;
+    ASSERT_TRUE(f.readAll(all));
+    ASSERT_EQ(all.size, bytes.size());
+    EXPECT_EQ(std::memcmp(all.data.get(), bytes.data(), bytes.size()), 0);
+
+    std::filesystem::resize_file(dir / "big", 5u << 20);
+    fx::filebase::Bytes shrunk;
+    ASSERT_TRUE(f.readAll(shrunk));
+    EXPECT_EQ(shrunk.size, 5u << 20);
+    EXPECT_EQ(std::memcmp(shrunk.data.get(), bytes.data(), shrunk.size), 0);
+    all = fx::filebase::Bytes();
+    EXPECT_EQ(all.data, nullptr);
 }

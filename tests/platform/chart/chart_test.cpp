@@ -407,6 +407,116 @@ TEST(ChartDrawing, PrintsOnAPdfPrinter) {
     PEdestroy(h);
 }
 
+
+TEST(ChartDrawing, BarsOfTwoAxesWithLimitStrokesAndHighlightedBars) {
+    Grafico g;
+    g.resize(640, 480);
+    Modelo& m = g.modelo();
+    // Voltage on axis 0, current on axis 1, three orders each; the current's middle bar has no value.
+    m.setInt(2115, 2);
+    m.setInt(2120, 3);
+    m.setDoubles(3013, {2, 3, 4, 2, 3, 4});
+    m.setDoubles(3014, {1.0, 3.0, 0.5, 4.0, -9999.9, 2.0});
+    m.setDoubles(3268, {-9999.9});
+    m.setInts(3001, {1, 1});
+    const float p[2] = {0.5f, 0.5f};
+    m.setArray(3007, p, 2);
+    for (int eje = 0; eje < 2; ++eje) {
+        m.setInt(3006, eje);
+        m.setInt(3090, fx::chart::kEstiloBarras);
+        m.setInt(3050, 1);
+        m.setDoubles(3055, {0.0});
+        m.setText(3005, eje == 0 ? "%Vn" : "%In");
+    }
+    m.setInt(2340, 0xFFFFFF);
+    m.setInts(2190, {0xFF0000, 0x00FF00});                                  // blue, green
+    m.setInts(3258, {0xFF0000, 0x0000FF, 0xFF0000, 0x00FF00, 0, 0x00FF00}); // bar 1 of voltage in red
+    // One limit stroke over the voltage bar at order 3, black at 2.0, and a mark on the current axis.
+    m.setDoubles(3291, {2.75, 3.25, 4.0});
+    m.setDoubles(3292, {2.0, 2.0, 1.0});
+    m.setInts(3236, {0, 0, 0});
+    m.setInts(3002, {0, 0, 1});
+    m.setInts(3246, {38, 45, 25});
+    m.setDoubles(3218, {2, 3, 4});
+    m.setArray(3219, "|h2\t|h3\t|h4\t", 3);
+    m.setInts(3221, {7, 7, 7});
+    mostrar(g);
+    const QImage img = g.grab().toImage();
+    const auto dir = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    img.save(QString::fromStdString((dir / "chart-bars.png").string()));
+
+    // Only the valid points reach QCustomPlot, as bars grouped by their colour.
+    int barras = 0, puntosEje1 = 0;
+    for (int i = 0; i < g.plot()->plottableCount(); ++i) {
+        auto* b = qobject_cast<QCPBars*>(g.plot()->plottable(i));
+        ASSERT_NE(b, nullptr);
+        barras += b->data()->size();
+        if (b->keyAxis()->axisRect() == g.plot()->axisRect(1)) puntosEje1 += b->data()->size();
+    }
+    EXPECT_EQ(barras, 5);
+    EXPECT_EQ(puntosEje1, 2);
+    ASSERT_EQ(g.plot()->axisRectCount(), 2);
+    EXPECT_EQ(g.plot()->axisRect(0)->axis(QCPAxis::atLeft)->label(), QStringLiteral("%Vn"));
+    EXPECT_EQ(g.plot()->axisRect(1)->axis(QCPAxis::atLeft)->label(), QStringLiteral("%In"));
+    EXPECT_EQ(g.plot()->axisRect(0)->axis(QCPAxis::atLeft)->range().lower, 0.0);
+
+    QCPAxis* x = g.plot()->axisRect(0)->axis(QCPAxis::atBottom);
+    QCPAxis* y = g.plot()->axisRect(0)->axis(QCPAxis::atLeft);
+    const auto px = [&](double v) { return static_cast<int>(std::lround(x->coordToPixel(v))); };
+    const auto py = [&](double v) { return static_cast<int>(std::lround(y->coordToPixel(v))); };
+    EXPECT_TRUE(columnaTiene(img, px(3), py(1.5) - 1, py(1.5) + 1, color(0x0000FF))); // highlighted
+    EXPECT_TRUE(columnaTiene(img, px(2), py(0.5) - 1, py(0.5) + 1, color(0xFF0000))); // its own colour
+    // The stroke is drawn across its bar and nowhere past its end.
+    EXPECT_TRUE(columnaTiene(img, px(3.1), py(2.0) - 2, py(2.0) + 2, QColor(Qt::black)));
+    EXPECT_FALSE(columnaTiene(img, px(3.6), py(2.0) - 2, py(2.0) + 2, QColor(Qt::black)));
+    int lineas = 0, marcas = 0;
+    for (int i = 0; i < g.plot()->itemCount(); ++i) {
+        lineas += g.plot()->item(i)->objectName() == QStringLiteral("anotacion");
+        marcas += g.plot()->item(i)->objectName() == QStringLiteral("marca");
+    }
+    EXPECT_EQ(lineas, 1);
+    EXPECT_EQ(marcas, 1);
+    // The x labels are the texts after their place letter; type 7 draws no line.
+    QCPAxis* abajo = g.plot()->axisRect(1)->axis(QCPAxis::atBottom);
+    EXPECT_EQ(abajo->tickVectorLabels(), (QVector<QString>{QStringLiteral("2"), QStringLiteral("3"),
+                                                           QStringLiteral("4")}));
+}
+
+TEST(ChartDrawing, LevelLinesSubtitleLineAndLogarithmicAxis) {
+    Grafico g;
+    g.resize(640, 400);
+    Modelo& m = g.modelo();
+    m.setInt(2115, 1);
+    m.setInt(2120, 4);
+    m.setDoubles(3013, {0.001, 0.1, 10, 1000});
+    m.setDoubles(3014, {50, 80, 90, 110});
+    m.setInt(3610, 2);
+    m.setDoubles(3213, {90, 110});
+    m.setArray(3214, "|lSag\t|lSwell\t", 2);
+    m.setInts(3216, {1, 0});
+    m.setInts(3217, {0x0000FF, 0xFF0000});
+    m.setArray(2630, "|01/02/2024 10:00:00|\t", 1);
+    mostrar(g);
+    QCPAxis* x = g.plot()->axisRect(0)->axis(QCPAxis::atBottom);
+    EXPECT_EQ(x->scaleType(), QCPAxis::stLogarithmic);
+    EXPECT_GT(x->range().lower, 0.0);
+    int horizontales = 0;
+    for (int i = 0; i < g.plot()->itemCount(); ++i)
+        horizontales += g.plot()->item(i)->objectName() == QStringLiteral("lineaH");
+    EXPECT_EQ(horizontales, 2);
+    auto* sub = g.plot()->findChild<QCPTextElement*>(QStringLiteral("lineaSubtitulo"));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->text(), QStringLiteral("01/02/2024 10:00:00"));
+    const QImage img = g.grab().toImage();
+    const auto dir = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    img.save(QString::fromStdString((dir / "chart-levels-log.png").string()));
+    QCPAxis* y = g.plot()->axisRect(0)->axis(QCPAxis::atLeft);
+    const int fila = static_cast<int>(std::lround(y->coordToPixel(110)));
+    EXPECT_TRUE(columnaTiene(img, static_cast<int>(x->coordToPixel(0.01)), fila - 1, fila + 1, color(0xFF0000)));
+}
+
 // ---- notifications ----
 
 struct Oyente {
@@ -470,6 +580,29 @@ TEST(ChartNotifications, EachUserActionSendsItsCode) {
     QTest::keyClick(&g, Qt::Key_Left);
     EXPECT_EQ(o.codigos, (std::vector<int>{3976, 3953}));
     EXPECT_EQ(m.getInt(2619), 2);
+}
+
+
+TEST(ChartNotifications, DoubleClickOnAPointAndAResize) {
+    Grafico g;
+    g.resize(500, 300);
+    Modelo& m = g.modelo();
+    m.setInt(2115, 1);
+    m.setInt(2120, 5);
+    m.setDoubles(3013, {0, 1, 2, 3, 4});
+    m.setDoubles(3014, {0, 1, 2, 3, 4});
+    mostrar(g);
+    Oyente o(g);
+    QCPAxisRect* r = g.plot()->axisRect(0);
+    const QPoint punto1(static_cast<int>(r->axis(QCPAxis::atBottom)->coordToPixel(1)),
+                        static_cast<int>(r->axis(QCPAxis::atLeft)->coordToPixel(1)));
+    QTest::mouseDClick(g.plot(), Qt::LeftButton, {}, punto1);
+    ASSERT_FALSE(o.codigos.empty());
+    EXPECT_EQ(o.codigos.back(), 3955);
+    EXPECT_EQ(m.getInt(2619), 1);
+    o.codigos.clear();
+    g.resize(520, 320);
+    EXPECT_EQ(o.codigos, std::vector<int>{3961});
 }
 
 } // namespace

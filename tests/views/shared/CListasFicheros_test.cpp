@@ -208,14 +208,21 @@ TEST(CListasFicheros, TimesOfFilesAndGroups) {
     EXPECT_EQ(t, tiempo(2024, 3, 9, 23, 59, 59));
     l.DameInicioFichero(1, t);
     EXPECT_EQ(t, tiempo(2024, 3, 1, 12));
-    EXPECT_EQ(b->paginasPedidas, (std::vector<int>{0, -1, 0, -1, 0, -1}));
-    EXPECT_EQ(a->paginasPedidas.size(), 2u); // one command per query: nothing is kept
+    // Each driver is asked once; the times are kept until the lists are loaded again.
+    EXPECT_EQ(b->paginasPedidas, (std::vector<int>{0, -1}));
+    EXPECT_EQ(a->paginasPedidas.size(), 1u);
 
     // Where there is no group of that index, the group forms answer the file of that index.
     l.DameInicioGrupo(3, t);
     EXPECT_EQ(t, tiempo(2023, 1, 1));
     l.DameFinGrupo(3, t);
     EXPECT_EQ(t, tiempo(2023, 2, 1));
+    EXPECT_EQ(d->paginasPedidas.size(), 1u);
+
+    l.Cargar(lista.get(), 12);
+    l.DameFinFichero(0, t);
+    EXPECT_EQ(t, tiempo(2024, 3, 5));
+    EXPECT_EQ(a->paginasPedidas.size(), 2u);
 }
 
 TEST(CListasFicheros, ActiveGroupAndPositionsOfMembers) {

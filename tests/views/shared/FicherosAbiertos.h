@@ -79,14 +79,14 @@ public:
 };
 
 // A file driver that also answers the other data commands of the file drivers (10001, 10003, 10004, 10014,
-// 10015, 10020, 10021, and 10002 and 10013 where given): for a command and page, the values it was given,
+// 10015, 10020, 10021, 10022, and 10002 and 10013 where given): for a command and page, the values it was given,
 // appended as they stand. It counts the commands it is sent, and can reject one.
 class DriverSeries : public DriverFichero {
 public:
     DriverSeries(std::string nombre, int tipo,
                  std::vector<PaginaFalsa> paginas = {{"Voltage", 3, {"V1", "V2"}}})
         : DriverFichero(std::move(nombre), tipo, std::move(paginas)) {
-        for (int codigo : {10001, 10003, 10004, 10014, 10015, 10021}) {
+        for (int codigo : {10001, 10003, 10004, 10014, 10015, 10021, 10022}) {
             EntrarServicio(codigo, "", "", 1, 1);
             EntrarParametro(codigo, "Pagina", "", 0, 1);
             EntrarParametro(codigo, "Propiedad", "", 0, 1);
@@ -97,10 +97,13 @@ public:
     // By command and page (10020: page 0).
     std::map<std::pair<int, int>, std::vector<TValor>> respuestas;
     std::map<int, int> enviados;
+    // Every command with its first parameter, in the order sent.
+    std::vector<std::pair<int, int>> orden;
     int rechazar = 0; // a command answered with the driver's exception
 
     int GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* r) override {
         ++enviados[codigo];
+        orden.push_back({codigo, (*comando)[0] ? static_cast<int>((*comando)[0]->DameDouble(0)) : 0});
         if (codigo == rechazar)
             TSYExcepcion::LanzarExcepcion("Fake.qlx", 9, "rejected", "GestionarEncuesta");
         const int pagina = (*comando)[0] ? static_cast<int>((*comando)[0]->DameDouble(0)) : 0;

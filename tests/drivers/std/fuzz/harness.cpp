@@ -7,10 +7,7 @@
 #include "drivers/std/plugin/TDFicheroSTD.h"
 #include "drivers/std/reader/stdformat.h"
 #include "drivers/std/reader/stdrecords.h"
-#include "framework/values/Comando.h"
-#include "framework/values/TSYExcepcion.h"
-#include "framework/values/TValor.h"
-#include "framework/values/TValorMultiple.h"
+#include "tests/support/fuzzdriver.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +22,9 @@
 
 namespace {
 
-volatile double sumidero = 0;
+using fxfuzz::enviar;
+using fxfuzz::entero;
+using fxfuzz::sumidero;
 
 void leerBytes(std::span<const uint8_t> bytes) {
     fx::stdfile::FalloCabecera fallo;
@@ -61,49 +60,8 @@ void leerBytes(std::span<const uint8_t> bytes) {
     }
 }
 
-// Where the inputs are written for the driver to load, and the settings it reads and creates.
-std::string carpeta;
-
-TValorMultiple enviar(fx::rekord::TDFicheroSTD& d, int codigo, std::initializer_list<int32_t> enteros,
-                      const std::string* texto = nullptr) {
-    Comando c(codigo);
-    if (texto) {
-        const TValor v(texto->c_str(), 1, static_cast<int>(texto->size() + 1), TIPO_TEXTO);
-        c.EntrarParam(&v);
-    }
-    for (int32_t x : enteros) {
-        const TValor v(&x, 4, 1, TIPO_ENTERO);
-        c.EntrarParam(&v);
-    }
-    TValorMultiple r;
-    try {
-        d.ProgCom(&c, &r, 0, nullptr);
-    } catch (const TSYExcepcion&) {
-    }
-    for (int i = 0; i < r.ObtNumArrays(); ++i) {
-        r.Posicionar(i);
-        sumidero = sumidero + static_cast<double>(r.DameBytes());
-    }
-    return r;
-}
-
-int entero(TValorMultiple& r) {
-    r.Posicionar(0);
-    const void* p = r.DamePuntero();
-    int32_t x = -1;
-    if (p && r.DameBytes() >= 4)
-        std::memcpy(&x, p, 4);
-    return x;
-}
-
 void leerComandos(std::span<const uint8_t> bytes) {
-    const std::string ruta = carpeta + "/fuzz.std";
-    FILE* f = std::fopen(ruta.c_str(), "wb");
-    if (!f)
-        std::abort();
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
-        std::abort();
-    std::fclose(f);
+    const std::string ruta = fxfuzz::escribir(bytes, "fuzz.std");
 
     fx::rekord::TDFicheroSTD d(nullptr);
     enviar(d, 10000, {}, &ruta);
@@ -150,14 +108,7 @@ void leerComandos(std::span<const uint8_t> bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char plantilla[] = "/tmp/stdfuzz.XXXXXX";
-    const char* c = mkdtemp(plantilla);
-    if (!c)
-        std::abort();
-    carpeta = c;
-    std::atexit([] { std::filesystem::remove_all(carpeta); });
-    setenv("FLUXARA_CONFIG_HOME", c, 1);
-    setenv("FLUXARA_DATA", c, 1);
+    fxfuzz::prepararCarpeta("stdfuzz");
     return 0;
 }
 

@@ -283,8 +283,8 @@ TEST_F(VariableViewerTest, ListsOnlyPagesOfMeasuredVariablesAndTheFileSpan) {
     EXPECT_FALSE(c<QDateEdit>("IniDate")->isEnabled());
 }
 
-// Choosing a file or a group asks each of its drivers once for its time stamps: one answer gives both ends (a
-// year of records is megabytes a copy).
+// Each driver is asked once for its time stamps, however often its file or group is chosen: one answer gives
+// both ends (a year of records is megabytes a copy) and the open-file lists keep them.
 TEST_F(VariableViewerTest, OneTimeStampQueryPerDriverShowsBothEnds) {
     fx::settings::Key::create(fx::settings::Scope::User, kClave).writeDword("AGRUPAR", 0);
     std::vector<DriverFichero*> d = {abrir("S0011234.STD"), abrir("S0015678.STD"), abrir("other.std")};
@@ -294,25 +294,21 @@ TEST_F(VariableViewerTest, OneTimeStampQueryPerDriverShowsBothEnds) {
     mostrar();
     auto consultas = [&] {
         std::vector<size_t> n;
-        for (DriverFichero* f : d) {
+        for (DriverFichero* f : d)
             n.push_back(f->paginasPedidas.size());
-            f->paginasPedidas.clear();
-        }
         return n;
     };
     c<QComboBox>("ComboBox1")->setCurrentIndex(0);
-    consultas();
     c<QComboBox>("ComboBox1")->setCurrentIndex(2);
-    EXPECT_EQ(consultas(), (std::vector<size_t>{0, 0, 1}));
     EXPECT_EQ(c<QDateEdit>("IniDate")->date(), QDate(2024, 2, 1));
     EXPECT_EQ(c<QTimeEdit>("EndTime")->time(), QTime(12, 0, 0));
 
-    consultas();
     QTest::mouseClick(c<QCheckBox>("CBFicheros"), Qt::LeftButton); // the device group of the first two
     ASSERT_EQ(c<QComboBox>("ComboBox1")->currentText(), QStringLiteral("001"));
-    EXPECT_EQ(consultas(), (std::vector<size_t>{1, 1, 0}));
     EXPECT_EQ(c<QDateEdit>("IniDate")->date(), QDate(2023, 12, 30));
     EXPECT_EQ(c<QDateEdit>("EndDate")->date(), QDate(2024, 1, 9));
+    c<QComboBox>("ComboBox1")->setCurrentIndex(0);
+    EXPECT_EQ(consultas(), (std::vector<size_t>{1, 1, 1}));
 }
 
 TEST_F(VariableViewerTest, NoFileToChooseWarnsAndTheDialogAnswersCancel) {

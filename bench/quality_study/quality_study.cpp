@@ -1,0 +1,123 @@
+// What the summary of a quality study pays for its period search: the week and hour finders walking every
+// period of a year of ten-minute stamps for 50 variables, resuming each scan where the previous period ended,
+// next to one plain pass over the same stamps (the least any search costs); and one harmonic block (12
+// variables, 40 orders) judged over a month.
+#include "framework/values/TTiempo.h"
+#include "views/quality/EstudioCalidad.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int kVariables = 50;
+constexpr int kAnyo = 365 * 144;
+
+std::vector<TTiempo> sello(int n) {
+    std::vector<TTiempo> t;
+    t.reserve(n);
+    TTiempo x(2006, 1, 1, 0, 10, 0, -1);
+    for (int i = 0; i < n; ++i) {
+        t.push_back(x);
+        x.SumarSegundos(600);
+    }
+    return t;
+}
+
+void parametros(EstudioCalidad& m, int agrupacion, int triplesArmonicos) {
+    m.Parametros.DeleteAll();
+    for (int u = 0; u < 4; ++u) {
+        std::vector<int32_t> w(21, 0);
+        const int32_t limites[] = {1, 1, 2006, 0, 0, 0, 31, 12, 2006, 23, 59, 0};
+        for (int i = 0; i < 12; ++i)
+            w[8 + i] = limites[i];
+        w[20] = agrupacion;
+        w[1] = 95;
+        for (int k = 0; k < (u == 2 ? triplesArmonicos : 0); ++k)
+            w.insert(w.end(), {0, k, 1});
+        m.Parametros.EntrarValor(w.data(), 4, static_cast<int>(w.size()), TIPO_ENTERO);
+    }
+}
+
+void Buscar(benchmark::State& state, int agrupacion) {
+    const std::vector<TTiempo> t = sello(kAnyo);
+    EstudioCalidad m;
+    parametros(m, agrupacion, 0);
+    m.Parametros.Posicionar(0);
+    const int periodos = m.ContarPeriodos(agrupacion, true);
+    for (auto _ : state) {
+        int64_t registros = 0;
+        for (int v = 0; v < kVariables; ++v) {
+            int desde = 0;
+            for (int k = 0; k < periodos; ++k) {
+                int primero = 0, ultimo = 0;
+                if (m.BuscarRegistrosPeriodo(t.data(), kAnyo, k, agrupacion, primero, ultimo, desde, false)) {
+                    registros += ultimo - primero + 1;
+                    desde = ultimo;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(registros);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kVariables) * kAnyo);
+}
+void BM_BuscarSemanas(benchmark::State& s) {
+    Buscar(s, kSemana);
+}
+void BM_BuscarHoras(benchmark::State& s) {
+    Buscar(s, kHora);
+}
+
+// The floor: every stamp of every variable looked at once.
+void BM_PasadaLineal(benchmark::State& state) {
+    const std::vector<TTiempo> t = sello(kAnyo);
+    for (auto _ : state) {
+        int64_t horas = 0;
+        for (int v = 0; v < kVariables; ++v)
+            for (const TTiempo& x : t)
+                horas += x.Hora;
+        benchmark::DoNotOptimize(horas);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kVariables) * kAnyo);
+}
+
+void BM_BloqueArmonicosMes(benchmark::State& state) {
+    constexpr int R = 31 * 144, O = 40;
+    const std::vector<TTiempo> t = sello(R);
+    EstudioCalidad m;
+    parametros(m, kMes, 2);
+    for (int v = 0; v < 12; ++v) {
+        std::vector<double> x(v < 6 ? R * O : R);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = static_cast<double>(i % 7);
+        m.Valores.EntrarValor(x.data(), 8, static_cast<int>(x.size()), TIPO_DOBLE);
+        m.Tiempos.EntrarValor(t.data(), sizeof(TTiempo), R, TIPO_TIEMPO);
+        int32_t def[13] = {};
+        def[2] = 600;
+        m.Definiciones.EntrarValor(def, 4, 13, TIPO_ENTERO);
+        std::vector<uint8_t> marcas(R, 0);
+        m.MarcasRegistro.EntrarValor(marcas.data(), 1, R, TIPO_BYTE);
+    }
+    for (int k = 0; k < 2; ++k)
+        m.TiemposRegistro.EntrarValor(t.data(), sizeof(TTiempo), R, TIPO_TIEMPO);
+    m.CalcularBloques();
+    m.LimiteTHDVn = m.LimiteTHDIn = 5;
+    for (int j = 0; j < kOrdenesSerie; ++j)
+        m.LimitesArmonicosVn[j] = m.LimitesArmonicosIn[j] = 4;
+    ResultadoArmonicos r;
+    for (auto _ : state) {
+        int posicion = 0;
+        benchmark::DoNotOptimize(m.CalcularArmonicos(0, 0, r, false, posicion));
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(R));
+}
+
+} // namespace
+
+BENCHMARK(BM_BuscarSemanas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuscarHoras)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasadaLineal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BloqueArmonicosMes)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,185 @@
+#include "drivers/analyser/eve/TDFicheroEVE.h"
+
+#include "drivers/analyser/eve/TFileGenEVE.h"
+#include "drivers/analyser/eve/textos.h"
+#include "framework/driver/DrivFlex.h"
+#include "framework/values/Comando.h"
+#include "framework/values/TTablaLogica.h"
+#include "framework/values/TValorMultiple.h"
+#include "platform/strings.h"
+
+#include <string>
+
+namespace fx::incidex {
+
+namespace fd = fx::filedriver;
+using fx::analyser::casilla;
+using fx::analyser::GraficaInforme;
+using fx::analyser::grupo;
+
+namespace {
+
+constexpr int kOrden[] = {
+    fd::kCargarFichero,  fd::kLeerTiempos,         fd::kLeerDefinicion,         fd::kLeerInfoRegistros,
+    fd::kLeerIntervalos, fd::kFicherosMultiples,   fd::kCargarFicheroMultiple,  fd::kCabeceraFichero,
+    fd::kTransformar,    fd::kTransformarTabla,    fd::kNumeroTablas,           fd::kNombreTabla,
+    fd::kNumeroGrupos,   fd::kColumnas,            fd::kFilas,                  fd::kEtiquetaCasilla,
+    fd::kCaracteristicasCasilla, fd::kValoresCasilla, fd::kDecimalesCasilla,    fd::kNumeroPacks,
+};
+
+struct Celda {
+    int g, grupo, columna, fila;
+};
+Celda celda(const Comando& c) {
+    return {fd::entero(&c, 0, 0), fd::entero(&c, 1, 0), fd::entero(&c, 2, 0), fd::entero(&c, 3, 0)};
+}
+
+} // namespace
+
+TDFicheroEVE::TDFicheroEVE(void* servidor) : TDFichero(servidor, textos(), kTipoEVE) {
+    SalvarVariables();
+    GenerarListaComandos();
+}
+
+TDFicheroEVE::~TDFicheroEVE() = default;
+
+TFileGen* TDFicheroEVE::Generador() const { return generador_.get(); }
+
+int TDFicheroEVE::GenerarListaComandos() {
+    auto servicios = fd::servicios(kOrden, "EVE", "EVE");
+    for (auto& s : servicios)
+        if (s.codigo == fd::kNumeroPacks) {
+            s.nombre = "Numero Export";
+            s.descripcion = "Nos da el numero de grupos de datos";
+        }
+    fd::registrar(*this, servicios);
+    return 0;
+}
+
+std::span<const TDFicheroEVE::Manejador> TDFicheroEVE::manejadores() {
+    static const Manejador kTabla[] = {
+        {fd::kCargarFichero, &TDFicheroEVE::CargarFichero, false},
+        {fd::kLeerTiempos, &TDFicheroEVE::LeerTiempos},
+        {fd::kLeerDefinicion, &TDFicheroEVE::LeerDefinicion},
+        {fd::kFicherosMultiples, &TDFicheroEVE::FicherosMultiples, false},
+        {fd::kCabeceraFichero, &TDFicheroEVE::CabeceraFichero},
+        {fd::kLeerInfoRegistros, &TDFicheroEVE::LeerInfoRegistros},
+        {fd::kTransformar, &TDFicheroEVE::Transformar, false},
+        {fd::kTransformarTabla, &TDFicheroEVE::TransformarCodigoTabla},
+        {fd::kNumeroTablas, &TDFicheroEVE::NumeroTablas, false},
+        {fd::kNombreTabla, &TDFicheroEVE::NombreTabla, false},
+        {fd::kNumeroGrupos, &TDFicheroEVE::NumeroGrupos, false},
+        {fd::kColumnas, &TDFicheroEVE::Columnas, false},
+        {fd::kFilas, &TDFicheroEVE::Filas, false},
+        {fd::kEtiquetaCasilla, &TDFicheroEVE::EtiquetaCasilla, false},
+        {fd::kCaracteristicasCasilla, &TDFicheroEVE::CaracteristicasCasilla, false},
+        {fd::kValoresCasilla, &TDFicheroEVE::ValoresCasilla},
+        {fd::kNumeroPacks, &TDFicheroEVE::NumeroPacks, false},
+    };
+    return kTabla;
+}
+
+int TDFicheroEVE::GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) {
+    if (!comando || !resultados)
+        return 0;
+    fd::despachar(manejadores(), *this, generador_ != nullptr, codigo, *comando, *resultados);
+    return 0;
+}
+
+void TDFicheroEVE::CargarFichero(const Comando& c, TValorMultiple&) {
+    // A failed load leaves the object without a file; the report page keeps the last layout.
+    generador_.reset();
+    auto generador = std::make_unique<TFileGenEVE>(DrivFlex::textParam(&c, 0));
+    VaciarTablas();
+    generador_ = std::move(generador);
+    TTablaLogica tabla = generador_->DameTabla();
+    GenerarTablas(&tabla);
+    GraficaInforme& b = informe_;
+    b.Vaciar();
+    b.nombre = textos().load(51100, 38);
+    b.numeroGrupos = 3;
+    grupo(b, 0, {1, 1, 1}, {100});
+    casilla(b, 0, 0, 0, textos().load(1384, 38), {0, 2, 1});
+    grupo(b, 1, {0, 0, 0}, {100});
+    b.ModGrupo(1)->anchos[0] = 0;
+    casilla(b, 1, 0, 0, "", {});
+    grupo(b, 2, {1, 1, 1}, {100});
+    casilla(b, 2, 0, 0, "", {0, 2, 101}, 0, 1);
+}
+
+const GraficaInforme* TDFicheroEVE::Bloque(int g) const { return g == 0 ? &informe_ : nullptr; }
+
+void TDFicheroEVE::LeerTiempos(const Comando&, TValorMultiple& r) { generador_->LeerTiempos(-1, -1, &r); }
+
+void TDFicheroEVE::LeerDefinicion(const Comando& c, TValorMultiple& r) {
+    generador_->LeerDefinicion(fd::entero(&c, 0, 0), fd::entero(&c, 1, 0), &r);
+}
+
+void TDFicheroEVE::FicherosMultiples(const Comando&, TValorMultiple& r) {
+    fd::entrarEntero(r, 0);
+    fd::entrarEntero(r, 0);
+}
+
+void TDFicheroEVE::CabeceraFichero(const Comando&, TValorMultiple& r) { generador_->LeerCabecera(&r); }
+
+void TDFicheroEVE::LeerInfoRegistros(const Comando&, TValorMultiple& r) { generador_->LeerInfoRegistros(&r); }
+
+void TDFicheroEVE::Transformar(const Comando&, TValorMultiple& r) {
+    const int32_t par[2] = {-1, -1};
+    fd::entrarEnteros(r, par);
+}
+
+void TDFicheroEVE::TransformarCodigoTabla(const Comando& c, TValorMultiple& r) {
+    const int t = fd::entero(&c, 0, 0);
+    fd::entrarEntero(r, t == 1000 ? 1 : t == 0 ? 0 : -1);
+}
+
+void TDFicheroEVE::NumeroTablas(const Comando&, TValorMultiple& r) { fd::entrarEntero(r, 1); }
+
+void TDFicheroEVE::NumeroPacks(const Comando&, TValorMultiple& r) { fd::entrarEntero(r, 0); }
+
+void TDFicheroEVE::NombreTabla(const Comando& c, TValorMultiple& r) {
+    const GraficaInforme* b = Bloque(fd::entero(&c, 0, 0));
+    fd::entrarTexto(r, b ? b->nombre : std::string());
+}
+
+void TDFicheroEVE::NumeroGrupos(const Comando& c, TValorMultiple& r) {
+    fx::analyser::ResponderGrupos(Bloque(fd::entero(&c, 0, 0)), r);
+}
+
+void TDFicheroEVE::Columnas(const Comando& c, TValorMultiple& r) {
+    fx::analyser::ResponderColumnas(Bloque(fd::entero(&c, 0, 0)), fd::entero(&c, 1, 0), r);
+}
+
+void TDFicheroEVE::Filas(const Comando& c, TValorMultiple& r) {
+    fx::analyser::ResponderFilas(Bloque(fd::entero(&c, 0, 0)), fd::entero(&c, 1, 0), r);
+}
+
+void TDFicheroEVE::EtiquetaCasilla(const Comando& c, TValorMultiple& r) {
+    const Celda k = celda(c);
+    const GraficaInforme* b = Bloque(k.g);
+    const std::string& e = b ? b->Casilla(k.grupo, k.fila, k.columna).etiqueta : std::string();
+    if (e.empty())
+        return fx::analyser::VacioTexto(r);
+    fd::entrarTexto(r, e);
+}
+
+void TDFicheroEVE::CaracteristicasCasilla(const Comando& c, TValorMultiple& r) {
+    const Celda k = celda(c);
+    fx::analyser::ResponderCaracteristicas(Bloque(k.g), k.grupo, k.fila, k.columna, r);
+}
+
+void TDFicheroEVE::ValoresCasilla(const Comando&, TValorMultiple& r) {
+    TValorMultiple m;
+    generador_->LeerValores(0, 1, &m);
+    if (m.ObtNumArrays() == 0) {
+        static const char nada = 0;
+        r.EntrarValor(&nada, 1, 0, TIPO_ENTERO);
+        return;
+    }
+    m.Posicionar(0);
+    // The event block travels with type code 0, as the views read it by size and count.
+    r.EntrarValor(m.DamePuntero(), 1, m.DameNumero(), TIPO_ENTERO);
+}
+
+} // namespace fx::incidex

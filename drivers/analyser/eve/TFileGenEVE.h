@@ -1,0 +1,47 @@
+#pragma once
+// The EVE table generator: loads one EVE file and publishes it as one page "General" with the event variable:
+// for each sound record, in file order, its time and the text of its event.
+
+#include "drivers/common/TFileGen.h"
+
+#include <memory>
+#include <string>
+
+class TFileEVE;
+
+class TFileGenEVE : public TFileGen {
+public:
+    static constexpr int kAnchoEvento = 101;
+
+    // Loads the file at `ruta`; the parser's TSYExcepcion leaves the constructor.
+    explicit TFileGenEVE(const std::string& ruta);
+    ~TFileGenEVE() override;
+
+    TFileMem* DameFichero() override;
+    // Takes an EVE parser in place of the one held; anything else is deleted.
+    TFileMem* ModFichero(TFileMem* fichero) override;
+
+    // The event texts, one zero-filled slot of 101 bytes per record; nothing without records.
+    void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) override;
+    void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
+    void LeerInfoRegistros(TValorMultiple* resultado) override;
+    void LeerNombre(int, int, TValorMultiple*) override {}
+    void LeerUnidades(int, int, TValorMultiple*) override {}
+    // The event times, from the header's base year.
+    void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) override;
+    void LeerIntervalos(int, int, TValorMultiple*) override {}
+    void LeerEtiquetas(int, int, TValorMultiple*) override {}
+    void LeerDecimales(int, int, TValorMultiple*) override {}
+
+    int Reservado1() override { return 0; }
+    int Reservado2() override { return 0; }
+    int Reservado3() override { return 0; }
+    int Reservado4() override { return 0; }
+    int Reservado5() override { return 0; }
+    int Reservado6() override { return 0; }
+
+    void LeerCabecera(TValorMultiple* resultado) const;
+
+private:
+    std::unique_ptr<TFileEVE> fichero_;
+};

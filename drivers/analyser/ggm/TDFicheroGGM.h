@@ -1,0 +1,66 @@
+#pragma once
+// The plug-in object of the GGM driver (Meterlog): one object per open GGM file, shown through three report
+// pages of its meter tests, sorted by date, policy and user name. It publishes no series.
+
+#include "drivers/analyser/common/informes.h"
+#include "drivers/common/TDFichero.h"
+#include "drivers/common/drivercommands.h"
+
+#include <memory>
+#include <span>
+
+class TFileGenGGM;
+
+namespace fx::meterlog {
+
+inline constexpr int kTipoGGM = 11;
+
+class TDFicheroGGM final : public fx::filedriver::TDFichero {
+public:
+    static constexpr int kInformes = 3;
+
+    // `servidor` is kept for the caller and never used.
+    explicit TDFicheroGGM(void* servidor);
+    ~TDFicheroGGM() override;
+
+    int GenerarListaComandos() override;
+    // The file-driver commands; answers 0 for every code. An absent optional parameter reads 0.
+    int GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) override;
+
+    TFileGen* Generador() const override;
+    const TFileGenGGM* DameGenerador() const { return generador_.get(); }
+
+    // Bytes per record of a cell's answer to 208 for field `campo` (51 text slots, 8 doubles, 10 for field 5).
+    static int AnchoCampo(int campo);
+
+private:
+    using Manejador = fx::filedriver::Manejador<TDFicheroGGM>;
+    static std::span<const Manejador> manejadores();
+
+    void CargarFichero(const Comando& c, TValorMultiple& r);
+    void LeerTiempos(const Comando& c, TValorMultiple& r);
+    void LeerDefinicion(const Comando& c, TValorMultiple& r);
+    void FicherosMultiples(const Comando& c, TValorMultiple& r);
+    void CabeceraFichero(const Comando& c, TValorMultiple& r);
+    void LeerInfoRegistros(const Comando& c, TValorMultiple& r);
+    void Transformar(const Comando& c, TValorMultiple& r);
+    void TransformarCodigoTabla(const Comando& c, TValorMultiple& r);
+    void NumeroTablas(const Comando& c, TValorMultiple& r);
+    void NombreTabla(const Comando& c, TValorMultiple& r);
+    void NumeroGrupos(const Comando& c, TValorMultiple& r);
+    void Columnas(const Comando& c, TValorMultiple& r);
+    void Filas(const Comando& c, TValorMultiple& r);
+    void EtiquetaCasilla(const Comando& c, TValorMultiple& r);
+    void CaracteristicasCasilla(const Comando& c, TValorMultiple& r);
+    void ValoresCasilla(const Comando& c, TValorMultiple& r);
+    void DecimalesCasilla(const Comando& c, TValorMultiple& r);
+    void NumeroPacks(const Comando& c, TValorMultiple& r);
+
+    void DefinirInforme();
+    const fx::analyser::GraficaInforme* Bloque(int g) const;
+
+    std::unique_ptr<TFileGenGGM> generador_;
+    fx::analyser::GraficaInforme informes_[kInformes];
+};
+
+} // namespace fx::meterlog

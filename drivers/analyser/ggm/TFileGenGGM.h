@@ -1,0 +1,54 @@
+#pragma once
+// The GGM table generator: loads one GGM file and publishes it as one page "General" of the 22 fields of a test,
+// and turns one field of every test into one column of the report pages: 51-character texts composed from
+// several fields, or numbers.
+
+#include "drivers/common/TFileGen.h"
+
+#include <memory>
+#include <string>
+
+class TFileGGM;
+
+class TFileGenGGM : public TFileGen {
+public:
+    static constexpr int kAnchoTexto = 51;
+
+    // Loads the file at `ruta`; the parser's TSYExcepcion leaves the constructor.
+    explicit TFileGenGGM(const std::string& ruta);
+    ~TFileGenGGM() override;
+
+    TFileMem* DameFichero() override;
+    // Keeps the parser it holds; the given one is deleted.
+    TFileMem* ModFichero(TFileMem* fichero) override;
+
+    // The column of field `propiedad` in the parser's current order: n slots of 51 characters for a text field,
+    // n doubles for a number field (7, 9, 12, 18, 19, 20, 22); `pagina` is not read.
+    void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) override;
+    void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
+    void LeerInfoRegistros(TValorMultiple* resultado) override;
+    void LeerNombre(int, int, TValorMultiple*) override {}
+    // The testing unit of record `registro`, in kilo ("K" before it) for fields 11, 14 and 15.
+    void LeerUnidades(int registro, int propiedad, TValorMultiple* resultado) override;
+    // One empty stamp per record: a GGM file has no time axis.
+    void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) override;
+    void LeerIntervalos(int, int, TValorMultiple*) override {}
+    void LeerEtiquetas(int, int, TValorMultiple*) override {}
+    void LeerDecimales(int, int, TValorMultiple*) override {}
+
+    int Reservado1() override { return 0; }
+    int Reservado2() override { return 0; }
+    int Reservado3() override { return 0; }
+    int Reservado4() override { return 0; }
+    int Reservado5() override { return 0; }
+    int Reservado6() override { return 0; }
+
+    static bool EsNumerico(int campo);
+    void LeerCabecera(TValorMultiple* resultado) const;
+    TFileGGM& Fichero() { return *fichero_; }
+
+private:
+    std::string Unidad(int registro, int campo) const;
+
+    std::unique_ptr<TFileGGM> fichero_;
+};

@@ -1,0 +1,156 @@
+#include "drivers/analyser/j4d/TDFicheroJ4d.h"
+
+#include "drivers/analyser/j4d/TFileGenJ4d.h"
+#include "drivers/analyser/j4d/TFileJ4d.h"
+#include "drivers/analyser/j4d/textos.h"
+#include "framework/driver/DrivFlex.h"
+#include "framework/values/Comando.h"
+#include "framework/values/TTablaLogica.h"
+#include "framework/values/TValorMultiple.h"
+
+namespace fx::dipfile {
+
+namespace fd = fx::filedriver;
+
+namespace {
+
+constexpr int kOrden[] = {
+    fd::kCargarFichero,     fd::kLeerValores,           fd::kLeerTiempos,      fd::kLeerUnidades,
+    fd::kLeerNombre,        fd::kLeerDefinicion,        fd::kLeerInfoRegistros, fd::kLeerIntervalos,
+    fd::kLeerEtiquetas,     fd::kLeerDecimales,         fd::kFicherosMultiples, fd::kCargarFicheroMultiple,
+    fd::kCabeceraFichero,   fd::kNumeroTablas,          fd::kNombreTabla,      fd::kNumeroPacks,
+    fd::kTransformar,       fd::kTransformarTabla,
+};
+
+struct PP {
+    int t;
+    int p;
+};
+PP tablaPropiedad(const Comando& c) { return {fd::entero(&c, 0, 0), fd::entero(&c, 1, 0)}; }
+
+} // namespace
+
+TDFicheroJ4d::TDFicheroJ4d(void* servidor) : TDFichero(servidor, textos(), kTipoJ4d) {
+    SalvarVariables();
+    GenerarListaComandos();
+}
+
+TDFicheroJ4d::~TDFicheroJ4d() = default;
+
+TFileGen* TDFicheroJ4d::Generador() const { return generador_.get(); }
+
+int TDFicheroJ4d::GenerarListaComandos() {
+    auto servicios = fd::servicios(kOrden, "J4D", "J4D");
+    // 601 is listed under the name and description of 201.
+    const fd::Servicio graficas = fd::servicio(fd::kNumeroTablas, "J4D", "J4D");
+    for (auto& s : servicios)
+        if (s.codigo == fd::kNumeroPacks) {
+            s.nombre = graficas.nombre;
+            s.descripcion = graficas.descripcion;
+            s.parametros = graficas.parametros;
+        }
+    fd::registrar(*this, servicios);
+    return 0;
+}
+
+std::span<const TDFicheroJ4d::Manejador> TDFicheroJ4d::manejadores() {
+    static const Manejador kTabla[] = {
+        {fd::kCargarFichero, &TDFicheroJ4d::CargarFichero, false},
+        {fd::kLeerValores, &TDFicheroJ4d::LeerValores},
+        {fd::kLeerTiempos, &TDFicheroJ4d::LeerTiempos},
+        {fd::kLeerUnidades, &TDFicheroJ4d::LeerUnidades},
+        {fd::kLeerNombre, &TDFicheroJ4d::LeerNombre},
+        {fd::kLeerDefinicion, &TDFicheroJ4d::LeerDefinicion},
+        {fd::kLeerIntervalos, &TDFicheroJ4d::LeerIntervalos},
+        {fd::kLeerEtiquetas, &TDFicheroJ4d::LeerEtiquetas},
+        {fd::kLeerDecimales, &TDFicheroJ4d::LeerDecimales},
+        {fd::kFicherosMultiples, &TDFicheroJ4d::FicherosMultiples, false},
+        {fd::kCabeceraFichero, &TDFicheroJ4d::CabeceraFichero},
+        {fd::kLeerInfoRegistros, &TDFicheroJ4d::LeerInfoRegistros},
+        {fd::kTransformar, &TDFicheroJ4d::Transformar},
+        {fd::kTransformarTabla, &TDFicheroJ4d::TransformarCodigoTabla},
+        {fd::kNumeroTablas, &TDFicheroJ4d::Cero, false},
+        {fd::kNumeroPacks, &TDFicheroJ4d::Cero, false},
+    };
+    return kTabla;
+}
+
+int TDFicheroJ4d::GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) {
+    if (!comando || !resultados)
+        return 0;
+    fd::despachar(manejadores(), *this, generador_ != nullptr, codigo, *comando, *resultados);
+    return 0;
+}
+
+void TDFicheroJ4d::CargarFichero(const Comando& c, TValorMultiple&) {
+    // A failed load leaves the object without a file.
+    generador_.reset();
+    VaciarTablas();
+    generador_ = std::make_unique<TFileGenJ4d>(DrivFlex::textParam(&c, 0));
+    TTablaLogica tabla = generador_->DameTabla();
+    GenerarTablas(&tabla);
+}
+
+void TDFicheroJ4d::LeerValores(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    generador_->LeerValores(t, p, &r);
+}
+
+void TDFicheroJ4d::LeerTiempos(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    generador_->LeerTiempos(t, p, &r);
+}
+
+void TDFicheroJ4d::LeerUnidades(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    generador_->LeerUnidades(t, p, &r);
+}
+
+void TDFicheroJ4d::LeerNombre(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    generador_->LeerNombre(t, p, &r);
+}
+
+void TDFicheroJ4d::LeerDefinicion(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    generador_->LeerDefinicion(t, p, &r);
+}
+
+void TDFicheroJ4d::LeerIntervalos(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    generador_->LeerIntervalos(t, p, &r);
+}
+
+void TDFicheroJ4d::LeerEtiquetas(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    generador_->LeerEtiquetas(t, p + 1000, &r);
+    generador_->LeerEtiquetas(t, p + 2000, &r);
+}
+
+void TDFicheroJ4d::LeerDecimales(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    generador_->LeerDecimales(t, p, &r);
+}
+
+void TDFicheroJ4d::FicherosMultiples(const Comando&, TValorMultiple& r) {
+    fd::entrarEntero(r, 0);
+    fd::entrarEntero(r, 0);
+}
+
+void TDFicheroJ4d::CabeceraFichero(const Comando&, TValorMultiple& r) { generador_->LeerCabecera(&r); }
+
+void TDFicheroJ4d::LeerInfoRegistros(const Comando&, TValorMultiple& r) { generador_->LeerInfoRegistros(&r); }
+
+void TDFicheroJ4d::Transformar(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    const int32_t par[2] = {generador_->TransformarPagina(t), generador_->TransformarPropiedad(t, p)};
+    fd::entrarEnteros(r, par);
+}
+
+void TDFicheroJ4d::TransformarCodigoTabla(const Comando& c, TValorMultiple& r) {
+    fd::entrarEntero(r, fd::entero(&c, 0, 0) == 1000 ? 0 : -1);
+}
+
+void TDFicheroJ4d::Cero(const Comando&, TValorMultiple& r) { fd::entrarEntero(r, 0); }
+
+} // namespace fx::dipfile

@@ -1,0 +1,205 @@
+#include "drivers/analyser/j4t/TDFicheroJ4t.h"
+
+#include "drivers/analyser/common/analyserfile.h"
+#include "drivers/analyser/common/unidades.h"
+#include "drivers/analyser/j4t/TFileGenJ4t.h"
+#include "drivers/analyser/j4t/TFileJ4t.h"
+#include "drivers/analyser/j4t/textos.h"
+#include "framework/driver/DrivFlex.h"
+#include "framework/values/Comando.h"
+#include "framework/values/TTablaLogica.h"
+#include "framework/values/TValor.h"
+#include "framework/values/TValorMultiple.h"
+#include "platform/strings.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace fx::tallyfile {
+
+namespace fd = fx::filedriver;
+
+namespace {
+
+constexpr int kOrden[] = {
+    fd::kCargarFichero,      fd::kLeerValores,       fd::kLeerTiempos,        fd::kLeerUnidades,
+    fd::kLeerNombre,         fd::kLeerDefinicion,    fd::kLeerInfoRegistros,  fd::kLeerIntervalos,
+    fd::kLeerEtiquetas,      fd::kLeerDecimales,     fd::kTransformar,        fd::kTransformarTabla,
+    fd::kFicherosMultiples,  fd::kCargarFicheroMultiple, fd::kCabeceraFichero, fd::kNumeroTablas,
+    fd::kNombreTabla,        fd::kNumeroGrupos,      fd::kColumnas,           fd::kFilas,
+    fd::kEtiquetaCasilla,    fd::kCaracteristicasCasilla, fd::kValoresCasilla, fd::kPropiedadesPack,
+    fd::kNumeroPacks,        fd::kNombrePack,        fd::kNombreColumna,      fd::kValoresPack,
+    fd::kIntervalosPack,     fd::kClaseColumna,      fd::kUnidadCasilla,      fd::kDecimalesCasilla,
+};
+
+struct PP {
+    int t;
+    int p;
+};
+PP tablaPropiedad(const Comando& c) { return {fd::entero(&c, 0, 0), fd::entero(&c, 1, 0)}; }
+
+std::string texto(int id) { return textos().load(id, 59); }
+
+} // namespace
+
+// The kind word stays 0 until a file is loaded.
+TDFicheroJ4t::TDFicheroJ4t(void* servidor) : TDFichero(servidor, textos(), 0) {
+    SalvarVariables();
+    GenerarListaComandos();
+}
+
+TDFicheroJ4t::~TDFicheroJ4t() = default;
+
+TFileGen* TDFicheroJ4t::Generador() const { return generador_.get(); }
+
+int TDFicheroJ4t::GenerarListaComandos() {
+    fd::registrar(*this, fd::servicios(kOrden, "J4T"));
+    return 0;
+}
+
+std::span<const TDFicheroJ4t::Manejador> TDFicheroJ4t::manejadores() {
+    static const Manejador kTabla[] = {
+        {fd::kCargarFichero, &TDFicheroJ4t::CargarFichero, false},
+        {fd::kLeerValores, &TDFicheroJ4t::LeerValores},
+        {fd::kValoresPack, &TDFicheroJ4t::LeerValores},
+        {fd::kLeerTiempos, &TDFicheroJ4t::LeerTiempos},
+        {fd::kLeerUnidades, &TDFicheroJ4t::LeerUnidades},
+        {fd::kLeerNombre, &TDFicheroJ4t::LeerNombre},
+        {fd::kLeerDefinicion, &TDFicheroJ4t::LeerDefinicion},
+        {fd::kLeerIntervalos, &TDFicheroJ4t::LeerIntervalos},
+        {fd::kIntervalosPack, &TDFicheroJ4t::LeerIntervalos},
+        {fd::kFicherosMultiples, &TDFicheroJ4t::FicherosMultiples, false},
+        {fd::kCabeceraFichero, &TDFicheroJ4t::CabeceraFichero},
+        {fd::kLeerInfoRegistros, &TDFicheroJ4t::LeerInfoRegistros},
+        {fd::kLeerDecimales, &TDFicheroJ4t::LeerDecimales},
+        {fd::kTransformar, &TDFicheroJ4t::Transformar},
+        {fd::kTransformarTabla, &TDFicheroJ4t::TransformarCodigoTabla},
+        {fd::kNumeroTablas, &TDFicheroJ4t::NumeroTablas, false},
+        {fd::kNombreTabla, &TDFicheroJ4t::NombreTabla, false},
+        {fd::kNumeroGrupos, &TDFicheroJ4t::NumeroGrupos, false},
+        {fd::kColumnas, &TDFicheroJ4t::Columnas, false},
+        {fd::kFilas, &TDFicheroJ4t::Filas, false},
+        {fd::kEtiquetaCasilla, &TDFicheroJ4t::EtiquetaCasilla, false},
+        {fd::kCaracteristicasCasilla, &TDFicheroJ4t::CaracteristicasCasilla, false},
+        {fd::kValoresCasilla, &TDFicheroJ4t::ValoresCasilla},
+        {fd::kUnidadCasilla, &TDFicheroJ4t::UnidadCasilla},
+        {fd::kDecimalesCasilla, &TDFicheroJ4t::DecimalesCasilla},
+        {fd::kPropiedadesPack, &TDFicheroJ4t::PropiedadesPack, false},
+        {fd::kNumeroPacks, &TDFicheroJ4t::NumeroPacks, false},
+        {fd::kNombrePack, &TDFicheroJ4t::NombrePack, false},
+        {fd::kNombreColumna, &TDFicheroJ4t::NombreColumna, false},
+        {fd::kClaseColumna, &TDFicheroJ4t::ClaseColumna, false},
+    };
+    return kTabla;
+}
+
+int TDFicheroJ4t::GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) {
+    if (!comando || !resultados)
+        return 0;
+    fd::despachar(manejadores(), *this, generador_ != nullptr, codigo, *comando, *resultados);
+    return 0;
+}
+
+void TDFicheroJ4t::CargarFichero(const Comando& c, TValorMultiple&) {
+    // A second load replaces everything of the first; a failed one leaves the object without a file.
+    generador_.reset();
+    VaciarTablas();
+    for (auto& b : informes_)
+        b.Vaciar();
+    numeroInformes_ = 0;
+    std::fill(std::begin(presentes_), std::end(presentes_), false);
+    exportar_.clear();
+    generador_ = std::make_unique<TFileGenJ4t>(DrivFlex::textParam(&c, 0));
+    TTablaLogica tabla = generador_->DameTabla();
+    GenerarTablas(&tabla);
+    DefinirInformes();
+    const auto& tamanos = generador_->DameTamanosPaginas();
+    const bool flicker = std::all_of(tamanos.begin() + 28, tamanos.begin() + 36, [](int32_t n) { return n > 0; });
+    TipoObjeto = flicker ? kTipoJ4tFlicker : kTipoJ4t;
+    exportar_ = fx::analyser::ListaExportar(*this, 3);
+}
+
+void TDFicheroJ4t::LeerValores(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    if (t >= 0) {
+        generador_->LeerValores(t, p, &r);
+    } else if (t == fd::kPaginaUnidades) {
+        const auto a = fx::analyser::LeerAjustes(fx::analyser::Conjunto::Aparente);
+        const std::string u = p == 1   ? generador_->UnidadTension(a).texto
+                              : p == 2 ? generador_->UnidadCorriente(a).texto
+                                       : generador_->UnidadPotencia(a).texto;
+        fx::analyser::EntrarUnidadCorta(r, u);
+    } else if (t == fd::kPaginaPeriodo) {
+        fx::analyser::ValoresPorRegistro(generador_->Fichero(), p, r);
+    }
+}
+
+void TDFicheroJ4t::LeerTiempos(const Comando&, TValorMultiple& r) { generador_->LeerTiempos(-1, -1, &r); }
+
+void TDFicheroJ4t::LeerUnidades(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    generador_->LeerUnidades(t, p, &r);
+}
+
+void TDFicheroJ4t::LeerNombre(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    generador_->LeerNombre(t, p, &r);
+}
+
+void TDFicheroJ4t::LeerDefinicion(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    generador_->LeerDefinicion(t, p, &r);
+}
+
+void TDFicheroJ4t::LeerIntervalos(const Comando&, TValorMultiple& r) { generador_->LeerIntervalos(-1, -1, &r); }
+
+void TDFicheroJ4t::FicherosMultiples(const Comando&, TValorMultiple& r) {
+    fd::entrarEntero(r, 0);
+    fd::entrarEntero(r, 0);
+}
+
+void TDFicheroJ4t::CabeceraFichero(const Comando&, TValorMultiple& r) { generador_->Fichero().DameInfoCabecera(&r); }
+
+void TDFicheroJ4t::LeerInfoRegistros(const Comando&, TValorMultiple& r) { generador_->LeerInfoRegistros(&r); }
+
+void TDFicheroJ4t::LeerDecimales(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    generador_->LeerDecimales(t, p, &r);
+}
+
+void TDFicheroJ4t::Transformar(const Comando& c, TValorMultiple& r) {
+    const auto [t, p] = tablaPropiedad(c);
+    generador_->Transformar(t, p, &r);
+}
+
+void TDFicheroJ4t::TransformarCodigoTabla(const Comando& c, TValorMultiple& r) {
+    const int t = fd::entero(&c, 0, 0);
+    int respuesta = -1;
+    if (t == 1000)
+        respuesta = numeroInformes_;
+    else if (t >= 0 && t < kInformes && presentes_[t])
+        respuesta = int(std::count(presentes_, presentes_ + t, true));
+    fd::entrarEntero(r, respuesta);
+}
+
+// --- the export list ---
+
+void TDFicheroJ4t::PropiedadesPack(const Comando&, TValorMultiple& r) {
+    if (exportar_.empty())
+        return fx::analyser::VacioEnteros(r);
+    fd::entrarEnteros(r, exportar_);
+}
+
+void TDFicheroJ4t::NumeroPacks(const Comando&, TValorMultiple& r) { fd::entrarEntero(r, 1); }
+
+void TDFicheroJ4t::NombrePack(const Comando&, TValorMultiple& r) { fd::entrarTexto(r, texto(50219)); }
+
+void TDFicheroJ4t::NombreColumna(const Comando& c, TValorMultiple& r) {
+    fx::analyser::ResponderNombreColumna(*this, textos(), fd::entero(&c, 1, 0), fd::entero(&c, 2, 0), r);
+}
+
+void TDFicheroJ4t::ClaseColumna(const Comando& c, TValorMultiple& r) {
+    fd::entrarEntero(r, fd::entero(&c, 1, 0) == fd::kPaginaUnidades ? 7 : 0);
+}
+
+} // namespace fx::tallyfile

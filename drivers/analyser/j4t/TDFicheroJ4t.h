@@ -1,0 +1,87 @@
+#pragma once
+// The plug-in object of the J4T driver (Tallyfile): one object per open J4T file, with up to five report pages
+// (mean, maximum, minimum, energy and flicker values) and one export list of every published variable.
+
+#include "drivers/analyser/common/informes.h"
+#include "drivers/common/TDFichero.h"
+#include "drivers/common/drivercommands.h"
+
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+class TFileGenJ4t;
+
+namespace fx::tallyfile {
+
+// The kind word: 10 for a file with the whole flicker set, 9 otherwise.
+inline constexpr int kTipoJ4t = 9;
+inline constexpr int kTipoJ4tFlicker = 10;
+
+class TDFicheroJ4t final : public fx::filedriver::TDFichero {
+public:
+    static constexpr int kInformes = 5;
+
+    // `servidor` is kept for the caller and never used.
+    explicit TDFicheroJ4t(void* servidor);
+    ~TDFicheroJ4t() override;
+
+    int GenerarListaComandos() override;
+    // The file-driver commands; answers 0 for every code. An absent optional parameter reads 0.
+    int GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) override;
+
+    TFileGen* Generador() const override;
+    const TFileGenJ4t* DameGenerador() const { return generador_.get(); }
+
+private:
+    using Manejador = fx::filedriver::Manejador<TDFicheroJ4t>;
+    static std::span<const Manejador> manejadores();
+
+    void CargarFichero(const Comando& c, TValorMultiple& r);
+    void LeerValores(const Comando& c, TValorMultiple& r);
+    void LeerTiempos(const Comando& c, TValorMultiple& r);
+    void LeerUnidades(const Comando& c, TValorMultiple& r);
+    void LeerNombre(const Comando& c, TValorMultiple& r);
+    void LeerDefinicion(const Comando& c, TValorMultiple& r);
+    void LeerIntervalos(const Comando& c, TValorMultiple& r);
+    void FicherosMultiples(const Comando& c, TValorMultiple& r);
+    void CabeceraFichero(const Comando& c, TValorMultiple& r);
+    void LeerInfoRegistros(const Comando& c, TValorMultiple& r);
+    void LeerDecimales(const Comando& c, TValorMultiple& r);
+    void Transformar(const Comando& c, TValorMultiple& r);
+    void TransformarCodigoTabla(const Comando& c, TValorMultiple& r);
+    // Report pages (informesj4t.cpp).
+    void NumeroTablas(const Comando& c, TValorMultiple& r);
+    void NombreTabla(const Comando& c, TValorMultiple& r);
+    void NumeroGrupos(const Comando& c, TValorMultiple& r);
+    void Columnas(const Comando& c, TValorMultiple& r);
+    void Filas(const Comando& c, TValorMultiple& r);
+    void EtiquetaCasilla(const Comando& c, TValorMultiple& r);
+    void CaracteristicasCasilla(const Comando& c, TValorMultiple& r);
+    void ValoresCasilla(const Comando& c, TValorMultiple& r);
+    void UnidadCasilla(const Comando& c, TValorMultiple& r);
+    void DecimalesCasilla(const Comando& c, TValorMultiple& r);
+    // The export list.
+    void PropiedadesPack(const Comando& c, TValorMultiple& r);
+    void NumeroPacks(const Comando& c, TValorMultiple& r);
+    void NombrePack(const Comando& c, TValorMultiple& r);
+    void NombreColumna(const Comando& c, TValorMultiple& r);
+    void ClaseColumna(const Comando& c, TValorMultiple& r);
+
+    // Lays the present report pages out from the generator's pages.
+    void DefinirInformes();
+    // Report page g, or null.
+    const fx::analyser::GraficaInforme* Bloque(int g) const;
+    // The source a unit or decimals request of a cell takes (-1, -1 when none follows).
+    std::pair<int, int> FuenteUnidad(int g, int grupo, int columna, int fila) const;
+
+    std::unique_ptr<TFileGenJ4t> generador_;
+    fx::analyser::GraficaInforme informes_[kInformes];
+    int clasesInforme_[kInformes] = {}; // 0 mean, 1 maximum, 2 minimum, 3 energy, 4 flicker, by page built
+    int numeroInformes_ = 0;
+    bool presentes_[kInformes] = {};
+    std::vector<int32_t> exportar_;
+};
+
+} // namespace fx::tallyfile

@@ -1,0 +1,145 @@
+#include "drivers/analyser/j4t/textos.h"
+
+#include "drivers/analyser/common/analyserfile.h"
+#include "drivers/analyser/common/unidades.h"
+#include "platform/strings.h"
+
+#include <vector>
+
+namespace fx::tallyfile {
+
+namespace {
+const fx::strings::Entry kTextos[] = {
+    {0, "Tallyfile"},
+    {1384, "Date"},
+    {1385, "Period"},
+    {15002, "Version"},
+    {15004, "Header size (Bytes)"},
+    {15006, "Number of variables in header"},
+    {20000, "CargarFichero(AnsiString)"},
+    {20001, "AnadirNuevoRegistro"},
+    {20002, "LeerFichero(AnsiString,int)"},
+    {20003, "CazarValor(TRegJ4t*,int,TValor*)"},
+    {20004, "MemorizarValor(TRegJ4t*,int,TValor*)"},
+    {20005, "CalcularSizeNumeroTipo(int,int*,int*,int*)"},
+    {30001, "Voltage"},
+    {30002, "Maximum voltage"},
+    {30003, "Minimum voltage"},
+    {30004, "Composite voltage"},
+    {30005, "Max. comp. voltage"},
+    {30006, "Min. comp. voltage"},
+    {30007, "Current"},
+    {30008, "Maximum current"},
+    {30009, "Minimum current"},
+    {30010, "Active power"},
+    {30011, "Maximum act. power"},
+    {30012, "Minimum act. power"},
+    {30013, "Reactive power L"},
+    {30014, "Max. react. power L"},
+    {30015, "Min. react. power L"},
+    {30016, "Reactive power C"},
+    {30017, "Max. react. power C"},
+    {30018, "Min. react. power C"},
+    {30019, "Power factor"},
+    {30020, "Max. power factor"},
+    {30021, "Min. power factor"},
+    {30022, "Frequency"},
+    {30023, "Maximum frequency"},
+    {30024, "Minimum frequency"},
+    {30025, "Aparent power"},
+    {30026, "Max. aparent power"},
+    {30027, "Min. aparent power"},
+    {30028, "Energies"},
+    {30029, "Voltage"},
+    {30030, "Flicker (Pst)"},
+    {30031, "Flicker (P0.1)"},
+    {30032, "Flicker (P1)"},
+    {30033, "Flicker (P3)"},
+    {30034, "Flicker (P10)"},
+    {30035, "Flicker (P50)"},
+    {30036, "Energy"},
+    {30037, "Neutral current"},
+    {31003, "L1 - L2"},
+    {31004, "L2 - L3"},
+    {31005, "L3 - L4"},
+    {31006, "III"},
+    {31007, "L1"},
+    {31008, "L2"},
+    {31009, "L3"},
+    {31022, "III"},
+    {31023, "L1 +"},
+    {31024, "L1 -"},
+    {31025, "L2 +"},
+    {31026, "L2 -"},
+    {31027, "L3 +"},
+    {31028, "L3 -"},
+    {31029, "III +"},
+    {31030, "III -"},
+    {31055, "Active energy +"},
+    {31056, "Active energy -"},
+    {31057, "Reactive energy L +"},
+    {31058, "Reactive energy L -"},
+    {31059, "Reactive energy C +"},
+    {31060, "Reactive energy C -"},
+    {31061, "Frequency"},
+    {31062, "Neutral current"},
+    {41100, "Period (Seconds)"},
+    {41101, "Flicker"},
+    {50000, "Permission refussed to open the file"},
+    {50001, "Invalid access code at opening"},
+    {50002, "Too much open files"},
+    {50003, "File not found"},
+    {50004, "There is no memory to save the file"},
+    {50005, "Invalid offset for J4T file"},
+    {50006, "Imposible close the file"},
+    {50007, "Permission refussed at reading"},
+    {50008, "Erroneous file number at reading"},
+    {50009, "It has been detected one or more corrupt records"},
+    {50010, "This file is empty"},
+    {50100, "Phase 1"},
+    {50101, "Phase 2"},
+    {50102, "Phase 3"},
+    {50103, "Phase III"},
+    {50200, "Voltage"},
+    {50207, "Reactive P. L "},
+    {50208, "Reactive P. C "},
+    {50209, "Power factor"},
+    {50211, "Frequency"},
+    {50212, "Current"},
+    {50215, "Power"},
+    {50216, "Active"},
+    {50217, "Reactive L"},
+    {50218, "Reactive C"},
+    {50500, "Comp. Voltage"},
+    {50501, "Average"},
+    {50502, "Maximum"},
+    {50503, "Minimum"},
+    {50504, "Power- "},
+    {50505, "Reactive P. L- "},
+    {50506, "Reactive P. C- "},
+    {50507, "Power Factor-"},
+    {50508, "Energy"},
+    {50509, "Energy-"},
+    {50510, "Apparent Power"},
+    {50559, "Pst"},
+    {50583, "P0.1"},
+    {50584, "P1"},
+    {50585, "P3"},
+    {50586, "P10"},
+    {50587, "P50"},
+};
+} // namespace
+
+const fx::strings::Table& textos() {
+    static const std::vector<fx::strings::Entry> entradas = [] {
+        std::vector<fx::strings::Entry> v(std::begin(kTextos), std::end(kTextos));
+        for (const auto parte :
+             {fx::analyser::textosListado(), fx::analyser::textosObjeto(), fx::analyser::textosUnidades()})
+            v.insert(v.end(), parte.begin(), parte.end());
+        return v;
+    }();
+    static const fx::strings::Table t("Tallyfile.qlx", entradas.data(), entradas.size());
+    return t;
+}
+
+} // namespace fx::tallyfile

@@ -1,0 +1,43 @@
+#pragma once
+// A DBF table written record by record: the fields declared once (name, dBASE type letter, width, decimals),
+// then records of field texts, each stored at the left of its field with blanks after it, cut to the width.
+// The file gets exactly the name asked for (shapelib would lower-case the extension). Every failure is a value
+// with a message naming the file.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fx::dbf {
+
+struct Campo {
+    std::string nombre; // at most 10 characters
+    char tipo = 'C';    // 'C', 'D', 'N'
+    int ancho = 1;
+    int decimales = 0;
+};
+
+class Tabla {
+public:
+    Tabla();
+    ~Tabla(); // closes an open table
+    Tabla(const Tabla&) = delete;
+    Tabla& operator=(const Tabla&) = delete;
+
+    // Creates (or replaces) the table `ruta` with `campos`; false with `error()` when it cannot.
+    bool crear(const std::string& ruta, const std::vector<Campo>& campos);
+    // One record: a text per field, in the fields' order (missing ones blank).
+    bool anyadir(const std::vector<std::string>& textos);
+    // Writes the table out under its name; false when it could not be written.
+    bool cerrar();
+
+    bool abierta() const;
+    const std::string& error() const { return error_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string error_;
+};
+
+} // namespace fx::dbf

@@ -1,0 +1,128 @@
+// What the STD record file and the writers make, read back by the suite's STD driver (Rekord.qlx through the
+// test host) and by an independent Python reader written from the byte tables (stdread.py).
+#include "comms/convert/CGenerateFile.h"
+#include "comms/convert/XCStdFile.h"
+
+#include "comms/shell/CCfgDevice.h"
+#include "platform/messages.h"
+#include "tests/fixtures/stdfile.h"
+#include "tests/support/fxtest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace fxfix;
+
+namespace {
+
+std::string drvhost(const std::string& args) {
+    std::string out;
+    EXPECT_EQ(fxtest::run(std::string(FXTEST_BIN_DIR) + "/drvhost " + REKORD_QLX + " " + args + " 2>&1", &out), 0)
+        << out;
+    return out;
+}
+
+std::string pyread(const std::string& kind, const std::string& path) {
+    std::string out;
+    EXPECT_EQ(fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR + "/tests/comms/convert/stdread.py " +
+                              kind + " " + path,
+                          &out),
+              0)
+        << out;
+    return out;
+}
+
+std::string valuesOf(const std::string& path, int properties) {
+    std::string args = "10000 s:" + path;
+    for (int p = 0; p < properties; ++p)
+        args += " 10001 i:0 i:" + std::to_string(p);
+    std::string out = drvhost(args), values;
+    for (size_t at = out.find("count "); at != std::string::npos; at = out.find("count ", at + 1))
+        values += out.substr(out.find(':', at) + 1, out.find('\n', at) - out.find(':', at) - 1) + "\n";
+    return values;
+}
+
+} // namespace
+
+TEST(ReadBack, TheWorkedExampleOpensAsOneRecordOfEnergy1234) {
+    fxtest::TempDir dir;
+    const std::string path = (dir / "EXAMPLE.STD").string();
+    XCStdHeaderBuilder b("0000000000", "000000", true);
+    b.AddConstant(322, 2, 3);
+    b.AddVariable(46, 1);
+    ASSERT_TRUE(CreateStdFile(path, b));
+    XCStdFile f;
+    ASSERT_TRUE(f.Open(path, false));
+    ASSERT_TRUE(f.NewRecord());
+    f.SetValue(0, fx::datetime::OleDate::fromCivil({2015, 3, 1, 0, 15, 0}).days);
+    f.SetValue(1, 1234);
+    ASSERT_TRUE(f.WriteRecord());
+    f.Close();
+    EXPECT_EQ(valuesOf(path, 1), " 1234\n");
+    EXPECT_EQ(pyread("std", path), "header H 38 R 10 version 0 ok True\n"
+                                   "constants 300:2000 322:3\n"
+                                   "variables 313/1 46/1\n"
+                                   "record 0 2015-03-01 00:15:00 | 1234\n");
+}
+
+TEST(ReadBack, WrittenEnergiesOpenThroughRekordWithTheirValues) {
+    // The six energies 46-51 as 4-byte fields, written across a month's end into two files.
+    StdFile src;
+    src.header = {{desc(U16, 300), 2000}, {desc(S8, 322), 3}};
+    src.variables = {desc(U32, 313)};
+    for (int c = 46; c <= 51; ++c)
+        src.variables.push_back(desc(U32, c));
+    int minute = 0;
+    for (const auto& [d, h] : std::vector<std::pair<int, int>>{{31, 23}, {31, 23}, {1, 0}}) {
+        std::vector<Value> v = {timeWord(2015, d == 31 ? 3 : 4, d, h, minute, 0)};
+        for (int c = 0; c < 6; ++c)
+            v.push_back(1000 * (c + 1) + minute);
+        src.records.push_back(Record(v));
+        minute += 15;
+    }
+    fxtest::TempDir dir, temp;
+    CCfgDevice dev;
+    dev.Download().SetSavePath(dir.path().string());
+    dev.Download().SetIdentifier("7");
+    dev.Download().SetGroupWeekly(0);
+    fxtest::writeFile(temp / "00000001.tmp", build(src));
+    fx::messages::Recorder recorder;
+    CGenerateStd w((temp / "00000001.tmp").string(), dev);
+    ASSERT_TRUE(w.Generate());
+    EXPECT_TRUE(recorder.messages.empty());
+
+    EXPECT_EQ(valuesOf((dir / "M0070315.STD").string(), 6), " 1000 1015\n 2000 2015\n 3000 3015\n"
+                                                             " 4000 4015\n 5000 5015\n 6000 6015\n");
+    EXPECT_EQ(valuesOf((dir / "M0070415.STD").string(), 6), " 1030\n 2030\n 3030\n 4030\n 5030\n 6030\n");
+    EXPECT_EQ(pyread("std", (dir / "M0070415.STD").string()),
+              "header H 48 R 30 version 0 ok True\n"
+              "constants 300:2000 322:3\n"
+              "variables 313/1 46/1 47/1 48/1 49/1 50/1 51/1\n"
+              "record 0 2015-04-01 00:30:00 | 1030 | 2030 | 3030 | 4030 | 5030 | 6030\n");
+}
+
+TEST(ReadBack, AWrittenEventFileReadsInThePythonReader) {
+    Bytes eve(34, 0);
+    const std::string head = "KVR0000001V1.00 STD-PROG.EVE";
+    std::copy(head.begin(), head.end(), eve.begin());
+    eve[31] = 92;
+    eve[33] = checkOf(eve.data(), 33);
+    for (const auto& [minute, code] : std::vector<std::pair<int, int>>{{0, 5}, {0, 5}, {10, 12}}) {
+        const uint32_t t = timeWord(2015, 3, 1, 10, minute, 0, 1992);
+        const uint8_t r[5] = {uint8_t(t >> 24), uint8_t(t >> 16), uint8_t(t >> 8), uint8_t(t), uint8_t(code)};
+        eve.insert(eve.end(), r, r + 5);
+        eve.push_back(checkOf(r, 5));
+    }
+    fxtest::TempDir dir, temp;
+    CCfgDevice dev;
+    dev.Download().SetSavePath(dir.path().string());
+    dev.Download().SetIdentifier("7");
+    dev.Download().SetGroupWeekly(0);
+    fxtest::writeFile(temp / "e.tmp", eve);
+    CGenerateEve w((temp / "e.tmp").string(), dev);
+    ASSERT_TRUE(w.Generate());
+    EXPECT_EQ(pyread("eve", (dir / "M0070315.EVE").string()), "header name M0070315.EVE version 0 base 92 ok True\n"
+                                                              "event 0 2015-03-01 10:00:00 code 5\n"
+                                                              "event 1 2015-03-01 10:10:00 code 12\n");
+}

@@ -1,0 +1,366 @@
+#include "views/energy/ModeloEnergia.h"
+
+#include "platform/datetime.h"
+#include "platform/numbers.h"
+#include "platform/strings.h"
+#include "views/energy/Textos.h"
+#include "views/energy/UnidadesEnergia.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace fx::energia {
+
+namespace {
+
+constexpr double kExtremoInicial = 1234567890.0;
+constexpr int64_t kDia = 86400;
+
+// Seconds of a calendar date and time on one scale; a day or hour one past its range is the start of the next
+// day or month, as the period boundaries need.
+int64_t segundosDe(int anyo, int mes, int dia, int hora, int minuto, int segundo) {
+    while (mes > 12) {
+        mes -= 12;
+        ++anyo;
+    }
+    mes = std::max(mes, 1);
+    return fx::datetime::daysFromCivil(anyo, mes, dia) * kDia + int64_t{hora} * 3600 + int64_t{minuto} * 60 + segundo;
+}
+
+int64_t segundosDe(const TTiempo& t) { return segundosDe(t.Anyo, t.Mes, t.Dia, t.Hora, t.Minuto, t.Segundo); }
+
+std::string nombreMes(int mes) { return textos().text(1757 + std::clamp(mes, 1, 12) - 1); }
+
+} // namespace
+
+ModeloEnergia::ModeloEnergia(std::vector<SerieEnergia> series, int32_t unidadWh, int32_t unidadVarh)
+    : series_(std::move(series)) {
+    for (SerieEnergia& s : series_) {
+        const size_t n = std::min(s.lecturas.size(), s.tiempos.size());
+        s.lecturas.resize(n);
+        s.tiempos.resize(n);
+        p_ = std::max(p_, static_cast<int>(n));
+    }
+    const size_t total = series_.size() * static_cast<size_t>(p_);
+    valores_.assign(total, kSinDatoEnergia);
+    segundos_.assign(total, 0);
+    minimos_.assign(series_.size(), kExtremoInicial);
+    maximos_.assign(series_.size(), -kExtremoInicial);
+
+    // The readings in base units, and the span of the data.
+    primero_ = TTiempo(0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, -1);
+    ultimo_ = TTiempo(-32768, -32768, -32768, -32768, -32768, -32768, -1);
+    bool activa = false;
+    for (size_t s = 0; s < series_.size(); ++s) {
+        const UnidadEnergia u = DameEscalaUnidad(series_[s].unidad);
+        exponentes_.push_back(u.exponente);
+        activa = activa || u.activa;
+        const double f = Potencia10(u.exponente);
+        const SerieEnergia& serie = series_[s];
+        for (size_t j = 0; j < serie.lecturas.size(); ++j) {
+            const size_t k = s * p_ + j;
+            valores_[k] = serie.lecturas[j] * f;
+            segundos_[k] = segundosDe(serie.tiempos[j]);
+            if (serie.lecturas[j] != kSinDatoEnergia) {
+                minimos_[s] = std::min(minimos_[s], valores_[k]);
+                maximos_[s] = std::max(maximos_[s], valores_[k]);
+            }
+            if (serie.tiempos[j] < primero_) primero_ = serie.tiempos[j];
+            if (serie.tiempos[j] > ultimo_) ultimo_ = serie.tiempos[j];
+            hayDatos_ = true;
+        }
+    }
+    if (hayDatos_) {
+        y0_ = primero_.Anyo;
+        y1_ = ultimo_.Anyo;
+    }
+    const int exp0 = exponentes_.empty() ? 0 : exponentes_[0];
+    expM_ = ExponenteIndice(activa ? unidadWh : unidadVarh, exp0);
+}
+
+int ModeloEnergia::NumMuestras(int s) const { return static_cast<int>(series_[s].tiempos.size()); }
+
+double ModeloEnergia::Valor(int s, int j) const {
+    if (s < 0 || s >= NumSeries() || j < 0 || j >= p_) return kSinDatoEnergia;
+    return valores_[static_cast<size_t>(s) * p_ + j];
+}
+
+int ModeloEnergia::DecimalesCorregidos(int s) const { return series_[s].decimales - exponentes_[s]; }
+
+int ModeloEnergia::DecimalesMostrados(int s) const { return std::max(0, DecimalesCorregidos(s) - expM_); }
+
+double ModeloEnergia::Multiplicador() const { return Potencia10(expM_); }
+
+std::string ModeloEnergia::UnidadMostrada(int s) const {
+    if (s < 0 || s >= NumSeries()) return {};
+    return DameUnidadMostrada(series_[s].unidad, expM_);
+}
+
+TTiempo ModeloEnergia::DameFechaDia(int dia) const {
+    int anyo = y0_;
+    int mes = 1;
+    int resto = std::max(dia, 0);
+    for (int largo = TTiempo::ObtenerDiasMes(anyo, 0); resto >= largo; largo = TTiempo::ObtenerDiasMes(anyo, mes - 1)) {
+        resto -= largo;
+        if (++mes > 12) {
+            mes = 1;
+            ++anyo;
+        }
+    }
+    return TTiempo(anyo, mes, resto + 1, 0, 0, 0, -1);
+}
+
+int ModeloEnergia::DiasMeses(int meses) const {
+    int dias = 0;
+    for (int m = 0; m < meses; ++m) dias += TTiempo::ObtenerDiasMes(y0_ + m / 12, m % 12);
+    return dias;
+}
+
+int ModeloEnergia::AnyosBisiestos() const {
+    int n = 0;
+    for (int y = y0_; y <= y1_; ++y) n += TTiempo::ObtenerDiasFebrero(y) == 29 ? 1 : 0;
+    return n;
+}
+
+int ModeloEnergia::NumeroPeriodos(int nivel) const {
+    if (!hayDatos_) return 1;
+    const int anyos = y1_ - y0_;
+    switch (nivel) {
+    case kNivelMeses: return anyos + 1;
+    case kNivelDias: return 12 * anyos + 12;
+    case kNivelHoras: return 365 * anyos + 365 + AnyosBisiestos();
+    default: return 1;
+    }
+}
+
+int ModeloEnergia::DameAgrupacionInicial() const {
+    if (!hayDatos_ || primero_.Anyo != ultimo_.Anyo) return kNivelAnyos;
+    if (primero_.Mes != ultimo_.Mes) return kNivelMeses;
+    if (primero_.Dia != ultimo_.Dia) return kNivelDias;
+    return kNivelHoras;
+}
+
+int ModeloEnergia::DamePeriodoInicial() const {
+    switch (DameAgrupacionInicial()) {
+    case kNivelDias: return primero_.Mes - 1;
+    case kNivelHoras: return DiasMeses(primero_.Mes - 1) + primero_.Dia - 1;
+    default: return 0;
+    }
+}
+
+// The readings come in record order, so the first one at or after a time is found by halving.
+int ModeloEnergia::PrimerRegistro(int s, int64_t desde) const {
+    const auto base = segundos_.begin() + static_cast<ptrdiff_t>(s) * p_;
+    return static_cast<int>(std::lower_bound(base, base + NumMuestras(s), desde) - base);
+}
+
+double ModeloEnergia::ParteDespues(int s, int j, int64_t inicio) const {
+    if (j == 0) return 0;
+    const double d = Valor(s, j) - Valor(s, j - 1);
+    const int64_t e = Segundos(s, j);
+    const int64_t h = Segundos(s, j - 1);
+    if (e <= h) return d;
+    return d * std::clamp(static_cast<double>(e - inicio) / static_cast<double>(e - h), 0.0, 1.0);
+}
+
+double ModeloEnergia::ParteAntes(int s, int j, int64_t siguiente) const {
+    if (j == 0) return 0;
+    const double d = Valor(s, j) - Valor(s, j - 1);
+    const int64_t e = Segundos(s, j);
+    const int64_t h = Segundos(s, j - 1);
+    if (e <= h) return 0;
+    return d * std::clamp(static_cast<double>(siguiente - h) / static_cast<double>(e - h), 0.0, 1.0);
+}
+
+void ModeloEnergia::CalcularSerie(int s, const std::vector<int64_t>& inicios, int64_t cobIni, int64_t cobFin) {
+    const int n = NumMuestras(s);
+    const double m = Multiplicador();
+    int inicio = PrimerRegistro(s, inicios.front());
+    for (int q = 0; q < puntos_; ++q) {
+        const int64_t b = inicios[q];
+        const int64_t siguiente = inicios[q + 1];
+        double suma = 0;
+        int contadas = 0;
+        if (nivel_ == kNivelAnyos || (b >= cobIni && b <= cobFin)) {
+            int j = inicio;
+            for (; j < n; ++j) {
+                const int64_t t = Segundos(s, j);
+                if (t >= b && t < siguiente) {
+                    const double e = contadas > 0 ? Valor(s, j) - Valor(s, j - 1) : ParteDespues(s, j, b);
+                    if (e >= 0) {
+                        suma += e;
+                        ++contadas;
+                    }
+                } else if (contadas >= 1) {
+                    const double e = ParteAntes(s, j, siguiente);
+                    if (e >= 0) suma += e;
+                    break;
+                } else if (t >= siguiente) {
+                    break; // nothing of this sub-period; the later ones start here
+                }
+            }
+            inicio = j;
+        }
+        resultados_[static_cast<size_t>(s) * puntos_ + q] = suma * m;
+        totales_[s] += suma * m;
+    }
+}
+
+void ModeloEnergia::CalcularPeriodo(int nivel, int periodo) {
+    nivel_ = hayDatos_ ? std::clamp(nivel, 0, 3) : kNivelAnyos;
+    numPeriodos_ = NumeroPeriodos(nivel_);
+    periodo_ = std::clamp(periodo, 0, numPeriodos_ - 1);
+
+    // The sub-period starts of the view, with the start of the period after it at the end.
+    std::vector<int64_t> inicios;
+    listaEtiquetas_.clear();
+    anyoVista_ = y0_;
+    mesVista_ = 1;
+    diaVista_ = 1;
+    if (!hayDatos_) {
+        inicios = {0, 0};
+        listaEtiquetas_.emplace_back();
+    } else if (nivel_ == kNivelAnyos) {
+        for (int y = y0_; y <= y1_ + 1; ++y) inicios.push_back(segundosDe(y, 1, 1, 0, 0, 0));
+        for (int y = y0_; y <= y1_; ++y) listaEtiquetas_.push_back(fx::numbers::formatInt(y));
+    } else if (nivel_ == kNivelMeses) {
+        anyoVista_ = y0_ + periodo_;
+        for (int mes = 1; mes <= 13; ++mes) inicios.push_back(segundosDe(anyoVista_, mes, 1, 0, 0, 0));
+        for (int mes = 1; mes <= 12; ++mes) listaEtiquetas_.push_back(nombreMes(mes));
+    } else if (nivel_ == kNivelDias) {
+        anyoVista_ = y0_ + periodo_ / 12;
+        mesVista_ = periodo_ % 12 + 1;
+        const int dias = TTiempo::ObtenerDiasMes(anyoVista_, mesVista_ - 1);
+        for (int d = 1; d <= dias + 1; ++d) inicios.push_back(segundosDe(anyoVista_, mesVista_, d, 0, 0, 0));
+        for (int d = 1; d <= dias; ++d) listaEtiquetas_.push_back(fx::numbers::formatInt(d));
+    } else {
+        const TTiempo dia = DameFechaDia(periodo_);
+        anyoVista_ = dia.Anyo;
+        mesVista_ = dia.Mes;
+        diaVista_ = dia.Dia;
+        for (int h = 0; h <= 24; ++h) inicios.push_back(segundosDe(anyoVista_, mesVista_, diaVista_, h, 0, 0));
+        for (int h = 1; h <= 24; ++h) listaEtiquetas_.push_back(fx::numbers::formatInt(h));
+    }
+    puntos_ = static_cast<int>(inicios.size()) - 1;
+    etiquetas_.clear();
+    for (const std::string& e : listaEtiquetas_) etiquetas_ += e + '\t';
+
+    resultados_.assign(series_.size() * static_cast<size_t>(puntos_), 0.0);
+    totales_.assign(series_.size(), 0.0);
+    if (hayDatos_) {
+        for (int s = 0; s < NumSeries(); ++s) {
+            const int n = NumMuestras(s);
+            if (n == 0) continue;
+            const TTiempo& a = series_[s].tiempos.front();
+            const TTiempo& z = series_[s].tiempos.back();
+            int64_t cobIni = 0;
+            int64_t cobFin = 0;
+            if (nivel_ == kNivelMeses) {
+                cobIni = segundosDe(a.Anyo, a.Mes, 1, 0, 0, 0);
+                cobFin = segundosDe(z.Anyo, z.Mes, TTiempo::ObtenerDiasMes(z.Anyo, z.Mes - 1), 23, 59, 59);
+            } else if (nivel_ == kNivelDias) {
+                cobIni = segundosDe(a.Anyo, a.Mes, a.Dia, 0, 0, 0);
+                cobFin = segundosDe(z.Anyo, z.Mes, z.Dia, 23, 59, 59);
+            } else if (nivel_ == kNivelHoras) {
+                cobIni = segundosDe(a.Anyo, a.Mes, a.Dia, a.Hora, 0, 0);
+                cobFin = segundosDe(z.Anyo, z.Mes, z.Dia, z.Hora, 59, 59);
+            }
+            CalcularSerie(s, inicios, cobIni, cobFin);
+        }
+    }
+    CalcularExtremos();
+}
+
+void ModeloEnergia::CalcularExtremos() {
+    for (int s = 0; s < NumSeries(); ++s) {
+        double mn = kExtremoInicial;
+        double mx = -kExtremoInicial;
+        for (int q = 0; q < puntos_; ++q) {
+            const double v = resultados_[static_cast<size_t>(s) * puntos_ + q];
+            mn = std::min(mn, v);
+            mx = std::max(mx, v);
+        }
+        minimos_[s] = mn;
+        maximos_[s] = mx;
+    }
+}
+
+std::string ModeloEnergia::Etiqueta(int punto) const {
+    if (punto < 0 || punto >= static_cast<int>(listaEtiquetas_.size())) return {};
+    return listaEtiquetas_[punto];
+}
+
+std::string ModeloEnergia::TextoTotal(int serie) const {
+    const double total = serie >= 0 && serie < NumSeries() ? totales_[serie] : 0.0;
+    return "(" + fx::numbers::formatFixed(total, 3) + " " + UnidadMostrada(serie) + ")";
+}
+
+std::string ModeloEnergia::Subtitulo(int serie) const {
+    const std::string total = TextoTotal(serie);
+    const std::string anyo = fx::numbers::formatInt(anyoVista_);
+    switch (nivel_) {
+    case kNivelMeses: return anyo + " " + total;
+    case kNivelDias: return nombreMes(mesVista_) + " " + anyo + " " + total;
+    case kNivelHoras: return fx::numbers::formatInt(diaVista_) + " " + nombreMes(mesVista_) + " " + anyo + " " + total;
+    default: return total;
+    }
+}
+
+std::string ModeloEnergia::TituloEjeX() const {
+    static constexpr int kTitulos[] = {30527, 30526, 30525, 30524};
+    return textos().text(kTitulos[nivel_]);
+}
+
+ModeloEnergia::Salto ModeloEnergia::Acercar(int punto) const {
+    if (!PuedeAcercar()) return {nivel_, periodo_, 0};
+    const int pt = std::clamp(punto, 0, std::max(puntos_ - 1, 0));
+    switch (nivel_) {
+    case kNivelAnyos: return {kNivelMeses, pt, 0};
+    case kNivelMeses: return {kNivelDias, 12 * periodo_ + pt, 0};
+    default: return {kNivelHoras, DiasMeses(periodo_) + pt, 0};
+    }
+}
+
+ModeloEnergia::Salto ModeloEnergia::Alejar() const {
+    switch (nivel_) {
+    case kNivelMeses: return {kNivelAnyos, 0, periodo_};
+    case kNivelDias: return {kNivelMeses, periodo_ / 12, periodo_ % 12};
+    case kNivelHoras: {
+        const TTiempo d = DameFechaDia(periodo_);
+        return {kNivelDias, 12 * (d.Anyo - y0_) + d.Mes - 1, d.Dia - 1};
+    }
+    default: return {nivel_, periodo_, 0};
+    }
+}
+
+ModeloEnergia::CambioUnidad ModeloEnergia::CambiarUnidad(int32_t opcion, int serie) {
+    CambioUnidad r;
+    int exponente = 0;
+    if (!ExponenteOpcion(opcion, &exponente)) return r;
+    // Marks per unit prefix group (by the power of ten of the series' unit): the title is written for the
+    // selected series unless both marks of its group are set.
+    bool primera[5] = {};
+    bool segunda[5] = {};
+    for (int s = 0; s < NumSeries(); ++s) {
+        const UnidadEnergia u = DameEscalaUnidad(series_[s].unidad);
+        if (!u.conocida) {
+            std::fill(std::begin(primera), std::end(primera), false);
+            continue;
+        }
+        r.hayEnergia = true;
+        expM_ = exponente;
+        const int g = (u.exponente + 6) / 3;
+        if (s == serie && !(primera[g] && segunda[g])) r.tituloY = DameUnidadMostrada(series_[s].unidad, exponente);
+        if (!primera[g]) {
+            std::fill(std::begin(primera), std::end(primera), false);
+            primera[g] = true;
+        } else if (!segunda[g]) {
+            std::fill(std::begin(segunda), std::end(segunda), false);
+            segunda[g] = true;
+        }
+    }
+    if (r.hayEnergia) Recalcular();
+    return r;
+}
+
+} // namespace fx::energia

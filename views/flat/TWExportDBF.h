@@ -1,0 +1,81 @@
+#pragma once
+// The DBF export dialogs: the list of open files with something to export (time range and monthly tables),
+// and, for the file picked, the identifier and target folder with the names of its monthly tables.
+
+#include "views/flat/ExportadorDBF.h"
+
+#include <QDialog>
+
+#include <string>
+
+class DrivFlex;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+class TWExportDBF : public QDialog {
+    Q_OBJECT
+
+public:
+    TWExportDBF(QWidget* owner, DrivFlex* lista);
+
+public slots:
+    void BExportarClick();
+    void ListaDblClick();
+    void CancelarClick();
+
+protected:
+    // Shows the identifier and folder dialog for the file at `posicion`.
+    virtual void MostrarNombres(int posicion);
+    void resizeEvent(QResizeEvent* evento) override;
+
+private:
+    void PonerTextos();
+    void RellenarLista();
+    void EntrarFichero(int posicion, const std::string& nombre);
+    void AbrirNombres();
+
+    QLabel* LLista = nullptr;
+    QTreeWidget* Lista = nullptr;
+    QPushButton* BExportar = nullptr;
+    QPushButton* Cancelar = nullptr;
+    DrivFlex* ListaDrivers;
+};
+
+class TWSelNameDir : public QDialog {
+    Q_OBJECT
+
+public:
+    TWSelNameDir(QWidget* owner, int posicion, DrivFlex* lista);
+
+    const std::string& Carpeta() const { return carpeta_; }
+
+public slots:
+    void IdentificadorChange();
+    void FolderClick();
+    void BAceptarClick();
+    void BCancelarClick();
+
+protected:
+    // The folder picked in the folder browser; empty when cancelled.
+    virtual std::string ElegirCarpeta();
+
+private:
+    void PonerTextos();
+    void Inicializar();
+    void RellenarDestino();
+
+    QLineEdit* Identificador = nullptr;
+    QPushButton* Folder = nullptr;
+    QLabel* LTitulo = nullptr;
+    QLabel* LFicheros = nullptr;
+    QComboBox* Destino = nullptr;
+    QPushButton* BAceptar = nullptr;
+    QPushButton* BCancelar = nullptr;
+    DrivFlex* ListaDrivers;
+    int Posicion;
+    DrivFlex* Driver = nullptr;
+    std::string carpeta_;
+};

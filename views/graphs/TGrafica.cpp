@@ -1,0 +1,312 @@
+#include "views/graphs/TGrafica.h"
+
+#include "framework/driver/TextosComunes.h"
+#include "framework/monitors/ServidorMonitores.h"
+#include "framework/values/Comando.h"
+#include "framework/values/TValor.h"
+#include "framework/values/TValorMultiple.h"
+#include "framework/viewers/Lensdock/Lensdock.h"
+#include "platform/chart/pegrp.h"
+#include "platform/chart/propiedades.h"
+#include "platform/loader.h"
+#include "platform/messages.h"
+#include "views/graphs/ReglasGrafica.h"
+#include "views/graphs/RegistroVentanas.h"
+#include "views/graphs/TWGraficaGenerica.h"
+#include "views/graphs/TextosPlotmill.h"
+#include "views/shared/ReunionSeries.h"
+#include "views/shared/forms/TTWLevels.h"
+#include "views/shared/forms/ListaFuentes.h"
+#include "views/shared/forms/TextosFiltros.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <type_traits>
+
+namespace {
+
+using fx::graphs::textosPlotmill;
+
+constexpr int kServicioImprimir = 800;
+constexpr int kServicioCierre = 1234;
+constexpr int kTamanyoTitulo = 548;
+
+// The main form, which owns the chart windows and the picker (the monitor server's owner).
+QWidget* formaPrincipal() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w))
+            return w;
+    return nullptr;
+}
+
+// True when some page of the driver list of category 4 has a property.
+bool HayElementos(DrivFlex* lista, int categoria) {
+    if (!lista)
+        return false;
+    for (int p = 0; p < lista->GetPagesNumber(); ++p)
+        if (lista->GetPageCat(p) == categoria && lista->GetPropertyNumber(p) > 0)
+            return true;
+    return false;
+}
+
+bool HaySeleccion(TValorMultiple& seleccion) {
+    if (seleccion.ObtNumArrays() < 1)
+        return false;
+    seleccion.Posicionar(0);
+    return seleccion.DameNumero() != 0;
+}
+
+// The split's requests to the graphs plug-in: a per-graph object per chart, the axis warning, the levels
+// dialog.
+class DestinoGraficas : public fx::views::DestinoReparto {
+public:
+    DestinoGraficas(ServidorMonitores* servidor, DrivFlex* lista, std::vector<TGrafica*>& creadas)
+        : servidor_(servidor), lista_(lista), creadas_(creadas) {}
+
+    void hacer(fx::views::ColumnasSeries& grupo) override {
+        // A kind no window family shows gets no chart.
+        const fx::graphs::AjustesTipo a = fx::graphs::ajustesDeTipo(grupo);
+        if (!fx::graphs::ventanaDeTipo(a.tipo))
+            return;
+        creadas_.push_back(new TGrafica(servidor_, grupo, lista_));
+    }
+    void avisarEjes() override {
+        const auto& t = textosPlotmill();
+        fx::messages::show(t.text(fx::graphs::kTextoEjes), t.text(fx::graphs::kTextoAviso),
+                           fx::messages::Kind::Warning);
+    }
+    bool elegirNiveles(TValorMultiple& definiciones) override {
+        TTWLevels niveles(formaPrincipal(), &definiciones, textosPlotmill(), fx::graphs::kTextosNiveles);
+        if (!niveles.HayVariosNiveles())
+            return true;
+        return niveles.exec() == QDialog::Accepted;
+    }
+
+private:
+    ServidorMonitores* servidor_;
+    DrivFlex* lista_;
+    std::vector<TGrafica*>& creadas_;
+};
+
+bool mismaUnidad(std::string_view a, std::string_view b) { return fx::graphs::MismaUnidad(a, b); }
+
+} // namespace
+
+TGrafica::TGrafica(ServidorMonitores* servidor, DrivFlex* lista) : servidor_(servidor), lista_(lista) {
+    Servidor = servidor;
+}
+
+void TGrafica::registrarImprimir() { EntrarServicio(kServicioImprimir, "Imprimir", "Nos Imprime la grafica", 1, 1); }
+
+TGrafica* TGrafica::CrearSelector(ServidorMonitores* servidor, DrivFlex* lista) {
+    auto* g = new TGrafica(servidor, lista);
+    try {
+        TValorMultiple seleccion;
+        g->SeleccionarVariables(&seleccion);
+        fx::messages::Busy espera;
+        g->registrarImprimir();
+        if (HaySeleccion(seleccion)) {
+            fx::views::SeriesReunidas r;
+            fx::views::LeerDatos(&seleccion, lista, r);
+            g->CrearGraficas(r);
+        }
+    } catch (...) {
+        delete g;
+        throw;
+    }
+    return g;
+}
+
+TGrafica* TGrafica::CrearLista(ServidorMonitores* servidor, TValorMultiple* series) {
+    auto* g = new TGrafica(servidor, nullptr);
+    try {
+        fx::messages::Busy espera;
+        g->registrarImprimir();
+        fx::views::SeriesReunidas r;
+        fx::views::LeerDatosLista(series, r);
+        g->CrearGraficas(r);
+    } catch (...) {
+        delete g;
+        throw;
+    }
+    return g;
+}
+
+TGrafica* TGrafica::CrearSeleccion(ServidorMonitores* servidor, DrivFlex* lista, TValorMultiple* seleccion) {
+    auto* g = new TGrafica(servidor, lista);
+    try {
+        fx::messages::Busy espera;
+        g->registrarImprimir();
+        fx::views::SeriesReunidas r;
+        fx::views::LeerDatosSeleccion(seleccion, lista, r);
+        g->CrearGraficas(r);
+    } catch (...) {
+        delete g;
+        throw;
+    }
+    return g;
+}
+
+void TGrafica::SeleccionarVariables(TValorMultiple* resultado) {
+    const auto& t = textosPlotmill();
+    fx::loader::Library shell = fx::loader::Library::load(fx::viewers::kLibreria);
+    auto* fabrica = shell ? shell.entry<std::remove_pointer_t<FabricaVisor>>(kSimboloFabrica) : nullptr;
+    if (!fabrica)
+        fx::driver::lanzarDe(t, 11, fx::graphs::kTextoSinLensdock, fx::graphs::kFuncionSeleccionar);
+    if (!HayElementos(lista_, 4)) {
+        fx::messages::show(t.text(fx::graphs::kTextoSinElementos), t.text(fx::graphs::kTextoAviso),
+                           fx::messages::Kind::Warning);
+        return;
+    }
+    DrivFlex* visor = fabrica(servidor_, formaPrincipal(), fx::viewers::kVisorVariables, lista_);
+    if (!visor)
+        return;
+    struct Soltar {
+        DrivFlex* v;
+        ~Soltar() {
+            if (v->DecRef())
+                delete v;
+        }
+    } soltar{visor};
+    const std::string titulo = t.text(fx::graphs::kTextoSelector);
+    const TValor p(titulo.c_str(), 1, static_cast<int>(titulo.size() + 1), TIPO_TEXTO);
+    Comando cambiar(fx::viewers::kCambiarTitulo);
+    cambiar.EntrarParam(&p);
+    TValorMultiple nada;
+    visor->ProgCom(&cambiar, &nada, 0, nullptr);
+    visor->Activar();
+    Comando dame(fx::viewers::kDameResultados);
+    visor->ProgCom(&dame, resultado, 0, nullptr);
+}
+
+void TGrafica::CrearGraficas(fx::views::SeriesReunidas& reunidas) {
+    DestinoGraficas destino(servidor_, lista_, creadas_);
+    fx::views::CrearGraficas(reunidas, destino, &mismaUnidad);
+}
+
+TGrafica::TGrafica(ServidorMonitores* servidor, fx::views::ColumnasSeries& columnas, DrivFlex* lista)
+    : servidor_(servidor), lista_(lista) {
+    Servidor = servidor;
+    TipoObjeto = 5;
+    registrarImprimir();
+    DrivFlexBasico::SetAlias("");
+    const std::string descripcion = TomarString(&textosPlotmill(), fx::graphs::kTextoDescripcion);
+    DrivFlexBasico::SetDescripcion(descripcion.c_str());
+    descripcionGuardada_ = descripcion;
+    GenerarListaComandos();
+    GenerarTablas(nullptr);
+
+    ajustes_ = fx::graphs::ajustesDeTipo(columnas);
+    anotaciones_ = ajustes_.anotaciones;
+    agrupacion_ = ajustes_.agrupacion;
+    cursor_ = ajustes_.cursor;
+    AjustarPaginas();
+    LeerPropiedades();
+    SalvarVariables();
+
+    columnas.conservar(fx::graphs::columnasDeTipo(ajustes_.tipo));
+    fx::graphs::CrearVentana crear = fx::graphs::ventanaDeTipo(ajustes_.tipo);
+    if (!crear)
+        return;
+    ventana_ = crear(formaPrincipal(), this, servidor_, columnas, lista_, textosPlotmill());
+    columnas.vaciar();
+    if (!ventana_)
+        return;
+    // Held across the binding, so that closing the window on a failure cannot release this object.
+    IncRef();
+    try {
+        EnlazarGrafica();
+    } catch (...) {
+        QPointer<QWidget> v(ventana_);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget()))
+            v = sub;
+        v->close();
+        delete v.data();
+        ventana_ = nullptr;
+        DecRef();
+        throw;
+    }
+    DecRef();
+}
+
+TGrafica::~TGrafica() = default;
+
+int TGrafica::GenerarListaComandos() {
+    EntrarServicio(kServicioCierre, "Aviso de que la pantalla del viewer se cierra",
+                   "Nos transmite por encuesta el telegrama delimitando la respuesta con un caracter final", 4, 1);
+    return 0;
+}
+
+int TGrafica::GestionarEncuesta(int codigo, Comando*, TValorMultiple*) {
+    if (codigo == kServicioImprimir) {
+        // A builder has no window.
+        if (!ventana_)
+            return 0;
+        ventana_->Imprimir();
+        return 1;
+    }
+    if (codigo == kServicioCierre) {
+        ventana_ = nullptr;
+        if (DecRef()) {
+            if (servidor_)
+                servidor_->Destruyeme(this, false);
+            else
+                delete this;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+void TGrafica::EnlazarGrafica() {
+    const fx::loader::Library* lib = ventana_->DameLibreriaGrafica();
+    const int32_t h = ventana_->DameHandleGrafica();
+    auto fn = [&](auto& destino, const char* nombre) {
+        destino = reinterpret_cast<std::remove_reference_t<decltype(destino)>>(lib ? lib->find(nombre) : nullptr);
+    };
+    fn(PEvset, "PEvset");
+    fn(PEvget, "PEvget");
+    fn(PEnset, "PEnset");
+    fn(PEnget, "PEnget");
+    fn(PEszset, "PEszset");
+    fn(PEszget, "PEszget");
+    fn(PEreinitialize, "PEreinitialize");
+    fn(PEresetimage, "PEresetimage");
+    if (!PEnset || !PEnget || !PEszset || !PEszget || !PEreinitialize || !PEresetimage || !PEvset || !PEvget)
+        fx::driver::lanzarDe(textosPlotmill(), 11, fx::graphs::kTextoSinLensdock, fx::graphs::kFuncionConstructor);
+
+    char texto[kTamanyoTitulo + 1] = {};
+    PEszget(h, fx::chart::kTitulo, texto, kTamanyoTitulo);
+    titulo_ = tituloGuardado_ = texto;
+    hayTitulo_ = hayTituloGuardado_ = true;
+    texto[0] = 0;
+    PEszget(h, fx::chart::kSubtitulo, texto, kTamanyoTitulo);
+    DrivFlexBasico::SetAlias(texto);
+    subtituloGuardado_ = Alias();
+
+    switch (PEnget(h, fx::chart::kEstiloEje)) {
+    case 0: tipo_ = 0; break;
+    case 17: tipo_ = 1; break;
+    case 2: tipo_ = 2; break;
+    case 1: tipo_ = 3; break;
+    case 3: tipo_ = 4; break;
+    default: break;
+    }
+    tipoGuardado_ = tipo_;
+    paso_ = pasoGuardado_ = std::to_string(ventana_->DamePaso());
+
+    const auto& lista = fx::views::ListaFuentes();
+    const int propiedades[3] = {2445, 2485, 2525};
+    for (int k = 0; k < 3; ++k)
+        if (fuentes_[k] >= 0 && fuentes_[k] < static_cast<int>(lista.size()))
+            PEszset(h, propiedades[k], lista[fuentes_[k]].c_str());
+
+    PEreinitialize(h);
+    PEresetimage(h, 0, 0);
+}
+
+// The shared dialogs placed here (the levels dialog) take their texts from Plotmill's table.
+const fx::strings::Table& fx::views::textosLibreria() { return textosPlotmill(); }

@@ -1,0 +1,115 @@
+#pragma once
+// The frame every harmonics and event window shares, between the chart window base and the windows: the chart
+// library's window entry points, the chart notifications, zoom, image export, the configurator, the hand-off of
+// the shown series to the tables and export plug-ins, the references on the source drivers and the close. What
+// differs per window is its policy; what it draws and its readout text are its own.
+
+#include "framework/values/TValorMultiple.h"
+#include "platform/strings.h"
+#include "views/graphs/TWGraficaGenerica.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QCloseEvent;
+
+namespace fx::graphs {
+
+struct PoliticaMarco {
+    int temaAyuda = 0;             // help topic of F1
+    bool graficaEvento = false;    // 3955 opens the graph of the clicked event
+    bool curvaTolerancia = false;  // 3961 and the zoom commands redraw a tolerance curve
+    bool intervaloEnTexto = false; // the readout is given the current interval when there are several
+};
+
+// The texts the frame and the harmonics windows show, by id, for the plug-in's string table.
+const std::vector<fx::strings::Entry>& textosVentanas();
+
+} // namespace fx::graphs
+
+class TWMarcoGrafica : public TWGraficaGenerica {
+    Q_OBJECT
+
+public:
+    ~TWMarcoGrafica() override;
+
+    void ExportarBMP() override;
+    void CopiarPortapapeles() override;
+    void Configurar() override;
+    void DeshacerZoom() override;
+    void UltimoZoom() override;
+    int32_t DameHandleGrafica() override { return hGrafica; }
+    const fx::loader::Library* DameLibreriaGrafica() override { return &libGrafica; }
+    int DameNumeroEjes() override { return numEjes; }
+    void GestionarMensaje(int codigo) override;
+
+    void ActualizarTextoPunto();
+    // Names and units are whole texts; entry i of its list, empty past the end.
+    std::string DameNombre(int i);
+    std::string DameUnidad(int i);
+    void TomarDrivers();
+    void SoltarDrivers();
+    // The group that holds item n when groups of the given sizes lie one after another; -1 for n < 0.
+    static int DameGrupo(int n, const int32_t* tamanyos, int numero);
+    // The BMP file a save dialog's name gives: ".BMP" appended when the file name holds no dot.
+    static std::string NombreBMP(const std::string& nombre);
+    // Saves the chart to the file (asking before it replaces one); false when nothing was written.
+    bool GuardarBMP(const std::string& nombre);
+    // The close steps, once; also run by the destructor when the window was never closed.
+    void FormClose();
+
+    // The window entry points of the chart library.
+    decltype(&::PEcreate) PEcreate = nullptr;
+    decltype(&::PEszset) PEszset = nullptr;
+    decltype(&::PEszget) PEszget = nullptr;
+    decltype(&::PEprintgraph) PEprintgraph = nullptr;
+    decltype(&::PEgetmeta) PEgetmeta = nullptr;
+    decltype(&::PEvgetcellEx) PEvgetcellEx = nullptr;
+    decltype(&::PEvsetcell) PEvsetcell = nullptr;
+    decltype(&::PEvgetcell) PEvgetcell = nullptr;
+
+protected:
+    // Throws TSYExcepcion (11/45000 without the chart library, 1000/45001 without an entry point).
+    TWMarcoGrafica(QWidget* owner, DrivFlex* grafica, DrivFlex* servidor, DrivFlex* llamador,
+                   const fx::strings::Table& textos, const fx::graphs::PoliticaMarco& politica);
+
+    // The readout of a point: rows ended by tabs, cells split at "|"; answers the row count (0: none).
+    // `intervalo` is the current interval when the policy gives it, else 0.
+    virtual int DameTextoPunto(std::string& texto, int serie, int punto, int intervalo) = 0;
+    virtual void GraficaDelEvento() {}
+    virtual void RedibujarCurva() {}
+    // Step 3 of the close: the window's work arrays.
+    virtual void LiberarTrabajo() {}
+
+    // Makes the chart over the client area (step 8 of construction) and connects its notifications.
+    void CrearGrafica();
+    // The last construction step: navigation, first image, fit and focus.
+    void TerminarConstruccion();
+    // Hands records (page, property, driver, then the window's words) to the plug-in `fichero` through its
+    // selection factory; a missing library or factory does nothing, the returned object is released at once.
+    void Entregar(fx::loader::Library& lib, const char* fichero, const std::vector<std::vector<int32_t>>& registros);
+    // The entry i of `Seleccion`, as words.
+    std::vector<int32_t> PalabrasSeleccion(int i);
+    void Repintar();
+
+    void closeEvent(QCloseEvent* evento) override;
+
+    fx::graphs::PoliticaMarco politica;
+    bool redibujando = false;
+    int numEjes = 1;
+    int ultimaTecla = 0;
+    TValorMultiple Nombres;
+    TValorMultiple Unidades;
+    TValorMultiple Seleccion;
+    DrivFlex* servidor;
+    DrivFlex* llamador;
+    DrivFlex* configurador = nullptr;
+
+private:
+    [[noreturn]] void Fallo(int codigo, int mensaje, int funcion);
+
+    std::vector<DrivFlex*> configuradores_;
+    std::vector<int32_t> drivers_; // handles of the drivers this window holds a reference on
+    bool cerrado_ = false;
+};

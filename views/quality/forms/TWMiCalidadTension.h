@@ -1,0 +1,98 @@
+#pragma once
+// The result window of a quality study: copies of the lists its study object gathered, the study model over
+// them, and six pages: the summary of all periods and one page per magnitude (voltage, flicker, voltage
+// harmonics, current harmonics, unbalance) for the period shown. Closing it hands the study object back
+// (command 1234).
+
+#include "views/quality/EstudioCalidad.h"
+
+#include <QWidget>
+
+#include <cstdint>
+
+class DrivFlex;
+class QAction;
+class QLabel;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TValorMultiple;
+
+class TWMiCalidadTension : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kTagVista = 2;
+    static constexpr int kIconoCumple = 4, kIconoFalla = 5, kIconoSinDatos = 6;
+
+    // The lists are copied; the caller keeps its own. Runs the first study before it returns.
+    TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, TValorMultiple* valores,
+                       TValorMultiple* tiempos, TValorMultiple* tiemposRegistro, TValorMultiple* unidades,
+                       TValorMultiple* nombres, TValorMultiple* definiciones, TValorMultiple* decimales,
+                       TValorMultiple* marcasRegistro, TValorMultiple* parametros);
+    ~TWMiCalidadTension() override;
+
+    // The compliance of the period shown for every variable; with `resumen` the Results page first.
+    void CalcularEstudio(bool resumen);
+    int ContarPeriodos(int agrupacion, bool reiniciar);
+    void MostrarPeriodo(int periodo);
+    void PonerCabeceras();
+    // The navigation and grouping buttons and their hints, for the interval and page shown.
+    bool HabilitarIntervalos();
+    // Applies the parameters (after a change through the accessors) and refreshes everything.
+    void Recalcular(bool reiniciar);
+    void SetPaso(const char* texto);
+    int32_t DamePaso() const { return Paso; }
+    int DameDecimalesDistorsion() const;
+    int DameUnidadDistorsion() const;
+
+    EstudioCalidad Estudio;
+    int32_t NumVariables = 0;
+    DrivFlex* Calidad;
+    DrivFlex* DriverCalidad;
+
+public slots:
+    void PreviousClick();
+    void NextClick();
+    void PreviousRudoClick();
+    void NextRudoClick();
+    void GroupClick();
+    void UngroupClick();
+    void PaginasChange();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void irA(int periodo);
+    QTreeWidgetItem* fila(QTreeWidget* lista, int& contador);
+    void escribir(QTreeWidgetItem* item, const QString& titulo, int icono, int dato,
+                  const QStringList& columnas);
+    static void recortar(QTreeWidget* lista, int filas);
+    void RellenarResultados();
+    void MostrarPaso();
+    void LeerPaso();
+    void GuardarPaso();
+    bool CargarTextos();
+
+    int32_t Paso = 10; // periods skipped by the large steps
+
+    QLabel* LActual;
+    QTabWidget* Paginas;
+    QTreeWidget* ListaResultados;
+    QTreeWidget* Lista;
+    QTreeWidget* ListaFlicker;
+    QTreeWidget* ListaArmonicos;
+    QTreeWidget* ListaArmonicosIn;
+    QTreeWidget* ListaDesequilibrio;
+    QToolButton* PreviousRudo;
+    QToolButton* Previous;
+    QToolButton* Next;
+    QToolButton* NextRudo;
+    QToolButton* Group;
+    QToolButton* Ungroup;
+    QToolButton* MegaConfig;
+    QAction* Valores1;
+    bool cerrada_ = false;
+    int32_t calidad_ = 0; // the study object's handle: it may be gone before the window
+};

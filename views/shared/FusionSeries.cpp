@@ -1,0 +1,204 @@
+#include "views/shared/FusionSeries.h"
+
+#include "framework/values/TTiempo.h"
+#include "framework/values/TValor.h"
+#include "framework/values/TValorMultiple.h"
+#include "views/shared/RutinasVista.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <queue>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The stamps of array i of a list (empty when the list, the array or its stamps are missing).
+std::vector<TTiempo> leerTiempos(TValorMultiple* lista, int i) {
+    std::vector<TTiempo> t;
+    if (!lista || i < 0 || i >= lista->ObtNumArrays())
+        return t;
+    lista->Posicionar(i);
+    int tamanyo = 0, numero = 0;
+    const auto* datos = static_cast<const unsigned char*>(lista->DamePuntero(&tamanyo, &numero));
+    if (!datos || tamanyo != static_cast<int>(sizeof(TTiempo)) || numero <= 0)
+        return t;
+    const std::size_t n = std::min<std::size_t>(numero, lista->DameBytes() / sizeof(TTiempo));
+    t.resize(n);
+    std::memcpy(t.data(), datos, n * sizeof(TTiempo));
+    return t;
+}
+
+// The values of array i, each read as a double; missing ones (a shorter values array) read as no data.
+std::vector<double> leerValores(TValorMultiple* lista, int i, std::size_t n) {
+    std::vector<double> v(n, kSinDato);
+    if (!lista || i >= lista->ObtNumArrays())
+        return v;
+    lista->Posicionar(i);
+    int tamanyo = 0, numero = 0;
+    const void* datos = lista->DamePuntero(&tamanyo, &numero);
+    const std::size_t presentes = std::min<std::size_t>(n, numero > 0 ? numero : 0);
+    if (datos && lista->DameTipo() == TIPO_DOBLE && tamanyo == static_cast<int>(sizeof(double))) {
+        const std::size_t m = std::min(presentes, lista->DameBytes() / sizeof(double));
+        std::memcpy(v.data(), datos, m * sizeof(double));
+        return v;
+    }
+    for (std::size_t k = 0; k < presentes; ++k)
+        v[k] = lista->DameDouble(static_cast<int>(k));
+    return v;
+}
+
+struct Frontera {
+    int array = -1;
+    int posicion = -1;
+    bool paridadesDistintas = false;
+};
+
+struct MenorTiempo {
+    bool operator()(const TTiempo& a, const TTiempo& b) const { return a < b; }
+};
+
+bool ordenados(const std::vector<TTiempo>& t) {
+    for (std::size_t k = 1; k < t.size(); ++k)
+        if (t[k] < t[k - 1])
+            return false;
+    return true;
+}
+
+} // namespace
+
+int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMultiple* intervalos) {
+    const int n = valores && tiempos ? valores->ObtNumArrays() : 0;
+    if (n < 2) {
+        if (!tiempos || tiempos->ObtNumArrays() < 1)
+            return 0;
+        tiempos->Posicionar(0);
+        return std::max(tiempos->DameNumero(), 0);
+    }
+
+    std::vector<std::vector<TTiempo>> entrada(n);
+    std::vector<bool> enOrden(n);
+    for (int i = 0; i < n; ++i) {
+        entrada[i] = leerTiempos(tiempos, i);
+        enOrden[i] = ordenados(entrada[i]);
+    }
+    std::vector<std::vector<double>> valoresEntrada(n);
+    for (int i = 0; i < n; ++i)
+        valoresEntrada[i] = leerValores(valores, i, entrada[i].size());
+
+    // Every boundary stamp: its last match in array-then-position order, and whether matches of both parities
+    // exist (then the stamp is no boundary).
+    std::map<TTiempo, Frontera, MenorTiempo> fronteras;
+    const int numIntervalos = intervalos ? intervalos->ObtNumArrays() : 0;
+    for (int a = 0; a < numIntervalos; ++a) {
+        const std::vector<TTiempo> b = leerTiempos(intervalos, a);
+        for (std::size_t p = 0; p < b.size(); ++p) {
+            Frontera& f = fronteras[b[p]];
+            if (f.array >= 0 && (f.posicion & 1) != static_cast<int>(p & 1))
+                f.paridadesDistintas = true;
+            f.array = a;
+            f.posicion = static_cast<int>(p);
+        }
+    }
+
+    // The next record of every series in a heap: the earliest stamp first (ties in series order, which does
+    // not change a row since every series gives its own value).
+    using Cabeza = std::pair<TTiempo, int>;
+    auto despues = [](const Cabeza& x, const Cabeza& y) {
+        if (y.first < x.first)
+            return true;
+        if (x.first < y.first)
+            return false;
+        return x.second > y.second;
+    };
+    std::priority_queue<Cabeza, std::vector<Cabeza>, decltype(despues)> cola(despues);
+    std::vector<std::size_t> posicion(n, 0);
+    std::size_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        total += entrada[i].size();
+        if (!entrada[i].empty())
+            cola.emplace(entrada[i][0], i);
+    }
+
+    std::vector<TTiempo> filas;
+    filas.reserve(total);
+    std::vector<std::vector<double>> salida(n);
+    std::vector<TTiempo> fusionadas;
+    int anterior = -1;
+    std::vector<int> marcadas;
+
+    while (!cola.empty()) {
+        const TTiempo t = cola.top().first;
+        marcadas.clear();
+        while (!cola.empty() && cola.top().first == t) {
+            marcadas.push_back(cola.top().second);
+            cola.pop();
+        }
+        const std::size_t fila = filas.size();
+        for (int i = 0; i < n; ++i)
+            salida[i].push_back(kSinDato);
+        for (int i : marcadas) {
+            salida[i][fila] = valoresEntrada[i][posicion[i]];
+            if (++posicion[i] < entrada[i].size())
+                cola.emplace(entrada[i][posicion[i]], i);
+        }
+        filas.push_back(t);
+
+        auto f = fronteras.find(t);
+        if (f == fronteras.end() || f->second.paridadesDistintas)
+            continue;
+        const int a = f->second.array;
+        if (anterior >= 0 && a != anterior) {
+            if (f->second.posicion % 2 == 0) {
+                // Close the previous series' interval at its last record before this begin.
+                static const std::vector<TTiempo> ninguno;
+                const std::vector<TTiempo>& prev = anterior < n ? entrada[anterior] : ninguno;
+                std::size_t k;
+                if (anterior < n && enOrden[anterior])
+                    k = std::lower_bound(prev.begin(), prev.end(), t) - prev.begin();
+                else
+                    for (k = 0; k < prev.size() && prev[k] < t; ++k) {
+                    }
+                if (k < prev.size()) {
+                    const TTiempo& cierre = prev[k == 0 ? 0 : k - 1];
+                    if (fusionadas.empty() || !(cierre == fusionadas.back()))
+                        fusionadas.push_back(cierre);
+                }
+            } else if (!fusionadas.empty()) {
+                // Open an interval at the last series' first record after the last boundary.
+                const std::vector<TTiempo>& ult = entrada[n - 1];
+                const TTiempo& limite = fusionadas.back();
+                std::size_t siguiente = 0; // one past the last stamp not later than the limit; 0: none
+                if (enOrden[n - 1])
+                    siguiente = std::upper_bound(ult.begin(), ult.end(), limite) - ult.begin();
+                else
+                    for (std::size_t k = ult.size(); k-- > 0;)
+                        if (ult[k] <= limite) {
+                            siguiente = k + 1;
+                            break;
+                        }
+                if (siguiente > 0 && siguiente < ult.size())
+                    fusionadas.push_back(ult[siguiente]);
+            }
+        }
+        fusionadas.push_back(t);
+        anterior = a;
+    }
+
+    const int filasTotal = static_cast<int>(filas.size());
+    tiempos->DeleteAll();
+    valores->DeleteAll();
+    for (int i = 0; i < n; ++i) {
+        tiempos->EntrarValor(filas.data(), sizeof(TTiempo), filasTotal, TIPO_TIEMPO);
+        valores->EntrarValor(salida[i].data(), sizeof(double), filasTotal, TIPO_DOBLE);
+    }
+    if (intervalos) {
+        intervalos->DeleteAll();
+        for (int i = 0; i < n; ++i)
+            intervalos->EntrarValor(fusionadas.data(), sizeof(TTiempo), static_cast<int>(fusionadas.size()),
+                                    TIPO_TIEMPO);
+    }
+    return filasTotal;
+}

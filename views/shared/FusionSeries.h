@@ -1,0 +1,26 @@
+#pragma once
+// The merge of several series onto one time axis, for windows that show them side by side (graphs, tables,
+// exports). Array i of each of the three lists belongs to series i: its time stamps (TTiempo elements), its
+// values and the boundaries of its recording intervals (begins at even positions, ends at odd ones).
+//
+// With several series every distinct stamp, in ascending order, becomes one row: a series with a record at that
+// stamp gives its value (a record per row: a stamp repeated in a series gives as many rows), the others the
+// no-data value -9999.9. The three lists are then replaced: every series holds the row stamps (type 1) and its
+// row values (doubles, type 0x7000), and every series the same merged boundaries, which keep a boundary that a
+// row falls on and, where the rows pass from one series' intervals into another's, close the interval left at
+// that series' last record before the new begin or open one at the last series' first record after the last
+// boundary. Answers the number of rows.
+//
+// With one series (or none) nothing changes and the answer is the stamp count of times array 0 (0 if none).
+
+class TValorMultiple;
+
+int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMultiple* intervalos);
+
+// The names the table windows and the exports call it by.
+inline int FusionarVariables(TValorMultiple* tiempos, TValorMultiple* valores, TValorMultiple* intervalos) {
+    return FusionarSeries(tiempos, valores, intervalos);
+}
+inline int FusionarTiempos(TValorMultiple* tiempos, TValorMultiple* valores, TValorMultiple* intervalos) {
+    return FusionarSeries(tiempos, valores, intervalos);
+}
