@@ -282,4 +282,30 @@ LineasClases DibujarClases(const std::vector<fx::views::fxr::Intervalo>& clases,
     return l;
 }
 
+int ValidarIntervalos(std::vector<fx::views::fxr::Intervalo>& filas) {
+    using fx::views::fxr::ConvertirDuracion;
+    if (filas.empty()) return kSinIntervalos;
+    int64_t suma = 0;
+    double finAnterior = 0;
+    for (size_t i = 0; i < filas.size(); ++i) {
+        // Bounds in milliseconds as doubles: 9999 days overflow 32 bits.
+        const double desde = ConvertirDuracion(filas[i].desde, filas[i].unidadDesde, false);
+        const double hasta = ConvertirDuracion(filas[i].hasta, filas[i].unidadHasta, false);
+        if (desde >= hasta) return kIntervaloIncorrecto;
+        if (i > 0 && finAnterior > desde) return kIntervalosSolapados;
+        finAnterior = hasta;
+        suma += filas[i].porcentaje;
+    }
+    if (suma == 100) return 0;
+    const int64_t n = static_cast<int64_t>(filas.size());
+    int64_t resto = 100;
+    for (size_t i = 0; i + 1 < filas.size(); ++i) {
+        const int64_t p = suma == 0 ? 100 / n : filas[i].porcentaje * 100 / suma;
+        filas[i].porcentaje = static_cast<int32_t>(p);
+        resto -= p;
+    }
+    filas.back().porcentaje = static_cast<int32_t>(resto);
+    return 0;
+}
+
 } // namespace fx::graphs::eventos

@@ -88,4 +88,10 @@ struct LineasClases {
 };
 LineasClases DibujarClases(const std::vector<fx::views::fxr::Intervalo>& clases, double mayor_ms);
 
+// The check of the duration intervals at OK: 0 when they pass (the shares then scaled to sum to 100, the rest
+// to the last row; all-zero shares made equal), else the message id: 45004 none, 45005 a row not rising,
+// 45006 a row starting before the previous one ends. A From value in days is capped at 9999 when edited.
+inline constexpr int kSinIntervalos = 45004, kIntervaloIncorrecto = 45005, kIntervalosSolapados = 45006;
+int ValidarIntervalos(std::vector<fx::views::fxr::Intervalo>& filas);
+
 } // namespace fx::graphs::eventos

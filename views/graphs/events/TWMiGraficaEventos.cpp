@@ -1,5 +1,7 @@
 #include "views/graphs/events/TWMiGraficaEventos.h"
 
+#include "views/graphs/events/TWConfigurarED.h"
+
 #include "framework/driver/DrivFlex.h"
 #include "framework/driver/Fabricas.h"
 #include "framework/values/Comando.h"
@@ -36,7 +38,16 @@ const std::vector<fx::strings::Entry>& textosVentanasEventos() {
         {62005, "Minimum"},            {62010, "Phase: "},
         {62011, "Duration (ms): "},    {62012, "Average (% Vn): "},
         {62013, "Previous (% Vn): "},  {62133, "Seconds"},
-        {62137, "Duration"},
+        {62137, "Duration"},           {62129, "Properties for events duration graph"},
+        {62131, "Intervals"},          {62132, "Miliseconds"},
+        {62134, "Minutes"},            {62135, "Hours"},
+        {62136, "Days"},               {33006, "&New"},
+        {33007, "&Modify"},            {33008, "&Delete"},
+        {45003, "Error reading intervals file. No intervals loaded."},
+        {45004, "There aren't intervals. At least one is required."},
+        {45005, "There are one or more incorrect intervals. First value must be lower than second value."},
+        {45006, "Two or more consecutive intervals are incompatible. Every interval must be greater than previous "
+                "interval."},
     };
     return t;
 }
@@ -672,7 +683,10 @@ void TWMiGraficaEventos::Agrupar(int accion) {
 }
 
 bool TWMiGraficaEventos::EjecutarDialogo() {
-    if (duracion) return false; // its dialog edits the duration classes too
+    if (duracion) {
+        TWConfigurarED dialogo(this, &ajustes, definicion[8], definicion[7], definicion[6], textos);
+        return dialogo.exec() == QDialog::Accepted;
+    }
     if (curva) {
         TWConfigurarCBEMA dialogo(this, &ajustes, definicion[8], definicion[7], definicion[6], textos);
         return dialogo.exec() == QDialog::Accepted;

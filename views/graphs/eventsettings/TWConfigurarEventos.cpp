@@ -450,11 +450,13 @@ void TWConfigurarEventos::GuardarValores(int32_t* a) const {
 }
 
 void TWConfigurarEventos::AceptarClick() {
+    if (!Validar()) return;
     int32_t* a = Array();
     if (!a || !HayCambios(a)) {
         reject();
         return;
     }
+    GuardarOtros();
     GuardarValores(a);
     const size_t n = size_t(ev::disposicion(tipo_).longitud);
     if (!ev::escribirPropiedades(tipo_, std::span<const int32_t>(a, n)))

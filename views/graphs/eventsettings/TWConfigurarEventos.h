@@ -68,6 +68,10 @@ protected:
     virtual void CargarValores(const int32_t* a);
     virtual bool HayCambios(const int32_t* a) const;
     virtual void GuardarValores(int32_t* a) const;
+    // OK: a kind's own check before anything is compared (false keeps the dialog open, nothing stored), and
+    // what it saves besides the array once something changed.
+    virtual bool Validar() { return true; }
+    virtual void GuardarOtros() {}
 
     // Rows of the form's grid, for the kinds' own controls.
     QGridLayout* rejilla_;
