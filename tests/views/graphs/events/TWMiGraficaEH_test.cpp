@@ -8,10 +8,12 @@
 #include "tests/support/fxtest.h"
 #include "tests/views/graphs/harmonics/falsos.h"
 #include "views/graphs/RegistroVentanas.h"
+#include "views/graphs/events/TWConfigurarED.h"
 #include "views/graphs/events/TWMiGraficaEventos.h"
 
 #include <QAction>
 #include <QPrinter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -564,6 +566,37 @@ TEST_F(EventosCBEMA, TheRegistryGivesEachEventKindItsWindow) {
         else
             EXPECT_NE(dynamic_cast<TWMiGraficaCBEMA*>(w.get()), nullptr);
     }
+}
+
+TEST_F(EventosCBEMA, ScreenshotsOfTheEventWindows) {
+    ASSERT_TRUE(fx::views::fxr::GuardarTexto(fx::views::fxr::kIntervalos, "3,0,0,10,0,10,10,0,1,1,40,1,1,60,1,50\r\n"));
+    poner("VERS", 1);
+    poner("VERH", 1);
+    poner("VERI", 1);
+    poner("VERDURACIONES", 1);
+    std::vector<Registro> r;
+    for (int i = 0; i < 40; ++i)
+        r.push_back({t(2024, 5, 2, 10, i, 0, 0), 1.0 + i % 3, i % 7 == 0 ? 3.0 : i % 4 == 0 ? 118.0 : 60.0 + i,
+                     i % 9 == 0 ? -40000.0 : 20.0 + 150.0 * i});
+    auto d = datos(r);
+    const auto shots = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(shots);
+    auto foto = [&](QWidget& w, const char* nombre) {
+        w.resize(900, 560);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.grab().save(QString::fromStdString((shots / nombre).string()));
+    };
+    Prueba eh(*d);
+    eh.lectura(0, 3);
+    foto(eh, "events-history.png");
+    PruebaED ed(*d);
+    foto(ed, "events-duration.png");
+    PruebaCBEMA cb(*d);
+    foto(cb, "events-tolerance-curve.png");
+    TValorMultiple holder;
+    TWConfigurarED dialogo(&ed, &holder, 1100, 900, 100, tablaTextos());
+    foto(dialogo, "events-duration-settings.png");
 }
 
 } // namespace
