@@ -373,3 +373,65 @@ TEST(ImprimirCelda, HeightIsTheTextAndItsMarginsAlignment) {
     EXPECT_NEAR((h + 40 * h / 50) / static_cast<double>(h), 1.8, 0.06);
     p.end();
 }
+
+TEST_F(VentanaTabla, PrintoutRepeatsTheHeaderOnEveryPageAndNoPageHoldsItAlone) {
+    fxtest::TempDir carpeta;
+    struct Caso {
+        int series;
+        int filas;
+        bool apaisado;
+    };
+    for (const Caso c : {Caso{3, 300, false}, Caso{4, 40, true}}) {
+        std::vector<Serie> s;
+        for (int i = 0; i < c.series; ++i)
+            s.push_back({"Voltage (L" + std::to_string(i + 1) + ")", "V", rampa(c.filas), horas(c.filas)});
+        abrir(columnas(s));
+        ventana->SetDescripcion("Site A");
+        const std::string pdf = (carpeta / ("tabla" + std::to_string(c.series) + ".pdf")).string();
+        TWMiTabla::dialogoImpresion = [&](QPrinter& p, QWidget*) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        };
+        ventana->Imprimir();
+        TWMiTabla::dialogoImpresion = nullptr;
+        std::string info, texto;
+        ASSERT_EQ(fxtest::run("pdfinfo '" + pdf + "'", &info), 0);
+        int ancho = 0, alto = 0, paginas = 0;
+        const size_t t = info.find("Page size:");
+        ASSERT_NE(t, std::string::npos);
+        std::sscanf(info.c_str() + t, "Page size: %d x %d", &ancho, &alto);
+        std::sscanf(info.c_str() + info.find("Pages:"), "Pages: %d", &paginas);
+        EXPECT_EQ(ancho > alto, c.apaisado) << info;
+        ASSERT_EQ(fxtest::run("pdftotext -layout '" + pdf + "' -", &texto), 0);
+        std::vector<std::string> hojas;
+        for (size_t a = 0, b; a < texto.size(); a = b + 1) {
+            b = texto.find('\f', a);
+            if (b == std::string::npos)
+                b = texto.size();
+            if (texto.find_first_not_of(" \n", a) < b)
+                hojas.push_back(texto.substr(a, b - a));
+        }
+        ASSERT_EQ(static_cast<int>(hojas.size()), paginas);
+        if (c.filas == 300)
+            EXPECT_GT(paginas, 2);
+        auto cuenta = [](const std::string& h, const std::string& x) {
+            int n = 0;
+            for (size_t p = h.find(x); p != std::string::npos; p = h.find(x, p + 1))
+                ++n;
+            return n;
+        };
+        int filas = 0;
+        for (size_t k = 0; k < hojas.size(); ++k) {
+            EXPECT_EQ(cuenta(hojas[k], "Date of sample"), 1) << k;
+            EXPECT_EQ(cuenta(hojas[k], "Voltage List"), k == 0 ? 1 : 0) << k;
+            EXPECT_EQ(cuenta(hojas[k], "Site A"), k == 0 ? 1 : 0) << k;
+            int aqui = 0;
+            for (int r = 0; r < c.filas; ++r)
+                aqui += cuenta(hojas[k], hora(r).ObtTexto(' ', '.', 0, 0, -1));
+            EXPECT_GT(aqui, 0) << "page " << k << " holds only the header";
+            filas += aqui;
+        }
+        EXPECT_EQ(filas, c.filas + 2); // and the heading's first and last stamps on the first page
+    }
+}
