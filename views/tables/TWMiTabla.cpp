@@ -13,6 +13,7 @@
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/RutinasVista.h"
 #include "views/shared/forms/ImprimirCelda.h"
+#include "views/tables/RegistroTablas.h"
 #include "views/tables/TextosGridmill.h"
 
 #include <QApplication>
@@ -503,3 +504,15 @@ void TWMiTabla::closeEvent(QCloseEvent* evento) {
     CerrarVentana();
     TWTablaGenerica::closeEvent(evento);
 }
+
+namespace {
+
+TWTablaGenerica* crearGenerica(QWidget* owner, DrivFlex* tabla, ServidorMonitores* servidor,
+                               fx::views::ColumnasSeries& columnas, DrivFlex* lista) {
+    return new TWMiTabla(owner, tabla, servidor, columnas, lista);
+}
+
+} // namespace
+
+// Kind 0, and every kind no family shows yet, is the generic window's.
+const fx::tables::RegistroTabla kRegistroGenerica{0, &crearGenerica};

@@ -13,6 +13,7 @@
 #include "tests/views/graphs/VistaFalsa.h"
 #include "views/shared/RutinasVista.h"
 #include "views/shared/forms/ImprimirCelda.h"
+#include "views/tables/RegistroTablas.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -433,5 +434,18 @@ TEST_F(VentanaTabla, PrintoutRepeatsTheHeaderOnEveryPageAndNoPageHoldsItAlone) {
             filas += aqui;
         }
         EXPECT_EQ(filas, c.filas + 2); // and the heading's first and last stamps on the first page
+    }
+}
+
+TEST_F(VentanaTabla, KindZeroAndUnlistedKindsOpenTheGenericWindow) {
+    for (int tipo : {0, 12, 5}) {
+        fx::tables::CrearTabla crear = fx::tables::tablaDeTipo(tipo);
+        ASSERT_NE(crear, nullptr) << tipo;
+        ColumnasSeries c = columnas({{"A", "V", rampa(3), horas(3)}});
+        ventana = qobject_cast<TWMiTabla*>(crear(nullptr, &tabla, nullptr, c, nullptr));
+        ASSERT_TRUE(ventana) << tipo;
+        EXPECT_EQ(ventana->NumFilas(), 3);
+        ventana->close();
+        delete ventana.data();
     }
 }
