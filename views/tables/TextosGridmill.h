@@ -16,5 +16,12 @@ inline constexpr int kFuncionConfigurar = 20001;
 inline constexpr int kTextoDividir = 50065; // "Divide by"
 inline constexpr int kTextoFechaMuestra = 62000;
 inline constexpr int kTextoLista = 62029;
+inline constexpr int kTextoSinElementos = 40001;
+inline constexpr int kTextoEjes = 40002;
+inline constexpr int kTextoSelector = 40003; // "List selector"
+inline constexpr int kFuncionSeleccionar = 20002;
+inline constexpr int kTextoDescripcion = 50000;
+// The levels dialog's six texts.
+inline constexpr int kTextosNiveles = 63238;
 
 } // namespace fx::tables
