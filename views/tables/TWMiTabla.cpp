@@ -12,7 +12,7 @@
 #include "views/shared/FusionSeries.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/RutinasVista.h"
-#include "views/shared/forms/ImprimirCelda.h"
+#include "views/shared/forms/ImpresionCeldas.h"
 #include "views/tables/RegistroTablas.h"
 #include "views/tables/TextosGridmill.h"
 
@@ -381,7 +381,7 @@ void TWMiTabla::ExportarTabla() { Entregar("Outmill.qlx", libExportar); }
 int TWMiTabla::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, const std::function<void()>& nuevaPagina) {
     const int ancho = pagina.width() - pagina.width() * 16 / 100;
     const int alto = pagina.height() - pagina.height() * 16 / 100;
-    const QPoint margenes(20, 40);
+    const EspaciadoImpresion margenes{20, 40};
     QFont fuente;
     fuente.setFamilies({QStringLiteral("Arial"), QStringLiteral("Sans")});
     fuente.setPixelSize(std::max(1, 8 * ppp / 72));
@@ -393,17 +393,17 @@ int TWMiTabla::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, const 
     };
     disponer();
     int paginas = 1;
-    QRect celda(0, 0, ancho, 0);
+    CeldaImpresion celda{0, 0, ancho, 0};
     auto linea = [&](const QString& t, bool negrita) {
-        fx::views::ImprimirCelda(pintor, t, celda, margenes, negrita, true, 0);
-        celda.translate(0, celda.height());
+        ImprimirCelda(pintor, t, celda, margenes, negrita, true, 0);
+        celda.y += celda.alto;
     };
     linea(windowTitle(), true);
     if (!Subtitulo->text().isEmpty())
         linea(Subtitulo->text(), false);
     if (!descripcion.empty())
         linea(QString::fromStdString(descripcion), false);
-    celda.translate(0, celda.height());
+    celda.y += celda.alto;
 
     const QAbstractItemModel* m = Lista->model();
     const int columnas = std::max(1, m->columnCount());
@@ -412,12 +412,12 @@ int TWMiTabla::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, const 
     auto fila = [&](const std::vector<QString>& textos_, bool negrita) {
         int h = 0;
         for (int c = 0; c < columnas; ++c) {
-            QRect r(x0 + c * anchoColumna, celda.top(), anchoColumna, 0);
-            fx::views::ImprimirCelda(pintor, c < static_cast<int>(textos_.size()) ? textos_[c] : QString(), r,
-                                     margenes, negrita, true, -1);
-            h = r.height();
+            CeldaImpresion r{x0 + c * anchoColumna, celda.y, anchoColumna, 0};
+            ImprimirCelda(pintor, c < static_cast<int>(textos_.size()) ? textos_[c] : QString(), r, margenes, negrita,
+                          true, -1);
+            h = r.alto;
         }
-        celda.translate(0, h);
+        celda.y += h;
         return h;
     };
     std::vector<QString> cabecera;
@@ -427,12 +427,12 @@ int TWMiTabla::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, const 
     const int filas = m->rowCount();
     for (int r = 0; r < filas; ++r) {
         // A row that would not fit begins a new page, so that no page holds the header alone.
-        if (celda.top() + h > alto) {
+        if (celda.y + h > alto) {
             nuevaPagina();
             ++paginas;
             disponer();
             x0 = 20;
-            celda = QRect(20, 40, ancho, 0);
+            celda = CeldaImpresion{20, 40, ancho, 0};
             h = fila(cabecera, true);
         }
         Fila f;

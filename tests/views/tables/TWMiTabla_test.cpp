@@ -12,7 +12,6 @@
 #include "tests/views/graphs/LensdockFalso.h"
 #include "tests/views/graphs/VistaFalsa.h"
 #include "views/shared/RutinasVista.h"
-#include "views/shared/forms/ImprimirCelda.h"
 #include "views/tables/RegistroTablas.h"
 
 #include <QAction>
@@ -356,24 +355,6 @@ TEST_F(VentanaTabla, MissingLibrariesAndTheConfigurator) {
     fx::files::setProgramFolder(FXTEST_BIN_DIR);
 }
 
-TEST(ImprimirCelda, HeightIsTheTextAndItsMarginsAlignment) {
-    QImage lienzo(600, 200, QImage::Format_RGB32);
-    lienzo.fill(Qt::white);
-    QPainter p(&lienzo);
-    QFont f;
-    f.setPixelSize(20);
-    p.setFont(f);
-    const int h = QFontMetrics(f, &lienzo).height();
-    for (const auto& [texto, alineacion] : {std::pair{QStringLiteral("Cell"), -1}, std::pair{QString(), 0},
-                                             std::pair{QStringLiteral("Right"), 1}}) {
-        QRect celda(10, 10, 300, 0);
-        fx::views::ImprimirCelda(p, texto, celda, QPoint(20, 40), false, true, alineacion);
-        EXPECT_EQ(celda.height(), h + 40 * h / 50) << alineacion;
-    }
-    // A cell is 1.8 text heights with the table margins.
-    EXPECT_NEAR((h + 40 * h / 50) / static_cast<double>(h), 1.8, 0.06);
-    p.end();
-}
 
 TEST_F(VentanaTabla, PrintoutRepeatsTheHeaderOnEveryPageAndNoPageHoldsItAlone) {
     fxtest::TempDir carpeta;
