@@ -13,6 +13,7 @@
 #include "views/tables/TWTablaGenerica.h"
 #include "views/tables/TextosGridmill.h"
 #include "views/shared/ReunionSeries.h"
+#include "views/shared/SeleccionSeries.h"
 #include "views/shared/forms/TTWLevels.h"
 #include "views/shared/forms/TextosFiltros.h"
 
@@ -37,21 +38,6 @@ QWidget* formaPrincipal() {
     return nullptr;
 }
 
-bool HayElementos(DrivFlex* lista, int categoria) {
-    if (!lista)
-        return false;
-    for (int p = 0; p < lista->GetPagesNumber(); ++p)
-        if (lista->GetPageCat(p) == categoria && lista->GetPropertyNumber(p) > 0)
-            return true;
-    return false;
-}
-
-bool HaySeleccion(TValorMultiple& seleccion) {
-    if (seleccion.ObtNumArrays() < 1)
-        return false;
-    seleccion.Posicionar(0);
-    return seleccion.DameNumero() != 0;
-}
 
 // Tables compare units by their texts alone.
 bool mismaUnidad(std::string_view a, std::string_view b) { return a == b; }
@@ -105,7 +91,7 @@ TTabla* TTabla::CrearSelector(ServidorMonitores* servidor, DrivFlex* lista) {
         t->SeleccionarVariables(&seleccion);
         fx::messages::Busy espera;
         t->registrarImprimir();
-        if (HaySeleccion(seleccion)) {
+        if (fx::views::HaySeleccion(seleccion)) {
             fx::views::SeriesReunidas r;
             fx::views::LeerDatos(&seleccion, lista, r);
             t->CrearTablas(r);
@@ -148,35 +134,9 @@ TTabla* TTabla::CrearSeleccion(ServidorMonitores* servidor, DrivFlex* lista, TVa
 }
 
 void TTabla::SeleccionarVariables(TValorMultiple* resultado) {
-    const auto& t = textosGridmill();
-    fx::loader::Library shell = fx::loader::Library::load(fx::viewers::kLibreria);
-    auto* fabrica = shell ? shell.entry<std::remove_pointer_t<FabricaVisor>>(kSimboloFabrica) : nullptr;
-    if (!fabrica)
-        fx::driver::lanzarDe(t, 11, fx::tables::kTextoSinLensdock, fx::tables::kFuncionSeleccionar);
-    if (!HayElementos(lista_, 4)) {
-        fx::messages::show(t.text(fx::tables::kTextoSinElementos), t.text(fx::tables::kTextoAviso),
-                           fx::messages::Kind::Warning);
-        return;
-    }
-    DrivFlex* visor = fabrica(servidor_, formaPrincipal(), fx::viewers::kVisorVariables, lista_);
-    if (!visor)
-        return;
-    struct Soltar {
-        DrivFlex* v;
-        ~Soltar() {
-            if (v->DecRef())
-                delete v;
-        }
-    } soltar{visor};
-    const std::string titulo = t.text(fx::tables::kTextoSelector);
-    const TValor p(titulo.c_str(), 1, static_cast<int>(titulo.size() + 1), TIPO_TEXTO);
-    Comando cambiar(fx::viewers::kCambiarTitulo);
-    cambiar.EntrarParam(&p);
-    TValorMultiple nada;
-    visor->ProgCom(&cambiar, &nada, 0, nullptr);
-    visor->Activar();
-    Comando dame(fx::viewers::kDameResultados);
-    visor->ProgCom(&dame, resultado, 0, nullptr);
+    fx::views::SeleccionarVariables(resultado, servidor_, lista_, formaPrincipal(), textosGridmill(),
+                                    {fx::tables::kTextoSinLensdock, fx::tables::kFuncionSeleccionar,
+                                     fx::tables::kTextoSinElementos, fx::tables::kTextoAviso, fx::tables::kTextoSelector});
 }
 
 void TTabla::CrearTablas(fx::views::SeriesReunidas& reunidas) {
