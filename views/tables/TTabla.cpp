@@ -158,7 +158,10 @@ TTabla::TTabla(ServidorMonitores* servidor, fx::views::ColumnasSeries& columnas,
     GenerarListaComandos();
     GenerarTablas(nullptr);
     DetectarTipo(columnas);
-    agrupacionGuardada_ = agrupacion_;
+    if (agrupacion_ < 0)
+        AjustarPaginaGeneral();
+    LeerColores();
+    SalvarVariables();
 
     columnas.conservar(fx::tables::columnasDeTipo(tipo_));
     fx::tables::CrearTabla crear = fx::tables::tablaDeTipo(tipo_);
@@ -195,6 +198,9 @@ void TTabla::DetectarTipo(fx::views::ColumnasSeries& columnas) {
 }
 
 void TTabla::LeerDeVentana() {
+    for (int k = 0; k < 3; ++k)
+        if (colores_[k] >= 0 && colores_[k] <= 16)
+            aplicarColor(ventana_, k, colores_[k]);
     titulo_ = tituloGuardado_ = ventana_->windowTitle().toStdString();
     if (auto* s = ventana_->findChild<QLabel*>(QStringLiteral("Subtitulo")))
         DrivFlexBasico::SetAlias(s->text().toStdString().c_str());
@@ -228,30 +234,6 @@ int TTabla::GestionarEncuesta(int codigo, Comando*, TValorMultiple*) {
         return 0;
     }
     return 0;
-}
-
-int TTabla::SetProperty(int pagina, int propiedad, int valor) {
-    if (pagina != 0 || propiedad != 3)
-        return DrivFlexBasico::SetProperty(pagina, propiedad, valor);
-    if (valor >= 100) {
-        const int nivel = valor - 100;
-        if (nivel != agrupacion_) {
-            agrupacion_ = nivel;
-            if (ventana_)
-                ventana_->Agrupar(nivel);
-        }
-        return 1;
-    }
-    agrupacion_ = valor;
-    return 1;
-}
-
-int TTabla::GetProperty(int pagina, int propiedad, int* valor) {
-    if (pagina != 0 || propiedad != 3)
-        return DrivFlexBasico::GetProperty(pagina, propiedad, valor);
-    if (valor)
-        *valor = agrupacion_;
-    return 1;
 }
 
 // The shared dialogs placed here (the levels dialog) take their texts from Gridmill's table.

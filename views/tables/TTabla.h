@@ -8,11 +8,16 @@
 #include "framework/driver/DrivFlexBasico.h"
 #include "views/shared/ColumnasSeries.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class ServidorMonitores;
 class TWTablaGenerica;
+class Tabla;
+
+// Passes colour index 0-16 of the desk (k 0), background (1) or text (2) to the window.
+void aplicarColor(TWTablaGenerica* ventana, int k, int indice);
 namespace fx::views {
 struct SeriesReunidas;
 }
@@ -35,8 +40,23 @@ public:
     // the window when it differs from this object's; a plain level is only stored.
     int SetProperty(int pagina, int propiedad, int valor) override;
     int GetProperty(int pagina, int propiedad, int* valor) override;
-    using DrivFlexBasico::GetProperty;
-    using DrivFlexBasico::SetProperty;
+
+    // The property pages (General, Outputs; the command page OK/Cancel). A page or entry that is not there
+    // answers "" or -1 and changes nothing.
+    int GenerarTablas(TTablaLogica*) override;
+    int SetProperty(int pagina, int propiedad, const char* texto) override;
+    int GetProperty(int pagina, int propiedad, std::string* texto) override;
+    void SalvarVariables() override;
+    void RecuperarVariables() override;
+    void SetComandos(int codigo, int* valor) override;
+    // The subtitle (at most 99 characters) and the description (255); each change goes to the window.
+    void SetAlias(const char* texto) override;
+    void SetDescripcion(const char* texto) override;
+    void SetTitulo(const char* texto); // at most 255 characters
+    void SetPaso(const char* texto);   // at most 15
+    // Colour indices 0-16; one outside is stored and written and leaves the window's colour alone.
+    void SetColor(int k, int indice); // 0 desk, 1 background, 2 text
+    int DameColor(int k) const { return colores_[k]; }
 
     // The per-table objects a builder made, in the order their windows opened (not owned).
     const std::vector<TTabla*>& Creadas() const { return creadas_; }
@@ -55,6 +75,10 @@ private:
     void CrearTablas(fx::views::SeriesReunidas& reunidas);
     void DetectarTipo(fx::views::ColumnasSeries& columnas);
     void LeerDeVentana();
+    void LeerColores();
+    void AplicarPropiedades();
+    void SetAgrupacion(int nivel);
+    void AjustarPaginaGeneral();
 
     ServidorMonitores* servidor_ = nullptr;
     DrivFlex* lista_ = nullptr;
@@ -63,5 +87,7 @@ private:
     int tipo_ = 0;
     int agrupacion_ = -1, agrupacionGuardada_ = -1;
     int numSeries_ = 0;
+    int colores_[3] = {7, 7, 0}, coloresGuardados_[3] = {7, 7, 0};
+    std::unique_ptr<Tabla> comandos_;
     std::string titulo_, tituloGuardado_, subtituloGuardado_, descripcionGuardada_, paso_, pasoGuardado_;
 };

@@ -3,6 +3,7 @@
 
 #include "framework/values/Comando.h"
 #include "framework/values/TValorMultiple.h"
+#include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "views/tables/RegistroTablas.h"
 #include "views/tables/TWMiTabla.h"
@@ -158,4 +159,80 @@ TEST(TTabla, GenericWindowForKindZeroAndTheLastReference) {
     cerrar(v); // sends 1234: one reference left
     EXPECT_TRUE(t->DecRef());
     delete t;
+}
+
+namespace {
+
+int32_t valorClave(const char* nombre) {
+    return fx::settings::Key::open(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\PROPIEDADESTD")
+        .dword(nombre, -1);
+}
+
+} // namespace
+
+TEST(TTabla, PropertyPagesOutOfRangeOkAndCancel) {
+    ColumnasSeries g = grupo(0, 2, {0, 1, 0, 2});
+    auto* t = new TTabla(nullptr, g, nullptr);
+    auto* v = qobject_cast<TWMiTabla*>(t->Ventana());
+    ASSERT_NE(v, nullptr);
+    // A first run leaves the defaults in the settings.
+    EXPECT_EQ(valorClave("Desk Color"), 7);
+    EXPECT_EQ(valorClave("Back Color"), 7);
+    EXPECT_EQ(valorClave("Text Color"), 0);
+    EXPECT_EQ(t->GetPagesNumber(), 2);
+
+    struct Caso {
+        int pagina, propiedad;
+        const char* texto;
+        int entero;
+    };
+    const Caso casos[] = {
+        {0, 0, "Description", -1}, {0, 1, "Days [01/01/2024] - [01/01/2024]", -1}, {0, 2, "List", -1}, {0, 3, "", 2}, {0, 4, "10", -1},
+        {1, 0, "", 7},             {1, 1, "", 7},  {1, 2, "", 0},         {1, 3, "", -1}, {2, 0, "", -1},
+        {0, 9, "", -1},
+    };
+    for (const Caso& c : casos) {
+        std::string s = "x";
+        int n = 99;
+        t->GetProperty(c.pagina, c.propiedad, &s);
+        t->GetProperty(c.pagina, c.propiedad, &n);
+        EXPECT_EQ(s, c.texto) << c.pagina << "," << c.propiedad;
+        EXPECT_EQ(n, c.entero) << c.pagina << "," << c.propiedad;
+    }
+    EXPECT_EQ(t->DameAgrupacion(), 2);
+
+    // The same index writes nothing; another goes to the settings and the window.
+    fx::settings::Key::open(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\PROPIEDADESTD")
+        .writeDword("Desk Color", 3);
+    t->SetProperty(1, 0, 7);
+    EXPECT_EQ(valorClave("Desk Color"), 3);
+    t->SetProperty(1, 0, 1);
+    EXPECT_EQ(valorClave("Desk Color"), 1);
+    // Out of the table: stored and written, the window's colour stays.
+    t->SetProperty(1, 1, 40);
+    EXPECT_EQ(valorClave("Back Color"), 40);
+
+    // The window's Hours also becomes the saved grouping: Cancel keeps it.
+    t->SetProperty(0, 3, 103);
+    EXPECT_EQ(v->DameNivel(), 3);
+    const std::string largo(150, 'a');
+    t->SetProperty(0, 1, largo.c_str());
+    EXPECT_EQ(v->DameSubtitulo(), std::string(99, 'a'));
+    int hecho = 0;
+    t->GetProperty(-1, 1, &hecho); // Cancel
+    EXPECT_EQ(hecho, 1);
+    EXPECT_EQ(t->DameAgrupacion(), 3);
+    EXPECT_EQ(v->DameNivel(), 3);
+    EXPECT_EQ(t->DameColor(0), 7);
+    EXPECT_EQ(valorClave("Desk Color"), 7);
+
+    // OK, then Cancel after a change of the step alone restores the step and applies nothing else.
+    t->GetProperty(-1, 0, &hecho);
+    t->SetProperty(0, 4, "25");
+    EXPECT_EQ(v->DamePaso(), 25);
+    v->setWindowTitle(QStringLiteral("Edited on screen"));
+    t->GetProperty(-1, 1, &hecho);
+    EXPECT_EQ(v->DamePaso(), 10);
+    EXPECT_EQ(v->windowTitle().toStdString(), "Edited on screen");
+    cerrar(v);
 }
