@@ -114,6 +114,8 @@ TEST(TTabla, KindDecidesTheWindowItsColumnsAndTheGrouping) {
         EXPECT_EQ(ultima->llenas, fx::tables::columnasDeTipo(c.tipo)) << c.tipo;
         EXPECT_EQ(t->DameAgrupacion(), c.agrupacion) << c.tipo;
         EXPECT_EQ(t->DameNumSeries(), c.series) << c.tipo;
+        // "Group by" is offered only to the grouped kinds.
+        EXPECT_EQ(t->GetPropertyAcces(0, 3), c.agrupacion < 0 ? 0 : 1) << c.tipo;
         // What the object reads back from its window, and the description it gives it.
         EXPECT_EQ(t->DameTitulo(), "Kind table");
         EXPECT_EQ(t->Alias(), "Heading");
