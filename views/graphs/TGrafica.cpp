@@ -15,6 +15,7 @@
 #include "views/graphs/TWGraficaGenerica.h"
 #include "views/graphs/TextosPlotmill.h"
 #include "views/shared/ReunionSeries.h"
+#include "views/shared/SeleccionSeries.h"
 #include "views/shared/forms/TTWLevels.h"
 #include "views/shared/forms/ListaFuentes.h"
 #include "views/shared/forms/TextosFiltros.h"
@@ -40,23 +41,6 @@ QWidget* formaPrincipal() {
         if (qobject_cast<QMainWindow*>(w))
             return w;
     return nullptr;
-}
-
-// True when some page of the driver list of category 4 has a property.
-bool HayElementos(DrivFlex* lista, int categoria) {
-    if (!lista)
-        return false;
-    for (int p = 0; p < lista->GetPagesNumber(); ++p)
-        if (lista->GetPageCat(p) == categoria && lista->GetPropertyNumber(p) > 0)
-            return true;
-    return false;
-}
-
-bool HaySeleccion(TValorMultiple& seleccion) {
-    if (seleccion.ObtNumArrays() < 1)
-        return false;
-    seleccion.Posicionar(0);
-    return seleccion.DameNumero() != 0;
 }
 
 // The split's requests to the graphs plug-in: a per-graph object per chart, the axis warning, the levels
@@ -108,7 +92,7 @@ TGrafica* TGrafica::CrearSelector(ServidorMonitores* servidor, DrivFlex* lista) 
         g->SeleccionarVariables(&seleccion);
         fx::messages::Busy espera;
         g->registrarImprimir();
-        if (HaySeleccion(seleccion)) {
+        if (fx::views::HaySeleccion(seleccion)) {
             fx::views::SeriesReunidas r;
             fx::views::LeerDatos(&seleccion, lista, r);
             g->CrearGraficas(r);
@@ -151,35 +135,9 @@ TGrafica* TGrafica::CrearSeleccion(ServidorMonitores* servidor, DrivFlex* lista,
 }
 
 void TGrafica::SeleccionarVariables(TValorMultiple* resultado) {
-    const auto& t = textosPlotmill();
-    fx::loader::Library shell = fx::loader::Library::load(fx::viewers::kLibreria);
-    auto* fabrica = shell ? shell.entry<std::remove_pointer_t<FabricaVisor>>(kSimboloFabrica) : nullptr;
-    if (!fabrica)
-        fx::driver::lanzarDe(t, 11, fx::graphs::kTextoSinLensdock, fx::graphs::kFuncionSeleccionar);
-    if (!HayElementos(lista_, 4)) {
-        fx::messages::show(t.text(fx::graphs::kTextoSinElementos), t.text(fx::graphs::kTextoAviso),
-                           fx::messages::Kind::Warning);
-        return;
-    }
-    DrivFlex* visor = fabrica(servidor_, formaPrincipal(), fx::viewers::kVisorVariables, lista_);
-    if (!visor)
-        return;
-    struct Soltar {
-        DrivFlex* v;
-        ~Soltar() {
-            if (v->DecRef())
-                delete v;
-        }
-    } soltar{visor};
-    const std::string titulo = t.text(fx::graphs::kTextoSelector);
-    const TValor p(titulo.c_str(), 1, static_cast<int>(titulo.size() + 1), TIPO_TEXTO);
-    Comando cambiar(fx::viewers::kCambiarTitulo);
-    cambiar.EntrarParam(&p);
-    TValorMultiple nada;
-    visor->ProgCom(&cambiar, &nada, 0, nullptr);
-    visor->Activar();
-    Comando dame(fx::viewers::kDameResultados);
-    visor->ProgCom(&dame, resultado, 0, nullptr);
+    fx::views::SeleccionarVariables(resultado, servidor_, lista_, formaPrincipal(), textosPlotmill(),
+                                    {fx::graphs::kTextoSinLensdock, fx::graphs::kFuncionSeleccionar,
+                                     fx::graphs::kTextoSinElementos, fx::graphs::kTextoAviso, fx::graphs::kTextoSelector});
 }
 
 void TGrafica::CrearGraficas(fx::views::SeriesReunidas& reunidas) {

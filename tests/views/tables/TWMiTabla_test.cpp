@@ -1,0 +1,432 @@
+// The generic table window and its base: rows on demand, grouping, headings, layout, printing, hand-overs and
+// settings, over a fake table object.
+#include "views/tables/TWMiTabla.h"
+
+#include "framework/driver/DrivFlexBasico.h"
+#include "framework/values/Comando.h"
+#include "framework/values/TSYExcepcion.h"
+#include "platform/files.h"
+#include "platform/loader.h"
+#include "platform/settings.h"
+#include "tests/support/fxtest.h"
+#include "tests/views/graphs/LensdockFalso.h"
+#include "tests/views/graphs/VistaFalsa.h"
+#include "views/shared/RutinasVista.h"
+#include "views/tables/RegistroTablas.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QPrinter>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace fx::views;
+
+namespace {
+
+// The owning table object: answers its grouping, hands a level chosen with the buttons back to the window and
+// counts the close notices.
+class TablaFalsa : public DrivFlexBasico {
+public:
+    TablaFalsa() { EntrarServicio(1234, "Aviso", "", 4, 1); }
+    int SetProperty(int pagina, int propiedad, int valor) override {
+        enviados.push_back({pagina, propiedad, valor});
+        if (pagina == 0 && propiedad == 3 && valor >= 100 && ventana && valor - 100 != nivel) {
+            nivel = valor - 100;
+            ventana->Agrupar(nivel);
+        } else if (pagina == 0 && propiedad == 3) {
+            nivel = valor;
+        }
+        return 1;
+    }
+    int GetProperty(int pagina, int propiedad, int* valor) override {
+        if (pagina == 0 && propiedad == 3) {
+            *valor = nivel;
+            return 1;
+        }
+        return 0;
+    }
+    using DrivFlexBasico::GetProperty;
+    using DrivFlexBasico::SetProperty;
+    int GestionarEncuesta(int codigo, Comando*, TValorMultiple*) override {
+        avisos.push_back(codigo);
+        return 0;
+    }
+    int GenerarListaComandos() override { return 0; }
+
+    std::vector<std::array<int, 3>> enviados;
+    std::vector<int> avisos;
+    int nivel = 4;
+    TWMiTabla* ventana = nullptr;
+};
+
+struct Serie {
+    std::string nombre;
+    std::string unidad = "V";
+    std::vector<double> valores;
+    std::vector<TTiempo> tiempos;
+    int segundos = 3600;
+    int decimales = 2;
+};
+
+TTiempo hora(int h) { return TTiempo(2024, 1, 1 + h / 24, h % 24, 0, 0, -1); }
+
+std::vector<TTiempo> horas(int n, int desde = 0) {
+    std::vector<TTiempo> t;
+    for (int i = 0; i < n; ++i)
+        t.push_back(hora(desde + i));
+    return t;
+}
+
+void texto(TValorMultiple& l, const std::string& t) {
+    l.EntrarValor(t.c_str(), 1, static_cast<int>(t.size() + 1), TIPO_TEXTO);
+}
+
+ColumnasSeries columnas(const std::vector<Serie>& series, std::vector<int32_t> fuente = {}) {
+    ColumnasSeries c;
+    for (const Serie& s : series) {
+        c[kValores].EntrarValor(s.valores.data(), 8, static_cast<int>(s.valores.size()), TIPO_DOBLE);
+        c[kTiempos].EntrarValor(s.tiempos.data(), sizeof(TTiempo), static_cast<int>(s.tiempos.size()), TIPO_TIEMPO);
+        texto(c[kUnidades], s.unidad);
+        texto(c[kNombres], s.nombre);
+        std::vector<int32_t> def(13, 0);
+        def[2] = s.segundos;
+        c[kDefiniciones].EntrarValor(def.data(), 4, 13, TIPO_ENTERO);
+        std::vector<TTiempo> p{s.tiempos.front(), s.tiempos.back()};
+        c[kIntervalos].EntrarValor(p.data(), sizeof(TTiempo), 2, TIPO_TIEMPO);
+        fx::enterWords(&c[kFuentes], fuente.empty() ? std::vector<int32_t>{0, 0, 0} : fuente);
+        c[kDecimales].EntrarValor(&s.decimales, 4, 1, TIPO_ENTERO);
+    }
+    return c;
+}
+
+std::vector<double> rampa(int n, double desde = 0) {
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back(desde + i * 0.5);
+    return v;
+}
+
+class VentanaTabla : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (ventana) {
+            ventana->close();
+            delete ventana.data();
+        }
+    }
+    TWMiTabla* abrir(ColumnasSeries c) {
+        if (ventana) {
+            ventana->close();
+            delete ventana.data();
+        }
+        auto* v = new TWMiTabla(nullptr, &tabla, nullptr, c, nullptr);
+        ventana = v;
+        tabla.ventana = v;
+        return v;
+    }
+    std::string hint(const char* accion) {
+        return ventana->findChild<QAction*>(QLatin1String(accion))->toolTip().toStdString();
+    }
+    bool activa(const char* accion) { return ventana->findChild<QAction*>(QLatin1String(accion))->isEnabled(); }
+
+    std::unique_ptr<TablaFalsa> propia = std::make_unique<TablaFalsa>();
+    TablaFalsa& tabla = *propia;
+    QPointer<TWMiTabla> ventana;
+};
+
+} // namespace
+
+TEST_F(VentanaTabla, ColumnsCaptionAndRowsOfThreeSeries) {
+    abrir(columnas({{"Voltage (L1)", "V", rampa(5, 230), horas(5)},
+                    {"Voltage (L2)", "V", {1, -9999.9, 3, 4, 5}, horas(5)},
+                    {"Voltage (L3)", "?", rampa(5), horas(5), 3600, 0}}));
+    EXPECT_EQ(ventana->windowTitle().toStdString(), "Voltage List");
+    ASSERT_EQ(ventana->NumFilas(), 5);
+    EXPECT_EQ(ventana->TextosFila(1),
+              (std::vector<std::string>{hora(1).ObtTexto(' ', '.', 0, 0, -1), "230.50", "?", "0"}));
+    EXPECT_EQ(ventana->property("Tag").toInt(), 2);
+    // The main program's Print: one added reference.
+    void* t = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(ventana.data(), "DameTabla", Q_RETURN_ARG(void*, t)));
+    EXPECT_EQ(t, &tabla);
+    EXPECT_FALSE(tabla.DecRef());
+    // Grab for the record.
+    ventana->resize(600, 300);
+    ventana->DistribuirColumnas(3, std::array<int, 3>{33, 33, 33}.data());
+    EXPECT_FALSE(ventana->grab().toImage().isNull());
+}
+
+TEST_F(VentanaTabla, DailyAndWeeklyRowsAndRandomOrderEqualsAForwardWalk) {
+    const int n = 24 * 9;
+    abrir(columnas({{"A", "V", rampa(n), horas(n)}, {"B", "A", rampa(n, 1), horas(n), 86400, 1}}));
+    // The smallest record interval of the series decides the time text: hours here.
+    std::vector<std::vector<std::string>> adelante;
+    for (int r = 0; r < ventana->NumFilas(); ++r)
+        adelante.push_back(ventana->TextosFila(r));
+    ASSERT_EQ(static_cast<int>(adelante.size()), n);
+    EXPECT_EQ(adelante[3][2], FormatearValor(2.5, 1));
+    for (int r : {200, 7, 8, 6, 150, 149, 0, n - 1, 31})
+        EXPECT_EQ(ventana->TextosFila(r), adelante[r]) << r;
+
+    std::vector<TTiempo> dias;
+    for (int d = 0; d < 10; ++d)
+        dias.push_back(TTiempo(2003, 1, 1 + d, 0, 0, 0, -1));
+    abrir(columnas({{"D", "V", rampa(10), dias, 86400}}));
+    EXPECT_EQ(ventana->TextosFila(0)[0], "01/01/2003");
+    abrir(columnas({{"W", "V", rampa(10), dias, 604800}}));
+    EXPECT_EQ(ventana->TextosFila(0)[0], "Week 1, 2002 - 2003: From 30, December To 5, January");
+}
+
+TEST_F(VentanaTabla, GroupingHeadingsAndNavigation) {
+    const int n = 24 * 10;
+    abrir(columnas({{"A", "V", rampa(n), horas(n)}}));
+    // The table object's level 4: no group; the heading joins the first and the last record.
+    EXPECT_EQ(ventana->DameNivel(), 4);
+    EXPECT_EQ(ventana->DameSubtitulo(), "No group [" + hora(0).ObtTexto(' ', '.', 0, 0, -1) + "] - [" +
+                                            hora(n - 1).ObtTexto(' ', '.', 0, 0, -1) + "]");
+    EXPECT_FALSE(activa("Ungroup"));
+    EXPECT_EQ(hint("Group"), "Divide by Months");
+    EXPECT_FALSE(activa("Next"));
+    ventana->Agrupar(2);
+    EXPECT_EQ(ventana->DameNumIntervalos(), 10);
+    EXPECT_EQ(ventana->NumFilas(), 24);
+    EXPECT_EQ(ventana->DameSubtitulo(), "Days (1/10) [01/01/2024]");
+    EXPECT_FALSE(activa("Previous"));
+    ventana->NextRudoClick();
+    EXPECT_EQ(ventana->DameIntervalo(), 9);
+    EXPECT_FALSE(activa("Next"));
+    EXPECT_EQ(ventana->DameSubtitulo(), "Days (10/10) [10/01/2024]");
+    // Group: the table object gets the finer level + 100 and hands it back.
+    ventana->GroupClick();
+    EXPECT_EQ(tabla.enviados.back(), (std::array<int, 3>{0, 3, 103}));
+    EXPECT_EQ(ventana->DameNivel(), 3);
+    EXPECT_EQ(ventana->DameIntervalo(), 9 * 24);
+    EXPECT_EQ(ventana->DameSubtitulo(), "Hours (217/240) [10/01/2024 00]");
+    EXPECT_FALSE(activa("Group"));
+    ventana->UngroupClick();
+    EXPECT_EQ(ventana->DameNivel(), 2);
+    EXPECT_EQ(ventana->DameIntervalo(), 9);
+}
+
+TEST_F(VentanaTabla, SourcesWithLevelAndIntervalOpenOnThatPeriod) {
+    std::vector<TTiempo> t;
+    for (int m = 1; m <= 6; ++m)
+        for (int d = 1; d <= 3; ++d)
+            t.push_back(TTiempo(2024, m, d, 0, 0, 0, -1));
+    DrivFlexBasico* driver = new DrivFlexBasico();
+    abrir(columnas({{"A", "V", rampa(static_cast<int>(t.size())), t, 86400}}, {0, 4, driver->handle(), 0, 3}));
+    EXPECT_EQ(ventana->DameNivel(), 0);
+    EXPECT_EQ(ventana->DameIntervalo(), 3);
+    EXPECT_EQ(ventana->DameSubtitulo(), "Months (4/6) [04/2024]");
+    EXPECT_EQ(ventana->NumFilas(), 3);
+    EXPECT_EQ(ventana->TextosFila(0)[0], "01/04/2024");
+    // The window held the driver; the close releases it and tells the table object once.
+    ventana->close();
+    delete ventana.data();
+    EXPECT_EQ(tabla.avisos, (std::vector<int>{1234}));
+    EXPECT_TRUE(driver->DecRef());
+    delete driver;
+}
+
+TEST_F(VentanaTabla, LayoutOfTheColumnsAndTheHeading) {
+    abrir(columnas({{"A", "V", rampa(3), horas(3)}, {"B", "V", rampa(3), horas(3)}, {"C", "V", rampa(3), horas(3)},
+                    {"D", "V", rampa(3), horas(3)}}));
+    ventana->resize(800, 300);
+    const int cuartos[] = {25, 25, 25, 25};
+    ventana->DistribuirColumnas(4, cuartos);
+    // The shares of the time column's rest, the last column taking what the integer cuts leave.
+    const std::vector<int> w = ventana->AnchosLista();
+    const int ancho = ventana->findChild<QTableView*>(QStringLiteral("Lista"))->viewport()->width();
+    EXPECT_EQ(w, fx::tables::AnchosColumnas(ancho, 4, cuartos));
+    EXPECT_EQ(w[0], ancho / 5);
+    ventana->SetSubtitulo("");
+    QWidget* lista = ventana->findChild<QWidget*>(QStringLiteral("Lista"));
+    QWidget* botones = ventana->findChild<QWidget*>(QStringLiteral("Botones"));
+    EXPECT_FALSE(ventana->findChild<QWidget*>(QStringLiteral("Subtitulo"))->isVisibleTo(ventana.data()));
+    EXPECT_EQ(lista->y(), botones->height());
+    ventana->SetSubtitulo("Heading");
+    EXPECT_GT(lista->y(), botones->height());
+}
+
+TEST_F(VentanaTabla, StepAndColoursComeFromTheSettings) {
+    abrir(columnas({{"A", "V", rampa(3), horas(3)}}));
+    const auto k = fx::settings::Key::open(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\PROPIEDADESTD");
+    ASSERT_TRUE(k.isOpen());
+    EXPECT_EQ(k.dword("Desk Color", -1), 7);
+    EXPECT_EQ(k.dword("Back Color", -1), 7);
+    EXPECT_EQ(k.dword("Text Color", -1), 0);
+    EXPECT_EQ(fx::settings::Key::open(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara").dword("PASOS", -1), 10);
+    EXPECT_EQ(hint("NextRudo"), "Fast go forward (+10)");
+    struct Caso {
+        const char* texto;
+        int paso;
+    };
+    for (const Caso c : {Caso{"25", 25}, Caso{"1000", 25}, Caso{"2a", 25}, Caso{"", 0}, Caso{"999", 999}}) {
+        ventana->SetPaso(c.texto);
+        EXPECT_EQ(ventana->DamePaso(), c.paso) << c.texto;
+    }
+    EXPECT_EQ(fx::settings::Key::open(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara").dword("PASOS", -1), 999);
+    EXPECT_EQ(hint("PreviousRudo"), "Fast go back (-999)");
+}
+
+namespace {
+
+struct CarpetaFalsa {
+    fxtest::TempDir dir;
+    explicit CarpetaFalsa(bool conVistas) {
+        std::filesystem::create_symlink(std::string(FXTEST_BUILD_DIR) + "/tests/fake-lensdock/Lensdock.qlx",
+                                        dir / "Lensdock.qlx");
+        if (conVistas)
+            for (const char* n : {"Plotmill.qlx", "Outmill.qlx"})
+                std::filesystem::create_symlink(std::string(FXTEST_BUILD_DIR) + "/tests/tables-fake-views/" + n,
+                                                dir / n);
+        fx::files::setProgramFolder(dir.path().string());
+    }
+    ~CarpetaFalsa() { fx::files::setProgramFolder(FXTEST_BIN_DIR); }
+};
+
+} // namespace
+
+TEST_F(VentanaTabla, GraphAndExportHandTheSourcesWithLevelAndInterval) {
+    CarpetaFalsa carpeta(true);
+    const int n = 24 * 10;
+    DrivFlexBasico* driver = new DrivFlexBasico();
+    abrir(columnas({{"A", "V", rampa(n), horas(n)}, {"B", "V", rampa(n), horas(n)}}, {0, 4, driver->handle(), 2, 7}));
+    for (const char* nombre : {"Plotmill.qlx", "Outmill.qlx"}) {
+        fx::loader::Library vista = fx::loader::Library::load(nombre);
+        ASSERT_TRUE(vista) << vista.status().message;
+        EstadoVistaFalsa* e = vista.entry<EstadoVistaFalsa*()>("estadoVistaFalsa")();
+        *e = EstadoVistaFalsa{};
+        if (std::string(nombre) == "Plotmill.qlx")
+            ventana->MostrarGrafica();
+        else
+            ventana->ExportarTabla();
+        EXPECT_EQ(e->llamadas, 1) << nombre;
+        EXPECT_EQ(e->liberados, 1) << nombre;
+        EXPECT_EQ(e->fuentes, (std::vector<std::vector<int32_t>>(2, {0, 4, driver->handle(), 2, 7}))) << nombre;
+    }
+    ventana->close();
+    delete ventana.data();
+    EXPECT_TRUE(driver->DecRef());
+    delete driver;
+}
+
+TEST_F(VentanaTabla, MissingLibrariesAndTheConfigurator) {
+    {
+        CarpetaFalsa carpeta(false);
+        abrir(columnas({{"A", "V", rampa(2), horas(2)}}));
+        ventana->MostrarGrafica();
+        ventana->ExportarTabla();
+        fx::loader::Library shell = fx::loader::Library::load("Lensdock.qlx");
+        ASSERT_TRUE(shell);
+        auto* estado = shell.entry<EstadoLensdockFalso*()>("estadoLensdockFalso")();
+        *estado = EstadoLensdockFalso{};
+        ventana->Configurar();
+        EXPECT_EQ(estado->numero, 5);
+        EXPECT_EQ(estado->datos, &tabla);
+        EXPECT_EQ(estado->titulo, "Setup list");
+        ventana->close();
+        EXPECT_EQ(estado->destruidos, estado->creados);
+    }
+    fxtest::TempDir vacia;
+    fx::files::setProgramFolder(vacia.path().string());
+    abrir(columnas({{"A", "V", rampa(2), horas(2)}}));
+    try {
+        ventana->Configurar();
+        ADD_FAILURE() << "no exception";
+    } catch (const TSYExcepcion& e) {
+        EXPECT_EQ(e.Codigo, 11);
+        EXPECT_EQ(e.NombreDll, "Gridmill");
+        EXPECT_EQ(e.DescripcionError, "Imposible configure: It fails Lensdock.dll");
+        EXPECT_EQ(e.NombreFuncion, "configurar1Click(TObject*)");
+    }
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+}
+
+
+TEST_F(VentanaTabla, PrintoutRepeatsTheHeaderOnEveryPageAndNoPageHoldsItAlone) {
+    fxtest::TempDir carpeta;
+    struct Caso {
+        int series;
+        int filas;
+        bool apaisado;
+    };
+    for (const Caso c : {Caso{3, 300, false}, Caso{4, 40, true}}) {
+        std::vector<Serie> s;
+        for (int i = 0; i < c.series; ++i)
+            s.push_back({"Voltage (L" + std::to_string(i + 1) + ")", "V", rampa(c.filas), horas(c.filas)});
+        abrir(columnas(s));
+        ventana->SetDescripcion("Site A");
+        const std::string pdf = (carpeta / ("tabla" + std::to_string(c.series) + ".pdf")).string();
+        TWMiTabla::dialogoImpresion = [&](QPrinter& p, QWidget*) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        };
+        ventana->Imprimir();
+        TWMiTabla::dialogoImpresion = nullptr;
+        std::string info, texto;
+        ASSERT_EQ(fxtest::run("pdfinfo '" + pdf + "'", &info), 0);
+        int ancho = 0, alto = 0, paginas = 0;
+        const size_t t = info.find("Page size:");
+        ASSERT_NE(t, std::string::npos);
+        std::sscanf(info.c_str() + t, "Page size: %d x %d", &ancho, &alto);
+        std::sscanf(info.c_str() + info.find("Pages:"), "Pages: %d", &paginas);
+        EXPECT_EQ(ancho > alto, c.apaisado) << info;
+        ASSERT_EQ(fxtest::run("pdftotext -layout '" + pdf + "' -", &texto), 0);
+        std::vector<std::string> hojas;
+        for (size_t a = 0, b; a < texto.size(); a = b + 1) {
+            b = texto.find('\f', a);
+            if (b == std::string::npos)
+                b = texto.size();
+            if (texto.find_first_not_of(" \n", a) < b)
+                hojas.push_back(texto.substr(a, b - a));
+        }
+        ASSERT_EQ(static_cast<int>(hojas.size()), paginas);
+        if (c.filas == 300)
+            EXPECT_GT(paginas, 2);
+        auto cuenta = [](const std::string& h, const std::string& x) {
+            int n = 0;
+            for (size_t p = h.find(x); p != std::string::npos; p = h.find(x, p + 1))
+                ++n;
+            return n;
+        };
+        int filas = 0;
+        for (size_t k = 0; k < hojas.size(); ++k) {
+            EXPECT_EQ(cuenta(hojas[k], "Date of sample"), 1) << k;
+            EXPECT_EQ(cuenta(hojas[k], "Voltage List"), k == 0 ? 1 : 0) << k;
+            EXPECT_EQ(cuenta(hojas[k], "Site A"), k == 0 ? 1 : 0) << k;
+            int aqui = 0;
+            for (int r = 0; r < c.filas; ++r)
+                aqui += cuenta(hojas[k], hora(r).ObtTexto(' ', '.', 0, 0, -1));
+            EXPECT_GT(aqui, 0) << "page " << k << " holds only the header";
+            filas += aqui;
+        }
+        EXPECT_EQ(filas, c.filas + 2); // and the heading's first and last stamps on the first page
+    }
+}
+
+TEST_F(VentanaTabla, KindZeroAndUnlistedKindsOpenTheGenericWindow) {
+    for (int tipo : {0, 12, 5}) {
+        fx::tables::CrearTabla crear = fx::tables::tablaDeTipo(tipo);
+        ASSERT_NE(crear, nullptr) << tipo;
+        ColumnasSeries c = columnas({{"A", "V", rampa(3), horas(3)}});
+        ventana = qobject_cast<TWMiTabla*>(crear(nullptr, &tabla, nullptr, c, nullptr));
+        ASSERT_TRUE(ventana) << tipo;
+        EXPECT_EQ(ventana->NumFilas(), 3);
+        ventana->close();
+        delete ventana.data();
+    }
+}

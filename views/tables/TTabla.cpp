@@ -1,0 +1,240 @@
+#include "views/tables/TTabla.h"
+
+#include "framework/driver/Fabricas.h"
+#include "framework/driver/TextosComunes.h"
+#include "framework/monitors/ServidorMonitores.h"
+#include "framework/values/Comando.h"
+#include "framework/values/TValor.h"
+#include "framework/values/TValorMultiple.h"
+#include "framework/viewers/Lensdock/Lensdock.h"
+#include "platform/loader.h"
+#include "platform/messages.h"
+#include "views/tables/RegistroTablas.h"
+#include "views/tables/TWTablaGenerica.h"
+#include "views/tables/TextosGridmill.h"
+#include "views/shared/ReunionSeries.h"
+#include "views/shared/SeleccionSeries.h"
+#include "views/shared/forms/TTWLevels.h"
+#include "views/shared/forms/TextosFiltros.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+
+#include <type_traits>
+
+namespace {
+
+using fx::tables::textosGridmill;
+
+constexpr int kServicioImprimir = 800;
+constexpr int kServicioCierre = 1234;
+constexpr int kLargoDescripcion = 78;
+
+QWidget* formaPrincipal() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w))
+            return w;
+    return nullptr;
+}
+
+
+// Tables compare units by their texts alone.
+bool mismaUnidad(std::string_view a, std::string_view b) { return a == b; }
+
+// Kinds whose tables are grouped by periods.
+bool agrupable(int tipo) {
+    switch (tipo) {
+    case 0: case 1: case 4: case 5: case 10: case 11: case 14: case 19: return true;
+    default: return false;
+    }
+}
+
+class DestinoTablas : public fx::views::DestinoReparto {
+public:
+    DestinoTablas(ServidorMonitores* servidor, DrivFlex* lista, std::vector<TTabla*>& creadas)
+        : servidor_(servidor), lista_(lista), creadas_(creadas) {}
+
+    void hacer(fx::views::ColumnasSeries& grupo) override {
+        creadas_.push_back(new TTabla(servidor_, grupo, lista_));
+    }
+    void avisarEjes() override {
+        const auto& t = textosGridmill();
+        fx::messages::show(t.text(fx::tables::kTextoEjes), t.text(fx::tables::kTextoAviso),
+                           fx::messages::Kind::Warning);
+    }
+    bool elegirNiveles(TValorMultiple& definiciones) override {
+        TTWLevels niveles(formaPrincipal(), &definiciones, textosGridmill(), fx::tables::kTextosNiveles);
+        if (!niveles.HayVariosNiveles())
+            return true;
+        return niveles.exec() == QDialog::Accepted;
+    }
+
+private:
+    ServidorMonitores* servidor_;
+    DrivFlex* lista_;
+    std::vector<TTabla*>& creadas_;
+};
+
+} // namespace
+
+TTabla::TTabla(ServidorMonitores* servidor, DrivFlex* lista) : servidor_(servidor), lista_(lista) {
+    Servidor = servidor;
+}
+
+void TTabla::registrarImprimir() { EntrarServicio(kServicioImprimir, "Imprimir", "Nos Imprime la Tabla", 1, 1); }
+
+TTabla* TTabla::CrearSelector(ServidorMonitores* servidor, DrivFlex* lista) {
+    auto* t = new TTabla(servidor, lista);
+    try {
+        TValorMultiple seleccion;
+        t->SeleccionarVariables(&seleccion);
+        fx::messages::Busy espera;
+        t->registrarImprimir();
+        if (fx::views::HaySeleccion(seleccion)) {
+            fx::views::SeriesReunidas r;
+            fx::views::LeerDatos(&seleccion, lista, r);
+            t->CrearTablas(r);
+        }
+    } catch (...) {
+        delete t;
+        throw;
+    }
+    return t;
+}
+
+TTabla* TTabla::CrearLista(ServidorMonitores* servidor, TValorMultiple* series) {
+    auto* t = new TTabla(servidor, nullptr);
+    try {
+        fx::messages::Busy espera;
+        t->registrarImprimir();
+        fx::views::SeriesReunidas r;
+        fx::views::LeerDatosLista(series, r);
+        t->CrearTablas(r);
+    } catch (...) {
+        delete t;
+        throw;
+    }
+    return t;
+}
+
+TTabla* TTabla::CrearSeleccion(ServidorMonitores* servidor, DrivFlex* lista, TValorMultiple* seleccion) {
+    auto* t = new TTabla(servidor, lista);
+    try {
+        fx::messages::Busy espera;
+        t->registrarImprimir();
+        fx::views::SeriesReunidas r;
+        fx::views::LeerDatosSeleccion(seleccion, lista, r);
+        t->CrearTablas(r);
+    } catch (...) {
+        delete t;
+        throw;
+    }
+    return t;
+}
+
+void TTabla::SeleccionarVariables(TValorMultiple* resultado) {
+    fx::views::SeleccionarVariables(resultado, servidor_, lista_, formaPrincipal(), textosGridmill(),
+                                    {fx::tables::kTextoSinLensdock, fx::tables::kFuncionSeleccionar,
+                                     fx::tables::kTextoSinElementos, fx::tables::kTextoAviso, fx::tables::kTextoSelector});
+}
+
+void TTabla::CrearTablas(fx::views::SeriesReunidas& reunidas) {
+    DestinoTablas destino(servidor_, lista_, creadas_);
+    fx::views::CrearGraficas(reunidas, destino, &mismaUnidad);
+}
+
+TTabla::TTabla(ServidorMonitores* servidor, fx::views::ColumnasSeries& columnas, DrivFlex* lista)
+    : servidor_(servidor), lista_(lista) {
+    Servidor = servidor;
+    TipoObjeto = 5;
+    registrarImprimir();
+    DrivFlexBasico::SetAlias("");
+    std::string descripcion = TomarString(&textosGridmill(), fx::tables::kTextoDescripcion);
+    if (descripcion.size() > kLargoDescripcion)
+        descripcion.resize(kLargoDescripcion);
+    DrivFlexBasico::SetDescripcion(descripcion.c_str());
+    descripcionGuardada_ = descripcion;
+    GenerarListaComandos();
+    GenerarTablas(nullptr);
+    DetectarTipo(columnas);
+    if (agrupacion_ < 0)
+        AjustarPaginaGeneral();
+    LeerColores();
+    SalvarVariables();
+
+    columnas.conservar(fx::tables::columnasDeTipo(tipo_));
+    fx::tables::CrearTabla crear = fx::tables::tablaDeTipo(tipo_);
+    if (!crear)
+        return;
+    ventana_ = crear(formaPrincipal(), this, servidor_, columnas, lista_);
+    columnas.vaciar();
+    if (ventana_)
+        LeerDeVentana();
+}
+
+TTabla::~TTabla() = default;
+
+void TTabla::DetectarTipo(fx::views::ColumnasSeries& columnas) {
+    using namespace fx::views;
+    TValorMultiple& def = columnas[kDefiniciones];
+    const int n = def.ObtNumArrays();
+    agrupacion_ = -1;
+    for (int i = 0; i < n; ++i) {
+        tipo_ = std::max(0, TipoDato(def, i));
+        if (agrupable(tipo_)) {
+            agrupacion_ = 4;
+            if (columnas[kFuentes].ObtNumArrays() > 0) {
+                columnas[kFuentes].Posicionar(0);
+                const std::vector<int32_t> w = fx::wordsOf(&columnas[kFuentes]);
+                if (w.size() >= 4)
+                    agrupacion_ = w[3];
+            }
+        } else {
+            agrupacion_ = -1;
+        }
+    }
+    numSeries_ = tipo_ == 10 || tipo_ == 11 || tipo_ == 19 ? 3 : n;
+}
+
+void TTabla::LeerDeVentana() {
+    for (int k = 0; k < 3; ++k)
+        if (colores_[k] >= 0 && colores_[k] <= 16)
+            aplicarColor(ventana_, k, colores_[k]);
+    titulo_ = tituloGuardado_ = ventana_->windowTitle().toStdString();
+    if (auto* s = ventana_->findChild<QLabel*>(QStringLiteral("Subtitulo")))
+        DrivFlexBasico::SetAlias(s->text().toStdString().c_str());
+    subtituloGuardado_ = Alias();
+    paso_ = pasoGuardado_ = std::to_string(ventana_->DamePaso());
+    ventana_->SetDescripcion(Descripcion());
+}
+
+int TTabla::GenerarListaComandos() {
+    EntrarServicio(kServicioCierre, "Aviso de que la pantalla del viewer se cierra",
+                   "Nos transmite por encuesta el telegrama delimitando la respuesta con un caracter final", 4, 1);
+    return 0;
+}
+
+int TTabla::GestionarEncuesta(int codigo, Comando*, TValorMultiple*) {
+    if (codigo == kServicioImprimir) {
+        if (!ventana_)
+            return 0;
+        ventana_->Imprimir();
+        return 1;
+    }
+    if (codigo == kServicioCierre) {
+        ventana_ = nullptr;
+        if (DecRef()) {
+            // Deleted before the notice returns: nothing below may touch this object.
+            if (servidor_)
+                servidor_->Destruyeme(this, true);
+            else
+                delete this;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+// The shared dialogs placed here (the levels dialog) take their texts from Gridmill's table.
+const fx::strings::Table& fx::views::textosLibreria() { return textosGridmill(); }

@@ -1,0 +1,114 @@
+#include "views/tables/TextosGridmill.h"
+
+#include "views/tables/eventsettings/TextosTablas.h"
+
+#include <vector>
+
+namespace fx::tables {
+namespace {
+
+const fx::strings::Entry kPropios[] = {
+    {kTextoNombre, "Gridmill"},
+    {kTextoAviso, "Warning"},
+    {1752, "Week"},
+    {1757, "January"},
+    {1758, "February"},
+    {1759, "March"},
+    {1760, "April"},
+    {1761, "May"},
+    {1762, "June"},
+    {1763, "July"},
+    {1764, "August"},
+    {1765, "September"},
+    {1766, "October"},
+    {1767, "November"},
+    {1768, "December"},
+    {kFuncionConfigurar, "configurar1Click(TObject*)"},
+    {30001, "&Print"},
+    {30002, "&Configure"},
+    {30003, "&Export to BMP"},
+    {30004, "Clip&board"},
+    {30009, "&See Toolbar"},
+    {30010, "&Graph"},
+    {kTextoConfigurador, "Setup list"},
+    {kTextoSinElementos, "There are not open elements to show"},
+    {kTextoEjes, "It was exceeded maximum number of axis\nIt will distribute data in so many graphics as to be "
+                 "wanting"},
+    {kTextoSelector, "List selector"},
+    {kFuncionSeleccionar, "LanzarViewerVARM(TVM*,DF*,SM*)"},
+    {kTextoDescripcion, "Description"},
+    {kTextosNiveles, "Incompatible thresholds"},
+    {kTextosNiveles + 1, "Thresholds (Overvoltage; Sag; Interruption)"},
+    {kTextosNiveles + 2, "Overvoltage level"},
+    {kTextosNiveles + 3, "Sag level"},
+    {kTextosNiveles + 4, "Interruption level"},
+    {kTextosNiveles + 5, "New threshold"},
+    {1300, "Commands"},
+    {1310, "&OK"},
+    {50002, "Outputs"},
+    {50008, "General"},
+    {50009, "Subtitle"},
+    {50010, "Title"},
+    {50027, "Black"},
+    {50028, "Red"},
+    {50029, "Green"},
+    {50030, "Blue"},
+    {50031, "Dark Gray"},
+    {50032, "Gray"},
+    {50033, "Light Gray"},
+    {50034, "White"},
+    {50035, "Yellow"},
+    {50036, "Purple"},
+    {50037, "Light Blue"},
+    {50038, "Dark Purple"},
+    {50039, "Dark Green"},
+    {50040, "Dark Light Blue"},
+    {50041, "Dark Yellow"},
+    {50042, "Dark Red"},
+    {50043, "Dark Blue"},
+    {50055, "Desk color"},
+    {50056, "Background color"},
+    {50057, "Text color"},
+    {50063, "Group by"},
+    {62027, "Large step"},
+    {1320, "&Cancel"},
+    {kTextoYaExiste, "File already exists\nDo tou want to replace it?"},
+    {kTextoSinLensdock, "Imposible configure: It fails Lensdock.dll"},
+    {50058, "Months"},
+    {50059, "Weeks"},
+    {50060, "Days"},
+    {50061, "Hours"},
+    {50062, "No group"},
+    {50064, "Default"},
+    {kTextoDividir, "Divide by"},
+    {kTextoFechaMuestra, "Date of sample"},
+    {62002, "From"},
+    {62003, "To"},
+    {62015, "Export to BMP"},
+    {62016, "Export to clipboard"},
+    {62017, "Setup"},
+    {62018, "Previous interval"},
+    {62019, "Next interval"},
+    {62020, "Group by"},
+    {62025, "Fast go back"},
+    {62026, "Fast go forward"},
+    {kTextoLista, "List"},
+    {62030, "Export to TXT"},
+    {63037, "Graphics"},
+};
+
+} // namespace
+
+const fx::strings::Table& textosGridmill() {
+    // The entries outlive the table, which may keep them.
+    static const std::vector<fx::strings::Entry> entradas = [] {
+        std::vector<fx::strings::Entry> e(std::begin(kPropios), std::end(kPropios));
+        for (const fx::strings::Entry& x : fx::views::eventos::textosAjustesTablas())
+            e.push_back(x);
+        return e;
+    }();
+    static const fx::strings::Table tabla("Gridmill.qlx", entradas.data(), entradas.size());
+    return tabla;
+}
+
+} // namespace fx::tables
