@@ -8,7 +8,9 @@
 #include "platform/clock.h"
 #include "platform/settings.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstring>
 
 CKvrPasswordKeeper::~CKvrPasswordKeeper() = default;
@@ -31,6 +33,23 @@ CKvrFamily::CKvrFamily() : readPassword(MakePassword(FactoryPassword())), writeP
 CKvrFamily& KvrFamily() {
     static CKvrFamily family;
     return family;
+}
+
+void KvrCloseLink(CKvrFamily& family) {
+    if (auto* c = dynamic_cast<CCommunication*>(family.link)) c->Disconnect();
+    family.link = nullptr;
+    family.ownedLink.reset();
+}
+
+void KvrPause(CLink& link, int ms) {
+    const int64_t due = fx::clock::now_ms() + ms;
+    for (int64_t left = ms; left > 0; left = due - fx::clock::now_ms()) {
+        // Input that arrives meanwhile is not ours to read: keep waiting out the time.
+        link.WaitForInput(static_cast<int>(left));
+        if (due - fx::clock::now_ms() != left) continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (due - fx::clock::now_ms() == left) break; // a clock that only a test moves, and nothing moved it
+    }
 }
 
 bool KvrUsesWritePassword(std::string_view command) {

@@ -39,16 +39,23 @@ std::string_view PasswordText(const Password& p);
 struct CKvrFamily {
     CKvrFamily();
 
-    CLink* link = nullptr; // the family link of the open connection (owned by the driver's Connect)
+    CLink* link = nullptr; // the family link of the open connection
+    std::unique_ptr<CLink> ownedLink; // the link Connect made, when it made one (`link` then points to it)
     std::unique_ptr<CKvrPasswordKeeper> password;
     // Makes the password object when the routine needs one and there is none (CPassword with 7500 ms).
     std::function<std::unique_ptr<CKvrPasswordKeeper>(CKvrFamily&)> makePassword;
     int passwordMode = 1; // 1 no password field, 2 every request carries it, -1 refused
     Password readPassword{};
     Password writePassword{};
-    std::atomic<bool> run{false};   // the live-value loop runs while set
+    std::atomic<bool> run{true};    // the live-value loop runs while set; SwitchPolling clears it, the worker sets it back
     bool interactive = true;        // the open connection may show dialogs (false in unattended calls)
 };
+
+// Closes and forgets the family link (and deletes it when the family made it).
+void KvrCloseLink(CKvrFamily& family);
+
+// Waits `ms` on the link's clock (a link on a test clock moves that clock).
+void KvrPause(CLink& link, int ms);
 
 // The one state of the family.
 CKvrFamily& KvrFamily();
