@@ -240,21 +240,56 @@ bool CDeviceKVR::DownloadFileFrom(const std::string& localPath, const std::strin
     return false;
 }
 
-bool CDeviceKVR::ReceiveSetupFile(const std::string& localPath) {
+bool CDeviceKVR::receiveImage(const std::string& localPath, const std::string& deviceName) {
     for (int exchange = 0; exchange < 2; ++exchange) {
         uint8_t reply[256] = {};
         std::error_code ec;
         std::filesystem::remove(localPath, ec);
-        if (!SendCommand("SZCSTD-PROG.SET", reply, kRequest_ms) && !SendCommand("SZCSTD-PROG.SET", reply, kRequest_ms))
+        if (!SendCommand("SZC" + deviceName, reply, kRequest_ms) && !SendCommand("SZC" + deviceName, reply, kRequest_ms))
             break;
         if (!CheckAck(reply, replyLength(reply))) continue;
         const int r = transfer(localPath, true);
-        if (r == 0) return true;
+        if (r == 0) {
+            // Setup images may hold credentials (GPRS): the owner's alone.
+            std::filesystem::permissions(localPath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                         ec);
+            return true;
+        }
         if (r == kCancelled || r == kWaitCancelled) return false; // the user stopped it: nothing to apply
         std::filesystem::remove(localPath, ec);
     }
     box(5007);
     return false;
+}
+
+bool CDeviceKVR::ReceiveSetupFile(const std::string& localPath) { return receiveImage(localPath, "STD-PROG.SET"); }
+
+bool CDeviceKVR::announceUpload(const std::string& deviceName) {
+    uint8_t reply[256] = {};
+    for (int refusals = 0;; ++refusals) {
+        if (KvrSendCommand(family_, *this, "RZC" + deviceName, reply, kRequest_ms, false, KvrField::Read) &&
+            CheckReply(reply, replyLength(reply)))
+            return true;
+        if (std::memcmp(reply + 3, "PASSW", 5) != 0) return false;
+        if (refusals > 0) report(5044);
+        auto* password = dynamic_cast<CPassword*>(family_.password.get());
+        if (!password || !password->CheckReadPassword(2500)) return false;
+    }
+}
+
+int CDeviceKVR::applyUpload(std::string_view command, uint8_t* reply) {
+    for (int refusals = 0;; ++refusals) {
+        KvrPause(*family_.link, 500);
+        std::memset(reply, 0, 256);
+        const bool sent = KvrSendCommand(family_, *this, command, reply, kRequest_ms, true, KvrField::Write);
+        const int n = replyLength(reply);
+        if (sent && CheckAck(reply, n)) return 1;
+        if (n == 0) return -1;
+        if (n < 8 || std::memcmp(reply + 3, "PASSW", 5) != 0) return 0;
+        // The request routine has asked for the write password already; an empty one means Cancel.
+        if (refusals > 0) report(5044);
+        if (!family_.interactive || family_.writePassword[0] == 0 || refusals == 3) return -1;
+    }
 }
 
 int CDeviceKVR::SetupErrorMessage(int errorByte, int v) {
@@ -276,38 +311,16 @@ int CDeviceKVR::SetupErrorMessage(int errorByte, int v) {
 
 bool CDeviceKVR::SendSetupFile(const std::string& localPath, int firmwareVersion) {
     uint8_t reply[256] = {};
-    const auto fail = [] {
+    if (!announceUpload("STD-PROG.SET") || !family_.link->SendFile(localPath)) {
         box(5008);
         return false;
-    };
-    int refusals = 0;
-    for (;;) {
-        if (SendCommand("RZCSTD-PROG.SET", reply, kRequest_ms) && CheckAck(reply, replyLength(reply))) break;
-        if (std::memcmp(reply + 3, "PASSW", 5) != 0) return fail();
-        if (refusals++ > 0) report(5044);
-        auto* password = dynamic_cast<CPassword*>(family_.password.get());
-        if (!password || !password->CheckReadPassword(2500)) return fail();
     }
-    if (!family_.link || !family_.link->SendFile(localPath)) return fail();
-    refusals = 0;
-    for (;;) {
-        KvrPause(*family_.link, 500);
-        std::memset(reply, 0, sizeof reply);
-        const bool sent = SendCommandOnce("AST", reply, kRequest_ms);
-        const int n = replyLength(reply);
-        if (sent && CheckAck(reply, n)) return true;
-        if (n >= 8 && std::memcmp(reply + 3, "PASSW", 5) == 0) {
-            // The request routine has asked for the write password already; an empty one means Cancel.
-            if (refusals++ > 0) report(5044);
-            if (!family_.interactive || family_.writePassword[0] == 0 || refusals == 4) return fail();
-            continue;
-        }
-        if (n < 8 + 3) return fail();
-        const int message = SetupErrorMessage(HexPairToByte(reinterpret_cast<const char*>(reply) + 6), firmwareVersion);
-        if (message == 0) return fail(); // an error without a number: no message of its own
-        box(message);
-        return false;
-    }
+    const int applied = applyUpload("AST", reply);
+    if (applied == 1) return true;
+    const int message =
+        applied == 0 && replyLength(reply) >= 11 ? SetupErrorMessage(HexPairToByte(reinterpret_cast<const char*>(reply) + 6), firmwareVersion) : 0;
+    box(message ? message : 5008); // an error byte without a bit has no message of its own
+    return false;
 }
 
 bool CDeviceKVR::ReadEnergy(double values[6], int& exponent) {
@@ -391,18 +404,21 @@ int CDeviceKVR::ReadLiveValues(LiveRecord& record) {
     return readCycleRest(record);
 }
 
-void CDeviceKVR::PollValues(LiveRecord& record) {
+void CDeviceKVR::pollLoop(LiveRecord& record, int pause_ms) {
     while (running()) {
         const int result = ReadLiveValues(record);
+        if (result == 0) onGoodCycle(record);
         {
             std::lock_guard<std::mutex> g(record.lock);
             record.values[LiveRecord::kLinkState] = result == 0 ? 1.0 : 0.0;
         }
         if (record.cycleDone) record.cycleDone(result);
         if (!running() || !family_.link) break;
-        KvrPause(*family_.link, 200);
+        KvrPause(*family_.link, pause_ms);
     }
 }
+
+void CDeviceKVR::PollValues(LiveRecord& record) { pollLoop(record, 200); }
 
 std::unique_ptr<CDeviceKVR> CDeviceKVR::makeWorker(CCfgDevice& device, CLink& link) {
     return std::make_unique<CDeviceKVR>(device, link);

@@ -89,7 +89,17 @@ protected:
     // The energy, clock and mode-specific part of a cycle, after "RAL".
     virtual int readCycleRest(LiveRecord& record);
     int readClock(LiveRecord& record);
+    // The loop of PollValues: a cycle, the link state, the report, the pause.
+    void pollLoop(LiveRecord& record, int pause_ms);
+    virtual void onGoodCycle(LiveRecord&) {}
     int connect(int flag, bool setupPage, int timeout_ms);
+    // "SZC" + the device's name and the graphic Zmodem reception, the exchange repeated once (box 5007).
+    bool receiveImage(const std::string& localPath, const std::string& deviceName);
+    // "RZC" + the device's name, the read password checked again on a refusal.
+    bool announceUpload(const std::string& deviceName);
+    // The apply command after 500 ms, again after each write password entered: 1 acknowledged, 0 another reply
+    // (left in `reply`, 256 bytes), -1 silence or no password.
+    int applyUpload(std::string_view command, uint8_t* reply);
     // Whether a refused read password at connect closes the link too.
     virtual bool closeLinkOnRefusal() const { return true; }
     // Makes the second driver of the worker thread.

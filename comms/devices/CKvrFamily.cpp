@@ -60,14 +60,15 @@ bool KvrUsesWritePassword(std::string_view command) {
     return false;
 }
 
-std::string BuildKvrRequest(const CKvrFamily& family, int address, std::string_view command, bool* usedWrite) {
+std::string BuildKvrRequest(const CKvrFamily& family, int address, std::string_view command, bool* usedWrite,
+                            KvrField field) {
     const bool boot = command.substr(0, 3) == "BOO";
     char head[8];
     std::snprintf(head, sizeof head, "$%.2d", boot ? 0 : address % 100);
     std::string request = head;
     bool write = false;
     if (family.passwordMode == 2 && !boot) {
-        write = KvrUsesWritePassword(command);
+        write = field == KvrField::ByPrefix ? KvrUsesWritePassword(command) : field == KvrField::Write;
         const std::string_view password = PasswordText(write ? family.writePassword : family.readPassword);
         if (password.size() != 4) return {}; // the field is exactly four characters: never a shorter one
         request += password;
@@ -117,13 +118,13 @@ void fillPasswords(CKvrFamily& f) {
 } // namespace
 
 bool KvrSendCommand(CKvrFamily& family, CDevice& check, std::string_view command, uint8_t* reply, int timeout_ms,
-                    bool once) {
+                    bool once, KvrField field) {
     if (!family.link || !reply) return false;
     int refusals = 0, asks = 0;
     for (;;) {
         fillPasswords(family);
         bool usedWrite = false;
-        const std::string request = BuildKvrRequest(family, currentAddress(), command, &usedWrite);
+        const std::string request = BuildKvrRequest(family, currentAddress(), command, &usedWrite, field);
         if (request.empty()) return false;
         int n = 0;
         if (!exchange(*family.link, request, reply, n, timeout_ms)) return false;

@@ -66,7 +66,11 @@ bool KvrUsesWritePassword(std::string_view command);
 // "$" + address + [password] + command + checksum + LF. In mode 2 the password of the prefix table; "BOO" goes to
 // address 00 without a field. `usedWrite` tells which password went out. Empty when the password to carry is not
 // exactly four characters.
-std::string BuildKvrRequest(const CKvrFamily& family, int address, std::string_view command, bool* usedWrite = nullptr);
+// Which password field a request carries in mode 2: by the prefix table, or fixed by a routine of its own (the
+// setup image announcements "RZC..." carry the read password, "ASG" the write password).
+enum class KvrField { ByPrefix, Read, Write };
+std::string BuildKvrRequest(const CKvrFamily& family, int address, std::string_view command, bool* usedWrite = nullptr,
+                            KvrField field = KvrField::ByPrefix);
 
 // The KVR check: the base check, but a record with address 0 accepts a reply from any address.
 bool KvrCheckReply(const uint8_t* reply, int n, int address);
@@ -74,6 +78,6 @@ bool KvrCheckReply(const uint8_t* reply, int n, int address);
 // The request routine of the family on `family.link`; `check` is the driver's CheckReply (a virtual call).
 // once: SendCommandOnce (no re-send, no "RNP" rule, no message 5044).
 bool KvrSendCommand(CKvrFamily& family, CDevice& check, std::string_view command, uint8_t* reply, int timeout_ms,
-                    bool once);
+                    bool once, KvrField field = KvrField::ByPrefix);
 // "$" + address + write password + command, 7000 ms: the password and PIN changes.
 bool KvrSendWriteCommand(CKvrFamily& family, CDevice& check, std::string_view command, uint8_t* reply);
