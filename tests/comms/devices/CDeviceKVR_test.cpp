@@ -16,8 +16,6 @@
 
 using namespace kvrtest;
 
-void kvrtest::writeRecords(const std::string& path) { fxtest::writeText(path, "records"); }
-
 namespace {
 
 std::string difReply(const std::string& name, const std::string& date, const std::string& time) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 
 namespace kvrtest {
 
@@ -24,9 +25,6 @@ inline std::string frame(std::string body) {
 }
 inline const uint8_t* bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 inline int len(const std::string& s) { return static_cast<int>(s.size()); }
-
-// What a scripted reception writes.
-void writeRecords(const std::string& path);
 
 // A KVR-like driver: the family routine behind the virtual operations.
 class TestKvr : public CDevice {
@@ -126,10 +124,11 @@ public:
         if (results.empty()) return -1;
         const int r = results.front();
         results.pop_front();
-        if (r == 0 || r == -901) writeRecords(path);
+        if (r == 0 || r == -901) std::ofstream(path, std::ios::binary) << payload;
         return r;
     }
     std::deque<int> results;
+    std::string payload = "records"; // what a reception writes
     std::vector<std::string> received, sent;
     std::vector<bool> graphics;
     bool sendOk = true;
