@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -94,4 +95,28 @@ TEST(KvrSimulator, SetupImageReachesRzUnchanged) {
     EXPECT_EQ(fxtest::readFile(b.dir / "device" / "STD-PROG.SET"), image) << b.log();
     ASSERT_EQ(b.messages.messages.size(), 1u);
     EXPECT_EQ(b.messages.messages[0].text, GetResourceSource()->LoadText(5012));
+}
+
+TEST(KvrSimulator, RequestsBetweenTheWorkersAreAnsweredWhole) {
+    if (!havePeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    SimBench b({});
+    ASSERT_EQ(b.kvr->Connect(1), 1) << b.log();
+    LiveRecord record;
+    std::atomic<int> cycles{0};
+    record.cycleDone = [&](int) { ++cycles; };
+    record.ready = true;
+    std::thread worker = b.kvr->StartMonitoringThread(record);
+    // The window's own requests while the loop runs: each gets its own reply, never the worker's.
+    int answered = 0;
+    for (int i = 0; i < 10; ++i) {
+        uint8_t reply[256] = {};
+        if (b.kvr->SendCommand("RCL", reply, 7000) &&
+            std::string(reinterpret_cast<char*>(reply)).find("05/03/07 10:15:00") == 3)
+            ++answered;
+    }
+    CDeviceKVR::SwitchPolling();
+    worker.join();
+    EXPECT_EQ(answered, 10);
+    EXPECT_GE(cycles.load(), 1);
+    EXPECT_TRUE(KvrFamily().run);
 }
