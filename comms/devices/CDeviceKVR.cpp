@@ -39,7 +39,7 @@ std::string_view field(const uint8_t* reply, int offset, int n) {
 CDeviceKVR::CDeviceKVR() : family_(KvrFamily()) {
     g_pCurrentDevice = nullptr;
     family_.password.reset();
-    KvrCloseLink(family_);
+    forgetLink();
     family_.readPassword = family_.writePassword = MakePassword(FactoryPassword());
     family_.passwordMode = 1;
 }
@@ -47,7 +47,7 @@ CDeviceKVR::CDeviceKVR() : family_(KvrFamily()) {
 CDeviceKVR::CDeviceKVR(CCfgDevice& device) : family_(KvrFamily()) {
     g_pCurrentDevice = &device;
     family_.password.reset();
-    KvrCloseLink(family_);
+    forgetLink();
     family_.passwordMode = 1;
     hardware_ = std::make_unique<XCKVRHardware>(device);
     hardware_->Load();
@@ -64,6 +64,12 @@ CDeviceKVR::CDeviceKVR(CCfgDevice& device, CLink& link) : family_(KvrFamily()) {
 }
 
 CDeviceKVR::~CDeviceKVR() = default;
+
+void CDeviceKVR::forgetLink() {
+    // A link the family made goes with it; one it was given belongs to whoever gave it.
+    family_.ownedLink.reset();
+    family_.link = nullptr;
+}
 
 bool CDeviceKVR::SendCommand(std::string_view command, uint8_t* reply, int timeout_ms) {
     return KvrSendCommand(family_, *this, command, reply, timeout_ms, false);

@@ -106,6 +106,7 @@ protected:
     virtual std::unique_ptr<CDeviceKVR> makeWorker(CCfgDevice& device, CLink& link);
 
 private:
+    void forgetLink();
     // "DIF", then "SZC" (no start time) or "SZP", then the Zmodem reception.
     TransferResult fetch(const std::string& localPath, const std::string& deviceFile, std::string_view from,
                          std::string& newest, bool showProgress);
