@@ -8,7 +8,9 @@
 #include "platform/clock.h"
 #include "platform/settings.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstring>
 
 CKvrPasswordKeeper::~CKvrPasswordKeeper() = default;
@@ -33,6 +35,23 @@ CKvrFamily& KvrFamily() {
     return family;
 }
 
+void KvrCloseLink(CKvrFamily& family) {
+    if (auto* c = dynamic_cast<CCommunication*>(family.link)) c->Disconnect();
+    family.link = nullptr;
+    family.ownedLink.reset();
+}
+
+void KvrPause(CLink& link, int ms) {
+    const int64_t due = fx::clock::now_ms() + ms;
+    for (int64_t left = ms; left > 0; left = due - fx::clock::now_ms()) {
+        // Input that arrives meanwhile is not ours to read: keep waiting out the time.
+        link.WaitForInput(static_cast<int>(left));
+        if (due - fx::clock::now_ms() != left) continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (due - fx::clock::now_ms() == left) break; // a clock that only a test moves, and nothing moved it
+    }
+}
+
 bool KvrUsesWritePassword(std::string_view command) {
     static const char* prefixes[] = {"WCL", "WRS", "WTD", "WPS", "AST", "ASA", "DEL", "RZC", "WPI", "WPU", "CLE", "WFI", "INI"};
     const std::string_view head = command.substr(0, 3);
@@ -41,14 +60,15 @@ bool KvrUsesWritePassword(std::string_view command) {
     return false;
 }
 
-std::string BuildKvrRequest(const CKvrFamily& family, int address, std::string_view command, bool* usedWrite) {
+std::string BuildKvrRequest(const CKvrFamily& family, int address, std::string_view command, bool* usedWrite,
+                            KvrField field) {
     const bool boot = command.substr(0, 3) == "BOO";
     char head[8];
     std::snprintf(head, sizeof head, "$%.2d", boot ? 0 : address % 100);
     std::string request = head;
     bool write = false;
     if (family.passwordMode == 2 && !boot) {
-        write = KvrUsesWritePassword(command);
+        write = field == KvrField::ByPrefix ? KvrUsesWritePassword(command) : field == KvrField::Write;
         const std::string_view password = PasswordText(write ? family.writePassword : family.readPassword);
         if (password.size() != 4) return {}; // the field is exactly four characters: never a shorter one
         request += password;
@@ -98,13 +118,13 @@ void fillPasswords(CKvrFamily& f) {
 } // namespace
 
 bool KvrSendCommand(CKvrFamily& family, CDevice& check, std::string_view command, uint8_t* reply, int timeout_ms,
-                    bool once) {
+                    bool once, KvrField field) {
     if (!family.link || !reply) return false;
     int refusals = 0, asks = 0;
     for (;;) {
         fillPasswords(family);
         bool usedWrite = false;
-        const std::string request = BuildKvrRequest(family, currentAddress(), command, &usedWrite);
+        const std::string request = BuildKvrRequest(family, currentAddress(), command, &usedWrite, field);
         if (request.empty()) return false;
         int n = 0;
         if (!exchange(*family.link, request, reply, n, timeout_ms)) return false;

@@ -41,16 +41,23 @@ std::string_view PasswordText(const Password& p);
 struct CKvrFamily {
     CKvrFamily();
 
-    CLink* link = nullptr; // the family link of the open connection (owned by the driver's Connect)
+    CLink* link = nullptr; // the family link of the open connection
+    std::unique_ptr<CLink> ownedLink; // the link Connect made, when it made one (`link` then points to it)
     std::unique_ptr<CKvrPasswordKeeper> password;
     // Makes the password object when the routine needs one and there is none (CPassword with 7500 ms).
     std::function<std::unique_ptr<CKvrPasswordKeeper>(CKvrFamily&)> makePassword;
     int passwordMode = 1; // 1 no password field, 2 every request carries it, -1 refused
     Password readPassword{};
     Password writePassword{};
-    std::atomic<bool> run{false};   // the live-value loop runs while set
+    std::atomic<bool> run{true};    // the live-value loop runs while set; SwitchPolling clears it, the worker sets it back
     bool interactive = true;        // the open connection may show dialogs (false in unattended calls)
 };
+
+// Closes and forgets the family link (and deletes it when the family made it).
+void KvrCloseLink(CKvrFamily& family);
+
+// Waits `ms` on the link's clock (a link on a test clock moves that clock).
+void KvrPause(CLink& link, int ms);
 
 // The one state of the family.
 CKvrFamily& KvrFamily();
@@ -61,7 +68,11 @@ bool KvrUsesWritePassword(std::string_view command);
 // "$" + address + [password] + command + checksum + LF. In mode 2 the password of the prefix table; "BOO" goes to
 // address 00 without a field. `usedWrite` tells which password went out. Empty when the password to carry is not
 // exactly four characters.
-std::string BuildKvrRequest(const CKvrFamily& family, int address, std::string_view command, bool* usedWrite = nullptr);
+// Which password field a request carries in mode 2: by the prefix table, or fixed by a routine of its own (the
+// setup image announcements "RZC..." carry the read password, "ASG" the write password).
+enum class KvrField { ByPrefix, Read, Write };
+std::string BuildKvrRequest(const CKvrFamily& family, int address, std::string_view command, bool* usedWrite = nullptr,
+                            KvrField field = KvrField::ByPrefix);
 
 // The KVR check: the base check, but a record with address 0 accepts a reply from any address.
 bool KvrCheckReply(const uint8_t* reply, int n, int address);
@@ -69,6 +80,6 @@ bool KvrCheckReply(const uint8_t* reply, int n, int address);
 // The request routine of the family on `family.link`; `check` is the driver's CheckReply (a virtual call).
 // once: SendCommandOnce (no re-send, no "RNP" rule, no message 5044).
 bool KvrSendCommand(CKvrFamily& family, CDevice& check, std::string_view command, uint8_t* reply, int timeout_ms,
-                    bool once);
+                    bool once, KvrField field = KvrField::ByPrefix);
 // "$" + address + write password + command, 7000 ms: the password and PIN changes.
 bool KvrSendWriteCommand(CKvrFamily& family, CDevice& check, std::string_view command, uint8_t* reply);

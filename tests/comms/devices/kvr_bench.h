@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 
 namespace kvrtest {
 
@@ -104,6 +105,38 @@ struct Bench {
         g_pCurrentDevice = nullptr;
         fx::comm::setPortOpener({});
     }
+};
+
+// The bench's line for requests and replies; file transfers answer from a script.
+class ScriptedLink : public CLink {
+public:
+    explicit ScriptedLink(CLink& line) : line_(line) {}
+    bool IsOpen() const override { return line_.IsOpen(); }
+    bool Send(const uint8_t* b, size_t n) override { return line_.Send(b, n); }
+    bool ReadLine(uint8_t* b, int& n, int t, int m) override { return line_.ReadLine(b, n, t, m); }
+    bool Read(uint8_t* b, int c, int t) override { return line_.Read(b, c, t); }
+    bool WaitForInput(int t) override { return line_.WaitForInput(t); }
+    bool SendFile(const std::string& path) override {
+        sent.push_back(path);
+        return sendOk;
+    }
+    int ReceiveFile(const std::string& path, bool graphic) override {
+        received.push_back(path);
+        graphics.push_back(graphic);
+        if (results.empty()) return -1;
+        const int r = results.front();
+        results.pop_front();
+        if (r == 0 || r == -901) std::ofstream(path, std::ios::binary) << payload;
+        return r;
+    }
+    std::deque<int> results;
+    std::string payload = "records"; // what a reception writes
+    std::vector<std::string> received, sent;
+    std::vector<bool> graphics;
+    bool sendOk = true;
+
+private:
+    CLink& line_;
 };
 
 } // namespace kvrtest

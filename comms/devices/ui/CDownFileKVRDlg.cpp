@@ -1,0 +1,206 @@
+#include "comms/devices/ui/CDownFileKVRDlg.h"
+
+#include "comms/devices/CDeviceKVR.h"
+#include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CResourceSource.h"
+#include "platform/messages.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(int id) { return QString::fromStdString(GetResourceSource()->LoadText(id)); }
+
+// Filter and title texts of the save dialog by extension.
+std::pair<int, int> saveTexts(const std::string& file) {
+    const std::string sub = DeviceTimeSubkey(file);
+    if (sub == "STDFile") return {366, 368};
+    if (sub == "EVEFile") return {367, 369};
+    if (sub == "EVQFile") return {382, 383};
+    if (sub == "H24File") return {495, 496};
+    if (sub == "STPFile") return {488, 489};
+    if (sub == "WATFile") return {418, 417};
+    return {657, 658};
+}
+
+QString documentsFolder() {
+    const QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !d.isEmpty() && QDir(d).exists() ? d : QDir::homePath();
+}
+
+std::string defaultSaveDialog(QWidget* parent, const std::string& proposed) {
+    const auto [filter, title] = saveTexts(proposed);
+    QFileDialog dialog(parent, text(title), documentsFolder() + "/" + QString::fromStdString(proposed), text(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front().toStdString();
+}
+
+// Rows sort by name in byte order and by size as numbers; the date column does not sort.
+class Row : public QTreeWidgetItem {
+public:
+    explicit Row(const KvrFileRow& r) : size_(r.size) {
+        setText(0, QString::fromStdString(r.name));
+        setText(1, QString::number(r.size));
+        setText(2, QString::fromStdString(r.date));
+    }
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        if (column == 1) return size_ < static_cast<const Row&>(other).size_;
+        return text(0).toLatin1() < other.text(0).toLatin1();
+    }
+
+private:
+    int32_t size_;
+};
+
+QPushButton* button(const char* id, int caption, QWidget* parent) {
+    auto* b = new QPushButton(text(caption), parent);
+    b->setObjectName(id);
+    b->setAutoDefault(false); // Enter belongs to the list
+    return b;
+}
+
+} // namespace
+
+std::function<std::string(QWidget*, const std::string&)> CDownFileKVRDlg::saveDialog = defaultSaveDialog;
+std::function<void(QWidget*, CDeviceKVR&, const std::string&, const std::string&)> CDownFileKVRDlg::periodDialog;
+
+CDownFileKVRDlg::CDownFileKVRDlg(CDeviceKVR& driver, CCfgDevice& device, QWidget* parent)
+    : QDialog(parent), driver_(driver), device_(device) {
+    setWindowTitle(text(299));
+    auto* frame = new QGroupBox(text(302), this);
+    frame->setObjectName("1044");
+    list_ = new QTreeWidget(frame);
+    list_->setObjectName("1128");
+    list_->setRootIsDecorated(false);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setHeaderLabels({text(201), text(295), text(298)});
+    list_->setSortingEnabled(true);
+    list_->sortByColumn(0, Qt::AscendingOrder);
+    list_->header()->setSectionResizeMode(QHeaderView::Interactive);
+    list_->installEventFilter(this);
+    connect(list_->header(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder) {
+        if (column == 2) list_->sortByColumn(0, list_->header()->sortIndicatorOrder()); // the date does not sort
+    });
+    auto* inner = new QVBoxLayout(frame);
+    inner->addWidget(list_);
+
+    download_ = button("1002", 300, this);
+    partial_ = button("1028", 301, this);
+    delete_ = button("2", 255, this);
+    auto* close = button("1", 306, this);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {download_, partial_, delete_}) buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame);
+    layout->addLayout(buttons);
+
+    connect(download_, &QPushButton::clicked, this, [this] { Download(); });
+    connect(partial_, &QPushButton::clicked, this, [this] { DownloadPart(); });
+    connect(delete_, &QPushButton::clicked, this, [this] { Delete(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { updateButtons(); });
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { Download(true); });
+    resize(520, 360);
+    ReadDirectory();
+}
+
+void CDownFileKVRDlg::updateButtons() {
+    const bool any = !list_->selectedItems().isEmpty();
+    for (QPushButton* b : {download_, partial_, delete_}) b->setEnabled(any);
+}
+
+void CDownFileKVRDlg::ReadDirectory() {
+    list_->clear();
+    fx::messages::Busy busy;
+    for (const KvrFileRow& r : ReadKvrDirectory(driver_)) list_->addTopLevelItem(new Row(r));
+    if (list_->topLevelItemCount() > 0) list_->setCurrentItem(list_->topLevelItem(0));
+    updateButtons();
+    list_->setFocus();
+}
+
+std::vector<std::string> CDownFileKVRDlg::selectedFiles(bool firstOnly) const {
+    std::vector<std::string> files;
+    for (int i = 0; i < list_->topLevelItemCount(); ++i)
+        if (list_->topLevelItem(i)->isSelected()) files.push_back(list_->topLevelItem(i)->text(0).toStdString());
+    if (firstOnly && files.size() > 1) files.resize(1);
+    return files;
+}
+
+void CDownFileKVRDlg::Download(bool firstOnly) {
+    const auto files = selectedFiles(firstOnly);
+    if (files.empty()) return;
+    const auto answer = fx::messages::show(GetResourceSource()->LoadText(365), windowTitle().toStdString(),
+                                           fx::messages::Kind::Question, fx::messages::Buttons::YesNoCancel);
+    if (answer == fx::messages::Answer::Yes) {
+        for (const std::string& f : files) {
+            const KvrDownload r = DownloadAndMerge(driver_, device_, f);
+            if (r == KvrDownload::NotConverted || (firstOnly && r == KvrDownload::Failed)) return;
+        }
+    } else if (answer == fx::messages::Answer::No) {
+        for (const std::string& f : files) {
+            const std::string local = saveDialog ? saveDialog(this, f) : std::string();
+            if (local.empty()) break;
+            std::string newest;
+            driver_.DownloadFile(local, f, newest, true);
+        }
+    } else {
+        return;
+    }
+    ReadDirectory();
+}
+
+void CDownFileKVRDlg::DownloadPart() {
+    for (const std::string& f : selectedFiles(false)) {
+        const std::string local = saveDialog ? saveDialog(this, f) : std::string();
+        if (local.empty()) break;
+        if (periodDialog) periodDialog(this, driver_, local, f);
+    }
+    ReadDirectory();
+}
+
+void CDownFileKVRDlg::Delete() {
+    for (const std::string& f : selectedFiles(false)) {
+        QString question = text(435);
+        question = question.contains("%s") ? question.replace("%s", QString::fromStdString(f))
+                                           : question + " " + QString::fromStdString(f);
+        if (!fx::messages::askYesNo(question.toStdString(), windowTitle().toStdString())) continue;
+        uint8_t reply[256] = {};
+        if (!driver_.SendCommand("DEL" + f, reply, 7000))
+            fx::messages::show(GetResourceSource()->LoadText(5000), windowTitle().toStdString(), fx::messages::Kind::Error);
+    }
+    ReadDirectory();
+}
+
+bool CDownFileKVRDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool any = !list_->selectedItems().isEmpty();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && any) {
+            Download();
+            return true;
+        }
+        if (key == Qt::Key_Delete && any) {
+            Delete();
+            return true;
+        }
+        if (key == Qt::Key_F5) {
+            ReadDirectory();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,84 @@
+#include "tools/devsim/kvrsim.h"
+
+#include <cstdio>
+
+namespace devsim {
+
+namespace {
+
+std::string checksum(const std::string& text) {
+    unsigned sum = 0;
+    for (unsigned char c : text) sum += c;
+    char b[4];
+    std::snprintf(b, sizeof b, "%02X", sum & 0xFFu);
+    return b;
+}
+
+} // namespace
+
+std::string Frame(int address, const std::string& body) {
+    char head[8];
+    std::snprintf(head, sizeof head, "$%02d", address % 100);
+    const std::string text = head + body;
+    return text + checksum(text) + "\n";
+}
+
+Action Answer(KvrSettings& s, const std::string& request) {
+    Action a;
+    if (request.size() < 3 + 3 + 3 || request[0] != '$' || request.back() != '\n') return a;
+    const std::string text = request.substr(0, request.size() - 3);
+    if (checksum(text) != request.substr(request.size() - 3, 2)) return a;
+    if (s.echo) a.lines.push_back(request);
+    std::string body = text.substr(3);
+    const bool rps = body.size() >= 7 && body.compare(4, 3, "RPS") == 0;
+    if (rps) {
+        if (s.password.empty()) return a; // an unprotected KVR does not know the request
+        a.lines.push_back(Frame(s.address, "00"));
+        return a;
+    }
+    if (!s.password.empty()) {
+        if (body.compare(0, 4, s.password) != 0) {
+            a.lines.push_back(Frame(s.address, "PASSW"));
+            return a;
+        }
+        body = body.substr(4);
+    }
+    const std::string command = body.substr(0, 3), argument = body.substr(3);
+    if (auto it = s.scripted.find(command); it != s.scripted.end() && !it->second.empty()) {
+        const std::string reply = it->second.front();
+        it->second.erase(it->second.begin());
+        if (reply == "silent") return a;
+        if (reply.rfind("BADSUM:", 0) == 0) {
+            std::string bad = Frame(s.address, reply.substr(7));
+            bad[bad.size() - 2] = bad[bad.size() - 2] == '0' ? '1' : '0';
+            a.lines.push_back(bad);
+        } else {
+            a.lines.push_back(Frame(s.address, reply));
+        }
+        return a;
+    }
+    if (command == "DIF") {
+        std::string name = s.difName.empty() ? argument : s.difName;
+        name.resize(29, ' ');
+        a.lines.push_back(Frame(s.address, name + s.newest));
+    } else if (command == "SZC" || command == "SZP") {
+        const std::string file = argument.substr(0, 12);
+        a.lines.push_back(Frame(s.address, "ACK"));
+        a.run = {"sz", "-q", file};
+    } else if (command == "RZC") {
+        a.lines.push_back(Frame(s.address, "ACK"));
+        a.run = {"rz", "-q", "-y"};
+    } else if (command == "RCL") {
+        a.lines.push_back(Frame(s.address, s.clock));
+    } else if (command == "WCL") {
+        s.clock = argument.substr(0, 6) + argument.substr(8); // dd/mm/yyyy -> dd/mm/yy
+        a.lines.push_back(Frame(s.address, "ACK"));
+    } else if (command == "AST" || command == "TAR" || command == "SET") {
+        a.lines.push_back(Frame(s.address, command == "AST" ? "ACK" : command == "TAR" ? "0000000200000000" : "000012"));
+    } else {
+        a.lines.push_back(Frame(s.address, "ERR"));
+    }
+    return a;
+}
+
+} // namespace devsim

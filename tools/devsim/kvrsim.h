@@ -1,0 +1,35 @@
+#pragma once
+// A KVR analyser on the line, for tests and demos: it answers the ASCII telegrams a driver sends, from a few
+// settings and a table of scripted replies, and hands the line to lrzsz for the Zmodem transfers.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace devsim {
+
+struct KvrSettings {
+    int address = 7;
+    std::string password;            // empty: the device has no password field (mode 1)
+    std::string newest = "05/03/07 10:15:00"; // the newest record of every file ("DIF")
+    std::string clock = "05/03/07 10:15:00";
+    std::string difName;             // "DIF" names this file, whatever was asked (empty: the one asked)
+    bool echo = false;               // the line hears the request first (half-duplex)
+    // Replies by command (three letters): a body after "$nn", or "silent". "BADSUM:" + body sends it with a
+    // wrong checksum.
+    std::map<std::string, std::vector<std::string>> scripted;
+};
+
+// What to do with one request line.
+struct Action {
+    std::vector<std::string> lines; // sent in order
+    std::vector<std::string> run;   // then runs this program on the line (sz, rz), when not empty
+};
+
+// The request "$nn[pppp]CMD...cc\n" (checksum checked; a bad one is not answered).
+Action Answer(KvrSettings& settings, const std::string& request);
+
+// "$" + address + body + checksum + LF.
+std::string Frame(int address, const std::string& body);
+
+} // namespace devsim
