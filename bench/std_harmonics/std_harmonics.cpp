@@ -6,7 +6,9 @@
 #include "bench/support/anyo.h"
 #include "bench/support/benchhome.h"
 #include "bench/support/peer.h"
+#include "drivers/std/catalogue/TFileGenSTD.h"
 #include "drivers/std/reader/TFileSTD.h"
+#include "framework/values/TValorMultiple.h"
 #include "drivers/std/reader/stdlayout.h"
 #include "drivers/std/harmonics/stdharmonics.h"
 #include "tests/fixtures/stdfile.h"
@@ -240,19 +242,16 @@ void BM_ValoresSeisSeries(benchmark::State& state) {
     });
 }
 
-// A page read of the year of one-minute records (10001): the recorded harmonics of the six phases (1001, 1), and
-// the order labels of a harmonics report table (-3): the peak against the answer, which is built once, in place.
+// A page read of the year of one-minute records, as a view (10001) or a report cell asks the table generator: the
+// recorded harmonics of the six phases (1001, 1), and the order labels of a harmonics report table (-3): the
+// peak against the answer, which is built once, in place.
 void leerPagina(benchmark::State& state, int32_t pagina, int32_t propiedad) {
-    auto& d = fxbench::driverCargado(fxbench::muestraAnual(kCarpeta));
-    const TValor p(&pagina, 4, 1, TIPO_ENTERO), v(&propiedad, 4, 1, TIPO_ENTERO);
+    static TFileGenSTD generador(fxbench::muestraAnual(kCarpeta));
     double picoMb = 0, respuestaMb = 0;
     for (auto _ : state) {
         fxbench::PicoResidente pico;
-        Comando c(10001);
-        c.EntrarParam(&p);
-        c.EntrarParam(&v);
         TValorMultiple r;
-        d.ProgCom(&c, &r, 0, nullptr);
+        generador.LeerValores(pagina, propiedad, &r);
         state.PauseTiming();
         picoMb = std::max(picoMb, pico.mb());
         respuestaMb = 0;

@@ -475,9 +475,14 @@ template <class Bloque> void etiquetasAngulos(const ContextoArmonicos& c, int k,
     int ordenes = analisis ? OrdenesArmonicos(c) : OrdenesRegistrados(c);
     if (ordenes == 0)
         ordenes = analisis ? OrdenesRegistrados(c) : OrdenesArmonicos(c);
-    const std::optional<Serie> propio = SerieAngulos(c, k);
-    const std::optional<Serie> otro = SerieAngulos(c, k < 3 ? k + 3 : k - 3);
-    componerEtiquetas(propio.value_or(Serie()), otro.value_or(Serie()), ordenes,
+    // Without the analysis the angle series hold no angle: positions past an empty series have none either, so
+    // that the labels come out the same without building them.
+    const TArmonicos* a = c.DameArmonicos();
+    const bool angulos = a && c.DamePuntosOnda() != 0;
+    const std::optional<Serie> propio = angulos ? SerieAngulos(c, k) : std::nullopt;
+    const std::optional<Serie> otro = angulos ? SerieAngulos(c, k < 3 ? k + 3 : k - 3) : std::nullopt;
+    const Serie vacia;
+    componerEtiquetas(propio ? *propio : vacia, otro ? *otro : vacia, ordenes,
                       bloque(largoEtiquetas(static_cast<size_t>(c.DameNumeroRegistros()), ordenes)));
 }
 
