@@ -3,8 +3,13 @@
 //
 // The recordings are written once into the build folder (about 18 and 180 MB). Memory is the peak resident
 // size above what the loaded file already holds.
+#include "bench/support/anyo.h"
 #include "bench/support/benchhome.h"
+#include "bench/support/peer.h"
+#include "drivers/std/catalogue/TFileGenSTD.h"
 #include "drivers/std/reader/TFileSTD.h"
+#include "framework/values/TValorMultiple.h"
+#include "drivers/std/reader/stdlayout.h"
 #include "drivers/std/harmonics/stdharmonics.h"
 #include "tests/fixtures/stdfile.h"
 
@@ -15,10 +20,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
+#include <chrono>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -62,33 +66,6 @@ void escribir(int registros, const std::string& destino) {
     fs::rename(destino + ".tmp", destino);
 }
 
-// VmHWM and VmRSS of the process [kB].
-long memoria(const std::string& campo) {
-    std::ifstream status("/proc/self/status");
-    for (std::string linea; std::getline(status, linea);)
-        if (linea.rfind(campo, 0) == 0) {
-            std::istringstream in(linea.substr(campo.size()));
-            long kb = -1;
-            in >> kb;
-            return kb;
-        }
-    return -1;
-}
-
-// The peak resident size from now on, above the present size [MB].
-class Pico {
-public:
-    Pico() {
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5"; // resets VmHWM to VmRSS
-        base_ = memoria("VmRSS:");
-    }
-    double mb() const { return double(memoria("VmHWM:") - base_) / 1024; }
-
-private:
-    long base_ = 0;
-};
-
 // One loaded recording per size, kept for all the benchmarks of that size.
 struct Cargado {
     std::unique_ptr<TFileSTD> fichero;
@@ -131,7 +108,7 @@ void contadores(benchmark::State& state, int registros, double picoMb) {
 template <class F> void medir(benchmark::State& state, int registros, int64_t elementos, F&& trabajo) {
     double picoMb = 0;
     for (auto _ : state) {
-        Pico pico;
+        fxbench::PicoResidente pico;
         trabajo();
         state.PauseTiming();
         picoMb = std::max(picoMb, pico.mb());
@@ -141,8 +118,31 @@ template <class F> void medir(benchmark::State& state, int registros, int64_t el
     state.SetItemsProcessed(int64_t(state.iterations()) * elementos);
 }
 
-// Every table and value of every series, as the harmonics pages and export packs ask for them.
+// Every table and value of every series, one transform per array: the per-record values first (as a page
+// reads them), then every table of the series in one pass.
+void analisisCompleta(const TArmonicos& a) {
+    double suma = 0;
+    for (int s = 0; s < kSeriesOnda; ++s) {
+        for (ValorRegistro v : kValores)
+            benchmark::DoNotOptimize(a.DameValores(v, s).data());
+        a.RecorrerTablas(s, [&suma](int, const TArmonicos::TablasRegistro& t) {
+            suma += t.magnitudes[2] + t.interarmonicos[2] + t.fases[2] + t.relativas[2];
+        });
+    }
+    benchmark::DoNotOptimize(suma);
+}
+
 void BM_AnalisisCompleta(benchmark::State& state) {
+    const int registros = static_cast<int>(state.range(0));
+    const Cargado& c = cargado(registros);
+    medir(state, registros, registros, [&] {
+        TArmonicos a(*c.fuente);
+        analisisCompleta(a);
+    });
+}
+
+// The same as each table of each series asked for on its own, as the harmonics pages do.
+void BM_AnalisisTablaATabla(benchmark::State& state) {
     const int registros = static_cast<int>(state.range(0));
     const Cargado& c = cargado(registros);
     medir(state, registros, registros, [&] {
@@ -154,6 +154,72 @@ void BM_AnalisisCompleta(benchmark::State& state) {
                 benchmark::DoNotOptimize(a.DameTabla(t, s).data());
         }
     });
+}
+
+// The full analysis against the numpy.fft peer on the same records in the same run (bench/std_harmonics/
+// peer_numpy.py: the whole file at once, as numpy is used), each side's best of three runs and its peak.
+void BM_AnalisisContraNumpy(benchmark::State& state) {
+    using reloj = std::chrono::steady_clock;
+    constexpr int kVueltas = 3;
+    const int registros = static_cast<int>(state.range(0));
+    const Cargado& c = cargado(registros);
+    double proyectoMs = 1e300, picoMb = 0;
+    for (auto _ : state) {
+        for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
+            fxbench::PicoResidente pico;
+            const auto t0 = reloj::now();
+            {
+                TArmonicos a(*c.fuente);
+                analisisCompleta(a);
+            }
+            const double ms = std::chrono::duration<double, std::milli>(reloj::now() - t0).count();
+            if (ms < proyectoMs)
+                proyectoMs = ms, picoMb = pico.mb();
+        }
+    }
+
+    // The peer reads the same words at the same offsets, scaled as the analysis scales them.
+    const TFileSTD& f = *c.fichero;
+    const TRegSTD& r0 = *f.DameRegistros().begin();
+    const Disposicion& dis = *r0.DameDisposicion();
+    TArmonicos a(*c.fuente);
+    std::string offsets, escalas;
+    for (int s = 0; s < kSeriesOnda; ++s) {
+        const std::vector<int16_t> crudo = r0.DameArray(s);
+        const std::vector<double> puntos = f.DameArmonicos(s, 0);
+        double escala = 0;
+        for (size_t i = 0; i < crudo.size() && escala == 0; ++i)
+            if (crudo[i] != 0)
+                escala = puntos[i] / crudo[i];
+        escala *= s < 3 ? a.DameRelacionTension(0) : s < 6 ? a.DameRelacionCorriente(0) : a.DameRelacionNeutro(0);
+        char e[64];
+        std::snprintf(e, sizeof e, "%.17g", escala);
+        if (s > 0)
+            offsets += ',', escalas += ',';
+        offsets += std::to_string(dis.campos[size_t(dis.arrays[s])].offset);
+        escalas += e;
+    }
+    const std::string orden = "/usr/bin/python3 " FXBENCH_PEER_NUMPY " " + ruta(registros) + " " +
+                              std::to_string(f.DameSizeCabecera()) + " " + std::to_string(f.DameSizeRegistro(0)) +
+                              " " + std::to_string(kPuntos) + " " + offsets + " " + escalas + " " +
+                              std::to_string(kVueltas);
+    double numpyMs = 0, numpyMb = 0;
+    int kept = 0;
+    if (std::sscanf(fxbench::lineaDePeer(orden).c_str(), "%lf %lf %d", &numpyMs, &numpyMb, &kept) != 3 ||
+        numpyMs <= 0) {
+        state.SkipWithError("the numpy peer did not run (python3-numpy on /usr/bin/python3)");
+        return;
+    }
+    const double ficheroMb = double(fs::file_size(ruta(registros))) / (1 << 20);
+    fxbench::contadoresNumpy(state, proyectoMs, numpyMs, registros, kept);
+    state.counters["peak_MB"] = picoMb;
+    state.counters["numpy_peak_MB"] = numpyMb;
+    state.counters["peak_ratio"] = picoMb / numpyMb;
+    std::printf("full harmonic analysis, %d records: project %.1f ms, numpy %.1f ms, ratio %.2f; "
+                "peak / file size %.3f (numpy %.3f)\n",
+                registros, proyectoMs, numpyMs, proyectoMs / numpyMs, picoMb / ficheroMb, numpyMb / ficheroMb);
+    std::printf("full harmonic analysis peak, %d records: project %.1f MB, numpy %.1f MB, ratio %.3f\n", registros,
+                picoMb, numpyMb, picoMb / numpyMb);
 }
 
 // One per-order table once the per-record values it refers to are kept: a page read again.
@@ -176,7 +242,44 @@ void BM_ValoresSeisSeries(benchmark::State& state) {
     });
 }
 
+// A page read of the year of one-minute records, as a view (10001) or a report cell asks the table generator: the
+// recorded harmonics of the six phases (1001, 1), and the order labels of a harmonics report table (-3): the
+// peak against the answer, which is built once, in place.
+void leerPagina(benchmark::State& state, int32_t pagina, int32_t propiedad) {
+    static TFileGenSTD generador(fxbench::muestraAnual(kCarpeta));
+    double picoMb = 0, respuestaMb = 0;
+    for (auto _ : state) {
+        fxbench::PicoResidente pico;
+        TValorMultiple r;
+        generador.LeerValores(pagina, propiedad, &r);
+        state.PauseTiming();
+        picoMb = std::max(picoMb, pico.mb());
+        respuestaMb = 0;
+        for (int i = 0; i < r.ObtNumArrays(); ++i) {
+            r.Posicionar(i);
+            respuestaMb += double(r.DameBytes()) / (1 << 20);
+        }
+        state.ResumeTiming();
+    }
+    if (respuestaMb == 0) {
+        state.SkipWithError("the page answered nothing");
+        return;
+    }
+    state.counters["answer_MB"] = respuestaMb;
+    state.counters["peak_MB"] = picoMb;
+    state.counters["peak_per_answer"] = picoMb / respuestaMb;
+    std::printf("page (%d, %d) of a year: answer %.1f MB, peak %.1f MB, peak / answer %.2f\n", pagina, propiedad,
+                respuestaMb, picoMb, picoMb / respuestaMb);
+}
+
+void BM_RecordedHarmonicsPage(benchmark::State& state) { leerPagina(state, 1001, 1); }
+void BM_ReportOrderLabels(benchmark::State& state) { leerPagina(state, -3, 0); }
+
+BENCHMARK(BM_RecordedHarmonicsPage)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReportOrderLabels)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AnalisisContraNumpy)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AnalisisCompleta)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AnalisisTablaATabla)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_UnaTabla)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ValoresSeisSeries)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

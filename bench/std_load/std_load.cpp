@@ -1,8 +1,11 @@
 // How long an STD load takes and how much memory it holds at its peak, against reading the same bytes.
 //
 // The recording: a year of one-minute records from stdgen (harmonics up to order 40, about 350 MB), generated
-// once into the build folder. A second file holds 100 000 of its records in reverse time order.
+// once into the build folder. A second file holds 100 000 of its records in reverse time order; two years of
+// the same, and one and two years of records without harmonic orders (16/32-bit values only), show the peak
+// per file size across lengths and layouts.
 #include "bench/support/benchhome.h"
+#include "bench/support/peer.h"
 #include "drivers/common/filebytes.h"
 #include "drivers/std/catalogue/TFileGenSTD.h"
 #include "drivers/std/plugin/TDFicheroSTD.h"
@@ -22,7 +25,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -33,23 +35,26 @@ namespace {
 const std::string kCarpeta = FXBENCH_DATA_DIR;
 const std::string kAnyo = kCarpeta + "/year-60s-h40.std";
 const std::string kInverso = kCarpeta + "/reversed-100k.std";
+// Records of 16- and 32-bit values only (no harmonic orders): the layout where a kept record weighs most
+// against its bytes, over one and two years.
+const std::string kPequenyoAnyo = kCarpeta + "/year-60s-h0.std";
+const std::string kPequenyoDosAnyos = kCarpeta + "/two-years-60s-h0.std";
+const std::string kDosAnyos = kCarpeta + "/two-years-60s-h40.std";
 
-long statusKb(const char* campo) {
-    std::ifstream in("/proc/self/status");
-    std::string linea;
-    const size_t n = std::strlen(campo);
-    while (std::getline(in, linea))
-        if (linea.compare(0, n, campo) == 0)
-            return std::strtol(linea.c_str() + n + 1, nullptr, 10);
-    return -1;
-}
-
-// Gives freed memory back and resets the peak resident size, so that VmHWM afterwards minus the answer is the
-// peak of what follows [kB].
-long reiniciarPico() {
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusKb("VmRSS:");
+void generarSiFalta(const std::string& ruta, int64_t registros, int armonicos) {
+    if (fs::exists(ruta))
+        return;
+    fx::stdgen::Options o;
+    o.periodo = 60;
+    o.registros = registros;
+    o.armonicos = armonicos;
+    fx::stdgen::Resumen r;
+    std::string error;
+    if (!fx::stdgen::generar(o, ruta + ".tmp", r, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(1);
+    }
+    fs::rename(ruta + ".tmp", ruta);
 }
 
 void prepararFicheros() {
@@ -58,6 +63,9 @@ void prepararFicheros() {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::exit(1);
     }
+    generarSiFalta(kPequenyoAnyo, 365 * 1440, 0);
+    generarSiFalta(kPequenyoDosAnyos, 2 * 365 * 1440, 0);
+    generarSiFalta(kDosAnyos, 2 * 365 * 1440, 40);
     if (!fs::exists(kInverso)) {
         TFileSTD f(0, kAnyo);
         if (f.Cargar(kAnyo) != 0)
@@ -72,13 +80,6 @@ void prepararFicheros() {
     }
 }
 
-// Peak resident memory above the start of one load [MB].
-struct Pico {
-    long basaKb = 0;
-    void empezar() { basaKb = reiniciarPico(); }
-    double mb() const { return double(statusKb("VmHWM:") - basaKb) / 1024; }
-};
-
 void informar(benchmark::State& state, const std::string& ruta, double picoMb) {
     const double mb = double(fs::file_size(ruta)) / (1 << 20);
     state.counters["file_MB"] = mb;
@@ -88,7 +89,7 @@ void informar(benchmark::State& state, const std::string& ruta, double picoMb) {
 }
 
 void BM_ReadPageCache(benchmark::State& state) {
-    Pico pico;
+    fxbench::PicoResidente pico;
     double picoMb = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -108,8 +109,13 @@ void BM_ReadPageCache(benchmark::State& state) {
     informar(state, kAnyo, picoMb);
 }
 
+int tamanyoRegistro(const std::string& ruta) {
+    TFileSTD f(0, ruta);
+    return f.Cargar(ruta) == 0 && f.DameNumeroRegistros() > 0 ? f.DameSizeRegistro(0) : 0;
+}
+
 void cargar(benchmark::State& state, const std::string& ruta) {
-    Pico pico;
+    fxbench::PicoResidente pico;
     double picoMb = 0;
     int registros = 0;
     for (auto _ : state) {
@@ -128,10 +134,17 @@ void cargar(benchmark::State& state, const std::string& ruta) {
     }
     informar(state, ruta, picoMb);
     state.counters["records"] = registros;
+    const double mb = double(fs::file_size(ruta)) / (1 << 20);
+    std::printf("load peak, %s (%d records, %d-byte records): peak %.1f MB, file %.1f MB, peak / file size %.3f "
+                "(goal 1.15)\n",
+                fs::path(ruta).filename().c_str(), registros, tamanyoRegistro(ruta), picoMb, mb, picoMb / mb);
 }
 
 void BM_LoadYear(benchmark::State& state) { cargar(state, kAnyo); }
 void BM_LoadReversed100k(benchmark::State& state) { cargar(state, kInverso); }
+void BM_LoadTwoYears(benchmark::State& state) { cargar(state, kDosAnyos); }
+void BM_LoadSmallRecordsYear(benchmark::State& state) { cargar(state, kPequenyoAnyo); }
+void BM_LoadSmallRecordsTwoYears(benchmark::State& state) { cargar(state, kPequenyoDosAnyos); }
 
 // One value of every record, as a series read does.
 void BM_SeriesOfOneVariable(benchmark::State& state) {
@@ -229,23 +242,16 @@ void BM_LoadAndSeriesAgainstNumpy(benchmark::State& state) {
                   dis.campos[size_t(indice)].offset, formato, primero / crudo, kVueltas);
     double numpyMs = 0;
     int kept = 0;
-    if (FILE* tubo = ::popen(orden, "r")) {
-        if (std::fscanf(tubo, "%lf %d", &numpyMs, &kept) != 2)
-            numpyMs = 0;
-        ::pclose(tubo);
-    }
+    if (std::sscanf(fxbench::lineaDePeer(orden).c_str(), "%lf %d", &numpyMs, &kept) != 2)
+        numpyMs = 0;
     if (numpyMs <= 0) {
         state.SkipWithError("the numpy peer did not run (python3-numpy on /usr/bin/python3)");
         return;
     }
-    state.counters["project_ms"] = totalMs;
-    state.counters["numpy_ms"] = numpyMs;
-    state.counters["ratio_to_numpy"] = totalMs / numpyMs;
+    fxbench::contadoresNumpy(state, totalMs, numpyMs, registros, kept);
     state.counters["load_ms"] = cargaMs;
     state.counters["warm_read_ms"] = calienteMs;
     state.counters["load_to_warm_read"] = cargaMs / calienteMs;
-    state.counters["records"] = registros;
-    state.counters["peer_records"] = kept;
     std::printf("load+series: project %.1f ms, numpy %.1f ms, ratio %.2f; load %.1f ms, warm read %.1f ms, ratio %.2f\n",
                 totalMs, numpyMs, totalMs / numpyMs, cargaMs, calienteMs, cargaMs / calienteMs);
 }
@@ -254,6 +260,9 @@ BENCHMARK(BM_LoadAndSeriesAgainstNumpy)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_ReadPageCache)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadYear)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadReversed100k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadTwoYears)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadSmallRecordsYear)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadSmallRecordsTwoYears)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SeriesOfOneVariable)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

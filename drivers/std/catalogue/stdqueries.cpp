@@ -401,11 +401,30 @@ std::vector<double> TFileSTD::DameArmonicos(int serie, int registro) const {
     const TRegSTD* r = DameRegistro(registro);
     if (!r || serie < 0 || serie >= kArraysFijos)
         return {};
-    const Escala e = escalaArray(parametros_, serie);
-    std::vector<double> salida;
-    for (int16_t p : r->DameArray(serie))
-        salida.push_back(escalar(e, p));
+    std::vector<double> salida(static_cast<size_t>(std::max(0, r->DamePuntosArray(serie))));
+    salida.resize(LeerArmonicos(serie, registro, salida));
     return salida;
+}
+
+size_t TFileSTD::LeerArmonicos(int serie, int registro, std::span<double> destino) const {
+    const TRegSTD* r = DameRegistro(registro);
+    if (!r || serie < 0 || serie >= kArraysFijos)
+        return 0;
+    thread_local std::vector<int16_t> puntos, palabras;
+    if (!r->DameArray(serie, puntos, palabras))
+        return 0;
+    const Escala e = escalaArray(parametros_, serie);
+    const size_t n = std::min(puntos.size(), destino.size());
+    if (e.factor == -1) {
+        for (size_t i = 0; i < n; ++i)
+            destino[i] = puntos[i];
+    } else {
+        // The product in the order escalar() forms it, so that every point keeps its last bit.
+        const double potencia = std::pow(10.0, e.exponente);
+        for (size_t i = 0; i < n; ++i)
+            destino[i] = puntos[i] * double(e.factor) * potencia;
+    }
+    return n;
 }
 
 namespace {

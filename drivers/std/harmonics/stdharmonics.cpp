@@ -94,10 +94,7 @@ bool FuenteSTD::TieneArray(int array) const {
 }
 
 size_t FuenteSTD::LeerArray(int array, int registro, std::span<double> destino) const {
-    const std::vector<double> puntos = fichero_.DameArmonicos(array, registro);
-    const size_t n = std::min(puntos.size(), destino.size());
-    std::copy_n(puntos.begin(), n, destino.begin());
-    return n;
+    return fichero_.LeerArmonicos(array, registro, destino);
 }
 
 double FuenteSTD::DamePrimarioTension() const { return fichero_.DamePrimarioTension(); }
@@ -190,6 +187,8 @@ struct TArmonicos::Datos {
     // One record of one series. `v` is the fundamental phase (unaligned) of the voltage that the relative
     // phases of a current refer to.
     Escalares analizar(int serie, int registro, double v, const Bloques& b) const;
+    // One record's wanted blocks, the phases aligned to VL1 and the relative phases referred to their voltage.
+    Escalares bloques(int serie, int registro, const Bloques& b) const;
     const std::vector<Escalares>& escalares(int serie) const;
     double faseSinAlinear(int serie, int registro) const;
     // The reference of the alignment at a record: VL1's fundamental phase, or none.
@@ -394,19 +393,58 @@ bool TArmonicos::DameBloque(TablaOrdenes t, int serie, int registro, std::span<d
         b.relativas = destino.data();
         break;
     }
-    double v = 0;
-    if (t == TablaOrdenes::FasesRelativas && serie >= 3 && serie < 6)
-        v = d.faseSinAlinear(serie - 3, registro);
-    double ref = 0;
-    const bool alinear = t == TablaOrdenes::Fases && d.referencia(registro, ref);
-    d.analizar(serie, registro, v, b);
-    if (alinear) {
-        // Orders from 2 that the record's family holds move with VL1's fundamental.
-        const int hasta = d.familia[serie] == Familia::UnCiclo ? d.g : std::min(d.g, d.n / 2 + 1);
-        for (int h = 2; h < hasta; ++h)
-            destino[static_cast<size_t>(h)] = normalizar(destino[static_cast<size_t>(h)] - ref);
-    }
+    d.bloques(serie, registro, b);
     return true;
+}
+
+TArmonicos::Datos::Escalares TArmonicos::Datos::bloques(int serie, int registro, const Bloques& b) const {
+    double v = 0;
+    if (b.relativas && serie >= 3 && serie < 6)
+        v = faseSinAlinear(serie - 3, registro);
+    // VL1 aligns to itself: its reference is the phase this very analysis gives, not a second transform.
+    double ref = 0;
+    const bool propia = serie == 0 && !calculado[0];
+    const bool alinear = b.fases && !propia && referencia(registro, ref);
+    const Escalares e = analizar(serie, registro, v, b);
+    if (b.fases && (alinear || (propia && n != 0))) {
+        if (propia)
+            ref = e.fase;
+        // Orders from 2 that the record's family holds move with VL1's fundamental.
+        const int hasta = familia[serie] == Familia::UnCiclo ? g : std::min(g, n / 2 + 1);
+        for (int h = 2; h < hasta; ++h)
+            b.fases[h] = normalizar(b.fases[h] - ref);
+    }
+    return e;
+}
+
+void TArmonicos::RecorrerTablas(int serie, const std::function<void(int, const TablasRegistro&)>& visita) const {
+    const Datos& d = *d_;
+    if (!TieneSerie(serie))
+        return;
+    if (serie >= 3 && serie < 6 && d.familia[serie - 3] != Familia::Ninguna)
+        d.escalares(serie - 3);
+    if (serie != 0 && d.familia[0] != Familia::Ninguna)
+        d.escalares(0);
+    const size_t g = static_cast<size_t>(d.g);
+    std::vector<double> espacio(4 * g);
+    TablasRegistro t;
+    Datos::Bloques b{espacio.data(), espacio.data() + g, espacio.data() + 2 * g, espacio.data() + 3 * g};
+    t.magnitudes = std::span<const double>(b.magnitudes, g);
+    t.interarmonicos = std::span<const double>(b.interarmonicos, g);
+    t.fases = std::span<const double>(b.fases, g);
+    t.relativas = std::span<const double>(b.relativas, g);
+    // The per-record values come out of the same transforms and are kept, as a first value read keeps them.
+    std::vector<Datos::Escalares>* guardar = d.calculado[serie] ? nullptr : &d.cache[serie];
+    if (guardar)
+        guardar->resize(static_cast<size_t>(d.R));
+    for (int k = 0; k < d.R; ++k) {
+        const Datos::Escalares e = d.bloques(serie, k, b);
+        if (guardar)
+            (*guardar)[static_cast<size_t>(k)] = e;
+        visita(k, t);
+    }
+    if (guardar)
+        d.calculado[serie] = true;
 }
 
 std::vector<double> TArmonicos::DameTabla(TablaOrdenes t, int serie) const {

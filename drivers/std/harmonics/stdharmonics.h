@@ -13,6 +13,7 @@
 // The object reads its source on request: the source must outlive it. Not for concurrent use.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -131,6 +132,14 @@ public:
     // Record r's block of table t (DameNumeroArmonicos entries); false, writing nothing, when the series is
     // absent, r is invalid or destino is too short.
     bool DameBloque(fx::stdfile::TablaOrdenes t, int serie, int registro, std::span<double> destino) const;
+    // The four blocks of one record, in the order of TablaOrdenes (DameNumeroArmonicos entries each).
+    struct TablasRegistro {
+        std::span<const double> magnitudes, interarmonicos, fases, relativas;
+    };
+    // Every table of series s record by record, one transform per array: `visita(r, bloques)` for each record,
+    // the blocks valid during the call only. Keeps the series' per-record values on the way. Nothing when the
+    // series is absent.
+    void RecorrerTablas(int serie, const std::function<void(int, const TablasRegistro&)>& visita) const;
     // Value v of series s for every record; empty when the series is absent.
     std::vector<double> DameValores(fx::stdfile::ValorRegistro v, int serie) const;
 

@@ -2,6 +2,7 @@
 
 #include "drivers/common/sinvalor.h"
 #include "drivers/std/harmonics/stdharmonics.h"
+#include "drivers/std/harmonics/stdrespuesta.h"
 #include "drivers/std/reader/TCabSTD.h"
 #include "drivers/std/catalogue/stdcatalogue.h"
 #include "drivers/std/series/stdescala.h"
@@ -10,6 +11,9 @@
 #include "framework/values/TValorMultiple.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <new>
 #include <cmath>
 #include <cstdio>
 
@@ -27,6 +31,19 @@ constexpr int kAnchoEtiqueta = 17;
 using Serie = std::vector<double>;
 
 Serie sinValores(size_t n) { return Serie(n, kSinValor); }
+
+void sinValores(size_t n, const Destino& destino) {
+    const std::span<double> s = destino(n);
+    std::fill(s.begin(), s.end(), kSinValor);
+}
+
+// A destination that is the vector itself.
+Destino enVector(Serie& s) {
+    return [&s](size_t n) {
+        s.assign(n, 0.0);
+        return std::span<double>(s);
+    };
+}
 
 // The unit choices and the file's exponents the series scale by.
 struct Unidades {
@@ -61,18 +78,24 @@ int ordenesPorRegistro(const TArmonicos& a) {
 }
 
 // Table t of series k of the analysis, orders from 2 of every record; -9999.9 for an absent series.
-Serie porOrdenes(const TArmonicos& a, TablaOrdenes t, int k) {
+void porOrdenes(const TArmonicos& a, TablaOrdenes t, int k, const Destino& destino) {
     const int registros = a.DameNumeroRegistros();
     const size_t porRegistro = static_cast<size_t>(ordenesPorRegistro(a));
-    if (!a.TieneSerie(k))
-        return sinValores(static_cast<size_t>(registros) * porRegistro);
-    Serie s;
-    s.reserve(static_cast<size_t>(registros) * porRegistro);
+    const std::span<double> s = destino(static_cast<size_t>(registros) * porRegistro);
+    if (!a.TieneSerie(k)) {
+        std::fill(s.begin(), s.end(), kSinValor);
+        return;
+    }
     Serie bloque(porRegistro + kOrdenInicial);
     for (int r = 0; r < registros; ++r) {
         a.DameBloque(t, k, r, bloque);
-        s.insert(s.end(), bloque.begin() + kOrdenInicial, bloque.end());
+        std::copy(bloque.begin() + kOrdenInicial, bloque.end(), s.begin() + static_cast<ptrdiff_t>(r * porRegistro));
     }
+}
+
+Serie porOrdenes(const TArmonicos& a, TablaOrdenes t, int k) {
+    Serie s;
+    porOrdenes(a, t, k, enVector(s));
     return s;
 }
 
@@ -97,12 +120,13 @@ bool algunaVariable(const ContextoArmonicos& c, int desde, int hasta) {
 }
 
 // The recorded harmonic codes of phase k: m values per record, orders 2 to m + 1.
-Serie armonicosRegistrados(const ContextoArmonicos& c, int k, int m) {
+void armonicosRegistrados(const ContextoArmonicos& c, int k, int m, const Destino& destino) {
     const int n = c.DameNumeroRegistros();
     const int base = 501 + 50 * k;
-    Serie s = sinValores(static_cast<size_t>(n) * static_cast<size_t>(m));
+    const std::span<double> s = destino(static_cast<size_t>(n) * static_cast<size_t>(m));
+    std::fill(s.begin(), s.end(), kSinValor);
     if (!algunaVariable(c, base, base + 48))
-        return s;
+        return;
     const int eH = c.DameParametros().exponenteArmonicos;
     for (int l = 0; l < m; ++l) {
         if (!c.EsVariable(base + l))
@@ -113,7 +137,6 @@ Serie armonicosRegistrados(const ContextoArmonicos& c, int k, int m) {
                 esSinValor(v) ? v : porPotencia10(v, eH);
         }
     }
-    return s;
 }
 
 double suma(const Serie& h) {
@@ -157,20 +180,26 @@ int ContarOrdenes(const ContextoArmonicos& c, int base) {
     return maximo + 1;
 }
 
-Serie SerieArmonicos(const ContextoArmonicos& c, int k) {
+void SerieArmonicos(const ContextoArmonicos& c, int k, const Destino& destino) {
     const TArmonicos* a = c.DameArmonicos();
     const int w = c.DamePuntosOnda();
     const bool prioridad = c.DamePrioridadArmonicos() != 0;
     if (prioridad && a && w > 0)
-        return porOrdenes(*a, TablaOrdenes::Magnitudes, k);
+        return porOrdenes(*a, TablaOrdenes::Magnitudes, k, destino);
     const int m = OrdenesRegistrados(c);
     if (!prioridad && m > 0)
-        return armonicosRegistrados(c, k, m);
+        return armonicosRegistrados(c, k, m, destino);
     if (a && w >= 0)
-        return porOrdenes(*a, TablaOrdenes::Magnitudes, k);
+        return porOrdenes(*a, TablaOrdenes::Magnitudes, k, destino);
     if (m <= 0)
-        return sinValores(static_cast<size_t>(c.DameNumeroRegistros()));
-    return armonicosRegistrados(c, k, m);
+        return sinValores(static_cast<size_t>(c.DameNumeroRegistros()), destino);
+    armonicosRegistrados(c, k, m, destino);
+}
+
+Serie SerieArmonicos(const ContextoArmonicos& c, int k) {
+    Serie s;
+    SerieArmonicos(c, k, enVector(s));
+    return s;
 }
 
 std::vector<Serie> SerieArmonicosNeutro(const ContextoArmonicos& c, bool triple) {
@@ -412,10 +441,17 @@ Serie SerieDistribucion(const ContextoArmonicos& c, int categoria, int s) {
     return serie;
 }
 
-std::string ComponerEtiquetas(const Serie& propio, const Serie& otro, size_t registros, int ordenes) {
-    const size_t total = registros * static_cast<size_t>(std::max(0, ordenes));
+namespace {
+
+size_t largoEtiquetas(size_t registros, int ordenes) {
+    return registros * static_cast<size_t>(std::max(0, ordenes)) * kAnchoEtiqueta;
+}
+
+// The labels into `texto` (largoEtiquetas long).
+void componerEtiquetas(const Serie& propio, const Serie& otro, int ordenes, std::span<char> texto) {
+    const size_t total = texto.size() / kAnchoEtiqueta;
     auto angulo = [](const Serie& s, size_t i) { return i < s.size() ? s[i] : kSinValor; };
-    std::string texto(total * kAnchoEtiqueta, ' ');
+    std::fill(texto.begin(), texto.end(), ' ');
     for (size_t i = 0; i < total; ++i) {
         const int orden = static_cast<int>(i % static_cast<size_t>(ordenes)) + kOrdenInicial;
         const double a = angulo(propio, i);
@@ -429,20 +465,42 @@ std::string ComponerEtiquetas(const Serie& propio, const Serie& otro, size_t reg
         } else {
             largo = std::snprintf(etiqueta, sizeof etiqueta, "%d", orden);
         }
-        texto.replace(i * kAnchoEtiqueta, static_cast<size_t>(largo), etiqueta, static_cast<size_t>(largo));
+        std::copy_n(etiqueta, largo, texto.begin() + static_cast<ptrdiff_t>(i * kAnchoEtiqueta));
     }
-    return texto;
 }
 
-std::string EtiquetasAngulos(const ContextoArmonicos& c, int k) {
+// The labels of phase k into a block of the size asked for.
+template <class Bloque> void etiquetasAngulos(const ContextoArmonicos& c, int k, Bloque&& bloque) {
     const bool analisis = c.DamePrioridadArmonicos() == 1;
     int ordenes = analisis ? OrdenesArmonicos(c) : OrdenesRegistrados(c);
     if (ordenes == 0)
         ordenes = analisis ? OrdenesRegistrados(c) : OrdenesArmonicos(c);
-    const std::optional<Serie> propio = SerieAngulos(c, k);
-    const std::optional<Serie> otro = SerieAngulos(c, k < 3 ? k + 3 : k - 3);
-    return ComponerEtiquetas(propio.value_or(Serie()), otro.value_or(Serie()),
-                             static_cast<size_t>(c.DameNumeroRegistros()), ordenes);
+    // Without the analysis the angle series hold no angle: positions past an empty series have none either, so
+    // that the labels come out the same without building them.
+    const TArmonicos* a = c.DameArmonicos();
+    const bool angulos = a && c.DamePuntosOnda() != 0;
+    const std::optional<Serie> propio = angulos ? SerieAngulos(c, k) : std::nullopt;
+    const std::optional<Serie> otro = angulos ? SerieAngulos(c, k < 3 ? k + 3 : k - 3) : std::nullopt;
+    const Serie vacia;
+    componerEtiquetas(propio ? *propio : vacia, otro ? *otro : vacia, ordenes,
+                      bloque(largoEtiquetas(static_cast<size_t>(c.DameNumeroRegistros()), ordenes)));
+}
+
+} // namespace
+
+std::string ComponerEtiquetas(const Serie& propio, const Serie& otro, size_t registros, int ordenes) {
+    std::string texto(largoEtiquetas(registros, ordenes), ' ');
+    componerEtiquetas(propio, otro, ordenes, texto);
+    return texto;
+}
+
+std::string EtiquetasAngulos(const ContextoArmonicos& c, int k) {
+    std::string texto;
+    etiquetasAngulos(c, k, [&texto](size_t n) {
+        texto.assign(n, ' ');
+        return std::span<char>(texto);
+    });
+    return texto;
 }
 
 bool FactorKArmonicos(const TArmonicos& a, int fase, int registro, double& valor) {
@@ -469,6 +527,8 @@ bool LeerValoresArmonicos(const ContextoArmonicos& c, int pagina, int propiedad,
         for (int k = 0; k < 6; ++k)
             entrar(r, serie(c, k));
     };
+    // The harmonic amplitudes go straight into the answer: the largest series of the driver.
+    auto armonicos = [&](int k) { SerieArmonicos(c, k, [&r](size_t n) { return EntrarDobles(r, n); }); };
     if (pagina == 13000) {
         const int k = propiedad % 1000;
         const int grupo = propiedad / 1000;
@@ -483,7 +543,7 @@ bool LeerValoresArmonicos(const ContextoArmonicos& c, int pagina, int propiedad,
             break;
         case 5:
             if (k < 6)
-                entrar(r, SerieArmonicos(c, k));
+                armonicos(k);
             else
                 for (const Serie& s : SerieArmonicosNeutro(c, false))
                     entrar(r, s);
@@ -510,23 +570,28 @@ bool LeerValoresArmonicos(const ContextoArmonicos& c, int pagina, int propiedad,
         return true;
     }
     if (pagina == 1001) {
-        if (propiedad == 1)
-            seis(SerieArmonicos);
-        else if (propiedad == 2)
+        if (propiedad == 1) {
+            for (int k = 0; k < 6; ++k)
+                armonicos(k);
+        } else if (propiedad == 2)
             seis(SerieTHD);
         return propiedad == 1 || propiedad == 2;
     }
     if (pagina == -3) {
-        const std::string t = EtiquetasAngulos(c, propiedad);
-        static const char vacio = 0;
-        r.EntrarValor(t.empty() ? &vacio : t.data(), 1, static_cast<int>(t.size()), TIPO_TEXTO);
+        etiquetasAngulos(c, propiedad, [&r](size_t n) {
+            if (n > static_cast<size_t>(INT_MAX))
+                throw std::bad_alloc();
+            const std::span<std::byte> b = EntrarBloque(r, 1, static_cast<int>(n), TIPO_TEXTO);
+            return std::span<char>(reinterpret_cast<char*>(b.data()), b.size());
+        });
         return true;
     }
     switch (categoria) {
     case 35:
         switch (posicion) {
         case 0:
-            seis(SerieArmonicos);
+            for (int k = 0; k < 6; ++k)
+                armonicos(k);
             break;
         case 1:
             seis(SerieTHD);

@@ -11,7 +11,9 @@
 #include "drivers/std/series/stdseries.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,10 @@ public:
     virtual bool LeerArray(int registro, int subcodigo, std::vector<double>& valores) const = 0;
 };
 
+// Where a series is written: a buffer of the size asked for, which the routine fills whole (the result's own
+// block, so that a large answer is built once).
+using Destino = std::function<std::span<double>(size_t)>;
+
 // ---- Counts ----
 // The highest recorded harmonic order minus 1 (codes 501-799 of the harmonics pages), 0 when none.
 int OrdenesRegistrados(const ContextoArmonicos& c);
@@ -59,6 +65,7 @@ int ContarOrdenes(const ContextoArmonicos& c, int base);
 // ---- Series (std::nullopt where nothing is delivered) ----
 // Harmonic amplitudes of orders 2 and up of phase k (0-5) [%].
 std::vector<double> SerieArmonicos(const ContextoArmonicos& c, int k);
+void SerieArmonicos(const ContextoArmonicos& c, int k, const Destino& destino);
 // The neutral current's harmonic amplitudes (single), or them between two series of -9999.9 (triple).
 std::vector<std::vector<double>> SerieArmonicosNeutro(const ContextoArmonicos& c, bool triple);
 std::optional<std::vector<double>> SerieInterarmonicos(const ContextoArmonicos& c, int k);

@@ -246,6 +246,12 @@ void TFileSTD::escribirLog() const {
     } else {
         const int periodo = DamePeriodo();
         for (size_t j = 0; j + 1 < registros_.size(); ++j) {
+            // Within one hour and without a borrow the difference is the packed minutes and seconds themselves:
+            // most pairs need no expansion.
+            const uint32_t pa = registros_[j].DameTiempo(), pb = registros_[j + 1].DameTiempo();
+            if (pa >> 12 == pb >> 12 && (pb & 0x3F) >= (pa & 0x3F) && (pb >> 6 & 0x3F) >= (pa >> 6 & 0x3F) &&
+                int64_t((pb >> 6 & 0x3F) - (pa >> 6 & 0x3F)) * 60 + ((pb & 0x3F) - (pa & 0x3F)) == periodo)
+                continue;
             TTiempo a = Expandir(registros_[j].DameTiempo());
             TTiempo d = Expandir(registros_[j + 1].DameTiempo()).Difference(a);
             int64_t s = int64_t(d.Dia) * 86400 + d.Hora * 3600 + d.Minuto * 60 + d.Segundo;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,9 @@ public:
     double DameArmonico(int serie, int registro, int punto) const;
     // Every point of fixed array s of record r, scaled the same way; empty when absent.
     std::vector<double> DameArmonicos(int serie, int registro) const;
+    // The same into `destino`, at most its size; how many were written (0 when absent). Allocates nothing
+    // once the calling thread has read an array of that size.
+    size_t LeerArmonicos(int serie, int registro, std::span<double> destino) const;
 
     // Transformer ratios from the header (defaults 1, 1, 1, 5, 1, 5).
     double DamePrimarioTension() const;    // [316]

@@ -36,17 +36,23 @@ int TRegSTD::DamePuntosArray(int k) const {
     return AjustarPotenciaDos(static_cast<int>(disposicion_->campos[disposicion_->arrays[k]].palabras));
 }
 
-std::vector<int16_t> TRegSTD::DameArray(int k) const {
+bool TRegSTD::DameArray(int k, std::vector<int16_t>& puntos, std::vector<int16_t>& palabras) const {
     int t = DamePuntosArray(k);
     if (t < 0)
-        return {};
+        return false;
     const Campo& c = disposicion_->campos[disposicion_->arrays[k]];
-    std::vector<int16_t> palabras(c.palabras);
+    palabras.resize(c.palabras);
     for (uint32_t j = 0; j < c.palabras; ++j)
         palabras[j] = static_cast<int16_t>(be16(bytes_ + c.offset + 2 * j));
-    std::vector<int16_t> puntos(static_cast<size_t>(t));
+    puntos.assign(static_cast<size_t>(t), 0);
     if (t > 0)
         Remuestrear(palabras.data(), static_cast<int>(c.palabras), puntos.data());
+    return true;
+}
+
+std::vector<int16_t> TRegSTD::DameArray(int k) const {
+    std::vector<int16_t> puntos, palabras;
+    DameArray(k, puntos, palabras);
     return puntos;
 }
 static_assert(sizeof(TRegSTD) <= 40, "a year of records keeps one of these each");

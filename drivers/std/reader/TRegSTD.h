@@ -42,6 +42,9 @@ public:
     int DamePuntosArray(int k) const;
     // Its points, resampled to that count; empty when absent.
     std::vector<int16_t> DameArray(int k) const;
+    // The same into `puntos`, `palabras` holding the stored words on the way: buffers a caller reading many
+    // records keeps, so that no read allocates once they have grown. False, both untouched, when absent.
+    bool DameArray(int k, std::vector<int16_t>& puntos, std::vector<int16_t>& palabras) const;
     // The extra block that follows the record in the file; empty when there is none.
     std::span<const uint8_t> DameDatosExtra() const;
     // The extra block as a value of bytes (type 0x3000), an empty value when there is none.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
+#include <vector>
 
 using namespace fx::stdfile;
 using harmtest::FuenteMemoria;
@@ -152,6 +154,43 @@ TEST_F(Oraculo, AnswersDoNotDependOnWhatWasAskedBefore) {
             ASSERT_TRUE(solo.DameBloque(TablaOrdenes::FasesRelativas, s, 1, bloque));
             const std::vector<double> tabla = segundo.DameTabla(TablaOrdenes::FasesRelativas, s);
             EXPECT_TRUE(std::equal(bloque.begin(), bloque.end(), tabla.begin() + g)) << "series " << s;
+        }
+    }
+}
+
+// One pass over a series gives every table as each table asked alone, to the last bit, and keeps the same
+// per-record values; in either order of the series, so that a reference worked out in the pass or before agrees.
+TEST_F(Oraculo, OnePassGivesEveryTableAsEachTableAlone) {
+    for (const harmtest::Caso& c : *casos_) {
+        SCOPED_TRACE(c.nombre);
+        for (bool ascendente : {true, false}) {
+            SCOPED_TRACE(ascendente ? "series 0 to 6" : "series 6 to 0");
+            TArmonicos tablaATabla(c.fuente), unaPasada(c.fuente);
+            const size_t g = static_cast<size_t>(unaPasada.DameNumeroArmonicos(0));
+            for (int i = 0; i < kSeriesOnda; ++i) {
+                const int s = ascendente ? i : kSeriesOnda - 1 - i;
+                std::vector<double> tablas[4];
+                int visitas = 0;
+                unaPasada.RecorrerTablas(s, [&](int r, const TArmonicos::TablasRegistro& t) {
+                    EXPECT_EQ(r, visitas++);
+                    const std::span<const double> bloques[4] = {t.magnitudes, t.interarmonicos, t.fases, t.relativas};
+                    for (size_t k = 0; k < 4; ++k) {
+                        ASSERT_EQ(bloques[k].size(), g);
+                        tablas[k].insert(tablas[k].end(), bloques[k].begin(), bloques[k].end());
+                    }
+                });
+                if (!unaPasada.TieneSerie(s)) {
+                    EXPECT_EQ(visitas, 0);
+                    continue;
+                }
+                EXPECT_EQ(visitas, c.fuente.registros) << "series " << s;
+                for (size_t k = 0; k < 4; ++k)
+                    EXPECT_EQ(tablas[k], tablaATabla.DameTabla(kTablas[k], s)) << "series " << s << " "
+                                                                                << nombreTabla(kTablas[k]);
+                for (const ValorOraculo& v : kValores)
+                    EXPECT_EQ(unaPasada.DameValores(v.v, s), tablaATabla.DameValores(v.v, s))
+                        << "series " << s << " " << v.nombre;
+            }
         }
     }
 }
