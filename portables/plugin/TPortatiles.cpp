@@ -3,6 +3,7 @@
 #include "platform/messages.h"
 #include "portables/link/Communication.h"
 #include "portables/plugin/TTSearchForm.h"
+#include "portables/plugin/TWXJ4.h"
 #include "portables/plugin/textos.h"
 
 #include <memory>
@@ -80,8 +81,16 @@ int TPortatiles::Buscar(TCommPar& found) {
     return kind;
 }
 
-// The device windows are units of their own; until they are built here, a device found opens nothing.
-void TPortatiles::AbrirXJ4(const TCommPar&) {}
+void TPortatiles::AbrirXJ4(const TCommPar& settings) {
+    std::unique_ptr<TWXJ4> window;
+    {
+        fx::messages::Busy busy;
+        window = std::make_unique<TWXJ4>(nullptr, settings);
+    }
+    window->exec();
+}
+
+// The clamp's and the Tervana's windows are units of their own; until they are built, such a device opens nothing.
 void TPortatiles::AbrirPinza(const TCommPar&) {}
 void TPortatiles::AbrirTervana(const TCommPar&) {}
 

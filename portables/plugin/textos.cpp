@@ -21,6 +21,23 @@ const fx::strings::Entry kTexts[] = {
     {txt::kNombreFichero, "File name"},
     {txt::kDescargando, "Downloading files..."},
     {txt::kSinEquipos, "Error: There are no devices connected"},
+    {txt::kFalloComunicacion, "Error: Communication with device have failed, please try again"},
+    {txt::kFalloTransferencia, "Error: In transfer protocol of the file"},
+    {txt::kVersion, "Version"},
+    {txt::kNumeroSerie, "Serial number"},
+    {txt::kFicheros, "Files"},
+    {txt::kInformacion, "Information"},
+    {txt::kNombre, "Name"},
+    {txt::kTamano, "Size"},
+    {txt::kCreado, "Created"},
+    {txt::kDescargar, "&Download"},
+    {txt::kRefrescar, "Re&fresh"},
+    {txt::kSalir, "&Exit"},
+    {txt::kSeleccionarNombre, "Select name"},
+    {txt::kFiltroXJ4, "Disturbances (*.J4D)|*.J4D|Standard (*.J4M)|*.J4M|Custom (*.J4T)|*.J4T|Flicker (*.J4F)|*.J4F|"
+                      "Harmonics (*.J4I)|*.J4I|Gaugon (*.GGM)|*.GGM|Standard (*.STD)|*.STD||"},
+    // The caption when no OEM pack brands it.
+    {txt::kTituloXJ4, "XJ4 analyser"},
 };
 
 } // namespace

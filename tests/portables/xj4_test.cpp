@@ -2,6 +2,7 @@
 // device's file names and a refused download.
 
 #include "memory_ports.h"
+#include "scripted_device.h"
 
 #include "platform/clock.h"
 #include "portables/link/Communication.h"
@@ -15,20 +16,7 @@
 
 namespace {
 
-// Answers each command with its scripted reply data; a command without one stays silent.
-struct Analyser {
-    std::map<std::string, std::string> replies;
-    std::vector<std::string> asked;
-    void attach(fx::comm::MemoryLine& line) {
-        line.respond([this](fx::comm::MemoryLine& l, const fx::comm::Bytes& w) {
-            const std::string text(w.begin(), w.end());
-            if (text.size() < 6 || text[0] != '$') return;
-            const std::string command = text.substr(3, text.size() - 6);
-            asked.push_back(command);
-            if (auto it = replies.find(command); it != replies.end()) l.feed(fieldkit::Telegram(it->second));
-        });
-    }
-};
+using Analyser = fxtest::ScriptedDevice;
 
 struct XJ4 : ::testing::Test {
     fx::clock::Manual clock;
