@@ -1,0 +1,32 @@
+#pragma once
+// The XJ4 analyser's directory: entries as the device lists them, the 12-character names it asks for, and the
+// requests that read the whole list. No widgets.
+
+#include <string>
+#include <vector>
+
+namespace fieldkit {
+
+class TDev;
+
+struct DirectoryEntry {
+    std::string name; // name without its padding, then the dot and the extension
+    std::string size; // [bytes] the digits, blanks removed
+    std::string date; // the 14-character date text, padding blanks after a non-digit as "0"
+};
+
+// The entry in the reply data of "DIR%05d" (from offset 3 of the reply); false when the data is too short to
+// hold one.
+bool ParseDirectoryEntry(const char* data, int count, DirectoryEntry& entry);
+
+// The device's name for a listed file: blanks before the dot, so that the part before it is 8 characters.
+std::string DeviceFileName(const std::string& listed);
+
+// The save dialog's filter index (1-7) for an extension, compared exactly; 0 for any other.
+int FilterIndexFor(const std::string& extension);
+
+// Reads the directory: "DIN" (20000 ms), then "DIR%05d" from the count down to 1 (1000 ms each), leaving out an
+// entry that does not come. False, with the list empty, when the count does not come or is not a number.
+bool ReadDirectory(TDev& device, std::vector<DirectoryEntry>& entries);
+
+} // namespace fieldkit

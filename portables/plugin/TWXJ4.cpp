@@ -1,0 +1,216 @@
+#include "portables/plugin/TWXJ4.h"
+
+#include "main/oem.h"
+#include "platform/messages.h"
+#include "portables/link/telegram.h"
+#include "portables/link/xj4.h"
+#include "portables/plugin/TTMonitorInfoDlg.h"
+#include "portables/plugin/textos.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace fieldkit {
+namespace {
+
+QString q(int id) { return QString::fromStdString(texto(id)); }
+
+SaveDialog& saveDialog() {
+    static SaveDialog dialog;
+    return dialog;
+}
+
+// "Name (*.EXT)|*.EXT|...||" as dialog filters matching either case.
+std::vector<std::string> filtersOf(const std::string& pairs) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < pairs.size()) {
+        const size_t bar = pairs.find('|', at);
+        if (bar == std::string::npos || bar == at) break;
+        const std::string name = pairs.substr(at, bar - at);
+        const size_t next = pairs.find('|', bar + 1);
+        const std::string pattern = pairs.substr(bar + 1, next == std::string::npos ? std::string::npos : next - bar - 1);
+        std::string lower = pattern;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        const size_t open = name.find('(');
+        out.push_back((open == std::string::npos ? name : name.substr(0, open)) + "(" + pattern + " " + lower + ")");
+        if (next == std::string::npos) break;
+        at = next + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+SaveDialog setSaveDialog(SaveDialog dialog) {
+    std::swap(saveDialog(), dialog);
+    return dialog;
+}
+
+std::string documentsFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    return folder.toStdString();
+}
+
+std::string askSavePath(QWidget* owner, SaveRequest& request) {
+    if (saveDialog()) return saveDialog()(owner, request);
+    QFileDialog dialog(owner, QString::fromStdString(request.title), QString::fromStdString(request.folder));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    QStringList filters;
+    for (const auto& f : request.filters) filters << QString::fromStdString(f);
+    dialog.setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    dialog.selectFile(QString::fromStdString(request.fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    request.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return dialog.selectedFiles().front().toStdString();
+}
+
+TWXJ4::TWXJ4(QWidget* owner, const TCommPar& settings) : QDialog(owner), settings_(settings) {
+    setObjectName(QStringLiteral("TWXJ4"));
+    settings_.dataBits = 8;
+    auto* layout = new QVBoxLayout(this);
+    auto* info = new QGroupBox(this);
+    info->setObjectName(QStringLiteral("GBInformacion"));
+    auto* infoGrid = new QGridLayout(info);
+    auto label = [&](const char* name, int row, int col) {
+        auto* l = new QLabel(info);
+        l->setObjectName(QLatin1String(name));
+        infoGrid->addWidget(l, row, col);
+        return l;
+    };
+    version_ = label("LVersion", 0, 0);
+    port_ = label("LPuerto", 0, 1);
+    serial_ = label("LNumeroSerie", 1, 0);
+    speed_ = label("LVelocidad", 1, 1);
+    layout->addWidget(info);
+    auto* files = new QGroupBox(this);
+    files->setObjectName(QStringLiteral("GBFicheros"));
+    auto* filesLayout = new QVBoxLayout(files);
+    lista_ = new QTreeWidget(files);
+    lista_->setObjectName(QStringLiteral("Lista"));
+    lista_->setColumnCount(3);
+    lista_->setRootIsDecorated(false);
+    lista_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lista_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista_->setSortingEnabled(true);
+    lista_->sortByColumn(0, Qt::AscendingOrder);
+    filesLayout->addWidget(lista_);
+    layout->addWidget(files);
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const char* name) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QLatin1String(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    descargar_ = button("BDescargar");
+    auto* refrescar = button("BRefrescar");
+    auto* salir = button("BSalir");
+    layout->addLayout(buttons);
+    files->setTitle(q(txt::kFicheros));
+    info->setTitle(q(txt::kInformacion));
+    connect(descargar_, &QPushButton::clicked, this, &TWXJ4::BDescargarClick);
+    connect(refrescar, &QPushButton::clicked, this, &TWXJ4::BRefrescarClick);
+    connect(salir, &QPushButton::clicked, this, &TWXJ4::BSalirClick);
+    connect(lista_, &QTreeWidget::itemSelectionChanged, this, &TWXJ4::ListaClick);
+    connect(lista_, &QTreeWidget::itemDoubleClicked, this, &TWXJ4::BDescargarClick);
+    resize(520, 420);
+
+    device_.Connect(settings_); // a link that did not connect makes every request fail
+    InitTexts();
+    ReadDirectory();
+}
+
+TWXJ4::~TWXJ4() {
+    device_.SaveSettings(settings_);
+    device_.Disconnect();
+}
+
+void TWXJ4::InitTexts() {
+    std::string caption = fx::fluxara::CargarTextoOEM(txt::kTituloXJ4, 80);
+    if (caption.empty()) caption = texto(txt::kTituloXJ4);
+    setWindowTitle(QString::fromStdString(caption));
+    descargar_->setText(q(txt::kDescargar));
+    descargar_->setEnabled(false);
+    findChild<QPushButton*>(QStringLiteral("BRefrescar"))->setText(q(txt::kRefrescar));
+    findChild<QPushButton*>(QStringLiteral("BSalir"))->setText(q(txt::kSalir));
+    speed_->setText(QStringLiteral("%1 : %2 bps").arg(q(txt::kVelocidad)).arg(settings_.speed));
+    port_->setText(QStringLiteral("%1 : COM %2").arg(q(txt::kPuerto)).arg(settings_.port));
+    char reply[kReplyBuffer];
+    QString serial, version;
+    if (device_.SendCommand("RNS", reply, 1000)) serial = QString::fromLatin1(reply + 3, 6);
+    serial_->setText(QStringLiteral("%1 : %2").arg(q(txt::kNumeroSerie), serial));
+    if (device_.SendCommand("VER", reply, 1000)) version = QString::fromLatin1(reply + 3, 4);
+    version_->setText(QStringLiteral("%1 : %2").arg(q(txt::kVersion), version));
+    lista_->setHeaderLabels({q(txt::kNombre), q(txt::kTamano), q(txt::kCreado)});
+}
+
+bool TWXJ4::ReadDirectory() {
+    std::vector<DirectoryEntry> entries;
+    if (!fieldkit::ReadDirectory(device_, entries)) {
+        fx::messages::show(texto(txt::kFalloComunicacion), texto(txt::kError), fx::messages::Kind::Error);
+        return false;
+    }
+    for (const auto& e : entries) {
+        auto* item = new QTreeWidgetItem(lista_);
+        item->setText(0, QString::fromLatin1(e.name.c_str()));
+        item->setText(1, QString::fromLatin1(e.size.c_str()));
+        item->setText(2, QString::fromLatin1(e.date.c_str()));
+    }
+    return true;
+}
+
+void TWXJ4::BDescargarClick() {
+    const std::string folder = documentsFolder();
+    const auto filters = filtersOf(texto(txt::kFiltroXJ4));
+    std::vector<QTreeWidgetItem*> rows;
+    for (int i = 0; i < lista_->topLevelItemCount(); ++i)
+        if (lista_->topLevelItem(i)->isSelected()) rows.push_back(lista_->topLevelItem(i));
+    for (QTreeWidgetItem* row : rows) {
+        const std::string caption = row->text(0).toStdString();
+        SaveRequest request;
+        request.title = texto(txt::kSeleccionarNombre);
+        request.fileName = caption;
+        request.folder = folder;
+        const size_t dot = caption.find('.');
+        request.defaultExtension = dot == std::string::npos ? std::string() : caption.substr(dot + 1, 3);
+        if (const int index = FilterIndexFor(request.defaultExtension)) filterIndex_ = index;
+        request.filters = filters;
+        request.filterIndex = filterIndex_;
+        const std::string path = askSavePath(this, request);
+        if (path.empty()) continue;
+        filterIndex_ = request.filterIndex;
+        TTMonitorInfoDlg monitor(this);
+        if (!device_.DownloadFile(path, DeviceFileName(caption), &monitor))
+            fx::messages::show(texto(txt::kFalloTransferencia), texto(txt::kError), fx::messages::Kind::Error);
+    }
+}
+
+void TWXJ4::BRefrescarClick() {
+    lista_->clear();
+    fx::messages::Busy busy;
+    ReadDirectory();
+}
+
+void TWXJ4::BSalirClick() { close(); }
+
+void TWXJ4::ListaClick() { descargar_->setEnabled(!lista_->selectedItems().isEmpty()); }
+
+} // namespace fieldkit

@@ -1,0 +1,135 @@
+// Against the device simulator on a pseudo-terminal (tools/fieldsim): the real serial line, the search and a
+// download by Zmodem with lrzsz's sz.
+
+#include "platform/comm/port_list.h"
+#include "portables/link/Communication.h"
+#include "portables/link/telegram.h"
+#include "tests/support/fxtest.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The simulator as a child process; its pty path is the one listed port.
+class Sim {
+public:
+    explicit Sim(const std::vector<std::string>& args, const fs::path& log) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            std::vector<std::string> all = {FXTEST_PYTHON, FXTEST_BIN_DIR "/fieldsim.py", "--log", log.string(),
+                                            "--idle", "30"};
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (auto& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        FILE* f = fdopen(out[0], "r");
+        char line[256] = {};
+        if (f && fgets(line, sizeof line, f)) path_ = std::string(line, strcspn(line, "\n"));
+        if (f) fclose(f);
+        fx::comm::setPortLister([p = path_] { return std::vector<std::string>{p}; });
+    }
+    ~Sim() {
+        fx::comm::setPortLister(nullptr);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string path_;
+};
+
+struct NoView : fieldkit::SearchView {
+    void ShowPort(int, const std::string&) override {}
+    void ShowSpeed(int) override {}
+    void ShowParity(int) override {}
+    void ShowStopBits(int) override {}
+    bool ProcessMessages() override { return false; }
+};
+
+std::vector<std::string> logLines(const fs::path& log) {
+    std::vector<std::string> lines;
+    std::string text = fxtest::readText(log), line;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    return lines;
+}
+
+TEST(Simulator, ClampAt19200IsFoundAtTheFirstSpeed) {
+    fxtest::TempDir dir;
+    Sim sim({"--kind", "clamp", "--speed", "19200"}, dir / "log");
+    ASSERT_FALSE(sim.path().empty());
+    fieldkit::TCommunication link;
+    fieldkit::TCommPar found;
+    NoView view;
+    EXPECT_EQ(link.Search(found, view), fieldkit::kClamp);
+    EXPECT_EQ(found.speed, 19200);
+    EXPECT_EQ(found.portName, sim.path());
+    EXPECT_EQ(logLines(dir / "log"), (std::vector<std::string>{"19200 VER", "19200 RNS", "19200 RCA"}));
+}
+
+TEST(Simulator, EchoAndBadChecksumNeverIdentify) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {{"--mode", "echo"}, {}},
+        {{"--kind", "xj4", "--mode", "badsum"}, {"9600 VER", "9600 RNS"}},
+    };
+    for (const auto& c : cases) {
+        fxtest::TempDir dir;
+        Sim sim(c.args, dir / "log");
+        fieldkit::TCommunication link;
+        fieldkit::TCommPar par;
+        ASSERT_EQ(link.Connect(par), 1);
+        EXPECT_EQ(link.Identify(), fieldkit::kNoDevice);
+        link.Disconnect();
+        EXPECT_EQ(logLines(dir / "log"), c.logged);
+    }
+}
+
+TEST(Simulator, DownloadArrivesByteForByte) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    fxtest::TempDir dir;
+    fxtest::Bytes bytes(20000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    fxtest::writeFile(dir / "CLAMPMEM.STD", bytes);
+    Sim sim({"--file", (dir / "CLAMPMEM.STD").string()}, dir / "log");
+    fieldkit::TCommunication link;
+    ASSERT_EQ(link.Connect(fieldkit::TCommPar{}), 1);
+    ASSERT_TRUE(link.Send(fieldkit::Telegram("SZC")));
+    char reply[fieldkit::kReplyBuffer];
+    int n = 0;
+    ASSERT_TRUE(link.ReadLine(reply, &n, 1000));
+    EXPECT_EQ(std::string(reply, n), fieldkit::Telegram("ACK"));
+    EXPECT_EQ(link.ReceiveFile((dir / "saved.std").string(), nullptr), 1);
+    EXPECT_EQ(fxtest::readFile(dir / "saved.std"), bytes);
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// The XJ4 analyser's requests on a scripted memory line: retries, the directory read, entry decoding, the
+// device's file names and a refused download.
+
+#include "memory_ports.h"
+#include "scripted_device.h"
+
+#include "platform/clock.h"
+#include "portables/link/Communication.h"
+#include "portables/link/Dev.h"
+#include "portables/link/telegram.h"
+#include "portables/link/xj4.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using Analyser = fxtest::ScriptedDevice;
+
+struct XJ4 : ::testing::Test {
+    fx::clock::Manual clock;
+    fxtest::MemoryPorts ports{&clock};
+    std::shared_ptr<fx::comm::MemoryLine> line = ports.add();
+    Analyser analyser;
+    fieldkit::TDevXJ4 device;
+    void SetUp() override {
+        analyser.attach(*line);
+        ASSERT_TRUE(device.Connect(fieldkit::TCommPar{}));
+    }
+};
+
+std::string entry(const char* name8, const char* ext4, const char* size9, const char* date14) {
+    return std::string(name8) + ext4 + size9 + date14;
+}
+
+TEST(XJ4Entries, DecodedFromTheirColumns) {
+    struct Case {
+        std::string data;
+        const char* name;
+        const char* size;
+        const char* date;
+    };
+    const Case cases[] = {
+        {entry("AB      ", ".J4M", "     1234", "02/03/24 10:05"), "AB.J4M", "1234", "02/03/24 10:05"},
+        // A blank after a non-digit is a missing leading zero; after a digit it stays.
+        {entry("RECORD01", ".J4D", "  1 048 5", "02/ 3/24  9:05"), "RECORD01.J4D", "10485", "02/03/24 09:05"},
+        {entry("X       ", ".GGM", "        7", " 2/03/24 10:05"), "X.GGM", "7", " 2/03/24 10:05"},
+    };
+    for (const auto& c : cases) {
+        fieldkit::DirectoryEntry e;
+        ASSERT_TRUE(fieldkit::ParseDirectoryEntry(c.data.data(), static_cast<int>(c.data.size()), e)) << c.data;
+        EXPECT_EQ(e.name, c.name);
+        EXPECT_EQ(e.size, c.size);
+        EXPECT_EQ(e.date, c.date);
+    }
+    fieldkit::DirectoryEntry e;
+    const std::string shortEntry = "AB      .J4M  12";
+    EXPECT_FALSE(fieldkit::ParseDirectoryEntry(shortEntry.data(), static_cast<int>(shortEntry.size()), e));
+}
+
+TEST(XJ4Entries, DeviceNamesAndFilterIndexes) {
+    EXPECT_EQ(fieldkit::DeviceFileName("AB.J4M"), "AB      .J4M");
+    EXPECT_EQ(fieldkit::DeviceFileName("RECORD01.J4D"), "RECORD01.J4D");
+    const std::pair<const char*, int> kinds[] = {{"J4D", 1}, {"J4M", 2}, {"J4T", 3}, {"J4F", 4}, {"J4I", 5},
+                                                 {"GGM", 6}, {"STD", 7}, {"j4d", 0}, {"TXT", 0}};
+    for (const auto& [ext, index] : kinds) EXPECT_EQ(fieldkit::FilterIndexFor(ext), index) << ext;
+}
+
+TEST_F(XJ4, SilentRequestIsTriedFourTimes) {
+    char reply[fieldkit::kReplyBuffer];
+    EXPECT_FALSE(device.SendCommand("RNS", reply, 1000));
+    EXPECT_EQ(analyser.asked, std::vector<std::string>(4, "RNS"));
+    EXPECT_EQ(clock.now_ms(), 4000);
+    analyser.replies["RNS"] = "123456";
+    EXPECT_TRUE(device.SendCommand("RNS", reply, 1000));
+    EXPECT_EQ(std::string(reply + 3, 6), "123456");
+}
+
+TEST_F(XJ4, DirectoryFromTheLastEntryDown) {
+    analyser.replies["DIN"] = "    3";
+    analyser.replies["DIR00003"] = entry("ZZ      ", ".J4I", "      100", "01/01/24 00:00");
+    analyser.replies["DIR00001"] = entry("AB      ", ".J4M", "     1234", "02/03/24 10:05");
+    std::vector<fieldkit::DirectoryEntry> list;
+    ASSERT_TRUE(fieldkit::ReadDirectory(device, list));
+    const std::vector<std::string> expected = {"DIN", "DIR00003", "DIR00002", "DIR00002", "DIR00002", "DIR00002",
+                                               "DIR00001"};
+    EXPECT_EQ(analyser.asked, expected);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].name, "ZZ.J4I");
+    EXPECT_EQ(list[1].name, "AB.J4M");
+}
+
+TEST_F(XJ4, DirectoryCountCases) {
+    struct Case {
+        const char* din; // nullptr: silent
+        bool ok;
+        size_t asked;
+    };
+    const Case cases[] = {{"    0", true, 1}, {nullptr, false, 4}, {"12a45", false, 1}, {"12", false, 1}};
+    for (const auto& c : cases) {
+        analyser.asked.clear();
+        analyser.replies.clear();
+        if (c.din) analyser.replies["DIN"] = c.din;
+        std::vector<fieldkit::DirectoryEntry> list;
+        EXPECT_EQ(fieldkit::ReadDirectory(device, list), c.ok) << (c.din ? c.din : "silent");
+        EXPECT_EQ(analyser.asked.size(), c.asked) << (c.din ? c.din : "silent");
+        EXPECT_TRUE(list.empty());
+    }
+}
+
+TEST_F(XJ4, RefusedDownloadStartsNoReceive) {
+    analyser.replies["SZCAB      .J4M"] = "ERR";
+    EXPECT_FALSE(device.DownloadFile("/nonexistent/never.j4m", fieldkit::DeviceFileName("AB.J4M"), nullptr));
+    EXPECT_EQ(analyser.asked, std::vector<std::string>{"SZCAB      .J4M"});
+    // Only the request went out: no Zmodem header followed it.
+    EXPECT_EQ(line->writtenText(), fieldkit::Telegram("SZCAB      .J4M"));
+}
+
+TEST_F(XJ4, SettingsSavedOnlyWithALink) {
+    fieldkit::TCommPar par;
+    par.speed = 38400;
+    EXPECT_EQ(device.SaveSettings(par), 1);
+    fieldkit::TDevXJ4 unconnected;
+    EXPECT_EQ(unconnected.SaveSettings(par), 0);
+    EXPECT_TRUE(device.Disconnect());
+    EXPECT_FALSE(device.Disconnect());
+}
+
+} // namespace
