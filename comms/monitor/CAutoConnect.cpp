@@ -186,7 +186,8 @@ void CAutoConnect::OnPassTimer() {
             driver.reset();
         }
         watchdog_.stop();
-        if (callFailed_) ++retries;
+        // A call stopped by the watchdog or the exit did not complete: it is not taken as done.
+        if (callFailed_ || stop_) ++retries;
         else retries = 0;
         if (!retries.CanRetry()) logText(text(413));
         retries.Save();

@@ -65,6 +65,13 @@ public:
 
     const std::atomic<bool>& StopToken() const { return stop_; }
     void SetCallFailed() { callFailed_ = true; }
+    bool CallFailed() const { return callFailed_; }
+    // The owner's pause (the event loop keeps running); nothing without one.
+    void Pause(int ms) const {
+        if (hooks_.pause) hooks_.pause(ms);
+    }
+    // The tip of the step in progress.
+    void ShowTransferTip(int percent) { SetTip(TransferTip(percent), 206); }
     void SetCurrentFileKind(int kind) { currentFileKind_ = kind; }
     int CurrentFileKind() const { return currentFileKind_; }
     bool IsBusy() const { return busy_; }

@@ -46,12 +46,14 @@ bool twoDigits(const std::string& text, size_t at, int& value) {
 
 } // namespace
 
-bool ParsePCTime(const std::string& text, fx::datetime::Civil& time) {
+bool ParsePCTime(const std::string& text, fx::datetime::Civil& time) { return ParseTimeText(text, 79, time); }
+
+bool ParseTimeText(const std::string& text, int pivot, fx::datetime::Civil& time) {
     fx::datetime::Civil t;
     if (!twoDigits(text, 0, t.day) || !twoDigits(text, 3, t.month) || !twoDigits(text, 6, t.year) ||
         !twoDigits(text, 9, t.hour) || !twoDigits(text, 12, t.minute) || !twoDigits(text, 15, t.second))
         return false;
-    t.year += t.year < 79 ? 2000 : 1900;
+    t.year += t.year < pivot ? 2000 : 1900;
     fx::datetime::Civil check;
     if (t.hour > 23 || t.minute > 59 || t.second > 59 || !fx::datetime::OleDate::fromCivil(t).toCivil(check) ||
         check.day != t.day || check.month != t.month)

@@ -45,3 +45,5 @@ std::string FormatPCTime(const fx::datetime::Civil& time);
 // Reads a PCTime text at its fixed positions (day 0, month 3, year 6, hour 9, minute 12, second 15; years below
 // 79 are 20yy); false when a field is no two-digit number or the date is no calendar date.
 bool ParsePCTime(const std::string& text, fx::datetime::Civil& time);
+// The same reading of "dd/mm/yy hh:mm:ss" with the years below `pivot` in 20yy (device clocks use 88).
+bool ParseTimeText(const std::string& text, int pivot, fx::datetime::Civil& time);
