@@ -245,7 +245,8 @@ void XCStdFile::Close() {
 
 bool XCStdFile::Open(const std::string& path, bool readOnly) {
     Close();
-    fd_ = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    // Without blocking, so that a FIFO in the file's place is refused instead of waited on.
+    fd_ = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0)
         return false;
     struct stat st {};

@@ -22,6 +22,8 @@ public:
     virtual bool AskWritePassword() = 0;
     virtual void SetReadPassword(std::string_view password) = 0;
     virtual void SetWritePassword(std::string_view password) = 0;
+    // Whether the write password is remembered by the next Save.
+    virtual void SetKeepWritePassword(bool keep) = 0;
 };
 
 using Password = std::array<char, 5>; // four characters and a NUL

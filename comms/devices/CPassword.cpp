@@ -25,6 +25,15 @@ void SetPasswordPrompt(PasswordPrompt prompt) {
     g_prompt = std::move(prompt);
 }
 
+bool AskPassword(int kind, bool& remember, std::string& entry) {
+    PasswordPrompt prompt;
+    {
+        std::lock_guard<std::mutex> g(g_promptLock);
+        prompt = g_prompt;
+    }
+    return prompt && prompt(kind, remember, entry);
+}
+
 CPassword::CPassword(CDevice& driver, CCfgDevice& device, int timeout_ms, CKvrFamily& family)
     : family_(family), driver_(&driver), device_(&device) {
     const std::string factory = FactoryPassword();
@@ -85,13 +94,7 @@ void CPassword::Save() {
 }
 
 bool CPassword::ask(int kind, bool& remember, std::string& entry) {
-    if (!family_.interactive) return false;
-    PasswordPrompt prompt;
-    {
-        std::lock_guard<std::mutex> g(g_promptLock);
-        prompt = g_prompt;
-    }
-    return prompt && prompt(kind, remember, entry);
+    return family_.interactive && AskPassword(kind, remember, entry);
 }
 
 bool CPassword::AskWritePassword() {

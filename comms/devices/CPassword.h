@@ -15,6 +15,8 @@ class CCfgDevice;
 // returned. false for Cancel. The widgets library installs CPasswordGetDlg here; without one every ask cancels.
 using PasswordPrompt = std::function<bool(int kind, bool& remember, std::string& entry)>;
 void SetPasswordPrompt(PasswordPrompt prompt);
+// Runs the installed prompt (false without one).
+bool AskPassword(int kind, bool& remember, std::string& entry);
 
 class CPassword : public CKvrPasswordKeeper {
 public:
@@ -38,7 +40,7 @@ public:
     bool ReadProtected() const { return readProtected_; }
     bool WriteProtected() const { return writeProtected_; }
     bool KeepWritePassword() const { return keepWritePassword_; }
-    void SetKeepWritePassword(bool keep) { keepWritePassword_ = keep; }
+    void SetKeepWritePassword(bool keep) override { keepWritePassword_ = keep; }
 
     // Where the remembered passwords live (secrets of these keys, by device GUID text).
     static constexpr const char* kReadKey = "Software\\Tessaly\\Dialmark\\ReadPassw";

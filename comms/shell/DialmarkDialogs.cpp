@@ -15,7 +15,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-namespace {
+namespace dmui {
 
 QString text(int id) { return QString::fromStdString(GetResourceSource()->LoadText(id)); }
 
@@ -32,6 +32,14 @@ QLabel* label(QWidget* parent, const char* name, const QString& t) {
     l->setObjectName(QString::fromLatin1(name));
     return l;
 }
+
+} // namespace dmui
+
+namespace {
+
+using dmui::button;
+using dmui::label;
+using dmui::text;
 
 // The family pictures are drawn on white, which the list shows as transparent.
 QIcon familyIcon(int id) {

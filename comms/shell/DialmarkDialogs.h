@@ -40,3 +40,10 @@ public:
 };
 
 inline constexpr char kDialmarkVersion[] = "1.7c";
+
+// The pieces every Dialmark dialog is made of: a language text, a picture button and a label named by their ids.
+namespace dmui {
+QString text(int id);
+CImageButton* button(QWidget* parent, const char* name, int captionId, int pictureId);
+QLabel* label(QWidget* parent, const char* name, const QString& t);
+} // namespace dmui

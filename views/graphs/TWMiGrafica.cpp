@@ -244,6 +244,8 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
     if (!parentWidget() || qobject_cast<QMdiSubWindow*>(parentWidget()))
         setAttribute(Qt::WA_DeleteOnClose);
     show();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->show();
 }
 
 TWMiGrafica::~TWMiGrafica() { CerrarVentana(); }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -112,6 +114,8 @@ TEST(StdRecordFile, DamagedHeadersAreRefused) {
     }
     XCStdFile f;
     EXPECT_FALSE(f.Open((dir / "MISSING.STD").string(), true));
+    ASSERT_EQ(::mkfifo((dir / "FIFO.STD").c_str(), 0600), 0);
+    EXPECT_FALSE(f.Open((dir / "FIFO.STD").string(), true));
     EXPECT_FALSE(fxtest::readFile(dir / "BAD.STD").empty()); // nothing created or changed
 }
 

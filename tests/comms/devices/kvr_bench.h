@@ -58,6 +58,8 @@ struct FakeKeeper : CKvrPasswordKeeper {
     }
     void SetReadPassword(std::string_view p) override { read = std::string(p); }
     void SetWritePassword(std::string_view p) override { write = std::string(p); }
+    void SetKeepWritePassword(bool k) override { keep = k; }
+    bool keep = false;
     std::string read, write;
 };
 

@@ -24,11 +24,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,6 +40,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 const char* const kProducto = "Software\\Tessaly\\Fluxara";
 
 // A file driver with one page of energy counters (or other variables): definitions by property, hourly
@@ -540,4 +543,48 @@ TEST_F(EnergyBuilder, RecordingOfTheGeneratorThroughRekord) {
     ASSERT_GT(contado, 0);
     EXPECT_NEAR(m.Totales()[0] / (m.Multiplicador() * fx::energia::Potencia10(fx::energia::DameEscalaUnidad(s.unidad).exponente)),
                 contado, 1e-6 * contado);
+}
+
+TEST_F(EnergyBuilder, KeysDoubleClicksAndCancel) {
+    fxtest::ListaAbierta lista;
+    lista.abrir(new DriverEnergia("A.STD", {{"Ea", 37176}, {"Er", 37178}}));
+    lista.abrir(new DriverEnergia("B.STD", {{"Eb", 37182}}));
+    TValorMultiple resultado;
+    TWEnergias d(nullptr, &resultado, lista.get());
+    // Cancel in the Add dialog changes nothing.
+    alAbrir([](QWidget* in) { pulsar(in, "Cancelar"); });
+    d.AgregarClick();
+    EXPECT_EQ(d.Elegidas().count(), 0);
+    EXPECT_EQ(d.Disponibles().count(), 3);
+    // A double click on a file line adds that file's first variable.
+    alAbrir([](QWidget* in) {
+        auto* ficheros = in->findChild<QListWidget*>(QStringLiteral("ListaFicheros"));
+        ficheros->setCurrentRow(1);
+        QMetaObject::invokeMethod(in, "ListaFicherosDblClick");
+    });
+    d.AgregarClick();
+    ASSERT_EQ(d.Elegidas().count(), 1);
+    EXPECT_EQ(d.Elegidas().DameVariable(0)->NombreVariable, "Eb");
+    // Enter in the variables list takes the selected lines.
+    alAbrir([](QWidget* in) {
+        auto* variables = in->findChild<QListWidget*>(QStringLiteral("ListaVariables"));
+        variables->setCurrentRow(1);
+        QTest::keyClick(variables, Qt::Key_Return);
+    });
+    d.AgregarClick();
+    ASSERT_EQ(d.Elegidas().count(), 2);
+    EXPECT_EQ(d.Elegidas().DameVariable(1)->NombreVariable, "Er");
+    // Delete on the grid erases the current row; Enter accepts.
+    auto* grid = d.findChild<QTableWidget*>(QStringLiteral("Lista"));
+    grid->setCurrentCell(0, 0);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(d.Elegidas().count(), 1);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    resultado.Posicionar(0);
+    EXPECT_EQ(resultado.DameNumero(), 3);
+    const auto carpeta = fs::path(FXTEST_BUILD_DIR) / "screenshots";
+    fs::create_directories(carpeta);
+    d.show();
+    EXPECT_TRUE(d.grab().save(QString::fromStdString((carpeta / "energy_selection.png").string())));
 }

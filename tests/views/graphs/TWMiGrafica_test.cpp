@@ -14,7 +14,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrinter>
 #include <QPointer>
 
@@ -448,4 +453,49 @@ TEST_F(Generica, ExportToBMPAddsTheExtensionToTheFileNameOnly) {
             distintos += img.pixel(x, y) != primero;
     EXPECT_GT(distintos, 100);
     EXPECT_NE(anotacion().find("Selected Variable: "), std::string::npos);
+}
+
+TEST_F(Generica, ConfigureWithoutTheViewersShellRaisesItsError) {
+    fxtest::TempDir dir;
+    std::filesystem::create_symlink(std::string(FXTEST_BIN_DIR) + "/Fluxchart.so", dir / "Fluxchart.so");
+    fx::files::setProgramFolder(dir.path().string());
+    abrir(columnas({{"A", "V", {1, 2}, horas(2)}}));
+    try {
+        ventana->Configurar();
+        ADD_FAILURE() << "no exception";
+    } catch (const TSYExcepcion& e) {
+        EXPECT_EQ(e.Codigo, 11);
+        EXPECT_EQ(e.DescripcionError, "Imposible configure: It fails Lensdock.dll");
+        EXPECT_EQ(e.NombreFuncion, "configurar1Click(TObject*)");
+    }
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+}
+
+TEST_F(Generica, GapSpanFollowsTheRecordInterval) {
+    const std::pair<int, double> casos[] = {
+        {600, 600 / 86400.0 * (1 + 1 / 1200.0)}, {0, 1 / 86400.0 * 1.5}, {-5, 86399 / 86400.0 * (1 + 1 / 172798.0)}};
+    for (const auto& [segundos, ancho] : casos) {
+        abrir(columnas({{"A", "V", {1, 2}, horas(2), segundos}}));
+        EXPECT_NEAR(arreglo<double>(fx::chart::kAnchoHueco, 1)[0], ancho, 1e-12) << segundos;
+        ventana->close();
+        delete ventana.data();
+    }
+}
+
+TEST_F(Generica, OpensAsAChildOfTheMainFormsArea) {
+    QMainWindow principal;
+    auto* area = new QMdiArea(&principal);
+    principal.setCentralWidget(area);
+    principal.show();
+    ColumnasSeries c = columnas({{"A", "V", {1, 2}, horas(2)}});
+    ventana = new TWMiGrafica(&principal, &grafica, nullptr, c, nullptr);
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    QMdiSubWindow* sub = area->subWindowList().front();
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_EQ(sub->property("Tag").toInt(), 2);
+    sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(grafica.avisos, std::vector<int>{1234});
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    EXPECT_TRUE(ventana.isNull());
 }

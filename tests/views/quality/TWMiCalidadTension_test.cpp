@@ -3,22 +3,26 @@
 #include "views/quality/forms/TWMiCalidadTension.h"
 
 #include "framework/monitors/ServidorMonitores.h"
+#include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValorMultiple.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
+#include "tests/support/live_objects.h"
 #include "tests/views/quality/DriverCalidad.h"
 #include "tests/views/quality/Estudio.h"
 #include "tests/views/shared/Datos.h"
 #include "views/quality/FicheroNormas.h"
+#include "views/quality/ParametrosCalidad.h"
 #include "views/quality/forms/TWCalidadIn.h"
 #include "views/quality/plugin/TCalidad.h"
 #include "views/shared/FicheroFiltros.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -195,6 +199,12 @@ TEST_F(Ventana, NavigationMovesThePeriod) {
 // A study object that notes what the window's grouping buttons ask of it.
 class CalidadFalsa : public DrivFlexBasico {
 public:
+    CalidadFalsa() { EntrarServicio(1234, "", "", 4, 1); }
+    int GestionarEncuesta(int codigo, Comando*, TValorMultiple*) override {
+        if (codigo == 1234) ++cerrada;
+        return 0;
+    }
+    int cerrada = 0;
     using DrivFlexBasico::SetProperty;
     int SetProperty(int pagina, int propiedad, int valor) override {
         pedidos.push_back({pagina, propiedad, valor});
@@ -278,6 +288,73 @@ TEST_F(Ventana, TheLargeStep) {
     EXPECT_EQ(w->DamePaso(), 0);
 }
 
+TEST_F(Ventana, PictureConfigurationAndClosing) {
+    Listas l;
+    l.variable("V1 (L1)", std::vector<double>(12, 230));
+    auto* calidad = new CalidadFalsa;
+    fxtest::parametros(l.m, l.c, {1, 0, 0, 0});
+    const std::vector<TTiempo> t = fxtest::serie(T(2006, 3, 1, 0, 10), 600, 12);
+    l.m.TiemposRegistro.EntrarValor(t.data(), sizeof(TTiempo), 12, TIPO_TIEMPO);
+    auto w = std::make_unique<TWMiCalidadTension>(
+        nullptr, calidad, &l.m.Valores, &l.m.Tiempos, &l.m.TiemposRegistro, &l.m.Unidades, &l.m.Nombres,
+        &l.m.Definiciones, &l.m.Decimales, &l.m.MarcasRegistro, &l.m.Parametros);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(500, 300);
+
+    const std::filesystem::path bmp = programa_.path() / "picture.BMP";
+    ASSERT_TRUE(w->CopiarImagen(0, bmp.string()));
+    const fxtest::Bytes b = fxtest::readFile(bmp);
+    ASSERT_GT(b.size(), 54u);
+    EXPECT_EQ(b[0], 'B');
+    EXPECT_EQ(b[1], 'M');
+    EXPECT_FALSE(w->CopiarImagen(0, (programa_.path() / "no" / "such.BMP").string()));
+
+    // Two references handed out, two given back.
+    auto* a = static_cast<DrivFlex*>(w->DameCalidad());
+    auto* b2 = static_cast<DrivFlex*>(w->DameCalidad());
+    EXPECT_EQ(a, calidad);
+    EXPECT_FALSE(a->DecRef());
+    EXPECT_FALSE(b2->DecRef());
+
+    // Two configuration viewers, both gone with the window.
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    const fxtest::LiveObjects marca;
+    w->configurar1Click();
+    w->configurar1Click();
+    EXPECT_EQ(marca.alive().size(), 2u);
+    w->close();
+    EXPECT_TRUE(marca.alive().empty());
+    EXPECT_EQ(calidad->cerrada, 1);
+    w.reset();
+    EXPECT_TRUE(calidad->DecRef());
+    delete calidad;
+}
+
+TEST_F(Ventana, PrintedReport) {
+    if (!fxtest::havePeer("pdftotext")) GTEST_SKIP() << "no pdftotext";
+    Listas l;
+    l.variable("V1 (L1)", std::vector<double>(12, 230));
+    l.variable("V2 (L2)", std::vector<double>(12, 100));
+    l.variable("V3 (L3)", std::vector<double>(12, -9999.9));
+    std::unique_ptr<TWMiCalidadTension> w = l.ventana({3, 0, 0, 0});
+    w->findChild<QTabWidget*>(QStringLiteral("Paginas"))->setCurrentIndex(1);
+    const std::filesystem::path carpeta = std::filesystem::path(FXTEST_BUILD_DIR) / "screens";
+    std::filesystem::create_directories(carpeta);
+    const std::filesystem::path pdf = carpeta / "TWMiCalidadTension_report.pdf";
+    {
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(QString::fromStdString(pdf.string()));
+        w->ImprimirEn(impresora);
+    }
+    std::string texto;
+    ASSERT_EQ(fxtest::run("pdftotext -layout '" + pdf.string() + "' -", &texto), 0);
+    for (const char* esperado : {"Quality calculations", "Voltage quality", "% Of voltage to OK = 95",
+                                 "Nominal voltage = 230.0", "Variable", "V1 (L1)", "(*) V2 (L2)"})
+        EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+    EXPECT_EQ(texto.find("Flicker quality"), std::string::npos);
+}
+
 // --- The plug-in object
 // ---------------------------------------------------------------------------------------------
 
@@ -338,6 +415,14 @@ protected:
         servidor_.reset();
         fxtest::borrarDatos(kFicheroNormas);
     }
+    // One open STD file of six ten-minute voltage records.
+    DriverEstudio* fichero() {
+        auto* d = lista_.abrir(new DriverEstudio("a.STD", 13, {fxtest::kPagTension}));
+        d->codigos[{0, 4}] = {0, 0};
+        d->tiempos0 = fxtest::serie(T(2006, 3, 1, 0, 10), 600, 6);
+        d->tiemposSinPagina = d->tiempos0;
+        return d;
+    }
     // Presses a button of the modal input form as soon as it shows.
     static void pulsar(const char* boton) {
         QTimer::singleShot(0, [boton] {
@@ -370,10 +455,7 @@ TEST_F(Plugin, ACancelledFormStartsNothing) {
 }
 
 TEST_F(Plugin, StatisticsOpensTheWindowAndClosingQueuesTheStudy) {
-    auto* d = lista_.abrir(new DriverEstudio("a.STD", 13, {fxtest::kPagTension}));
-    d->codigos[{0, 4}] = {0, 0};
-    d->tiempos0 = fxtest::serie(T(2006, 3, 1, 0, 10), 600, 6);
-    d->tiemposSinPagina = d->tiempos0;
+    DriverEstudio* d = fichero();
     pulsar("BEstadisticas");
     auto builder = std::make_unique<TCalidad>(servidor_.get(), lista_.get());
     TCalidad* estudio = builder->Estudio;
@@ -395,6 +477,49 @@ TEST_F(Plugin, StatisticsOpensTheWindowAndClosingQueuesTheStudy) {
     ASSERT_NE(DrivFlex::fromHandle(h), nullptr); // queued, not yet deleted
     reloj_.advance(ServidorMonitores::kPeriodo_ms);
     EXPECT_EQ(DrivFlex::fromHandle(h), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(Plugin, PropertyPagesForwardToTheWindow) {
+    fichero();
+    pulsar("BEstadisticas");
+    auto builder = std::make_unique<TCalidad>(servidor_.get(), lista_.get());
+    TCalidad* e = builder->Estudio;
+    ASSERT_NE(e, nullptr);
+    builder.reset();
+    EXPECT_EQ(e->GetPagesNumber(), 5);
+    EXPECT_EQ(e->GetPropertyNumber(1), 7);
+    EXPECT_EQ(e->GetPropertyNumber(-1), 2);
+    EXPECT_EQ(e->GetPropertyOptionsNumber(0, 2), 6);
+    EXPECT_EQ(e->GetPageName(1), "&Voltage");
+    TValorMultiple& p = e->Ventana->Estudio.Parametros;
+    std::string t;
+    ASSERT_TRUE(e->GetProperty(1, 0, &t));
+    EXPECT_EQ(t, "95");
+    EXPECT_TRUE(e->SetProperty(1, 0, "100"));
+    EXPECT_EQ(fx::quality::Entrada(p, 0, 1), 100);
+    EXPECT_FALSE(e->SetProperty(1, 0, "100")); // the same text: nothing to do
+    // Cancel brings the saved value back to the window.
+    int hecho = 0;
+    e->GetProperty(-1, 1, &hecho);
+    EXPECT_EQ(hecho, 1);
+    EXPECT_EQ(fx::quality::Entrada(p, 0, 1), 95);
+    // OK keeps a change.
+    e->SetProperty(2, 1, "1,5");
+    e->GetProperty(-1, 0, &hecho);
+    e->GetProperty(-1, 1, &hecho);
+    EXPECT_EQ(fx::quality::Entrada(p, 1, 2), 1500);
+    // The grouping recalculates from the first period.
+    EXPECT_TRUE(e->SetProperty(0, 2, 3));
+    EXPECT_EQ(fx::quality::DameAgrupacion(p), 3);
+    int v = -1;
+    e->GetProperty(0, 2, &v);
+    EXPECT_EQ(v, 3);
+    e->SetProperty(0, 0, "A study");
+    EXPECT_EQ(e->Descripcion(), "A study");
+
+    e->Ventana->close();
+    reloj_.advance(ServidorMonitores::kPeriodo_ms);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

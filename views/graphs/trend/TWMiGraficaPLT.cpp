@@ -73,6 +73,16 @@ void TWMiGraficaPLT::PonerTitulos() {
     PonerTitulosPorNombre();
 }
 
+void TWMiGraficaPLT::TextosPosicion(fx::trend::Informacion& info, int a, int p) {
+    TWTendencia::TextosPosicion(info, a, p);
+    // On one page every sample time of the cursor series counts, with or without a Plt.
+    const std::vector<TTiempo>& t = series[static_cast<size_t>(a)].tiempos;
+    if (numIntervalos < 2 && !t.empty()) {
+        info.primero = t.front().ObtTexto(' ', '.', 0, 0, -1);
+        info.ultimo = t.back().ObtTexto(' ', '.', 0, 0, -1);
+    }
+}
+
 void TWMiGraficaPLT::TrasInformacion() {
     for (int j = 0; j < static_cast<int>(series.size()); ++j) {
         nset(fx::chart::kEjeActual, j);

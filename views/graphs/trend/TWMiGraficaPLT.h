@@ -36,6 +36,7 @@ protected:
     void PonerTitulos() override;
     void TrasCargar() override;
     void TrasInformacion() override;
+    void TextosPosicion(fx::trend::Informacion& info, int a, int p) override;
     std::vector<int32_t> RegistroLista(const std::vector<int32_t>& fuente) const override;
 
 private:

@@ -103,9 +103,6 @@ std::string fecha(const TTiempo& t) {
     return t.ObtTexto(' ', '.', 0, 0, -1);
 }
 
-bool preguntarReemplazo(QWidget*, const std::string& texto) {
-    return fx::messages::askYesNo(texto, "", fx::messages::Kind::Warning);
-}
 
 } // namespace
 
@@ -864,7 +861,10 @@ bool TWTendencia::GuardarBMP(std::string fichero, bool (*reemplazar)(QWidget*, c
     if (QFileInfo(QString::fromStdString(fichero)).fileName().indexOf(QLatin1Char('.')) < 0) fichero += ".BMP";
     repaint();
     bool escrito = false;
-    if (!QFileInfo::exists(QString::fromStdString(fichero)) || reemplazar(this, textos.text(40006)))
+    const bool existe = QFileInfo::exists(QString::fromStdString(fichero));
+    if (!existe || (reemplazar != nullptr ? reemplazar(this, textos.text(40006))
+                                          : fx::messages::askYesNo(textos.text(40006), textos.text(400),
+                                                                   fx::messages::Kind::Warning)))
         escrito = GuardarImagen(0, fichero);
     if (QWidget* w = ventanaGrafica()) w->setFocus();
     return escrito;
@@ -875,7 +875,7 @@ void TWTendencia::ExportarBMP() {
         if (QWidget* w = ventanaGrafica()) w->setFocus();
         return;
     }
-    GuardarBMP(Salvar->selectedFiles().first().toStdString(), preguntarReemplazo);
+    GuardarBMP(Salvar->selectedFiles().first().toStdString(), nullptr);
 }
 
 void TWTendencia::CopiarPortapapeles() {

@@ -57,7 +57,7 @@ public:
     // The chart on one landscape page of `impresora`, inside margins of 8 % of the page on each side.
     virtual void ImprimirEn(QPrinter& impresora);
     // The BMP file the save dialog chose: ".BMP" added to a name without '.'; an existing file is replaced
-    // only when `reemplazar` says so. Answers whether the file was written.
+    // only when `reemplazar` says so (null: the user is asked). Answers whether the file was written.
     bool GuardarBMP(std::string fichero, bool (*reemplazar)(QWidget*, const std::string&));
 
     int Nivel() const { return nivel; }

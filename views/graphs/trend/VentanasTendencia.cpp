@@ -2,6 +2,8 @@
 
 #include "framework/monitors/ServidorMonitores.h"
 #include "views/graphs/RegistroVentanas.h"
+#include "views/graphs/TextosPlotmill.h"
+#include "views/graphs/trend/TextosTendencia.h"
 
 #include "views/graphs/trend/TWMiGraficaFO.h"
 #include "views/graphs/trend/TWMiGraficaFP.h"
@@ -59,6 +61,7 @@ TWGraficaGenerica* crear(QWidget* owner, DrivFlex* grafica, ServidorMonitores* s
     return CrearVentanaTendencia(Tipo, owner, grafica, servidor, columnas, &c[kTiemposPagina], lista, textos);
 }
 
+const fx::graphs::RegistroTextos registroTextos{std::span(fx::trend::kTextos, fx::trend::kNumeroTextos)};
 const fx::graphs::RegistroVentana registroFP{1, &crear<1>};
 const fx::graphs::RegistroVentana registroFO{2, &crear<2>};
 const fx::graphs::RegistroVentana registroFOAN{15, &crear<15>};

@@ -1,7 +1,9 @@
 #include "views/quality/forms/TWMiCalidadTension.h"
 
 #include "framework/driver/DrivFlex.h"
+#include "framework/driver/Fabricas.h"
 #include "framework/values/Comando.h"
+#include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValorMultiple.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
@@ -10,15 +12,25 @@
 #include "views/quality/ParametrosCalidad.h"
 #include "views/quality/ResumenCalidad.h"
 #include "views/quality/SeleccionCalidad.h"
+#include "views/shared/forms/ImpresionCeldas.h"
 #include "views/shared/forms/TextosFiltros.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -122,6 +134,10 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     auto* caja = new QVBoxLayout(this);
     auto* barra = new QToolBar(this);
     barra->setObjectName(QStringLiteral("Botones"));
+    ExportBMP = boton(barra, "ExportBMP", "BMP");
+    Portapapeles = boton(barra, "Portapapeles", "Clip");
+    Configure = boton(barra, "Configure", "Cfg");
+    barra->addSeparator();
     PreviousRudo = boton(barra, "PreviousRudo", "<<");
     Previous = boton(barra, "Previous", "<");
     Next = boton(barra, "Next", ">");
@@ -157,10 +173,19 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     connect(Next, &QToolButton::clicked, this, &TWMiCalidadTension::NextClick);
     connect(PreviousRudo, &QToolButton::clicked, this, &TWMiCalidadTension::PreviousRudoClick);
     connect(NextRudo, &QToolButton::clicked, this, &TWMiCalidadTension::NextRudoClick);
+    connect(ExportBMP, &QToolButton::clicked, this, &TWMiCalidadTension::Exportar1Click);
+    connect(Portapapeles, &QToolButton::clicked, this, &TWMiCalidadTension::Portapapeles1Click);
+    connect(Configure, &QToolButton::clicked, this, &TWMiCalidadTension::configurar1Click);
+    auto* imprimir = new QAction(this);
+    imprimir->setObjectName(QStringLiteral("imprimir1"));
+    addAction(imprimir);
+    connect(imprimir, &QAction::triggered, this, &TWMiCalidadTension::imprimir1Click);
     connect(Group, &QToolButton::clicked, this, &TWMiCalidadTension::GroupClick);
     connect(Ungroup, &QToolButton::clicked, this, &TWMiCalidadTension::UngroupClick);
     connect(Paginas, &QTabWidget::currentChanged, this, &TWMiCalidadTension::PaginasChange);
 
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    carpetaGuardar = documentos.isEmpty() || !QDir(documentos).exists() ? QDir::homePath() : documentos;
     copiar(parametros, Estudio.Parametros);
     copiar(valores, Estudio.Valores);
     NumVariables = Estudio.Valores.ObtNumArrays();
@@ -325,6 +350,9 @@ void TWMiCalidadTension::GuardarPaso() {
 }
 
 bool TWMiCalidadTension::CargarTextos() {
+    ExportBMP->setToolTip(texto(30727));
+    Portapapeles->setToolTip(texto(30728));
+    Configure->setToolTip(texto(30729));
     Previous->setToolTip(texto(30730));
     Next->setToolTip(texto(30731));
     Valores1->setText(texto(31702));
@@ -531,6 +559,69 @@ void TWMiCalidadTension::PonerCabeceras() {
     Paginas->setTabText(5, texto(30686) + porcentaje);
 }
 
+void* TWMiCalidadTension::DameCalidad() {
+    DrivFlex* calidad = DrivFlex::fromHandle(calidad_);
+    if (calidad) calidad->IncRef();
+    return calidad;
+}
+
+bool TWMiCalidadTension::CopiarImagen(int destino, const std::string& fichero) {
+    const QPixmap imagen = grab();
+    if (destino == 0) return imagen.save(QString::fromStdString(fichero), "BMP");
+    if (destino == 1) {
+        QApplication::clipboard()->setPixmap(imagen);
+        return true;
+    }
+    return false;
+}
+
+void TWMiCalidadTension::Exportar1Click() {
+    QString nombre =
+        QFileDialog::getSaveFileName(this, QString(), carpetaGuardar, QStringLiteral("BMP (*.BMP *.bmp)"));
+    if (nombre.isEmpty()) return;
+    repaint();
+    // Only the file's own name decides: a dot in a folder name is no extension.
+    if (!QFileInfo(nombre).fileName().contains(QLatin1Char('.'))) nombre += QStringLiteral(".BMP");
+    if (QFileInfo::exists(nombre) && !fx::messages::askYesNo(fx::views::textosLibreria().text(30726),
+                                                             fx::views::textosLibreria().text(400)))
+        return;
+    if (!CopiarImagen(0, nombre.toStdString()))
+        fx::messages::show(fx::views::textosLibreria().text(30739) + " " + nombre.toStdString(),
+                           fx::views::textosLibreria().text(300), fx::messages::Kind::Error);
+}
+
+void TWMiCalidadTension::Portapapeles1Click() {
+    CopiarImagen(1, std::string());
+}
+
+void TWMiCalidadTension::configurar1Click() {
+    if (!LibreriaVisores) LibreriaVisores = fx::loader::Library::load("Lensdock.qlx");
+    auto fabrica = LibreriaVisores
+                       ? LibreriaVisores.entry<std::remove_pointer_t<FabricaVisor>>(kSimboloFabrica)
+                       : nullptr;
+    if (!fabrica) {
+        const fx::strings::Table& t = fx::views::textosLibreria();
+        TSYExcepcion::LanzarExcepcion(t.text(0).c_str(), 11, t.text(31510).c_str(), t.text(30725).c_str());
+    }
+    DrivFlex* visor =
+        fabrica(nullptr, parentWidget() ? parentWidget() : this, 5, DrivFlex::fromHandle(calidad_));
+    if (!visor) return;
+    TValorMultiple r;
+    const std::string titulo = fx::views::textosLibreria().text(30732);
+    Comando c402(402);
+    const TValor t(titulo.c_str(), 1, static_cast<int>(titulo.size() + 1), TIPO_TEXTO);
+    c402.EntrarParam(&t);
+    visor->ProgCom(&c402, &r, 0, nullptr);
+    // The study object has one page for both harmonics tabs.
+    static const int32_t kPagina[6] = {0, 1, 2, 3, 3, 4};
+    const int32_t pagina = kPagina[std::clamp(Paginas->currentIndex(), 0, 5)];
+    Comando c405(405);
+    const TValor v(&pagina, 4, 1, TIPO_ENTERO);
+    c405.EntrarParam(&v);
+    visor->ProgCom(&c405, &r, 0, nullptr);
+    VisoresConfiguracion.push_back(visor);
+}
+
 void TWMiCalidadTension::closeEvent(QCloseEvent* e) {
     // The study object goes once its window does: the monitor server deletes it later.
     DrivFlex* calidad = cerrada_ ? nullptr : DrivFlex::fromHandle(calidad_);
@@ -541,5 +632,153 @@ void TWMiCalidadTension::closeEvent(QCloseEvent* e) {
         TValorMultiple r;
         calidad->ProgCom(&c, &r, 0, nullptr);
     }
+    // The viewers go before their library, the last opened first.
+    while (!VisoresConfiguracion.empty()) {
+        DrivFlex* v = VisoresConfiguracion.back();
+        VisoresConfiguracion.pop_back();
+        delete v;
+    }
+    LibreriaVisores = fx::loader::Library();
     QWidget::closeEvent(e);
+}
+
+void TWMiCalidadTension::imprimir1Click() {
+    Imprimir();
+}
+
+void TWMiCalidadTension::Imprimir() {
+    QPrinter impresora(QPrinter::HighResolution);
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        // No printer: the report goes to a PDF file.
+        const QString nombre = QFileDialog::getSaveFileName(this, QString(), carpetaGuardar,
+                                                            QStringLiteral("PDF (*.pdf *.PDF)"));
+        if (nombre.isEmpty()) return;
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(nombre);
+    } else {
+        QPrintDialog dialogo(&impresora, this);
+        if (dialogo.exec() != QDialog::Accepted) return;
+    }
+    ImprimirEn(impresora);
+}
+
+void TWMiCalidadTension::ImprimirEn(QPrinter& impresora) {
+    QPainter p(&impresora);
+    const int pw = impresora.width(), ph = impresora.height();
+    const int W = pw - (pw * 8 * 2) / 100, H = ph - (ph * 8 * 2) / 100;
+    p.translate(pw * 8 / 100, ph * 8 / 100);
+    QFont fuente(QStringLiteral("Sans"));
+    fuente.setPointSize(8);
+    p.setFont(fuente);
+    CeldaImpresion celda;
+    celda.ancho = W;
+    const EspaciadoImpresion espaciado;
+    const int pestanya = Paginas->currentIndex();
+    DrivFlex* calidad = DrivFlex::fromHandle(calidad_);
+    ImprimirCelda(p, windowTitle(), celda, espaciado, true, true, 0);
+    celda.y += celda.alto;
+    ImprimirCelda(p, calidad ? pantalla(calidad->Descripcion()) : QString(), celda, espaciado, false, true,
+                  0);
+    celda.y += celda.alto;
+    if (pestanya > 0) {
+        ImprimirCelda(p, LActual->text(), celda, espaciado, false, true, 0);
+        celda.y += celda.alto;
+    }
+    celda.y += celda.alto;
+    static const std::vector<int> kResumenes[6] = {{kTension, kFlicker, kArmonicos, kDesequilibrio},
+                                                   {kTension},
+                                                   {kFlicker},
+                                                   {kArmonicos},
+                                                   {kArmonicos},
+                                                   {kDesequilibrio}};
+    for (int m : kResumenes[std::clamp(pestanya, 0, 5)]) {
+        ImprimirResumen(p, m, celda, espaciado);
+        celda.y += celda.alto;
+    }
+    celda.y += celda.alto;
+    QTreeWidget* listas[] = {ListaResultados,   Lista, ListaFlicker, ListaArmonicos, ListaArmonicosIn,
+                             ListaDesequilibrio};
+    QTreeWidget* lista = listas[std::clamp(pestanya, 0, 5)];
+    for (int fila = 0; fila <= lista->topLevelItemCount(); ++fila) {
+        ImprimirFilaLista(p, lista, fila, celda, espaciado);
+        celda.y += celda.alto;
+        if (fila < lista->topLevelItemCount() && celda.y + celda.alto > H) {
+            impresora.newPage();
+            celda.y = 0;
+        }
+    }
+}
+
+void TWMiCalidadTension::ImprimirFilaLista(QPainter& p, QTreeWidget* l, int fila, CeldaImpresion& celda,
+                                           const EspaciadoImpresion& espaciado) {
+    int suma = 0;
+    for (int c = 0; c < l->columnCount(); ++c)
+        suma += l->columnWidth(c);
+    const int x0 = celda.x, total = celda.ancho;
+    QTreeWidgetItem* item = fila == 0 ? l->headerItem() : l->topLevelItem(fila - 1);
+    for (int c = 0; c < l->columnCount(); ++c) {
+        celda.ancho = c == l->columnCount() - 1
+                          ? total - (celda.x - x0)
+                          : (suma > 0 ? l->columnWidth(c) * total / suma : total / l->columnCount());
+        QString t = item->text(c);
+        if (fila > 0 && c == 0) {
+            const int icono = item->data(0, kRolIcono).toInt();
+            if (icono == kIconoFalla) t = QStringLiteral("(*) ") + t;
+            if (icono == kIconoSinDatos) t = QStringLiteral("(?) ") + t;
+        }
+        ImprimirCelda(p, t, celda, espaciado, fila == 0, true, -1);
+        celda.x += celda.ancho;
+    }
+    celda.x = x0;
+    celda.ancho = total;
+}
+
+void TWMiCalidadTension::ImprimirResumen(QPainter& p, int magnitud, CeldaImpresion& celda,
+                                         const EspaciadoImpresion& espaciado) {
+    using namespace fx::quality;
+    TValorMultiple& par = Estudio.Parametros;
+    auto t = [](int id) { return texto(id); };
+    auto q = [](const std::string& s) { return QString::fromStdString(s); };
+    auto par3 = [](const QString& a, const QString& b, const QString& c, const QString& d, const QString& e,
+                   const QString& f) {
+        return QStringLiteral("%1 = %2, %3 = %4, %5 = %6").arg(a, b, c, d, e, f);
+    };
+    auto siNo = [&](int v) { return t(v == 0 ? 30613 : 30612); };
+    auto porDefecto = [](const QString& v, const QString& d) { return v.isEmpty() ? d : v; };
+    int titulo = 0;
+    std::vector<QString> lineas;
+    switch (magnitud) {
+    case kTension:
+        titulo = 30605;
+        lineas.push_back(par3(t(30600), porDefecto(q(DameOkTension(par)), QStringLiteral("0")), t(30601),
+                              porDefecto(q(DameMinimoTension(par)), QStringLiteral("0")), t(30602),
+                              porDefecto(q(DameMaximoTension(par)), QStringLiteral("0"))));
+        lineas.push_back(par3(t(30603), porDefecto(q(DameTensionNominal(par)), QStringLiteral("0")), t(30641),
+                              porDefecto(q(DameMarcaMinimoTension(par)), t(30613)), t(30642),
+                              porDefecto(q(DameMarcaMaximoTension(par)), t(30613))));
+        break;
+    case kFlicker:
+        titulo = 30619;
+        lineas.push_back(par3(t(30620), q(DameOkFlicker(par)), t(30621), q(DameMaximoPlt(par)), t(30622),
+                              q(DameVentanaPlt(par))) +
+                         QStringLiteral(", %1 = %2").arg(t(30646), siNo(DameEventosFlicker(par))));
+        break;
+    case kArmonicos:
+        titulo = 30629;
+        lineas.push_back(QStringLiteral("%1 = %2, %3 = %4, %5 = %6")
+                             .arg(t(30630), q(DameOkArmonicos(par)), t(43221), pantalla(Estudio.NombreFiltro),
+                                  t(30666), t(DameOrdenArmonicos(par) == 0 ? 30664 : 30665)));
+        break;
+    default:
+        titulo = 30676;
+        lineas.push_back(par3(t(30677), q(DameOkDesequilibrio(par)), t(30678),
+                              q(DameMaximoDesequilibrio(par)), t(30679),
+                              siNo(DameEventosDesequilibrio(par))));
+        break;
+    }
+    ImprimirCelda(p, t(titulo), celda, espaciado, true, true, 0);
+    for (const QString& l : lineas) {
+        celda.y += celda.alto;
+        ImprimirCelda(p, l, celda, espaciado, false, true, 0);
+    }
 }

@@ -4,15 +4,22 @@
 // harmonics, current harmonics, unbalance) for the period shown. Closing it hands the study object back
 // (command 1234).
 
+#include "platform/loader.h"
 #include "views/quality/EstudioCalidad.h"
 
 #include <QWidget>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class DrivFlex;
 class QAction;
 class QLabel;
+class QPainter;
+class QPrinter;
+struct CeldaImpresion;
+struct EspaciadoImpresion;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
@@ -45,6 +52,18 @@ public:
     int32_t DamePaso() const { return Paso; }
     int DameDecimalesDistorsion() const;
     int DameUnidadDistorsion() const;
+    // One more reference to the study object (null when it is gone); the caller releases it.
+    Q_INVOKABLE void* DameCalidad();
+    // The window's picture: `destino` 0 into the BMP file `fichero`, 1 onto the clipboard; false when it
+    // could not be written.
+    bool CopiarImagen(int destino, const std::string& fichero);
+    // Prints the report of the tab shown: through the print dialog, or into a PDF file when no printer is set
+    // up.
+    void Imprimir();
+    // The report on a printer that is set up already.
+    void ImprimirEn(QPrinter& impresora);
+    // The folder the save dialog opens in (the user's documents folder by default).
+    QString carpetaGuardar;
 
     EstudioCalidad Estudio;
     int32_t NumVariables = 0;
@@ -59,6 +78,10 @@ public slots:
     void GroupClick();
     void UngroupClick();
     void PaginasChange();
+    void Exportar1Click();
+    void Portapapeles1Click();
+    void configurar1Click();
+    void imprimir1Click();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -74,6 +97,10 @@ private:
     void LeerPaso();
     void GuardarPaso();
     bool CargarTextos();
+    void ImprimirFilaLista(QPainter& p, QTreeWidget* lista, int fila, CeldaImpresion& celda,
+                           const EspaciadoImpresion& espaciado);
+    void ImprimirResumen(QPainter& p, int magnitud, CeldaImpresion& celda,
+                         const EspaciadoImpresion& espaciado);
 
     int32_t Paso = 10; // periods skipped by the large steps
 
@@ -93,6 +120,11 @@ private:
     QToolButton* Ungroup;
     QToolButton* MegaConfig;
     QAction* Valores1;
+    QToolButton* ExportBMP;
+    QToolButton* Portapapeles;
+    QToolButton* Configure;
+    fx::loader::Library LibreriaVisores;
+    std::vector<DrivFlex*> VisoresConfiguracion;
     bool cerrada_ = false;
     int32_t calidad_ = 0; // the study object's handle: it may be gone before the window
 };

@@ -70,6 +70,7 @@ TCalidad::TCalidad(TValorMultiple* parametros, ServidorMonitores* monitores, int
     TipoObjeto = kTipoVista;
     EntrarServicio(kImprimir, "Imprimir", "Nos Imprime la grafica", 1, 1);
     GenerarListaComandos();
+    GenerarTablas();
     SetDescripcion(titulo.substr(0, 255).c_str());
 
     TValorMultiple valores, tiempos, tiemposRegistro, unidades, nombres, definiciones, decimales, marcas;
@@ -125,9 +126,12 @@ TCalidad::TCalidad(TValorMultiple* parametros, ServidorMonitores* monitores, int
     Ventana = new TWMiCalidadTension(nullptr, this, &valores, &tiempos, &tiemposRegistro, &unidades, &nombres,
                                      &definiciones, &decimales, &marcasVariables, parametros);
     Ventana->show();
+    LeerPropiedades();
 }
 
-TCalidad::~TCalidad() = default;
+TCalidad::~TCalidad() {
+    TablaComandos = nullptr;
+}
 
 int TCalidad::GenerarListaComandos() {
     EntrarServicio(kCerrar, "Aviso de que la pantalla del viewer se cierra",
@@ -137,21 +141,15 @@ int TCalidad::GenerarListaComandos() {
 }
 
 int TCalidad::GestionarEncuesta(int codigo, Comando*, TValorMultiple*) {
-    if (codigo == kImprimir) return 1;
+    if (codigo == kImprimir) {
+        if (Ventana) Ventana->Imprimir();
+        return 1;
+    }
     if (codigo == kCerrar) {
         Ventana = nullptr;
         if (DecRef() && monitores_) monitores_->Destruyeme(this, false);
     }
     return 0;
-}
-
-int TCalidad::SetProperty(int pagina, int propiedad, int valor) {
-    if (pagina == 0 && propiedad == 2 && Ventana) {
-        fx::quality::ModAgrupacion(Ventana->Estudio.Parametros, valor);
-        Ventana->Recalcular(true);
-        return 1;
-    }
-    return DrivFlexBasico::SetProperty(pagina, propiedad, valor);
 }
 
 bool TCalidad::HayFicherosValidos(DrivFlex* lista) {

@@ -6,9 +6,12 @@
 
 #include "framework/driver/DrivFlexBasico.h"
 
+#include <map>
+#include <memory>
 #include <string>
 
 class CFusion;
+class Tabla;
 class ServidorMonitores;
 class TValorMultiple;
 class TWMiCalidadTension;
@@ -23,9 +26,19 @@ public:
     ~TCalidad() override;
 
     int GenerarListaComandos() override;
-    using DrivFlexBasico::SetProperty;
-    // General page, property 2: the grouping, applied to the window at once.
+    // The property pages: 0 General, 1 Voltage, 2 Flicker, 3 Harmonic, 4 Unbalance; page -1 holds OK (0) and
+    // Cancel (1). Every setting forwards to the result window, which recalculates.
+    void GenerarTablas();
+    int SetProperty(int pagina, int propiedad, const char* texto) override;
+    int GetProperty(int pagina, int propiedad, std::string* texto) override;
     int SetProperty(int pagina, int propiedad, int valor) override;
+    int GetProperty(int pagina, int propiedad, int* valor) override;
+    void SetComandos(int comando, int* hecho) override;
+    void SalvarVariables() override;
+    void RecuperarVariables() override;
+    void AplicarPropiedades();
+    // Every setting from the window, as the current and the saved value.
+    void LeerPropiedades();
     int GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) override;
 
     // Whether an open file of the list can be studied (kinds 6, 7, 9, 10, 13).
@@ -41,4 +54,8 @@ public:
 
 private:
     ServidorMonitores* monitores_ = nullptr;
+    std::unique_ptr<Tabla> comandos_;
+    // The settings by "page:property" as texts, and the copy the last OK kept.
+    std::map<std::string, std::string> actual_, guardado_;
+    std::string descripcionGuardada_;
 };

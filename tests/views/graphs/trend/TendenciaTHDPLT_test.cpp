@@ -167,6 +167,11 @@ TEST_F(THDPLT, PltWithTheDefaultSettings) {
     EXPECT_EQ(colores[31], serie[1]);
     EXPECT_TRUE(g.d(3213).empty());
     EXPECT_NEAR(g.d(ch::kAnchoHueco).at(0) * 86400.0, 601.0, 1e-6);
+    // The range in the information text starts at the first sample, which has no Plt.
+    g.set(ch::kPuntoCursor, 15);
+    w->GestionarMensaje(ch::kNotificaCursor);
+    const std::string desde = "From : " + T(2024, 6, 1).ObtTexto(' ', '.', 0, 0, -1) + "|";
+    EXPECT_NE(g.texto(ch::kAnotacionCursor).find(desde), std::string::npos) << g.texto(ch::kAnotacionCursor);
 }
 
 TEST_F(THDPLT, PltSettingsFromTheHandOffRecordAndTheLimitLine) {

@@ -2,6 +2,7 @@
 #include "framework/values/TSYExcepcion.h"
 #include "platform/chart/propiedades.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "ventanas.h"
@@ -78,6 +79,18 @@ TEST_F(Tendencia, RmsAxesByUnitSlotsAndSetUp) {
     EXPECT_EQ(w->Paginas(), 1);
     EXPECT_FALSE(w->findChild<QAction*>("MegaConfig")->isVisible());
     EXPECT_EQ(g.d(ch::kDatosY), (std::vector<double>{230, 231, 229, 230, 5, 6, 5, 6, 231, 232, 230, 231}));
+}
+
+TEST_F(Tendencia, NoUsableSeriesStillMakesAWindow) {
+    Columnas c;
+    const auto t = serieTiempos(T(2024, 5, 1), 3, 600);
+    c.serie({kSinDato, kSinDato, kSinDato}, t, "V", "U1", 600, 1, 0);
+    auto w = rms(c);
+    const Grafica g(w->DameHandleGrafica());
+    EXPECT_EQ(g.n(ch::kSeries), 0);
+    w->GestionarMensaje(ch::kNotificaCursor);
+    w->Agrupar(2);
+    w->close();
 }
 
 TEST_F(Tendencia, RmsInformationTextFollowsTheCursor) {
@@ -381,6 +394,12 @@ TEST_F(Tendencia, BmpNamesAndAnExistingFile) {
     EXPECT_EQ(fxtest::readText(bmp), "kept");
     EXPECT_TRUE(w->GuardarBMP(bmp.string(), [](QWidget*, const std::string&) { return true; }));
     EXPECT_NE(fxtest::readText(bmp), "kept");
+    // Asked in the family's words.
+    fx::messages::Recorder preguntas(fx::messages::Answer::No);
+    EXPECT_FALSE(w->GuardarBMP(bmp.string(), nullptr));
+    ASSERT_EQ(preguntas.messages.size(), 1u);
+    EXPECT_EQ(preguntas.messages[0].caption, "Warning");
+    EXPECT_EQ(preguntas.messages[0].text, "File already exists\nDo tou want to replace it?");
 }
 
 TEST_F(Tendencia, PowerFactorCoordinatesCaptionAndMerge) {
