@@ -7,6 +7,7 @@
 #include "comms/monitor/CAutoConnect.h"
 #include "comms/setup/CRetries.h"
 #include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CCommunication.h"
 #include "comms/shell/CHistoricFile.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkClock.h"
@@ -117,9 +118,15 @@ bool CAutoCall::Stopped() const { return scheduler_.StopToken().load(); }
 
 std::unique_ptr<CDevice> CAutoCall::RunCall(CCfgDevice& device) {
     const int family = FamilyOfTypeText(device.GetType());
-    std::unique_ptr<CDevice> driver = family && factory_ ? factory_(device, family) : nullptr;
+    std::unique_ptr<CDevice> driver = family && factory_ ? factory_(device, family, scheduler_.StopToken()) : nullptr;
     if (!driver) return nullptr;
-    const int connected = driver->Connect(0); // unattended: never a dialog
+    // Unattended: no dialog, also not from the password checks of the KVR family.
+    const bool wasInteractive = KvrFamily().interactive;
+    KvrFamily().interactive = false;
+    const int connected = driver->Connect(0);
+    KvrFamily().interactive = false;
+    // The KVR link opened by Connect: its transfers end when the call is stopped.
+    if (family == kKvr && KvrFamily().link) KvrFamily().link->SetStopToken(&scheduler_.StopToken());
     if (connected == 0) ReportMessage(text(5005));
     if (connected != 1) {
         scheduler_.SetCallFailed();
@@ -140,6 +147,9 @@ std::unique_ptr<CDevice> CAutoCall::RunCall(CCfgDevice& device) {
     if (!scheduler_.CallFailed() && !Stopped())
         Key::create(Scope::User, CRetries::kPCTimeKey)
             .writeString(device.Download().GetGuidText(), FormatPCTime(DialmarkNow()));
+    KvrFamily().interactive = wasInteractive;
+    // The token lives with the scheduler; the link may outlive the mode.
+    if (family == kKvr && KvrFamily().link) KvrFamily().link->SetStopToken(nullptr);
     return driver;
 }
 

@@ -6,6 +6,7 @@
 //
 // Device times live under "DeviceTime\<NAME>File\<GUID text>" of the program key, as "dd/mm/yy hh:mm:ss".
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,8 +27,9 @@ void IncrementDateTimeText(std::string& text);
 class CAutoCall {
 public:
     // The driver for a device of a family (text id 6000 KVR, 6001 Kolvane, 6002 MRXD, 6004 MRXC); none when the
-    // family has none.
-    using DriverFactory = std::function<std::unique_ptr<CDevice>(CCfgDevice& device, int family)>;
+    // family has none. Its link is to watch `stop`, the call's stop token (the watchdog and the exit set it).
+    using DriverFactory =
+        std::function<std::unique_ptr<CDevice>(CCfgDevice& device, int family, const std::atomic<bool>& stop)>;
 
     // The data-file writer of a downloaded file: kind 1 STD, 2 EVE, 3 EVQ, 4 H24, 5 STP, 6 WAT.
     using WriterFactory = std::function<std::unique_ptr<CGenerateFile>(int kind, const std::string& tempPath,

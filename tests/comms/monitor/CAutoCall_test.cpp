@@ -8,6 +8,7 @@
 #include "comms/monitor/CAutoConnect.h"
 #include "comms/setup/CRetries.h"
 #include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CCommunication.h"
 #include "comms/shell/CHistoricFile.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkClock.h"
@@ -45,6 +46,7 @@ struct FakeDriver : CDevice {
 
     explicit FakeDriver(std::vector<std::string>* l) : log(l) {}
     int Connect(int flag) override {
+        EXPECT_FALSE(KvrFamily().interactive);
         log->push_back("connect " + std::to_string(flag));
         return connect;
     }
@@ -137,7 +139,8 @@ struct CallBench {
         sched = std::make_unique<CAutoConnect>(&list, std::move(h));
         call = std::make_unique<CAutoCall>(
             *sched,
-            [this](CCfgDevice&, int) -> std::unique_ptr<CDevice> {
+            [this](CCfgDevice&, int, const std::atomic<bool>& stop) -> std::unique_ptr<CDevice> {
+                EXPECT_EQ(&stop, &sched->StopToken());
                 ++factoryCalls;
                 auto d = std::make_unique<FakeDriver>(&log);
                 driver = d.get();
@@ -321,6 +324,34 @@ TEST(AutoCall, StopDuringAFetchSkipsItsProcessingAndTheLaterSteps) {
     EXPECT_FALSE(b.pcTime());
     EXPECT_EQ(deviceTimeOf("STD", b.guid()), "<none>");
     EXPECT_FALSE(std::filesystem::exists(b.folder / "00000001.tmp"));
+}
+
+TEST(AutoCall, WatchdogReachesTheKvrLink) {
+    struct NullLink : CLink {
+        bool IsOpen() const override { return true; }
+        bool Send(const uint8_t*, size_t) override { return true; }
+        bool ReadLine(uint8_t*, int&, int, int) override { return false; }
+        bool Read(uint8_t*, int, int) override { return false; }
+        bool WaitForInput(int) override { return false; }
+        bool SendFile(const std::string&) override { return false; }
+        int ReceiveFile(const std::string&, bool) override { return 0; }
+    } link;
+    CallBench b;
+    b.device->Download().SetFilesToDownload(0x01);
+    bool stoppedBefore = true, stoppedAfter = false;
+    b.script = [&](FakeDriver& d) {
+        serveAll(d, 1);
+        KvrFamily().link = &link; // as the driver's Connect leaves it
+        d.during = [&](const std::string&) {
+            stoppedBefore = link.StopRequested();
+            b.clock.advance(CAutoConnect::kWatchdog_ms);
+            stoppedAfter = link.StopRequested();
+        };
+    };
+    b.run();
+    KvrFamily().link = nullptr;
+    EXPECT_FALSE(stoppedBefore);
+    EXPECT_TRUE(stoppedAfter);
 }
 
 TEST(AutoCall, ClockSetOnlyWhenAskedAndOffByMoreThanAMinute) {

@@ -38,7 +38,7 @@ TEST(TrayWindow, StatusWindowCommandsAndMenu) {
     device.SetType(GetResourceSource()->LoadText(6000));
     std::vector<CCfgDevice*> list{&device};
     int made = 0;
-    CAutoConnectWnd wnd(&list, [&made](CCfgDevice&, int family) -> std::unique_ptr<CDevice> {
+    CAutoConnectWnd wnd(&list, [&made](CCfgDevice&, int family, const std::atomic<bool>&) -> std::unique_ptr<CDevice> {
         EXPECT_EQ(family, 6000);
         ++made;
         return nullptr;
