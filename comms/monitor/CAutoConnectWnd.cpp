@@ -1,6 +1,7 @@
 #include "comms/monitor/CAutoConnectWnd.h"
 
 #include "comms/devices/CDevice.h"
+#include "comms/shell/CCommunication.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/CVelmoraMenu.h"
 #include "comms/shell/DialmarkPictures.h"
@@ -86,6 +87,12 @@ void CAutoConnectWnd::Start() {
         }
         layout->addLayout(row);
     }
+    progress_.setInterval(1000);
+    progress_.onTimeout([this] {
+        if (scheduler_->CurrentFileKind() != 0) scheduler_->ShowTransferTip(g_nTransferPercent.load());
+        else g_nTransferPercent = 0;
+    });
+    progress_.start();
     scheduler_->Start();
     if (tray_) tray_->show();
     else show();
@@ -102,6 +109,7 @@ void CAutoConnectWnd::SetTrayTip(const std::string& tip, int icon) {
 }
 
 void CAutoConnectWnd::RemoveTrayIcon() {
+    progress_.stop();
     if (tray_) tray_->hide();
     if (status_) hide();
 }

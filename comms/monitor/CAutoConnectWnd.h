@@ -49,4 +49,5 @@ private:
     QPointer<CVelmoraMenu> trayMenu_;
     QLabel* status_ = nullptr;
     QString tip_;
+    fx::Timer progress_; // the tip follows the transfer while a step runs
 };
