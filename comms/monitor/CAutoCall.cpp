@@ -1,0 +1,301 @@
+#include "comms/monitor/CAutoCall.h"
+
+#include "comms/convert/CGenerateFile.h"
+#include "comms/devices/CDevice.h"
+#include "comms/devices/CKvrFamily.h"
+#include "comms/devices/XCKVRHardware.h"
+#include "comms/monitor/CAutoConnect.h"
+#include "comms/setup/CRetries.h"
+#include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CCommunication.h"
+#include "comms/shell/CHistoricFile.h"
+#include "comms/shell/CResourceSource.h"
+#include "comms/shell/DialmarkClock.h"
+#include "comms/shell/DialmarkUtils.h"
+#include "platform/settings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+using fx::settings::Key;
+using fx::settings::Scope;
+
+namespace {
+
+constexpr int kKvr = 6000, kKolvane = 6001, kMrxd = 6002, kMrxc = 6004;
+
+std::string text(int id) { return GetResourceSource()->LoadText(id); }
+
+void logText(const std::string& line) {
+    if (g_pHistoricFile) g_pHistoricFile->AddMessage(line);
+}
+
+// The device-time name of a kind and whether its stored time is one second after the newest record.
+struct KindInfo {
+    const char* name;
+    bool plusOne;
+};
+
+const KindInfo* kindInfo(int kind) {
+    static const KindInfo kvr[] = {{"STD", true}, {"EVE", true}, {"EVQ", false},
+                                   {"H24", true}, {"STP", true}, {"WAT", true}};
+    static const KindInfo mrxc[] = {{"MRX", false}, {"MXT", false}, {"MXX", false}, {"MXE", false}, {"MXP", false}};
+    static const KindInfo kle[] = {{"KLE_H", true}, {"KLE_P", true}, {"KLE_T", true}, {"KLE_E", true}};
+    if (kind >= 1 && kind <= 6) return &kvr[kind - 1];
+    if (kind >= 17 && kind <= 21) return &mrxc[kind - 17];
+    if (kind >= 33 && kind <= 36) return &kle[kind - 33];
+    return nullptr;
+}
+
+std::string deviceTimeKey(const KindInfo& k) {
+    return std::string(kDialmarkKey) + "\\DeviceTime\\" + k.name + "File";
+}
+
+// "dd/mm/yy hh:mm:ss" of a device, years below 88 in this century.
+bool parseDeviceTime(const std::string& t, fx::datetime::Civil& out) { return ParseTimeText(t, 88, out); }
+
+int64_t secondsOf(const fx::datetime::Civil& c) {
+    return fx::datetime::daysFromCivil(c.year, c.month, c.day) * 86400 + c.hour * 3600 + c.minute * 60 + c.second;
+}
+
+std::string join(const std::string& folder, const char* name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+std::unique_ptr<CGenerateFile> suiteWriter(int kind, const std::string& path, const CCfgDevice& device) {
+    switch (kind) {
+    case 1: return std::make_unique<CGenerateStd>(path, device);
+    case 2: return std::make_unique<CGenerateEve>(path, device);
+    case 3: return std::make_unique<CGenerateEvq>(path, device);
+    case 4: return std::make_unique<CGenerateH24>(path, device);
+    case 5: return std::make_unique<CGenerateStp>(path, device);
+    default: return std::make_unique<CGenerateWat>(path, device);
+    }
+}
+
+} // namespace
+
+bool ReadCallTimes(const std::string& guidText, std::string& deviceTime, std::string& pcTime, int kind) {
+    const Key pc = Key::open(Scope::User, CRetries::kPCTimeKey);
+    const auto stored = pc ? pc.readString(guidText) : std::nullopt;
+    if (!stored) return false;
+    pcTime = stored->substr(0, 31);
+    if (kind == -1) return true;
+    const KindInfo* k = kindInfo(kind);
+    if (!k) return false;
+    const Key key = Key::open(Scope::User, deviceTimeKey(*k));
+    const auto dev = key ? key.readString(guidText) : std::nullopt;
+    if (!dev) return false;
+    deviceTime = dev->substr(0, 31);
+    return true;
+}
+
+void SaveDeviceTime(const std::string& guidText, std::string time, int kind) {
+    const KindInfo* k = kindInfo(kind);
+    if (!k) return;
+    if (k->plusOne) IncrementDateTimeText(time);
+    Key::create(Scope::User, deviceTimeKey(*k)).writeString(guidText, time);
+}
+
+void IncrementDateTimeText(std::string& t) {
+    fx::datetime::Civil c;
+    if (!parseDeviceTime(t, c)) return;
+    const int64_t s = secondsOf(c) + 1;
+    const int64_t days = s / 86400, rest = s % 86400;
+    const fx::datetime::Civil d = fx::datetime::civilFromDays(days);
+    char out[32];
+    std::snprintf(out, sizeof out, "%02d/%02d/%02d %02d:%02d:%02d", d.day, d.month, d.year % 100,
+                  static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
+    t = out;
+}
+
+CAutoCall::CAutoCall(CAutoConnect& scheduler, DriverFactory factory, WriterFactory writers)
+    : scheduler_(scheduler), factory_(std::move(factory)), writers_(writers ? std::move(writers) : suiteWriter) {}
+
+bool CAutoCall::Stopped() const { return scheduler_.StopToken().load(); }
+
+std::unique_ptr<CDevice> CAutoCall::RunCall(CCfgDevice& device) {
+    const int family = FamilyOfTypeText(device.GetType());
+    std::unique_ptr<CDevice> driver = family && factory_ ? factory_(device, family, scheduler_.StopToken()) : nullptr;
+    if (!driver) return nullptr;
+    // Unattended: no dialog, also not from the password checks of the KVR family.
+    const bool wasInteractive = KvrFamily().interactive;
+    KvrFamily().interactive = false;
+    const int connected = driver->Connect(0);
+    KvrFamily().interactive = false;
+    // The KVR link opened by Connect: its transfers end when the call is stopped.
+    if (family == kKvr && KvrFamily().link) KvrFamily().link->SetStopToken(&scheduler_.StopToken());
+    if (connected == 0) ReportMessage(text(5005));
+    if (connected != 1) {
+        scheduler_.SetCallFailed();
+    } else {
+        const auto& d = device.Download();
+        if (d.GetSincronize()) {
+            const bool kvrLocked = KvrFamily().passwordMode == 2 && !d.GetSaveWritePassword();
+            if ((family == kKvr && !kvrLocked) || family == kMrxd) SyncDeviceClock(*driver);
+        }
+        const std::string& folder = d.GetSavePath();
+        if (!CreateDirectoryPath(folder)) {
+            ReportMessage(text(5022) + " " + folder);
+            scheduler_.SetCallFailed();
+        } else {
+            RunDownloads(*driver, device, family, folder);
+        }
+    }
+    if (!scheduler_.CallFailed() && !Stopped())
+        Key::create(Scope::User, CRetries::kPCTimeKey)
+            .writeString(device.Download().GetGuidText(), FormatPCTime(DialmarkNow()));
+    KvrFamily().interactive = wasInteractive;
+    // The token lives with the scheduler; the link may outlive the mode.
+    if (family == kKvr && KvrFamily().link) KvrFamily().link->SetStopToken(nullptr);
+    return driver;
+}
+
+bool CAutoCall::SyncDeviceClock(CDevice& driver) {
+    std::string deviceText;
+    if (!driver.GetDateTime(deviceText)) {
+        ReportMessage(text(354));
+        return false;
+    }
+    const fx::datetime::Civil now = DialmarkNow();
+    fx::datetime::Civil devTime;
+    if (parseDeviceTime(deviceText, devTime) && std::llabs(secondsOf(devTime) - secondsOf(now)) <= 60) return true;
+    ReportMessage(text(driver.SetDateTime(fx::datetime::OleDate::fromCivil(now), true) ? 353 : 354));
+    return true;
+}
+
+std::string CAutoCall::GetKVRFileBase(CDevice& driver, CCfgDevice& device) {
+    std::string base = "STD-PROG";
+    uint8_t reply[512] = {};
+    if (!driver.SendCommand("SET", reply, 2000)) return base;
+    XCKVRHardware hardware(device);
+    hardware.Load();
+    const int model = AsciiToInt(std::string_view(reinterpret_cast<const char*>(reply) + 3, 6));
+    if (model != 17 && hardware.ModelKind() != 3) return base;
+    uint8_t rnp[512] = {};
+    if (driver.SendCommand("RNP", rnp, 2000))
+        base += AsciiToInt(std::string_view(reinterpret_cast<const char*>(rnp) + 3, 2)) == device.GetAddress() ? "A"
+                                                                                                           : "B";
+    return base;
+}
+
+bool CAutoCall::KvrStep(CDevice& driver, CCfgDevice& device, const std::string& folder, int kind) {
+    static const char* const ext[] = {".STD", ".EVE", ".EVQ", ".H24", ".STP", ".WAT"};
+    static const int logId[] = {384, 385, 386, 494, 487, 656};
+    scheduler_.SetCurrentFileKind(kind);
+    scheduler_.ShowTransferTip(0);
+    char temp[16];
+    std::snprintf(temp, sizeof temp, "%08d.tmp", kind);
+    const std::string local = join(folder, temp);
+    const std::string deviceFile = GetKVRFileBase(driver, device) + ext[kind - 1];
+    const std::string guid = device.Download().GetGuidText();
+    std::string devTime, pcTime, newest;
+    const bool ok = ReadCallTimes(guid, devTime, pcTime, kind)
+                        ? driver.DownloadFileFrom(local, deviceFile, devTime, newest, false)
+                        : driver.DownloadFile(local, deviceFile, newest, false);
+    if (!ok) scheduler_.SetCallFailed();
+    if (ok && !Stopped()) {
+        logText(text(logId[kind - 1]));
+        auto writer = writers_(kind, local, device);
+        // The time moves on only once the records are safely in the data files.
+        if (writer->Generate()) {
+            if (newest.rfind("00", 0) != 0) SaveDeviceTime(guid, newest, kind);
+        } else {
+            scheduler_.SetCallFailed();
+        }
+        writer->Close();
+    }
+    DeleteFileUnlessKept(local);
+    scheduler_.SetCurrentFileKind(0);
+    return ok;
+}
+
+bool CAutoCall::MrxdStep(CDevice& driver, CCfgDevice& device, const std::string& folder, int kind) {
+    const bool std = kind == 1;
+    scheduler_.SetCurrentFileKind(kind);
+    scheduler_.ShowTransferTip(0);
+    const std::string local = join(folder, std ? "00000006.tmp" : "00000007.tmp");
+    const std::string deviceFile = std ? "STD-PROG.STD" : "STD-PROG.EVE";
+    const std::string guid = device.Download().GetGuidText();
+    std::string devTime, pcTime;
+    std::string newest(1, '\x01'); // tells the driver a whole fetch writes the STD files itself
+    bool ok;
+    if (std && ReadCallTimes(guid, devTime, pcTime, kind))
+        ok = driver.DownloadFileFrom(local, deviceFile, devTime, newest, false);
+    else
+        ok = driver.DownloadFile(local, deviceFile, newest, false);
+    if (!ok) scheduler_.SetCallFailed();
+    if (ok && !Stopped()) {
+        logText(text(std ? 384 : 385));
+        if (std) {
+            if (newest.rfind("00", 0) != 0 && newest[0] != '\x01') SaveDeviceTime(guid, newest, kind);
+        } else {
+            auto writer = writers_(2, local, device);
+            if (!writer->Generate()) scheduler_.SetCallFailed();
+            writer->Close();
+        }
+    }
+    DeleteFileUnlessKept(local);
+    scheduler_.SetCurrentFileKind(0);
+    return ok;
+}
+
+bool CAutoCall::RunDownloads(CDevice& driver, CCfgDevice& device, int family, const std::string& folder) {
+    const int files = device.Download().GetFilesToDownload();
+    switch (family) {
+    case kKvr: {
+        uint8_t reply[512] = {};
+        if (!driver.SendCommand("SET", reply, 4000)) {
+            scheduler_.Pause(100);
+            if (!driver.SendCommand("SET", reply, 4000)) {
+                ReportMessage(text(5005));
+                scheduler_.SetCallFailed();
+                return false;
+            }
+        }
+        const int model = AsciiToInt(std::string_view(reinterpret_cast<const char*>(reply) + 3, 6));
+        int plan = 0; // bits of the kinds the model has
+        if (model == 1 || model == 3 || model == 5) plan = 0x03;
+        else if (model == 4) plan = 0x07;
+        else if (model >= 6 && model <= 14) plan = 0x0F;
+        else if (model >= 15 && model <= 21) plan = 0x1F;
+        else if (model >= 22) {
+            XCKVRHardware hardware(device);
+            hardware.Load();
+            plan = 0x0F;
+            if (hardware.OptionBit(6)) plan |= 0x10;
+            if (hardware.ModelKind() == 0 && hardware.OptionBit(21)) plan |= 0x20;
+        } else {
+            return false;
+        }
+        bool first = true;
+        for (int kind = 1; kind <= 6; ++kind) {
+            const int bit = 1 << (kind - 1);
+            if (!(plan & bit) || !(files & bit)) continue;
+            if (!first && Stopped()) break;
+            first = false;
+            KvrStep(driver, device, folder, kind);
+            scheduler_.Pause(1000);
+        }
+        return true;
+    }
+    case kMrxd:
+        scheduler_.Pause(100);
+        MrxdStep(driver, device, folder, 1);
+        scheduler_.Pause(1000);
+        if (!Stopped()) {
+            MrxdStep(driver, device, folder, 2);
+            scheduler_.Pause(1000);
+        }
+        return true;
+    case kMrxc:
+    case kKolvane:
+        // Their converters are not part of this program yet: the call cannot complete.
+        LogNote(device.GetName() + ": automatic calls of this family are not available");
+        scheduler_.SetCallFailed();
+        return false;
+    default: return false;
+    }
+}

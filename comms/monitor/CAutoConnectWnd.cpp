@@ -1,0 +1,147 @@
+#include "comms/monitor/CAutoConnectWnd.h"
+
+#include "comms/devices/CDevice.h"
+#include "comms/shell/CCommunication.h"
+#include "comms/shell/CResourceSource.h"
+#include "comms/shell/CVelmoraMenu.h"
+#include "comms/shell/DialmarkPictures.h"
+#include "platform/clock.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(int id) { return QString::fromStdString(GetResourceSource()->LoadText(id)); }
+
+// The shipped picture, else a plain disc: green while idle, amber during a call.
+QIcon trayIcon(int id) {
+    const QImage picture = LoadPicture(id);
+    if (!picture.isNull()) return QIcon(QPixmap::fromImage(picture));
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(id == 206 ? QColor(230, 150, 20) : QColor(40, 160, 60));
+    painter.setPen(Qt::black);
+    painter.drawEllipse(1, 1, 14, 14);
+    return QIcon(p);
+}
+
+constexpr int kMenuItems[][3] = {{57, 249, 252}, {75, 214, 251}, {58, 306, 241}};
+
+} // namespace
+
+CAutoConnectWnd::CAutoConnectWnd(const std::vector<CCfgDevice*>* devices, CAutoCall::DriverFactory drivers,
+                                 QWidget* parent)
+    : QWidget(parent) {
+    setWindowTitle(text(207));
+    CAutoConnect::Hooks h;
+    h.runCall = [this](CCfgDevice& device) { return call_->RunCall(device); };
+    h.pause = [this](int ms) { Pause(ms); };
+    h.setTip = [this](const std::string& tip, int icon) { SetTrayTip(tip, icon); };
+    h.leaveMode = [this] {
+        RemoveTrayIcon();
+        emit leaveAutomaticMode();
+    };
+    h.showClosingMessage = [this] {
+        QMessageBox box(QMessageBox::Information, text(207), text(5027), QMessageBox::Ok, this);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.exec();
+    };
+    h.exitProgram = [this] {
+        RemoveTrayIcon();
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        QMetaObject::invokeMethod(this, [this] { emit exitProgram(); }, Qt::QueuedConnection);
+    };
+    scheduler_ = std::make_unique<CAutoConnect>(devices, std::move(h));
+    call_ = std::make_unique<CAutoCall>(*scheduler_, std::move(drivers));
+}
+
+CAutoConnectWnd::~CAutoConnectWnd() {
+    scheduler_.reset();
+    delete trayMenu_.data();
+}
+
+void CAutoConnectWnd::Start() {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray_ = new QSystemTrayIcon(this);
+        connect(tray_, &QSystemTrayIcon::activated, this, &CAutoConnectWnd::OnActivated);
+    } else {
+        auto* layout = new QVBoxLayout(this);
+        status_ = new QLabel(this);
+        layout->addWidget(status_);
+        auto* row = new QHBoxLayout;
+        for (const auto& item : kMenuItems) {
+            auto* button = new QPushButton(text(item[1]), this);
+            button->setObjectName(QString("command%1").arg(item[0]));
+            const int command = item[0];
+            connect(button, &QPushButton::clicked, this, [this, command] { scheduler_->OnCommand(command); });
+            row->addWidget(button);
+        }
+        layout->addLayout(row);
+    }
+    progress_.setInterval(1000);
+    progress_.onTimeout([this] {
+        if (scheduler_->CurrentFileKind() != 0) scheduler_->ShowTransferTip(g_nTransferPercent.load());
+        else g_nTransferPercent = 0;
+    });
+    progress_.start();
+    scheduler_->Start();
+    if (tray_) tray_->show();
+    else show();
+}
+
+void CAutoConnectWnd::SetTrayTip(const std::string& tip, int icon) {
+    tip_ = QString::fromStdString(tip).left(127);
+    if (tray_) {
+        tray_->setIcon(trayIcon(icon));
+        tray_->setToolTip(tip_);
+    }
+    if (status_) status_->setText(tip_);
+    setWindowIcon(trayIcon(icon));
+}
+
+void CAutoConnectWnd::RemoveTrayIcon() {
+    progress_.stop();
+    if (tray_) tray_->hide();
+    if (status_) hide();
+}
+
+void CAutoConnectWnd::Pause(int ms) {
+    // Keeps the tray and the transfers' windows alive while the time passes on the suite's clock.
+    QEventLoop loop;
+    fx::Timer timer;
+    timer.setSingleShot(true);
+    timer.onTimeout([&loop] { loop.quit(); });
+    timer.start(ms);
+    loop.exec();
+}
+
+CVelmoraMenu* CAutoConnectWnd::TrayMenu() {
+    delete trayMenu_.data();
+    trayMenu_ = new CVelmoraMenu(this);
+    for (const auto& item : kMenuItems) {
+        if (item[0] == 58) trayMenu_->addSeparator();
+        QAction* action = trayMenu_->SetItem(item[0], VelmoraByCommand, item[0], text(item[1]), item[2]);
+        const int command = item[0];
+        connect(action, &QAction::triggered, this, [this, command] { scheduler_->OnCommand(command); });
+    }
+    trayMenu_->setDefaultAction(trayMenu_->ItemById(57));
+    return trayMenu_;
+}
+
+void CAutoConnectWnd::OnActivated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::DoubleClick) {
+        scheduler_->OnCommand(57);
+    } else if (reason == QSystemTrayIcon::Context) {
+        activateWindow();
+        TrayMenu()->exec(QCursor::pos());
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The automatic mode's window: the tray icon (its tip cut to 127 characters; idle icon 207, 206 during a call)
+// and its menu (57 manual mode, 75 the message log, 58 exit), over the scheduler and the call run. Without a
+// system tray a small status window shows the tip and offers the same three commands.
+
+#include "comms/monitor/CAutoCall.h"
+#include "comms/monitor/CAutoConnect.h"
+
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class CVelmoraMenu;
+class QLabel;
+
+class CAutoConnectWnd : public QWidget {
+    Q_OBJECT
+public:
+    CAutoConnectWnd(const std::vector<CCfgDevice*>* devices, CAutoCall::DriverFactory drivers,
+                    QWidget* parent = nullptr);
+    ~CAutoConnectWnd() override;
+
+    // Adds the tray icon (or shows the status window) and arms the first pass.
+    void Start();
+    CAutoConnect& Scheduler() { return *scheduler_; }
+    // The tray menu as it is shown (made again each time, as on every right click).
+    CVelmoraMenu* TrayMenu();
+    bool UsesTray() const { return tray_ != nullptr; }
+    QString Tip() const { return tip_; }
+
+signals:
+    // The mode has ended: the main dialog comes back and destroys this window.
+    void leaveAutomaticMode();
+    // The main dialog's exit command.
+    void exitProgram();
+
+private:
+    void SetTrayTip(const std::string& tip, int icon);
+    void Pause(int ms);
+    void OnActivated(QSystemTrayIcon::ActivationReason reason);
+    void RemoveTrayIcon();
+
+    std::unique_ptr<CAutoConnect> scheduler_;
+    std::unique_ptr<CAutoCall> call_;
+    QSystemTrayIcon* tray_ = nullptr;
+    QPointer<CVelmoraMenu> trayMenu_;
+    QLabel* status_ = nullptr;
+    QString tip_;
+    fx::Timer progress_; // the tip follows the transfer while a step runs
+};
