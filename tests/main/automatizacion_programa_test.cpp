@@ -116,10 +116,18 @@ TEST(ProgramaAcciones, AViewLibraryThatIsNotInstalledIsNamedOnStderr) {
     for (const char* necesario : {"stdgen", "Rekord.qlx", "Lensdock.qlx", "Folderscan.qlx"})
         if (!fs::exists(kBin / necesario))
             GTEST_SKIP() << necesario << " is not built";
-    for (const char* vista : {"Gridmill.qlx", "Plotmill.qlx"})
-        if (fs::exists(kBin / vista))
-            GTEST_SKIP() << vista << " is installed";
-    fxtest::TempDir datos;
+    // A program folder without the two view libraries: the program itself copied (its folder comes from
+    // /proc/self/exe, which a link would resolve back to the build), everything else linked.
+    fxtest::TempDir programa, datos;
+    for (const auto& e : fs::directory_iterator(kBin)) {
+        const std::string nombre = e.path().filename().string();
+        if (nombre == "Gridmill.qlx" || nombre == "Plotmill.qlx")
+            continue;
+        if (nombre == "fluxara")
+            fs::copy_file(e.path(), programa / nombre);
+        else
+            fs::create_symlink(e.path(), programa / nombre);
+    }
     fs::create_directory(datos / "runtime");
     fs::permissions(datos / "runtime", fs::perms::owner_all);
     const std::string a = (datos / "a.std").string();
@@ -128,7 +136,7 @@ TEST(ProgramaAcciones, AViewLibraryThatIsNotInstalledIsNamedOnStderr) {
     fxtest::writeText(datos / "jobs.ACTIONS.LIS", a + " 4 10 11\r\n" + a + " 4 12 13\r\n" + a + " 2 1 2\r\nCLOSE\r\n");
     salida.clear();
     EXPECT_EQ(fxtest::run("QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + (datos / "runtime").string() +
-                              " timeout 120 " + (kBin / "fluxara").string() + " " +
+                              " timeout 120 " + (programa / "fluxara").string() + " " +
                               (datos / "jobs.ACTIONS.LIS").string() + " 2>&1 >/dev/null",
                           &salida),
               0)

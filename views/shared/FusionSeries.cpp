@@ -67,27 +67,24 @@ bool ordenados(const std::vector<TTiempo>& t) {
     return true;
 }
 
-} // namespace
+// The rows of the merge, every series' row values (and flags, when given) and the merged boundaries.
+struct Filas {
+    std::vector<TTiempo> filas;
+    std::vector<std::vector<double>> salida;
+    std::vector<std::vector<uint8_t>> marcasSalida;
+    std::vector<TTiempo> fusionadas;
+};
 
-int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMultiple* intervalos) {
-    const int n = valores && tiempos ? valores->ObtNumArrays() : 0;
-    if (n < 2) {
-        if (!tiempos || tiempos->ObtNumArrays() < 1)
-            return 0;
-        tiempos->Posicionar(0);
-        return std::max(tiempos->DameNumero(), 0);
-    }
-
-    std::vector<std::vector<TTiempo>> entrada(n);
+Filas fusionar(const std::vector<std::vector<TTiempo>>& entrada, const std::vector<std::vector<double>>& valoresEntrada,
+               const std::vector<std::vector<uint8_t>>* marcasEntrada, TValorMultiple* intervalos) {
+    const int n = static_cast<int>(entrada.size());
     std::vector<bool> enOrden(n);
-    for (int i = 0; i < n; ++i) {
-        entrada[i] = leerTiempos(tiempos, i);
-        enOrden[i] = ordenados(entrada[i]);
-    }
-    std::vector<std::vector<double>> valoresEntrada(n);
     for (int i = 0; i < n; ++i)
-        valoresEntrada[i] = leerValores(valores, i, entrada[i].size());
-
+        enOrden[i] = ordenados(entrada[i]);
+    Filas r;
+    std::vector<TTiempo>& filas = r.filas;
+    std::vector<std::vector<double>>& salida = r.salida;
+    std::vector<TTiempo>& fusionadas = r.fusionadas;
     // Every boundary stamp: its last match in array-then-position order, and whether matches of both parities
     // exist (then the stamp is no boundary).
     std::map<TTiempo, Frontera, MenorTiempo> fronteras;
@@ -122,10 +119,10 @@ int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMulti
             cola.emplace(entrada[i][0], i);
     }
 
-    std::vector<TTiempo> filas;
     filas.reserve(total);
-    std::vector<std::vector<double>> salida(n);
-    std::vector<TTiempo> fusionadas;
+    salida.resize(n);
+    if (marcasEntrada)
+        r.marcasSalida.resize(n);
     int anterior = -1;
     std::vector<int> marcadas;
 
@@ -139,8 +136,13 @@ int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMulti
         const std::size_t fila = filas.size();
         for (int i = 0; i < n; ++i)
             salida[i].push_back(kSinDato);
+        if (marcasEntrada)
+            for (int i = 0; i < n; ++i)
+                r.marcasSalida[i].push_back(0);
         for (int i : marcadas) {
             salida[i][fila] = valoresEntrada[i][posicion[i]];
+            if (marcasEntrada && posicion[i] < (*marcasEntrada)[i].size())
+                r.marcasSalida[i][fila] = (*marcasEntrada)[i][posicion[i]];
             if (++posicion[i] < entrada[i].size())
                 cola.emplace(entrada[i][posicion[i]], i);
         }
@@ -187,6 +189,31 @@ int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMulti
         anterior = a;
     }
 
+    return r;
+}
+
+} // namespace
+
+int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMultiple* intervalos) {
+    const int n = valores && tiempos ? valores->ObtNumArrays() : 0;
+    if (n < 2) {
+        if (!tiempos || tiempos->ObtNumArrays() < 1)
+            return 0;
+        tiempos->Posicionar(0);
+        return std::max(tiempos->DameNumero(), 0);
+    }
+
+    std::vector<std::vector<TTiempo>> entrada(n);
+    for (int i = 0; i < n; ++i)
+        entrada[i] = leerTiempos(tiempos, i);
+    std::vector<std::vector<double>> valoresEntrada(n);
+    for (int i = 0; i < n; ++i)
+        valoresEntrada[i] = leerValores(valores, i, entrada[i].size());
+    const Filas r = fusionar(entrada, valoresEntrada, nullptr, intervalos);
+    const std::vector<TTiempo>& filas = r.filas;
+    const std::vector<std::vector<double>>& salida = r.salida;
+    const std::vector<TTiempo>& fusionadas = r.fusionadas;
+
     const int filasTotal = static_cast<int>(filas.size());
     tiempos->DeleteAll();
     valores->DeleteAll();
@@ -201,4 +228,26 @@ int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMulti
                                     TIPO_TIEMPO);
     }
     return filasTotal;
+}
+
+int FusionarSeries(std::vector<SerieFusion>& series) {
+    if (series.size() < 2)
+        return series.empty() ? 0 : static_cast<int>(series[0].tiempos.size());
+    const std::size_t n = series.size();
+    std::vector<std::vector<TTiempo>> entrada(n);
+    std::vector<std::vector<double>> valoresEntrada(n);
+    std::vector<std::vector<uint8_t>> marcasEntrada(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        entrada[i] = std::move(series[i].tiempos);
+        valoresEntrada[i] = std::move(series[i].valores);
+        valoresEntrada[i].resize(entrada[i].size(), kSinDato);
+        marcasEntrada[i] = std::move(series[i].marcas);
+    }
+    Filas r = fusionar(entrada, valoresEntrada, &marcasEntrada, nullptr);
+    for (std::size_t i = 0; i < n; ++i) {
+        series[i].tiempos = r.filas;
+        series[i].valores = std::move(r.salida[i]);
+        series[i].marcas = std::move(r.marcasSalida[i]);
+    }
+    return static_cast<int>(r.filas.size());
 }

@@ -13,9 +13,24 @@
 //
 // With one series (or none) nothing changes and the answer is the stamp count of times array 0 (0 if none).
 
+#include "framework/values/TTiempo.h"
+
+#include <cstdint>
+#include <vector>
+
 class TValorMultiple;
 
 int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMultiple* intervalos);
+
+// One series held in vectors; `marcas` holds a flag per sample (fewer flags than samples: the rest unflagged).
+struct SerieFusion {
+    std::vector<double> valores;
+    std::vector<TTiempo> tiempos;
+    std::vector<uint8_t> marcas;
+};
+// The same rows for series without recording intervals; flags travel with their samples, a row where a series
+// has no sample gets the no-data value and no flag. Missing values read as no data.
+int FusionarSeries(std::vector<SerieFusion>& series);
 
 // The names the table windows and the exports call it by.
 inline int FusionarVariables(TValorMultiple* tiempos, TValorMultiple* valores, TValorMultiple* intervalos) {

@@ -1,9 +1,11 @@
 // What the STD record file and the writers make, read back by the suite's STD driver (Rekord.qlx through the
-// test host) and by an independent Python reader written from the byte tables (stdread.py).
+// test host), the EVE files by the EVE driver's reader, and both by an independent Python reader written from the
+// byte tables (stdread.py).
 #include "comms/convert/CGenerateFile.h"
 #include "comms/convert/XCStdFile.h"
 
 #include "comms/shell/CCfgDevice.h"
+#include "drivers/analyser/eve/TFileEVE.h"
 #include "platform/messages.h"
 #include "tests/fixtures/stdfile.h"
 #include "tests/support/fxtest.h"
@@ -102,7 +104,10 @@ TEST(ReadBack, WrittenEnergiesOpenThroughRekordWithTheirValues) {
               "record 0 2015-04-01 00:30:00 | 1030 | 2030 | 3030 | 4030 | 5030 | 6030\n");
 }
 
-TEST(ReadBack, AWrittenEventFileReadsInThePythonReader) {
+namespace {
+
+// A downloaded event log of three records, the second a repeat of the first.
+Bytes downloadedEvents() {
     Bytes eve(34, 0);
     const std::string head = "KVR0000001V1.00 STD-PROG.EVE";
     std::copy(head.begin(), head.end(), eve.begin());
@@ -114,6 +119,13 @@ TEST(ReadBack, AWrittenEventFileReadsInThePythonReader) {
         eve.insert(eve.end(), r, r + 5);
         eve.push_back(checkOf(r, 5));
     }
+    return eve;
+}
+
+} // namespace
+
+TEST(ReadBack, AWrittenEventFileReadsInThePythonReader) {
+    const Bytes eve = downloadedEvents();
     fxtest::TempDir dir, temp;
     CCfgDevice dev;
     dev.Download().SetSavePath(dir.path().string());
@@ -125,4 +137,31 @@ TEST(ReadBack, AWrittenEventFileReadsInThePythonReader) {
     EXPECT_EQ(pyread("eve", (dir / "M0070315.EVE").string()), "header name M0070315.EVE version 0 base 92 ok True\n"
                                                               "event 0 2015-03-01 10:00:00 code 5\n"
                                                               "event 1 2015-03-01 10:10:00 code 12\n");
+}
+
+TEST(ReadBack, AWrittenEventFileReadsThroughIncidexWithTheSameEvents) {
+    fxtest::TempDir dir, temp;
+    CCfgDevice dev;
+    dev.Download().SetSavePath(dir.path().string());
+    dev.Download().SetIdentifier("7");
+    dev.Download().SetGroupWeekly(0);
+    fxtest::writeFile(temp / "e.tmp", downloadedEvents());
+    fx::messages::Recorder recorder;
+    CGenerateEve w((temp / "e.tmp").string(), dev);
+    ASSERT_TRUE(w.Generate());
+    EXPECT_TRUE(recorder.messages.empty());
+
+    const std::string path = (dir / "M0070315.EVE").string();
+    TFileEVE f(0, path);
+    ASSERT_FALSE(f.Cargar(path)) << path;
+    EXPECT_EQ(f.DameCabecera()->DameAnyoBase(), 1992);
+    const std::vector<std::pair<int, int>> expected = {{0, 5}, {10, 12}};
+    ASSERT_EQ(f.DameNumeroRegistros(), static_cast<int>(expected.size()));
+    for (size_t k = 0; k < expected.size(); ++k) {
+        SCOPED_TRACE(k);
+        const TRegEVE* r = f.DameRegistro(static_cast<int>(k));
+        EXPECT_EQ(r->Tiempo, timeWord(2015, 3, 1, 10, expected[k].first, 0, 1992));
+        EXPECT_EQ(r->Codigo, expected[k].second);
+        EXPECT_TRUE(r->ControlVerificado);
+    }
 }

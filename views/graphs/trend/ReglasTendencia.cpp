@@ -226,39 +226,6 @@ void MarcarValoresMalos(std::vector<int32_t>& colores, const std::vector<int>& r
     }
 }
 
-int Fusionar(std::vector<SerieTemporal>& series) {
-    if (series.empty()) return 0;
-    if (series.size() == 1) return static_cast<int>(series[0].tiempos.size());
-    std::vector<size_t> cursor(series.size(), 0);
-    std::vector<SerieTemporal> salida(series.size());
-    for (;;) {
-        const TTiempo* menor = nullptr;
-        for (size_t s = 0; s < series.size(); ++s) {
-            const SerieTemporal& e = series[s];
-            if (cursor[s] < e.tiempos.size() && (menor == nullptr || e.tiempos[cursor[s]] < *menor))
-                menor = &e.tiempos[cursor[s]];
-        }
-        if (menor == nullptr) break;
-        const TTiempo t = *menor;
-        for (size_t s = 0; s < series.size(); ++s) {
-            const SerieTemporal& e = series[s];
-            SerieTemporal& o = salida[s];
-            o.tiempos.push_back(t);
-            const size_t c = cursor[s];
-            if (c < e.tiempos.size() && e.tiempos[c] == t) {
-                o.valores.push_back(c < e.valores.size() ? e.valores[c] : kSinDato);
-                o.marcas.push_back(c < e.marcas.size() ? e.marcas[c] : 0);
-                ++cursor[s];
-            } else {
-                o.valores.push_back(kSinDato);
-                o.marcas.push_back(0);
-            }
-        }
-    }
-    series.swap(salida);
-    return static_cast<int>(series[0].tiempos.size());
-}
-
 std::vector<double> CalcularValoresPlt(const SerieTemporal& serie, int ventana, int periodo, int descartar,
                                        int selector) {
     const size_t puntos = std::min(serie.valores.size(), serie.tiempos.size());

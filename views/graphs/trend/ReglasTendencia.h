@@ -4,6 +4,7 @@
 // colours against limits, the merge of series onto one time axis and the Plt of a series.
 
 #include "framework/values/TTiempo.h"
+#include "views/shared/FusionSeries.h"
 #include "views/shared/RutinasVista.h"
 
 #include <cstdint>
@@ -113,16 +114,8 @@ void MarcarValoresMalos(std::vector<int32_t>& colores, const std::vector<int>& r
                         const std::vector<int32_t>& coloresSerie, const std::vector<double>& y, int puntosDatos,
                         int primero, const LimiteTHD& tension, const LimiteTHD& corriente);
 
-// Series on one time axis: every distinct stamp of any series becomes one point, in time order; a series
-// without a sample there gets the no-data value and an unflagged mark. Marks travel with their samples (a
-// series with fewer marks than samples has the rest unflagged).
-struct SerieTemporal {
-    std::vector<double> valores;
-    std::vector<TTiempo> tiempos;
-    std::vector<uint8_t> marcas;
-};
-// Answers the merged point count; series of one stay as they are (count: its stamps).
-int Fusionar(std::vector<SerieTemporal>& series);
+// A series of samples with their flags; the merge onto one time axis is FusionarSeries.
+using SerieTemporal = SerieFusion;
 
 // The Plt of every sample of one series (no-data where there is none), with the same answers as CalcularPlt
 // per sample but in linear time: running sums of cubes, of no-data and flagged samples over the window that

@@ -385,7 +385,7 @@ void TWTendencia::FusionarSeries() {
         t[k].tiempos = std::move(series[k].tiempos);
         t[k].marcas = std::move(series[k].marcas);
     }
-    puntos = series.size() == 1 ? static_cast<int>(t[0].tiempos.size()) : fx::trend::Fusionar(t);
+    puntos = series.size() == 1 ? static_cast<int>(t[0].tiempos.size()) : ::FusionarSeries(t);
     for (size_t k = 0; k < series.size(); ++k) {
         series[k].valores = std::move(t[k].valores);
         series[k].tiempos = std::move(t[k].tiempos);

@@ -201,7 +201,7 @@ TEST(ReglasTendencia, MergeCarriesMarksAndFillsNoData) {
     std::vector<fx::trend::SerieTemporal> s(2);
     s[0] = {{1, 2, 3}, {T(2024, 1, 1, 0), T(2024, 1, 1, 1), T(2024, 1, 1, 3)}, {1, 0, 4}};
     s[1] = {{10, 20}, {T(2024, 1, 1, 1), T(2024, 1, 1, 2)}, {}};
-    ASSERT_EQ(fx::trend::Fusionar(s), 4);
+    ASSERT_EQ(FusionarSeries(s), 4);
     EXPECT_EQ(s[0].valores, (std::vector<double>{1, 2, kSinDato, 3}));
     EXPECT_EQ(s[1].valores, (std::vector<double>{kSinDato, 10, 20, kSinDato}));
     EXPECT_EQ(s[0].marcas, (std::vector<uint8_t>{1, 0, 0, 4}));
