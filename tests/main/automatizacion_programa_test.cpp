@@ -71,7 +71,8 @@ TEST(ProgramaAcciones, ACloseLineEndsTheProgramOnceItIsShown) {
     for (const auto& e : fs::directory_iterator(kBin))
         if (e.is_regular_file())
             fs::copy_file(e.path(), programa / e.path().filename().string());
-    fs::copy_file(fs::path(FXTEST_MAIN_PLUGINS) / "Gridmill.qlx", programa / "Gridmill.qlx");
+    fs::copy_file(fs::path(FXTEST_MAIN_PLUGINS) / "Gridmill.qlx", programa / "Gridmill.qlx",
+                  fs::copy_options::overwrite_existing); // the test double, over the real one
     fs::create_directory(datos / "runtime");
     fs::permissions(datos / "runtime", fs::perms::owner_all);
     const std::string a = (datos / "a.std").string();
