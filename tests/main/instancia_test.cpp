@@ -98,7 +98,7 @@ TEST(InstanciaUnica, AHandOverNobodyTakesEndsAfterTheWaitAndIsWithdrawn) {
         InstanciaUnica::Aviso::Acciones, [&](std::string* e) { return escribirTraspaso(V{"/m/a.STD"}, lista, e); },
         &error, 3000, 3000, [&] { return ::unlink(lista.c_str()) == 0; }));
     EXPECT_NE(error.find("did not take the hand-over within 3000 ms"), std::string::npos) << error;
-    EXPECT_GE(tiempo.reloj.now_ms(), 3000);
+    EXPECT_EQ(tiempo.reloj.now_ms(), 3000); // the first step at the wait
     EXPECT_FALSE(std::filesystem::exists(lista));
 }
 
@@ -118,6 +118,6 @@ TEST(InstanciaUnica, AHeldHandOverLockIsWaitedForOnlySoLong) {
         InstanciaUnica::Aviso::Acciones, [&](std::string*) { return escrita = true; }, &error, 2000, 2000));
     EXPECT_NE(error.find("another start is still handing over"), std::string::npos) << error;
     EXPECT_FALSE(escrita);
-    EXPECT_GE(tiempo.reloj.now_ms(), 2000);
+    EXPECT_EQ(tiempo.reloj.now_ms(), 2000); // the first step at the wait
     ::close(otra);
 }

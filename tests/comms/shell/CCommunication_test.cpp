@@ -225,7 +225,7 @@ TEST(CCommunication, ModemLinksDialAndRedialTwiceBeforeGivingUp) {
             EXPECT_FALSE(link.Send(req, 1)); // carrier lost
         } else {
             EXPECT_FALSE(link.IsOpen());
-            EXPECT_GE(clock.now_ms() - start, 3 * 50000);
+            EXPECT_EQ(clock.now_ms() - start, 159500); // three dials that time out at 50 s each, with their pauses
             EXPECT_NE(written.find("ATH0\r"), std::string::npos);
         }
     }
@@ -254,7 +254,7 @@ TEST(CCommunication, TheDialogsCancelEndsDialling) {
     p.PhoneNumber = "1";
     EXPECT_EQ(link.Connect(p, true), 0);
     EXPECT_EQ(shown, (std::vector<int>{356, 357, 358}));
-    EXPECT_LT(clock.now_ms(), 50000); // cancelled, not timed out
+    EXPECT_EQ(clock.now_ms(), 36660); // cancelled at the 21st poll, long before the 50 s dial time-out
     CCommunication::SetConnectionUiFactory({});
 }
 

@@ -236,7 +236,7 @@ TEST(CPinChangeDlg, ChangesThePinThenWaitsForTheRestartOnTheClock) {
         ASSERT_EQ(b.requests.size(), 4u);
         EXPECT_EQ(b.requests[0], frame("$07WPI5926**** 4321**** 1")); // the empty old PIN as the default
         for (int i = 1; i < 4; ++i) EXPECT_EQ(b.requests[i], frame("$07INI"));
-        EXPECT_GE(b.clock.now_ms() - start, 2000 + CPinChangeDlg::kRestart_ms);
+        EXPECT_EQ(b.clock.now_ms() - start, 2000 + CPinChangeDlg::kRestart_ms);
         EXPECT_EQ(b.messages.messages.back().text, GetResourceSource()->LoadText(324));
     }
 }
