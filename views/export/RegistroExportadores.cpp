@@ -1,5 +1,7 @@
 #include "views/export/RegistroExportadores.h"
 
+#include "views/export/TWExportarMedida.h"
+
 #include <map>
 
 namespace fx::exportar {
@@ -10,8 +12,26 @@ std::map<int, CrearExportador>& registro() {
     return r;
 }
 
-// The kinds whose exporter is built here.
-CrearExportador propio(int) { return nullptr; }
+template <int Titulo, bool Seis, ReglasMedida::Unidad U, bool Periodo>
+std::unique_ptr<TWExportarGenerica> medida(const ContextoExportacion& contexto,
+                                           fx::views::ColumnasSeries& c) {
+    ReglasMedida r;
+    r.titulo = Titulo;
+    r.seisConDatos = Seis;
+    r.unidad = U;
+    r.periodoDeDatos = Periodo;
+    return std::make_unique<TWExportarMedida>(contexto, c, r);
+}
+
+CrearExportador propio(int tipo) {
+    using U = ReglasMedida::Unidad;
+    switch (tipo) {
+    case 0:
+        return &medida<-1, false, U::SalvoVaciaBlancoInterrogacion, true>;
+    default:
+        return nullptr;
+    }
+}
 
 } // namespace
 
