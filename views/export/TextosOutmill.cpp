@@ -31,6 +31,8 @@ const fx::strings::Entry kTextos[] = {
     {kTextoSelector, "Export selector"},
     {kTextoSinLensdock, "Imposible configure: It fails Lensdock.dll"},
     {kTextoOnda, "WAVE FORM"},
+    {kTextoOndasCorriente, "CURRENT WAVE FORMS"},
+    {kTextoNeutro, "Neutral current"},
     {kTextoFaseBase, "Phase 1"},
     {kTextoFaseBase + 1, "Phase 2"},
     {kTextoFaseBase + 2, "Phase 3"},

@@ -24,6 +24,12 @@ inline TValor texto(const std::string& s) {
 inline TTiempo hora(int h, int minuto = 0) {
     return TTiempo(2024, 1, 1 + h / 24, h % 24, minuto, 0, -1);
 }
+inline TTiempo t(int anyo, int mes, int dia, int hora = 0, int minuto = 0, int segundo = 0, int ms = -1) {
+    return TTiempo(anyo, mes, dia, hora, minuto, segundo, ms);
+}
+inline void texto(TValorMultiple& l, const std::string& s) {
+    l.EntrarValor(s.c_str(), 1, static_cast<int>(s.size() + 1), TIPO_TEXTO);
+}
 
 // One variable as a driver answers it.
 struct Variable {

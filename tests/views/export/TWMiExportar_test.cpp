@@ -23,6 +23,8 @@
 using namespace fx::exportar;
 using namespace fx::views;
 using fxtest::exportar::ElectorGuion;
+using fxtest::exportar::t;
+using fxtest::exportar::texto;
 
 namespace {
 
@@ -62,14 +64,6 @@ Formato formato(bool unaColumna = false, int orden = 0) {
     f.unaColumna = unaColumna;
     f.orden = orden;
     return f;
-}
-
-TTiempo t(int anyo, int mes, int dia, int hora = 0, int minuto = 0, int segundo = 0, int ms = -1) {
-    return TTiempo(anyo, mes, dia, hora, minuto, segundo, ms);
-}
-
-void texto(TValorMultiple& l, const std::string& s) {
-    l.EntrarValor(s.c_str(), 1, static_cast<int>(s.size() + 1), TIPO_TEXTO);
 }
 
 struct Col {
