@@ -148,14 +148,20 @@ private:
     }
 };
 
-// The driver list: 306 answers the driver at a position with a reference for the caller.
+// The driver list: 308 answers the number of files, 306 the driver at a position with a reference for the caller.
 class ListaTexto : public DrivFlexBasico {
 public:
     ListaTexto() {
         EntrarServicio(306, "", "", 1, 1);
         EntrarParametro(306, "Posicion", "", 0, 0);
+        EntrarServicio(308, "", "", 1, 1);
     }
     int GestionarEncuesta(int codigo, Comando* c, TValorMultiple* r) override {
+        if (codigo == 308) {
+            const int32_t n = static_cast<int32_t>(drivers.size());
+            r->EntrarValor(&n, 4, 1, TIPO_ENTERO);
+            return 0;
+        }
         const int i = static_cast<int>((*c)[0]->DameDouble(0));
         int32_t h = 0;
         if (codigo == 306 && i >= 0 && i < static_cast<int>(drivers.size()) && drivers[i]) {
