@@ -1,5 +1,7 @@
 #include "views/flat/ModeloTabGrafica.h"
 
+#include "views/flat/ComandosDriver.h"
+
 #include "framework/driver/DrivFlex.h"
 #include "framework/values/Comando.h"
 #include "framework/values/TValor.h"
@@ -22,15 +24,6 @@ constexpr size_t kLargoEtiqueta = 255;
 constexpr size_t kLargoNota = 99;
 constexpr const char* kSinDatoTexto = "-9999.9";
 
-void enviar(DrivFlex* d, int codigo, std::initializer_list<int32_t> parametros, TValorMultiple& r) {
-    Comando c(codigo);
-    for (int32_t p : parametros) {
-        const TValor v(&p, 4, 1, TIPO_ENTERO);
-        c.EntrarParam(&v);
-    }
-    d->ProgCom(&c, &r, 0, nullptr);
-}
-
 struct Primero {
     const uint8_t* datos = nullptr;
     int tam = 0;
@@ -48,20 +41,6 @@ Primero primero(TValorMultiple& r) {
     p.bytes = r.DameBytes();
     if (p.datos == nullptr || p.num <= 0 || p.tam <= 0) p = Primero{};
     return p;
-}
-
-std::vector<int32_t> enteros(TValorMultiple& r) {
-    if (r.ObtNumArrays() < 1) return {};
-    r.Posicionar(0);
-    return fx::wordsOf(&r);
-}
-
-int primerEntero(TValorMultiple& r, int def = 0) {
-    if (r.ObtNumArrays() < 1) return def;
-    r.Posicionar(0);
-    if (r.DameNumero() < 1) return def;
-    const double v = r.DameDouble(0);
-    return std::isfinite(v) ? static_cast<int>(std::clamp(v, -2e9, 2e9)) : def;
 }
 
 std::string bytesDe(const Primero& p) {

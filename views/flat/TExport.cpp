@@ -9,6 +9,7 @@
 #include "platform/numbers.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "views/flat/ComandosDriver.h"
 #include "views/flat/TextosLinepump.h"
 #include "views/shared/RutinasVista.h"
 
@@ -18,6 +19,8 @@
 
 namespace {
 
+using fx::flat::enviar;
+using fx::flat::textoDe;
 using fx::flat::textoFichero;
 
 constexpr const char* kCrLf = "\r\n";
@@ -29,15 +32,6 @@ constexpr int kTipoPlt = 14;
 constexpr int kTipoSTDSimple = 13;
 
 std::string texto(int id) { return fx::flat::textosLinepump().text(id); }
-
-void enviar(DrivFlex* d, int codigo, std::initializer_list<int32_t> parametros, TValorMultiple& r) {
-    Comando c(codigo);
-    for (int32_t p : parametros) {
-        const TValor v(&p, 4, 1, TIPO_ENTERO);
-        c.EntrarParam(&v);
-    }
-    d->ProgCom(&c, &r, 0, nullptr);
-}
 
 // Value i of an answer as doubles, whatever its numeric type.
 std::vector<double> dobles(TValorMultiple& r, int i = 0) {
@@ -68,27 +62,13 @@ std::vector<double> dobles(DrivFlex* d, int codigo, std::initializer_list<int32_
 std::vector<int32_t> enteros(DrivFlex* d, int codigo, std::initializer_list<int32_t> parametros) {
     TValorMultiple r;
     enviar(d, codigo, parametros, r);
-    if (r.ObtNumArrays() < 1) return {};
-    r.Posicionar(0);
-    return fx::wordsOf(&r);
+    return fx::flat::enteros(r);
 }
 
 // The first number of an answer, truncated; `def` without one.
 int primerEntero(DrivFlex* d, int codigo, std::initializer_list<int32_t> parametros, int def = 0) {
     const std::vector<double> v = dobles(d, codigo, parametros);
     return v.empty() || !std::isfinite(v[0]) ? def : static_cast<int>(v[0]);
-}
-
-// The characters of value i of an answer, up to a terminator.
-std::string textoDe(TValorMultiple& r, int i) {
-    if (i >= r.ObtNumArrays()) return {};
-    r.Posicionar(i);
-    int tam = 0;
-    int num = 0;
-    const auto* p = static_cast<const char*>(r.DamePuntero(&tam, &num));
-    if (p == nullptr || tam != 1 || num <= 0) return {};
-    const std::string s(p, std::min<size_t>(static_cast<size_t>(num), r.DameBytes()));
-    return s.substr(0, s.find('\0'));
 }
 
 std::string textoDe(DrivFlex* d, int codigo, std::initializer_list<int32_t> parametros) {

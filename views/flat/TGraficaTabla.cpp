@@ -11,6 +11,7 @@
 #include "platform/loader.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "views/flat/ComandosDriver.h"
 #include "views/flat/TTabGrafica.h"
 #include "views/flat/TextosChartsheet.h"
 #include "views/shared/TablaComandosRS.h"
@@ -31,22 +32,8 @@ constexpr size_t kLargoTexto = 255;
 
 const fx::strings::Table& textos() { return fx::flat::textosChartsheet(); }
 
-void enviar(DrivFlex* d, int codigo, std::initializer_list<int32_t> parametros, TValorMultiple& r) {
-    Comando c(codigo);
-    for (int32_t p : parametros) {
-        const TValor v(&p, 4, 1, TIPO_ENTERO);
-        c.EntrarParam(&v);
-    }
-    d->ProgCom(&c, &r, 0, nullptr);
-}
-
-int primerEntero(TValorMultiple& r, int def) {
-    if (r.ObtNumArrays() < 1) return def;
-    r.Posicionar(0);
-    if (r.DameNumero() < 1) return def;
-    const double v = r.DameDouble(0);
-    return std::isfinite(v) ? static_cast<int>(std::clamp(v, -2e9, 2e9)) : def;
-}
+using fx::flat::enviar;
+using fx::flat::primerEntero;
 
 QWidget* formaPrincipal() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -151,15 +138,8 @@ TGrafica::TGrafica(DrivFlex* servidor, DrivFlex* lista) {
     for (int i = 0; i < n; ++i) {
         TValorMultiple r;
         enviar(driver, 202, {i}, r);
-        std::string nombre;
-        if (r.ObtNumArrays() > 0) {
-            r.Posicionar(0);
-            int tam = 0;
-            int num = 0;
-            if (const auto* p = static_cast<const char*>(r.DamePuntero(&tam, &num)); p && tam == 1 && num > 0)
-                nombre = std::string(p, std::min<size_t>(static_cast<size_t>(num), r.DameBytes()));
-        }
-        opciones.push_back(nombre.substr(0, nombre.find('\0')));
+        const std::string nombre = fx::flat::textoDe(r, 0);
+        opciones.push_back(nombre);
     }
     opciones.push_back(fx::strings::utf8ToCp1252(textos().text(60031)));
     const int tabla = preguntasChartsheet().elegirTabla(textos().text(60019), opciones);
