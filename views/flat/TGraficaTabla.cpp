@@ -167,10 +167,7 @@ void TGrafica::AbrirVentana(int grafica, DrivFlex* driver) {
     SalvarVariables();
 }
 
-TGrafica::~TGrafica() {
-    delete TablaComandos;
-    TablaComandos = nullptr;
-}
+TGrafica::~TGrafica() { TablaComandos = nullptr; }
 
 void TGrafica::SetAlias(const char* texto) {
     const std::string nuevo = texto ? fx::strings::fitBuffer(texto, kLargoTexto + 1) : std::string();
@@ -208,7 +205,9 @@ int TGrafica::GenerarListaComandos() {
 }
 
 int TGrafica::GenerarTablas(TTablaLogica*) {
-    TablaComandos = new TablaComandosRS(textos());
+    // Owned by a member, so that a constructor that throws still frees it.
+    comandos_ = std::make_unique<TablaComandosRS>(textos());
+    TablaComandos = comandos_.get();
     Tabla general;
     general.EntrarPagina(textos().text(50008).c_str(), 2, 5);
     general.EntrarPropiedad(0, 1, 1, 0, textos().text(50000).c_str(), 0, 0, 0, 0, nullptr);

@@ -6,6 +6,7 @@
 #include "framework/driver/DrivFlexBasico.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,4 +51,5 @@ private:
     DrivFlex* ListaFicheros = nullptr;
     TTabGrafica* Ventana = nullptr;
     ServidorMonitores* Monitores = nullptr;
+    std::unique_ptr<Tabla> comandos_;
 };

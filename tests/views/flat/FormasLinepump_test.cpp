@@ -1,6 +1,8 @@
 // The text export's dialogs offscreen: the single-choice list, the event options and the PXO supply data.
 #include "views/flat/FormasLinepump.h"
 
+#include "framework/values/TSYExcepcion.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "views/flat/FormatoTexto.h"
@@ -108,4 +110,19 @@ TEST(PxoDialog, TypedValuesAreKeptWheneverItCloses) {
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_EQ(d.Datos.EquipoNumero, "E1");
     EXPECT_EQ(d.Datos.VNominal, "230");
+}
+
+TEST(TextExportSelection, WithoutTheViewersShellIsCategoryEleven) {
+    fxtest::TempDir vacia;
+    fx::files::setProgramFolder(vacia.path().string());
+    fx::flat::DialogosQt d;
+    try {
+        d.ElegirFicheros(nullptr, nullptr);
+        ADD_FAILURE() << "no exception";
+    } catch (const TSYExcepcion& x) {
+        EXPECT_EQ(x.Codigo, 11);
+        EXPECT_EQ(x.DescripcionError, "Without configuration: I don't localize Lensdock.dll");
+        EXPECT_EQ(x.NombreDll, "Linepump");
+    }
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
 }

@@ -4,6 +4,7 @@
 
 #include "framework/monitors/ServidorMonitores.h"
 #include "framework/values/Comando.h"
+#include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValorMultiple.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -230,4 +231,18 @@ TEST_F(DataTable, AutomationMapsTheTableCode) {
     EXPECT_EQ(automatica(31, driver->handle()), nullptr);
     EXPECT_EQ(automatica(30, 999999), nullptr);
     EXPECT_TRUE(preguntas.empty());
+}
+
+TEST_F(DataTable, WithoutTheViewersShellIsCategoryEleven) {
+    fxtest::TempDir vacia;
+    fx::files::setProgramFolder(vacia.path().string());
+    preguntasChartsheet() = guardadas;
+    try {
+        TGrafica g(servidor.get(), lista);
+        ADD_FAILURE() << "no exception";
+    } catch (const TSYExcepcion& x) {
+        EXPECT_EQ(x.Codigo, 11);
+        EXPECT_EQ(x.DescripcionError, "Imposible configure: It fails Lensdock.dll");
+    }
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
 }
