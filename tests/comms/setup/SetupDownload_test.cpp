@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "setup_fakes.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -20,16 +22,6 @@ using fx::settings::Key;
 using fx::settings::Scope;
 
 namespace {
-
-// Family index of CCfgDevice by text id.
-int index(int family) {
-    switch (family) {
-    case 6004: return 1;
-    case 6002: return 2;
-    case 6001: return 3;
-    default: return 0;
-    }
-}
 
 // HOME and the XDG folders inside a temporary folder, so that the documents folder is <tmp>/Documents.
 struct Home {
@@ -152,7 +144,7 @@ TEST(SetupDownload, IdentifierFilter) {
     // Every family stores it filtered, MRXC too.
     fxtest::TempDir out;
     for (int family : {6004, 6002, 6001, 6000}) {
-        CCfgDevice device(index(family));
+        CCfgDevice device(setuptest::familyIndex(family));
         DownloadForm f = DownloadFormFromRecord(device);
         f.identifier = "a#";
         f.savePath = out.path().string();
@@ -168,7 +160,7 @@ TEST(SetupDownload, FamilyKeys) {
         int sincronize, groupWeekly, files, saveWrite;
     } cases[] = {{6004, 0, 1, 31, 0}, {6002, 0, 1, 31, 0}, {6001, 1, 0, 5, 0}, {6000, 0, 1, 0x2A, 1}};
     for (const auto& c : cases) {
-        CCfgDevice device(index(c.family));
+        CCfgDevice device(setuptest::familyIndex(c.family));
         device.Download().SetFilesToDownload(7);
         device.Download().SetSaveWritePassword(1);
         DownloadForm f = DownloadFormFromRecord(device);

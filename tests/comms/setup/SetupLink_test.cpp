@@ -9,24 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "setup_fakes.h"
+
 using fx::settings::Key;
 using fx::settings::Scope;
+using setuptest::FakeLink;
 
 namespace {
-
-// A link that only tells when it is deleted.
-struct FakeLink : CLink {
-    bool* deleted;
-    explicit FakeLink(bool* d) : deleted(d) { *d = false; }
-    ~FakeLink() override { *deleted = true; }
-    bool IsOpen() const override { return true; }
-    bool Send(const uint8_t*, size_t) override { return true; }
-    bool ReadLine(uint8_t*, int&, int, int) override { return false; }
-    bool Read(uint8_t*, int, int) override { return false; }
-    bool WaitForInput(int) override { return false; }
-    bool SendFile(const std::string&) override { return false; }
-    int ReceiveFile(const std::string&, bool) override { return -1; }
-};
 
 struct FakePassword : CKvrPasswordKeeper {
     bool* deleted;
