@@ -4,6 +4,7 @@
 #include "comms/setup/SetupDownload.h"
 #include "comms/setup/ui/CWSetup.h"
 #include "comms/setup/ui/CWSetupDownloadPages.h"
+#include "comms/setup/ui/CWSetupGeneralPages.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CImageButton.h"
 #include "comms/shell/CResourceSource.h"
@@ -75,7 +76,13 @@ void RegisterFamilySetupPage(int family, std::function<CWSetup*()> factory) {
 CWSetupGeneral* CreateGeneralPage(int family) {
     if (auto it = generalPages().find(family); it != generalPages().end() && it->second)
         return it->second();
-    return new CWSetupGeneral;
+    switch (family) {
+    case 6000: return new CWSetupGeneralKVR;
+    case 6001: return new CWSetupGeneralKolvane;
+    case 6002: return new CWSetupGeneralMRXD;
+    case 6004: return new CWSetupGeneralMRXC;
+    default: return new CWSetupGeneral;
+    }
 }
 
 CWSetupDownload* CreateDownloadPage(int family) {

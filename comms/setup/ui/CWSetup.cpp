@@ -2,7 +2,15 @@
 
 #include "comms/setup/CSetupLink.h"
 #include "comms/shell/CCfgDevice.h"
+#include "comms/setup/ui/SetupWidgets.h"
+#include "comms/shell/CImageButton.h"
+#include "comms/shell/CResourceSource.h"
 #include "platform/help.h"
+#include "platform/strings.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
 
 #include <QKeyEvent>
 #include <QMetaObject>
@@ -77,3 +85,27 @@ int CWSetupGeneral::Finish() {
         finalName_ = m_pDevice->GetName();
     return 1;
 }
+
+namespace setupui {
+
+QString shownText(const std::string& b) { return QString::fromStdString(fx::strings::cp1252ToUtf8(b)); }
+
+std::string bytes(const QString& text) { return fx::strings::utf8ToCp1252(text.toStdString()); }
+
+void box(const std::string& message, fx::messages::Kind kind) {
+    fx::messages::show(message, GetResourceSource()->LoadText(207), kind);
+}
+
+void setCaption(QWidget& page, int control, const QString& t) {
+    QWidget* w = page.findChild<QWidget*>(QString::number(control));
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(t);
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(t);
+    else if (auto* b = qobject_cast<CImageButton*>(w))
+        b->SetText(2, t);
+    else if (auto* a = qobject_cast<QAbstractButton*>(w))
+        a->setText(t);
+}
+
+} // namespace setupui

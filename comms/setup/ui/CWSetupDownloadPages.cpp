@@ -1,6 +1,7 @@
 #include "comms/setup/ui/CWSetupDownloadPages.h"
 
 #include "comms/devices/XCKVRHardware.h"
+#include "comms/setup/ui/SetupWidgets.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CImageButton.h"
 #include "comms/shell/CResourceSource.h"
@@ -23,24 +24,12 @@
 namespace {
 
 using dmui::text;
+using setupui::box;
+using setupui::bytes;
+using setupui::named;
+using setupui::shownText;
 
 QString id(int n) { return QString::number(n); }
-
-QString shownText(const std::string& bytes) { return QString::fromStdString(fx::strings::cp1252ToUtf8(bytes)); }
-std::string bytes(const QString& s) { return fx::strings::utf8ToCp1252(s.toStdString()); }
-
-void box(int textId, const std::string& detail = {}) {
-    std::string t = GetResourceSource()->LoadText(textId);
-    if (!detail.empty())
-        t += "\n" + detail;
-    fx::messages::show(t, GetResourceSource()->LoadText(207), fx::messages::Kind::Error);
-}
-
-template <class W> W* named(QWidget* parent, int n) {
-    auto* w = new W(parent);
-    w->setObjectName(id(n));
-    return w;
-}
 
 // The file boxes of a family: id, caption text, bit.
 struct FileBox {
@@ -183,13 +172,7 @@ void CWSetupDownloadFamily::build() {
 }
 
 bool CWSetupDownloadFamily::LoadTexts() {
-    const auto set = [this](int control, int t) {
-        QWidget* w = findChild<QWidget*>(id(control));
-        if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text(t));
-        else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text(t));
-        else if (auto* b = qobject_cast<CImageButton*>(w)) b->SetText(2, text(t));
-        else if (auto* a = qobject_cast<QAbstractButton*>(w)) a->setText(text(t));
-    };
+    const auto set = [this](int control, int t) { setupui::setCaption(*this, control, text(t)); };
     const std::pair<int, int> common[] = {{1053, 237}, {1042, 239}, {1065, 240}, {1045, 241}, {1046, 242},
                                           {1047, 243}, {1048, 244}, {1050, 245}, {1054, 246}, {1055, 247},
                                           {1041, 238}, {1169, 379}, {1170, 411}, {1039, 234}, {1037, 235},
@@ -341,12 +324,12 @@ int CWSetupDownloadFamily::Finish() {
     DownloadForm f = Form();
     const DownloadStore stored = StoreDownloadForm(f, family_, *m_pDevice);
     if (stored.refusedText) {
-        box(stored.refusedText);
+        box(GetResourceSource()->LoadText(stored.refusedText));
         return 0;
     }
     form_ = f;
     display(form_);
     if (stored.folderFailed)
-        box(5211, stored.folder);
+        box(GetResourceSource()->LoadText(5211) + "\n" + stored.folder);
     return 1;
 }

@@ -20,6 +20,7 @@
 #include "tests/support/fxtest.h"
 
 #include "setup_fakes.h"
+#include "setup_ui_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -37,27 +38,19 @@ using fx::messages::Recorder;
 using fx::settings::Key;
 using fx::settings::Scope;
 using setuptest::FakeLink;
+using setuptest::child;
+using setuptest::message;
 using setuptest::record;
+using setuptest::screenshot;
 
 namespace {
 
-template <class W> W* child(QWidget& w, const char* name) {
-    W* c = w.findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
-std::string message(int id) { return GetResourceSource()->LoadText(id); }
 
-void screenshot(QWidget& w, const std::string& name) {
-    const auto dir = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
-    w.grab().save(QString::fromStdString((dir / name).string()));
-}
 
-struct Texts {
-    Texts() { fx::files::setProgramFolder(FXTEST_BIN_DIR); }
-    ~Texts() { fx::files::setProgramFolder(""); }
+// The language texts beside the program, and COM1 as the only port.
+struct Texts : setuptest::ProgramTexts {
+    setuptest::Ports ports;
 };
 
 } // namespace

@@ -45,3 +45,47 @@ inline std::unique_ptr<CCfgDevice> record(int family, const std::string& name = 
 }
 
 } // namespace setuptest
+
+#include "platform/clock.h"
+#include "platform/comm/memory_port.h"
+
+#include <map>
+#include <set>
+
+namespace setuptest {
+
+// COM ports that open as scripted memory lines on a manual clock; the others do not open. One responder
+// answers on every line.
+struct Ports {
+    fx::clock::Manual clock;
+    std::map<int, std::shared_ptr<fx::comm::MemoryLine>> lines;
+    std::vector<std::string> requests; // every write, as text
+    std::function<std::string(const std::string& request, const fx::comm::LineSettings& line)> answer;
+
+    explicit Ports(std::set<int> open = {1}) {
+        for (int n : open) {
+            auto line = std::make_shared<fx::comm::MemoryLine>(&clock);
+            line->respond([this](fx::comm::MemoryLine& l, const fx::comm::Bytes& w) {
+                const std::string r(w.begin(), w.end());
+                requests.push_back(r);
+                if (answer)
+                    if (const std::string reply = answer(r, l.line()); !reply.empty())
+                        l.feed(reply);
+            });
+            lines[n] = line;
+        }
+        fx::comm::setPortOpener([this](int comm, std::string*) -> std::unique_ptr<fx::comm::Port> {
+            auto it = lines.find(comm);
+            return it == lines.end() ? nullptr : it->second->open();
+        });
+    }
+    ~Ports() { fx::comm::setPortOpener({}); }
+    int count(const std::string& what) const {
+        int n = 0;
+        for (const auto& r : requests)
+            n += r.find(what) != std::string::npos;
+        return n;
+    }
+};
+
+} // namespace setuptest
