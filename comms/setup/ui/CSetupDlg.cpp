@@ -1,5 +1,6 @@
 #include "comms/setup/ui/CSetupDlg.h"
 
+#include "comms/devices/CKvrFamily.h"
 #include "comms/setup/CSetupKVR.h"
 #include "comms/setup/SetupDownload.h"
 #include "comms/setup/ui/CWSetup.h"
@@ -180,6 +181,9 @@ CSetupDlg::~CSetupDlg() {
         family_->Finish();
         delete family_;
     }
+    // The password object of a kept link points to this record, which may go with the dialog.
+    link_.Close();
+    KvrFamily().password.reset();
 }
 
 CWSetup* CSetupDlg::pageOfTab(int index) const {

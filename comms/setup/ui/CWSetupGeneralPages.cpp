@@ -1,8 +1,16 @@
 #include "comms/setup/ui/CWSetupGeneralPages.h"
 
+#include "comms/devices/CDeviceKVR.h"
+#include "comms/devices/CKvrFamily.h"
 #include "comms/setup/CSetupLink.h"
+#include "comms/setup/ui/SetupDeviceButtons.h"
+#include "comms/shell/DeviceRestart.h"
+#include "comms/shell/DialmarkPictures.h"
+#include "comms/shell/DialmarkUtils.h"
+#include "platform/clock.h"
 #include "comms/setup/SetupGeneral.h"
 #include "comms/setup/ui/SetupWidgets.h"
+#include "comms/shell/CCommunication.h"
 #include "comms/shell/CImageButton.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkDialogs.h"
@@ -18,6 +26,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -130,6 +140,31 @@ void CWSetupGeneralFamily::build() {
     grid->addWidget(dmui::label(line, "1019", {}), r, 0);
     grid->addWidget(init_, r++, 1);
     outer->addWidget(line);
+    if (family_ == 6000 || family_ == 6002) {
+        struct Button {
+            int id, picture, caption;
+            void (CWSetupGeneralFamily::*slot)();
+        };
+        const Button all[] = {{1160, 187, 348, &CWSetupGeneralFamily::OnSetClock},
+                              {1161, 271, 480, &CWSetupGeneralFamily::OnChangePassword},
+                              {1163, 277, 502, &CWSetupGeneralFamily::OnChangePin},
+                              {1164, 267, 601, &CWSetupGeneralFamily::OnSetupAlarms},
+                              {1165, 322, 629, &CWSetupGeneralFamily::OnSetupGprs},
+                              {1166, 329, 660, &CWSetupGeneralFamily::OnResetDevice}};
+        auto* row = new QHBoxLayout;
+        for (const Button& b : all) {
+            if (family_ == 6002 && b.id > 1161)
+                break;
+            auto* button = new CImageButton(this);
+            button->setObjectName(QString::number(b.id));
+            button->LoadBitmaps(b.picture);
+            button->SetText(2, text(b.caption));
+            connect(button, &QPushButton::clicked, this, b.slot);
+            row->addWidget(button);
+        }
+        row->addStretch();
+        outer->addLayout(row);
+    }
     outer->addStretch();
 
     connect(port_, &QComboBox::activated, this, &CWSetupGeneralFamily::OnPortChanged);
@@ -196,6 +231,10 @@ int CWSetupGeneralFamily::CreateGeneralPage(QWidget* host, CCfgDevice* device, s
         halfDuplex_->setChecked(par.EnableHalfDuplex);
         locked_ = LineSettingsLocked();
         enableLine();
+        if (locked_)
+            for (const char* name : {"1160", "1161"})
+                if (QWidget* b = findChild<QWidget*>(QString::fromLatin1(name)))
+                    b->setEnabled(false);
         phone_->setEnabled(par.PhoneActive);
     }
     if (names) {
@@ -414,5 +453,239 @@ void CWSetupGeneralFamily::DetectDevice() {
     case DetectResult::Cancelled:
         box(GetResourceSource()->LoadText(372), fx::messages::Kind::Information);
         break;
+    }
+}
+
+std::unique_ptr<CDevice> CWSetupGeneralFamily::openDriver() {
+    CSetupLink* setup = CSetupLink::Current();
+    CLink* open = setup ? setup->Link() : nullptr;
+    std::unique_ptr<CDevice> driver;
+    if (family_ == 6000) {
+        if (open)
+            return std::make_unique<CDeviceKVR>(*m_pDevice, *open);
+        driver = std::make_unique<CDeviceKVR>(*m_pDevice);
+    } else if (const SetupDriverFactory factory = SetupDriver(family_)) {
+        driver = factory(*m_pDevice, open);
+        if (!driver || open)
+            return driver;
+    } else {
+        return nullptr;
+    }
+    if (driver->Connect(1) != 1) {
+        driver->Disconnect(true);
+        return nullptr;
+    }
+    return driver;
+}
+
+void CWSetupGeneralFamily::keepLink(CDevice& driver) {
+    CSetupLink* setup = CSetupLink::Current();
+    // The link the driver opened becomes the setup link.
+    if (setup && family_ == 6000 && KvrFamily().ownedLink)
+        setup->Adopt(std::move(KvrFamily().ownedLink));
+    driver.Disconnect(false);
+    ApplyDisconnectTimer();
+}
+
+void CWSetupGeneralFamily::closeLink(CDevice& driver) {
+    driver.Disconnect(true);
+    if (CSetupLink* setup = CSetupLink::Current())
+        setup->Close();
+}
+
+void CWSetupGeneralFamily::OnSetClock() {
+    fx::messages::Busy wait;
+    CanLeave();
+    auto driver = openDriver();
+    if (!driver)
+        return;
+    DeviceDialog kind = DeviceDialog::Clock;
+    if (family_ == 6000) {
+        uint8_t reply[256] = {};
+        bool answered = driver->SendCommand("SET", reply, 7000);
+        if (!answered) {
+            KvrPause(*KvrFamily().link, 100);
+            answered = driver->SendCommand("SET", reply, 7000);
+        }
+        if (!answered) {
+            closeLink(*driver);
+            return;
+        }
+        const int version = AsciiToInt(std::string_view(reinterpret_cast<const char*>(reply) + 3, 6));
+        if (version >= 15)
+            kind = DeviceDialog::ClockWithChangeDates;
+    }
+    {
+        CSetupDeviceDialogScope busy(CSetupLink::Current());
+        RunDeviceDialog(kind, *driver, *m_pDevice, m_pHost);
+    }
+    keepLink(*driver);
+}
+
+void CWSetupGeneralFamily::OnChangePassword() {
+    fx::messages::Busy wait;
+    CanLeave();
+    auto driver = openDriver();
+    if (!driver)
+        return;
+    if (family_ == 6000) {
+        uint8_t reply[256] = {};
+        if (!driver->SendCommand("RPS", reply, 2000)) {
+            keepLink(*driver);
+            box(GetResourceSource()->LoadText(5045));
+            return;
+        }
+    }
+    DeviceDialogResult r;
+    {
+        CSetupDeviceDialogScope busy(CSetupLink::Current());
+        r = RunDeviceDialog(family_ == 6000 ? DeviceDialog::KvrPassword : DeviceDialog::MrxdPassword, *driver,
+                            *m_pDevice, m_pHost);
+    }
+    if (family_ == 6000 && r.ok) {
+        m_pDevice->Download().SetSaveWritePassword(r.remember);
+        box(GetResourceSource()->LoadText(322), fx::messages::Kind::Information);
+    }
+    keepLink(*driver);
+}
+
+void CWSetupGeneralFamily::OnChangePin() {
+    fx::messages::Busy wait;
+    CanLeave();
+    auto driver = openDriver();
+    if (!driver)
+        return;
+    uint8_t reply[256] = {};
+    driver->SendCommand("RTE", reply, 7000);
+    const std::string text(reinterpret_cast<const char*>(reply));
+    if (text.compare(std::min<size_t>(4, text.size()), 6, "NO GSM") == 0 ||
+        (text.size() >= 5 && AsciiToInt(std::string_view(text).substr(3, 2)) == 20)) {
+        keepLink(*driver);
+        box(GetResourceSource()->LoadText(5057));
+        return;
+    }
+    {
+        CSetupDeviceDialogScope busy(CSetupLink::Current());
+        RunDeviceDialog(m_pDevice->CommPar().PhoneActive ? DeviceDialog::PinModem : DeviceDialog::Pin232, *driver,
+                        *m_pDevice, m_pHost);
+    }
+    closeLink(*driver);
+}
+
+void CWSetupGeneralFamily::OnSetupAlarms() { optionDialog(4, 5085, DeviceDialog::Alarms); }
+
+void CWSetupGeneralFamily::OnSetupGprs() { optionDialog(7, 5098, DeviceDialog::Gprs); }
+
+void CWSetupGeneralFamily::optionDialog(int optionBit, int missingText, DeviceDialog kind) {
+    fx::messages::Busy wait;
+    CanLeave();
+    auto driver = openDriver();
+    if (!driver)
+        return;
+    auto* kvr = dynamic_cast<CDeviceKVR*>(driver.get());
+    if (!kvr || !kvr->Hardware() || !kvr->Hardware()->OptionBit(optionBit)) {
+        keepLink(*driver);
+        box(GetResourceSource()->LoadText(missingText));
+        return;
+    }
+    {
+        CSetupDeviceDialogScope busy(CSetupLink::Current());
+        RunDeviceDialog(kind, *driver, *m_pDevice, nullptr);
+    }
+    closeLink(*driver);
+}
+
+void CWSetupGeneralFamily::OnResetDevice() {
+    auto driver = openDriver();
+    if (!driver)
+        return;
+    fx::messages::Busy wait;
+    QDialog window(this);
+    window.setObjectName(QStringLiteral("CResetWaitDlg"));
+    window.setWindowTitle(text(207));
+    auto* line = dmui::label(&window, "1252", {});
+    auto* picture = dmui::label(&window, "1253", {});
+    auto* cancel = dmui::button(&window, "2", 209, 150);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(picture, 0, Qt::AlignHCenter);
+    layout->addWidget(line);
+    layout->addWidget(cancel, 0, Qt::AlignHCenter);
+    resetCancelled_ = false;
+    connect(cancel, &QPushButton::clicked, this, [this] { resetCancelled_ = true; });
+    resetWindow_ = &window;
+    const bool done = restart(*driver);
+    resetWindow_ = nullptr;
+    if (!done)
+        box(GetResourceSource()->LoadText(5213));
+    closeLink(*driver);
+}
+
+bool CWSetupGeneralFamily::restart(CDevice& driver) {
+    auto* line = resetWindow_->findChild<QLabel*>(QStringLiteral("1252"));
+    auto* picture = resetWindow_->findChild<QLabel*>(QStringLiteral("1253"));
+    const auto showPicture = [picture](int id) {
+        picture->setPixmap(QPixmap::fromImage(ReplaceColour(
+            LoadPicture(id), qRgb(255, 255, 255), QApplication::palette().color(QPalette::Button).rgb())));
+    };
+    const auto cancelled = [this] {
+        QCoreApplication::processEvents();
+        return resetCancelled_;
+    };
+    // Every poll for the analyser gives up after the shared bound, or when the user gives up.
+    const int64_t deadline = fx::clock::now_ms() + kDeviceRestartBound_ms;
+    const auto poll = [&](std::string_view command, int timeout_ms, bool untilAnswered) {
+        for (;;) {
+            if (cancelled() || fx::clock::now_ms() >= deadline)
+                return false;
+            uint8_t reply[256] = {};
+            if (driver.SendCommandOnce(command, reply, timeout_ms) == untilAnswered)
+                return true;
+        }
+    };
+    const bool modem = m_pDevice->CommPar().PhoneActive;
+    auto* kvr = dynamic_cast<CDeviceKVR*>(&driver);
+    const bool restartFlag = kvr && kvr->Hardware() && kvr->Hardware()->AnyOfBits16To18();
+    uint8_t reply[256] = {};
+    if (restartFlag) {
+        resetWindow_->show();
+        if (!modem)
+            line->setText(text(329));
+        showPicture(293);
+        driver.SendCommand("INI", reply, 7000);
+        const int address = m_pDevice->GetAddress();
+        m_pDevice->SetAddress(0);
+        bool gone = true;
+        if (!modem)
+            gone = poll("BOOTVER", 500, true) && poll("BOOTVER", 500, false);
+        m_pDevice->SetAddress(address);
+        if (!gone)
+            return false;
+        line->setText(text(327));
+        showPicture(295);
+        if (modem) {
+            if (CSetupLink* setup = CSetupLink::Current())
+                setup->Close();
+            KvrCloseLink(KvrFamily());
+            KvrFamily().password.reset();
+        }
+        if (!RestartWait(180000, cancelled))
+            return false;
+        resetWindow_->hide();
+        RunDeviceDialog(DeviceDialog::RestartDone, driver, *m_pDevice, m_pHost);
+        if (modem && driver.Connect(1) != 1)
+            return true; // the driver has said why
+    } else {
+        driver.SendCommand("INI", reply, 7000);
+        if (!RestartWait(4000, cancelled))
+            return false;
+    }
+    for (;;) {
+        if (cancelled() || fx::clock::now_ms() >= deadline)
+            return false;
+        uint8_t ver[256] = {};
+        if (driver.SendCommand("VER", ver, 7000))
+            return true;
+        if (!RestartWait(1000, cancelled))
+            return false;
     }
 }

@@ -4,9 +4,14 @@
 // MRXC page has identity, port and modem fields only. Controls are named by their ids ("1015").
 
 #include "comms/setup/ui/CWSetup.h"
+#include "comms/setup/ui/SetupDeviceButtons.h"
 #include "comms/shell/CCfgDevice.h"
 
 #include <QDialog>
+
+#include <memory>
+
+class CDevice;
 
 class CImageButton;
 class QCheckBox;
@@ -54,6 +59,13 @@ public slots:
     void OnAddressKillFocus();
     bool ApplyLineParameters();
     void DetectDevice();
+    // The device buttons (KVR: all six; MRXD: clock and password).
+    void OnSetClock();
+    void OnChangePassword();
+    void OnChangePin();
+    void OnSetupAlarms();
+    void OnSetupGprs();
+    void OnResetDevice();
 
 protected:
     CWSetupGeneralFamily(int family, QWidget* parent);
@@ -68,6 +80,15 @@ private:
     void keepControls();
     void selectParams(const CCfgDeviceCommPar& par);
     int checkFields();
+    // A device operation: the driver on the setup link, or connected on the record; null after the driver's own
+    // message when it cannot connect.
+    std::unique_ptr<CDevice> openDriver();
+    // The two ends of an operation: the link stays open for the idle time, or is closed.
+    void keepLink(CDevice& driver);
+    void closeLink(CDevice& driver);
+    bool restart(CDevice& driver);
+    // The alarm and GPRS buttons: the option of the analyser's hardware, then the dialog.
+    void optionDialog(int optionBit, int missingText, DeviceDialog kind);
 
     int family_;
     bool locked_ = false;
@@ -89,6 +110,8 @@ private:
     std::vector<int> ports_;
     int keptPort_ = 0, keptSpeed_ = 0, keptStop_ = 0, keptParity_ = 0;
     CDetectProgressDlg* progress_ = nullptr;
+    QDialog* resetWindow_ = nullptr;
+    bool resetCancelled_ = false;
 };
 
 class CWSetupGeneralKVR : public CWSetupGeneralFamily {

@@ -33,16 +33,13 @@ using fx::settings::Scope;
 using setuptest::Ports;
 using setuptest::child;
 using setuptest::message;
+using setuptest::frame;
 using setuptest::record;
 using setuptest::screenshot;
 
 namespace {
 
 
-std::string frame(std::string body) {
-    AppendChecksum(body);
-    return body;
-}
 
 
 // A General page of the record's family on its own host.
@@ -310,7 +307,9 @@ TEST(CWSetupGeneral, SilentMetersAndCancel) {
     int tries = 0;
     Page* running = nullptr;
     SetGeneralLineOps(6002, {[&](CCfgDevice&) {
-                                 if (++tries == 2)
+                                 if (++tries == 1)
+                                     screenshot(*running->page->DetectProgress(), "setup_detect_progress.png");
+                                 if (tries == 2)
                                      running->page->DetectProgress()->reject();
                                  return 0;
                              },

@@ -4,11 +4,18 @@
 #include "comms/setup/CSetupKVR.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CCommunication.h"
+#include "comms/shell/DialmarkUtils.h"
 
 #include <memory>
 #include <string>
 
 namespace setuptest {
+
+// A KVR reply: the body, its checksum and LF.
+inline std::string frame(std::string body) {
+    AppendChecksum(body);
+    return body;
+}
 
 struct FakeLink : CLink {
     bool* deleted;
