@@ -76,15 +76,6 @@ int periodKey(const fx::datetime::OleDate& date, bool weekly) {
     return weekYear * 100 + week;
 }
 
-std::string timeText(double days) {
-    fx::datetime::Civil c;
-    if (!fx::datetime::OleDate{days, true}.toCivil(c)) return {};
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", c.day, c.month, c.year % 100, c.hour, c.minute,
-                  c.second);
-    return text;
-}
-
 // The source as the converter reads it: name, text, variable numbers and where each value lies in a record.
 struct Source {
     std::string bytes;
@@ -139,20 +130,32 @@ struct Dest {
 
 } // namespace
 
-bool MrxdDecodeDateTime(uint32_t word, int base, fx::datetime::OleDate& date) {
-    const int month = int(word >> 22 & 0xF), day = int(word >> 17 & 0x1F), hour = int(word >> 12 & 0x1F);
-    const int minute = int(word >> 6 & 0x3F), second = int(word & 0x3F);
-    const int yy = (base + int(word >> 26)) % 100;
-    const int year = yy < 88 ? 2000 + yy : 1900 + yy;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 24 || minute > 60 || second > 60 || year < 1987 ||
-        year > 2087)
+bool MrxdMakeDate(const fx::datetime::Civil& c, fx::datetime::OleDate& date) {
+    if (c.month < 1 || c.month > 12 || c.day < 1 || c.day > 31 || c.hour < 0 || c.hour > 24 || c.minute < 0 ||
+        c.minute > 60 || c.second < 0 || c.second > 60 || c.year < 1987 || c.year > 2087)
         return false;
     // Hour 24 and minute or second 60 roll over into the next unit, as the meter means them.
     constexpr double kOleFrom1970 = 25569;
-    date.days = double(fx::datetime::daysFromCivil(year, month, day)) + kOleFrom1970 +
-                (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+    date.days = double(fx::datetime::daysFromCivil(c.year, c.month, c.day)) + kOleFrom1970 +
+                (c.hour * 3600.0 + c.minute * 60.0 + c.second) / 86400.0;
     date.valid = true;
     return true;
+}
+
+bool MrxdDecodeDateTime(uint32_t word, int base, fx::datetime::OleDate& date) {
+    const int yy = (base + int(word >> 26)) % 100;
+    return MrxdMakeDate({yy < 88 ? 2000 + yy : 1900 + yy, int(word >> 22 & 0xF), int(word >> 17 & 0x1F),
+                         int(word >> 12 & 0x1F), int(word >> 6 & 0x3F), int(word & 0x3F)},
+                        date);
+}
+
+std::string MrxdTimeText(const fx::datetime::OleDate& date) {
+    fx::datetime::Civil c;
+    if (!date.toCivil(c)) return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", c.day, c.month, c.year % 100, c.hour, c.minute,
+                  c.second);
+    return text;
 }
 
 std::string MakeScratchFolder() {
@@ -335,5 +338,5 @@ std::string CMRXD2STD::Convert(const std::string& sourcePath, const CCfgDevice& 
         }
     }
     if (!closeDest()) return {};
-    return haveNewest ? timeText(newest) : std::string();
+    return haveNewest ? MrxdTimeText({newest, true}) : std::string();
 }

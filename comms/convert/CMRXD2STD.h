@@ -15,6 +15,10 @@ class CCfgDevice;
 // (0-24), minute 6-11 (0-60), second 0-5 (0-60); the year is 20yy below 88, else 19yy, within 1987-2087. False
 // leaves `date` untouched. (The shell's PackedToDateTime has narrower ranges.)
 bool MrxdDecodeDateTime(uint32_t word, int base, fx::datetime::OleDate& date);
+// The date of fields in the meter's ranges (as above, with a four-digit year); false leaves `date` untouched.
+bool MrxdMakeDate(const fx::datetime::Civil& fields, fx::datetime::OleDate& date);
+// "%d/%m/%y %H:%M:%S" (two digits each, never the locale's form: the text is parsed back at fixed offsets).
+std::string MrxdTimeText(const fx::datetime::OleDate& date);
 
 // A new folder of the user's alone (0700) under the system's temporary folder, for the transfer and auxiliary
 // files of one download; empty when it cannot be made.

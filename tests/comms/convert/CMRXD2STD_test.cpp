@@ -18,14 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using fxtest::Bytes;
 
-void put16(Bytes& b, int v) {
-    b.push_back(uint8_t(v >> 8));
-    b.push_back(uint8_t(v));
-}
-void put32(Bytes& b, uint32_t v) {
-    put16(b, int(v >> 16));
-    put16(b, int(v & 0xFFFF));
-}
+using fxfix::putBe16;
+using fxfix::putBe32;
 
 uint32_t word(int y, int m, int d, int h = 0, int mi = 0, int s = 0) { return fxfix::timeWord(y, m, d, h, mi, s, 1992); }
 
@@ -40,13 +34,13 @@ struct Source {
         b.resize(10, 0);
         for (char c : std::string("TEXT01")) b.push_back(uint8_t(c));
         b.resize(24, 0);
-        put16(b, int(numbers.size()));
-        for (int n : numbers) put16(b, n);
-        put16(b, 0);
+        putBe16(b, int(numbers.size()));
+        for (int n : numbers) putBe16(b, n);
+        putBe16(b, 0);
         for (const auto& [t, values] : records) {
-            put32(b, t);
-            for (int32_t v : values) put32(b, uint32_t(v));
-            put16(b, 0);
+            putBe32(b, t);
+            for (int32_t v : values) putBe32(b, uint32_t(v));
+            putBe16(b, 0);
         }
         return b;
     }
@@ -218,14 +212,14 @@ TEST(CMRXD2STD, BadSourcesFailAndWriteNothing) {
         {"too short for a header", Bytes(20, 0)},
         {"count past the end", [] {
              Bytes b(24, 0);
-             put16(b, 500);
+             putBe16(b, 500);
              return b;
          }()},
         {"unknown variable number", [] {
              Bytes b(24, 0);
-             put16(b, 1);
-             put16(b, 400);
-             put16(b, 0);
+             putBe16(b, 1);
+             putBe16(b, 400);
+             putBe16(b, 0);
              return b;
          }()},
     };
