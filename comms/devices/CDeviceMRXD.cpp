@@ -273,7 +273,7 @@ bool CDeviceMRXD::ParseDeviceTime(const std::string& t, fx::datetime::OleDate& d
 
 // --- block transfers
 
-bool CDeviceMRXD::readMemory(Memory& m) {
+bool CDeviceMRXD::ReadMemoryState(Memory& m) {
     uint8_t reply[32] = {};
     if (!MrxdSendRequest(10, nullptr, reply, kRequest_ms)) return false;
     const uint32_t records = be32(reply + 3), position = be32(reply + 7);
@@ -447,7 +447,7 @@ bool CDeviceMRXD::download(const std::string& localPath, const std::string& devi
     } release{monitor_};
     monitor_->Start();
     Memory m;
-    if (!readMemory(m)) {
+    if (!ReadMemoryState(m)) {
         ReportMessage(text(5007) + " " + deviceFile);
         return false;
     }

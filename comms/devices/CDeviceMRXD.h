@@ -99,6 +99,11 @@ public:
     static std::thread StartMonitoringThread(CCfgDevice& device, LiveRecord& record);
     static bool SwitchPolling();
 
+    struct Memory {
+        int stdRecords = 0, stdPosition = 0, events = 0, eventPosition = 0;
+    };
+    // Request 10: records and next write position of both files; false when unanswered or out of range.
+    bool ReadMemoryState(Memory& m);
     // The header length and record length of the meter's STD file, from one header request (no CRC check).
     bool ReadStdHeaderInfo(int& headerLength, int& recordLength);
     // Block request of `count` records of `size` bytes from `first`: the data bytes, or 0 on any failure.
@@ -120,10 +125,6 @@ protected:
     CMrxdFamily& family_;
 
 private:
-    struct Memory {
-        int stdRecords = 0, stdPosition = 0, events = 0, eventPosition = 0;
-    };
-    bool readMemory(Memory& m);
     // The two-step header exchange of a 0x23 transfer: the header bytes, or false.
     bool readHeader(uint32_t address, std::vector<uint8_t>& header);
     MrxdTransfer transferEvents(const std::string& localPath, int n, int p);
