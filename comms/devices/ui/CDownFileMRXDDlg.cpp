@@ -3,6 +3,7 @@
 #include "comms/devices/CDeviceMRXD.h"
 #include "comms/devices/MrxdDownload.h"
 #include "comms/devices/ui/CDownFileKVRDlg.h"
+#include "comms/devices/ui/DownFileList.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CCommunication.h"
 #include "comms/shell/CResourceSource.h"
@@ -21,30 +22,6 @@
 namespace {
 
 QString text(int id) { return QString::fromStdString(GetResourceSource()->LoadText(id)); }
-
-// Rows sort by name in byte order and by size as numbers.
-class Row : public QTreeWidgetItem {
-public:
-    explicit Row(const MrxdFileRow& r) : size_(r.size) {
-        setText(0, QString::fromStdString(r.name));
-        setText(1, QString::number(r.size));
-    }
-    bool operator<(const QTreeWidgetItem& other) const override {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        if (column == 1) return size_ < static_cast<const Row&>(other).size_;
-        return text(0).toLatin1() < other.text(0).toLatin1();
-    }
-
-private:
-    int64_t size_;
-};
-
-QPushButton* button(const char* id, int caption, QWidget* parent) {
-    auto* b = new QPushButton(text(caption), parent);
-    b->setObjectName(id);
-    b->setAutoDefault(false); // Enter belongs to the list
-    return b;
-}
 
 // The window of a download with progress shown: file, bar, byte counts, and its Cancel.
 class CModbusMonitor : public CModBusMon {
@@ -84,20 +61,13 @@ CDownFileMRXDDlg::CDownFileMRXDDlg(CDeviceMRXD& driver, CCfgDevice& device, QWid
     setWindowTitle(text(299));
     auto* frame = new QGroupBox(text(302), this);
     frame->setObjectName("1044");
-    list_ = new QTreeWidget(frame);
-    list_->setObjectName("1128");
-    list_->setRootIsDecorated(false);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setHeaderLabels({text(201), text(295)});
-    list_->setSortingEnabled(true);
-    list_->sortByColumn(0, Qt::AscendingOrder);
-    list_->installEventFilter(this);
+    list_ = MakeDownFileList(frame, {text(201), text(295)}, this);
     auto* inner = new QVBoxLayout(frame);
     inner->addWidget(list_);
 
-    download_ = button("1002", 300, this);
-    delete_ = button("2", 255, this);
-    auto* close = button("1", 306, this);
+    download_ = DownFileButton("1002", 300, this);
+    delete_ = DownFileButton("2", 255, this);
+    auto* close = DownFileButton("1", 306, this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(download_);
     buttons->addWidget(delete_);
@@ -128,7 +98,7 @@ void CDownFileMRXDDlg::RefreshList() {
     list_->clear();
     {
         fx::messages::Busy busy;
-        for (const MrxdFileRow& r : ReadMrxdFiles(driver_)) list_->addTopLevelItem(new Row(r));
+        for (const MrxdFileRow& r : ReadMrxdFiles(driver_)) list_->addTopLevelItem(new DownFileRow(r.name, r.size));
     }
     if (list_->topLevelItemCount() > 0) list_->setCurrentItem(list_->topLevelItem(0));
     updateButtons();
@@ -136,11 +106,7 @@ void CDownFileMRXDDlg::RefreshList() {
 }
 
 std::vector<std::string> CDownFileMRXDDlg::selectedFiles(bool firstOnly) const {
-    std::vector<std::string> files;
-    for (int i = 0; i < list_->topLevelItemCount(); ++i)
-        if (list_->topLevelItem(i)->isSelected()) files.push_back(list_->topLevelItem(i)->text(0).toStdString());
-    if (firstOnly && files.size() > 1) files.resize(1);
-    return files;
+    return SelectedFileNames(*list_, firstOnly);
 }
 
 void CDownFileMRXDDlg::Download(bool firstOnly) {
