@@ -3,17 +3,20 @@
 #include "comms/convert/CMRXD2STD.h"
 #include "comms/convert/XCStdFile.h"
 #include "comms/devices/CKvrFamily.h"
+#include "comms/setup/CReadSetupMRXD.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CCommunication.h"
 #include "comms/shell/CHistoricFile.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "platform/comm/modbus_crc.h"
+#include "platform/messages.h"
 #include "platform/numbers.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -635,4 +638,185 @@ std::thread CDeviceMRXD::StartMonitoringThread(CCfgDevice& device, LiveRecord& r
 bool CDeviceMRXD::SwitchPolling() {
     MrxdFamily().run = false;
     return true;
+}
+
+// --- setup transfer
+
+namespace {
+
+void put16(std::vector<uint8_t>& b, double v) {
+    const auto x = uint16_t(int32_t(v));
+    b.push_back(uint8_t(x >> 8));
+    b.push_back(uint8_t(x));
+}
+
+void put32(std::vector<uint8_t>& b, double v) {
+    const auto x = uint32_t(int32_t(v));
+    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(uint8_t(x >> shift));
+}
+
+int demandCode(int maxDemand) { return maxDemand == 1 ? 21 : maxDemand == 2 ? 26 : maxDemand == 3 ? 20 : maxDemand; }
+int maxDemandOf(int code) { return code == 20 ? 3 : code == 21 ? 1 : code == 26 ? 2 : 0; }
+
+int32_t s32(const uint8_t* p) { return int32_t(be32(p)); }
+
+} // namespace
+
+bool CDeviceMRXD::WriteSetup(const std::string& setupPath) {
+    CReadSetupMRXD s;
+    s.Open(setupPath);
+    const bool loaded = s.Load();
+    s.Close();
+    // A setup that did not load would send its defaults (zero ratios) to the meter.
+    if (!loaded || s.VariableCount() > CReadSetupMRXD::kMaxSentCodes) return false;
+    const auto p = [&s](int n) { return s.GetParam(n); };
+    std::vector<std::pair<int, std::vector<uint8_t>>> images;
+    std::vector<uint8_t> b;
+    put32(b, p(0));
+    put16(b, p(1));
+    put16(b, p(2));
+    b.push_back(p(3) != 0 ? 0 : 1);
+    b.push_back(uint8_t(int(p(4))));
+    b.push_back(uint8_t(int(p(5))));
+    b.push_back(uint8_t(int(p(6))));
+    images.emplace_back(11, b);
+    b.clear();
+    put16(b, demandCode(int(p(7))));
+    put16(b, p(8));
+    images.emplace_back(21, b);
+    b.clear();
+    put16(b, std::trunc(p(9)) * 60);
+    images.emplace_back(24, b);
+    b.clear();
+    put16(b, p(10));
+    put32(b, p(13));
+    put32(b, p(14));
+    put32(b, p(11));
+    put32(b, p(12));
+    images.emplace_back(26, b);
+    for (int alarm = 0; alarm < 2; ++alarm) {
+        b.clear();
+        put32(b, p(15 + 4 * alarm));
+        put32(b, p(16 + 4 * alarm));
+        put16(b, p(17 + 4 * alarm));
+        b.push_back(uint8_t(int(p(18 + 4 * alarm))));
+        b.push_back(0); // carries no setup value
+        images.emplace_back(13 + 2 * alarm, b);
+    }
+    for (int output = 0; output < 2; ++output) {
+        b.clear();
+        b.push_back(uint8_t(int(p(23 + 4 * output))));
+        b.push_back(uint8_t(int(p(24 + 4 * output))));
+        put32(b, p(25 + 4 * output));
+        put32(b, p(26 + 4 * output));
+        images.emplace_back(17 + 2 * output, b);
+    }
+    b.clear();
+    put16(b, std::trunc(p(31) * 10));
+    put16(b, p(32));
+    images.emplace_back(33, b);
+    b.clear();
+    put16(b, p(33));
+    images.emplace_back(35, b);
+    for (const auto& [request, data] : images) {
+        uint8_t reply[16] = {};
+        if (!MrxdSendRequest(request, data.data(), reply, kRequest_ms)) return false;
+    }
+    const bool listed = WriteVariableList(s);
+    uint8_t reply[16] = {};
+    MrxdSendRequest(7, nullptr, reply, kRequest_ms); // the meter does not answer it
+    pause(2000);
+    return listed;
+}
+
+bool CDeviceMRXD::WriteVariableList(const CReadSetupMRXD& setup) {
+    const int n = setup.VariableCount();
+    if (!family_.link || !g_pCurrentDevice.load() || n > CReadSetupMRXD::kMaxSentCodes) return false;
+    std::vector<uint8_t> frame = {uint8_t(currentAddress()), 0x10, 0x29, 0x68};
+    put16(frame, n + 1);
+    frame.push_back(uint8_t(2 * (n + 1)));
+    put16(frame, n);
+    for (int i = 0; i < n; ++i) put16(frame, std::trunc(setup.GetVariable(i)));
+    frame.resize(frame.size() + 2);
+    AppendModbusCrc(frame.data(), frame.size() - 2);
+    uint8_t reply[16] = {};
+    return ModbusExchange(*family_.link, frame, reply, 6, kRequest_ms);
+}
+
+bool CDeviceMRXD::ReadVariableList(CReadSetupMRXD& setup) {
+    std::vector<uint8_t> header;
+    if (!readHeader(kStdHeaderAddress, header) || header.size() < 26) return false;
+    const int n = be16(header.data() + 24);
+    if (n > CReadSetupMRXD::kListSize || header.size() < 26 + 2 * size_t(n)) return false;
+    for (int i = 0; i < CReadSetupMRXD::kListSize; ++i)
+        setup.SetVariable(i, i < n ? double(be16(header.data() + 26 + 2 * i)) : -1.0);
+    return true;
+}
+
+bool CDeviceMRXD::ReadSetup(const std::string& setupPath) {
+    CReadSetupMRXD s;
+    s.Open(setupPath);
+    uint8_t r[64] = {};
+    MrxdSendRequest(31, nullptr, r, 2000);
+    MrxdSendRequest(31, nullptr, r, 2000);
+    s.SetSetupType(r[3] >> 4);
+    std::memset(r, 0, sizeof r);
+    if (!MrxdSendRequest(2, nullptr, r, kRequest_ms) && !MrxdSendRequest(2, nullptr, r, kRequest_ms))
+        std::memset(r, 0, 15);
+    const std::string_view version(reinterpret_cast<const char*>(r) + 4, strnlen(reinterpret_cast<const char*>(r) + 4, 4));
+    s.SetSetupVersionFromFirmware(int(fx::numbers::parseDouble(version).value_or(0) * 100 + 0.5));
+    const auto fail = [&s] {
+        fx::messages::show(text(5007), text(207), fx::messages::Kind::Error);
+        s.Close();
+        return false;
+    };
+    const auto read = [&](int request) {
+        std::memset(r, 0, sizeof r);
+        return MrxdSendRequest(request, nullptr, r, kRequest_ms);
+    };
+    const uint8_t* d = r + 3;
+    if (!read(12)) return fail();
+    s.SetParam(0, s32(d));
+    s.SetParam(1, be16(d + 4));
+    s.SetParam(2, be16(d + 6));
+    s.SetParam(3, d[8] == 0 ? 1 : 0);
+    s.SetParam(4, d[9]);
+    s.SetParam(5, d[10]);
+    s.SetParam(6, d[11]);
+    if (!read(22)) return fail();
+    s.SetParam(7, maxDemandOf(be16(d)));
+    s.SetParam(8, be16(d + 2));
+    if (!read(23)) return fail();
+    s.SetParam(9, be16(d) / 60);
+    if (!read(25)) return fail();
+    s.SetParam(10, be16(d));
+    s.SetParam(13, s32(d + 2));
+    s.SetParam(14, s32(d + 6));
+    s.SetParam(11, s32(d + 10));
+    s.SetParam(12, s32(d + 14));
+    for (int alarm = 0; alarm < 2; ++alarm) {
+        if (!read(14 + 2 * alarm)) return fail();
+        s.SetParam(15 + 4 * alarm, s32(d));
+        s.SetParam(16 + 4 * alarm, s32(d + 4));
+        s.SetParam(17 + 4 * alarm, be16(d + 8));
+        s.SetParam(18 + 4 * alarm, d[10]);
+    }
+    for (int output = 0; output < 2; ++output) {
+        if (!read(18 + 2 * output)) return fail();
+        s.SetParam(23 + 4 * output, d[0]);
+        s.SetParam(24 + 4 * output, d[1]);
+        s.SetParam(25 + 4 * output, s32(d + 2));
+        s.SetParam(26 + 4 * output, s32(d + 6));
+    }
+    if (!read(34)) return fail();
+    s.SetParam(31, be16(d) / 10.0);
+    s.SetParam(32, be16(d + 2));
+    if (!read(36)) return fail();
+    s.SetParam(33, be16(d));
+    if (!ReadVariableList(s)) return fail();
+    // A list longer than the meter takes is still written in full; only a file that cannot be written fails.
+    const bool saved = s.Save() || s.VariableCount() > CReadSetupMRXD::kMaxSentCodes;
+    s.Close();
+    if (!saved) fx::messages::show(text(5007) + " " + setupPath, text(207), fx::messages::Kind::Error);
+    return saved;
 }

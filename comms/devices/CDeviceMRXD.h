@@ -19,6 +19,7 @@
 
 class CCfgDevice;
 class CLink;
+class CReadSetupMRXD;
 
 inline constexpr int kMrxdCommandCount = 40;
 // The meter's command table, indexed by request number.
@@ -114,6 +115,16 @@ public:
     static bool DecodeDateTime(uint32_t word, int base, fx::datetime::OleDate& date);
     // Day, month, year, hour, minute, second as two digits at 0, 3, 6, 9, 12, 15. False leaves `date` untouched.
     static bool ParseDeviceTime(const std::string& text, fx::datetime::OleDate& date);
+
+    // The setup file into the meter, register image by register image, then the variable list and the apply
+    // request. Nothing is sent when the file does not load or lists more than 126 codes.
+    bool WriteSetup(const std::string& setupPath);
+    // The meter's setup into the file (message 5007 when the meter stops answering).
+    bool ReadSetup(const std::string& setupPath);
+    // One write of the codes before the first -1 to register 10600 (at most 126).
+    bool WriteVariableList(const CReadSetupMRXD& setup);
+    // The codes of the STD header (at most 512) into the list, -1 after them.
+    bool ReadVariableList(CReadSetupMRXD& setup);
 
     // The window monitor of downloads with progress shown (installed by the widgets library).
     static void SetGraphicMonitorFactory(std::function<std::unique_ptr<CModBusMon>(CLink*)> factory);

@@ -125,6 +125,13 @@ Bytes MrxdSim::answer(const Bytes& request) {
         Bytes r = {uint8_t(address_), 0x01, 8, setupType_, 0, 0, 0, 0, 0, 0, 0};
         return withCrc(r);
     }
+    if (request[1] == 0x10 && request.size() > MODBUS_RTU_MAX_ADU_LENGTH - 2) {
+        // The variable list (up to 127 registers) is longer than libmodbus takes in one write.
+        const int first = be16(&request[2]), count = be16(&request[4]);
+        if (request[6] != 2 * count || size_t(9 + 2 * count) != request.size() || first + count > kRegisters) return {};
+        for (int i = 0; i < count; ++i) setRegister(first + i, be16(&request[7 + 2 * i]));
+        return withCrc(Bytes(request.begin(), request.begin() + 6));
+    }
     if (::write(sv_[0], request.data(), request.size()) != ssize_t(request.size())) return {};
     uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
     const int rc = modbus_receive(ctx_, query);
