@@ -4,7 +4,7 @@
 #include "comms/convert/CMRXC2KVR.h"
 #include "comms/shell/CResourceSource.h"
 #include "platform/messages.h"
-#include "tests/fixtures/stdfile.h"
+#include "tests/comms/convert/mrxc_files.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
@@ -13,58 +13,19 @@
 #include <filesystem>
 
 using fxtest::Bytes;
+using namespace mrxcfix;
 
 namespace {
 
-void put32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
 uint32_t be32(const Bytes& b, size_t at) {
     return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
 uint16_t be16(const Bytes& b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
 
-void seal(uint8_t* block, size_t n) { block[n - 1] = fxfix::checkOf(block, n - 1); }
 bool sealed(const Bytes& b, size_t from, size_t n) {
     unsigned sum = 0;
     for (size_t i = from; i < from + n; ++i) sum += b[i];
     return (sum & 0xFF) == 0xFF;
-}
-
-uint32_t at(int day, int hour, int minute) { return fxfix::timeWord(2008, 3, day, hour, minute, 0, 1992); }
-
-// One 200-byte register record: value k of the 45 is base + k.
-Bytes mrxRecord(uint32_t time, uint8_t flags, uint16_t setting, uint32_t base) {
-    Bytes r(200, 0);
-    put32(&r[0], time);
-    r[4] = 0xFE; // exponent -2
-    r[5] = 1;    // 321: 0
-    r[6] = 1;    // 322: 3
-    r[7] = flags;
-    r[8] = uint8_t(setting >> 8);
-    r[9] = uint8_t(setting);
-    std::memcpy(&r[13], "AB12", 4);
-    for (int k = 0; k < 45; ++k) put32(&r[18 + 4 * size_t(k)], base + uint32_t(k));
-    seal(r.data(), r.size());
-    return r;
-}
-
-Bytes mxxRecord(uint32_t time, int32_t value, uint8_t flags) {
-    Bytes r(10, 0);
-    put32(&r[0], time);
-    put32(&r[4], uint32_t(value));
-    r[8] = flags;
-    seal(r.data(), r.size());
-    return r;
-}
-
-Bytes join(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
 }
 
 std::string messageTexts(const fx::messages::Recorder& r) {
@@ -281,20 +242,8 @@ TEST(CMXT2STD, SelectedVariablesWithAPairAndAHalfPair) {
 TEST(CMXEP2EVE, EventsMergeInTimeOrder) {
     fxtest::TempDir dir;
     fx::messages::Recorder messages;
-    const auto mxe = [](uint32_t time, uint8_t state) {
-        Bytes r(6, 0);
-        put32(&r[0], time);
-        r[4] = state;
-        seal(r.data(), r.size());
-        return r;
-    };
-    const auto mxp = [](uint32_t time, int c, int d) {
-        Bytes r(9, 0);
-        put32(&r[0], time);
-        r[4] = uint8_t(c >> 8), r[5] = uint8_t(c), r[6] = uint8_t(d >> 8), r[7] = uint8_t(d);
-        seal(r.data(), r.size());
-        return r;
-    };
+    const auto mxe = mxeRecord;
+    const auto mxp = mxpRecord;
     fxtest::writeFile(dir / "ev.MXE", join({mxe(at(5, 10, 0), 0), mxe(at(5, 11, 0), 3), mxe(0, 0)}));
     fxtest::writeFile(dir / "ev.mxp", join({mxp(at(5, 9, 0), 0, 0), mxp(at(5, 11, 0), 7, 2), mxp(at(5, 12, 0), 3, 0)}));
     ASSERT_TRUE(convert((dir / "ev.MXE").string())) << messageTexts(messages);
