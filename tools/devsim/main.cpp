@@ -74,7 +74,9 @@ int mrxcMain(int argc, char** argv) {
         for (const auto& l : action.lines) writeAll(l);
         if (!action.run.empty()) std::fprintf(stderr, "devsim: %s ended with %d\n", action.run[0].c_str(), run(action.run));
         // What the meter holds now, for the tests that look at it afterwards.
-        std::fprintf(stderr, "devsim: setup %05d %s %d %zu\n", s.period, s.name.c_str(), s.fileType, s.codes.size());
+        std::string codes;
+        for (int c : s.codes) codes += " " + std::to_string(c);
+        std::fprintf(stderr, "devsim: setup %05d %s %d:%s\n", s.period, s.name.c_str(), s.fileType, codes.c_str());
     }
     return 0;
 }
