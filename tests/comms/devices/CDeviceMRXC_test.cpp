@@ -3,6 +3,7 @@
 
 #include "comms/devices/mrxc/CDeviceMRXC.h"
 #include "comms/setup/CReadSetupMRXC.h"
+#include "comms/setup/SetupLink.h"
 #include "comms/shell/CResourceSource.h"
 #include "platform/files.h"
 #include "tests/support/fxtest.h"
@@ -87,8 +88,12 @@ TEST(CDeviceMRXC, ConnectGivesUpAskingAfterTenVersionRequests) {
         CDeviceMRXC d(b.device);
         EXPECT_EQ(d.Connect(0), -1);
         EXPECT_EQ(messageTexts(b.messages), GetResourceSource()->LoadText(5043) + "|");
+        // Closing the link the setup window knows leaves it no dangling link.
+        g_pSetupLink = MrxcFamily().link;
+        ASSERT_NE(g_pSetupLink.load(), nullptr);
         d.Disconnect(true);
         EXPECT_EQ(MrxcFamily().link, nullptr);
+        EXPECT_EQ(g_pSetupLink.load(), nullptr);
     }
 }
 
