@@ -346,7 +346,7 @@ void CDeviceKolvane::PollValues(LiveRecord& record) {
             const int r = ReadTariffPage(record, page - 2);
             if (r == 0) ReadClockText(record);
             post(r);
-            post(ReadInstantValues(record));
+            if (running()) post(ReadInstantValues(record));
         } else {
             std::lock_guard<std::mutex> g(record.lock);
             record.values[LiveRecord::kLinkState] = 0.0;

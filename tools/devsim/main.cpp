@@ -5,7 +5,12 @@
 //
 // The files it offers for download are those of the working folder; uploads land there too. A --reply is used
 // once per occurrence, in order ("silent" answers nothing, "BADSUM:BODY" answers with a wrong checksum).
+//
+//     devsim kolvane [--address N] [--clock "dd/mm/yy hh:mm:ss"]
+//
+// A Kolvane meter (Modbus RTU) whose four files are those of the working folder.
 
+#include "tools/devsim/kolvanesim.h"
 #include "tools/devsim/kvrsim.h"
 
 #include <cstdio>
@@ -53,6 +58,15 @@ int run(const std::vector<std::string>& argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "kolvane") == 0) {
+        devsim::KolvaneSettings k;
+        for (int i = 2; i + 1 < argc; i += 2) {
+            if (std::strcmp(argv[i], "--address") == 0) k.address = std::atoi(argv[i + 1]);
+            else if (std::strcmp(argv[i], "--clock") == 0) k.clock = argv[i + 1];
+            else return 2;
+        }
+        return devsim::RunKolvane(k);
+    }
     if (argc < 2 || std::strcmp(argv[1], "kvr") != 0) {
         std::fprintf(stderr, "usage: devsim kvr [--address N] [--password PPPP] [--newest TEXT] [--dif-name NAME] "
                              "[--echo] [--reply CMD=BODY]...\n");
