@@ -246,7 +246,8 @@ TEST(KolvaneCurves, MonthlyStdFilesAndTablesTakeEachRecordOnce) {
     Bytes badMarker = curve({2015, 3, 31, 23, 30}, 50);
     badMarker[61] = 'X';
     crc(badMarker);
-    fxtest::writeFile(src, cat({badMarker, curve({2015, 3, 31, 23, 45}, 10), curve({2015, 4, 1, 0, 0}, -20)}));
+    const Bytes truncated(40, 'Z');
+    fxtest::writeFile(src, cat({badMarker, curve({2015, 3, 31, 23, 45}, 10), curve({2015, 4, 1, 0, 0}, -20), truncated}));
     for (int run = 0; run < 2; ++run) {
         CCargaToDBF c(src.string(), d.dev, 1, 0, 1);
         ASSERT_TRUE(c.Convert());

@@ -115,6 +115,30 @@ TEST(CDeviceKolvane, RequestFramesComeFromTheTable) {
     EXPECT_FALSE(CDeviceKolvane::SendRequest(5, nullptr, reply, 4000));
 }
 
+TEST(CDeviceKolvane, ConnectWaitsTwoSecondsOrReports5043) {
+    {
+        // The link is open: 1 after 2000 ms.
+        Meter m;
+        const int64_t start = m.clock.now_ms();
+        EXPECT_EQ(m.driver->Connect(1), 1);
+        EXPECT_EQ(m.clock.now_ms() - start, 2000);
+        EXPECT_TRUE(m.messages.messages.empty());
+    }
+    fx::clock::Manual clock;
+    fx::messages::Recorder messages{fx::messages::Answer::Ok};
+    fx::comm::setPortOpener([](int, std::string*) { return std::unique_ptr<fx::comm::Port>(); });
+    CCfgDevice device{0};
+    CDeviceKolvane driver(device);
+    EXPECT_EQ(driver.Connect(1), -1);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, GetResourceSource()->LoadText(5043));
+    EXPECT_EQ(driver.OpenLink(), -1);
+    EXPECT_EQ(messages.messages.size(), 2u);
+    driver.Disconnect(true);
+    EXPECT_EQ(KolvaneFamily().link, nullptr);
+    fx::comm::setPortOpener({});
+}
+
 TEST(CDeviceKolvane, EachFileIsStartedByItsCoil) {
     const struct {
         const char* file;
