@@ -12,7 +12,11 @@
 //
 // An MRXD meter (Modbus RTU): the record files are read from FILE, their memory holds every record of them,
 // the next write position P (default: the record count, a memory that has not wrapped).
+//     devsim kolvane [--address N] [--clock "dd/mm/yy hh:mm:ss"]
+//
+// A Kolvane meter (Modbus RTU) whose four files are those of the working folder.
 
+#include "tools/devsim/kolvanesim.h"
 #include "tools/devsim/kvrsim.h"
 #include "tools/devsim/mrxdsim.h"
 
@@ -149,6 +153,15 @@ int mrxcMain(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "mrxd") == 0) return mrxd(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "mrxc") == 0) return mrxcMain(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "kolvane") == 0) {
+        devsim::KolvaneSettings k;
+        for (int i = 2; i + 1 < argc; i += 2) {
+            if (std::strcmp(argv[i], "--address") == 0) k.address = std::atoi(argv[i + 1]);
+            else if (std::strcmp(argv[i], "--clock") == 0) k.clock = argv[i + 1];
+            else return 2;
+        }
+        return devsim::RunKolvane(k);
+    }
     if (argc < 2 || std::strcmp(argv[1], "kvr") != 0) {
         std::fprintf(stderr, "usage: devsim kvr [--address N] [--password PPPP] [--newest TEXT] [--dif-name NAME] "
                              "[--echo] [--reply CMD=BODY]...\n");
