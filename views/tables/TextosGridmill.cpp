@@ -80,6 +80,8 @@ const fx::strings::Entry kPropios[] = {
     {50061, "Hours"},
     {50062, "No group"},
     {50064, "Default"},
+    {kTextoPalabraTHD, "THD"},
+    {kTextoPalabraRMS, "RMS"},
     {kTextoDividir, "Divide by"},
     {kTextoFechaMuestra, "Date of sample"},
     {62002, "From"},
