@@ -9,6 +9,7 @@
 #include "framework/viewers/Lensdock/Lensdock.h"
 #include "platform/messages.h"
 #include "views/graphs/ReglasGrafica.h"
+#include "views/shared/EntregaVistas.h"
 #include "views/shared/FusionSeries.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/RutinasVista.h"
@@ -36,8 +37,6 @@
 
 namespace {
 
-constexpr int kNombresPeriodo[6] = {50058, 50059, 50060, 50061, 50062, 50064};
-constexpr int kTiposPeriodo[6] = {2, 3, 3, 4, -1, -1};
 const char* const kSufijos[] = {" (S)", " (H)", " (I)"};
 
 int entero(TValorMultiple& l, int i, int k) {
@@ -50,25 +49,6 @@ int entero(TValorMultiple& l, int i, int k) {
     if (!std::isfinite(d) || std::fabs(d) > 2e9)
         return 0;
     return static_cast<int>(d);
-}
-
-std::vector<TTiempo> tiemposDe(TValorMultiple& l, int i) {
-    std::vector<TTiempo> t;
-    if (i < 0 || i >= l.ObtNumArrays())
-        return t;
-    l.Posicionar(i);
-    int tamanyo = 0, numero = 0;
-    const void* p = l.DamePuntero(&tamanyo, &numero);
-    if (!p || tamanyo != static_cast<int>(sizeof(TTiempo)) || numero <= 0)
-        return t;
-    t.resize(std::min<size_t>(numero, l.DameBytes() / sizeof(TTiempo)));
-    std::memcpy(t.data(), p, t.size() * sizeof(TTiempo));
-    return t;
-}
-
-void soltar(DrivFlex* d) {
-    if (d && d->DecRef())
-        delete d;
 }
 
 } // namespace
@@ -84,10 +64,10 @@ std::function<bool(QPrinter&, QWidget*)> TWMiTabla::dialogoImpresion = [](QPrint
 std::function<std::string(QWidget*)> TWMiTabla::dialogoGuardar;
 
 TWMiTabla::TWMiTabla(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* monitores_, fx::views::ColumnasSeries& c,
-                     DrivFlex* listaDrivers_)
-    : TWTablaGenerica(owner, tabla_, fx::tables::textosGridmill()), monitores(monitores_),
+                     DrivFlex* listaDrivers_, const PoliticaTabla& politica_)
+    : TWTablaGenerica(owner, tabla_, fx::tables::textosGridmill()), politica(politica_), monitores(monitores_),
       listaDrivers(listaDrivers_) {
-    setObjectName(QStringLiteral("WMiTabla"));
+    setObjectName(QLatin1String(politica.forma));
     resize(538, 371);
     listo = true;
     accion("MegaConfig")->setVisible(false);
@@ -98,49 +78,32 @@ TWMiTabla::TWMiTabla(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* monito
     numSeries = valores.ObtNumArrays();
     tiempos.Intercambiar(c[kTiempos]);
     intervalos.Intercambiar(c[kIntervalos]);
-    numPuntos = FusionarSeries(&tiempos, &valores, &intervalos);
+    numPuntos = FusionarVariables(&tiempos, &valores, &intervalos);
     unidades.Intercambiar(c[kUnidades]);
     nombres.Intercambiar(c[kNombres]);
     definiciones.Intercambiar(c[kDefiniciones]);
     decimales.Intercambiar(c[kDecimales]);
-    sellos = tiemposDe(tiempos, 0);
-    numPuntos = std::min<int>(numPuntos, static_cast<int>(sellos.size()));
-    for (int i = 0; i < numSeries; ++i) {
-        nombresSerie.push_back(TextoEntrada(nombres, i));
-        unidadesSerie.push_back(TextoEntrada(unidades, i));
-        decimalesSerie.push_back(entero(decimales, i, 0));
-        const int s = entero(definiciones, i, 2);
-        if (i == 0 || s < segundosMenor)
-            segundosMenor = s;
-        valores.Posicionar(i);
-        std::vector<double> v(static_cast<size_t>(std::max(0, std::min(valores.DameNumero(), numPuntos))));
-        for (size_t j = 0; j < v.size(); ++j)
-            v[j] = valores.DameDouble(static_cast<int>(j));
-        datos.push_back(std::move(v));
+    int segundosMenor = 0;
+    bool diaAnterior = false;
+    if (politica.etiquetaPeriodo) {
+        for (int i = 0; i < numSeries; ++i) {
+            const int s = entero(definiciones, i, 2);
+            if (i == 0 || s < segundosMenor)
+                segundosMenor = s;
+        }
+        diaAnterior = entero(definiciones, 0, 10) != 0;
     }
-    diaAnterior = entero(definiciones, 0, 10) != 0;
+    datos = std::make_unique<fx::tables::DatosTabla>(fx::tables::DatosTabla::DeListas(
+        politica.regla, tiempos, valores, unidades, nombres, decimales, intervalos, numPuntos, segundosMenor,
+        diaAnterior));
+    numPuntos = datos->NumFilas();
     CrearColumnas();
 
     nivel = ActualizarAgrupacion(5, nivel);
-    {
-        const std::vector<TTiempo> pares = tiemposDe(intervalos, 0);
-        const int numPares = static_cast<int>(pares.size() / 2);
-        if (numPares > 1)
-            limitesIntervalo = CalcularLimites(sellos.data(), numPuntos, pares.data(), numPares);
-        if (limitesIntervalo.size() < 2)
-            limitesIntervalo.clear();
-        numIntervalos = limitesIntervalo.empty() ? 1 : static_cast<int>(limitesIntervalo.size());
-    }
+    numIntervalos = datos->NumPaginas();
 
     fuentes.Intercambiar(c[kFuentes]);
-    for (int i = 0; i < fuentes.ObtNumArrays(); ++i) {
-        fuentes.Posicionar(i);
-        DrivFlex* d = fx::entryDriver(fx::wordsOf(&fuentes));
-        if (d && std::find(drivers.begin(), drivers.end(), d) == drivers.end()) {
-            d->IncRef();
-            drivers.push_back(d);
-        }
-    }
+    drivers = RetenerDrivers(fuentes);
 
     PonerSubtitulo();
     primerIntervalo = 0;
@@ -155,10 +118,12 @@ TWMiTabla::TWMiTabla(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* monito
     }
     if (primera.size() < 4) {
         int n = nivel;
+        listo = false;
         if (tabla && tabla->GetProperty(0, 3, &n))
             Agrupar(n);
         else
             Agrupar(nivel);
+        listo = true;
         RellenarLista();
     } else {
         listo = false;
@@ -166,13 +131,9 @@ TWMiTabla::TWMiTabla(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* monito
         if (tabla)
             tabla->SetProperty(0, 3, nivel);
         Agrupar(nivel);
-        intervalo = primera.size() >= 5 ? primera[4] : 0;
-        if (intervalo >= numIntervalos)
-            intervalo = numIntervalos - 1;
-        if (intervalo < 0)
-            intervalo = 0;
+        intervalo = datos->Acotar(primera.size() >= 5 ? primera[4] : 0);
         listo = true;
-        Redibujar(0);
+        Redibujar(1);
     }
     ActualizarNavegacion();
     DistribuirColumnas(static_cast<int>(anchos.size()), anchos.data());
@@ -185,59 +146,22 @@ TWMiTabla::~TWMiTabla() { CerrarVentana(); }
 
 void TWMiTabla::CrearColumnas() {
     std::vector<std::string> titulos{textos.text(fx::tables::kTextoFechaMuestra)};
-    for (const std::string& t : fx::tables::TitulosColumnas(nombresSerie, unidadesSerie))
+    for (const std::string& t : datos->TitulosColumnas())
         titulos.push_back(t);
     PonerColumnas(titulos);
-    anchos.assign(nombresSerie.size(), nombresSerie.empty() ? 0 : 100 / static_cast<int>(nombresSerie.size()));
+    anchos = datos->Anchos();
 }
 
 std::string TWMiTabla::TextoTitulo() const {
-    return fx::tables::TituloVentana(nombresSerie, textos.text(fx::tables::kTextoLista));
+    return datos->TituloVentana(politica.palabra ? textos.text(politica.palabra) : std::string(),
+                                textos.text(fx::tables::kTextoLista));
 }
 
 std::string TWMiTabla::DameSubtitulo() const { return Subtitulo->text().toStdString(); }
 
-void TWMiTabla::PonerSubtitulo() {
-    const int n = nivel >= 0 && nivel <= 5 ? nivel : 5;
-    const std::string nombre = textos.text(kNombresPeriodo[n]);
-    char cabeza[160];
-    int primero = 0, ultimo = numPuntos - 1;
-    if (numIntervalos < 2 || limitesIntervalo.empty()) {
-        std::snprintf(cabeza, sizeof cabeza, "%s", nombre.c_str());
-    } else {
-        std::snprintf(cabeza, sizeof cabeza, "%s (%d/%d)", nombre.c_str(), intervalo + 1, numIntervalos);
-        const int k = std::clamp(intervalo, 0, static_cast<int>(limitesIntervalo.size()) - 1);
-        primero = limitesIntervalo[k].primero;
-        ultimo = limitesIntervalo[k].ultimo;
-    }
-    std::string texto = cabeza;
-    if (numPuntos > 0 && primero >= 0 && primero < numPuntos) {
-        texto += " " + TextoIntervalo(sellos[primero], kTiposPeriodo[n], true, 0, false);
-        if (!(numIntervalos >= 2 && n != 5) && ultimo >= 0 && ultimo < numPuntos)
-            texto += " - " + TextoIntervalo(sellos[ultimo], kTiposPeriodo[n], true, 0, false);
-    }
-    Subtitulo->setText(QString::fromStdString(texto));
-}
+void TWMiTabla::PonerSubtitulo() { Subtitulo->setText(QString::fromStdString(datos->Subtitulo(intervalo, textos, politica.etiquetaPeriodo))); }
 
-void TWMiTabla::Rango(TTiempo& desde, TTiempo& hasta) const {
-    int primero = 0, ultimo = numPuntos - 1;
-    if (!limitesIntervalo.empty() && intervalo >= 0 && intervalo < numIntervalos &&
-        intervalo < static_cast<int>(limitesIntervalo.size())) {
-        primero = limitesIntervalo[intervalo].primero;
-        ultimo = limitesIntervalo[intervalo].ultimo;
-    }
-    if (numPuntos <= 0)
-        return;
-    desde = sellos[std::clamp(primero, 0, numPuntos - 1)];
-    hasta = sellos[std::clamp(ultimo, 0, numPuntos - 1)];
-}
-
-void TWMiTabla::RellenarLista() {
-    cursor.Vaciar();
-    TTiempo desde, hasta;
-    Rango(desde, hasta);
-    PonerFilas(numPuntos > 0 ? fx::tables::CursorFilas::Contar(sellos.data(), numPuntos, desde, hasta) : 0);
-}
+void TWMiTabla::RellenarLista() { PonerFilas(datos->ContarFilas(intervalo)); }
 
 void TWMiTabla::CargarTabla(int32_t) {
     if (listo)
@@ -245,21 +169,10 @@ void TWMiTabla::CargarTabla(int32_t) {
 }
 
 bool TWMiTabla::DameElemento(int fila, Fila& f) {
-    if (actualizando || numPuntos <= 0)
+    if (actualizando)
         return false;
-    TTiempo desde, hasta;
-    Rango(desde, hasta);
-    const int p = cursor.Punto(sellos.data(), numPuntos, desde, hasta, fila);
-    if (p < 0)
-        return false;
-    f.texto = TextoIntervalo(sellos[p], -1, false, segundosMenor, diaAnterior);
     f.imagen = kImagenFila;
-    f.celdas.clear();
-    for (int s = 0; s < numSeries; ++s) {
-        const std::vector<double>& v = datos[s];
-        f.celdas.push_back(p < static_cast<int>(v.size()) ? FormatearValor(v[p], decimalesSerie[s]) : "?");
-    }
-    return true;
+    return datos->Fila(fila, f.texto, f.celdas, textos);
 }
 
 void TWMiTabla::Redibujar(int32_t) {
@@ -271,44 +184,11 @@ void TWMiTabla::Redibujar(int32_t) {
 }
 
 void TWMiTabla::Agrupar(int argumento) {
-    // The record that opens the current interval, to find its period again in the new division.
-    const int ancla = limitesIntervalo.empty() || intervalo < 0 || intervalo >= static_cast<int>(limitesIntervalo.size())
-                          ? 0
-                          : limitesIntervalo[intervalo].primero;
     nivel = ActualizarAgrupacion(argumento, nivel);
     if (argumento < 0)
         return;
-    limitesIntervalo.clear();
-    intervalo = std::max(intervalo, 0);
-    int punto = ancla;
-    if (nivel >= fx::graphs::kMeses && nivel <= fx::graphs::kHoras) {
-        limitesIntervalo = fx::views::LimitesPorNivel(sellos.data(), numPuntos, nivel);
-    } else if (nivel == fx::graphs::kIntervalosPropios) {
-        const std::vector<TTiempo> pares = tiemposDe(intervalos, 0);
-        if (pares.size() / 2 > 1)
-            limitesIntervalo = fx::views::CalcularLimites(sellos.data(), numPuntos, pares.data(),
-                                                          static_cast<int>(pares.size() / 2));
-        // The anchor is interval `intervalo` of this division (its first record when there is no such one),
-        // found again by its stamp.
-        punto = intervalo < static_cast<int>(limitesIntervalo.size()) ? limitesIntervalo[intervalo].primero : 0;
-        if (numPuntos > 0) {
-            const TTiempo t = sellos[std::clamp(punto, 0, numPuntos - 1)];
-            for (int i = 0; i < numPuntos; ++i)
-                if (sellos[i] == t) {
-                    punto = i;
-                    break;
-                }
-        }
-    }
-    if (limitesIntervalo.size() < 2)
-        limitesIntervalo.clear();
-    numIntervalos = limitesIntervalo.empty() ? 1 : static_cast<int>(limitesIntervalo.size());
-    intervalo = 0;
-    for (int k = 0; k < static_cast<int>(limitesIntervalo.size()); ++k)
-        if (punto >= limitesIntervalo[k].primero && punto <= limitesIntervalo[k].ultimo) {
-            intervalo = k;
-            break;
-        }
+    intervalo = datos->Agrupar(nivel, intervalo);
+    numIntervalos = datos->NumPaginas();
     primerIntervalo = 0;
     ultimoIntervalo = numIntervalos - 1;
     PonerSubtitulo();
@@ -338,41 +218,27 @@ void TWMiTabla::ExportarBMP() {
 void TWMiTabla::CopiarPortapapeles() { GuardarBMP(1, ""); }
 
 void TWMiTabla::Configurar() {
-    if (!libViewers.isLoaded())
-        libViewers = fx::loader::Library::load(fx::viewers::kLibreria);
-    auto* fabrica = libViewers ? libViewers.entry<std::remove_pointer_t<FabricaVisor>>(kSimboloFabrica) : nullptr;
-    if (!fabrica)
+    bool falta = false;
+    DrivFlex* nuevo = fx::views::AbrirConfigurador(libViewers, parentWidget(), tabla,
+                                                   textos.text(fx::tables::kTextoConfigurador), falta);
+    if (falta)
         fx::driver::lanzarDe(textos, 11, fx::tables::kTextoSinLensdock, fx::tables::kFuncionConfigurar);
-    DrivFlex* nuevo = fabrica(nullptr, parentWidget(), fx::viewers::kVisorConfiguracion, tabla);
     if (configurador)
-        soltar(configurador);
+        fx::views::Soltar(configurador);
     configurador = nuevo;
-    if (!configurador)
-        return;
-    const std::string titulo = textos.text(fx::tables::kTextoConfigurador);
-    const TValor p(titulo.c_str(), 1, static_cast<int>(titulo.size() + 1), TIPO_TEXTO);
-    Comando c(fx::viewers::kCambiarTitulo);
-    c.EntrarParam(&p);
-    TValorMultiple r;
-    configurador->ProgCom(&c, &r, 0, nullptr);
 }
 
 void TWMiTabla::Entregar(const char* libreria, fx::loader::Library& lib) {
-    if (!lib.isLoaded())
-        lib = fx::loader::Library::load(libreria);
-    auto* fabrica = lib ? lib.entry<std::remove_pointer_t<FabricaSeleccion>>(kSimboloFabricaSeleccion) : nullptr;
-    if (!fabrica)
+    const int cuantas = fuentes.ObtNumArrays() / std::max(1, politica.fraccion);
+    if (cuantas == 0) {
+        // Nothing would reach the other view: say so rather than open nothing.
+        fx::messages::show(textos.text(fx::tables::kTextoSinElementos), textos.text(fx::tables::kTextoAviso),
+                           fx::messages::Kind::Warning);
         return;
-    TValorMultiple lista;
-    for (int i = 0; i < fuentes.ObtNumArrays(); ++i) {
-        fuentes.Posicionar(i);
-        std::vector<int32_t> w = fx::wordsOf(&fuentes);
-        w.resize(3, 0);
-        w.push_back(nivel);
-        w.push_back(intervalo);
-        fx::enterWords(&lista, w);
     }
-    soltar(fabrica(nullptr, monitores, listaDrivers, &lista));
+    TValorMultiple lista;
+    fx::views::DescriptoresEntrega(fuentes, cuantas, nivel, intervalo, lista);
+    fx::views::EntregarSeleccion(lib, libreria, monitores, listaDrivers, lista);
 }
 
 void TWMiTabla::MostrarGrafica() { Entregar("Plotmill.qlx", libGraficas); }
@@ -479,22 +345,13 @@ void TWMiTabla::CerrarVentana() {
     if (cerrada)
         return;
     cerrada = true;
-    if (tabla) {
-        // The object may be gone once it has the notice: nothing here touches it afterwards.
-        DrivFlex* t = tabla;
-        tabla = nullptr;
-        Comando c(1234);
-        TValorMultiple r;
-        t->ProgCom(&c, &r, 0, nullptr);
-    }
+    // The object may be gone once it has the notice: nothing here touches it afterwards.
+    fx::views::AvisarCierre(tabla);
     if (configurador)
-        soltar(configurador);
+        fx::views::Soltar(configurador);
     configurador = nullptr;
     anchos.clear();
-    limitesIntervalo.clear();
-    for (DrivFlex* d : drivers)
-        soltar(d);
-    drivers.clear();
+    fx::views::LiberarDrivers(drivers);
     for (TValorMultiple* l : {&valores, &tiempos, &unidades, &nombres, &definiciones, &intervalos, &fuentes, &decimales})
         l->DeleteAll();
     BorrarObjetos();
@@ -507,12 +364,34 @@ void TWMiTabla::closeEvent(QCloseEvent* evento) {
 
 namespace {
 
-TWTablaGenerica* crearGenerica(QWidget* owner, DrivFlex* tabla, ServidorMonitores* servidor,
-                               fx::views::ColumnasSeries& columnas, DrivFlex* lista) {
-    return new TWMiTabla(owner, tabla, servidor, columnas, lista);
+constexpr PoliticaTabla kPoliticaRMS{"WMiTablaRMS", fx::tables::ReglaColumnas::Medida, fx::tables::kTextoPalabraRMS,
+                                     6, false};
+constexpr PoliticaTabla kPoliticaTHD{"WMiTablaTHD", fx::tables::ReglaColumnas::Medida, fx::tables::kTextoPalabraTHD,
+                                     6, false};
+constexpr PoliticaTabla kPoliticaFP{"WMiTablaFP", fx::tables::ReglaColumnas::FactorPotencia, 0, 1, false};
+
+template <class Ventana>
+TWTablaGenerica* crear(QWidget* owner, DrivFlex* tabla, ServidorMonitores* servidor,
+                       fx::views::ColumnasSeries& columnas, DrivFlex* lista) {
+    return new Ventana(owner, tabla, servidor, columnas, lista);
 }
 
 } // namespace
 
+TWMiTablaRMS::TWMiTablaRMS(QWidget* owner, DrivFlex* tabla, ServidorMonitores* monitores,
+                           fx::views::ColumnasSeries& columnas, DrivFlex* lista)
+    : TWMiTabla(owner, tabla, monitores, columnas, lista, kPoliticaRMS) {}
+
+TWMiTablaTHD::TWMiTablaTHD(QWidget* owner, DrivFlex* tabla, ServidorMonitores* monitores,
+                           fx::views::ColumnasSeries& columnas, DrivFlex* lista)
+    : TWMiTabla(owner, tabla, monitores, columnas, lista, kPoliticaTHD) {}
+
+TWMiTablaFP::TWMiTablaFP(QWidget* owner, DrivFlex* tabla, ServidorMonitores* monitores,
+                         fx::views::ColumnasSeries& columnas, DrivFlex* lista)
+    : TWMiTabla(owner, tabla, monitores, columnas, lista, kPoliticaFP) {}
+
 // Kind 0, and every kind no family shows yet, is the generic window's.
-const fx::tables::RegistroTabla kRegistroGenerica{0, &crearGenerica};
+const fx::tables::RegistroTabla kRegistroGenerica{0, &crear<TWMiTabla>};
+const fx::tables::RegistroTabla kRegistroFP{1, &crear<TWMiTablaFP>};
+const fx::tables::RegistroTabla kRegistroTHD{4, &crear<TWMiTablaTHD>};
+const fx::tables::RegistroTabla kRegistroRMS{5, &crear<TWMiTablaRMS>};

@@ -7,6 +7,7 @@
 #include "framework/values/TSYExcepcion.h"
 #include "platform/files.h"
 #include "platform/loader.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/graphs/LensdockFalso.h"
@@ -429,4 +430,137 @@ TEST_F(VentanaTabla, KindZeroAndUnlistedKindsOpenTheGenericWindow) {
         ventana->close();
         delete ventana.data();
     }
+}
+
+namespace {
+
+// A driver that counts its references.
+class DriverContado : public DrivFlexBasico {
+public:
+    void IncRef() override {
+        ++referencias;
+        DrivFlexBasico::IncRef();
+    }
+    bool DecRef() override {
+        --referencias;
+        return DrivFlexBasico::DecRef();
+    }
+    int referencias = 1;
+};
+
+// A window of kind `tipo` from the registry, as the table object opens it.
+TWMiTabla* abrirTipo(QPointer<TWMiTabla>& ventana, TablaFalsa& tabla, int tipo, ColumnasSeries c) {
+    if (ventana) {
+        ventana->close();
+        delete ventana.data();
+    }
+    fx::tables::CrearTabla crear = fx::tables::tablaDeTipo(tipo);
+    ventana = qobject_cast<TWMiTabla*>(crear ? crear(nullptr, &tabla, nullptr, c, nullptr) : nullptr);
+    tabla.ventana = ventana.data();
+    return ventana.data();
+}
+
+} // namespace
+
+TEST_F(VentanaTabla, RmsThdAndPowerFactorWindowsByKind) {
+    struct Caso {
+        int tipo;
+        const char* forma;
+        std::vector<Serie> series;
+        std::string titulo;
+        std::vector<std::string> fila1; // the cells of row 1 after the time
+    };
+    const std::vector<double> nada(4, -9999.9);
+    const Caso casos[] = {
+        {5, "WMiTablaRMS",
+         {{"Voltage (L1)", "V", rampa(4, 230), horas(4), 86400}, {"Voltage (L2)", "V", nada, horas(4)},
+          {"Current (L1)", "A", rampa(4, 5), horas(4)}},
+         "RMS (L1) List", {"230.50", "5.50"}},
+        {4, "WMiTablaTHD", {{"THD V (L1)", "%", rampa(4), horas(4)}, {"THD I (L1)", "?", rampa(4, 1), horas(4)}},
+         "THD (L1) List", {"0.50", "1.50"}},
+        {1, "WMiTablaFP", {{"PF (L1)", "", rampa(4), horas(4)}, {"PF (L2)", "", nada, horas(4)}}, "PF List",
+         {"0.50", "?"}},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_TRUE(abrirTipo(ventana, tabla, c.tipo, columnas(c.series))) << c.tipo;
+        EXPECT_EQ(ventana->objectName().toStdString(), c.forma);
+        EXPECT_EQ(ventana->windowTitle().toStdString(), c.titulo);
+        std::vector<std::string> esperada{hora(1).ObtTexto(' ', '.', 0, 0, -1)};
+        esperada.insert(esperada.end(), c.fila1.begin(), c.fila1.end());
+        EXPECT_EQ(ventana->TextosFila(1), esperada) << c.tipo; // the full time text whatever the period
+    }
+    // RMS columns: the stems with their units, no column for the series without data.
+    abrirTipo(ventana, tabla, 5, columnas(casos[0].series));
+    auto* vista = ventana->findChild<QTableView*>(QStringLiteral("Lista"));
+    std::vector<std::string> cabecera;
+    for (int k = 0; k < vista->model()->columnCount(); ++k)
+        cabecera.push_back(vista->model()->headerData(k, Qt::Horizontal).toString().toStdString());
+    EXPECT_EQ(cabecera, (std::vector<std::string>{"Date of sample", "Voltage (V)", "Current (A)"}));
+}
+
+TEST_F(VentanaTabla, RestoreRecordClampsThePageAndSetsTheModePlainly) {
+    // Three days, grouped by day from a five-word record asking for page 9.
+    const int n = 72;
+    abrirTipo(ventana, tabla, 5, columnas({{"Voltage (L1)", "V", rampa(n), horas(n)}}, {0, 0, 0, 2, 9}));
+    EXPECT_EQ(ventana->DameNivel(), 2);
+    EXPECT_EQ(ventana->DameIntervalo(), 2);
+    EXPECT_EQ(ventana->DameSubtitulo(), "Days (3/3) [03/01/2024]");
+    ASSERT_FALSE(tabla.enviados.empty());
+    EXPECT_EQ(tabla.enviados.front(), (std::array<int, 3>{0, 3, 2}));
+    EXPECT_EQ(ventana->NumFilas(), 24);
+    abrirTipo(ventana, tabla, 5, columnas({{"Voltage (L1)", "V", rampa(n), horas(n)}}, {0, 0, 0, 2, -1}));
+    EXPECT_EQ(ventana->DameIntervalo(), 0);
+    // Without a record the owner's mode.
+    tabla.nivel = 4;
+    abrirTipo(ventana, tabla, 1, columnas({{"PF (L1)", "", rampa(n), horas(n)}}));
+    EXPECT_EQ(ventana->DameNivel(), 4);
+    EXPECT_EQ(ventana->NumFilas(), n);
+    // Group: the mode + 100 reaches the owner once, which regroups the window once.
+    tabla.enviados.clear();
+    ventana->GroupClick();
+    EXPECT_EQ(tabla.enviados, (std::vector<std::array<int, 3>>{{0, 3, 100}}));
+    EXPECT_EQ(ventana->DameNivel(), 0);
+    EXPECT_EQ(ventana->DameSubtitulo(), "Months [" + hora(0).ObtTexto(' ', '.', 0, 0, -1) + "] - [" +
+                                            hora(n - 1).ObtTexto(' ', '.', 0, 0, -1) + "]");
+}
+
+TEST_F(VentanaTabla, HandOverTakesTheKindsShareOfTheSources) {
+    CarpetaFalsa carpeta(true);
+    auto* driver = new DriverContado();
+    struct Caso {
+        int tipo;
+        int series;
+        int entregadas; // 0: nothing handed, a warning instead
+    } casos[] = {{5, 6, 1}, {5, 5, 0}, {4, 12, 2}, {1, 2, 2}};
+    for (const Caso& c : casos) {
+        std::vector<Serie> s;
+        for (int i = 0; i < c.series; ++i)
+            s.push_back({"Voltage (L" + std::to_string(i + 1) + ")", "V", rampa(3), horas(3)});
+        abrirTipo(ventana, tabla, c.tipo, columnas(s, {0, 4, driver->handle()}));
+        EXPECT_EQ(driver->referencias, 2) << "each driver held once";
+        for (const char* nombre : {"Plotmill.qlx", "Outmill.qlx"}) {
+            fx::loader::Library vista = fx::loader::Library::load(nombre);
+            ASSERT_TRUE(vista) << vista.status().message;
+            EstadoVistaFalsa* e = vista.entry<EstadoVistaFalsa*()>("estadoVistaFalsa")();
+            *e = EstadoVistaFalsa{};
+            fx::messages::Recorder avisos;
+            if (std::string(nombre) == "Plotmill.qlx")
+                ventana->MostrarGrafica();
+            else
+                ventana->ExportarTabla();
+            EXPECT_EQ(e->llamadas, c.entregadas ? 1 : 0) << c.tipo << " " << c.series;
+            EXPECT_EQ(e->liberados, e->llamadas);
+            EXPECT_EQ(e->fuentes, (std::vector<std::vector<int32_t>>(c.entregadas, {0, 4, driver->handle(), 4, 0})));
+            ASSERT_EQ(avisos.messages.size(), c.entregadas ? 0u : 1u);
+            if (!c.entregadas)
+                EXPECT_EQ(avisos.messages[0].caption, "Warning");
+        }
+    }
+    tabla.avisos.clear();
+    ventana->close();
+    EXPECT_EQ(tabla.avisos, (std::vector<int>{1234}));
+    delete ventana.data();
+    EXPECT_EQ(driver->referencias, 1);
+    EXPECT_TRUE(driver->DecRef());
+    delete driver;
 }
