@@ -488,6 +488,10 @@ TEST_F(VentanaTabla, RmsThdAndPowerFactorWindowsByKind) {
         std::vector<std::string> esperada{hora(1).ObtTexto(' ', '.', 0, 0, -1)};
         esperada.insert(esperada.end(), c.fila1.begin(), c.fila1.end());
         EXPECT_EQ(ventana->TextosFila(1), esperada) << c.tipo; // the full time text whatever the period
+        const auto capturas = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+        std::filesystem::create_directories(capturas);
+        ventana->resize(600, 260);
+        EXPECT_TRUE(ventana->grab().save(QString::fromStdString((capturas / ("table-" + std::string(c.forma) + ".png")).string())));
     }
     // RMS columns: the stems with their units, no column for the series without data.
     abrirTipo(ventana, tabla, 5, columnas(casos[0].series));
