@@ -23,19 +23,6 @@
 
 namespace {
 
-DrivFlex* rekord(const std::string& ruta, const std::string& nombre) {
-    static fx::loader::Library lib = fx::loader::Library::load("Rekord.qlx");
-    auto fabrica = lib.entry<std::remove_pointer_t<FabricaObjeto>>(kSimboloFabrica);
-    DrivFlex* d = fabrica(nullptr, nullptr, nullptr);
-    const TValor t(ruta.c_str(), 1, static_cast<int>(ruta.size() + 1), TIPO_TEXTO);
-    Comando c(10000);
-    c.EntrarParam(&t);
-    TValorMultiple r;
-    d->ProgCom(&c, &r, 0, nullptr);
-    d->SetAlias(nombre.c_str());
-    return d;
-}
-
 std::vector<QWidget*> ventanasGenericas() {
     std::vector<QWidget*> v;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -65,7 +52,7 @@ TEST(PlotmillRekord, TwoRecordingsOfOneDeviceOpenGenericWindowsOfTheMergedSeries
         std::string error;
         const std::string nombre = "S001000" + std::to_string(mes) + ".STD";
         ASSERT_TRUE(fx::stdgen::generar(o, (dir / nombre).string(), resumen, error)) << error;
-        drivers.push_back(lista.abrir(rekord((dir / nombre).string(), nombre)));
+        drivers.push_back(lista.abrir(fxtest::rekord((dir / nombre).string(), nombre)));
     }
     const int propiedades = std::min(drivers[0]->GetPropertyNumber(0), 13);
     ASSERT_GE(propiedades, 3);

@@ -25,19 +25,6 @@
 
 namespace {
 
-DrivFlex* rekord(const std::string& ruta, const std::string& nombre) {
-    static fx::loader::Library lib = fx::loader::Library::load("Rekord.qlx");
-    auto fabrica = lib.entry<std::remove_pointer_t<FabricaObjeto>>(kSimboloFabrica);
-    DrivFlex* d = fabrica(nullptr, nullptr, nullptr);
-    const TValor t(ruta.c_str(), 1, static_cast<int>(ruta.size() + 1), TIPO_TEXTO);
-    Comando c(10000);
-    c.EntrarParam(&t);
-    TValorMultiple r;
-    d->ProgCom(&c, &r, 0, nullptr);
-    d->SetAlias(nombre.c_str());
-    return d;
-}
-
 // The data kind the driver gives a variable (element 1 of 10013), -1 when it gives none.
 int tipoDe(DrivFlex* d, int pagina, int propiedad) {
     const int32_t p[2] = {pagina, propiedad};
@@ -69,7 +56,7 @@ TEST(GridmillRekord, RmsThdAndPowerFactorVariablesOpenTheirTables) {
     fx::stdgen::Resumen resumen;
     std::string error;
     ASSERT_TRUE(fx::stdgen::generar(o, (dir / "S0010001.STD").string(), resumen, error)) << error;
-    DrivFlex* driver = lista.abrir(rekord((dir / "S0010001.STD").string(), "S0010001.STD"));
+    DrivFlex* driver = lista.abrir(fxtest::rekord((dir / "S0010001.STD").string(), "S0010001.STD"));
 
     // Up to three variables of each of the three kinds.
     std::map<int, std::vector<std::pair<int, int>>> porTipo;
