@@ -9,15 +9,12 @@
 #include "views/shared/ColumnasSeries.h"
 #include "views/tables/DatosTabla.h"
 #include "views/tables/ReglasTabla.h"
-#include "views/tables/TWTablaGenerica.h"
+#include "views/tables/TWTablaMarco.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-class QPainter;
-class QPrinter;
 class ServidorMonitores;
 
 // What sets one series table apart from another.
@@ -33,7 +30,7 @@ struct PoliticaTabla {
 
 inline constexpr PoliticaTabla kPoliticaGenerica{"WMiTabla", fx::tables::ReglaColumnas::Generica, 0, 1, true};
 
-class TWMiTabla : public TWTablaGenerica {
+class TWMiTabla : public TWTablaMarco {
     Q_OBJECT
 
 public:
@@ -44,31 +41,16 @@ public:
 
     void CargarTabla(int32_t) override;
     void Agrupar(int nivel) override;
-    void Imprimir() override;
-    void ExportarBMP() override;
-    void CopiarPortapapeles() override;
-    void Configurar() override;
-    int32_t DameDato() override { return dato; }
     void Redibujar(int32_t) override;
-    void Propiedades() override {}
     void MostrarGrafica() override;
     void ExportarTabla() override;
     bool DameElemento(int fila, Fila& f) override;
-    void DobleClick() override {}
-
-    // Prints onto `pintor` over a page of `pagina` (printer units) at `ppp` pixels per inch; answers the pages
-    // begun. `nuevaPagina` starts the next one.
-    int ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, const std::function<void()>& nuevaPagina);
 
     int DameNivel() const { return nivel; }
     int DameIntervalo() const { return intervalo; }
     int DameNumIntervalos() const { return numIntervalos; }
     std::string DameSubtitulo() const;
 
-    // Where the print dialog is shown: answers whether to print (tests set the output file instead).
-    static std::function<bool(QPrinter&, QWidget*)> dialogoImpresion;
-    // The save dialog of ExportarBMP: answers the chosen file name, empty when cancelled.
-    static std::function<std::string(QWidget*)> dialogoGuardar;
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
@@ -79,21 +61,14 @@ private:
     void PonerSubtitulo();
     void RellenarLista();
     void CerrarVentana();
-    void Entregar(const char* libreria, fx::loader::Library& lib);
     std::string TextoTitulo() const;
 
     PoliticaTabla politica;
-    int32_t dato = 0;
-    TValorMultiple valores, tiempos, unidades, nombres, definiciones, intervalos, fuentes, decimales;
+    TValorMultiple valores, tiempos, unidades, nombres, definiciones, intervalos, decimales;
     int nivel = 5;
     bool listo = false;
-    DrivFlex* configurador = nullptr;
-    ServidorMonitores* monitores = nullptr;
-    DrivFlex* listaDrivers = nullptr;
     std::vector<int> anchos;
     std::unique_ptr<fx::tables::DatosTabla> datos;
-    std::vector<DrivFlex*> drivers; // one reference each
-    bool cerrada = false;
 };
 
 // The RMS (kind 5), THD (4) and power-factor (1) tables.
