@@ -19,24 +19,11 @@ using fx::views::Limite;
 using fx::views::LimitesDeFronteras;
 using fx::views::LimitesPorNivel;
 using fx::views::PaginaDeAncla;
+
 namespace {
 
 constexpr int kNombresModo[6] = {50058, 50059, 50060, 50061, 50062, 50064};
 constexpr int kTiposModo[6] = {2, 3, 3, 4, -1, -1};
-
-// The text before the first " (", the whole name when it has none.
-std::string raiz(const std::string& n) {
-    const size_t p = n.find(" (");
-    return p == std::string::npos ? n : n.substr(0, p);
-}
-
-// The characters after the first " (" up to the last one (left out); a name without " (" is its own.
-std::string interior(const std::string& n) {
-    const size_t p = n.find(" (");
-    if (p == std::string::npos)
-        return n;
-    return n.size() > p + 3 ? n.substr(p + 2, n.size() - p - 3) : std::string();
-}
 
 // From the first " (" to the end; empty without one.
 std::string cola(const std::string& n) {
@@ -102,9 +89,9 @@ DatosTabla::DatosTabla(ReglaColumnas regla_, std::vector<TTiempo> sellos_, std::
             columnas.push_back(i);
     if (regla == ReglaColumnas::Medida) {
         mismoInterior = true;
-        const std::string primero = series.empty() ? std::string() : interior(series[0].nombre);
+        const std::string primero = series.empty() ? std::string() : InteriorNombre(series[0].nombre);
         for (int c : columnas)
-            if (interior(series[c].nombre) != primero)
+            if (InteriorNombre(series[c].nombre) != primero)
                 mismoInterior = false;
     }
     paginas = LimitesDeFronteras(sellos.data(), NumFilas(), fronteras.data(), static_cast<int>(fronteras.size()));
@@ -142,7 +129,7 @@ std::vector<std::string> DatosTabla::TitulosColumnas() const {
         return fx::tables::TitulosColumnas(nombres, unidades);
     std::vector<std::string> t;
     for (size_t k = 0; k < nombres.size(); ++k) {
-        std::string c = mismoInterior ? raiz(nombres[k]) : nombres[k];
+        std::string c = mismoInterior ? RaizNombre(nombres[k]) : nombres[k];
         if (conUnidad(unidades[k]))
             c += " (" + unidades[k] + ")";
         t.push_back(c);

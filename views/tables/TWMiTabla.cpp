@@ -193,12 +193,6 @@ constexpr PoliticaTabla kPoliticaTHD{"WMiTablaTHD", fx::tables::ReglaColumnas::M
                                      6, false};
 constexpr PoliticaTabla kPoliticaFP{"WMiTablaFP", fx::tables::ReglaColumnas::FactorPotencia, 0, 1, false};
 
-template <class Ventana>
-TWTablaGenerica* crear(QWidget* owner, DrivFlex* tabla, ServidorMonitores* servidor,
-                       fx::views::ColumnasSeries& columnas, DrivFlex* lista) {
-    return new Ventana(owner, tabla, servidor, columnas, lista);
-}
-
 } // namespace
 
 TWMiTablaRMS::TWMiTablaRMS(QWidget* owner, DrivFlex* tabla, ServidorMonitores* monitores,
@@ -214,7 +208,7 @@ TWMiTablaFP::TWMiTablaFP(QWidget* owner, DrivFlex* tabla, ServidorMonitores* mon
     : TWMiTabla(owner, tabla, monitores, columnas, lista, kPoliticaFP) {}
 
 // Kind 0, and every kind no family shows yet, is the generic window's.
-const fx::tables::RegistroTabla kRegistroGenerica{0, &crear<TWMiTabla>};
-const fx::tables::RegistroTabla kRegistroFP{1, &crear<TWMiTablaFP>};
-const fx::tables::RegistroTabla kRegistroTHD{4, &crear<TWMiTablaTHD>};
-const fx::tables::RegistroTabla kRegistroRMS{5, &crear<TWMiTablaRMS>};
+const fx::tables::RegistroTabla kRegistroGenerica{0, &fx::tables::CrearVentana<TWMiTabla>};
+const fx::tables::RegistroTabla kRegistroFP{1, &fx::tables::CrearVentana<TWMiTablaFP>};
+const fx::tables::RegistroTabla kRegistroTHD{4, &fx::tables::CrearVentana<TWMiTablaTHD>};
+const fx::tables::RegistroTabla kRegistroRMS{5, &fx::tables::CrearVentana<TWMiTablaRMS>};

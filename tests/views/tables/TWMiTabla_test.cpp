@@ -1,6 +1,7 @@
 // The generic table window and its base: rows on demand, grouping, headings, layout, printing, hand-overs and
 // settings, over a fake table object.
 #include "views/tables/TWMiTabla.h"
+#include "views/tables/TWMiTablaARM.h"
 
 #include "framework/driver/DrivFlexBasico.h"
 #include "framework/values/Comando.h"
@@ -563,6 +564,226 @@ TEST_F(VentanaTabla, HandOverTakesTheKindsShareOfTheSources) {
     tabla.avisos.clear();
     ventana->close();
     EXPECT_EQ(tabla.avisos, (std::vector<int>{1234}));
+    delete ventana.data();
+    EXPECT_EQ(driver->referencias, 1);
+    EXPECT_TRUE(driver->DecRef());
+    delete driver;
+}
+
+namespace {
+
+// One harmonics variable as its driver gives it: every interval's orders one after the other.
+struct SerieArm {
+    std::string nombre;
+    std::string unidad = "V";
+    std::vector<std::vector<double>> intervalos; // per interval, the value of each order
+    std::vector<double> fundamental;
+    int decimales = 3;
+};
+
+// `ordenes`: the orders of each interval (variable 0's positions caption the rows).
+ColumnasSeries columnasArm(const std::vector<SerieArm>& series, const std::vector<std::vector<double>>& ordenes,
+                           std::vector<int32_t> fuente = {}) {
+    ColumnasSeries c;
+    std::vector<double> o, pares;
+    for (const auto& x : ordenes) {
+        pares.push_back(static_cast<double>(o.size()));
+        o.insert(o.end(), x.begin(), x.end());
+        pares.push_back(static_cast<double>(o.size()) - 1);
+    }
+    std::vector<TTiempo> registros;
+    for (size_t k = 0; k < ordenes.size(); ++k)
+        registros.push_back(hora(static_cast<int>(k) * 10));
+    for (const SerieArm& s : series) {
+        std::vector<double> v;
+        for (const auto& x : s.intervalos)
+            v.insert(v.end(), x.begin(), x.end());
+        c[kValores].EntrarValor(v.data(), 8, static_cast<int>(v.size()), TIPO_DOBLE);
+        c[kTiempos].EntrarValor(o.data(), 8, static_cast<int>(o.size()), TIPO_DOBLE);
+        texto(c[kUnidades], s.unidad);
+        texto(c[kNombres], s.nombre);
+        std::vector<int32_t> def(13, 0);
+        def[1] = 3;
+        c[kDefiniciones].EntrarValor(def.data(), 4, 13, TIPO_ENTERO);
+        c[kIntervalos].EntrarValor(pares.data(), 8, static_cast<int>(pares.size()), TIPO_DOBLE);
+        c[kEtiquetas].EntrarValor(s.fundamental.data(), 8, static_cast<int>(s.fundamental.size()), TIPO_DOBLE);
+        fx::enterWords(&c[kFuentes], fuente.empty() ? std::vector<int32_t>{0, 0, 0} : fuente);
+        c[kDecimales].EntrarValor(&s.decimales, 4, 1, TIPO_ENTERO);
+        c[kTiemposPagina].EntrarValor(registros.data(), sizeof(TTiempo), static_cast<int>(registros.size()),
+                                      TIPO_TIEMPO);
+    }
+    return c;
+}
+
+// A window of a harmonics kind from the registry.
+TWTablaGenerica* abrirArm(QPointer<TWTablaGenerica>& ventana, TablaFalsa& tabla, int tipo, ColumnasSeries c) {
+    if (ventana) {
+        ventana->close();
+        delete ventana.data();
+    }
+    ventana = fx::tables::tablaDeTipo(tipo)(nullptr, &tabla, nullptr, c, nullptr);
+    return ventana.data();
+}
+
+std::vector<std::string> cabecera(TWTablaGenerica* v) {
+    auto* vista = v->findChild<QTableView*>(QStringLiteral("Lista"));
+    std::vector<std::string> t;
+    for (int k = 0; k < vista->model()->columnCount(); ++k)
+        t.push_back(vista->model()->headerData(k, Qt::Horizontal).toString().toStdString());
+    return t;
+}
+
+void captura(TWTablaGenerica* v) {
+    const auto carpeta = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(carpeta);
+    v->resize(640, 260);
+    EXPECT_TRUE(v->grab().save(
+        QString::fromStdString((carpeta / ("table-" + v->objectName().toStdString() + ".png")).string())));
+}
+
+std::string pista(TWTablaGenerica* v, const char* a) {
+    return v->findChild<QAction*>(QLatin1String(a))->toolTip().toStdString();
+}
+
+class TablaArmonicos : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (ventana) {
+            ventana->close();
+            delete ventana.data();
+        }
+    }
+    std::unique_ptr<TablaFalsa> propia = std::make_unique<TablaFalsa>();
+    TablaFalsa& tabla = *propia;
+    QPointer<TWTablaGenerica> ventana;
+};
+
+} // namespace
+
+TEST_F(TablaArmonicos, ColumnsOfTheVariablesWithDataAndTheFundamentalDecimals) {
+    fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara").writeDword("DECIMALESV", 3);
+    const std::vector<std::vector<double>> ordenes = {{2, 3, 4}};
+    std::vector<SerieArm> s;
+    const char* nombres[] = {"V1 (L1)", "V2 (L1)", "V3 (L1)", "I1 (L1)", "I2 (L1)", "I3 (L1)"};
+    for (int i = 0; i < 6; ++i)
+        s.push_back({nombres[i], i < 3 ? "V" : "A",
+                     {i == 1 ? std::vector<double>(3, -9999.9) : std::vector<double>{1.23456, 2.5, 3.0 + i}},
+                     {230.123456}});
+    abrirArm(ventana, tabla, 3, columnasArm(s, ordenes));
+    EXPECT_EQ(ventana->objectName().toStdString(), "WMiTablaARM");
+    EXPECT_EQ(ventana->windowTitle().toStdString(), "HARMONICS (L1) List");
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Harmonic", "V1 (%Vn)", "V3 (%Vn)", "I1 (%In)",
+                                                           "I2 (%In)", "I3 (%In)"}));
+    ASSERT_EQ(ventana->NumFilas(), 4);
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"Fundamental", "230.12 (V)", "230.12 (V)",
+                                                                "230.123 (A)", "230.123 (A)", "230.123 (A)"}));
+    EXPECT_EQ(ventana->TextosFila(1),
+              (std::vector<std::string>{"Harmonic 2", "1.235", "1.235", "1.235", "1.235", "1.235"}));
+    EXPECT_EQ(ventana->TextosFila(3)[0], "Harmonic 4");
+    EXPECT_EQ(ventana->TextosFila(3)[2], "5.000");
+    EXPECT_FALSE(ventana->findChild<QAction*>(QStringLiteral("Group"))->isEnabled());
+    captura(ventana);
+
+    // Inner names that differ: whole names, caption "List".
+    abrirArm(ventana, tabla, 3, columnasArm({{"Voltage (L1)", "V", {{1, 2, 3}}, {230}},
+                                             {"Voltage (L2)", "V", {{1, 2, 3}}, {231}}},
+                                            ordenes));
+    EXPECT_EQ(ventana->windowTitle().toStdString(), "List");
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Harmonic", "Voltage (L1) (%Vn)", "Voltage (L2) (%Vn)"}));
+}
+
+TEST_F(TablaArmonicos, CurrentHarmonicsAndInterharmonics) {
+    fx::settings::Key k = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara");
+    k.writeDword("DECIMALESAN", 2);
+    k.writeDword("DECIMALESA", 4);
+    std::vector<SerieArm> s;
+    for (int i = 0; i < 4; ++i)
+        s.push_back({"I" + std::to_string(i + 1) + " (N)", "A", {{1.5, 2.5}}, {10.456}});
+    abrirArm(ventana, tabla, 16, columnasArm(s, {{2, 3}}));
+    EXPECT_EQ(ventana->windowTitle().toStdString(), "CURRENT HARMONICS (N) List");
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Harmonic", "I1 (%In)", "I2 (%In)", "I3 (%In)", "I4 (A)"}));
+    // "DECIMALESAN" for every fundamental; the unit after positions 0-2 only.
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"Fundamental", "10.5 (A)", "10.5 (A)", "10.5 (A)", "10.5"}));
+    EXPECT_EQ(k.dword("DECIMALESAN", -1), 2);
+    captura(ventana);
+
+    abrirArm(ventana, tabla, 21, columnasArm({{"IH (L1)", "V", {{0.1, 0.2}}, {230}}}, {{1.5, 2.5}}));
+    EXPECT_EQ(ventana->objectName().toStdString(), "WMiTablaIARM");
+    EXPECT_EQ(ventana->TextosFila(1)[0], "Harmonic 1.5");
+    EXPECT_EQ(ventana->TextosFila(2)[0], "Harmonic 2.5");
+    captura(ventana);
+}
+
+TEST_F(TablaArmonicos, NavigationByIntervalAndTheRestoreRecord) {
+    // Five intervals; interval 1 has fewer orders.
+    const std::vector<std::vector<double>> ordenes = {{2, 3, 4}, {2}, {2, 3, 4}, {2, 3}, {2, 3, 4}};
+    auto serie = [&] {
+        SerieArm x{"V (L1)", "V", {}, {1, 2, 3, 4, 5}};
+        for (const auto& o : ordenes)
+            x.intervalos.push_back(std::vector<double>(o.size(), 1.0));
+        return x;
+    };
+    abrirArm(ventana, tabla, 3, columnasArm({serie()}, ordenes, {0, 0, 0, 4, 7}));
+    auto* w = qobject_cast<TWMiTablaARM*>(ventana.data());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->DameIntervalo(), 4);
+    EXPECT_EQ(w->DameSubtitulo(), hora(40).ObtTexto(' ', '.', 0, 0, -1));
+    EXPECT_EQ(pista(w, "Previous"), "Previous interval (4/5)");
+    EXPECT_EQ(pista(w, "Next"), "Next interval");
+    abrirArm(ventana, tabla, 3, columnasArm({serie()}, ordenes, {0, 0, 0, 4, -2}));
+    w = qobject_cast<TWMiTablaARM*>(ventana.data());
+    EXPECT_EQ(w->DameIntervalo(), 0);
+    EXPECT_EQ(pista(w, "Previous"), "Previous interval");
+    EXPECT_EQ(pista(w, "Next"), "Next interval (2/5)");
+    EXPECT_EQ(w->NumFilas(), 4);
+    w->NextClick();
+    EXPECT_EQ(w->NumFilas(), 2); // the surplus rows are gone
+    EXPECT_EQ(w->TextosFila(1)[0], "Harmonic 2");
+    w->PreviousClick();
+    EXPECT_EQ(w->NumFilas(), 4);
+    EXPECT_EQ(w->TextosFila(3)[0], "Harmonic 4");
+    // A four-word record opens at interval 0.
+    abrirArm(ventana, tabla, 3, columnasArm({serie()}, ordenes, {0, 0, 0, 4}));
+    EXPECT_EQ(qobject_cast<TWMiTablaARM*>(ventana.data())->DameIntervalo(), 0);
+}
+
+TEST_F(TablaArmonicos, BadIntervalsAndNoInterval) {
+    // An interval whose positions run past the values and one inverted.
+    ColumnasSeries c = columnasArm({{"V (L1)", "V", {{1, 2}}, {}}}, {{2, 3}});
+    c[kIntervalos].DeleteAll();
+    const double pares[] = {0, 9, 1, 0};
+    c[kIntervalos].EntrarValor(pares, 8, 4, TIPO_DOBLE);
+    abrirArm(ventana, tabla, 3, std::move(c));
+    ASSERT_EQ(ventana->NumFilas(), 3);
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"Fundamental", "? (V)"}));
+    ventana->NextClick();
+    EXPECT_EQ(ventana->NumFilas(), 1);
+    // No interval: an empty list, no heading, paging off.
+    ColumnasSeries vacio = columnasArm({{"V (L1)", "V", {{1, 2}}, {5}}}, {{2, 3}});
+    vacio[kIntervalos].DeleteAll();
+    vacio[kIntervalos].EntrarValor(pares, 8, 0, TIPO_DOBLE);
+    abrirArm(ventana, tabla, 3, std::move(vacio));
+    EXPECT_EQ(ventana->NumFilas(), 0);
+    EXPECT_EQ(qobject_cast<TWMiTablaARM*>(ventana.data())->DameSubtitulo(), "");
+    EXPECT_FALSE(ventana->findChild<QAction*>(QStringLiteral("Next"))->isEnabled());
+}
+
+TEST_F(TablaArmonicos, HandOverOfOneVariableInSix) {
+    CarpetaFalsa carpeta(true);
+    auto* driver = new DriverContado();
+    for (int series : {5, 6}) {
+        std::vector<SerieArm> s(series, SerieArm{"V (L1)", "V", {{1, 2}}, {230}});
+        abrirArm(ventana, tabla, 3, columnasArm(s, {{2, 3}}, {0, 7, driver->handle()}));
+        fx::loader::Library vista = fx::loader::Library::load("Plotmill.qlx");
+        ASSERT_TRUE(vista);
+        EstadoVistaFalsa* e = vista.entry<EstadoVistaFalsa*()>("estadoVistaFalsa")();
+        *e = EstadoVistaFalsa{};
+        fx::messages::Recorder avisos;
+        ventana->MostrarGrafica();
+        EXPECT_EQ(e->fuentes, (std::vector<std::vector<int32_t>>(series / 6, {0, 7, driver->handle(), 4, 0})));
+        EXPECT_EQ(avisos.messages.size(), series < 6 ? 1u : 0u);
+    }
+    ventana->close();
     delete ventana.data();
     EXPECT_EQ(driver->referencias, 1);
     EXPECT_TRUE(driver->DecRef());
