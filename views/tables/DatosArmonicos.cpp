@@ -15,11 +15,15 @@ namespace fx::tables {
 namespace {
 
 constexpr int kMaxVariables = 6;
-constexpr int kTextoArmonico = 50407, kTextoFundamental = 50405;
+constexpr int kTextoArmonico = 50407, kTextoFundamental = 50405, kTextoIntervalo = 34009;
+constexpr int kTextoArmonicos = 50013, kTextoArmonicosCorriente = 50066, kTextoInterarmonicos = 50068;
 
 bool conEtiqueta(const std::string& u) { return !u.empty() && u[0] != '?'; }
 
-std::vector<double> dobles(TValorMultiple& l, int i) {
+
+} // namespace
+
+std::vector<double> DoblesEntrada(TValorMultiple& l, int i) {
     std::vector<double> v;
     if (i < 0 || i >= l.ObtNumArrays())
         return v;
@@ -31,14 +35,11 @@ std::vector<double> dobles(TValorMultiple& l, int i) {
     return v;
 }
 
-// The whole part of a position read as a double; -1 for what is no position.
-long posicion(double d) { return std::isfinite(d) && std::fabs(d) < 2e9 ? static_cast<long>(d) : -1; }
+long PosicionDe(double d) { return std::isfinite(d) && std::fabs(d) < 2e9 ? static_cast<long>(d) : -1; }
 
-double en(const std::vector<double>& v, long k) {
+double ValorEn(const std::vector<double>& v, long k) {
     return k >= 0 && k < static_cast<long>(v.size()) ? v[k] : kSinDato;
 }
-
-} // namespace
 
 DecimalesFundamental LeerDecimalesFundamental(FamiliaArmonicos familia) {
     DecimalesFundamental d;
@@ -58,7 +59,7 @@ DecimalesFundamental LeerDecimalesFundamental(FamiliaArmonicos familia) {
 
 DatosArmonicos::DatosArmonicos(FamiliaArmonicos familia_, std::vector<SerieArmonicos> series_,
                                std::vector<TTiempo> registros_, DecimalesFundamental decimales_)
-    : familia(familia_), series(std::move(series_)), registros(std::move(registros_)), decimales(decimales_) {
+    : DatosIntervalos(std::move(registros_)), familia(familia_), series(std::move(series_)), decimales(decimales_) {
     for (int i = 0; i < static_cast<int>(series.size()) && i < kMaxVariables; ++i)
         if (std::any_of(series[i].valores.begin(), series[i].valores.end(), [](double v) { return v != kSinDato; }))
             columnas.push_back(i);
@@ -78,12 +79,12 @@ DatosArmonicos DatosArmonicos::DeListas(FamiliaArmonicos familia, TValorMultiple
         SerieArmonicos x;
         x.nombre = fx::views::TextoEntrada(nombres, i);
         x.unidad = fx::views::TextoEntrada(unidades, i);
-        const std::vector<double> dec = dobles(decimales, i);
-        x.decimales = dec.empty() ? 0 : static_cast<int>(std::max(-1L, posicion(dec[0])));
-        x.valores = dobles(valores, i);
-        x.ordenes = dobles(ordenes, i);
-        x.intervalos = dobles(intervalos, i);
-        x.fundamental = dobles(etiquetas, i);
+        const std::vector<double> dec = DoblesEntrada(decimales, i);
+        x.decimales = dec.empty() ? 0 : static_cast<int>(std::max(-1L, PosicionDe(dec[0])));
+        x.valores = DoblesEntrada(valores, i);
+        x.ordenes = DoblesEntrada(ordenes, i);
+        x.intervalos = DoblesEntrada(intervalos, i);
+        x.fundamental = DoblesEntrada(etiquetas, i);
         s.push_back(std::move(x));
     }
     return DatosArmonicos(familia, std::move(s), fx::views::TiemposEntrada(registros, 0), d);
@@ -94,14 +95,16 @@ int DatosArmonicos::NumIntervalos() const {
 }
 
 std::string DatosArmonicos::Etiqueta(int i) const {
+    if (familia == FamiliaArmonicos::Armonicos24 || familia == FamiliaArmonicos::Tensiones24)
+        return series[i].unidad;
     const bool tension = i <= 2;
     if (familia == FamiliaArmonicos::ArmonicosCorriente)
         return tension ? "%In" : series[i].unidad;
     return tension ? "%Vn" : "%In";
 }
 
-std::vector<std::string> DatosArmonicos::TitulosColumnas() const {
-    std::vector<std::string> t;
+std::vector<std::string> DatosArmonicos::Cabecera(const fx::strings::Table& textos) const {
+    std::vector<std::string> t{textos.text(familia == FamiliaArmonicos::Tensiones24 ? kTextoIntervalo : kTextoArmonico)};
     for (int i : columnas) {
         std::string c = mismoInterior ? RaizNombre(series[i].nombre) : series[i].nombre;
         const std::string e = Etiqueta(i);
@@ -112,9 +115,17 @@ std::vector<std::string> DatosArmonicos::TitulosColumnas() const {
     return t;
 }
 
-std::string DatosArmonicos::TituloVentana(const std::string& palabra, const std::string& lista) const {
+std::string DatosArmonicos::TituloVentana(const fx::strings::Table& textos) const {
+    const std::string lista = textos.text(62029);
+    const bool h24 = familia == FamiliaArmonicos::Armonicos24 || familia == FamiliaArmonicos::Tensiones24;
+    // The 24-hour table of one shown variable takes that variable's name.
+    if (h24 && columnas.size() == 1)
+        return series[columnas[0]].nombre;
     if (!mismoInterior)
         return lista;
+    const std::string palabra = textos.text(familia == FamiliaArmonicos::ArmonicosCorriente ? kTextoArmonicosCorriente
+                                            : familia == FamiliaArmonicos::Interarmonicos   ? kTextoInterarmonicos
+                                                                                            : kTextoArmonicos);
     const std::string n = series.empty() ? std::string() : series[0].nombre;
     const size_t p = n.find(" (");
     return palabra + (p == std::string::npos ? (n.empty() ? n : " " + n) : n.substr(p)) + " " + lista;
@@ -125,12 +136,13 @@ std::vector<int> DatosArmonicos::Anchos() const {
     return std::vector<int>(n, n > 0 ? 100 / n : 0);
 }
 
-std::vector<FilaArmonicos> DatosArmonicos::Filas(int c, const fx::strings::Table& textos) const {
-    std::vector<FilaArmonicos> filas;
+std::vector<FilaIntervalo> DatosArmonicos::Filas(int c, const fx::strings::Table& textos) const {
+    std::vector<FilaIntervalo> filas;
     if (c < 0 || c >= NumIntervalos())
         return filas;
     const SerieArmonicos& cero = series[0];
-    FilaArmonicos f{textos.text(kTextoFundamental), {}};
+    const bool h24 = familia == FamiliaArmonicos::Armonicos24 || familia == FamiliaArmonicos::Tensiones24;
+    FilaIntervalo f{textos.text(kTextoFundamental), {}};
     for (int i : columnas) {
         int d = series[i].decimales;
         if (familia == FamiliaArmonicos::ArmonicosCorriente) {
@@ -141,30 +153,40 @@ std::vector<FilaArmonicos> DatosArmonicos::Filas(int c, const fx::strings::Table
         } else if (i <= 2 && decimales.tension != 0) {
             d = decimales.tension - 1;
         }
-        std::string t = FormatearValor(en(series[i].fundamental, c), d);
+        std::string t = FormatearValor(ValorEn(series[i].fundamental, c), d);
         if (familia != FamiliaArmonicos::ArmonicosCorriente || i <= 2)
             t += " (" + series[i].unidad + ")";
         f.celdas.push_back(t);
     }
-    filas.push_back(std::move(f));
+    if (!h24)
+        filas.push_back(std::move(f));
     // Positions from the driver's doubles, kept inside the orders they caption.
-    const long primero = std::max(0L, posicion(cero.intervalos[2 * c]));
-    const long ultimo = std::min(posicion(cero.intervalos[2 * c + 1]), static_cast<long>(cero.ordenes.size()) - 1);
+    const long primero = std::max(0L, PosicionDe(cero.intervalos[2 * c]));
+    const long ultimo = std::min(PosicionDe(cero.intervalos[2 * c + 1]), static_cast<long>(cero.ordenes.size()) - 1);
     const std::string armonico = textos.text(kTextoArmonico);
+    // A voltage band's width: the step between the interval's first two bounds (none with a single bound).
+    const bool bandas = familia == FamiliaArmonicos::Tensiones24;
+    const bool unaSola = primero + 1 >= static_cast<long>(cero.ordenes.size()) || primero >= ultimo;
+    const double paso = bandas && !unaSola ? cero.ordenes[primero + 1] - cero.ordenes[primero] : 0;
     for (long k = primero; k <= ultimo; ++k) {
         const double orden = cero.ordenes[k];
-        FilaArmonicos h;
-        h.texto = armonico + " " +
-                  (familia == FamiliaArmonicos::Interarmonicos ? FormatearValor(orden, 1)
-                                                                : std::to_string(posicion(orden)));
+        FilaIntervalo h;
+        if (bandas && unaSola)
+            h.texto = FormatearValor(orden, 1) + " V";
+        else if (bandas)
+            h.texto = FormatearValor(orden - paso, 1) + " - " + FormatearValor(orden, 1) + " V";
+        else
+            h.texto = armonico + " " +
+                      (familia == FamiliaArmonicos::Interarmonicos ? FormatearValor(orden, 1)
+                                                                    : std::to_string(PosicionDe(orden)));
         for (int j : columnas)
-            h.celdas.push_back(FormatearValor(en(series[j].valores, k), series[j].decimales));
+            h.celdas.push_back(FormatearValor(ValorEn(series[j].valores, k), series[j].decimales));
         filas.push_back(std::move(h));
     }
     return filas;
 }
 
-std::string DatosArmonicos::Subtitulo(int c) const {
+std::string DatosIntervalos::Subtitulo(int c) const {
     if (c < 0 || c >= static_cast<int>(registros.size()) || c >= NumIntervalos())
         return {};
     return registros[c].ObtTexto(' ', '.', 0, 0, -1);

@@ -1,7 +1,7 @@
 // The generic table window and its base: rows on demand, grouping, headings, layout, printing, hand-overs and
 // settings, over a fake table object.
 #include "views/tables/TWMiTabla.h"
-#include "views/tables/TWMiTablaARM.h"
+#include "views/tables/TWTablaIntervalos.h"
 
 #include "framework/driver/DrivFlexBasico.h"
 #include "framework/values/Comando.h"
@@ -583,7 +583,7 @@ struct SerieArm {
 
 // `ordenes`: the orders of each interval (variable 0's positions caption the rows).
 ColumnasSeries columnasArm(const std::vector<SerieArm>& series, const std::vector<std::vector<double>>& ordenes,
-                           std::vector<int32_t> fuente = {}) {
+                           std::vector<int32_t> fuente = {}, int tipo = 3) {
     ColumnasSeries c;
     std::vector<double> o, pares;
     for (const auto& x : ordenes) {
@@ -603,7 +603,7 @@ ColumnasSeries columnasArm(const std::vector<SerieArm>& series, const std::vecto
         texto(c[kUnidades], s.unidad);
         texto(c[kNombres], s.nombre);
         std::vector<int32_t> def(13, 0);
-        def[1] = 3;
+        def[1] = tipo;
         c[kDefiniciones].EntrarValor(def.data(), 4, 13, TIPO_ENTERO);
         c[kIntervalos].EntrarValor(pares.data(), 8, static_cast<int>(pares.size()), TIPO_DOBLE);
         c[kEtiquetas].EntrarValor(s.fundamental.data(), 8, static_cast<int>(s.fundamental.size()), TIPO_DOBLE);
@@ -724,14 +724,14 @@ TEST_F(TablaArmonicos, NavigationByIntervalAndTheRestoreRecord) {
         return x;
     };
     abrirArm(ventana, tabla, 3, columnasArm({serie()}, ordenes, {0, 0, 0, 4, 7}));
-    auto* w = qobject_cast<TWMiTablaARM*>(ventana.data());
+    auto* w = qobject_cast<TWTablaIntervalos*>(ventana.data());
     ASSERT_TRUE(w);
     EXPECT_EQ(w->DameIntervalo(), 4);
     EXPECT_EQ(w->DameSubtitulo(), hora(40).ObtTexto(' ', '.', 0, 0, -1));
     EXPECT_EQ(pista(w, "Previous"), "Previous interval (4/5)");
     EXPECT_EQ(pista(w, "Next"), "Next interval");
     abrirArm(ventana, tabla, 3, columnasArm({serie()}, ordenes, {0, 0, 0, 4, -2}));
-    w = qobject_cast<TWMiTablaARM*>(ventana.data());
+    w = qobject_cast<TWTablaIntervalos*>(ventana.data());
     EXPECT_EQ(w->DameIntervalo(), 0);
     EXPECT_EQ(pista(w, "Previous"), "Previous interval");
     EXPECT_EQ(pista(w, "Next"), "Next interval (2/5)");
@@ -744,7 +744,7 @@ TEST_F(TablaArmonicos, NavigationByIntervalAndTheRestoreRecord) {
     EXPECT_EQ(w->TextosFila(3)[0], "Harmonic 4");
     // A four-word record opens at interval 0.
     abrirArm(ventana, tabla, 3, columnasArm({serie()}, ordenes, {0, 0, 0, 4}));
-    EXPECT_EQ(qobject_cast<TWMiTablaARM*>(ventana.data())->DameIntervalo(), 0);
+    EXPECT_EQ(qobject_cast<TWTablaIntervalos*>(ventana.data())->DameIntervalo(), 0);
 }
 
 TEST_F(TablaArmonicos, BadIntervalsAndNoInterval) {
@@ -764,7 +764,7 @@ TEST_F(TablaArmonicos, BadIntervalsAndNoInterval) {
     vacio[kIntervalos].EntrarValor(pares, 8, 0, TIPO_DOBLE);
     abrirArm(ventana, tabla, 3, std::move(vacio));
     EXPECT_EQ(ventana->NumFilas(), 0);
-    EXPECT_EQ(qobject_cast<TWMiTablaARM*>(ventana.data())->DameSubtitulo(), "");
+    EXPECT_EQ(qobject_cast<TWTablaIntervalos*>(ventana.data())->DameSubtitulo(), "");
     EXPECT_FALSE(ventana->findChild<QAction*>(QStringLiteral("Next"))->isEnabled());
 }
 
@@ -782,6 +782,170 @@ TEST_F(TablaArmonicos, HandOverOfOneVariableInSix) {
         ventana->MostrarGrafica();
         EXPECT_EQ(e->fuentes, (std::vector<std::vector<int32_t>>(series / 6, {0, 7, driver->handle(), 4, 0})));
         EXPECT_EQ(avisos.messages.size(), series < 6 ? 1u : 0u);
+    }
+    ventana->close();
+    delete ventana.data();
+    EXPECT_EQ(driver->referencias, 1);
+    EXPECT_TRUE(driver->DecRef());
+    delete driver;
+}
+
+TEST_F(TablaArmonicos, TwentyFourHourBandsAndOrders) {
+    // Kind 17: voltage bands, each interval with its own step; a single bound has no step.
+    const std::vector<std::vector<double>> bandas = {{5, 10, 15}, {2, 4}, {7}};
+    SerieArm v{"Hours (L1)", "%", {{1, 2, 3}, {4, 5}, {6}}, {}};
+    abrirArm(ventana, tabla, 17, columnasArm({v}, bandas, {}, 17));
+    EXPECT_EQ(ventana->objectName().toStdString(), "WMiTablaARMH24");
+    EXPECT_EQ(ventana->windowTitle().toStdString(), "Hours (L1)"); // one shown variable: its name
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Interval", "Hours (%)"}));
+    ASSERT_EQ(ventana->NumFilas(), 3);
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"0.0 - 5.0 V", "1.000"}));
+    EXPECT_EQ(ventana->TextosFila(2)[0], "10.0 - 15.0 V");
+    ventana->NextClick();
+    EXPECT_EQ(ventana->TextosFila(1)[0], "2.0 - 4.0 V");
+    ventana->NextClick();
+    EXPECT_EQ(ventana->TextosFila(0)[0], "7.0 V");
+
+    // Kind 13: orders; the variable at position 2 has no data; "?" and empty units add nothing.
+    std::vector<SerieArm> s;
+    for (int i = 0; i < 6; ++i)
+        s.push_back({"H" + std::to_string(i) + " (L1)", i == 0 ? "?" : i == 1 ? "" : "V",
+                     {std::vector<double>(3, i == 2 ? -9999.9 : i), std::vector<double>(3, i == 2 ? -9999.9 : 10 + i)},
+                     {}});
+    abrirArm(ventana, tabla, 13, columnasArm(s, {{2, 3, 4}, {2, 3, 4}}, {}, 13));
+    EXPECT_EQ(ventana->windowTitle().toStdString(), "HARMONICS (L1) List");
+    EXPECT_EQ(cabecera(ventana),
+              (std::vector<std::string>{"Harmonic", "H0", "H1", "H3 (V)", "H4 (V)", "H5 (V)"}));
+    EXPECT_EQ(ventana->TextosFila(2)[0], "Harmonic 4");
+    ventana->NextClick();
+    ventana->PreviousClick();
+    EXPECT_EQ(ventana->TextosFila(0),
+              (std::vector<std::string>{"Harmonic 2", "0.000", "1.000", "3.000", "4.000", "5.000"}));
+    captura(ventana);
+}
+
+TEST_F(TablaArmonicos, HandOverOfEveryDescriptorInTwentyFourHours) {
+    CarpetaFalsa carpeta(true);
+    auto* driver = new DriverContado();
+    std::vector<SerieArm> s(5, SerieArm{"V (L1)", "V", {{1, 2}}, {}});
+    abrirArm(ventana, tabla, 13, columnasArm(s, {{2, 3}}, {0, 7, driver->handle()}, 13));
+    fx::loader::Library vista = fx::loader::Library::load("Outmill.qlx");
+    ASSERT_TRUE(vista);
+    EstadoVistaFalsa* e = vista.entry<EstadoVistaFalsa*()>("estadoVistaFalsa")();
+    *e = EstadoVistaFalsa{};
+    ventana->ExportarTabla();
+    EXPECT_EQ(e->fuentes, (std::vector<std::vector<int32_t>>(5, {0, 7, driver->handle(), 4, 0})));
+    ventana->close();
+    delete ventana.data();
+    EXPECT_EQ(driver->referencias, 1);
+    EXPECT_TRUE(driver->DecRef());
+    delete driver;
+}
+
+namespace {
+
+// A wave variable: per record, its samples (the three phase blocks one after the other for the waves).
+struct SerieOnda {
+    std::string nombre;
+    std::string unidad;
+    std::vector<std::vector<double>> registros;
+};
+
+ColumnasSeries columnasOnda(const std::vector<SerieOnda>& series, int tipo, std::vector<int32_t> fuente = {}) {
+    ColumnasSeries c;
+    for (const SerieOnda& s : series) {
+        std::vector<double> v, pares, t;
+        std::vector<TTiempo> registros;
+        for (size_t r = 0; r < s.registros.size(); ++r) {
+            pares.push_back(static_cast<double>(v.size()));
+            v.insert(v.end(), s.registros[r].begin(), s.registros[r].end());
+            pares.push_back(static_cast<double>(v.size()) - 1);
+            registros.push_back(hora(static_cast<int>(r)));
+        }
+        for (size_t k = 0; k < v.size(); ++k)
+            t.push_back(k * 0.5);
+        c[kValores].EntrarValor(v.data(), 8, static_cast<int>(v.size()), TIPO_DOBLE);
+        c[kTiempos].EntrarValor(t.data(), 8, static_cast<int>(t.size()), TIPO_DOBLE);
+        texto(c[kUnidades], s.unidad);
+        texto(c[kNombres], s.nombre);
+        std::vector<int32_t> def(13, 0);
+        def[1] = tipo;
+        c[kDefiniciones].EntrarValor(def.data(), 4, 13, TIPO_ENTERO);
+        c[kIntervalos].EntrarValor(pares.data(), 8, static_cast<int>(pares.size()), TIPO_DOBLE);
+        fx::enterWords(&c[kFuentes], fuente.empty() ? std::vector<int32_t>{0, 0, 0} : fuente);
+        const int32_t d = 1;
+        c[kDecimales].EntrarValor(&d, 4, 1, TIPO_ENTERO);
+        c[kTiemposPagina].EntrarValor(registros.data(), sizeof(TTiempo), static_cast<int>(registros.size()),
+                                      TIPO_TIEMPO);
+    }
+    return c;
+}
+
+std::vector<double> muestras(int n, double desde = 0) {
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back(desde + i);
+    return v;
+}
+
+} // namespace
+
+TEST_F(TablaArmonicos, WaveformsAndDisturbances) {
+    // Two records of the waves: 301 samples (100 rows, the remainder dropped), then 30.
+    const SerieOnda tension{"Wave V (L1)", "V", {muestras(301), muestras(30, 1000)}};
+    const SerieOnda corriente{"Wave I (L1)", "A", {muestras(301, 5000), muestras(30, 9000)}};
+    abrirArm(ventana, tabla, 2, columnasOnda({tension, corriente}, 2));
+    EXPECT_EQ(ventana->objectName().toStdString(), "WMiTablaFO");
+    EXPECT_EQ(ventana->windowTitle().toStdString(), "WAVE FORM (L1) List");
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Voltage Phase 1 (V)", "Voltage Phase 2 (V)",
+                                                           "Voltage Phase 3 (V)", "Current Phase 1 (A)",
+                                                           "Current Phase 2 (A)", "Current Phase 3 (A)"}));
+    ASSERT_EQ(ventana->NumFilas(), 100);
+    EXPECT_EQ(ventana->TextosFila(1),
+              (std::vector<std::string>{"1.0", "101.0", "201.0", "5001.0", "5101.0", "5201.0"}));
+    captura(ventana);
+    ventana->NextClick();
+    EXPECT_EQ(ventana->NumFilas(), 10); // no stale rows
+    EXPECT_EQ(ventana->TextosFila(9)[0], "1009.0");
+    // One variable: its three columns and nothing from elsewhere.
+    abrirArm(ventana, tabla, 2, columnasOnda({tension}, 2));
+    EXPECT_EQ(cabecera(ventana).size(), 3u);
+    EXPECT_EQ(ventana->TextosFila(0).size(), 3u);
+    EXPECT_FALSE(ventana->findChild<QAction*>(QStringLiteral("Next"))->isEnabled() &&
+                 ventana->findChild<QAction*>(QStringLiteral("Previous"))->isEnabled());
+
+    // Current waves with the neutral of the second variable.
+    abrirArm(ventana, tabla, 15,
+             columnasOnda({{"Wave I (N)", "A", {muestras(9)}}, {"Wave IN (N)", "mA", {muestras(9, 100)}}}, 15));
+    EXPECT_EQ(ventana->windowTitle().toStdString(), "CURRENT WAVE FORMS (N) List");
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Current Phase 1 (A)", "Current Phase 2 (A)",
+                                                           "Current Phase 3 (A)", "Neutral current  (mA)"}));
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"0.0", "3.0", "6.0", "103.0"}));
+    captura(ventana);
+
+    // Disturbances: a row per sample captioned by its time; a single record pages nothing.
+    SerieOnda p1{"Dip (L1)", "V", {muestras(10), muestras(5, 50)}}, p2{"Dip (L2)", "?", {muestras(10), muestras(5)}};
+    abrirArm(ventana, tabla, 6, columnasOnda({p1, p2}, 6));
+    EXPECT_EQ(ventana->windowTitle().toStdString(), "Dip List");
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"miliseconds", "L1 (V)", "L2"}));
+    ventana->NextClick(); // samples 10 to 14
+    ASSERT_EQ(ventana->NumFilas(), 5);
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"5.0", "50.0", "0.0"}));
+    captura(ventana);
+}
+
+TEST_F(TablaArmonicos, WavesHandOverTheFirstHalfDisturbancesAll) {
+    CarpetaFalsa carpeta(true);
+    auto* driver = new DriverContado();
+    for (int tipo : {2, 15, 6}) {
+        const SerieOnda s{"W (L1)", "V", {muestras(6)}};
+        abrirArm(ventana, tabla, tipo, columnasOnda({s, s, s}, tipo, {0, 1, driver->handle()}));
+        fx::loader::Library vista = fx::loader::Library::load("Plotmill.qlx");
+        ASSERT_TRUE(vista);
+        EstadoVistaFalsa* e = vista.entry<EstadoVistaFalsa*()>("estadoVistaFalsa")();
+        *e = EstadoVistaFalsa{};
+        ventana->MostrarGrafica();
+        EXPECT_EQ(e->fuentes.size(), tipo == 6 ? 3u : 1u) << tipo;
     }
     ventana->close();
     delete ventana.data();
