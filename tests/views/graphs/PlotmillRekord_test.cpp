@@ -40,6 +40,7 @@ DrivFlex* rekord(const std::string& ruta, const std::string& nombre) {
 }
 
 std::vector<QWidget*> ventanas(const char* nombre) {
+std::vector<QWidget*> ventanasGenericas() {
     std::vector<QWidget*> v;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String(nombre) && w->isVisible())
@@ -106,7 +107,7 @@ TEST(PlotmillRekord, TwoRecordingsOfOneDeviceOpenGenericWindowsOfTheMergedSeries
         std::string error;
         const std::string nombre = "S001000" + std::to_string(mes) + ".STD";
         ASSERT_TRUE(fx::stdgen::generar(o, (dir / nombre).string(), resumen, error)) << error;
-        drivers.push_back(lista.abrir(rekord((dir / nombre).string(), nombre)));
+        drivers.push_back(lista.abrir(fxtest::rekord((dir / nombre).string(), nombre)));
     }
     const int propiedades = std::min(drivers[0]->GetPropertyNumber(0), 13);
     ASSERT_GE(propiedades, 3);
