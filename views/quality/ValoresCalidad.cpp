@@ -344,7 +344,7 @@ ReglaArmonicos::ReglaArmonicos(const EntradaArmonicos& e, const TextosValores& t
     for (int p = 0; p < 3; ++p)
         valores_[p] = SerieDoble(*e.valores, e.fila + p);
     if (tipo_ == 1) {
-        tiempos_ = SerieTiempos(*e.tiempos, e.fila);
+        tiempos_ = SerieTiempos(*e.tiempos, e.entradaTiempos < 0 ? e.fila : e.entradaTiempos);
         limite_ = e.limiteDistorsion;
     } else {
         tiempos_ = SerieTiempos(*e.tiemposOrden, e.entradaTiemposOrden);

@@ -182,7 +182,7 @@ private:
 struct EntradaArmonicos {
     TValorMultiple* parametros;
     TValorMultiple* valores;
-    TValorMultiple* tiempos;  // the distortion's stamps (element fila)
+    TValorMultiple* tiempos;  // the distortion's stamps (element entradaTiempos, or fila when it is -1)
     TValorMultiple* tiemposOrden; // the harmonic records' stamps
     TValorMultiple* marcas;
     int fila = 0;               // series of L1; L2 and L3 follow
@@ -194,6 +194,7 @@ struct EntradaArmonicos {
     const double* limites = nullptr; // per order position, `numLimites` of them
     int numLimites = 0;
     int decimalesRegistro = 0; // DECIMALESDISTORSION
+    int entradaTiempos = -1;
 };
 
 class ReglaArmonicos : public ReglaValores {

@@ -8,6 +8,7 @@
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/quality/Estudio.h"
+#include "tests/views/quality/TablasValores.h"
 #include "views/quality/ExportacionTexto.h"
 #include "views/quality/SeleccionCalidad.h"
 #include "views/shared/RutinasVista.h"
@@ -25,29 +26,7 @@ using fxtest::T;
 
 constexpr double X = kSinDato;
 
-// The result window's tables for a few series of n records, 600 s apart.
-struct Tablas {
-    TValorMultiple parametros, valores, tiempos, decimales, marcas, definiciones, tiemposOrden;
-    int n;
-    explicit Tablas(int registros) : n(registros) {}
-    void entrada(std::vector<int32_t> w) {
-        w.resize(std::max<size_t>(w.size(), 21), 0);
-        parametros.EntrarValor(w.data(), 4, static_cast<int>(w.size()), TIPO_ENTERO);
-    }
-    void serie(const std::vector<double>& v, int fase = 0, std::vector<uint8_t> m = {}, int decimales = 1) {
-        valores.EntrarValor(v.data(), 8, static_cast<int>(v.size()), TIPO_DOBLE);
-        const std::vector<TTiempo> t = fxtest::serie(T(2006, 3, 1, 0, 10), 600, n);
-        tiempos.EntrarValor(t.data(), sizeof(TTiempo), n, TIPO_TIEMPO);
-        m.resize(static_cast<size_t>(n), 0);
-        marcas.EntrarValor(m.data(), 1, n, TIPO_BYTE);
-        const int32_t d = decimales;
-        this->decimales.EntrarValor(&d, 4, 1, TIPO_ENTERO);
-        int32_t def[13] = {};
-        def[2] = 600;
-        def[11] = fase;
-        definiciones.EntrarValor(def, 4, 13, TIPO_ENTERO);
-    }
-};
+using fxtest::Tablas;
 
 std::vector<FilaValores> filas(fx::quality::ReglaValores& regla, int primero, int ultimo) {
     fx::quality::ModeloValores m;
