@@ -35,14 +35,12 @@ int DameIndiceFichero(const std::vector<std::string>& titulos, int fila, int n) 
 
 int PrimeraFilaFichero(const std::vector<std::string>& titulos, const std::vector<int>& datos, int fila) {
     if (fila < 0 || fila >= static_cast<int>(titulos.size()) || titulos.size() != datos.size()) return fila;
-    const std::string nombre = NombreFichero(titulos[static_cast<size_t>(fila)]);
-    int r = fila;
-    while (r > 0 && fila - r < 2 && NombreFichero(titulos[static_cast<size_t>(r - 1)]) == nombre) {
-        const int a = datos[static_cast<size_t>(r - 1)], b = datos[static_cast<size_t>(r)];
-        if (a != b && a + 1 != b) break;
-        --r;
-    }
-    return r;
+    // Rows that share the data value of the file's first row lead to it at once.
+    const int igual = DamePrimeraFila(datos, fila);
+    if (igual != fila) return igual;
+    // Otherwise the run of rows with the file's name, in files of three phases from the run's start.
+    const int inicio = DameIndiceFichero(titulos, fila, fila);
+    return fila - (fila - inicio) % 3;
 }
 
 std::vector<std::string> DameFilasFases(const std::vector<std::string>& titulos, int fila,

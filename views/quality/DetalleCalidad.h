@@ -19,8 +19,8 @@ std::string NombreFichero(const std::string& titulo);
 int DamePrimeraFila(const std::vector<int>& datos, int fila);
 // n minus the rows directly above `fila` with its file name (an unbroken run upwards).
 int DameIndiceFichero(const std::vector<std::string>& titulos, int fila, int n);
-// The first phase row of the file of `fila`: the run of at most two rows above with the same file name whose data
-// values are equal (the file's first row's) or follow each other (one series per row).
+// The first phase row of the file of `fila`: the first of a run of rows with the row's data value (the file's
+// first row's), else, in the unbroken run of rows with the row's file name, the first of its group of three.
 int PrimeraFilaFichero(const std::vector<std::string>& titulos, const std::vector<int>& datos, int fila);
 // The caption of `fila`, then for the next two rows the caption when the row has the same file name, else
 // `sinDatos`.

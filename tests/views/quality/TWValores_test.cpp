@@ -171,22 +171,7 @@ TEST_F(Valores, ExportWritesTheListAsShown) {
     EXPECT_NE(r.messages[0].text.find("v.txt"), std::string::npos);
 }
 
-// A driver per phase answering 10013 with the phase of each property.
-class DriverFases : public DrivFlexBasico {
-public:
-    DriverFases() {
-        EntrarServicio(10013, "", "", 1, 1);
-        EntrarParametro(10013, "Pagina", "", 0, 1);
-        EntrarParametro(10013, "Propiedad", "", 0, 1);
-    }
-    int GestionarEncuesta(int codigo, Comando* c, TValorMultiple* r) override {
-        if (codigo != 10013) return 0;
-        std::vector<int32_t> def(13, 0);
-        def[11] = static_cast<int>((*c)[1]->DameDouble(0));
-        r->EntrarValor(def.data(), 4, 13, TIPO_ENTERO);
-        return 0;
-    }
-};
+using fxtest::DriverFases;
 
 TEST_F(Valores, FlickerHarmonicsAndUnbalanceWindows) {
     DriverFases driver;

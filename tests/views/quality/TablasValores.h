@@ -1,6 +1,8 @@
 #pragma once
 // The result window's tables as the value windows read them, built by hand: series of n records 600 s apart.
 
+#include "framework/driver/DrivFlexBasico.h"
+#include "framework/values/Comando.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValorMultiple.h"
 #include "tests/views/quality/Estudio.h"
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fxtest {
@@ -36,6 +39,28 @@ struct Tablas {
         definiciones.EntrarValor(def, 4, 13, TIPO_ENTERO);
         nombres.EntrarValor(nombre.c_str(), 1, static_cast<int>(nombre.size() + 1), TIPO_TEXTO);
     }
+};
+
+// A flicker driver: command 10013 answers, in entry 11, the phase of each property (`fases` by property
+// number, -1 past it), or the property number itself when `fases` is empty.
+class DriverFases : public DrivFlexBasico {
+public:
+    explicit DriverFases(std::vector<int> fases = {}) : fases_(std::move(fases)) {
+        EntrarServicio(10013, "", "", 1, 1);
+        EntrarParametro(10013, "Pagina", "", 0, 1);
+        EntrarParametro(10013, "Propiedad", "", 0, 1);
+    }
+    int GestionarEncuesta(int codigo, Comando* c, TValorMultiple* r) override {
+        if (codigo != 10013) return 0;
+        const int p = static_cast<int>((*c)[1]->DameDouble(0));
+        std::vector<int32_t> def(13, 0);
+        def[11] = fases_.empty() ? p : p >= 0 && p < static_cast<int>(fases_.size()) ? fases_[static_cast<size_t>(p)] : -1;
+        r->EntrarValor(def.data(), 4, 13, TIPO_ENTERO);
+        return 0;
+    }
+
+private:
+    std::vector<int> fases_;
 };
 
 } // namespace fxtest

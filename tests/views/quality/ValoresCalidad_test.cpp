@@ -187,26 +187,7 @@ TEST(ColumnasValores, SettingsOverDefaults) {
     EXPECT_FALSE(a.verOk);
 }
 
-// Flicker: a driver per phase answering 10013 with the phase of each property.
-class DriverFases : public DrivFlexBasico {
-public:
-    explicit DriverFases(std::vector<int> fases) : fases_(std::move(fases)) {
-        EntrarServicio(10013, "", "", 1, 1);
-        EntrarParametro(10013, "Pagina", "", 0, 1);
-        EntrarParametro(10013, "Propiedad", "", 0, 1);
-    }
-    int GestionarEncuesta(int codigo, Comando* c, TValorMultiple* r) override {
-        if (codigo != 10013) return 0;
-        const int p = static_cast<int>((*c)[1]->DameDouble(0));
-        std::vector<int32_t> def(13, 0);
-        def[11] = p >= 0 && p < static_cast<int>(fases_.size()) ? fases_[static_cast<size_t>(p)] : -1;
-        r->EntrarValor(def.data(), 4, 13, TIPO_ENTERO);
-        return 0;
-    }
-
-private:
-    std::vector<int> fases_;
-};
+using fxtest::DriverFases;
 
 TEST(ValoresFlicker, PhasesFromTheDrivers) {
     DriverFases d({0, -1, 2});
