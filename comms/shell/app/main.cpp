@@ -20,10 +20,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -59,23 +56,6 @@ private:
     std::string path_;
 };
 
-// Dialmark's own instance folder inside the suite's per-user one, so that it runs beside fluxara.
-std::string instanceFolder(std::string* error) {
-    const std::string base = fx::fluxara::carpetaInstancia(error);
-    if (base.empty()) return {};
-    const std::string folder = base + "/dialmark";
-    struct stat st {};
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        if (error) *error = folder + ": " + std::strerror(errno);
-        return {};
-    }
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077)) {
-        if (error) *error = folder + " is not a folder of this user alone";
-        return {};
-    }
-    return folder;
-}
-
 DialmarkServices realServices() {
     DialmarkServices s;
     s.runSetup = [](CCfgDevice& device, std::vector<std::string>& names, QWidget* parent) {
@@ -104,7 +84,7 @@ int main(int argc, char** argv) {
 
     std::string error;
     std::optional<fx::fluxara::InstanciaUnica> instance;
-    const std::string folder = instanceFolder(&error);
+    const std::string folder = fx::fluxara::carpetaInstancia(&error, "dialmark");
     if (!folder.empty()) instance.emplace(folder);
     else std::fprintf(stderr, "dialmark: %s; running without the single-instance check\n", error.c_str());
     if (instance && !instance->primera()) {

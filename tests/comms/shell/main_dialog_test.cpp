@@ -1,7 +1,11 @@
 // Dialmark's main dialog offscreen, over doubles of the setup dialog and of the live monitoring.
 
 #include "comms/devices/CDevice.h"
+#include "comms/devices/CDeviceKVR.h"
+#include "comms/devices/CDeviceKolvane.h"
+#include "comms/devices/CDeviceMRXD.h"
 #include "comms/devices/CPassword.h"
+#include "comms/devices/mrxc/CDeviceMRXC.h"
 #include "comms/monitor/CAutoConnectWnd.h"
 #include "comms/setup/CRetries.h"
 #include "comms/setup/CSetupKVR.h"
@@ -506,4 +510,15 @@ TEST_F(MainDialog, HelpAndAbout) {
     dlg->OnCommand(60);
     QTest::keyClick(dlg.get(), Qt::Key_F1);
     EXPECT_EQ(help.topics, (std::vector<int>{1, 63}));
+}
+
+TEST(MainDialogDrivers, FamilyDriversOfTheAutomaticCalls) {
+    std::atomic<bool> stop{false};
+    CCfgDevice device(0);
+    EXPECT_NE(dynamic_cast<CDeviceKVR*>(CreateFamilyDriver(device, 6000, stop).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CDeviceKolvane*>(CreateFamilyDriver(device, 6001, stop).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CDeviceMRXD*>(CreateFamilyDriver(device, 6002, stop).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CDeviceMRXC*>(CreateFamilyDriver(device, 6004, stop).get()), nullptr);
+    EXPECT_EQ(CreateFamilyDriver(device, 6003, stop), nullptr);
+    EXPECT_EQ(CreateFamilyDriver(device, 0, stop), nullptr);
 }

@@ -5,6 +5,7 @@
 #include "comms/shell/CResourceSource.h"
 #include "main/instancia.h"
 #include "platform/files.h"
+#include "platform/settings.h"
 
 #include "tests/support/fxtest.h"
 
@@ -61,10 +62,8 @@ TEST(DialmarkProgram, SecondStartRaisesTheFirstAndEnds) {
     RuntimeFolder runtime;
     std::string error;
     const std::string base = fx::fluxara::carpetaInstancia(&error);
-    ASSERT_FALSE(base.empty()) << error;
-    const std::string folder = base + "/dialmark";
-    std::filesystem::create_directory(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    const std::string folder = fx::fluxara::carpetaInstancia(&error, "dialmark");
+    ASSERT_FALSE(folder.empty()) << error;
     // This test holds the first instance; fluxara's own instance stays free.
     fx::fluxara::InstanciaUnica first(folder);
     ASSERT_TRUE(first.primera());
@@ -80,4 +79,13 @@ TEST(DialmarkProgram, SecondStartRaisesTheFirstAndEnds) {
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     QApplication::processEvents();
     EXPECT_EQ(raised, 1);
+}
+
+TEST(DialmarkProgram, ShippedMachineSettingsOfferItInFluxara) {
+    // fluxara offers its Dialmark command when the program is beside it and the machine settings mark it.
+    setenv("FLUXARA_SYSTEM_CONFIG", (std::string(FXTEST_BIN_DIR) + "/machine.ini").c_str(), 1);
+    const auto key = fx::settings::Key::open(fx::settings::Scope::Machine, "Software\\Tessaly\\Fluxara");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key.readString("Dialmark").value_or(""), "dialmark");
+    EXPECT_TRUE(std::filesystem::exists(std::string(FXTEST_BIN_DIR) + "/dialmark"));
 }
