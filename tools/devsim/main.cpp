@@ -3,6 +3,8 @@
 //     devsim kvr [--address N] [--password PPPP] [--newest "dd/mm/yy hh:mm:ss"] [--dif-name NAME] [--echo]
 //                [--reply CMD=BODY]...
 //
+//     devsim mrxc [--address N] [--base NAME] [--newest "dd/mm/yy hh:mm:ss"] [--busy N] [--reply CMD=BODY]...
+//
 // The files it offers for download are those of the working folder; uploads land there too. A --reply is used
 // once per occurrence, in order ("silent" answers nothing, "BADSUM:BODY" answers with a wrong checksum).
 //
@@ -10,12 +12,17 @@
 //
 // An MRXD meter (Modbus RTU): the record files are read from FILE, their memory holds every record of them,
 // the next write position P (default: the record count, a memory that has not wrapped).
+//     devsim kolvane [--address N] [--clock "dd/mm/yy hh:mm:ss"]
+//
+// A Kolvane meter (Modbus RTU) whose four files are those of the working folder.
 
+#include "tools/devsim/kolvanesim.h"
 #include "tools/devsim/kvrsim.h"
 #include "tools/devsim/mrxdsim.h"
 
 #include <fstream>
 #include <iterator>
+#include "tools/devsim/mrxcsim.h"
 
 #include <cstdio>
 #include <cstring>
@@ -115,10 +122,48 @@ int mrxd(int argc, char** argv) {
     }
 }
 
+// The MRXC meter until the line closes.
+int mrxcMain(int argc, char** argv) {
+    devsim::MrxcSettings s;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc) return 2;
+        const std::string v = argv[++i];
+        if (a == "--address") s.address = std::atoi(v.c_str());
+        else if (a == "--base") s.base = v;
+        else if (a == "--newest") s.newest = v;
+        else if (a == "--busy") s.busy = std::atoi(v.c_str());
+        else if (a == "--reply" && v.find('=') != std::string::npos)
+            s.scripted[v.substr(0, v.find('='))].push_back(v.substr(v.find('=') + 1));
+        else return 2;
+    }
+    std::string line;
+    while (readLine(line)) {
+        const devsim::Action action = devsim::AnswerMrxc(s, line);
+        for (const auto& l : action.lines) writeAll(l);
+        if (!action.run.empty()) std::fprintf(stderr, "devsim: %s ended with %d\n", action.run[0].c_str(), run(action.run));
+        // What the meter holds now, for the tests that look at it afterwards.
+        std::string codes;
+        for (int c : s.codes) codes += " " + std::to_string(c);
+        std::fprintf(stderr, "devsim: setup %05d %s %d:%s\n", s.period, s.name.c_str(), s.fileType, codes.c_str());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "mrxd") == 0) return mrxd(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "mrxc") == 0) return mrxcMain(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "kolvane") == 0) {
+        devsim::KolvaneSettings k;
+        for (int i = 2; i + 1 < argc; i += 2) {
+            if (std::strcmp(argv[i], "--address") == 0) k.address = std::atoi(argv[i + 1]);
+            else if (std::strcmp(argv[i], "--clock") == 0) k.clock = argv[i + 1];
+            else return 2;
+        }
+        return devsim::RunKolvane(k);
+    }
     if (argc < 2 || std::strcmp(argv[1], "kvr") != 0) {
         std::fprintf(stderr, "usage: devsim kvr [--address N] [--password PPPP] [--newest TEXT] [--dif-name NAME] "
                              "[--echo] [--reply CMD=BODY]...\n");

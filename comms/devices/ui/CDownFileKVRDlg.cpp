@@ -2,18 +2,16 @@
 
 #include "comms/devices/CDeviceKVR.h"
 #include "comms/devices/ui/DownFileList.h"
+#include "comms/devices/ui/DownloadSaveDialog.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CResourceSource.h"
 #include "platform/messages.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -33,18 +31,9 @@ std::pair<int, int> saveTexts(const std::string& file) {
     return {657, 658};
 }
 
-QString documentsFolder() {
-    const QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !d.isEmpty() && QDir(d).exists() ? d : QDir::homePath();
-}
-
 std::string defaultSaveDialog(QWidget* parent, const std::string& proposed) {
     const auto [filter, title] = saveTexts(proposed);
-    QFileDialog dialog(parent, text(title), documentsFolder() + "/" + QString::fromStdString(proposed), text(filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().front().toStdString();
+    return AskDownloadSavePath(parent, title, filter, proposed);
 }
 
 } // namespace
