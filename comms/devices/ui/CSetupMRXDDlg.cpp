@@ -21,9 +21,6 @@
 
 #include <filesystem>
 
-std::atomic<bool> g_bSetupDeviceDialogOpen{false};
-std::atomic<CLink*> g_pSetupLink{nullptr};
-
 namespace {
 
 std::string text(int id) { return GetResourceSource()->LoadText(id); }

@@ -6,6 +6,8 @@
 // The pages belong to the device setup pages; until they land, whoever builds the dialog hands them in through
 // `pageFactory` (tests give doubles).
 
+#include "comms/setup/SetupLink.h"
+
 #include <QDialog>
 
 #include <array>
@@ -20,11 +22,6 @@ class CLink;
 class CReadSetupMRXD;
 class QPushButton;
 class QTabWidget;
-
-// While set, the setup dialog's disconnect timer does not count down (a transfer is running).
-extern std::atomic<bool> g_bSetupDeviceDialogOpen;
-// The open link of the setup dialog, kept between its transfers.
-extern std::atomic<CLink*> g_pSetupLink;
 
 // What the dialog needs of a page.
 class CMrxdSetupPage : public QWidget {
