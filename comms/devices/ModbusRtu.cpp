@@ -19,12 +19,13 @@ std::vector<uint8_t> BuildModbusRequest(int address, const ModbusCommand& c, con
     return frame;
 }
 
-bool ModbusExchange(CLink& link, const std::vector<uint8_t>& frame, uint8_t* reply, int replyLength, int timeout_ms) {
+ModbusReply ModbusTransact(CLink& link, const std::vector<uint8_t>& frame, uint8_t* reply, int replyLength,
+                           int timeout_ms) {
     auto lock = link.Transaction();
-    if (!link.Send(frame.data(), frame.size())) return false;
-    if (!link.Read(reply, replyLength + 2, timeout_ms)) return false;
+    if (!link.Send(frame.data(), frame.size())) return ModbusReply::Missing;
+    if (!link.Read(reply, replyLength + 2, timeout_ms)) return ModbusReply::Missing;
     // The CRC covers the whole reply before it; CheckModbusCrc counts from after the three-byte head.
-    return CheckModbusCrc(reply, size_t(replyLength - 3));
+    return CheckModbusCrc(reply, size_t(replyLength - 3)) ? ModbusReply::Ok : ModbusReply::BadCrc;
 }
 
 bool ModbusRequest(CLink& link, int address, const ModbusCommand& command, const uint8_t* data, uint8_t* reply,

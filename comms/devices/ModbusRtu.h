@@ -29,10 +29,17 @@ enum class ModbusNoReply {
     ReadCrcOnly,  // read the two bytes anyway: success only when both are 0xFF (the wait is the visible effect)
 };
 
+enum class ModbusReply { Ok, Missing, BadCrc }; // Missing: not sent, or the reply did not arrive whole in time
+
 // Sends `frame` and reads `replyLength` + 2 bytes into `reply` within `timeout_ms`, under the link's
-// transaction; true when all arrived and the CRC over the first `replyLength` bytes holds. Bytes that arrived
+// transaction; Ok when all arrived and the CRC over the first `replyLength` bytes holds. Bytes that arrived
 // before a failure stay in `reply`.
-bool ModbusExchange(CLink& link, const std::vector<uint8_t>& frame, uint8_t* reply, int replyLength, int timeout_ms);
+ModbusReply ModbusTransact(CLink& link, const std::vector<uint8_t>& frame, uint8_t* reply, int replyLength,
+                           int timeout_ms);
+inline bool ModbusExchange(CLink& link, const std::vector<uint8_t>& frame, uint8_t* reply, int replyLength,
+                           int timeout_ms) {
+    return ModbusTransact(link, frame, reply, replyLength, timeout_ms) == ModbusReply::Ok;
+}
 
 // The request of one table entry: the frame for `address`, then the reply rule of `noReply`. `reply` holds at
 // least command.ReplyLength + 2 bytes.

@@ -2,6 +2,7 @@
 // test host), the EVE files by the EVE driver's reader, and both by an independent Python reader written from the
 // byte tables (stdread.py).
 #include "comms/convert/CGenerateFile.h"
+#include "comms/convert/CMRXD2STD.h"
 #include "comms/convert/KolvaneConverters.h"
 #include "comms/convert/XCStdFile.h"
 
@@ -168,6 +169,41 @@ TEST(ReadBack, AWrittenEventFileReadsThroughIncidexWithTheSameEvents) {
     }
 }
 
+TEST(ReadBack, MrxdEnergyPairsOpenThroughRekordAsFourByteFields) {
+    // The six energy pairs of the meter (integer part, thousandths) as written by the MRXD converter.
+    Bytes src(24, 0);
+    const auto put32 = [&src](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) src.push_back(uint8_t(v >> s));
+    };
+    const std::string head = "MRXD-0001 TEXT01";
+    std::copy(head.begin(), head.end(), src.begin());
+    src.push_back(0);
+    src.push_back(12);
+    for (int n = 132; n < 144; ++n) {
+        src.push_back(0);
+        src.push_back(uint8_t(n));
+    }
+    src.insert(src.end(), {0, 0});
+    put32(timeWord(2015, 3, 1, 10, 0, 0, 1992));
+    for (int c = 0; c < 6; ++c) {
+        put32(uint32_t(c + 1));
+        put32(uint32_t(100 * c + 5));
+    }
+    src.insert(src.end(), {0, 0});
+    fxtest::TempDir dir;
+    fxtest::writeFile(dir / "00000001.tmp", src);
+    CCfgDevice dev;
+    CMRXD2STD conv((dir / "MRXD.STD").string(), 900, -1, -3, 0, 20000, 110, 500, true, 40, 2300, 50);
+    ASSERT_EQ(conv.Convert((dir / "00000001.tmp").string(), dev, false), "01/03/15 10:00:00") << conv.Error();
+    const std::string path = (dir / "MRXD.STD").string();
+    // Rekord lists the energies by code (46 to 51); the file holds them in the meter's order.
+    EXPECT_EQ(valuesOf(path, 6), " 1005\n 4305\n 2105\n 5405\n 3205\n 6505\n");
+    EXPECT_EQ(pyread("std", path),
+              "header H 98 R 30 version 0 ok True\n"
+              "constants 300:2000 310:900 320:-1 321:-3 393:-3 322:0 307:40 316:20000 317:110 318:500 324:1 301:2300 "
+              "302:50\n"
+              "variables 313/1 46/1 48/1 50/1 47/1 49/1 51/1\n"
+              "record 0 2015-03-01 10:00:00 | 1005 | 2105 | 3205 | 4305 | 5405 | 6505\n");
 namespace {
 
 // A Kolvane record: `body` then the CRC-16, low byte first.

@@ -65,7 +65,9 @@ TEST(ModbusRtu, ReplyPassesOnlyWithItsCrc) {
         uint8_t reply[16] = {};
         EXPECT_EQ(ModbusRequest(l.link, 1, kReadOne, nullptr, reply, 1000, ModbusNoReply::ReadCrcOnly), c.ok) << c.what;
         EXPECT_EQ(l.line->written(), (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A})) << c.what;
-        if (!c.reply.empty()) EXPECT_EQ(reply[0], 0x01) << c.what << ": what arrived stays in the buffer";
+        if (!c.reply.empty()) {
+            EXPECT_EQ(reply[0], 0x01) << c.what << ": what arrived stays in the buffer";
+        }
     }
 }
 
