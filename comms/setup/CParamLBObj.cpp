@@ -30,16 +30,8 @@ bool isChoice(int code) {
     }
 }
 
-bool isTenths(int code) {
-    switch (code) {
-    case 338: case 340: case 341: case 359: case 360: case 361: case 380: case 381:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isPartition(int code) { return code >= 350 && code <= 354; }
+bool isTenths(int code) { return IsTenthsCode(code); }
+bool isPartition(int code) { return IsPartitionCode(code); }
 
 std::string format(double v, std::chars_format f, int precision) {
     char buffer[64];
@@ -48,6 +40,17 @@ std::string format(double v, std::chars_format f, int precision) {
 }
 
 } // namespace
+
+bool IsTenthsCode(int code) {
+    switch (code) {
+    case 338: case 340: case 341: case 359: case 360: case 361: case 380: case 381:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsPartitionCode(int code) { return code >= 350 && code <= 354; }
 
 std::string FormatG(double v, int precision) { return format(v, std::chars_format::general, precision); }
 std::string FormatFixed0(double v) { return format(v, std::chars_format::fixed, 0); }

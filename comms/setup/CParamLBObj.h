@@ -40,6 +40,10 @@ int PartitionRecords(int code, int kb);
 // date and "HH:mm:ss"; empty for a date the calendar cannot hold.
 std::string FormatPackedDate(uint32_t packed);
 
+// Codes shown and edited in tenths (338, 340, 341, 359-361, 380, 381), and the memory partitions 350-354.
+bool IsTenthsCode(int code);
+bool IsPartitionCode(int code);
+
 // The editor of a code.
 enum class ParamEditor { None, Text, Number, Double, Date, Combo };
 ParamEditor EditorOf(int code);

@@ -9,16 +9,8 @@
 
 namespace {
 
-bool isTenths(int code) {
-    switch (code) {
-    case 338: case 340: case 341: case 359: case 360: case 361: case 380: case 381:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isPartition(int code) { return code >= 350 && code <= 354; }
+bool isTenths(int code) { return IsTenthsCode(code); }
+bool isPartition(int code) { return IsPartitionCode(code); }
 bool isInverted(int code) { return code == 304 || code == 325; }
 
 bool parseReal(const std::string& text, double& v) {
