@@ -7,17 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "setup_fakes.h"
+
 namespace {
 
 CParamLBObjNumeric row(int code, double value, double min, double max, bool hasMin = true, bool hasMax = true) {
-    ParamDescription d;
-    d.name = "P";
-    d.code = code;
-    d.value = value;
-    d.def = value;
-    d.minimum = min, d.maximum = max;
-    d.hasMinimum = hasMin, d.hasMaximum = hasMax;
-    return CParamLBObjNumeric(d);
+    return setuptest::paramRow(code, value, min, max, hasMin && hasMax);
 }
 
 // The KVR setup context for a test, put back afterwards.
