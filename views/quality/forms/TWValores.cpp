@@ -202,7 +202,7 @@ TWValores::~TWValores() = default;
 void TWValores::Iniciar(const QStringList& cabeceras) {
     modelo_->ponerCabeceras(cabeceras);
     // A key that cannot be read leaves the defaults, and then nothing is stored.
-    LeerAjustesValores(sufijo_, ajustes_);
+    clave_ = LeerAjustesValores(sufijo_, ajustes_);
     CBVerOk->setChecked(ajustes_.verOk);
     CBVerNoOk->setChecked(ajustes_.verNoOk);
     regla_->filtro.verOk = ajustes_.verOk;
@@ -263,6 +263,7 @@ void TWValores::showEvent(QShowEvent* e) {
 }
 
 void TWValores::GuardarRegistro() {
+    if (!clave_) return;
     ajustes_.verOk = CBVerOk->isChecked();
     ajustes_.verNoOk = CBVerNoOk->isChecked();
     GuardarAjustesValores(sufijo_, ajustes_);
