@@ -94,7 +94,7 @@ TEST(ValoresTension, NoThresholdsOnePhaseAndScale) {
     EXPECT_EQ(f[0].celdas[0], "Marked");
 }
 
-// The list the Part's cached walk gives, rows asked for in any order.
+// The list a walk from the last filled row gives (the virtual list's classic cache), rows asked for in any order.
 std::vector<int> caminata(const fx::quality::ReglaValores& r, int primero, int ultimo, const std::vector<int>& pedidas) {
     int filaCache = -1, registroCache = -1;
     std::vector<int> out;

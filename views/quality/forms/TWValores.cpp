@@ -452,6 +452,7 @@ TWValoresFlicker::TWValoresFlicker(QWidget* owner, const EntradaFlicker& entrada
     : TWValores(owner, std::make_unique<ReglaFlicker>(conFases(entrada), textosFila(kTxtMarcado)), entrada.primero,
                 entrada.ultimo, intervalo, "FLICKER", {143, 143, 143, 143, 143, 143, 142}) {
     setObjectName(QStringLiteral("WValoresFlicker"));
+    setMinimumSize(400, 200);
     auto& r = static_cast<ReglaFlicker&>(regla());
     CBDescartar = control<QCheckBox>(zonaAjustes(), "CBDescartar");
     CBDescartar->setText(texto(30646));
