@@ -20,7 +20,6 @@ namespace {
 constexpr int kRequest_ms = 7000;
 constexpr int kCancelled = -901;     // the transfer stopped from the progress window or by the stop token
 constexpr int kWaitCancelled = -847; // the wait cancelled in the connection window
-constexpr int kRalLength = 250;      // "$nn", 30 x 8 hex digits, two flags, checksum, LF
 constexpr int kDifLength = 49;       // up to the newest record's time
 constexpr int kEnergyLength = 21;    // "$nn" and two fields of 9 digits
 
@@ -354,19 +353,9 @@ bool CDeviceKVR::ParseClock(const uint8_t* reply, int n, fx::datetime::OleDate& 
 }
 
 bool CDeviceKVR::parseRal(const uint8_t* reply, int n, LiveRecord& record) const {
-    if (n < kRalLength) return false;
-    auto& v = record.values;
-    for (int i = 0; i < 30; ++i) v[i] = HexToInt(field(reply, 3 + 8 * i, i == 0 && family_.passwordMode == 2 ? 2 : 8));
-    v[36] = HexToInt(field(reply, 243, 2));
-    v[37] = HexToInt(field(reply, 245, 2));
-    v[28] /= 10;
-    for (int i = 24; i <= 27; ++i) v[i] = (v[i] > 100 ? v[i] - 200 : v[i]) / 100;
-    if (v[36] == 0)
-        for (int i = 8; i <= 11; ++i) v[i] /= 1000;
-    if (v[37] == 0) {
-        for (int i = 12; i <= 23; ++i) v[i] /= 1000;
-        v[29] /= 1000;
-    }
+    std::array<double, 38> v{};
+    if (!ParseRalReply(reply, n, family_.passwordMode == 2 ? 2 : 8, v)) return false;
+    std::copy(v.begin(), v.end(), record.values.begin());
     return true;
 }
 
@@ -435,14 +424,7 @@ std::thread CDeviceKVR::StartMonitoringThread(LiveRecord& record) {
     CLink* link = KvrFamily().link;
     std::unique_ptr<CDeviceKVR> worker;
     if (device && link) worker = makeWorker(*device, *link);
-    return std::thread([w = std::move(worker), &record]() mutable {
-        CKvrFamily& family = KvrFamily();
-        // The window provides its text sinks first; it may also stop before that.
-        while (w && !record.ready.load() && family.run.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (w && record.ready.load()) w->PollValues(record);
-        w.reset();
-        family.run = true;
-    });
+    return StartLiveWorker(std::move(worker), record, KvrFamily().run);
 }
 
 bool CDeviceKVR::SwitchPolling() {

@@ -52,6 +52,23 @@ void KvrPause(CLink& link, int ms) {
     }
 }
 
+bool ParseRalReply(const uint8_t* reply, int n, int firstDigits, std::array<double, 38>& v) {
+    if (n < 250) return false;
+    const char* r = reinterpret_cast<const char*>(reply);
+    for (int i = 0; i < 30; ++i) v[i] = HexToInt(std::string_view(r + 3 + 8 * i, i == 0 ? firstDigits : 8));
+    v[36] = HexToInt(std::string_view(r + 243, 2));
+    v[37] = HexToInt(std::string_view(r + 245, 2));
+    v[28] /= 10;
+    for (int i = 24; i <= 27; ++i) v[i] = (v[i] > 100 ? v[i] - 200 : v[i]) / 100;
+    if (v[36] == 0)
+        for (int i = 8; i <= 11; ++i) v[i] /= 1000;
+    if (v[37] == 0) {
+        for (int i = 12; i <= 23; ++i) v[i] /= 1000;
+        v[29] /= 1000;
+    }
+    return true;
+}
+
 bool KvrUsesWritePassword(std::string_view command) {
     static const char* prefixes[] = {"WCL", "WRS", "WTD", "WPS", "AST", "ASA", "DEL", "RZC", "WPI", "WPU", "CLE", "WFI", "INI"};
     const std::string_view head = command.substr(0, 3);

@@ -56,6 +56,11 @@ struct CKvrFamily {
 // Closes and forgets the family link (and deletes it when the family made it).
 void KvrCloseLink(CKvrFamily& family);
 
+// The 30 fields of an "RAL" reply from offset 3 (8 hexadecimal digits each, the first `firstDigits` wide) and
+// the two scale flags at 243 and 245 as entries 36 and 37, scaled as the live windows show them (KVR and MRXC
+// alike). False for a reply shorter than 250 bytes.
+bool ParseRalReply(const uint8_t* reply, int n, int firstDigits, std::array<double, 38>& values);
+
 // Waits `ms` on the link's clock (a link on a test clock moves that clock).
 void KvrPause(CLink& link, int ms);
 

@@ -76,8 +76,7 @@ std::string DeviceTimeSubkey(std::string_view deviceFile) {
     return {};
 }
 
-std::optional<std::string> LoadDeviceTime(const std::string& guidText, std::string_view deviceFile) {
-    const std::string sub = DeviceTimeSubkey(deviceFile);
+std::optional<std::string> LoadDeviceTimeIn(const std::string& sub, const std::string& guidText) {
     if (sub.empty()) return std::nullopt;
     const auto key = fx::settings::Key::open(fx::settings::Scope::User, std::string(kDialmarkKey) + "\\DeviceTime\\" + sub);
     if (!key) return std::nullopt;
@@ -86,11 +85,18 @@ std::optional<std::string> LoadDeviceTime(const std::string& guidText, std::stri
     return v;
 }
 
-bool StoreDeviceTime(const std::string& guidText, std::string_view deviceFile, const std::string& time) {
-    const std::string sub = DeviceTimeSubkey(deviceFile);
+bool StoreDeviceTimeIn(const std::string& sub, const std::string& guidText, const std::string& time) {
     if (sub.empty()) return false;
     const auto key = fx::settings::Key::create(fx::settings::Scope::User, std::string(kDialmarkKey) + "\\DeviceTime\\" + sub);
     return key.writeString(guidText, time);
+}
+
+std::optional<std::string> LoadDeviceTime(const std::string& guidText, std::string_view deviceFile) {
+    return LoadDeviceTimeIn(DeviceTimeSubkey(deviceFile), guidText);
+}
+
+bool StoreDeviceTime(const std::string& guidText, std::string_view deviceFile, const std::string& time) {
+    return StoreDeviceTimeIn(DeviceTimeSubkey(deviceFile), guidText, time);
 }
 
 std::string IncrementDateTimeText(std::string_view text) {

@@ -32,6 +32,9 @@ bool IsDeviceFileName(std::string_view name);
 std::string DeviceTimeSubkey(std::string_view deviceFile);
 std::optional<std::string> LoadDeviceTime(const std::string& guidText, std::string_view deviceFile);
 bool StoreDeviceTime(const std::string& guidText, std::string_view deviceFile, const std::string& time);
+// The same under a subkey of `DeviceTime` named by the caller (other families' file kinds).
+std::optional<std::string> LoadDeviceTimeIn(const std::string& subkey, const std::string& guidText);
+bool StoreDeviceTimeIn(const std::string& subkey, const std::string& guidText, const std::string& time);
 // "dd/mm/yy hh:mm:ss" one second later; empty when the text is no valid time.
 std::string IncrementDateTimeText(std::string_view text);
 

@@ -229,6 +229,20 @@ std::string TextoEntrada(TValorMultiple& lista, int i) {
     return std::string(datos, cero ? static_cast<const char*>(cero) - datos : n);
 }
 
+std::vector<TTiempo> TiemposEntrada(TValorMultiple& lista, int i) {
+    std::vector<TTiempo> t;
+    if (i < 0 || i >= lista.ObtNumArrays())
+        return t;
+    lista.Posicionar(i);
+    int tamanyo = 0, numero = 0;
+    const void* p = lista.DamePuntero(&tamanyo, &numero);
+    if (!p || tamanyo != static_cast<int>(sizeof(TTiempo)) || numero <= 0)
+        return t;
+    t.resize(std::min<size_t>(numero, lista.DameBytes() / sizeof(TTiempo)));
+    std::memcpy(t.data(), p, t.size() * sizeof(TTiempo));
+    return t;
+}
+
 namespace {
 
 bool tieneDatos(TValorMultiple& lista, int i) {

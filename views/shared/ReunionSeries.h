@@ -10,6 +10,7 @@
 // The split walks the gathered series by data kind (the integer part of element 1 of a definition) and hands
 // each chart or table, as its own columns, to the caller; the caller's columns are emptied after each one.
 
+#include "framework/values/TTiempo.h"
 #include "views/shared/ColumnasSeries.h"
 
 #include <cstdint>
@@ -55,6 +56,9 @@ int TipoDato(const TValorMultiple& definiciones, int i);
 // The text of entry i of a text column (names, units, labels), read by its size and count up to its first zero;
 // empty when there is none.
 std::string TextoEntrada(TValorMultiple& lista, int i);
+// The stamps of entry i of a times column (type 1 elements), as many as its bytes hold; empty when there is
+// none or its elements are not stamps.
+std::vector<TTiempo> TiemposEntrada(TValorMultiple& lista, int i);
 
 // What the split asks of its caller.
 class DestinoReparto {

@@ -1,0 +1,190 @@
+#include "comms/devices/mrxc/MrxcDownload.h"
+
+#include "comms/convert/CGenerateFile.h"
+#include "comms/convert/CMRXC2KVR.h"
+#include "comms/devices/KvrDownload.h"
+#include "comms/devices/mrxc/CDeviceMRXC.h"
+#include "comms/shell/CCfgDevice.h"
+#include "comms/shell/DialmarkAccess.h"
+#include "comms/shell/DialmarkUtils.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+constexpr int kDialog_ms = 4000;
+
+int replyLength(const uint8_t* reply) { return static_cast<int>(strnlen(reinterpret_cast<const char*>(reply), 256)); }
+
+std::string_view field(const uint8_t* reply, int offset, int n) {
+    return std::string_view(reinterpret_cast<const char*>(reply) + offset, static_cast<size_t>(n));
+}
+
+// What converting gave: true when there was nothing to convert or the converter finished.
+bool convert(const std::string& local, std::string& output) {
+    auto converter = MakeMrxcConverter(local);
+    if (!converter) return true;
+    if (!converter->Open()) return false;
+    const bool ok = converter->ConvertStd() && converter->ConvertEve();
+    converter->CloseFiles();
+    output = converter->OutputPath();
+    return ok;
+}
+
+// The shared tail of both downloads: convert (and merge), then the raw files go.
+MrxcDownload finish(const CCfgDevice& device, const std::string& local, const std::string& companionLocal,
+                    bool cancelled, MrxcMode mode) {
+    const bool ok = mode == MrxcMode::Store ? ConvertAndStore(device, local) : ConvertOnly(local);
+    if (!ok) return MrxcDownload::MergeFailed; // the downloads stay for another try
+    if (!companionLocal.empty()) DeleteFileUnlessKept(companionLocal);
+    DeleteFileUnlessKept(local);
+    return cancelled ? MrxcDownload::Cancelled : MrxcDownload::Done;
+}
+
+} // namespace
+
+bool IsMrxcFileName(std::string_view name) {
+    if (name.size() != 12 || name[8] != '.') return false;
+    for (size_t i = 0; i < 12; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (i < 8 ? !(std::isalnum(c) || c == '_' || c == '-') : i > 8 && !std::isalpha(c)) return false;
+    }
+    return true;
+}
+
+std::string MrxcExtension(std::string_view name) {
+    const size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return {};
+    std::string ext(name.substr(dot + 1));
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+std::string MrxcCompanion(std::string_view ext) {
+    if (ext == "MXE") return "MXP";
+    if (ext == "MXP") return "MXE";
+    if (ext == "MRX" || ext == "MXT") return "MXX";
+    return {};
+}
+
+std::string ReplaceExtension(const std::string& path, std::string_view extension) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    const size_t end = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : path.size();
+    return path.substr(0, end) + "." + std::string(extension);
+}
+
+std::string MrxcConvertedName(std::string_view name) {
+    const std::string ext = MrxcExtension(name);
+    if (ext == "MXE" || ext == "MXP") return ReplaceExtension(std::string(name), "EVE");
+    if (ext == "MRX" || ext == "MXT" || ext == "MXX") return ReplaceExtension(std::string(name), "STD");
+    return std::string(name);
+}
+
+std::string CompleteSaveName(const std::string& chosen, std::string_view suggested) {
+    const size_t slash = chosen.find_last_of('/');
+    const std::string file = chosen.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (chosen.empty() || file.find('.') != std::string::npos) return chosen;
+    const size_t dot = suggested.find_last_of('.');
+    return dot == std::string_view::npos ? chosen : chosen + std::string(suggested.substr(dot));
+}
+
+std::string MrxcDeviceTimeSubkey(std::string_view ext) {
+    for (const char* known : {"MRX", "MXT", "MXX", "MXE", "MXP"})
+        if (ext == known) return std::string(ext) + "File";
+    return {};
+}
+
+std::vector<MrxcFileRow> ListMrxcFiles(CDevice& driver) {
+    std::vector<MrxcFileRow> rows;
+    uint8_t reply[256] = {};
+    if (!driver.SendCommand("RNF", reply, kDialog_ms) || replyLength(reply) < 3 + 12 + 3) return rows;
+    const std::string base(field(reply, 3, 8)), main(field(reply, 11, 4));
+    if (!IsMrxcFileName(base + main)) return rows;
+    for (const std::string& ext : {main, std::string(".MXE"), std::string(".MXX"), std::string(".MXP")}) {
+        std::memset(reply, 0, sizeof reply);
+        if (!driver.SendCommand("DIF" + base + ext, reply, kDialog_ms) || replyLength(reply) < 55 + 3) continue;
+        MrxcFileRow row{std::string(field(reply, 3, 12)), std::string(field(reply, 15, 17)),
+                        AsciiToInt(field(reply, 49, 6))};
+        if (row.size != 0 && IsMrxcFileName(row.name)) rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool ConvertAndStore(const CCfgDevice& device, const std::string& local) {
+    std::string output;
+    if (!convert(local, output)) return false;
+    if (output.empty()) return true; // nothing converts this kind
+    const bool events = MrxcExtension(output) == "EVE";
+    std::unique_ptr<CGenerateFile> writer = events ? std::unique_ptr<CGenerateFile>(new CGenerateEve(output, device))
+                                                   : std::unique_ptr<CGenerateFile>(new CGenerateStd(output, device));
+    const bool merged = writer->Generate();
+    writer->Close();
+    if (merged) DeleteFileUnlessKept(output);
+    return merged;
+}
+
+bool ConvertOnly(const std::string& local) {
+    std::string output;
+    return convert(local, output);
+}
+
+MrxcDownload DownloadWhole(CDeviceMRXC& driver, const CCfgDevice& device, const std::string& local,
+                           const std::string& deviceFile, std::string& newest, MrxcMode mode) {
+    const std::string ext = MrxcExtension(deviceFile);
+    if (!driver.DownloadFile(local, deviceFile, newest, true)) return MrxcDownload::Failed;
+    bool cancelled = driver.LastTransfer() == TransferResult::Cancelled;
+    if (ext == "MXX" && mode == MrxcMode::Store) return MrxcDownload::Kept;
+    const std::string companion = MrxcCompanion(ext);
+    std::string companionLocal;
+    if (!companion.empty()) {
+        companionLocal = ReplaceExtension(local, companion);
+        std::string scratch;
+        if (driver.DownloadFile(companionLocal, ReplaceExtension(deviceFile, companion), scratch, true))
+            cancelled = cancelled || driver.LastTransfer() == TransferResult::Cancelled;
+    }
+    return finish(device, local, companionLocal, cancelled, mode);
+}
+
+MrxcDownload DownloadPartial(CDeviceMRXC& driver, const CCfgDevice& device, const std::string& local,
+                             const std::string& deviceFile, const std::string& range, std::string& newest,
+                             MrxcMode mode) {
+    const std::string ext = MrxcExtension(deviceFile);
+    if (!driver.DownloadFileFrom(local, deviceFile, range, newest, true)) return MrxcDownload::Failed;
+    if (ext == "MXX") return MrxcDownload::Kept;
+    bool cancelled = driver.LastTransfer() == TransferResult::Cancelled;
+    const std::string companion = MrxcCompanion(ext);
+    std::string companionLocal;
+    if (!companion.empty()) {
+        companionLocal = ReplaceExtension(local, companion);
+        const std::string companionFile = ReplaceExtension(deviceFile, companion);
+        std::string scratch;
+        const bool got = companion == "MXX" ? driver.DownloadFile(companionLocal, companionFile, scratch, true)
+                                            : driver.DownloadFileFrom(companionLocal, companionFile, range, scratch, true);
+        if (got) cancelled = cancelled || driver.LastTransfer() == TransferResult::Cancelled;
+    }
+    return finish(device, local, companionLocal, cancelled, mode);
+}
+
+MrxcDownload DownloadToDeviceFolder(CDeviceMRXC& driver, const CCfgDevice& device, const std::string& deviceFile) {
+    if (!IsMrxcFileName(deviceFile)) return MrxcDownload::Failed;
+    const std::string local = DownloadPath(device, deviceFile);
+    if (local.empty()) return MrxcDownload::Failed;
+    const std::string guid = device.Download().GetGuidText();
+    const std::string subkey = MrxcDeviceTimeSubkey(MrxcExtension(deviceFile));
+    std::string newest;
+    MrxcDownload result;
+    if (const auto stored = LoadDeviceTimeIn(subkey, guid)) {
+        uint8_t reply[256] = {};
+        if (!driver.SendCommand("DIF" + deviceFile, reply, kDialog_ms) || replyLength(reply) < 49)
+            return MrxcDownload::Failed;
+        std::string upTo(field(reply, 32, 17));
+        upTo[8] = ' ';
+        result = DownloadPartial(driver, device, local, deviceFile, *stored + upTo, newest, MrxcMode::Store);
+    } else {
+        result = DownloadWhole(driver, device, local, deviceFile, newest, MrxcMode::Store);
+    }
+    if (result == MrxcDownload::Done && newest.rfind("00", 0) != 0) StoreDeviceTimeIn(subkey, guid, newest);
+    return result;
+}

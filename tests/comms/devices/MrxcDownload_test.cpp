@@ -1,0 +1,180 @@
+// The MRXC download logic on a scripted line whose transfers deliver hand-built meter files: the file list, a
+// download into the device folder with its companion, conversion and merge, the remembered time, and what is
+// kept when something fails.
+
+#include "comms/devices/mrxc/CDeviceMRXC.h"
+#include "comms/devices/mrxc/MrxcDownload.h"
+#include "comms/devices/KvrDownload.h"
+#include "comms/shell/DialmarkUtils.h"
+#include "platform/settings.h"
+#include "tests/comms/convert/mrxc_files.h"
+#include "tests/support/fxtest.h"
+
+#include "kvr_bench.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+using namespace kvrtest;
+using namespace mrxcfix;
+
+namespace {
+
+std::string dif(const std::string& name, const std::string& newest, int size = 1234) {
+    char s[8];
+    std::snprintf(s, sizeof s, "%06d", size);
+    return frame("$07" + name + "01/03/08 00:00:00" + newest + s);
+}
+
+// Transfers write the bytes scripted for the local file's extension.
+class FileLink : public ScriptedLink {
+public:
+    using ScriptedLink::ScriptedLink;
+    int ReceiveFile(const std::string& path, bool graphic) override {
+        received.push_back(path);
+        graphics.push_back(graphic);
+        const int r = results.empty() ? 0 : results.front();
+        if (!results.empty()) results.pop_front();
+        if (r == 0 || r == -901) fxtest::writeFile(path, files[MrxcExtension(std::filesystem::path(path).filename().string())]);
+        return r;
+    }
+    std::map<std::string, Bytes> files;
+};
+
+struct DownloadBench : Bench {
+    fxtest::TempDir save;
+    FileLink files{link};
+    std::unique_ptr<CDeviceMRXC> mrxc;
+    std::string guid;
+    DownloadBench() {
+        device.Download().SetGuid(NewGuid());
+        device.Download().SetSavePath(save.path().string());
+        device.Download().SetIdentifier("7");
+        device.Download().SetGroupWeekly(0);
+        guid = device.Download().GetGuidText();
+        mrxc = std::make_unique<CDeviceMRXC>(device, files);
+        files.files["MRX"] = join({mrxRecord(at(5, 10, 0), 0, 1, 100), mrxRecord(at(5, 10, 15), 0, 1, 200)});
+        files.files["MXX"] = mxxRecord(at(5, 9, 50), 11, 0x04);
+        files.files["MXE"] = mxeRecord(at(5, 10, 0), 0);
+        files.files["MXP"] = mxpRecord(at(5, 11, 0), 2, 0);
+    }
+    ~DownloadBench() { MrxcFamily().link = nullptr; }
+    std::vector<std::string> saved() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(save.path())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+} // namespace
+
+TEST(MrxcDownload, TheFileList) {
+    {
+        DownloadBench b;
+        b.replies = {frame("$07FEED0007.MXT"), dif("FEED0007.MXT", "05/03/08 14:27:41"), dif("FEED0007.MXE", "05/03/08 14:27:41", 0),
+                     dif("FEED0007.MXX", "05/03/08 14:27:41"), dif("FEED0007.MXP", "05/03/08 14:27:41", 99)};
+        const auto rows = ListMrxcFiles(*b.mrxc);
+        const std::vector<std::string> asked = {frame("$07RNF"), frame("$07DIFFEED0007.MXT"), frame("$07DIFFEED0007.MXE"),
+                                                frame("$07DIFFEED0007.MXX"), frame("$07DIFFEED0007.MXP")};
+        EXPECT_EQ(b.requests, asked);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[0].name, "FEED0007.MXT");
+        EXPECT_EQ(rows[0].first, "01/03/08 00:00:00");
+        EXPECT_EQ(rows[0].size, 1234);
+        EXPECT_EQ(rows[2].name, "FEED0007.MXP");
+        EXPECT_EQ(rows[2].size, 99);
+    }
+    for (const std::string& rnf : {std::string(), frame("$07../etc/p.MRX")}) {
+        DownloadBench b;
+        b.replies = {rnf};
+        EXPECT_TRUE(ListMrxcFiles(*b.mrxc).empty());
+        EXPECT_EQ(b.requests.size(), 1u);
+    }
+}
+
+TEST(MrxcDownload, NamesAndExtensions) {
+    EXPECT_EQ(MrxcConvertedName("FEED0007.MXP"), "FEED0007.EVE");
+    EXPECT_EQ(MrxcConvertedName("FEED0007.mxx"), "FEED0007.STD");
+    EXPECT_EQ(MrxcConvertedName("FEED0007.TXT"), "FEED0007.TXT");
+    EXPECT_EQ(ReplaceExtension("/home/u/my.data/feeder.STD", "MRX"), "/home/u/my.data/feeder.MRX");
+    EXPECT_EQ(ReplaceExtension("/home/u/my.data/feeder", "MRX"), "/home/u/my.data/feeder.MRX");
+    EXPECT_EQ(CompleteSaveName("/home/u/feeder", "FEED0007.EVE"), "/home/u/feeder.EVE");
+    EXPECT_EQ(CompleteSaveName("/home/u/feeder.bin", "FEED0007.EVE"), "/home/u/feeder.bin");
+    EXPECT_FALSE(IsMrxcFileName("FEED007.MRX"));
+    EXPECT_FALSE(IsMrxcFileName("FEED/007.MRX"));
+    EXPECT_TRUE(IsMrxcFileName("FE_D-007.mrx"));
+}
+
+TEST(MrxcDownload, IntoTheDeviceFolderWithItsCompanion) {
+    DownloadBench b;
+    const std::string ack = frame("$07ACK");
+    b.replies = {dif("FEED0007.MRX", "05/03/08 14:27:41"), ack, dif("FEED0007.MXX", "05/03/08 14:20:00"), ack};
+    EXPECT_EQ(DownloadToDeviceFolder(*b.mrxc, b.device, "FEED0007.MRX"), MrxcDownload::Done);
+    EXPECT_EQ(b.requests[1], frame("$07SZCFEED0007.MRX"));
+    EXPECT_EQ(b.requests[3], frame("$07SZCFEED0007.MXX"));
+    // Merged into the month's STD file; the MRX, MXX and converted files are gone.
+    EXPECT_EQ(b.saved(), (std::vector<std::string>{"M007.INF", "M0070308.STD"}));
+    EXPECT_EQ(LoadDeviceTimeIn("MRXFile", b.guid), std::optional<std::string>("05/03/08 14:27:41"));
+
+    // The next download asks from the remembered time up to the meter's newest.
+    b.requests.clear();
+    b.replies = {dif("FEED0007.MRX", "06/03/08 09:00:00"), dif("FEED0007.MRX", "06/03/08 09:00:00"), ack,
+                 dif("FEED0007.MXX", "06/03/08 09:00:00"), ack};
+    EXPECT_EQ(DownloadToDeviceFolder(*b.mrxc, b.device, "FEED0007.MRX"), MrxcDownload::Done);
+    EXPECT_EQ(b.requests[2], frame("$07SZPFEED0007.MRX05/03/08 14:27:4106/03/08 09:00:00"));
+    EXPECT_EQ(LoadDeviceTimeIn("MRXFile", b.guid), std::optional<std::string>("06/03/08 09:00:00"));
+
+    // A newest time of "00..." is not remembered.
+    b.replies = {dif("FEED0007.MXE", "00/00/00 00:00:00"), ack, dif("FEED0007.MXP", "00/00/00 00:00:00"), ack};
+    EXPECT_EQ(DownloadToDeviceFolder(*b.mrxc, b.device, "FEED0007.MXE"), MrxcDownload::Done);
+    EXPECT_EQ(LoadDeviceTimeIn("MXEFile", b.guid), std::nullopt);
+    EXPECT_EQ(b.saved(), (std::vector<std::string>{"M007.INF", "M0070308.EVE", "M0070308.STD"}));
+}
+
+TEST(MrxcDownload, WhatIsKeptWhenItCannotBeMerged) {
+    const std::string ack = frame("$07ACK");
+    {
+        // A damaged register file: the conversion fails, the downloads stay, no time.
+        DownloadBench b;
+        fx::messages::Recorder messages;
+        b.files.files["MRX"][60] ^= 1;
+        b.replies = {dif("FEED0007.MRX", "05/03/08 14:27:41"), ack, dif("FEED0007.MXX", "05/03/08 14:20:00"), ack};
+        EXPECT_EQ(DownloadToDeviceFolder(*b.mrxc, b.device, "FEED0007.MRX"), MrxcDownload::MergeFailed);
+        EXPECT_EQ(b.saved(), (std::vector<std::string>{"FEED0007.MRX", "FEED0007.MXX", "FEED0007.STD"}));
+        EXPECT_EQ(LoadDeviceTimeIn("MRXFile", b.guid), std::nullopt);
+    }
+    {
+        // An MXX file alone: nothing converts it, so it stays, and no time is remembered.
+        DownloadBench b;
+        b.replies = {dif("FEED0007.MXX", "05/03/08 14:27:41"), ack};
+        EXPECT_EQ(DownloadToDeviceFolder(*b.mrxc, b.device, "FEED0007.MXX"), MrxcDownload::Kept);
+        EXPECT_EQ(b.saved(), std::vector<std::string>{"FEED0007.MXX"});
+        EXPECT_EQ(LoadDeviceTimeIn("MXXFile", b.guid), std::nullopt);
+    }
+    {
+        // A cancelled transfer: what came is merged, no time.
+        DownloadBench b;
+        b.files.results = {-901, 0};
+        b.replies = {dif("FEED0007.MRX", "05/03/08 14:27:41"), ack, dif("FEED0007.MXX", "05/03/08 14:20:00"), ack};
+        EXPECT_EQ(DownloadToDeviceFolder(*b.mrxc, b.device, "FEED0007.MRX"), MrxcDownload::Cancelled);
+        EXPECT_EQ(LoadDeviceTimeIn("MRXFile", b.guid), std::nullopt);
+    }
+    {
+        // Converted only, under a chosen name: the raw files go, the converted file stays.
+        DownloadBench b;
+        fxtest::TempDir chosen;
+        b.replies = {dif("FEED0007.MXP", "05/03/08 14:27:41"), ack, dif("FEED0007.MXE", "05/03/08 14:20:00"), ack};
+        std::string newest;
+        const std::string local = ReplaceExtension((chosen / "events.EVE").string(), "MXP");
+        EXPECT_EQ(DownloadWhole(*b.mrxc, b.device, local, "FEED0007.MXP", newest, MrxcMode::ConvertOnly),
+                  MrxcDownload::Done);
+        EXPECT_EQ(b.requests[3], frame("$07SZCFEED0007.MXE"));
+        EXPECT_TRUE(std::filesystem::exists(chosen / "events.EVE"));
+        EXPECT_FALSE(std::filesystem::exists(chosen / "events.MXP"));
+        EXPECT_FALSE(std::filesystem::exists(chosen / "events.MXE"));
+        EXPECT_EQ(fxtest::readFile(chosen / "events.EVE").size(), 34u + 2 * 6u);
+    }
+}

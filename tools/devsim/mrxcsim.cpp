@@ -1,0 +1,142 @@
+#include "tools/devsim/mrxcsim.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace devsim {
+
+namespace {
+
+int number(const std::string& s, size_t at, size_t n) {
+    if (at >= s.size()) return 0;
+    return std::atoi(s.substr(at, n).c_str());
+}
+
+std::string digits(int v, int width) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%.*d", width, v);
+    return b;
+}
+
+// The ".mrx" and similar files the meter offers: those of the working folder, in either case.
+std::string localFile(const std::string& name) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(name, ec)) return name;
+    return {};
+}
+
+} // namespace
+
+Action AnswerMrxc(MrxcSettings& s, const std::string& request) {
+    Action a;
+    if (request.size() < 3 + 3 || request[0] != '$' || request.back() != '\n') return a;
+    const std::string text = request.substr(0, request.size() - 3);
+    const int address = number(text, 1, 2);
+    if (Frame(address, text.substr(3)) != request) return a; // a wrong checksum
+    const std::string body = text.substr(3);
+    const std::string command = body.substr(0, 3), argument = body.size() > 3 ? body.substr(3) : std::string();
+    if (command == "VER" && address == 0) {
+        a.lines.push_back(Frame(0, "VER MRXC 1.00"));
+        return a;
+    }
+    if (address != s.address) return a;
+    const auto reply = [&](const std::string& b) { a.lines.push_back(Frame(s.address, b)); };
+    const auto busyThen = [&](const std::string& b) {
+        for (int i = 0; i < s.busy; ++i) reply("BUSY");
+        reply(b);
+    };
+    if (auto it = s.scripted.find(command); it != s.scripted.end() && !it->second.empty()) {
+        const std::string r = it->second.front();
+        it->second.erase(it->second.begin());
+        if (r != "silent") reply(r);
+        return a;
+    }
+    if (body.empty()) {
+        reply("ACK");
+    } else if (command == "RNF") {
+        reply(s.base + "." + s.mainExtension);
+    } else if (command == "DIF") {
+        const std::string name = argument.substr(0, 12);
+        struct stat st {};
+        const std::string file = localFile(name);
+        const long size = !file.empty() && ::stat(file.c_str(), &st) == 0 ? long(st.st_size) : 0;
+        std::string b = name;
+        b.resize(12, ' ');
+        char sz[8];
+        std::snprintf(sz, sizeof sz, "%06ld", size % 1000000);
+        reply(b + s.first + s.newest + sz);
+    } else if (command == "SZC" || command == "SZP") {
+        const std::string file = localFile(argument.substr(0, 12));
+        if (file.empty()) return reply("ERR"), a;
+        reply("ACK");
+        a.run = {"sz", "-q", file};
+    } else if (command == "RCL") {
+        reply(s.clock);
+    } else if (command == "RPA") {
+        std::string name = s.name.substr(0, 8);
+        name.resize(8, ' ');
+        reply(digits(s.period, 5) + name);
+    } else if (command == "WPA") {
+        s.period = number(argument, 0, 5);
+        s.name = argument.substr(5);
+        reply("ACK");
+    } else if (command == "RTR") {
+        reply(digits(s.trigger, 2) + digits(s.maxTrigger, 9) + digits(s.minTrigger, 9));
+    } else if (command == "WTR") {
+        s.trigger = number(argument, 0, 2);
+        s.maxTrigger = number(argument, 2, 9);
+        s.minTrigger = number(argument, 11, 9);
+        reply("ACK");
+    } else if (command == "RTD") {
+        reply(s.windowBegin + " " + s.windowEnd);
+    } else if (command == "WTD") {
+        s.windowBegin = argument.substr(0, 17);
+        s.windowEnd = argument.substr(18, 17);
+        reply("ACK");
+    } else if (command == "WMR") {
+        s.fileType = number(argument, 0, 1);
+        busyThen("ACK");
+    } else if (command == "RCR") {
+        const int start = number(argument, 0, 3), count = number(argument, 3, 3);
+        std::string b = std::to_string(s.fileType % 10) + digits(int(s.codes.size()), 3);
+        for (int i = start; i < start + count && i < int(s.codes.size()); ++i) b += digits(s.codes[size_t(i)], 3);
+        reply(b);
+    } else if (command == "WCR") {
+        const int start = number(argument, 0, 3), count = number(argument, 3, 3);
+        if (start == 0) s.pending.clear();
+        for (int i = 0; i < count; ++i) s.pending.push_back(number(argument, 6 + 3 * size_t(i), 3));
+        reply("ACK");
+    } else if (command == "WVR") {
+        s.fileType = number(argument, 0, 1);
+        const int count = number(argument, 1, 3);
+        s.name = argument.substr(4);
+        s.pending.resize(size_t(count));
+        s.codes = s.pending;
+        busyThen("ACK");
+    } else if (command == "RAL") {
+        std::string b;
+        char h[16];
+        for (int i = 0; i < 30; ++i) {
+            std::snprintf(h, sizeof h, "%08X", 1000u + unsigned(i));
+            b += h;
+        }
+        reply(b + "0101");
+    } else if (body == "RWHX3" || body == "RLHX3" || body == "RCHX3") {
+        std::string b;
+        for (int i = 1; i <= 6; ++i) b += digits(1000 * i, 9);
+        reply(b);
+    } else if (body == "RMDX3") {
+        std::string b;
+        for (int g = 1; g <= 3; ++g) b += s.clock + digits(100 * g, 9) + "12";
+        reply(b);
+    } else if (body == "CMDX3") {
+        reply("ACK");
+    } else {
+        reply("ERR");
+    }
+    return a;
+}
+
+} // namespace devsim

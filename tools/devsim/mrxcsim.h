@@ -1,0 +1,38 @@
+#pragma once
+// An MRXC meter on the line, for tests and demos: it answers the meter's ASCII telegrams (no password field)
+// from a few settings and the setup it holds, and hands the line to lrzsz for the Zmodem transfers.
+
+#include "tools/devsim/kvrsim.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace devsim {
+
+struct MrxcSettings {
+    int address = 7;
+    std::string base = "MRXC0001";              // the base name of the meter's files ("RNF")
+    std::string mainExtension = "MRX";          // the main record file's extension ("RNF")
+    std::string first = "01/03/08 00:00:00";    // the oldest record of every file ("DIF")
+    std::string newest = "05/03/08 14:27:41";   // the newest record of every file ("DIF")
+    std::string clock = "05/03/08 14:27:41";
+    int busy = 0;                               // "BUSY" lines before the answer to "WMR" and "WVR"
+
+    // The setup the meter holds.
+    int period = 900;
+    std::string name = "SETUP-01";
+    int trigger = 0, maxTrigger = 0, minTrigger = 0;
+    std::string windowBegin = "00/00/00 00:00:00", windowEnd = "00/00/00 00:00:00";
+    int fileType = 1;
+    std::vector<int> codes = {0, 1, 2};
+    std::vector<int> pending; // "WCR" codes not yet made the list by "WVR"
+
+    // Replies by command (three letters): a body after "$nn", or "silent".
+    std::map<std::string, std::vector<std::string>> scripted;
+};
+
+// The request "$nnCMD...cc\n" (checksum checked; a bad one is not answered). Files are those of the working folder.
+Action AnswerMrxc(MrxcSettings& settings, const std::string& request);
+
+} // namespace devsim
