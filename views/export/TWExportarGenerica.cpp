@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 #include "views/export/EscritorTexto.h"
 #include "views/export/TextosOutmill.h"
+#include "views/shared/EntregaVistas.h"
 #include "views/shared/RutinasVista.h"
 
 #include <algorithm>
@@ -43,8 +44,7 @@ TWExportarGenerica::TWExportarGenerica(const ContextoExportacion& contexto)
     : contexto_(contexto), Padre(contexto.padre) {}
 
 TWExportarGenerica::~TWExportarGenerica() {
-    for (DrivFlex* d : propios_)
-        if (d->DecRef()) delete d;
+    fx::views::LiberarDrivers(propios_);
 }
 
 DrivFlex* TWExportarGenerica::DameExportar() {
@@ -129,13 +129,8 @@ bool TWExportarGenerica::Guardar(const EscritorTexto& texto) const {
 
 void TWExportarGenerica::RetenerDrivers(TValorMultiple& fuentes) {
     std::vector<DrivFlex*>& retenidos = contexto_.retenidos ? *contexto_.retenidos : propios_;
-    for (int i = 0; i < fuentes.ObtNumArrays(); ++i) {
-        fuentes.Posicionar(i);
-        DrivFlex* d = fx::entryDriver(fx::wordsOf(&fuentes));
-        if (!d || std::find(retenidos.begin(), retenidos.end(), d) != retenidos.end()) continue;
-        d->IncRef();
-        retenidos.push_back(d);
-    }
+    const std::vector<DrivFlex*> nuevos = fx::views::RetenerDrivers(fuentes);
+    retenidos.insert(retenidos.end(), nuevos.begin(), nuevos.end());
 }
 
 std::vector<int32_t> TWExportarGenerica::PrimeraFuente(TValorMultiple& fuentes) {
