@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 
 namespace fx::exportar {
 namespace {
@@ -35,6 +37,27 @@ std::string fecha(const TTiempo& t, char sep, int orden) {
         return formato("%04d%c%02d%c%02d", t.Anyo, sep, t.Dia, sep, t.Mes);
     default:
         return formato("%02d%c%02d%c%04d", t.Dia, sep, t.Mes, sep, t.Anyo);
+    }
+}
+
+// "Week 12, 2003: From 17, March To 23, March" for the week of `t` (of the day before when the stamp closes
+// its period); nullopt for a date that does not exist, which then gets its day label.
+std::optional<std::string> etiquetaSemana(const TTiempo& t, bool finDePeriodo) {
+    try {
+        TTiempo lunes(t.Anyo, t.Mes, t.Dia, 0, 0, 0, -1);
+        if (finDePeriodo) lunes.RestarDias(1);
+        lunes.RestarDias(TTiempo::ObtenerDiaSemana(lunes.Anyo, lunes.Mes, lunes.Dia));
+        TTiempo domingo = lunes;
+        domingo.SumarDias(6);
+        const std::string anyo = lunes.Anyo == domingo.Anyo ? formato("%d", lunes.Anyo)
+                                                            : formato("%d - %d", lunes.Anyo, domingo.Anyo);
+        return textoFichero(kTextoSemana) + ' ' +
+               formato("%d", TTiempo::ObtenerNumeroSemana(lunes.Anyo, lunes.Mes, lunes.Dia)) + ", " + anyo +
+               ": " + textoFichero(kTextoDesde) + ' ' + formato("%d", lunes.Dia) + ", " +
+               textoFichero(kTextoMeses + lunes.Mes) + ' ' + textoFichero(kTextoHasta) + ' ' +
+               formato("%d", domingo.Dia) + ", " + textoFichero(kTextoMeses + domingo.Mes);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
     }
 }
 
@@ -68,20 +91,11 @@ std::string TWExportarGenerica::DameTextoTiempo(const TTiempo& t, int tipo, bool
                                                 bool finDePeriodo) const {
     std::string cuerpo;
     bool completo = false;
-    if (periodo == kSemana_s) {
-        TTiempo lunes(t.Anyo, t.Mes, t.Dia, 0, 0, 0, -1);
-        if (finDePeriodo) lunes.RestarDias(1); // the stamp closes the week before it
-        lunes.RestarDias(TTiempo::ObtenerDiaSemana(lunes.Anyo, lunes.Mes, lunes.Dia));
-        TTiempo domingo = lunes;
-        domingo.SumarDias(6);
-        const std::string anyo = lunes.Anyo == domingo.Anyo ? formato("%d", lunes.Anyo)
-                                                            : formato("%d - %d", lunes.Anyo, domingo.Anyo);
-        cuerpo = textoFichero(kTextoSemana) + ' ' +
-                 formato("%d", TTiempo::ObtenerNumeroSemana(lunes.Anyo, lunes.Mes, lunes.Dia)) + ", " + anyo +
-                 ": " + textoFichero(kTextoDesde) + ' ' + formato("%d", lunes.Dia) + ", " +
-                 textoFichero(kTextoMeses + lunes.Mes) + ' ' + textoFichero(kTextoHasta) + ' ' +
-                 formato("%d", domingo.Dia) + ", " + textoFichero(kTextoMeses + domingo.Mes);
-    } else if (periodo == kDia_s || tipo == 3) {
+    const std::optional<std::string> semana =
+        periodo == kSemana_s ? etiquetaSemana(t, finDePeriodo) : std::nullopt;
+    if (semana) {
+        cuerpo = *semana;
+    } else if (periodo == kSemana_s || periodo == kDia_s || tipo == 3) {
         cuerpo = fecha(t, SeparadorFecha, FormatoFecha);
     } else if (tipo == 1) {
         cuerpo = formato("%04d", t.Anyo);

@@ -184,6 +184,8 @@ TEST(DameTextoTiempo, TheExamplesOfEveryLabelAndOrder) {
         // Weeks.
         {-1, 0, true, false, 604800, t(2003, 3, 19, 8), "[Week 12, 2003: From 17, March To 23, March];"},
         {-1, 0, false, true, 604800, t(2004, 1, 2), "Week 1, 2003 - 2004: From 29, December To 4, January"},
+        // A date that does not exist gets its day label.
+        {-1, 0, false, false, 604800, t(2024, 2, 30), "30/02/2024;"},
     };
     for (const Caso& c : casos) {
         Base b(p.d, formato(c.unaColumna, c.orden));
