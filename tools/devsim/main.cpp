@@ -120,6 +120,8 @@ int mrxd(int argc, char** argv) {
             writeAll(std::string(reply.begin(), reply.end()));
         }
     }
+}
+
 // The MRXC meter until the line closes.
 int mrxcMain(int argc, char** argv) {
     devsim::MrxcSettings s;
