@@ -152,8 +152,9 @@ CDialmarkDlg::CDialmarkDlg(DialmarkServices services, std::string listPath, QWid
 }
 
 CDialmarkDlg::~CDialmarkDlg() {
-    // The list in its old order when the dialog was not left through the exit command.
-    SaveDeviceList();
+    // The list in its old order when the dialog was not left through the exit command; never over the file
+    // when the list was not even loaded.
+    if (rows_) SaveDeviceList();
     if (list_) list_->SetData(nullptr, false);
     delete rows_;
     rows_ = nullptr;
