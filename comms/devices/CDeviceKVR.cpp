@@ -424,14 +424,7 @@ std::thread CDeviceKVR::StartMonitoringThread(LiveRecord& record) {
     CLink* link = KvrFamily().link;
     std::unique_ptr<CDeviceKVR> worker;
     if (device && link) worker = makeWorker(*device, *link);
-    return std::thread([w = std::move(worker), &record]() mutable {
-        CKvrFamily& family = KvrFamily();
-        // The window provides its text sinks first; it may also stop before that.
-        while (w && !record.ready.load() && family.run.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (w && record.ready.load()) w->PollValues(record);
-        w.reset();
-        family.run = true;
-    });
+    return StartLiveWorker(std::move(worker), record, KvrFamily().run);
 }
 
 bool CDeviceKVR::SwitchPolling() {

@@ -5,9 +5,12 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 struct LiveRecord {
     static constexpr int kSize = 164;
@@ -33,3 +36,15 @@ struct LiveRecord {
         if (index >= 0 && index < kSize && texts[index]) texts[index](text);
     }
 };
+
+// The worker of a monitoring window: waits until the record is ready (the window may also stop before that),
+// polls on its own driver object, drops it and sets the family's run flag back on every path.
+template <class Driver>
+std::thread StartLiveWorker(std::unique_ptr<Driver> worker, LiveRecord& record, std::atomic<bool>& run) {
+    return std::thread([w = std::move(worker), &record, &run]() mutable {
+        while (w && !record.ready.load() && run.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (w && record.ready.load()) w->PollValues(record);
+        w.reset();
+        run = true;
+    });
+}

@@ -3,6 +3,7 @@
 // file is transferred. Controls are named by their ids ("1208" the entry, "2" Cancel, ...).
 
 #include "comms/shell/CCommunication.h"
+#include "comms/shell/DeviceRestart.h"
 
 #include <QDialog>
 #include <QString>
@@ -154,7 +155,7 @@ protected:
 class CPinChange232Dlg : public CPinChangeDlg {
     Q_OBJECT
 public:
-    static constexpr int kDeviceWait_ms = 300000;
+    static constexpr int kDeviceWait_ms = kDeviceRestartBound_ms;
     CPinChange232Dlg(CDevice& driver, QWidget* parent = nullptr);
 
 public slots:

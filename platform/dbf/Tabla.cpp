@@ -19,6 +19,7 @@ struct Tabla::Impl {
     std::vector<int> anchos;
     int registros = 0;
     bool bien = true;
+    bool enSitio = false; // opened by abrir: written in place, no rename
 };
 
 Tabla::Tabla() : impl_(std::make_unique<Impl>()) {}
@@ -56,6 +57,48 @@ bool Tabla::crear(const std::string& ruta, const std::vector<Campo>& campos) {
     return true;
 }
 
+bool Tabla::abrir(const std::string& ruta) {
+    if (abierta()) cerrar();
+    error_.clear();
+    *impl_ = Impl{};
+    impl_->ruta = ruta;
+    impl_->enSitio = true;
+    std::error_code ec;
+    if (!fs::is_regular_file(ruta, ec)) {
+        error_ = "The table " + ruta + " does not exist";
+        return false;
+    }
+    impl_->h = DBFOpen(ruta.c_str(), "rb+");
+    if (impl_->h == nullptr) {
+        error_ = "Cannot open the table " + ruta;
+        return false;
+    }
+    impl_->campos = DBFGetFieldCount(impl_->h);
+    for (int f = 0; f < impl_->campos; ++f) {
+        int ancho = 0, decimales = 0;
+        char nombre[XBASE_FLDNAME_LEN_READ + 1] = {};
+        DBFGetFieldInfo(impl_->h, f, nombre, &ancho, &decimales);
+        impl_->anchos.push_back(ancho);
+    }
+    impl_->registros = DBFGetRecordCount(impl_->h);
+    return true;
+}
+
+int Tabla::registros() const { return impl_->registros; }
+
+int Tabla::campo(const std::string& nombre) const {
+    return abierta() ? DBFGetFieldIndex(impl_->h, nombre.c_str()) : -1;
+}
+
+std::string Tabla::leer(int registro, int campo) const {
+    if (!abierta() || registro < 0 || registro >= DBFGetRecordCount(impl_->h) || campo < 0 || campo >= impl_->campos)
+        return {};
+    const char* t = DBFReadStringAttribute(impl_->h, registro, campo);
+    std::string s = t ? t : "";
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
 bool Tabla::anyadir(const std::vector<std::string>& textos) {
     if (!abierta()) return false;
     const int r = impl_->registros++;
@@ -78,6 +121,10 @@ bool Tabla::cerrar() {
     DBFClose(impl_->h);
     impl_->h = nullptr;
     std::error_code ec;
+    if (impl_->enSitio) {
+        if (!impl_->bien && error_.empty()) error_ = "Cannot write the table " + impl_->ruta;
+        return impl_->bien;
+    }
     const auto tam = fs::file_size(impl_->temporal, ec);
     if (!impl_->bien || ec || tam == 0) {
         if (error_.empty()) error_ = "Cannot write the table " + impl_->ruta;

@@ -28,8 +28,17 @@ public:
     bool crear(const std::string& ruta, const std::vector<Campo>& campos);
     // One record: a text per field, in the fields' order (missing ones blank).
     bool anyadir(const std::vector<std::string>& textos);
+    // Opens an existing table in place to read it and append to it; false with `error()` when it is missing or
+    // unreadable (a missing table is no fault of the caller: it then creates one).
+    bool abrir(const std::string& ruta);
     // Writes the table out under its name; false when it could not be written.
     bool cerrar();
+
+    int registros() const;
+    // The field's number, or -1.
+    int campo(const std::string& nombre) const;
+    // The stored text of a field with its trailing blanks removed; empty out of range.
+    std::string leer(int registro, int campo) const;
 
     bool abierta() const;
     const std::string& error() const { return error_; }

@@ -7,12 +7,26 @@
 //
 // The files it offers for download are those of the working folder; uploads land there too. A --reply is used
 // once per occurrence, in order ("silent" answers nothing, "BADSUM:BODY" answers with a wrong checksum).
+//
+//     devsim mrxd [--address N] [--version 1.08] [--std FILE [--std-position P]] [--eve FILE [--eve-position P]]
+//
+// An MRXD meter (Modbus RTU): the record files are read from FILE, their memory holds every record of them,
+// the next write position P (default: the record count, a memory that has not wrapped).
+//     devsim kolvane [--address N] [--clock "dd/mm/yy hh:mm:ss"]
+//
+// A Kolvane meter (Modbus RTU) whose four files are those of the working folder.
 
+#include "tools/devsim/kolvanesim.h"
 #include "tools/devsim/kvrsim.h"
+#include "tools/devsim/mrxdsim.h"
+
+#include <fstream>
+#include <iterator>
 #include "tools/devsim/mrxcsim.h"
 
 #include <cstdio>
 #include <cstring>
+#include "platform/comm/modbus_crc.h"
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +67,61 @@ int run(const std::vector<std::string>& argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+devsim::Bytes readFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return devsim::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int mrxd(int argc, char** argv) {
+    int address = 1, stdPosition = -1, evePosition = -1;
+    devsim::Bytes stdFile, eveFile;
+    const char* version = "1.08";
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc) return 2;
+        const char* v = argv[++i];
+        if (a == "--address") address = std::atoi(v);
+        else if (a == "--version") version = v;
+        else if (a == "--std") stdFile = readFile(v);
+        else if (a == "--std-position") stdPosition = std::atoi(v);
+        else if (a == "--eve") eveFile = readFile(v);
+        else if (a == "--eve-position") evePosition = std::atoi(v);
+        else return 2;
+    }
+    devsim::MrxdSim sim(address);
+    sim.setVersion(version);
+    if (stdFile.size() >= 26) {
+        const size_t h = 28 + 2 * size_t(stdFile[24] << 8 | stdFile[25]);
+        const size_t d = size_t(stdFile[20] << 8 | stdFile[21]);
+        const int n = d && stdFile.size() > h ? int((stdFile.size() - h) / d) : 0;
+        sim.setStdFile(stdFile, n, stdPosition < 0 ? n : stdPosition);
+    }
+    if (eveFile.size() >= 34) {
+        const int n = int((eveFile.size() - 34) / 6);
+        sim.setEventFile(eveFile, n, evePosition < 0 ? n : evePosition);
+    }
+    devsim::Bytes in;
+    uint8_t buffer[512];
+    for (;;) {
+        const ssize_t got = ::read(0, buffer, sizeof buffer);
+        if (got <= 0) return 0;
+        in.insert(in.end(), buffer, buffer + got);
+        while (!in.empty()) {
+            const long n = devsim::MrxdRequestLength(in.data(), in.size());
+            if (n == 0 || (n > 0 && in.size() < size_t(n))) break;
+            const devsim::Bytes frame(in.begin(), in.begin() + (n < 0 ? 1 : n));
+            const devsim::Bytes reply = n < 0 ? devsim::Bytes() : sim.answer(frame);
+            // A frame that is not one (unknown function, bad CRC): resynchronise a byte further on.
+            if (reply.empty() && n > 0 && (frame.size() < 4 || !CheckModbusCrc(frame.data(), frame.size() - 5))) {
+                in.erase(in.begin());
+                continue;
+            }
+            in.erase(in.begin(), in.begin() + long(frame.size()));
+            writeAll(std::string(reply.begin(), reply.end()));
+        }
+    }
+}
+
 // The MRXC meter until the line closes.
 int mrxcMain(int argc, char** argv) {
     devsim::MrxcSettings s;
@@ -84,7 +153,17 @@ int mrxcMain(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "mrxd") == 0) return mrxd(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "mrxc") == 0) return mrxcMain(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "kolvane") == 0) {
+        devsim::KolvaneSettings k;
+        for (int i = 2; i + 1 < argc; i += 2) {
+            if (std::strcmp(argv[i], "--address") == 0) k.address = std::atoi(argv[i + 1]);
+            else if (std::strcmp(argv[i], "--clock") == 0) k.clock = argv[i + 1];
+            else return 2;
+        }
+        return devsim::RunKolvane(k);
+    }
     if (argc < 2 || std::strcmp(argv[1], "kvr") != 0) {
         std::fprintf(stderr, "usage: devsim kvr [--address N] [--password PPPP] [--newest TEXT] [--dif-name NAME] "
                              "[--echo] [--reply CMD=BODY]...\n");

@@ -14,6 +14,7 @@
 #include "views/graphs/ReglasGrafica.h"
 #include "views/graphs/TextosPlotmill.h"
 #include "views/shared/FusionSeries.h"
+#include "views/shared/EntregaVistas.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/RutinasVista.h"
 
@@ -66,27 +67,9 @@ int entero(TValorMultiple& l, int i, int k) {
     return static_cast<int>(d);
 }
 
-std::vector<TTiempo> tiemposDe(TValorMultiple& l, int i) {
-    std::vector<TTiempo> t;
-    if (i < 0 || i >= l.ObtNumArrays())
-        return t;
-    l.Posicionar(i);
-    int tamanyo = 0, numero = 0;
-    const void* p = l.DamePuntero(&tamanyo, &numero);
-    if (!p || tamanyo != static_cast<int>(sizeof(TTiempo)) || numero <= 0)
-        return t;
-    t.resize(std::min<size_t>(numero, l.DameBytes() / sizeof(TTiempo)));
-    std::memcpy(t.data(), p, t.size() * sizeof(TTiempo));
-    return t;
-}
 
 template <class F> F* entrada(const fx::loader::Library& lib, const char* nombre) {
     return reinterpret_cast<F*>(lib.find(nombre));
-}
-
-void soltar(DrivFlex* d) {
-    if (d && d->DecRef())
-        delete d;
 }
 
 } // namespace
@@ -142,9 +125,9 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
     }
 
     nivel = CambiarAgrupacion(5, nivel);
-    sellos = tiemposDe(tiempos, 0);
+    sellos = fx::views::TiemposEntrada(tiempos, 0);
     {
-        const std::vector<TTiempo> pares = tiemposDe(intervalos, 0);
+        const std::vector<TTiempo> pares = fx::views::TiemposEntrada(intervalos, 0);
         const int numPares = static_cast<int>(pares.size() / 2);
         if (numPares > 1)
             limitesIntervalo = CalcularLimites(sellos.data(), static_cast<int>(sellos.size()), pares.data(), numPares);
@@ -154,14 +137,7 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
     }
 
     fuentes.Intercambiar(c[kFuentes]);
-    for (int i = 0; i < fuentes.ObtNumArrays(); ++i) {
-        fuentes.Posicionar(i);
-        DrivFlex* d = fx::entryDriver(fx::wordsOf(&fuentes));
-        if (d && std::find(drivers.begin(), drivers.end(), d) == drivers.end()) {
-            d->IncRef();
-            drivers.push_back(d);
-        }
-    }
+    drivers = fx::views::RetenerDrivers(fuentes);
 
     minimos.assign(numSeries, kMinimoInicial);
     maximos.assign(numSeries, -kMinimoInicial);
@@ -180,7 +156,7 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
     for (int i = 0; i < numSeries; ++i) {
         valores.Posicionar(i);
         const int n = std::min(valores.DameNumero(), numPuntos);
-        const std::vector<TTiempo> t = tiemposDe(tiempos, i);
+        const std::vector<TTiempo> t = fx::views::TiemposEntrada(tiempos, i);
         for (int j = 0; j < n; ++j) {
             const double v = valores.DameDouble(j);
             datos[static_cast<size_t>(i) * numPuntos + j] = v;
@@ -540,7 +516,7 @@ void TWMiGrafica::Agrupar(int nuevo) {
     if (nivel >= fx::graphs::kMeses && nivel <= fx::graphs::kHoras) {
         limitesIntervalo = fx::views::LimitesPorNivel(sellos.data(), n, nivel);
     } else if (nivel == fx::graphs::kIntervalosPropios) {
-        const std::vector<TTiempo> pares = tiemposDe(intervalos, 0);
+        const std::vector<TTiempo> pares = fx::views::TiemposEntrada(intervalos, 0);
         if (pares.size() / 2 > 1)
             limitesIntervalo =
                 fx::views::CalcularLimites(sellos.data(), n, pares.data(), static_cast<int>(pares.size() / 2));
@@ -758,41 +734,20 @@ void TWMiGrafica::Imprimir() {
 }
 
 void TWMiGrafica::Configurar() {
-    if (!libViewers.isLoaded())
-        libViewers = fx::loader::Library::load(fx::viewers::kLibreria);
-    auto* fabrica = libViewers ? libViewers.entry<std::remove_pointer_t<FabricaVisor>>(kSimboloFabrica) : nullptr;
-    if (!fabrica)
+    bool falta = false;
+    DrivFlex* nuevo =
+        fx::views::AbrirConfigurador(libViewers, parentWidget(), grafica, textos.text(kTextoConfigurador), falta);
+    if (falta)
         fx::driver::lanzarDe(textos, 11, fx::graphs::kTextoSinLensdock, kFuncionConfigurar);
-    DrivFlex* nuevo = fabrica(nullptr, parentWidget(), fx::viewers::kVisorConfiguracion, grafica);
     if (configurador)
-        soltar(configurador);
+        fx::views::Soltar(configurador);
     configurador = nuevo;
-    if (!configurador)
-        return;
-    const std::string titulo = textos.text(kTextoConfigurador);
-    const TValor p(titulo.c_str(), 1, static_cast<int>(titulo.size() + 1), TIPO_TEXTO);
-    Comando c(fx::viewers::kCambiarTitulo);
-    c.EntrarParam(&p);
-    TValorMultiple r;
-    configurador->ProgCom(&c, &r, 0, nullptr);
 }
 
 void TWMiGrafica::Entregar(const char* libreria, fx::loader::Library& lib) {
-    if (!lib.isLoaded())
-        lib = fx::loader::Library::load(libreria);
-    auto* fabrica = lib ? lib.entry<std::remove_pointer_t<FabricaSeleccion>>(kSimboloFabricaSeleccion) : nullptr;
-    if (!fabrica)
-        return;
     TValorMultiple lista;
-    for (int i = 0; i < fuentes.ObtNumArrays(); ++i) {
-        fuentes.Posicionar(i);
-        std::vector<int32_t> w = fx::wordsOf(&fuentes);
-        w.resize(3, 0);
-        w.push_back(nivel);
-        w.push_back(intervalo);
-        fx::enterWords(&lista, w);
-    }
-    soltar(fabrica(nullptr, monitores, listaDrivers, &lista));
+    fx::views::DescriptoresEntrega(fuentes, -1, nivel, intervalo, lista);
+    fx::views::EntregarSeleccion(lib, libreria, monitores, listaDrivers, lista);
 }
 
 void TWMiGrafica::MostrarLista() { Entregar("Gridmill.qlx", libTablas); }
@@ -803,22 +758,14 @@ void TWMiGrafica::CerrarVentana() {
         return;
     cerrada = true;
     BorrarRegistroArmonicos();
-    if (grafica) {
-        DrivFlex* g = grafica;
-        grafica = nullptr;
-        Comando c(1234);
-        TValorMultiple r;
-        g->ProgCom(&c, &r, 0, nullptr);
-    }
+    fx::views::AvisarCierre(grafica);
     if (configurador)
-        soltar(configurador);
+        fx::views::Soltar(configurador);
     configurador = nullptr;
     fechas.clear();
     datos.clear();
     limitesIntervalo.clear();
-    for (DrivFlex* d : drivers)
-        soltar(d);
-    drivers.clear();
+    fx::views::LiberarDrivers(drivers);
     for (TValorMultiple* l : {&valores, &tiempos, &unidades, &nombres, &definiciones, &intervalos, &fuentes, &decimales})
         l->DeleteAll();
     LiberarRecursos();

@@ -416,12 +416,14 @@ void EntregarSeleccion(const ClasificacionCalidad& c, const PeticionCalidad& p, 
     }
 }
 
-std::vector<int> AplicarAnchos(const std::vector<int32_t>& partes, int disponible, int ancho, int extra) {
+std::vector<int> AplicarAnchos(const std::vector<int32_t>& partes, int disponible, int ancho, int extra,
+                               const std::vector<int>& umbrales) {
     std::vector<int> anchos;
     int suma = 0;
     for (int32_t parte : partes) {
         const int64_t w = int64_t(parte) * disponible;
-        anchos.push_back(static_cast<int>(w / 1000 + (w % 1000 > 500 ? 1 : 0)));
+        const size_t c = anchos.size();
+        anchos.push_back(static_cast<int>(w / 1000 + (w % 1000 > (c < umbrales.size() ? umbrales[c] : 500) ? 1 : 0)));
         suma += anchos.back();
     }
     const int n = static_cast<int>(anchos.size());
@@ -431,7 +433,7 @@ std::vector<int> AplicarAnchos(const std::vector<int32_t>& partes, int disponibl
 }
 
 void ActualizarPartes(const std::vector<int>& anchos, std::vector<int32_t>& partes,
-                      const std::vector<int32_t>& defecto) {
+                      const std::vector<int32_t>& defecto, int divisor) {
     int64_t total = 0;
     for (int w : anchos)
         total += w;
@@ -448,7 +450,7 @@ void ActualizarPartes(const std::vector<int>& anchos, std::vector<int32_t>& part
     int64_t suma = 0;
     for (size_t i = 0; i < anchos.size(); ++i) {
         const int64_t w = int64_t(anchos[i]) * 1000;
-        partes[i] = static_cast<int32_t>(w / total + (w % total > total / 2 ? 1 : 0));
+        partes[i] = static_cast<int32_t>(w / total + (w % total > total / divisor ? 1 : 0));
         suma += partes[i];
     }
     const int n = static_cast<int>(partes.size());

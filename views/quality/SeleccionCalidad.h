@@ -113,9 +113,12 @@ void EntregarSeleccion(const ClasificacionCalidad& c, const PeticionCalidad& p, 
 // --------------------------------------------------------------------------------------
 
 // Widths from shares over `disponible` pixels, the excess over `ancho` - 4 (plus `extra`) taken back one
-// pixel a column.
-std::vector<int> AplicarAnchos(const std::vector<int32_t>& partes, int disponible, int ancho, int extra);
-// Shares from the current widths: kept when each is within 6 thousandths, otherwise recomputed to sum 1000;
-// `defecto` when the widths sum to 0.
+// pixel a column. A width rounds up when the remainder of share x disponible / 1000 exceeds the column's
+// `umbrales` entry (500 without one).
+std::vector<int> AplicarAnchos(const std::vector<int32_t>& partes, int disponible, int ancho, int extra,
+                               const std::vector<int>& umbrales = {});
+// Shares from the current widths: kept when each is within 6 thousandths, otherwise recomputed to sum 1000
+// (a share rounds up when its remainder exceeds the total width / `divisor`); `defecto` when the widths sum to
+// 0.
 void ActualizarPartes(const std::vector<int>& anchos, std::vector<int32_t>& partes,
-                      const std::vector<int32_t>& defecto);
+                      const std::vector<int32_t>& defecto, int divisor = 2);

@@ -195,6 +195,36 @@ Filas fusionar(const std::vector<std::vector<TTiempo>>& entrada, const std::vect
 } // namespace
 
 int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMultiple* intervalos) {
+    return FusionarSeries(tiempos, valores, intervalos, nullptr);
+}
+
+namespace {
+
+// The status bytes of array i, one per record (a longer array is cut, a shorter one leaves the rest out).
+std::vector<uint8_t> leerMarcas(TValorMultiple* lista, int i, std::size_t n) {
+    std::vector<uint8_t> m;
+    if (!lista || i < 0 || i >= lista->ObtNumArrays())
+        return m;
+    lista->Posicionar(i);
+    int tamanyo = 0, numero = 0;
+    const void* datos = lista->DamePuntero(&tamanyo, &numero);
+    const std::size_t presentes = std::min<std::size_t>(n, numero > 0 ? numero : 0);
+    if (datos && tamanyo == 1) {
+        m.resize(std::min(presentes, lista->DameBytes()));
+        std::memcpy(m.data(), datos, m.size());
+        return m;
+    }
+    for (std::size_t k = 0; k < presentes; ++k) {
+        const double d = lista->DameDouble(static_cast<int>(k));
+        m.push_back(d >= 0 && d <= 255 ? static_cast<uint8_t>(d) : 0);
+    }
+    return m;
+}
+
+} // namespace
+
+int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMultiple* intervalos,
+                   TValorMultiple* marcas) {
     const int n = valores && tiempos ? valores->ObtNumArrays() : 0;
     if (n < 2) {
         if (!tiempos || tiempos->ObtNumArrays() < 1)
@@ -209,7 +239,11 @@ int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMulti
     std::vector<std::vector<double>> valoresEntrada(n);
     for (int i = 0; i < n; ++i)
         valoresEntrada[i] = leerValores(valores, i, entrada[i].size());
-    const Filas r = fusionar(entrada, valoresEntrada, nullptr, intervalos);
+    std::vector<std::vector<uint8_t>> marcasEntrada;
+    if (marcas)
+        for (int i = 0; i < n; ++i)
+            marcasEntrada.push_back(leerMarcas(marcas, i, entrada[i].size()));
+    const Filas r = fusionar(entrada, valoresEntrada, marcas ? &marcasEntrada : nullptr, intervalos);
     const std::vector<TTiempo>& filas = r.filas;
     const std::vector<std::vector<double>>& salida = r.salida;
     const std::vector<TTiempo>& fusionadas = r.fusionadas;
@@ -220,6 +254,11 @@ int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMulti
     for (int i = 0; i < n; ++i) {
         tiempos->EntrarValor(filas.data(), sizeof(TTiempo), filasTotal, TIPO_TIEMPO);
         valores->EntrarValor(salida[i].data(), sizeof(double), filasTotal, TIPO_DOBLE);
+    }
+    if (marcas) {
+        marcas->DeleteAll();
+        for (int i = 0; i < n; ++i)
+            marcas->EntrarValor(r.marcasSalida[i].data(), 1, filasTotal, TIPO_BYTE);
     }
     if (intervalos) {
         intervalos->DeleteAll();

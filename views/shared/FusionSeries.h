@@ -21,6 +21,10 @@
 class TValorMultiple;
 
 int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMultiple* intervalos);
+// The same, with a list of one status byte per record (array i: series i) that moves with the values: a row
+// without a record of series i, or a record without its byte, gets 0 (type 0x3000 arrays, one per series).
+int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMultiple* intervalos,
+                   TValorMultiple* marcas);
 
 // One series held in vectors; `marcas` holds a flag per sample (fewer flags than samples: the rest unflagged).
 struct SerieFusion {

@@ -9,34 +9,39 @@ namespace fx::views {
 
 std::vector<Limite> CalcularLimites(const TTiempo* t, int n, const TTiempo* pares, int numPares) {
     std::vector<Limite> l;
+    if (t == nullptr || pares == nullptr)
+        return l;
     int pos = 0;
     for (int k = 0; k < numPares && pos < n; ++k) {
         const TTiempo& inicio = pares[2 * k];
         const TTiempo& fin = pares[2 * k + 1];
+        // By range, not by equal stamps: event records start between the bounds, never on them.
         int i = pos;
-        while (i < n && !(t[i] == inicio))
+        while (i < n && t[i] < inicio)
             ++i;
-        if (i == n)
+        if (i == n || fin < t[i])
             continue;
         if (inicio == fin) {
             l.push_back({i, i});
             pos = i + 1;
             continue;
         }
-        int j = i + 1;
-        while (j < n && !(t[j] == fin))
-            ++j;
-        if (j == n) {
-            l.push_back({i, n - 1});
-            pos = n;
-            continue;
-        }
-        while (j + 1 < n && t[j + 1] == fin)
+        int j = i;
+        while (j + 1 < n && !(t[j + 1] < inicio) && !(fin < t[j + 1]))
             ++j;
         l.push_back({i, j});
         pos = j + 1;
     }
     return l;
+}
+
+std::vector<Limite> LimitesDeFronteras(const TTiempo* t, int n, const TTiempo* fronteras, int numFronteras) {
+    if (fronteras == nullptr || numFronteras <= 0)
+        return {};
+    std::vector<TTiempo> pares(fronteras, fronteras + numFronteras);
+    if (pares.size() % 2 != 0)
+        pares.push_back(TTiempo(0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF));
+    return CalcularLimites(t, n, pares.data(), static_cast<int>(pares.size() / 2));
 }
 
 namespace {
@@ -85,6 +90,29 @@ std::vector<Limite> LimitesPorNivel(const TTiempo* t, int n, int nivel) {
         }
     l.push_back({inicio, n - 1});
     return l;
+}
+
+int PaginaDeAncla(const TTiempo* t, int n, const std::vector<Limite>& paginas, int nivel, const TTiempo& ancla) {
+    if (t == nullptr)
+        return 0;
+    for (int i = 0; i < n; ++i) {
+        const TTiempo& r = t[i];
+        bool igual;
+        switch (nivel) {
+        case 0: igual = r.Anyo == ancla.Anyo && r.Mes == ancla.Mes; break;
+        case 1:
+        case 2: igual = mismaFecha(r, ancla); break;
+        case 3: igual = mismaFecha(r, ancla) && r.Hora == ancla.Hora; break;
+        default: igual = r == ancla; break;
+        }
+        if (!igual)
+            continue;
+        for (int k = 0; k < static_cast<int>(paginas.size()); ++k)
+            if (i >= paginas[k].primero && i <= paginas[k].ultimo)
+                return k;
+        return 0;
+    }
+    return 0;
 }
 
 } // namespace fx::views

@@ -36,6 +36,13 @@ std::vector<fx::views::Columna> ordenColumnas(int tipo);
 // The same as bits of fx::views::Columna.
 unsigned columnasDeTipo(int tipo);
 
+// The constructor of a window class with the registry's arguments.
+template <class Ventana>
+TWTablaGenerica* CrearVentana(QWidget* owner, DrivFlex* tabla, ServidorMonitores* servidor,
+                              fx::views::ColumnasSeries& columnas, DrivFlex* lista) {
+    return new Ventana(owner, tabla, servidor, columnas, lista);
+}
+
 struct RegistroTabla {
     RegistroTabla(int tipo, CrearTabla crear) { registrarTabla(tipo, crear); }
 };

@@ -51,6 +51,15 @@ std::string semana(TTiempo t, bool diaAnterior, const fx::strings::Table& textos
 
 } // namespace
 
+std::string RaizNombre(const std::string& nombre) { return base(nombre); }
+
+std::string InteriorNombre(const std::string& n) {
+    const size_t p = n.find(" (");
+    if (p == std::string::npos)
+        return n;
+    return n.size() > p + 3 ? n.substr(p + 2, n.size() - p - 3) : std::string();
+}
+
 std::vector<int> AnchosColumnas(int ancho, int numColumnas, const int* anchos) {
     if (numColumnas <= 0 || anchos == nullptr)
         return {ancho};

@@ -24,6 +24,11 @@ std::vector<int> AnchosColumnas(int ancho, int numColumnas, const int* anchos);
 std::vector<std::string> TitulosColumnas(const std::vector<std::string>& nombres,
                                          const std::vector<std::string>& unidades);
 
+// The text of a name before its first " (" (the whole name without one).
+std::string RaizNombre(const std::string& nombre);
+// The text of a name after its first " (" up to its last character, left out (the whole name without " (").
+std::string InteriorNombre(const std::string& nombre);
+
 // The window caption: one series' name, or the shared base of several, followed by " " + `lista`; `lista` alone
 // otherwise.
 std::string TituloVentana(const std::vector<std::string>& nombres, const std::string& lista);

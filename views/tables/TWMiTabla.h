@@ -1,59 +1,56 @@
 #pragma once
-// The generic table window: one row per record time, one column per series, for the current interval of the
-// grouping. It prints the table, saves the list's image and hands its series to the graphs plug-in and to the
-// export.
+// The table windows of series on one time axis: one row per record time, one column per shown series, for the
+// current page of the grouping. They print the table, save the list's image and hand their series to the
+// graphs plug-in and to the export. The generic window shows every kind no other family registered; the RMS,
+// THD and power-factor windows differ only in their policy (columns, caption, hand-over).
 
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValorMultiple.h"
 #include "views/shared/ColumnasSeries.h"
-#include "views/shared/IntervalosGrafica.h"
+#include "views/tables/DatosTabla.h"
 #include "views/tables/ReglasTabla.h"
-#include "views/tables/TWTablaGenerica.h"
+#include "views/tables/TWTablaMarco.h"
 
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-class QPainter;
-class QPrinter;
 class ServidorMonitores;
 
-class TWMiTabla : public TWTablaGenerica {
+// What sets one series table apart from another.
+struct PoliticaTabla {
+    const char* forma;             // the form's object name
+    fx::tables::ReglaColumnas regla;
+    int palabra;                   // the caption's title word (string id), 0 for none
+    int fraccion;                  // the hand-over takes the first (sources / fraccion) series
+    // The generic table's texts: rows labelled by the recording period (days, weeks), a one-page heading in the
+    // grouping's text kind.
+    bool etiquetaPeriodo;
+};
+
+inline constexpr PoliticaTabla kPoliticaGenerica{"WMiTabla", fx::tables::ReglaColumnas::Generica, 0, 1, true};
+
+class TWMiTabla : public TWTablaMarco {
     Q_OBJECT
 
 public:
     // Takes the columns it shows by move.
     TWMiTabla(QWidget* owner, DrivFlex* tabla, ServidorMonitores* monitores, fx::views::ColumnasSeries& columnas,
-              DrivFlex* listaDrivers);
+              DrivFlex* listaDrivers, const PoliticaTabla& politica = kPoliticaGenerica);
     ~TWMiTabla() override;
 
     void CargarTabla(int32_t) override;
     void Agrupar(int nivel) override;
-    void Imprimir() override;
-    void ExportarBMP() override;
-    void CopiarPortapapeles() override;
-    void Configurar() override;
-    int32_t DameDato() override { return dato; }
     void Redibujar(int32_t) override;
-    void Propiedades() override {}
     void MostrarGrafica() override;
     void ExportarTabla() override;
     bool DameElemento(int fila, Fila& f) override;
-    void DobleClick() override {}
-
-    // Prints onto `pintor` over a page of `pagina` (printer units) at `ppp` pixels per inch; answers the pages
-    // begun. `nuevaPagina` starts the next one.
-    int ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, const std::function<void()>& nuevaPagina);
 
     int DameNivel() const { return nivel; }
     int DameIntervalo() const { return intervalo; }
     int DameNumIntervalos() const { return numIntervalos; }
     std::string DameSubtitulo() const;
 
-    // Where the print dialog is shown: answers whether to print (tests set the output file instead).
-    static std::function<bool(QPrinter&, QWidget*)> dialogoImpresion;
-    // The save dialog of ExportarBMP: answers the chosen file name, empty when cancelled.
-    static std::function<std::string(QWidget*)> dialogoGuardar;
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
@@ -63,27 +60,38 @@ private:
     void CrearColumnas();
     void PonerSubtitulo();
     void RellenarLista();
-    void Rango(TTiempo& desde, TTiempo& hasta) const;
     void CerrarVentana();
-    void Entregar(const char* libreria, fx::loader::Library& lib);
     std::string TextoTitulo() const;
 
-    int32_t dato = 0;
-    TValorMultiple valores, tiempos, unidades, nombres, definiciones, intervalos, fuentes, decimales;
+    PoliticaTabla politica;
+    TValorMultiple valores, tiempos, unidades, nombres, definiciones, intervalos, decimales;
     int nivel = 5;
     bool listo = false;
-    fx::tables::CursorFilas cursor;
-    DrivFlex* configurador = nullptr;
-    ServidorMonitores* monitores = nullptr;
-    DrivFlex* listaDrivers = nullptr;
-    std::vector<fx::views::Limite> limitesIntervalo;
     std::vector<int> anchos;
-    std::vector<TTiempo> sellos; // the merged stamps of the first series
-    std::vector<std::vector<double>> datos;
-    std::vector<std::string> nombresSerie, unidadesSerie;
-    std::vector<int> decimalesSerie;
-    int segundosMenor = 0;
-    bool diaAnterior = false;
-    std::vector<DrivFlex*> drivers; // one reference each
-    bool cerrada = false;
+    std::unique_ptr<fx::tables::DatosTabla> datos;
+};
+
+// The RMS (kind 5), THD (4) and power-factor (1) tables.
+class TWMiTablaRMS : public TWMiTabla {
+    Q_OBJECT
+
+public:
+    TWMiTablaRMS(QWidget* owner, DrivFlex* tabla, ServidorMonitores* monitores, fx::views::ColumnasSeries& columnas,
+                 DrivFlex* listaDrivers);
+};
+
+class TWMiTablaTHD : public TWMiTabla {
+    Q_OBJECT
+
+public:
+    TWMiTablaTHD(QWidget* owner, DrivFlex* tabla, ServidorMonitores* monitores, fx::views::ColumnasSeries& columnas,
+                 DrivFlex* listaDrivers);
+};
+
+class TWMiTablaFP : public TWMiTabla {
+    Q_OBJECT
+
+public:
+    TWMiTablaFP(QWidget* owner, DrivFlex* tabla, ServidorMonitores* monitores, fx::views::ColumnasSeries& columnas,
+                DrivFlex* listaDrivers);
 };

@@ -16,6 +16,9 @@ inline constexpr int kFuncionConfigurar = 20001;
 inline constexpr int kTextoDividir = 50065; // "Divide by"
 inline constexpr int kTextoFechaMuestra = 62000;
 inline constexpr int kTextoLista = 62029;
+// The title words of the THD and RMS tables.
+inline constexpr int kTextoPalabraTHD = 50403;
+inline constexpr int kTextoPalabraRMS = 50410;
 inline constexpr int kTextoSinElementos = 40001;
 inline constexpr int kTextoEjes = 40002;
 inline constexpr int kTextoSelector = 40003; // "List selector"

@@ -1,18 +1,17 @@
 #include "comms/devices/ui/CDownFileKVRDlg.h"
 
 #include "comms/devices/CDeviceKVR.h"
+#include "comms/devices/ui/DownFileList.h"
+#include "comms/devices/ui/DownloadSaveDialog.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CResourceSource.h"
 #include "platform/messages.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -32,43 +31,9 @@ std::pair<int, int> saveTexts(const std::string& file) {
     return {657, 658};
 }
 
-QString documentsFolder() {
-    const QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !d.isEmpty() && QDir(d).exists() ? d : QDir::homePath();
-}
-
 std::string defaultSaveDialog(QWidget* parent, const std::string& proposed) {
     const auto [filter, title] = saveTexts(proposed);
-    QFileDialog dialog(parent, text(title), documentsFolder() + "/" + QString::fromStdString(proposed), text(filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().front().toStdString();
-}
-
-// Rows sort by name in byte order and by size as numbers; the date column does not sort.
-class Row : public QTreeWidgetItem {
-public:
-    explicit Row(const KvrFileRow& r) : size_(r.size) {
-        setText(0, QString::fromStdString(r.name));
-        setText(1, QString::number(r.size));
-        setText(2, QString::fromStdString(r.date));
-    }
-    bool operator<(const QTreeWidgetItem& other) const override {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        if (column == 1) return size_ < static_cast<const Row&>(other).size_;
-        return text(0).toLatin1() < other.text(0).toLatin1();
-    }
-
-private:
-    int32_t size_;
-};
-
-QPushButton* button(const char* id, int caption, QWidget* parent) {
-    auto* b = new QPushButton(text(caption), parent);
-    b->setObjectName(id);
-    b->setAutoDefault(false); // Enter belongs to the list
-    return b;
+    return AskDownloadSavePath(parent, title, filter, proposed);
 }
 
 } // namespace
@@ -81,25 +46,18 @@ CDownFileKVRDlg::CDownFileKVRDlg(CDeviceKVR& driver, CCfgDevice& device, QWidget
     setWindowTitle(text(299));
     auto* frame = new QGroupBox(text(302), this);
     frame->setObjectName("1044");
-    list_ = new QTreeWidget(frame);
-    list_->setObjectName("1128");
-    list_->setRootIsDecorated(false);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setHeaderLabels({text(201), text(295), text(298)});
-    list_->setSortingEnabled(true);
-    list_->sortByColumn(0, Qt::AscendingOrder);
+    list_ = MakeDownFileList(frame, {text(201), text(295), text(298)}, this);
     list_->header()->setSectionResizeMode(QHeaderView::Interactive);
-    list_->installEventFilter(this);
     connect(list_->header(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder) {
         if (column == 2) list_->sortByColumn(0, list_->header()->sortIndicatorOrder()); // the date does not sort
     });
     auto* inner = new QVBoxLayout(frame);
     inner->addWidget(list_);
 
-    download_ = button("1002", 300, this);
-    partial_ = button("1028", 301, this);
-    delete_ = button("2", 255, this);
-    auto* close = button("1", 306, this);
+    download_ = DownFileButton("1002", 300, this);
+    partial_ = DownFileButton("1028", 301, this);
+    delete_ = DownFileButton("2", 255, this);
+    auto* close = DownFileButton("1", 306, this);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {download_, partial_, delete_}) buttons->addWidget(b);
     buttons->addStretch();
@@ -126,18 +84,14 @@ void CDownFileKVRDlg::updateButtons() {
 void CDownFileKVRDlg::ReadDirectory() {
     list_->clear();
     fx::messages::Busy busy;
-    for (const KvrFileRow& r : ReadKvrDirectory(driver_)) list_->addTopLevelItem(new Row(r));
+    for (const KvrFileRow& r : ReadKvrDirectory(driver_)) list_->addTopLevelItem(new DownFileRow(r.name, r.size, {QString::fromStdString(r.date)}));
     if (list_->topLevelItemCount() > 0) list_->setCurrentItem(list_->topLevelItem(0));
     updateButtons();
     list_->setFocus();
 }
 
 std::vector<std::string> CDownFileKVRDlg::selectedFiles(bool firstOnly) const {
-    std::vector<std::string> files;
-    for (int i = 0; i < list_->topLevelItemCount(); ++i)
-        if (list_->topLevelItem(i)->isSelected()) files.push_back(list_->topLevelItem(i)->text(0).toStdString());
-    if (firstOnly && files.size() > 1) files.resize(1);
-    return files;
+    return SelectedFileNames(*list_, firstOnly);
 }
 
 void CDownFileKVRDlg::Download(bool firstOnly) {

@@ -2,10 +2,13 @@
 // test host), the EVE files by the EVE driver's reader, and both by an independent Python reader written from the
 // byte tables (stdread.py).
 #include "comms/convert/CGenerateFile.h"
+#include "comms/convert/CMRXD2STD.h"
+#include "comms/convert/KolvaneConverters.h"
 #include "comms/convert/XCStdFile.h"
 
 #include "comms/shell/CCfgDevice.h"
 #include "drivers/analyser/eve/TFileEVE.h"
+#include "platform/comm/modbus_crc.h"
 #include "platform/messages.h"
 #include "tests/fixtures/stdfile.h"
 #include "tests/support/fxtest.h"
@@ -164,4 +167,99 @@ TEST(ReadBack, AWrittenEventFileReadsThroughIncidexWithTheSameEvents) {
         EXPECT_EQ(r->Codigo, expected[k].second);
         EXPECT_TRUE(r->ControlVerificado);
     }
+}
+
+TEST(ReadBack, MrxdEnergyPairsOpenThroughRekordAsFourByteFields) {
+    // The six energy pairs of the meter (integer part, thousandths) as written by the MRXD converter.
+    Bytes src(24, 0);
+    const auto put32 = [&src](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) src.push_back(uint8_t(v >> s));
+    };
+    const std::string head = "MRXD-0001 TEXT01";
+    std::copy(head.begin(), head.end(), src.begin());
+    src.push_back(0);
+    src.push_back(12);
+    for (int n = 132; n < 144; ++n) {
+        src.push_back(0);
+        src.push_back(uint8_t(n));
+    }
+    src.insert(src.end(), {0, 0});
+    put32(timeWord(2015, 3, 1, 10, 0, 0, 1992));
+    for (int c = 0; c < 6; ++c) {
+        put32(uint32_t(c + 1));
+        put32(uint32_t(100 * c + 5));
+    }
+    src.insert(src.end(), {0, 0});
+    fxtest::TempDir dir;
+    fxtest::writeFile(dir / "00000001.tmp", src);
+    CCfgDevice dev;
+    CMRXD2STD conv((dir / "MRXD.STD").string(), 900, -1, -3, 0, 20000, 110, 500, true, 40, 2300, 50);
+    ASSERT_EQ(conv.Convert((dir / "00000001.tmp").string(), dev, false), "01/03/15 10:00:00") << conv.Error();
+    const std::string path = (dir / "MRXD.STD").string();
+    // Rekord lists the energies by code (46 to 51); the file holds them in the meter's order.
+    EXPECT_EQ(valuesOf(path, 6), " 1005\n 4305\n 2105\n 5405\n 3205\n 6505\n");
+    EXPECT_EQ(pyread("std", path),
+              "header H 98 R 30 version 0 ok True\n"
+              "constants 300:2000 310:900 320:-1 321:-3 393:-3 322:0 307:40 316:20000 317:110 318:500 324:1 301:2300 "
+              "302:50\n"
+              "variables 313/1 46/1 48/1 50/1 47/1 49/1 51/1\n"
+              "record 0 2015-03-01 10:00:00 | 1005 | 2105 | 3205 | 4305 | 5405 | 6505\n");
+namespace {
+
+// A Kolvane record: `body` then the CRC-16, low byte first.
+Bytes withCrc(Bytes body) {
+    const uint16_t c = fx::comm::modbusCrc(body.data(), body.size());
+    body.push_back(uint8_t(c & 0xFF));
+    body.push_back(uint8_t(c >> 8));
+    return body;
+}
+
+} // namespace
+
+TEST(ReadBack, KolvaneEventsReadThroughIncidex) {
+    fxtest::TempDir dir;
+    CCfgDevice dev;
+    Bytes src;
+    for (const auto& [code, minute] : std::vector<std::pair<int, int>>{{12, 0}, {1, 30}}) {
+        const Bytes r = withCrc({uint8_t(code), 0, 0, 0, 0, 5 << 2, uint8_t(minute), 10, 1, 3, 15, 0, 0, 'Z'});
+        src.insert(src.end(), r.begin(), r.end());
+    }
+    fxtest::writeFile(dir / "ZFIL_EVE.KLE", src);
+    CKLEEVETOEVE c((dir / "ZFIL_EVE.KLE").string(), dev, 1);
+    ASSERT_TRUE(c.Convert());
+
+    TFileEVE f(0, c.OutputPath());
+    ASSERT_FALSE(f.Cargar(c.OutputPath()));
+    EXPECT_EQ(f.DameCabecera()->DameAnyoBase(), 1992);
+    ASSERT_EQ(f.DameNumeroRegistros(), 2);
+    const std::vector<std::pair<int, int>> expected = {{63, 0}, {52, 30}};
+    for (size_t k = 0; k < expected.size(); ++k) {
+        const TRegEVE* r = f.DameRegistro(static_cast<int>(k));
+        EXPECT_EQ(r->Tiempo, timeWord(2015, 3, 1, 10, expected[k].second, 5, 1992));
+        EXPECT_EQ(r->Codigo, expected[k].first);
+        EXPECT_TRUE(r->ControlVerificado);
+    }
+}
+
+TEST(ReadBack, KolvaneLoadCurvesOpenThroughRekordWithTheirValues) {
+    fxtest::TempDir dir, save;
+    CCfgDevice dev;
+    dev.Download().SetSavePath(save.path().string());
+    dev.Download().SetIdentifier("7");
+    Bytes src;
+    for (int minute : {0, 15}) {
+        Bytes r(62, 0);
+        for (int i = 0; i < 6; ++i) r[size_t(5 * i)] = uint8_t(10 * (i + 1) + minute); // little-endian, low byte
+        r[5 * 5 + 1] = 1;                                                            // offset 25: + 256
+        const uint8_t when[5] = {uint8_t(minute), 8, 2, 3, 15};
+        std::copy(when, when + 5, r.begin() + 40);
+        r[60] = r[61] = 'Z';
+        const Bytes full = withCrc(r);
+        src.insert(src.end(), full.begin(), full.end());
+    }
+    fxtest::writeFile(dir / "ZFL_CORP.KLE", src);
+    CCargaToDBF c((dir / "ZFL_CORP.KLE").string(), dev, 1, 1, 1);
+    ASSERT_TRUE(c.Convert());
+    // Variables 46-51 in header order; offsets 0, 5, 10, 15, 20, 25 hold 46, 47, 48, 51, 49, 50.
+    EXPECT_EQ(valuesOf((save / "1503P7.STD").string(), 6), " 10 25\n 20 35\n 30 45\n 50 65\n 316 331\n 40 55\n");
 }

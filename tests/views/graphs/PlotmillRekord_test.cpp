@@ -40,6 +40,7 @@ DrivFlex* rekord(const std::string& ruta, const std::string& nombre) {
 }
 
 std::vector<QWidget*> ventanas(const char* nombre) {
+std::vector<QWidget*> ventanasGenericas() {
     std::vector<QWidget*> v;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String(nombre) && w->isVisible())
@@ -66,6 +67,15 @@ testing::AssertionResult construir(ServidorMonitores& servidor, fxtest::ListaAbi
 auto leerEntero() {
     static fx::loader::Library chart = fx::loader::Library::load(fx::chart::kLibreria);
     return chart.entry<std::remove_pointer_t<decltype(&::PEnget)>>("PEnget");
+}
+
+// An offscreen screenshot of a window into the build's screenshots folder.
+bool foto(QWidget* ventana, const char* nombre) {
+    const auto fotos = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(fotos);
+    ventana->resize(900, 560);
+    return QTest::qWaitForWindowExposed(ventana) &&
+           ventana->grab().save(QString::fromStdString((fotos / nombre).string()));
 }
 
 // The chart handle inside a graph window (0 when there is none).
@@ -97,7 +107,7 @@ TEST(PlotmillRekord, TwoRecordingsOfOneDeviceOpenGenericWindowsOfTheMergedSeries
         std::string error;
         const std::string nombre = "S001000" + std::to_string(mes) + ".STD";
         ASSERT_TRUE(fx::stdgen::generar(o, (dir / nombre).string(), resumen, error)) << error;
-        drivers.push_back(lista.abrir(rekord((dir / nombre).string(), nombre)));
+        drivers.push_back(lista.abrir(fxtest::rekord((dir / nombre).string(), nombre)));
     }
     const int propiedades = std::min(drivers[0]->GetPropertyNumber(0), 13);
     ASSERT_GE(propiedades, 3);
@@ -166,11 +176,7 @@ TEST(PlotmillRekord, TheEventFileBesideARecordingOpensTheEventWindows) {
     EXPECT_EQ(ventanas("WMiGraficaED").size(), 1u);
     EXPECT_EQ(ventanas("WMiGraficaCBEMA").size(), 1u);
 
-    const auto fotos = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
-    std::filesystem::create_directories(fotos);
-    historia[0]->resize(900, 560);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(historia[0]));
-    EXPECT_TRUE(historia[0]->grab().save(QString::fromStdString((fotos / "recording-events-history.png").string())));
+    EXPECT_TRUE(foto(historia[0], "recording-events-history.png"));
 
     int abiertas = 0;
     for (const char* n : {"WMiGraficaEH", "WMiGraficaED", "WMiGraficaCBEMA"})
@@ -180,5 +186,49 @@ TEST(PlotmillRekord, TheEventFileBesideARecordingOpensTheEventWindows) {
         }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     reloj.advance(ServidorMonitores::kPeriodo_ms * static_cast<int64_t>(abiertas + 1));
+    servidor.reset();
+}
+
+// A recording with one cycle of each phase per record, harmonics up to order 50, opened by the real STD driver: its
+// harmonics page opens the harmonics bar window with the driver's analysis of the cycles.
+TEST(PlotmillRekord, AWaveformRecordingOpensTheHarmonicsBarWindow) {
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    fx::clock::Manual reloj;
+    auto servidor = std::make_unique<ServidorMonitores>(nullptr);
+    fxtest::TempDir dir;
+    fxtest::ListaAbierta lista;
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 30;
+    o.armonicos = 50;
+    o.ondas = true;
+    o.anyo = 2024;
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    ASSERT_TRUE(fx::stdgen::generar(o, (dir / "S0010001.STD").string(), resumen, error)) << error;
+    DrivFlex* d = lista.abrir(rekord((dir / "S0010001.STD").string(), "S0010001.STD"));
+
+    int armonicos = -1;
+    for (int p = 0; p < d->GetPagesNumber(); ++p)
+        if (d->GetPageName(p) == "Harmonics") armonicos = p;
+    ASSERT_GE(armonicos, 0) << "no harmonics page";
+    ASSERT_EQ(d->GetPropertyName(armonicos, 0), "Harmonics");
+    TValorMultiple seleccion;
+    fx::enterWords(&seleccion, {armonicos, 0, d->handle()});
+    ASSERT_TRUE(construir(*servidor, lista, seleccion));
+
+    auto nget = leerEntero();
+    const auto barras = ventanas("WMiGraficaARM");
+    ASSERT_EQ(barras.size(), 1u);
+    const int h = grafico(barras[0]);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(nget(h, fx::chart::kSeries), 6); // three voltages, three currents
+    EXPECT_EQ(nget(h, fx::chart::kPuntos), 49); // orders 2 to 50
+
+    EXPECT_TRUE(foto(barras[0], "recording-harmonics-bars.png"));
+
+    barras[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    reloj.advance(ServidorMonitores::kPeriodo_ms * 2);
     servidor.reset();
 }

@@ -13,13 +13,20 @@
 #include "tests/support/live_objects.h"
 #include "tests/views/quality/DriverCalidad.h"
 #include "tests/views/quality/Estudio.h"
+#include "tests/views/quality/TablasValores.h"
 #include "tests/views/shared/Datos.h"
 #include "views/quality/FicheroNormas.h"
 #include "views/quality/ParametrosCalidad.h"
 #include "views/quality/forms/TWCalidadIn.h"
 #include "views/quality/plugin/TCalidad.h"
+#include "views/quality/DetalleCalidad.h"
+#include "views/quality/forms/TWValores.h"
+#include "views/quality/forms/TextosValores.h"
+#include "views/shared/forms/TExpMenu.h"
+#include "framework/driver/DrivFlexBasico.h"
 #include "views/shared/FicheroFiltros.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QPrinter>
@@ -353,6 +360,285 @@ TEST_F(Ventana, PrintedReport) {
                                  "Nominal voltage = 230.0", "Variable", "V1 (L1)", "(*) V2 (L2)"})
         EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
     EXPECT_EQ(texto.find("Flicker quality"), std::string::npos);
+}
+
+// --- Text export and drill-down into the value windows
+// ------------------------------------------------------------------------------
+
+TEST_F(Ventana, ExportOfTheVoltagePage) {
+    Listas l;
+    l.variable("S (L1)", std::vector<double>(12, 230.25), 2);
+    l.variable("Tensi\xF3n (L2)", std::vector<double>(12, 100));
+    std::unique_ptr<TWMiCalidadTension> w = l.ventana({2, 0, 0, 0});
+    auto* tension = w->findChild<QTreeWidget*>(QStringLiteral("Lista"));
+    fxtest::TempDir d;
+    const std::filesystem::path f = d / "page.txt";
+    fxtest::writeText(f, "an older and longer file\r\n");
+    ASSERT_TRUE(w->GuardarLista(tension, QString::fromStdString(f.string()), ';', ','));
+    EXPECT_EQ(fxtest::readText(f), "Variable;Maximum voltage;Minimum voltage;Average voltage;% Of voltage OK;Value of 95%\r\n"
+                                   "S (L1);230,25;230,25;230,25;100,00;230,25\r\n"
+                                   "(*) Tensi\xF3n (L2);100,0;100,0;100,0;0,0;100,0\r\n");
+    fx::messages::Recorder r;
+    EXPECT_FALSE(w->GuardarLista(tension, QString::fromStdString((d / "no" / "page.txt").string()), ';', ','));
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_NE(r.messages[0].text.find("page.txt"), std::string::npos);
+
+    // Through the menu item: the format dialog (accepted here), then the save dialog.
+    fx::settings::Key k = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\EXPORTAR");
+    k.writeDword("SEPARACION", 0);
+    k.writeDword("DECIMAL", 1);
+    w->findChild<QTabWidget*>(QStringLiteral("Paginas"))->setCurrentIndex(1);
+    const std::filesystem::path g = d / "menu";
+    fx::quality::ponerPedirFicheroTexto([&](QWidget*) { return QString::fromStdString(g.string()); });
+    QTimer::singleShot(0, [] {
+        if (auto* m = qobject_cast<TExpMenu*>(QApplication::activeModalWidget()))
+            m->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    w->findChild<QAction*>(QStringLiteral("GuardarTXT"))->trigger();
+    fx::quality::ponerPedirFicheroTexto(nullptr);
+    EXPECT_EQ(fxtest::readText(d / "menu.TXT").substr(0, 50), "Variable,Maximum voltage,Minimum voltage,Average v");
+}
+
+// Records what the result window opens.
+struct Abierta {
+    QString clase, titulo;
+    QStringList cabeceras;
+    int filas = -1;
+};
+
+void registrar(TWMiCalidadTension& w, std::vector<Abierta>& abiertas, const char* captura = nullptr) {
+    w.alAbrirValores = [&abiertas, captura](QDialog* d) {
+        auto* v = qobject_cast<TWValores*>(d);
+        ASSERT_NE(v, nullptr);
+        Abierta a;
+        a.clase = QString::fromLatin1(v->metaObject()->className());
+        a.titulo = v->windowTitle();
+        for (int c = 0; c < v->modelo().columnCount(); ++c)
+            a.cabeceras << v->modelo().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        a.filas = v->modelo().rowCount();
+        abiertas.push_back(a);
+        if (captura) {
+            v->resize(640, 420);
+            v->show();
+            QApplication::processEvents();
+            const std::filesystem::path c = std::filesystem::path(FXTEST_BUILD_DIR) / "screens";
+            std::filesystem::create_directories(c);
+            EXPECT_TRUE(v->grab().save(QString::fromStdString((c / (std::string(captura) + ".png")).string())));
+        }
+    };
+}
+
+void doble(QTreeWidget* l, int fila) {
+    QTreeWidgetItem* item = l->topLevelItem(fila);
+    ASSERT_NE(item, nullptr);
+    l->setCurrentItem(item);
+    emit l->itemDoubleClicked(item, 0);
+}
+
+TEST_F(Ventana, VoltageRowsOpenTheirFile) {
+    Listas l;
+    for (const char* n : {"S (L1)", "S (L2)", "S (L3)", "T (L1)", "T (L2)"})
+        l.variable(n, std::vector<double>(12, 230));
+    std::unique_ptr<TWMiCalidadTension> w = l.ventana({5, 0, 0, 0});
+    std::vector<Abierta> abiertas;
+    registrar(*w, abiertas, "TWValoresTension_drill");
+    auto* tension = w->findChild<QTreeWidget*>(QStringLiteral("Lista"));
+    ASSERT_EQ(tension->topLevelItemCount(), 5);
+    w->ListaDblClick(); // nothing selected: nothing opens
+    EXPECT_TRUE(abiertas.empty());
+    doble(tension, 1);
+    doble(tension, 4);
+    ASSERT_EQ(abiertas.size(), 2u);
+    EXPECT_EQ(abiertas[0].clase, QStringLiteral("TWValoresTension"));
+    EXPECT_EQ(abiertas[0].titulo, QStringLiteral("Values (S)"));
+    EXPECT_EQ(abiertas[0].cabeceras, (QStringList{"Date", "L1", "L2", "L3"}));
+    EXPECT_EQ(abiertas[0].filas, 12);
+    EXPECT_EQ(abiertas[1].cabeceras, (QStringList{"Date", "L1", "L2", "Data not found"}));
+    // The Values command opens the same.
+    w->findChild<QTabWidget*>(QStringLiteral("Paginas"))->setCurrentIndex(1);
+    tension->setCurrentItem(tension->topLevelItem(0));
+    EXPECT_TRUE(w->findChild<QAction*>(QStringLiteral("Valores1"))->isEnabled());
+    w->findChild<QAction*>(QStringLiteral("Valores1"))->trigger();
+    ASSERT_EQ(abiertas.size(), 3u);
+    EXPECT_EQ(abiertas[2].titulo, QStringLiteral("Values (S)"));
+}
+
+TEST_F(Ventana, RowHelpersOfTheDrillDown) {
+    using namespace fx::quality;
+    // Captions without " (" all belong to one file.
+    EXPECT_EQ(NombreFichero("plain"), "");
+    EXPECT_EQ(DameFilasFases({"a", "b", "c (L1)"}, 0, "-"), (std::vector<std::string>{"a", "b", "-"}));
+    EXPECT_EQ(DameIndiceFichero({"F (L1)", "F (L2)", "F (L3)", "G (L1)"}, 2, 7), 5);
+    EXPECT_EQ(DamePrimeraFila({3, 3, 3, 6}, 2), 0);
+    EXPECT_EQ(PrimeraFilaFichero({"F (L1)", "F (L2)", "F (L3)", "F (L1)"}, {0, 1, 2, 3}, 3), 3);
+    // Two groups of 2 orders: 9 rows each.
+    const std::vector<int> g = {9, 9};
+    struct Caso {
+        int fila;
+        int porOrden, porFase, fase1, fase2;
+    };
+    const Caso casos[] = {{0, 0, 0, 2, 4}, {3, 1, 3, 3, 5}, {5, 1, 5, 3, 5}, {6, 2, 6, 7, 8},
+                          {9, 0, 0, 11, 13}, {12, 1, 3, 12, 14}, {17, 2, 8, 16, 17}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.fila);
+        EXPECT_EQ(DamePosicionArmonico(g, c.fila, false), c.porOrden);
+        EXPECT_EQ(DamePosicionArmonico(g, c.fila, true), c.porFase);
+        EXPECT_EQ(DameFilaFase(g, c.fila, 1), c.fase1);
+        EXPECT_EQ(DameFilaFase(g, c.fila, 2), c.fase2);
+    }
+    EXPECT_EQ(DameFilaFase(g, 18, 0), -1);
+    for (const auto& [u, f] : std::vector<std::pair<std::string, double>>{
+             {"V", 1}, {"mV", 0.001}, {"kV", 1000}, {"uV", 0.000001}, {"MV", 1000000}, {"A", 1}})
+        EXPECT_EQ(FactorUnidad(u), f) << u;
+    EXPECT_EQ(IntervaloDeFila("Hour: 1 (2)", 1), 1);
+    EXPECT_EQ(IntervaloDeFila("Hour: 1 (3)", 1), -1);
+    EXPECT_EQ(IntervaloDeFila("Hour: 1 (0)", 1), -1);
+    EXPECT_EQ(IntervaloDeFila("All file is correct", 1), -1);
+    EXPECT_EQ(PaginaDeFila({"Yes", "No", "No", "Yes", "Yes"}, "No"), 2);
+    EXPECT_EQ(PaginaDeFila({"Yes", "Yes", "Yes", "Yes", "Yes"}, "No"), 1);
+}
+
+TEST_F(Ventana, RecordRangeOfEndStamps) {
+    Listas l;
+    for (auto& x : l.c)
+        fxtest::limites(x, T(2006, 3, 1, 0, 10), T(2006, 3, 1, 2, 0), 4); // the first and last record ends
+    Variable v;
+    v.tiempos = fxtest::serie(T(2006, 3, 1, 0, 10), 600, 12); // 00:10 .. 02:00, each the end of its record
+    v.valores = std::vector<double>(12, 230);
+    v.finIntervalo = 1;
+    fxtest::anadir(l.m, v);
+    l.m.Nombres.EntrarValor("S (L1)", 1, 7, TIPO_TEXTO);
+    const int32_t dec = 1;
+    l.m.Decimales.EntrarValor(&dec, 4, 1, TIPO_ENTERO);
+    std::unique_ptr<TWMiCalidadTension> w = l.ventana({1, 0, 0, 0});
+    // The range of each interval is the one the study judged, on stamps moved back one record.
+    int hallados = 0;
+    for (int p = 0; p <= w->Estudio.UltimoPeriodo; ++p) {
+        SCOPED_TRACE(p);
+        w->Estudio.PeriodoActual = p;
+        int a = -1, b = -1;
+        const bool hay = fx::quality::DameRegistrosIntervalo(w->Estudio, kTension, 0, w->Estudio.Tiempos, 0, a, b);
+        int32_t veredicto = 0;
+        double x[5];
+        int posicion = 0;
+        EXPECT_EQ(hay, w->Estudio.CalcularTension(0, p, veredicto, x[0], x[1], x[2], x[3], x[4], posicion));
+        if (!hay) continue;
+        EXPECT_EQ(b, posicion);
+        if (a == 0) EXPECT_EQ(b, 5); // the record ending at 01:00 belongs to the first hour
+        if (a == 6) EXPECT_EQ(b, 11);
+        ++hallados;
+    }
+    EXPECT_EQ(hallados, 2);
+    int a = -1, b = -1;
+    TValorMultiple vacia;
+    const TTiempo* nada = nullptr;
+    vacia.EntrarValor(nada, sizeof(TTiempo), 0, TIPO_TIEMPO);
+    EXPECT_FALSE(fx::quality::DameRegistrosIntervalo(w->Estudio, kTension, 0, vacia, 0, a, b));
+    EXPECT_EQ(a, -1);
+    EXPECT_EQ(b, -1);
+}
+
+TEST_F(Ventana, ResultsRowGoesToItsInterval) {
+    Listas l;
+    for (auto& x : l.c)
+        fxtest::limites(x, T(2006, 3, 1), T(2006, 3, 1, 1, 59), 4);
+    l.variable("V1 (L1)", std::vector<double>(12, 230));
+    std::unique_ptr<TWMiCalidadTension> w = l.ventana({1, 0, 0, 0});
+    auto* resultados = w->findChild<QTreeWidget*>(QStringLiteral("ListaResultados"));
+    auto* paginas = w->findChild<QTabWidget*>(QStringLiteral("Paginas"));
+    struct Caso {
+        QStringList fila;
+        int periodo, pagina;
+    };
+    const Caso casos[] = {
+        {{"x", "Hour: 1 (2)", "Yes", "No", "Yes", "Yes", "Yes"}, 1, 2},
+        {{"x", "Hour: 0 (1)", "Yes", "Yes", "Yes", "Yes", "Yes"}, 0, 1},
+        {{"x", "Hour: 1 (9)", "No", "No", "No", "No", "No"}, 0, 0}, // no such interval: nothing changes
+        {{"x", "Hour: 1 (2", "No", "No", "No", "No", "No"}, 0, 0},  // no ")"
+        {{"x", "Hour: 1 (2)", "Yes", "Yes", "Yes", "Yes", "No"}, 1, 5},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.fila.join(QLatin1Char('|')).toStdString());
+        resultados->clear();
+        auto* item = new QTreeWidgetItem(resultados, c.fila);
+        paginas->setCurrentIndex(0);
+        doble(resultados, resultados->indexOfTopLevelItem(item));
+        EXPECT_EQ(w->Estudio.PeriodoActual, c.periodo);
+        EXPECT_EQ(paginas->currentIndex(), c.pagina);
+    }
+}
+
+TEST_F(Ventana, HarmonicRowsByPhaseOpenTheirGroup) {
+    Listas l;
+    l.c[2].en(3, 1);
+    for (const char* sitio : {"site", "other"}) {
+        for (int k = 0; k < 6; ++k)
+            l.variable(std::string("H (") + sitio + ") s" + std::to_string(k), std::vector<double>(36, 1.0), 1, 3);
+        for (int k = 0; k < 6; ++k)
+            l.variable(std::string("THD (") + sitio + ") " + std::to_string(k), std::vector<double>(12, 2.0));
+    }
+    std::unique_ptr<TWMiCalidadTension> w = l.ventana({0, 0, 4, 0});
+    std::vector<Abierta> abiertas;
+    registrar(*w, abiertas, "TWValoresArmonicos");
+    auto* armonicos = w->findChild<QTreeWidget*>(QStringLiteral("ListaArmonicos"));
+    ASSERT_EQ(armonicos->topLevelItemCount(), 24);
+    doble(armonicos, 12);
+    doble(armonicos, 16);
+    doble(armonicos, 23);
+    ASSERT_EQ(abiertas.size(), 3u);
+    EXPECT_EQ(abiertas[0].titulo, QStringLiteral("Values (other)"));
+    EXPECT_EQ(abiertas[0].cabeceras, (QStringList{"Date", "Harmonic 2 Vn Phase 1", "Harmonic 2 Vn Phase 2",
+                                                  "Harmonic 2 Vn Phase 3"}));
+    EXPECT_EQ(abiertas[0].filas, 12);
+    EXPECT_EQ(abiertas[1].cabeceras[1], QStringLiteral("Harmonic 3 Vn Phase 1"));
+    EXPECT_EQ(abiertas[2].cabeceras, (QStringList{"Date", "THD Vn L1", "THD Vn L2", "THD Vn L3"}));
+}
+
+using fxtest::DriverFases;
+
+TEST_F(Ventana, FlickerAndUnbalanceRowsOpenTheirWindows) {
+    Listas l;
+    for (const char* n : {"F (Pst) (L1)", "F (Pst) (L2)", "F (Pst) (L3)"})
+        l.variable(n, std::vector<double>(12, 0.5));
+    l.variable("U (a)", std::vector<double>(12, 1.0));
+    l.variable("U (b)", std::vector<double>(12, 3.0));
+    DriverFases driver;
+    fxtest::parametros(l.m, l.c, {0, 3, 0, 2});
+    // The flicker triples name a live driver that answers each phase.
+    l.m.Parametros.Posicionar(1);
+    std::vector<int32_t> f(static_cast<const int32_t*>(l.m.Parametros.DamePuntero()),
+                           static_cast<const int32_t*>(l.m.Parametros.DamePuntero()) + l.m.Parametros.DameNumero());
+    for (int k = 0; k < 3; ++k)
+        f[static_cast<size_t>(21 + 3 * k + 2)] = driver.handle();
+    TValorMultiple p;
+    for (int u = 0; u < 4; ++u) {
+        l.m.Parametros.Posicionar(u);
+        if (u == 1) p.EntrarValor(f.data(), 4, static_cast<int>(f.size()), TIPO_ENTERO);
+        else p.EntrarValor(l.m.Parametros.DamePuntero(), 4, l.m.Parametros.DameNumero(), TIPO_ENTERO);
+    }
+    const std::vector<TTiempo> t = fxtest::serie(T(2006, 3, 1, 0, 10), 600, 12);
+    for (int k = 0; k < 5; ++k)
+        l.m.TiemposRegistro.EntrarValor(t.data(), sizeof(TTiempo), 12, TIPO_TIEMPO);
+    TWMiCalidadTension w(nullptr, nullptr, &l.m.Valores, &l.m.Tiempos, &l.m.TiemposRegistro, &l.m.Unidades,
+                         &l.m.Nombres, &l.m.Definiciones, &l.m.Decimales, &l.m.MarcasRegistro, &p);
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    std::vector<Abierta> abiertas;
+    registrar(w, abiertas, "TWValoresFlicker_drill");
+    auto* flicker = w.findChild<QTreeWidget*>(QStringLiteral("ListaFlicker"));
+    ASSERT_EQ(flicker->topLevelItemCount(), 3);
+    doble(flicker, 2);
+    ASSERT_EQ(abiertas.size(), 1u);
+    EXPECT_EQ(abiertas[0].titulo, QStringLiteral("Values (F)"));
+    EXPECT_EQ(abiertas[0].cabeceras, (QStringList{"Date", "Plt L1", "Pst L1", "Plt L2", "Pst L2", "Plt L3", "Pst L3"}));
+    EXPECT_EQ(abiertas[0].filas, 7); // records 5 to 11 hold a full hour
+    registrar(w, abiertas, "TWValoresDesequilibrio_drill");
+    auto* desequilibrio = w.findChild<QTreeWidget*>(QStringLiteral("ListaDesequilibrio"));
+    ASSERT_EQ(desequilibrio->topLevelItemCount(), 1);
+    doble(desequilibrio, 0);
+    ASSERT_EQ(abiertas.size(), 2u);
+    EXPECT_EQ(abiertas[1].titulo, QStringLiteral("Values (U)"));
+    EXPECT_EQ(abiertas[1].cabeceras, (QStringList{"Date", "a (%)", "b (%)"}));
+    EXPECT_EQ(abiertas[1].filas, 12);
 }
 
 // --- The plug-in object

@@ -1,5 +1,7 @@
 // The string table a library that links the quality forms gives them: their texts and the filter dialogs'.
 #include "views/quality/forms/TextosNormas.h"
+#include "views/quality/forms/TextosValores.h"
+#include "views/shared/forms/TExpMenu.h"
 
 #include <vector>
 
@@ -7,6 +9,8 @@ const fx::strings::Table& fx::views::textosLibreria() {
     static const std::vector<fx::strings::Entry> e = [] {
         std::vector<fx::strings::Entry> v = textosFiltros();
         v.insert(v.end(), fx::quality::textosNormas().begin(), fx::quality::textosNormas().end());
+        v.insert(v.end(), fx::quality::textosValores().begin(), fx::quality::textosValores().end());
+        v.insert(v.end(), fx::views::textosExpMenu().begin(), fx::views::textosExpMenu().end());
         return v;
     }();
     static const fx::strings::Table t("quality_forms_tests", e.data(), e.size());

@@ -20,20 +20,6 @@ using fxtest::elementos;
 using fxtest::enviar;
 using fxtest::ListaAbierta;
 
-DrivFlex* rekord(const std::string& ruta, const std::string& nombre) {
-    static fx::loader::Library lib = fx::loader::Library::load("Rekord.qlx");
-    EXPECT_TRUE(lib) << lib.status().message;
-    auto fabrica = lib.entry<std::remove_pointer_t<FabricaObjeto>>(kSimboloFabrica);
-    DrivFlex* d = fabrica(nullptr, nullptr, nullptr);
-    const TValor t(ruta.c_str(), 1, static_cast<int>(ruta.size() + 1), TIPO_TEXTO);
-    Comando c(10000);
-    c.EntrarParam(&t);
-    TValorMultiple r;
-    d->ProgCom(&c, &r, 0, nullptr);
-    d->SetAlias(nombre.c_str()); // as the main program names an opened file
-    return d;
-}
-
 TEST(CFusionRekord, ThreeRecordingsOfOneDeviceBecomeOneSeries) {
     fx::files::setProgramFolder(FXTEST_BIN_DIR);
     fxtest::TempDir dir;
@@ -57,7 +43,7 @@ TEST(CFusionRekord, ThreeRecordingsOfOneDeviceBecomeOneSeries) {
         std::string error;
         const std::string ruta = (dir / m.nombre).string();
         ASSERT_TRUE(fx::stdgen::generar(o, ruta, resumen, error)) << error;
-        drivers.push_back(lista.abrir(rekord(ruta, m.nombre)));
+        drivers.push_back(lista.abrir(fxtest::rekord(ruta, m.nombre)));
     }
     ASSERT_EQ(lista.nombres(), (std::vector<std::string>{"S0010003.STD", "S0010001.STD", "S0010002.STD"}));
 

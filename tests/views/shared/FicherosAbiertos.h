@@ -5,6 +5,7 @@
 #include "framework/driver/DrivFlex.h"
 #include "framework/driver/Fabricas.h"
 #include "framework/values/Comando.h"
+#include "framework/values/TValor.h"
 #include "framework/values/TSYExcepcion.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValorMultiple.h"
@@ -182,5 +183,21 @@ private:
     fx::loader::Library libreria_;
     DrivFlex* lista_ = nullptr;
 };
+
+// A recording opened by Rekord.qlx of the program folder (10000), named `nombre` as the main program names an
+// opened file; the caller holds its one reference.
+inline DrivFlex* rekord(const std::string& ruta, const std::string& nombre) {
+    static fx::loader::Library lib = fx::loader::Library::load("Rekord.qlx");
+    EXPECT_TRUE(lib) << lib.status().message;
+    auto fabrica = lib.entry<std::remove_pointer_t<FabricaObjeto>>(kSimboloFabrica);
+    DrivFlex* d = fabrica(nullptr, nullptr, nullptr);
+    const TValor t(ruta.c_str(), 1, static_cast<int>(ruta.size() + 1), TIPO_TEXTO);
+    Comando c(10000);
+    c.EntrarParam(&t);
+    TValorMultiple r;
+    d->ProgCom(&c, &r, 0, nullptr);
+    d->SetAlias(nombre.c_str());
+    return d;
+}
 
 } // namespace fxtest

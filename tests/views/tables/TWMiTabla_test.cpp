@@ -1,12 +1,14 @@
 // The generic table window and its base: rows on demand, grouping, headings, layout, printing, hand-overs and
 // settings, over a fake table object.
 #include "views/tables/TWMiTabla.h"
+#include "views/tables/TWTablaIntervalos.h"
 
 #include "framework/driver/DrivFlexBasico.h"
 #include "framework/values/Comando.h"
 #include "framework/values/TSYExcepcion.h"
 #include "platform/files.h"
 #include "platform/loader.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/graphs/LensdockFalso.h"
@@ -429,4 +431,525 @@ TEST_F(VentanaTabla, KindZeroAndUnlistedKindsOpenTheGenericWindow) {
         ventana->close();
         delete ventana.data();
     }
+}
+
+namespace {
+
+// A driver that counts its references.
+class DriverContado : public DrivFlexBasico {
+public:
+    void IncRef() override {
+        ++referencias;
+        DrivFlexBasico::IncRef();
+    }
+    bool DecRef() override {
+        --referencias;
+        return DrivFlexBasico::DecRef();
+    }
+    int referencias = 1;
+};
+
+// A window of kind `tipo` from the registry, as the table object opens it.
+TWMiTabla* abrirTipo(QPointer<TWMiTabla>& ventana, TablaFalsa& tabla, int tipo, ColumnasSeries c) {
+    if (ventana) {
+        ventana->close();
+        delete ventana.data();
+    }
+    fx::tables::CrearTabla crear = fx::tables::tablaDeTipo(tipo);
+    ventana = qobject_cast<TWMiTabla*>(crear ? crear(nullptr, &tabla, nullptr, c, nullptr) : nullptr);
+    tabla.ventana = ventana.data();
+    return ventana.data();
+}
+
+} // namespace
+
+TEST_F(VentanaTabla, RmsThdAndPowerFactorWindowsByKind) {
+    struct Caso {
+        int tipo;
+        const char* forma;
+        std::vector<Serie> series;
+        std::string titulo;
+        std::vector<std::string> fila1; // the cells of row 1 after the time
+    };
+    const std::vector<double> nada(4, -9999.9);
+    const Caso casos[] = {
+        {5, "WMiTablaRMS",
+         {{"Voltage (L1)", "V", rampa(4, 230), horas(4), 86400}, {"Voltage (L2)", "V", nada, horas(4)},
+          {"Current (L1)", "A", rampa(4, 5), horas(4)}},
+         "RMS (L1) List", {"230.50", "5.50"}},
+        {4, "WMiTablaTHD", {{"THD V (L1)", "%", rampa(4), horas(4)}, {"THD I (L1)", "?", rampa(4, 1), horas(4)}},
+         "THD (L1) List", {"0.50", "1.50"}},
+        {1, "WMiTablaFP", {{"PF (L1)", "", rampa(4), horas(4)}, {"PF (L2)", "", nada, horas(4)}}, "PF List",
+         {"0.50", "?"}},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_TRUE(abrirTipo(ventana, tabla, c.tipo, columnas(c.series))) << c.tipo;
+        EXPECT_EQ(ventana->objectName().toStdString(), c.forma);
+        EXPECT_EQ(ventana->windowTitle().toStdString(), c.titulo);
+        std::vector<std::string> esperada{hora(1).ObtTexto(' ', '.', 0, 0, -1)};
+        esperada.insert(esperada.end(), c.fila1.begin(), c.fila1.end());
+        EXPECT_EQ(ventana->TextosFila(1), esperada) << c.tipo; // the full time text whatever the period
+        const auto capturas = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+        std::filesystem::create_directories(capturas);
+        ventana->resize(600, 260);
+        EXPECT_TRUE(ventana->grab().save(QString::fromStdString((capturas / ("table-" + std::string(c.forma) + ".png")).string())));
+    }
+    // RMS columns: the stems with their units, no column for the series without data.
+    abrirTipo(ventana, tabla, 5, columnas(casos[0].series));
+    auto* vista = ventana->findChild<QTableView*>(QStringLiteral("Lista"));
+    std::vector<std::string> cabecera;
+    for (int k = 0; k < vista->model()->columnCount(); ++k)
+        cabecera.push_back(vista->model()->headerData(k, Qt::Horizontal).toString().toStdString());
+    EXPECT_EQ(cabecera, (std::vector<std::string>{"Date of sample", "Voltage (V)", "Current (A)"}));
+}
+
+TEST_F(VentanaTabla, RestoreRecordClampsThePageAndSetsTheModePlainly) {
+    // Three days, grouped by day from a five-word record asking for page 9.
+    const int n = 72;
+    abrirTipo(ventana, tabla, 5, columnas({{"Voltage (L1)", "V", rampa(n), horas(n)}}, {0, 0, 0, 2, 9}));
+    EXPECT_EQ(ventana->DameNivel(), 2);
+    EXPECT_EQ(ventana->DameIntervalo(), 2);
+    EXPECT_EQ(ventana->DameSubtitulo(), "Days (3/3) [03/01/2024]");
+    ASSERT_FALSE(tabla.enviados.empty());
+    EXPECT_EQ(tabla.enviados.front(), (std::array<int, 3>{0, 3, 2}));
+    EXPECT_EQ(ventana->NumFilas(), 24);
+    abrirTipo(ventana, tabla, 5, columnas({{"Voltage (L1)", "V", rampa(n), horas(n)}}, {0, 0, 0, 2, -1}));
+    EXPECT_EQ(ventana->DameIntervalo(), 0);
+    // Without a record the owner's mode.
+    tabla.nivel = 4;
+    abrirTipo(ventana, tabla, 1, columnas({{"PF (L1)", "", rampa(n), horas(n)}}));
+    EXPECT_EQ(ventana->DameNivel(), 4);
+    EXPECT_EQ(ventana->NumFilas(), n);
+    // Group: the mode + 100 reaches the owner once, which regroups the window once.
+    tabla.enviados.clear();
+    ventana->GroupClick();
+    EXPECT_EQ(tabla.enviados, (std::vector<std::array<int, 3>>{{0, 3, 100}}));
+    EXPECT_EQ(ventana->DameNivel(), 0);
+    EXPECT_EQ(ventana->DameSubtitulo(), "Months [" + hora(0).ObtTexto(' ', '.', 0, 0, -1) + "] - [" +
+                                            hora(n - 1).ObtTexto(' ', '.', 0, 0, -1) + "]");
+}
+
+TEST_F(VentanaTabla, HandOverTakesTheKindsShareOfTheSources) {
+    CarpetaFalsa carpeta(true);
+    auto* driver = new DriverContado();
+    struct Caso {
+        int tipo;
+        int series;
+        int entregadas; // 0: nothing handed, a warning instead
+    } casos[] = {{5, 6, 1}, {5, 5, 0}, {4, 12, 2}, {1, 2, 2}};
+    for (const Caso& c : casos) {
+        std::vector<Serie> s;
+        for (int i = 0; i < c.series; ++i)
+            s.push_back({"Voltage (L" + std::to_string(i + 1) + ")", "V", rampa(3), horas(3)});
+        abrirTipo(ventana, tabla, c.tipo, columnas(s, {0, 4, driver->handle()}));
+        EXPECT_EQ(driver->referencias, 2) << "each driver held once";
+        for (const char* nombre : {"Plotmill.qlx", "Outmill.qlx"}) {
+            fx::loader::Library vista = fx::loader::Library::load(nombre);
+            ASSERT_TRUE(vista) << vista.status().message;
+            EstadoVistaFalsa* e = vista.entry<EstadoVistaFalsa*()>("estadoVistaFalsa")();
+            *e = EstadoVistaFalsa{};
+            fx::messages::Recorder avisos;
+            if (std::string(nombre) == "Plotmill.qlx")
+                ventana->MostrarGrafica();
+            else
+                ventana->ExportarTabla();
+            EXPECT_EQ(e->llamadas, c.entregadas ? 1 : 0) << c.tipo << " " << c.series;
+            EXPECT_EQ(e->liberados, e->llamadas);
+            EXPECT_EQ(e->fuentes, (std::vector<std::vector<int32_t>>(c.entregadas, {0, 4, driver->handle(), 4, 0})));
+            ASSERT_EQ(avisos.messages.size(), c.entregadas ? 0u : 1u);
+            if (!c.entregadas)
+                EXPECT_EQ(avisos.messages[0].caption, "Warning");
+        }
+    }
+    tabla.avisos.clear();
+    ventana->close();
+    EXPECT_EQ(tabla.avisos, (std::vector<int>{1234}));
+    delete ventana.data();
+    EXPECT_EQ(driver->referencias, 1);
+    EXPECT_TRUE(driver->DecRef());
+    delete driver;
+}
+
+namespace {
+
+// One harmonics variable as its driver gives it: every interval's orders one after the other.
+struct SerieArm {
+    std::string nombre;
+    std::string unidad = "V";
+    std::vector<std::vector<double>> intervalos; // per interval, the value of each order
+    std::vector<double> fundamental;
+    int decimales = 3;
+};
+
+// `ordenes`: the orders of each interval (variable 0's positions caption the rows).
+ColumnasSeries columnasArm(const std::vector<SerieArm>& series, const std::vector<std::vector<double>>& ordenes,
+                           std::vector<int32_t> fuente = {}, int tipo = 3) {
+    ColumnasSeries c;
+    std::vector<double> o, pares;
+    for (const auto& x : ordenes) {
+        pares.push_back(static_cast<double>(o.size()));
+        o.insert(o.end(), x.begin(), x.end());
+        pares.push_back(static_cast<double>(o.size()) - 1);
+    }
+    std::vector<TTiempo> registros;
+    for (size_t k = 0; k < ordenes.size(); ++k)
+        registros.push_back(hora(static_cast<int>(k) * 10));
+    for (const SerieArm& s : series) {
+        std::vector<double> v;
+        for (const auto& x : s.intervalos)
+            v.insert(v.end(), x.begin(), x.end());
+        c[kValores].EntrarValor(v.data(), 8, static_cast<int>(v.size()), TIPO_DOBLE);
+        c[kTiempos].EntrarValor(o.data(), 8, static_cast<int>(o.size()), TIPO_DOBLE);
+        texto(c[kUnidades], s.unidad);
+        texto(c[kNombres], s.nombre);
+        std::vector<int32_t> def(13, 0);
+        def[1] = tipo;
+        c[kDefiniciones].EntrarValor(def.data(), 4, 13, TIPO_ENTERO);
+        c[kIntervalos].EntrarValor(pares.data(), 8, static_cast<int>(pares.size()), TIPO_DOBLE);
+        c[kEtiquetas].EntrarValor(s.fundamental.data(), 8, static_cast<int>(s.fundamental.size()), TIPO_DOBLE);
+        fx::enterWords(&c[kFuentes], fuente.empty() ? std::vector<int32_t>{0, 0, 0} : fuente);
+        c[kDecimales].EntrarValor(&s.decimales, 4, 1, TIPO_ENTERO);
+        c[kTiemposPagina].EntrarValor(registros.data(), sizeof(TTiempo), static_cast<int>(registros.size()),
+                                      TIPO_TIEMPO);
+    }
+    return c;
+}
+
+// A window of a harmonics kind from the registry.
+TWTablaGenerica* abrirArm(QPointer<TWTablaGenerica>& ventana, TablaFalsa& tabla, int tipo, ColumnasSeries c) {
+    if (ventana) {
+        ventana->close();
+        delete ventana.data();
+    }
+    ventana = fx::tables::tablaDeTipo(tipo)(nullptr, &tabla, nullptr, c, nullptr);
+    return ventana.data();
+}
+
+std::vector<std::string> cabecera(TWTablaGenerica* v) {
+    auto* vista = v->findChild<QTableView*>(QStringLiteral("Lista"));
+    std::vector<std::string> t;
+    for (int k = 0; k < vista->model()->columnCount(); ++k)
+        t.push_back(vista->model()->headerData(k, Qt::Horizontal).toString().toStdString());
+    return t;
+}
+
+void captura(TWTablaGenerica* v) {
+    const auto carpeta = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(carpeta);
+    v->resize(640, 260);
+    EXPECT_TRUE(v->grab().save(
+        QString::fromStdString((carpeta / ("table-" + v->objectName().toStdString() + ".png")).string())));
+}
+
+std::string pista(TWTablaGenerica* v, const char* a) {
+    return v->findChild<QAction*>(QLatin1String(a))->toolTip().toStdString();
+}
+
+class TablaArmonicos : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (ventana) {
+            ventana->close();
+            delete ventana.data();
+        }
+    }
+    std::unique_ptr<TablaFalsa> propia = std::make_unique<TablaFalsa>();
+    TablaFalsa& tabla = *propia;
+    QPointer<TWTablaGenerica> ventana;
+};
+
+} // namespace
+
+TEST_F(TablaArmonicos, ColumnsOfTheVariablesWithDataAndTheFundamentalDecimals) {
+    fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara").writeDword("DECIMALESV", 3);
+    const std::vector<std::vector<double>> ordenes = {{2, 3, 4}};
+    std::vector<SerieArm> s;
+    const char* nombres[] = {"V1 (L1)", "V2 (L1)", "V3 (L1)", "I1 (L1)", "I2 (L1)", "I3 (L1)"};
+    for (int i = 0; i < 6; ++i)
+        s.push_back({nombres[i], i < 3 ? "V" : "A",
+                     {i == 1 ? std::vector<double>(3, -9999.9) : std::vector<double>{1.23456, 2.5, 3.0 + i}},
+                     {230.123456}});
+    abrirArm(ventana, tabla, 3, columnasArm(s, ordenes));
+    EXPECT_EQ(ventana->objectName().toStdString(), "WMiTablaARM");
+    EXPECT_EQ(ventana->windowTitle().toStdString(), "HARMONICS (L1) List");
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Harmonic", "V1 (%Vn)", "V3 (%Vn)", "I1 (%In)",
+                                                           "I2 (%In)", "I3 (%In)"}));
+    ASSERT_EQ(ventana->NumFilas(), 4);
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"Fundamental", "230.12 (V)", "230.12 (V)",
+                                                                "230.123 (A)", "230.123 (A)", "230.123 (A)"}));
+    EXPECT_EQ(ventana->TextosFila(1),
+              (std::vector<std::string>{"Harmonic 2", "1.235", "1.235", "1.235", "1.235", "1.235"}));
+    EXPECT_EQ(ventana->TextosFila(3)[0], "Harmonic 4");
+    EXPECT_EQ(ventana->TextosFila(3)[2], "5.000");
+    EXPECT_FALSE(ventana->findChild<QAction*>(QStringLiteral("Group"))->isEnabled());
+    captura(ventana);
+
+    // Inner names that differ: whole names, caption "List".
+    abrirArm(ventana, tabla, 3, columnasArm({{"Voltage (L1)", "V", {{1, 2, 3}}, {230}},
+                                             {"Voltage (L2)", "V", {{1, 2, 3}}, {231}}},
+                                            ordenes));
+    EXPECT_EQ(ventana->windowTitle().toStdString(), "List");
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Harmonic", "Voltage (L1) (%Vn)", "Voltage (L2) (%Vn)"}));
+}
+
+TEST_F(TablaArmonicos, CurrentHarmonicsAndInterharmonics) {
+    fx::settings::Key k = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara");
+    k.writeDword("DECIMALESAN", 2);
+    k.writeDword("DECIMALESA", 4);
+    std::vector<SerieArm> s;
+    for (int i = 0; i < 4; ++i)
+        s.push_back({"I" + std::to_string(i + 1) + " (N)", "A", {{1.5, 2.5}}, {10.456}});
+    abrirArm(ventana, tabla, 16, columnasArm(s, {{2, 3}}));
+    EXPECT_EQ(ventana->windowTitle().toStdString(), "CURRENT HARMONICS (N) List");
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Harmonic", "I1 (%In)", "I2 (%In)", "I3 (%In)", "I4 (A)"}));
+    // "DECIMALESAN" for every fundamental; the unit after positions 0-2 only.
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"Fundamental", "10.5 (A)", "10.5 (A)", "10.5 (A)", "10.5"}));
+    EXPECT_EQ(k.dword("DECIMALESAN", -1), 2);
+    captura(ventana);
+
+    abrirArm(ventana, tabla, 21, columnasArm({{"IH (L1)", "V", {{0.1, 0.2}}, {230}}}, {{1.5, 2.5}}));
+    EXPECT_EQ(ventana->objectName().toStdString(), "WMiTablaIARM");
+    EXPECT_EQ(ventana->TextosFila(1)[0], "Harmonic 1.5");
+    EXPECT_EQ(ventana->TextosFila(2)[0], "Harmonic 2.5");
+    captura(ventana);
+}
+
+TEST_F(TablaArmonicos, NavigationByIntervalAndTheRestoreRecord) {
+    // Five intervals; interval 1 has fewer orders.
+    const std::vector<std::vector<double>> ordenes = {{2, 3, 4}, {2}, {2, 3, 4}, {2, 3}, {2, 3, 4}};
+    auto serie = [&] {
+        SerieArm x{"V (L1)", "V", {}, {1, 2, 3, 4, 5}};
+        for (const auto& o : ordenes)
+            x.intervalos.push_back(std::vector<double>(o.size(), 1.0));
+        return x;
+    };
+    abrirArm(ventana, tabla, 3, columnasArm({serie()}, ordenes, {0, 0, 0, 4, 7}));
+    auto* w = qobject_cast<TWTablaIntervalos*>(ventana.data());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->DameIntervalo(), 4);
+    EXPECT_EQ(w->DameSubtitulo(), hora(40).ObtTexto(' ', '.', 0, 0, -1));
+    EXPECT_EQ(pista(w, "Previous"), "Previous interval (4/5)");
+    EXPECT_EQ(pista(w, "Next"), "Next interval");
+    abrirArm(ventana, tabla, 3, columnasArm({serie()}, ordenes, {0, 0, 0, 4, -2}));
+    w = qobject_cast<TWTablaIntervalos*>(ventana.data());
+    EXPECT_EQ(w->DameIntervalo(), 0);
+    EXPECT_EQ(pista(w, "Previous"), "Previous interval");
+    EXPECT_EQ(pista(w, "Next"), "Next interval (2/5)");
+    EXPECT_EQ(w->NumFilas(), 4);
+    w->NextClick();
+    EXPECT_EQ(w->NumFilas(), 2); // the surplus rows are gone
+    EXPECT_EQ(w->TextosFila(1)[0], "Harmonic 2");
+    w->PreviousClick();
+    EXPECT_EQ(w->NumFilas(), 4);
+    EXPECT_EQ(w->TextosFila(3)[0], "Harmonic 4");
+    // A four-word record opens at interval 0.
+    abrirArm(ventana, tabla, 3, columnasArm({serie()}, ordenes, {0, 0, 0, 4}));
+    EXPECT_EQ(qobject_cast<TWTablaIntervalos*>(ventana.data())->DameIntervalo(), 0);
+}
+
+TEST_F(TablaArmonicos, BadIntervalsAndNoInterval) {
+    // An interval whose positions run past the values and one inverted.
+    ColumnasSeries c = columnasArm({{"V (L1)", "V", {{1, 2}}, {}}}, {{2, 3}});
+    c[kIntervalos].DeleteAll();
+    const double pares[] = {0, 9, 1, 0};
+    c[kIntervalos].EntrarValor(pares, 8, 4, TIPO_DOBLE);
+    abrirArm(ventana, tabla, 3, std::move(c));
+    ASSERT_EQ(ventana->NumFilas(), 3);
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"Fundamental", "? (V)"}));
+    ventana->NextClick();
+    EXPECT_EQ(ventana->NumFilas(), 1);
+    // No interval: an empty list, no heading, paging off.
+    ColumnasSeries vacio = columnasArm({{"V (L1)", "V", {{1, 2}}, {5}}}, {{2, 3}});
+    vacio[kIntervalos].DeleteAll();
+    vacio[kIntervalos].EntrarValor(pares, 8, 0, TIPO_DOBLE);
+    abrirArm(ventana, tabla, 3, std::move(vacio));
+    EXPECT_EQ(ventana->NumFilas(), 0);
+    EXPECT_EQ(qobject_cast<TWTablaIntervalos*>(ventana.data())->DameSubtitulo(), "");
+    EXPECT_FALSE(ventana->findChild<QAction*>(QStringLiteral("Next"))->isEnabled());
+}
+
+TEST_F(TablaArmonicos, HandOverOfOneVariableInSix) {
+    CarpetaFalsa carpeta(true);
+    auto* driver = new DriverContado();
+    for (int series : {5, 6}) {
+        std::vector<SerieArm> s(series, SerieArm{"V (L1)", "V", {{1, 2}}, {230}});
+        abrirArm(ventana, tabla, 3, columnasArm(s, {{2, 3}}, {0, 7, driver->handle()}));
+        fx::loader::Library vista = fx::loader::Library::load("Plotmill.qlx");
+        ASSERT_TRUE(vista);
+        EstadoVistaFalsa* e = vista.entry<EstadoVistaFalsa*()>("estadoVistaFalsa")();
+        *e = EstadoVistaFalsa{};
+        fx::messages::Recorder avisos;
+        ventana->MostrarGrafica();
+        EXPECT_EQ(e->fuentes, (std::vector<std::vector<int32_t>>(series / 6, {0, 7, driver->handle(), 4, 0})));
+        EXPECT_EQ(avisos.messages.size(), series < 6 ? 1u : 0u);
+    }
+    ventana->close();
+    delete ventana.data();
+    EXPECT_EQ(driver->referencias, 1);
+    EXPECT_TRUE(driver->DecRef());
+    delete driver;
+}
+
+TEST_F(TablaArmonicos, TwentyFourHourBandsAndOrders) {
+    // Kind 17: voltage bands, each interval with its own step; a single bound has no step.
+    const std::vector<std::vector<double>> bandas = {{5, 10, 15}, {2, 4}, {7}};
+    SerieArm v{"Hours (L1)", "%", {{1, 2, 3}, {4, 5}, {6}}, {}};
+    abrirArm(ventana, tabla, 17, columnasArm({v}, bandas, {}, 17));
+    EXPECT_EQ(ventana->objectName().toStdString(), "WMiTablaARMH24");
+    EXPECT_EQ(ventana->windowTitle().toStdString(), "Hours (L1)"); // one shown variable: its name
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Interval", "Hours (%)"}));
+    ASSERT_EQ(ventana->NumFilas(), 3);
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"0.0 - 5.0 V", "1.000"}));
+    EXPECT_EQ(ventana->TextosFila(2)[0], "10.0 - 15.0 V");
+    ventana->NextClick();
+    EXPECT_EQ(ventana->TextosFila(1)[0], "2.0 - 4.0 V");
+    ventana->NextClick();
+    EXPECT_EQ(ventana->TextosFila(0)[0], "7.0 V");
+
+    // Kind 13: orders; the variable at position 2 has no data; "?" and empty units add nothing.
+    std::vector<SerieArm> s;
+    for (int i = 0; i < 6; ++i)
+        s.push_back({"H" + std::to_string(i) + " (L1)", i == 0 ? "?" : i == 1 ? "" : "V",
+                     {std::vector<double>(3, i == 2 ? -9999.9 : i), std::vector<double>(3, i == 2 ? -9999.9 : 10 + i)},
+                     {}});
+    abrirArm(ventana, tabla, 13, columnasArm(s, {{2, 3, 4}, {2, 3, 4}}, {}, 13));
+    EXPECT_EQ(ventana->windowTitle().toStdString(), "HARMONICS (L1) List");
+    EXPECT_EQ(cabecera(ventana),
+              (std::vector<std::string>{"Harmonic", "H0", "H1", "H3 (V)", "H4 (V)", "H5 (V)"}));
+    EXPECT_EQ(ventana->TextosFila(2)[0], "Harmonic 4");
+    ventana->NextClick();
+    ventana->PreviousClick();
+    EXPECT_EQ(ventana->TextosFila(0),
+              (std::vector<std::string>{"Harmonic 2", "0.000", "1.000", "3.000", "4.000", "5.000"}));
+    captura(ventana);
+}
+
+TEST_F(TablaArmonicos, HandOverOfEveryDescriptorInTwentyFourHours) {
+    CarpetaFalsa carpeta(true);
+    auto* driver = new DriverContado();
+    std::vector<SerieArm> s(5, SerieArm{"V (L1)", "V", {{1, 2}}, {}});
+    abrirArm(ventana, tabla, 13, columnasArm(s, {{2, 3}}, {0, 7, driver->handle()}, 13));
+    fx::loader::Library vista = fx::loader::Library::load("Outmill.qlx");
+    ASSERT_TRUE(vista);
+    EstadoVistaFalsa* e = vista.entry<EstadoVistaFalsa*()>("estadoVistaFalsa")();
+    *e = EstadoVistaFalsa{};
+    ventana->ExportarTabla();
+    EXPECT_EQ(e->fuentes, (std::vector<std::vector<int32_t>>(5, {0, 7, driver->handle(), 4, 0})));
+    ventana->close();
+    delete ventana.data();
+    EXPECT_EQ(driver->referencias, 1);
+    EXPECT_TRUE(driver->DecRef());
+    delete driver;
+}
+
+namespace {
+
+// A wave variable: per record, its samples (the three phase blocks one after the other for the waves).
+struct SerieOnda {
+    std::string nombre;
+    std::string unidad;
+    std::vector<std::vector<double>> registros;
+};
+
+ColumnasSeries columnasOnda(const std::vector<SerieOnda>& series, int tipo, std::vector<int32_t> fuente = {}) {
+    ColumnasSeries c;
+    for (const SerieOnda& s : series) {
+        std::vector<double> v, pares, t;
+        std::vector<TTiempo> registros;
+        for (size_t r = 0; r < s.registros.size(); ++r) {
+            pares.push_back(static_cast<double>(v.size()));
+            v.insert(v.end(), s.registros[r].begin(), s.registros[r].end());
+            pares.push_back(static_cast<double>(v.size()) - 1);
+            registros.push_back(hora(static_cast<int>(r)));
+        }
+        for (size_t k = 0; k < v.size(); ++k)
+            t.push_back(k * 0.5);
+        c[kValores].EntrarValor(v.data(), 8, static_cast<int>(v.size()), TIPO_DOBLE);
+        c[kTiempos].EntrarValor(t.data(), 8, static_cast<int>(t.size()), TIPO_DOBLE);
+        texto(c[kUnidades], s.unidad);
+        texto(c[kNombres], s.nombre);
+        std::vector<int32_t> def(13, 0);
+        def[1] = tipo;
+        c[kDefiniciones].EntrarValor(def.data(), 4, 13, TIPO_ENTERO);
+        c[kIntervalos].EntrarValor(pares.data(), 8, static_cast<int>(pares.size()), TIPO_DOBLE);
+        fx::enterWords(&c[kFuentes], fuente.empty() ? std::vector<int32_t>{0, 0, 0} : fuente);
+        const int32_t d = 1;
+        c[kDecimales].EntrarValor(&d, 4, 1, TIPO_ENTERO);
+        c[kTiemposPagina].EntrarValor(registros.data(), sizeof(TTiempo), static_cast<int>(registros.size()),
+                                      TIPO_TIEMPO);
+    }
+    return c;
+}
+
+std::vector<double> muestras(int n, double desde = 0) {
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back(desde + i);
+    return v;
+}
+
+} // namespace
+
+TEST_F(TablaArmonicos, WaveformsAndDisturbances) {
+    // Two records of the waves: 301 samples (100 rows, the remainder dropped), then 30.
+    const SerieOnda tension{"Wave V (L1)", "V", {muestras(301), muestras(30, 1000)}};
+    const SerieOnda corriente{"Wave I (L1)", "A", {muestras(301, 5000), muestras(30, 9000)}};
+    abrirArm(ventana, tabla, 2, columnasOnda({tension, corriente}, 2));
+    EXPECT_EQ(ventana->objectName().toStdString(), "WMiTablaFO");
+    EXPECT_EQ(ventana->windowTitle().toStdString(), "WAVE FORM (L1) List");
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Voltage Phase 1 (V)", "Voltage Phase 2 (V)",
+                                                           "Voltage Phase 3 (V)", "Current Phase 1 (A)",
+                                                           "Current Phase 2 (A)", "Current Phase 3 (A)"}));
+    ASSERT_EQ(ventana->NumFilas(), 100);
+    EXPECT_EQ(ventana->TextosFila(1),
+              (std::vector<std::string>{"1.0", "101.0", "201.0", "5001.0", "5101.0", "5201.0"}));
+    captura(ventana);
+    ventana->NextClick();
+    EXPECT_EQ(ventana->NumFilas(), 10); // no stale rows
+    EXPECT_EQ(ventana->TextosFila(9)[0], "1009.0");
+    // One variable: its three columns and nothing from elsewhere.
+    abrirArm(ventana, tabla, 2, columnasOnda({tension}, 2));
+    EXPECT_EQ(cabecera(ventana).size(), 3u);
+    EXPECT_EQ(ventana->TextosFila(0).size(), 3u);
+    EXPECT_FALSE(ventana->findChild<QAction*>(QStringLiteral("Next"))->isEnabled() &&
+                 ventana->findChild<QAction*>(QStringLiteral("Previous"))->isEnabled());
+
+    // Current waves with the neutral of the second variable.
+    abrirArm(ventana, tabla, 15,
+             columnasOnda({{"Wave I (N)", "A", {muestras(9)}}, {"Wave IN (N)", "mA", {muestras(9, 100)}}}, 15));
+    EXPECT_EQ(ventana->windowTitle().toStdString(), "CURRENT WAVE FORMS (N) List");
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Current Phase 1 (A)", "Current Phase 2 (A)",
+                                                           "Current Phase 3 (A)", "Neutral current  (mA)"}));
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"0.0", "3.0", "6.0", "103.0"}));
+    captura(ventana);
+
+    // Disturbances: a row per sample captioned by its time; a single record pages nothing.
+    SerieOnda p1{"Dip (L1)", "V", {muestras(10), muestras(5, 50)}}, p2{"Dip (L2)", "?", {muestras(10), muestras(5)}};
+    abrirArm(ventana, tabla, 6, columnasOnda({p1, p2}, 6));
+    EXPECT_EQ(ventana->windowTitle().toStdString(), "Dip List");
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"miliseconds", "L1 (V)", "L2"}));
+    ventana->NextClick(); // samples 10 to 14
+    ASSERT_EQ(ventana->NumFilas(), 5);
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"5.0", "50.0", "0.0"}));
+    captura(ventana);
+}
+
+TEST_F(TablaArmonicos, WavesHandOverTheFirstHalfDisturbancesAll) {
+    CarpetaFalsa carpeta(true);
+    auto* driver = new DriverContado();
+    for (int tipo : {2, 15, 6}) {
+        const SerieOnda s{"W (L1)", "V", {muestras(6)}};
+        abrirArm(ventana, tabla, tipo, columnasOnda({s, s, s}, tipo, {0, 1, driver->handle()}));
+        fx::loader::Library vista = fx::loader::Library::load("Plotmill.qlx");
+        ASSERT_TRUE(vista);
+        EstadoVistaFalsa* e = vista.entry<EstadoVistaFalsa*()>("estadoVistaFalsa")();
+        *e = EstadoVistaFalsa{};
+        ventana->MostrarGrafica();
+        EXPECT_EQ(e->fuentes.size(), tipo == 6 ? 3u : 1u) << tipo;
+    }
+    ventana->close();
+    delete ventana.data();
+    EXPECT_EQ(driver->referencias, 1);
+    EXPECT_TRUE(driver->DecRef());
+    delete driver;
 }

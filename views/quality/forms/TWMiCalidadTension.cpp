@@ -9,10 +9,15 @@
 #include "platform/numbers.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "views/quality/DetalleCalidad.h"
 #include "views/quality/ParametrosCalidad.h"
 #include "views/quality/ResumenCalidad.h"
 #include "views/quality/SeleccionCalidad.h"
+#include "views/quality/ExportacionTexto.h"
+#include "views/quality/forms/TWValores.h"
+#include "views/quality/forms/TextosValores.h"
 #include "views/shared/forms/ImpresionCeldas.h"
+#include "views/shared/forms/TExpMenu.h"
 #include "views/shared/forms/TextosFiltros.h"
 
 #include <QAction>
@@ -38,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -137,6 +143,7 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     ExportBMP = boton(barra, "ExportBMP", "BMP");
     Portapapeles = boton(barra, "Portapapeles", "Clip");
     Configure = boton(barra, "Configure", "Cfg");
+    Guardar = boton(barra, "Guardar", "TXT");
     barra->addSeparator();
     PreviousRudo = boton(barra, "PreviousRudo", "<<");
     Previous = boton(barra, "Previous", "<");
@@ -183,6 +190,23 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     connect(Group, &QToolButton::clicked, this, &TWMiCalidadTension::GroupClick);
     connect(Ungroup, &QToolButton::clicked, this, &TWMiCalidadTension::UngroupClick);
     connect(Paginas, &QTabWidget::currentChanged, this, &TWMiCalidadTension::PaginasChange);
+    GuardarTXT = new QAction(this);
+    GuardarTXT->setObjectName(QStringLiteral("GuardarTXT"));
+    addAction(GuardarTXT);
+    connect(GuardarTXT, &QAction::triggered, this, &TWMiCalidadTension::GuardarTXTClick);
+    connect(Guardar, &QToolButton::clicked, GuardarTXT, &QAction::trigger);
+    connect(Lista, &QTreeWidget::itemDoubleClicked, this, &TWMiCalidadTension::ListaDblClick);
+    connect(ListaFlicker, &QTreeWidget::itemDoubleClicked, this, &TWMiCalidadTension::ListaFlickerDblClick);
+    connect(ListaArmonicos, &QTreeWidget::itemDoubleClicked, this, &TWMiCalidadTension::ListaArmonicosDblClick);
+    connect(ListaArmonicosIn, &QTreeWidget::itemDoubleClicked, this,
+            &TWMiCalidadTension::ListaArmonicosInDblClick);
+    connect(ListaDesequilibrio, &QTreeWidget::itemDoubleClicked, this,
+            &TWMiCalidadTension::ListaDesequilibrioDblClick);
+    connect(ListaResultados, &QTreeWidget::itemDoubleClicked, this, &TWMiCalidadTension::ListaResultadosDblClick);
+    connect(Valores1, &QAction::triggered, this, &TWMiCalidadTension::Valores1Click);
+    connect(MegaConfig, &QToolButton::clicked, this, &TWMiCalidadTension::MegaConfigClick);
+    for (QTreeWidget* l : {Lista, ListaFlicker, ListaArmonicos, ListaArmonicosIn, ListaDesequilibrio})
+        connect(l, &QTreeWidget::itemSelectionChanged, this, &TWMiCalidadTension::seleccionCambia);
 
     const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     carpetaGuardar = documentos.isEmpty() || !QDir(documentos).exists() ? QDir::homePath() : documentos;
@@ -356,6 +380,8 @@ bool TWMiCalidadTension::CargarTextos() {
     Previous->setToolTip(texto(30730));
     Next->setToolTip(texto(30731));
     Valores1->setText(texto(31702));
+    GuardarTXT->setText(QStringLiteral("&Guardar"));
+    Guardar->setToolTip(texto(31703));
     LeerPaso();
     MostrarPaso();
     return true;
@@ -648,17 +674,8 @@ void TWMiCalidadTension::imprimir1Click() {
 
 void TWMiCalidadTension::Imprimir() {
     QPrinter impresora(QPrinter::HighResolution);
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        // No printer: the report goes to a PDF file.
-        const QString nombre = QFileDialog::getSaveFileName(this, QString(), carpetaGuardar,
-                                                            QStringLiteral("PDF (*.pdf *.PDF)"));
-        if (nombre.isEmpty()) return;
-        impresora.setOutputFormat(QPrinter::PdfFormat);
-        impresora.setOutputFileName(nombre);
-    } else {
-        QPrintDialog dialogo(&impresora, this);
-        if (dialogo.exec() != QDialog::Accepted) return;
-    }
+    // No printer: the report goes to a PDF file.
+    if (!fx::quality::ElegirImpresora(this, impresora, carpetaGuardar)) return;
     ImprimirEn(impresora);
 }
 
@@ -781,4 +798,229 @@ void TWMiCalidadTension::ImprimirResumen(QPainter& p, int magnitud, CeldaImpresi
         celda.y += celda.alto;
         ImprimirCelda(p, l, celda, espaciado, false, true, 0);
     }
+}
+
+// The text export of the page shown.
+
+void TWMiCalidadTension::GuardarTXTClick() {
+    TExpMenu formato(this, fx::views::textosLibreria());
+    formato.exec();
+    char separador = 0, decimal = 0;
+    if (!formato.DameFormato(&separador, &decimal, nullptr, nullptr, nullptr, nullptr)) return;
+    const QString fichero = fx::quality::PedirFicheroTexto(this);
+    if (fichero.isEmpty()) return;
+    QTreeWidget* listas[] = {ListaResultados,   Lista, ListaFlicker, ListaArmonicos, ListaArmonicosIn,
+                             ListaDesequilibrio};
+    const fx::messages::Busy ocupado;
+    GuardarLista(listas[std::clamp(Paginas->currentIndex(), 0, 5)], fichero, separador, decimal);
+}
+
+bool TWMiCalidadTension::GuardarLista(QTreeWidget* l, const QString& fichero, char separador, char decimal) {
+    std::vector<std::vector<std::string>> filas;
+    std::vector<std::string> cabecera;
+    for (int c = 0; c < l->columnCount(); ++c)
+        cabecera.push_back(l->headerItem()->text(c).toStdString());
+    filas.push_back(std::move(cabecera));
+    for (int i = 0; i < l->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = l->topLevelItem(i);
+        std::vector<std::string> fila;
+        const QVariant icono = item->data(0, kRolIcono);
+        const std::string prefijo = !icono.isValid()              ? std::string()
+                                    : icono.toInt() == kIconoFalla    ? "(*) "
+                                    : icono.toInt() == kIconoSinDatos ? "(?) "
+                                                                      : std::string();
+        for (int c = 0; c < l->columnCount(); ++c)
+            fila.push_back((c == 0 ? prefijo : std::string()) + item->text(c).toStdString());
+        filas.push_back(std::move(fila));
+    }
+    std::string error;
+    if (fx::quality::EscribirExportacion(fichero.toStdString(), filas, separador, decimal, &error)) return true;
+    const fx::strings::Table& t = fx::views::textosLibreria();
+    fx::messages::show(t.text(30739) + " " + fichero.toStdString() + ": " + error, t.text(300),
+                       fx::messages::Kind::Error);
+    return false;
+}
+
+// Drill-down into the value windows.
+
+namespace {
+
+struct FilasLista {
+    std::vector<std::string> titulos;
+    std::vector<int> datos;
+};
+
+FilasLista filasDe(QTreeWidget* l) {
+    FilasLista f;
+    for (int i = 0; i < l->topLevelItemCount(); ++i) {
+        f.titulos.push_back(l->topLevelItem(i)->text(0).toStdString());
+        f.datos.push_back(l->topLevelItem(i)->data(0, Qt::UserRole).toInt());
+    }
+    return f;
+}
+
+int seleccionada(QTreeWidget* l) {
+    QTreeWidgetItem* item = l->currentItem();
+    if (!item || !item->isSelected()) {
+        const QList<QTreeWidgetItem*> s = l->selectedItems();
+        item = s.isEmpty() ? nullptr : s.first();
+    }
+    return item ? l->indexOfTopLevelItem(item) : -1;
+}
+
+QStringList aQt(const std::vector<std::string>& v) {
+    QStringList l;
+    for (const std::string& s : v)
+        l << QString::fromStdString(s);
+    return l;
+}
+
+} // namespace
+
+void TWMiCalidadTension::abrirValores(QDialog* ventana) {
+    std::unique_ptr<QDialog> v(ventana);
+    if (alAbrirValores) alAbrirValores(v.get());
+    else v->exec();
+}
+
+void TWMiCalidadTension::seleccionCambia() {
+    auto* l = qobject_cast<QTreeWidget*>(sender());
+    const bool fila = l && !l->selectedItems().isEmpty();
+    MegaConfig->setEnabled(fila);
+    Valores1->setEnabled(fila);
+}
+
+void TWMiCalidadTension::ListaDblClick() {
+    const int sel = seleccionada(Lista);
+    if (sel < 0) return;
+    const FilasLista f = filasDe(Lista);
+    const int r0 = fx::quality::PrimeraFilaFichero(f.titulos, f.datos, sel);
+    const int s = f.datos[static_cast<size_t>(r0)];
+    int primero = -1, ultimo = -1;
+    if (!fx::quality::DameRegistrosIntervalo(Estudio, kTension, s, Estudio.Tiempos, s, primero, ultimo)) return;
+    fx::quality::EntradaTension e{&Estudio.Parametros, &Estudio.Valores, &Estudio.Tiempos, &Estudio.Decimales,
+                                  &Estudio.MarcasRegistro, &Estudio.Definiciones, s,
+                                  fx::quality::DameFilasFases(f.titulos, r0, texto(kTxtSinDatos).toStdString()),
+                                  fx::quality::FactorUnidad(nombre(Estudio.Unidades, s))};
+    abrirValores(new TWValoresTension(this, e, primero, ultimo, LActual->text()));
+}
+
+void TWMiCalidadTension::ListaFlickerDblClick() {
+    const int sel = seleccionada(ListaFlicker);
+    if (sel < 0) return;
+    const FilasLista f = filasDe(ListaFlicker);
+    const int r0 = fx::quality::PrimeraFilaFichero(f.titulos, f.datos, sel);
+    const int s = f.datos[static_cast<size_t>(r0)];
+    int primero = -1, ultimo = -1;
+    if (!fx::quality::DameRegistrosIntervalo(Estudio, kFlicker, s, Estudio.Tiempos, s, primero, ultimo)) return;
+    const int base = Estudio.FinBloques.empty() ? 0 : Estudio.FinBloques[0];
+    fx::quality::EntradaFlicker e{&Estudio.Parametros, &Estudio.Valores, &Estudio.Tiempos, &Estudio.MarcasRegistro,
+                                  s, s - base, fx::quality::EntradaEntera(Estudio.Definiciones, s, 2, 0),
+                                  primero, ultimo};
+    abrirValores(new TWValoresFlicker(this, e, LActual->text(),
+                                      QString::fromStdString(fx::quality::NombreFichero(f.titulos[static_cast<size_t>(r0)]))));
+}
+
+void TWMiCalidadTension::ListaArmonicosDblClick() {
+    armonicos(ListaArmonicos, 0);
+}
+
+void TWMiCalidadTension::ListaArmonicosInDblClick() {
+    armonicos(ListaArmonicosIn, 1);
+}
+
+void TWMiCalidadTension::armonicos(QTreeWidget* l, int lado) {
+    const int sel = seleccionada(l);
+    if (sel < 0 || Estudio.FinBloques.size() < 4) return;
+    const FilasLista f = filasDe(l);
+    const int b = Estudio.FinBloques[1];
+    const std::vector<int> grupos = fx::quality::FilasGrupoArmonicos(f.datos, b);
+    QStringList titulos;
+    int r0 = 0, j = 0;
+    if (fx::quality::DameOrdenArmonicos(Estudio.Parametros) == 0) {
+        r0 = sel - sel % 3;
+        for (int r = r0; r < r0 + 3; ++r)
+            titulos << (r < l->topLevelItemCount() ? l->topLevelItem(r)->text(0) : texto(kTxtSinDatos));
+        j = fx::quality::DamePosicionArmonico(grupos, r0, false);
+    } else {
+        r0 = fx::quality::DameFilaFase(grupos, sel, 0);
+        for (int p = 0; p < 3; ++p) {
+            const int r = fx::quality::DameFilaFase(grupos, sel, p);
+            titulos << (r >= 0 && r < l->topLevelItemCount() ? l->topLevelItem(r)->text(0) : texto(kTxtSinDatos));
+        }
+        j = fx::quality::DamePosicionArmonico(grupos, r0, true);
+    }
+    if (r0 < 0 || r0 >= static_cast<int>(f.datos.size()) || f.datos[static_cast<size_t>(r0)] < b) return;
+    // A block of 12 series: 6 spectra (Vn L1-L3, In L1-L3), then their 6 distortions.
+    const int d2 = f.datos[static_cast<size_t>(r0)];
+    const int v = b + (d2 - b) / kVariablesBloque * kVariablesBloque;
+    const int tipo = d2 - v >= 6 ? 1 : 0;
+    const int t = b + (v - b) / 6;
+    int primero = -1, ultimo = -1;
+    if (!fx::quality::DameRegistrosIntervalo(Estudio, kArmonicos, v, Estudio.TiemposRegistro, t, primero, ultimo))
+        return;
+    fx::quality::EntradaArmonicos e{&Estudio.Parametros,
+                                    &Estudio.Valores,
+                                    &Estudio.TiemposRegistro,
+                                    &Estudio.TiemposRegistro,
+                                    &Estudio.MarcasRegistro,
+                                    d2,
+                                    tipo,
+                                    j,
+                                    t,
+                                    tipo == 1 ? v : v + 1,
+                                    lado == 0 ? Estudio.LimiteTHDVn : Estudio.LimiteTHDIn,
+                                    lado == 0 ? Estudio.LimitesArmonicosVn : Estudio.LimitesArmonicosIn,
+                                    kOrdenesSerie};
+    e.entradaTiempos = t;
+    abrirValores(new TWValoresArmonicos(this, titulos, e, primero, ultimo, LActual->text()));
+}
+
+void TWMiCalidadTension::ListaDesequilibrioDblClick() {
+    const int sel = seleccionada(ListaDesequilibrio);
+    if (sel < 0) return;
+    const int s = ListaDesequilibrio->topLevelItem(sel)->data(0, Qt::UserRole).toInt();
+    int primero = -1, ultimo = -1;
+    if (!fx::quality::DameRegistrosIntervalo(Estudio, kDesequilibrio, s, Estudio.Tiempos, s, primero, ultimo))
+        return;
+    fx::quality::EntradaDesequilibrio e{&Estudio.Parametros, &Estudio.Valores, &Estudio.Tiempos,
+                                        &Estudio.MarcasRegistro, s};
+    abrirValores(new TWValoresDesequilibrio(this, e, Estudio.Nombres, primero, ultimo, LActual->text()));
+}
+
+void TWMiCalidadTension::ListaResultadosDblClick() {
+    const fx::messages::Busy ocupado;
+    const int sel = seleccionada(ListaResultados);
+    if (sel < 0) return;
+    QTreeWidgetItem* item = ListaResultados->topLevelItem(sel);
+    // The row's own interval when the summary kept it; its "(n)" otherwise.
+    const QVariant dato = item->data(1, Qt::UserRole);
+    int intervalo = dato.isValid() ? dato.toInt() : fx::quality::IntervaloDeFila(item->text(1).toStdString(),
+                                                                               Estudio.UltimoPeriodo);
+    if (intervalo < 0 || intervalo > Estudio.UltimoPeriodo) return;
+    std::vector<std::string> veredictos;
+    for (int c = 2; c < 7; ++c)
+        veredictos.push_back(item->text(c).toStdString());
+    const int pagina = fx::quality::PaginaDeFila(veredictos, texto(30613).toStdString());
+    Estudio.PeriodoActual = intervalo;
+    CalcularEstudio(false);
+    MostrarPeriodo(intervalo);
+    HabilitarIntervalos();
+    if (Paginas->currentIndex() == pagina) PaginasChange();
+    else Paginas->setCurrentIndex(pagina);
+}
+
+void TWMiCalidadTension::Valores1Click() {
+    switch (Paginas->currentIndex()) {
+    case 1: ListaDblClick(); break;
+    case 2: ListaFlickerDblClick(); break;
+    case 3: ListaArmonicosDblClick(); break;
+    case 4: ListaArmonicosInDblClick(); break;
+    case 5: ListaDesequilibrioDblClick(); break;
+    default: break;
+    }
+}
+
+void TWMiCalidadTension::MegaConfigClick() {
+    Valores1Click();
 }

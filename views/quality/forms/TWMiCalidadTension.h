@@ -10,11 +10,13 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class DrivFlex;
 class QAction;
+class QDialog;
 class QLabel;
 class QPainter;
 class QPrinter;
@@ -62,6 +64,10 @@ public:
     void Imprimir();
     // The report on a printer that is set up already.
     void ImprimirEn(QPrinter& impresora);
+    // Writes a list as the window shows it; false (after a message naming the file) when it cannot be written.
+    bool GuardarLista(QTreeWidget* lista, const QString& fichero, char separador, char decimal);
+    // Called with each value window before it runs modally (tests close it there); none by default.
+    std::function<void(QDialog*)> alAbrirValores;
     // The folder the save dialog opens in (the user's documents folder by default).
     QString carpetaGuardar;
 
@@ -82,12 +88,26 @@ public slots:
     void Portapapeles1Click();
     void configurar1Click();
     void imprimir1Click();
+    // The list of the page shown as a text file.
+    void GuardarTXTClick();
+    // The value window of the selected row (modal); the Results page moves to the row's interval.
+    void ListaDblClick();
+    void ListaFlickerDblClick();
+    void ListaArmonicosDblClick();
+    void ListaArmonicosInDblClick();
+    void ListaDesequilibrioDblClick();
+    void ListaResultadosDblClick();
+    void Valores1Click();
+    void MegaConfigClick();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
     void irA(int periodo);
+    void armonicos(QTreeWidget* lista, int lado);
+    void abrirValores(QDialog* ventana);
+    void seleccionCambia();
     QTreeWidgetItem* fila(QTreeWidget* lista, int& contador);
     void escribir(QTreeWidgetItem* item, const QString& titulo, int icono, int dato,
                   const QStringList& columnas);
@@ -123,6 +143,8 @@ private:
     QToolButton* ExportBMP;
     QToolButton* Portapapeles;
     QToolButton* Configure;
+    QToolButton* Guardar;
+    QAction* GuardarTXT;
     fx::loader::Library LibreriaVisores;
     std::vector<DrivFlex*> VisoresConfiguracion;
     bool cerrada_ = false;

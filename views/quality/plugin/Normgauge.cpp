@@ -3,6 +3,8 @@
 #include "framework/monitors/ServidorMonitores.h"
 #include "platform/export.h"
 #include "views/quality/forms/TextosNormas.h"
+#include "views/quality/forms/TextosValores.h"
+#include "views/shared/forms/TExpMenu.h"
 #include "views/quality/plugin/TCalidad.h"
 
 #include <new>
@@ -28,6 +30,8 @@ const fx::strings::Table& fx::views::textosLibreria() {
         std::vector<fx::strings::Entry> v = textosFiltros();
         v.push_back({0, "Normgauge"});
         v.insert(v.end(), fx::quality::textosNormas().begin(), fx::quality::textosNormas().end());
+        v.insert(v.end(), fx::quality::textosValores().begin(), fx::quality::textosValores().end());
+        v.insert(v.end(), fx::views::textosExpMenu().begin(), fx::views::textosExpMenu().end());
         return v;
     }();
     static const fx::strings::Table t("Normgauge.qlx", e.data(), e.size());

@@ -1,0 +1,39 @@
+#include "comms/devices/ModbusRtu.h"
+
+#include "comms/shell/CCommunication.h"
+#include "platform/comm/modbus_crc.h"
+
+std::vector<uint8_t> BuildModbusRequest(int address, const ModbusCommand& c, const uint8_t* data) {
+    std::vector<uint8_t> frame(8 + size_t(c.RequestLength), 0);
+    frame[0] = uint8_t(address);
+    frame[1] = uint8_t(c.Function);
+    frame[2] = uint8_t(c.Register >> 8);
+    frame[3] = uint8_t(c.Register);
+    frame[4] = uint8_t(c.Value >> 8);
+    frame[5] = uint8_t(c.Value);
+    if (c.RequestLength > 0) {
+        frame[6] = uint8_t(c.RequestLength - 1);
+        for (size_t i = 0; data && i + 1 < c.RequestLength; ++i) frame[7 + i] = data[i];
+    }
+    AppendModbusCrc(frame.data(), 6 + size_t(c.RequestLength));
+    return frame;
+}
+
+ModbusReply ModbusTransact(CLink& link, const std::vector<uint8_t>& frame, uint8_t* reply, int replyLength,
+                           int timeout_ms) {
+    auto lock = link.Transaction();
+    if (!link.Send(frame.data(), frame.size())) return ModbusReply::Missing;
+    if (!link.Read(reply, replyLength + 2, timeout_ms)) return ModbusReply::Missing;
+    // The CRC covers the whole reply before it; CheckModbusCrc counts from after the three-byte head.
+    return CheckModbusCrc(reply, size_t(replyLength - 3)) ? ModbusReply::Ok : ModbusReply::BadCrc;
+}
+
+bool ModbusRequest(CLink& link, int address, const ModbusCommand& command, const uint8_t* data, uint8_t* reply,
+                   int timeout_ms, ModbusNoReply noReply) {
+    const std::vector<uint8_t> frame = BuildModbusRequest(address, command, data);
+    if (command.ReplyLength == 0 && noReply == ModbusNoReply::ReturnAtOnce) {
+        auto lock = link.Transaction();
+        return link.Send(frame.data(), frame.size());
+    }
+    return ModbusExchange(link, frame, reply, command.ReplyLength, timeout_ms);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The save dialog of the download dialogs: the proposed name in the user's documents folder (else the home
+// folder), with the title and filter texts of the file's kind.
+
+#include <string>
+
+class QWidget;
+
+// The chosen path, or empty for Cancel.
+std::string AskDownloadSavePath(QWidget* parent, int titleText, int filterText, const std::string& proposed);

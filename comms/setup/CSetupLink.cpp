@@ -1,0 +1,106 @@
+#include "comms/setup/CSetupLink.h"
+
+#include "comms/devices/CKvrFamily.h"
+#include "comms/shell/CCommunication.h"
+#include "comms/shell/DialmarkUtils.h"
+#include "platform/settings.h"
+
+namespace {
+CSetupLink* g_current = nullptr;
+}
+
+CSetupLink::CSetupLink() : previous_(g_current) {
+    g_current = this;
+    timer_.onTimeout([this] { Tick(); });
+}
+
+CSetupLink::~CSetupLink() {
+    timer_.stop();
+    Close();
+    if (g_current == this)
+        g_current = previous_;
+}
+
+CSetupLink* CSetupLink::Current() { return g_current; }
+
+void CSetupLink::Adopt(std::unique_ptr<CLink> link) {
+    if (link.get() == g_pSetupLink.get()) {
+        (void)link.release();
+        return;
+    }
+    Close();
+    g_pSetupLink = std::move(link);
+}
+
+void CSetupLink::Close() {
+    if (!g_pSetupLink)
+        return;
+    CKvrFamily& family = KvrFamily();
+    if (family.link == g_pSetupLink.get())
+        family.link = nullptr;
+    if (auto* c = dynamic_cast<CCommunication*>(g_pSetupLink.get()))
+        c->Disconnect();
+    g_pSetupLink.reset();
+}
+
+void CSetupLink::CloseAndReleasePassword() {
+    if (!g_pSetupLink)
+        return;
+    Close();
+    KvrFamily().password.reset();
+}
+
+void CSetupLink::CloseForOk() {
+    if (!g_pSetupLink)
+        return;
+    Close();
+    CKvrFamily& family = KvrFamily();
+    if (family.password) {
+        family.password->SetReadPassword(PasswordText(family.readPassword));
+        family.password->SetWritePassword(PasswordText(family.writePassword));
+        family.password.reset();
+    }
+}
+
+void CSetupLink::CloseForCancel() {
+    if (!g_pSetupLink)
+        return;
+    Close();
+    CKvrFamily& family = KvrFamily();
+    if (family.password) {
+        family.password.reset();
+        family.writePassword = MakePassword(FactoryPassword());
+    }
+}
+
+void CSetupLink::Start() {
+    timer_.setSingleShot(false);
+    timer_.start(1000);
+}
+
+void CSetupLink::Stop() { timer_.stop(); }
+
+void CSetupLink::Tick() {
+    if (g_bSetupDeviceDialogOpen)
+        return;
+    if (--g_nSetupIdleSeconds <= 0)
+        CloseAndReleasePassword();
+}
+
+CSetupDeviceDialogScope::CSetupDeviceDialogScope(CSetupLink* link)
+    : link_(link), was_(link && link->g_bSetupDeviceDialogOpen) {
+    if (link_)
+        link_->g_bSetupDeviceDialogOpen = true;
+}
+
+CSetupDeviceDialogScope::~CSetupDeviceDialogScope() {
+    if (link_)
+        link_->g_bSetupDeviceDialogOpen = was_;
+}
+
+int ReadDisconnectTimer() {
+    if (const auto key = fx::settings::Key::open(fx::settings::Scope::User, kDialmarkKey))
+        if (const auto v = key.readDword("DisconnectTimer"); v && *v > 0)
+            return *v;
+    return 60;
+}

@@ -1,0 +1,114 @@
+#include "tools/devsim/kolvanesim.h"
+
+#include <modbus/modbus.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace devsim {
+
+namespace {
+
+constexpr int kInputRegisters = 2600;
+constexpr int kHoldingRegisters = 64;
+constexpr int kCoils = 0x4020;
+
+const char* uploadFile(int coil) {
+    switch (coil) {
+    case 0x4015: return "ZFIL_TAR.KLE";
+    case 0x4016: return "ZFL_CORP.KLE";
+    case 0x4017: return "ZFL_CORH.KLE";
+    case 0x4018: return "ZFIL_EVE.KLE";
+    default: return nullptr;
+    }
+}
+
+void put32(modbus_mapping_t* m, int reg, int32_t v) {
+    m->tab_input_registers[reg] = uint16_t(uint32_t(v) >> 16);
+    m->tab_input_registers[reg + 1] = uint16_t(uint32_t(v) & 0xFFFF);
+}
+
+int two(const std::string& s, size_t at) { return s.size() >= at + 2 ? std::atoi(s.substr(at, 2).c_str()) : 0; }
+
+// The registers a driver reads: firmware 1.2, the clock, the live pages with recognisable values.
+void fill(modbus_mapping_t* m, const KolvaneSettings& s) {
+    m->tab_input_registers[0] = uint16_t(two(s.clock, 0) << 8 | two(s.clock, 3));
+    m->tab_input_registers[1] = uint16_t(two(s.clock, 6) << 8 | two(s.clock, 9));
+    m->tab_input_registers[2] = uint16_t(two(s.clock, 12) << 8 | two(s.clock, 15));
+    m->tab_input_registers[769] = 12;
+    m->tab_input_registers[775] = 0x0100; // reply byte 5: 1
+    m->tab_input_registers[33] = 1;
+    for (int i = 0; i < 3; ++i) put32(m, 2576 + 2 * i, 2300 + i);    // voltages [0.1 V]
+    for (int i = 0; i < 25; ++i) put32(m, 1842 + 2 * i, 1000 + i);   // the second instantaneous block
+    for (int i = 0; i < 24; ++i) put32(m, 1794 + 2 * i, -i);         // page 1
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < 60; ++i) put32(m, 1886 + 180 * p + 2 * i, 100 * p + i);
+    for (int p = 0; p < 3; ++p) m->tab_input_registers[22 + p] = uint16_t(0x1000 + p);
+}
+
+void sendLine(const char* text) {
+    for (const char* p = text; *p;) {
+        const ssize_t n = ::write(1, p, std::char_traits<char>::length(p));
+        if (n <= 0) return;
+        p += n;
+    }
+}
+
+int runSz(const char* file) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execlp("sz", "sz", "-q", file, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+int RunKolvane(const KolvaneSettings& settings) {
+    // The line is already open on 0 and 1: the RTU back end is only given the descriptor, never a device.
+    modbus_t* ctx = modbus_new_rtu("/dev/null", 9600, 'N', 8, 1);
+    modbus_mapping_t* map = modbus_mapping_new(kCoils, 0, kHoldingRegisters, kInputRegisters);
+    if (!ctx || !map) {
+        std::fprintf(stderr, "devsim: %s\n", modbus_strerror(errno));
+        return 1;
+    }
+    modbus_set_slave(ctx, settings.address);
+    modbus_set_socket(ctx, 0);
+    fill(map, settings);
+    uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
+    for (;;) {
+        const int n = modbus_receive(ctx, query);
+        if (n == 0) continue; // for another address
+        if (n < 0) {
+            if (errno == ECONNRESET || errno == EBADF || errno == EIO) break;
+            std::fprintf(stderr, "devsim: bad request (%s)\n", modbus_strerror(errno));
+            continue;
+        }
+        const int function = query[1], reg = query[2] << 8 | query[3];
+        std::fprintf(stderr, "devsim: function %02X register %04X\n", function, reg);
+        if (function == 0x05 && uploadFile(reg)) {
+            // No reply to the coil: a line, then the file.
+            sendLine("KLE UPLOAD\r\n");
+            std::fprintf(stderr, "devsim: sz %s ended with %d\n", uploadFile(reg), runSz(uploadFile(reg)));
+            continue;
+        }
+        if (function == 0x05 && reg == 0x4019) continue; // the window is prepared; the driver awaits no reply
+        if (function == 0x10 && (reg == 31 || reg == 32) && n >= 13) {
+            std::fprintf(stderr, "devsim: window %s %02d %02d %02d %02d %02d %02d\n", reg == 31 ? "from" : "to",
+                         query[7], query[8], query[9], query[10], query[11], query[12]);
+        }
+        modbus_reply(ctx, query, n, map);
+    }
+    modbus_mapping_free(map);
+    modbus_free(ctx);
+    return 0;
+}
+
+} // namespace devsim

@@ -1,0 +1,212 @@
+#include "views/tables/TWTablaMarco.h"
+
+#include "framework/driver/DrivFlex.h"
+#include "framework/driver/TextosComunes.h"
+#include "framework/monitors/ServidorMonitores.h"
+#include "platform/messages.h"
+#include "views/shared/EntregaVistas.h"
+#include "views/shared/forms/ImpresionCeldas.h"
+#include "views/tables/TextosGridmill.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace {
+
+const char* const kSufijos[] = {" (S)", " (H)", " (I)"};
+
+} // namespace
+
+std::function<bool(QPrinter&, QWidget*)> TWTablaMarco::dialogoImpresion = [](QPrinter& impresora, QWidget* padre) {
+    QPrintDialog dialogo(&impresora, padre);
+    dialogo.setObjectName(QStringLiteral("PrintDialog1"));
+    dialogo.setOption(QAbstractPrintDialog::PrintToFile);
+    dialogo.setOption(QAbstractPrintDialog::PrintPageRange);
+    return dialogo.exec() == QDialog::Accepted;
+};
+
+std::function<std::string(QWidget*)> TWTablaMarco::dialogoGuardar;
+
+TWTablaMarco::TWTablaMarco(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* monitores_, DrivFlex* listaDrivers_)
+    : TWTablaGenerica(owner, tabla_, fx::tables::textosGridmill()), monitores(monitores_), listaDrivers(listaDrivers_) {
+    accion("MegaConfig")->setVisible(false);
+    accion("megaconfigurar1")->setVisible(false);
+}
+
+TWTablaMarco::~TWTablaMarco() { CerrarMarco(); }
+
+void TWTablaMarco::TomarFuentes(TValorMultiple& origen) {
+    fuentes.Intercambiar(origen);
+    drivers = fx::views::RetenerDrivers(fuentes);
+}
+
+void TWTablaMarco::Mostrar() {
+    if (!parentWidget() || parentWidget()->inherits("QMdiSubWindow"))
+        setAttribute(Qt::WA_DeleteOnClose);
+    show();
+}
+
+void TWTablaMarco::ExportarBMP() {
+    std::string nombre;
+    if (dialogoGuardar) {
+        nombre = dialogoGuardar(this);
+    } else if (Salvar->exec() == QDialog::Accepted && !Salvar->selectedFiles().isEmpty()) {
+        nombre = Salvar->selectedFiles().front().toStdString();
+    }
+    if (nombre.empty())
+        return;
+    if (QFileInfo(QString::fromStdString(nombre)).fileName().indexOf(QLatin1Char('.')) < 0)
+        nombre += ".BMP";
+    repaint();
+    if (!QFileInfo::exists(QString::fromStdString(nombre)) ||
+        fx::messages::askYesNo(textos.text(fx::tables::kTextoYaExiste), textos.text(fx::tables::kTextoAviso),
+                               fx::messages::Kind::Warning))
+        GuardarBMP(0, nombre);
+}
+
+void TWTablaMarco::CopiarPortapapeles() { GuardarBMP(1, ""); }
+
+void TWTablaMarco::Configurar() {
+    bool falta = false;
+    DrivFlex* nuevo = fx::views::AbrirConfigurador(libViewers, parentWidget(), tabla,
+                                                   textos.text(fx::tables::kTextoConfigurador), falta);
+    if (falta)
+        fx::driver::lanzarDe(textos, 11, fx::tables::kTextoSinLensdock, fx::tables::kFuncionConfigurar);
+    if (configurador)
+        fx::views::Soltar(configurador);
+    configurador = nuevo;
+}
+
+void TWTablaMarco::Entregar(const char* libreria, fx::loader::Library& lib, int cuantas, int nivel, int intervalo) {
+    if (cuantas <= 0) {
+        // Nothing would reach the other view: say so rather than open nothing.
+        fx::messages::show(textos.text(fx::tables::kTextoSinElementos), textos.text(fx::tables::kTextoAviso),
+                           fx::messages::Kind::Warning);
+        return;
+    }
+    TValorMultiple lista;
+    fx::views::DescriptoresEntrega(fuentes, cuantas, nivel, intervalo, lista);
+    fx::views::EntregarSeleccion(lib, libreria, monitores, listaDrivers, lista);
+}
+
+int TWTablaMarco::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, const std::function<void()>& nuevaPagina) {
+    const int ancho = pagina.width() - pagina.width() * 16 / 100;
+    const int alto = pagina.height() - pagina.height() * 16 / 100;
+    const EspaciadoImpresion margenes{20, 40};
+    QFont fuente;
+    fuente.setFamilies({QStringLiteral("Arial"), QStringLiteral("Sans")});
+    fuente.setPixelSize(std::max(1, 8 * ppp / 72));
+    auto disponer = [&] {
+        pintor.resetTransform();
+        pintor.translate(pagina.width() * 8 / 100, pagina.height() * 8 / 100);
+        pintor.setFont(fuente);
+        pintor.setPen(Qt::black);
+    };
+    disponer();
+    int paginas = 1;
+    CeldaImpresion celda{0, 0, ancho, 0};
+    auto linea = [&](const QString& t, bool negrita) {
+        ImprimirCelda(pintor, t, celda, margenes, negrita, true, 0);
+        celda.y += celda.alto;
+    };
+    linea(windowTitle(), true);
+    if (!Subtitulo->text().isEmpty())
+        linea(Subtitulo->text(), false);
+    if (!descripcion.empty())
+        linea(QString::fromStdString(descripcion), false);
+    celda.y += celda.alto;
+
+    const QAbstractItemModel* m = Lista->model();
+    const int columnas = std::max(1, m->columnCount());
+    const int anchoColumna = ancho / columnas;
+    int x0 = 0;
+    auto fila = [&](const std::vector<QString>& textos_, bool negrita) {
+        int h = 0;
+        for (int c = 0; c < columnas; ++c) {
+            CeldaImpresion r{x0 + c * anchoColumna, celda.y, anchoColumna, 0};
+            ImprimirCelda(pintor, c < static_cast<int>(textos_.size()) ? textos_[c] : QString(), r, margenes, negrita,
+                          true, -1);
+            h = r.alto;
+        }
+        celda.y += h;
+        return h;
+    };
+    std::vector<QString> cabecera;
+    for (int c = 0; c < columnas; ++c)
+        cabecera.push_back(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    int h = fila(cabecera, true);
+    const int filas = m->rowCount();
+    for (int r = 0; r < filas; ++r) {
+        // A row that would not fit begins a new page, so that no page holds the header alone.
+        if (celda.y + h > alto) {
+            nuevaPagina();
+            ++paginas;
+            disponer();
+            x0 = 20;
+            celda = CeldaImpresion{20, 40, ancho, 0};
+            h = fila(cabecera, true);
+        }
+        Fila f;
+        if (!DameElemento(r, f))
+            continue;
+        std::vector<QString> t{QString::fromStdString(f.texto)};
+        if (f.imagen >= 12 && f.imagen <= 14)
+            t[0] += QLatin1String(kSufijos[f.imagen - 12]);
+        for (const std::string& s : f.celdas)
+            t.push_back(QString::fromStdString(s));
+        h = fila(t, false);
+    }
+    return paginas;
+}
+
+void TWTablaMarco::Imprimir() {
+    QPrinter impresora(QPrinter::HighResolution);
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        // No printer: a PDF file in the user's documents folder.
+        QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (carpeta.isEmpty())
+            carpeta = QDir::homePath();
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(carpeta + QLatin1Char('/') + windowTitle() + QStringLiteral(".pdf"));
+    }
+    impresora.setPageOrientation(Lista->model()->columnCount() > 4 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (!dialogoImpresion(impresora, this))
+        return;
+    QPainter pintor;
+    if (!pintor.begin(&impresora))
+        return;
+    const QRect pagina = impresora.pageLayout().paintRectPixels(impresora.resolution());
+    ImprimirEn(pintor, QRect(0, 0, pagina.width(), pagina.height()), impresora.resolution(),
+               [&impresora] { impresora.newPage(); });
+    pintor.end();
+}
+
+void TWTablaMarco::CerrarMarco() {
+    if (cerrada)
+        return;
+    cerrada = true;
+    // The object may be gone once it has the notice: nothing here touches it afterwards.
+    fx::views::AvisarCierre(tabla);
+    if (configurador)
+        fx::views::Soltar(configurador);
+    configurador = nullptr;
+    fx::views::LiberarDrivers(drivers);
+    fuentes.DeleteAll();
+    BorrarObjetos();
+}
+
+void TWTablaMarco::closeEvent(QCloseEvent* evento) {
+    CerrarMarco();
+    TWTablaGenerica::closeEvent(evento);
+}

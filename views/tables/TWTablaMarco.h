@@ -1,0 +1,66 @@
+#pragma once
+// The frame every table window of a data kind runs on the base form: the printout of the list, its image to a
+// BMP file or the clipboard, the list configurator, the hand-over of the shown series to the graphs and export
+// plug-ins, and closing (the close notice, the driver references, the configurator). A window fills the list and
+// says how much of its sources a hand-over takes.
+
+#include "framework/values/TValorMultiple.h"
+#include "views/tables/TWTablaGenerica.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QPainter;
+class QPrinter;
+class QRect;
+class ServidorMonitores;
+
+class TWTablaMarco : public TWTablaGenerica {
+    Q_OBJECT
+
+public:
+    ~TWTablaMarco() override;
+
+    void Imprimir() override;
+    void ExportarBMP() override;
+    void CopiarPortapapeles() override;
+    void Configurar() override;
+    int32_t DameDato() override { return dato; }
+    void Propiedades() override {}
+    void DobleClick() override {}
+
+    // Prints onto `pintor` over a page of `pagina` (printer units) at `ppp` pixels per inch; answers the pages
+    // begun. `nuevaPagina` starts the next one.
+    int ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, const std::function<void()>& nuevaPagina);
+
+    // Where the print dialog is shown: answers whether to print (tests set the output file instead).
+    static std::function<bool(QPrinter&, QWidget*)> dialogoImpresion;
+    // The save dialog of ExportarBMP: answers the chosen file name, empty when cancelled.
+    static std::function<std::string(QWidget*)> dialogoGuardar;
+
+protected:
+    TWTablaMarco(QWidget* owner, DrivFlex* tabla, ServidorMonitores* monitores, DrivFlex* listaDrivers);
+
+    // Takes the source words and one reference on each distinct driver they name.
+    void TomarFuentes(TValorMultiple& origen);
+    // Hands the first `cuantas` sources, each with `nivel` and `intervalo`, to `libreria`'s selection factory;
+    // with none a warning instead.
+    void Entregar(const char* libreria, fx::loader::Library& lib, int cuantas, int nivel, int intervalo);
+    // The close notice, the configurator, the driver references and the owned objects; once.
+    void CerrarMarco();
+    // Lets the MDI area delete the window on close and shows it.
+    void Mostrar();
+
+    void closeEvent(QCloseEvent* evento) override;
+
+    int32_t dato = 0;
+    TValorMultiple fuentes;
+    ServidorMonitores* monitores = nullptr;
+    DrivFlex* listaDrivers = nullptr;
+
+private:
+    DrivFlex* configurador = nullptr;
+    std::vector<DrivFlex*> drivers; // one reference each
+    bool cerrada = false;
+};
