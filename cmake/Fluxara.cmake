@@ -45,3 +45,42 @@ function(fluxara_test target)
         DISCOVERY_MODE PRE_TEST
         PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# The threaded cases of a test once more under ThreadSanitizer. It cannot share a process with the
+# AddressSanitizer of the sanitizer build, so the executable is compiled from the FROM libraries' own sources with
+# flags of its own and links none of them; what they link beyond each other is linked as it stands.
+function(fluxara_tsan_test target)
+    cmake_parse_arguments(T "" "" "SOURCES;FROM;LIBS" ${ARGN})
+    set(sources ${T_SOURCES})
+    set(links ${T_LIBS})
+    foreach(lib IN LISTS T_FROM)
+        get_target_property(srcs ${lib} SOURCES)
+        get_target_property(dir ${lib} SOURCE_DIR)
+        foreach(src IN LISTS srcs)
+            if(NOT IS_ABSOLUTE ${src})
+                set(src ${dir}/${src})
+            endif()
+            list(APPEND sources ${src})
+        endforeach()
+        get_target_property(libLinks ${lib} LINK_LIBRARIES)
+        foreach(l IN LISTS libLinks)
+            if(l AND NOT l IN_LIST T_FROM)
+                list(APPEND links ${l})
+            endif()
+        endforeach()
+    endforeach()
+    add_executable(${target} ${sources})
+    set_target_properties(${target} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+        COMPILE_OPTIONS "-Wall;-Wno-unused-parameter;-fsanitize=thread;-O1;-g"
+        LINK_OPTIONS "-fsanitize=thread")
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_compile_definitions(${target} PRIVATE
+        FXTEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FXTEST_BIN_DIR="${FLUXARA_BIN_DIR}"
+        FXTEST_BUILD_DIR="${CMAKE_BINARY_DIR}" FXTEST_PYTHON="${FLUXARA_PYTHON}")
+    target_link_libraries(${target} PRIVATE ${links})
+    gtest_discover_tests(${target}
+        TEST_PREFIX tsan.
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+endfunction()

@@ -280,13 +280,12 @@ void AccionesVentana::DescartarIncompletosClick() {
 void AccionesVentana::ExportFolderClick() {
     const auto clave = fx::settings::Key::create(fx::settings::Scope::User, fx::fluxara::kClaveFluxara);
     TBrowseFolder dialogo(&ventana_);
-    std::string inicio = fx::files::programFolder();
-    if (!clave.createdNow()) {
-        if (auto guardada = clave.readString("EXPORTPATH"))
-            inicio = *guardada;
-        else
-            clave.writeString("EXPORTPATH", inicio);
-    }
+    // Without a stored folder both this choice and the text export start in the user's documents folder.
+    std::string inicio = fx::files::documentsFolder();
+    if (auto guardada = clave.createdNow() ? std::nullopt : clave.readString("EXPORTPATH"))
+        inicio = *guardada;
+    else
+        clave.writeString("EXPORTPATH", inicio);
     dialogo.PonerCarpeta(QString::fromStdString(inicio));
     if (dialogo.exec() == QDialog::Accepted && !dialogo.carpeta().isEmpty())
         clave.writeString("EXPORTPATH", dialogo.carpeta().toStdString());

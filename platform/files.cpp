@@ -3,6 +3,9 @@
 #include "platform/strings.h"
 #include "platform/utf8.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -322,6 +325,12 @@ bool LineReader::next(std::string& line) {
 }
 
 bool LineReader::atEnd() const { return pos_ >= end_; }
+
+std::string documentsFolder() {
+    const QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString carpeta = d.isEmpty() || !QDir(d).exists() ? QDir::homePath() : d;
+    return QDir::cleanPath(carpeta).toStdString();
+}
 
 namespace testing {
 void setBeforeRenameHook(void (*hook)(const std::string&)) {

@@ -23,6 +23,9 @@ FX_EXPORT std::string programPath();
 // cannot be created.
 FX_EXPORT std::string dataFolder();
 
+// The user's documents folder (XDG documents), else the home folder; without a trailing '/'.
+FX_EXPORT std::string documentsFolder();
+
 // The path of a file the suite writes: in the data folder, seeded from the program folder's shipped copy of that
 // name on first use (when the data folder has none). The name is matched case-insensitively in both folders; a
 // file found in neither gets the name as given. Empty when the data folder is unavailable.

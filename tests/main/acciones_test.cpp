@@ -311,8 +311,8 @@ TEST_F(Acciones, LaCarpetaDeExportacionSeGuardaSoloConOk) {
     clave().deleteValue("EXPORTPATH");
     alAparecer<TBrowseFolder>([](TBrowseFolder* d) { d->reject(); });
     accion("ExportFolder")->trigger();
-    // The key existed: the start folder, the program folder, is stored; the cancel stores nothing more.
-    EXPECT_EQ(clave().readString("EXPORTPATH"), programa_.path().string());
+    // The start folder, the user's documents folder, is stored; the cancel stores nothing more.
+    EXPECT_EQ(clave().readString("EXPORTPATH"), fx::files::documentsFolder());
     const std::string elegida = datos_.path().string();
     alAparecer<TBrowseFolder>([elegida](TBrowseFolder* d) {
         d->PonerCarpeta(QString::fromStdString(elegida));

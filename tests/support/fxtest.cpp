@@ -81,6 +81,17 @@ bool havePeer(const std::string& program) {
     return run("command -v '" + program + "' >/dev/null 2>&1") == 0;
 }
 
+PdfInfo pdfInfo(const std::string& path) {
+    PdfInfo r;
+    std::string info;
+    if (run("pdfinfo '" + path + "'", &info) != 0) return r;
+    const size_t p = info.find("Pages:");
+    if (p != std::string::npos) r.pages = std::atoi(info.c_str() + p + 6);
+    const size_t s = info.find("Page size:");
+    if (s != std::string::npos) std::sscanf(info.c_str() + s + 10, " %lf x %lf", &r.width_pt, &r.height_pt);
+    return r;
+}
+
 bool isRoot() { return geteuid() == 0; }
 
 } // namespace fxtest

@@ -38,6 +38,14 @@ int run(const std::string& command, std::string* output = nullptr);
 // Whether a program is on PATH; tests that need an external peer skip with a reason when it is missing.
 bool havePeer(const std::string& program);
 
+// A PDF as poppler's pdfinfo reports it: its page count and the first page's size [pt]; pages -1 when pdfinfo
+// could not read it.
+struct PdfInfo {
+    int pages = -1;
+    double width_pt = 0, height_pt = 0;
+};
+PdfInfo pdfInfo(const std::string& path);
+
 // Whether the process runs as root (permission tests skip then).
 bool isRoot();
 

@@ -12,7 +12,7 @@ namespace {
 void uso() {
     std::fprintf(stderr,
                  "usage: stdgen FILE [--period SECONDS] [--days N | --records N] [--start YYYY-MM-DD]\n"
-                 "              [--seed N] [--harmonics N] [--utc] [--events FILE]\n"
+                 "              [--seed N] [--harmonics N] [--waveforms] [--utc] [--events FILE]\n"
                  "Writes an STD recording of three-phase voltages and currents with sags, swells, interruptions,\n"
                  "harmonics, flicker, unbalance and energy counters. Defaults: one day of one-minute records\n"
                  "from 2023-01-01, harmonics up to order 25.\n");
@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
             ok = numero(siguiente(), o.armonicos);
         else if (a == "--utc")
             o.utc = true;
+        else if (a == "--waveforms")
+            o.ondas = true;
         else if (a == "--events")
             o.eventos = std::string(siguiente());
         else if (a == "--start") {

@@ -136,6 +136,12 @@ public:
         for (int c = 803; c <= 808; ++c)
             var(U16, c);
         var(U8, 366);
+        if (o_.ondas) {
+            for (int a = 0; a < 6; ++a) // VL1-VL3, IL1-IL3
+                f.variables.push_back(fxfix::arrayDesc(fxfix::WORDS, 8, a));
+            for (auto& h : f.header)
+                if (h.descriptor == desc(U32, 318)) h.value = Value(5); // CT 5/5: cycles of the current itself
+        }
         return f;
     }
 
@@ -321,7 +327,32 @@ public:
         for (int c : marcasTension)
             put(c);
         put(info);
+        if (o_.ondas) {
+            for (int p = 0; p < 3; ++p) // [0.1 V]
+                x[n++] = Value(ciclo(10 * std::abs(fv[p]), std::arg(fv[p]), false));
+            // [0.1 A]: the driver reads current cycles x the CT ratio x 10^(-eA - 3), eA = -2 (header 321).
+            for (int p = 0; p < 3; ++p)
+                x[n++] = Value(ciclo(10 * std::abs(fi[p]), std::arg(fi[p]), true));
+        }
         return true;
+    }
+
+    // One cycle of 128 points of a phase of rms value `rms` and angle `angulo` [rad], with the harmonic content
+    // of this record's load (harmonic h turning h times the fundamental's angle).
+    fxfix::Words ciclo(double rms, double angulo, bool esCorriente) const {
+        constexpr int kPuntos = 128;
+        fxfix::Words w(kPuntos);
+        for (int i = 0; i < kPuntos; ++i) {
+            const double th = 2 * kPi * i / kPuntos + angulo;
+            double y = std::sin(th);
+            for (int h = 2; h <= o_.armonicos && h <= 50; ++h) {
+                const double a = esCorriente ? armonicoCorriente(h) * (1.2 - 0.5 * carga_)
+                                             : armonicoTension(h) * (0.6 + 0.5 * carga_);
+                y += a / 100 * std::sin(h * th);
+            }
+            w[size_t(i)] = int16_t(std::clamp<long>(std::lround(std::sqrt(2.0) * rms * y), -32768, 32767));
+        }
+        return w;
     }
 
     int64_t valores() const { return numeroValores_; }

@@ -18,6 +18,8 @@ struct Options {
     double tensionNominal = 230;  // phase voltage [V]
     double corrienteNominal = 80; // phase current at full load [A]
     std::string eventos;        // when not empty, also an event file of the sags, swells and interruptions
+    bool ondas = false;         // also one cycle of each phase voltage and current per record (128 points),
+                                // carrying the same harmonics, for the driver's harmonic analysis
 };
 
 struct Resumen {

@@ -391,6 +391,13 @@ void TWGraficaGenerica::conectarGrafica() {
     if (QWidget* w = ventanaGrafica()) connect(w, SIGNAL(notificacion(int)), this, SLOT(mensajeGrafica(int)));
 }
 
+void TWGraficaGenerica::MostrarVentana() {
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!parentWidget() || sub) setAttribute(Qt::WA_DeleteOnClose);
+    show();
+    if (sub) sub->show();
+}
+
 void TWGraficaGenerica::AjustarGrafica() {
     QWidget* w = ventanaGrafica();
     if (w == nullptr) return;

@@ -79,6 +79,8 @@ public:
     double DameFechaSerial(const TTiempo& t, const TTiempo* min, const TTiempo* max, TTiempo* minOut,
                            TTiempo* maxOut);
     void AjustarGrafica();
+    // Shows the finished window; one without an owner, or in the main window's area, deletes itself when closed.
+    void MostrarVentana();
     int CambiarAgrupacion(int accion, int nivel);
     static bool MismaUnidad(const std::string& a, const std::string& b);
     bool HabilitarIntervalos();

@@ -217,11 +217,7 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
     PEreinitialize(hGrafica);
     PEresetimage(hGrafica, 0, 0);
     AjustarGrafica();
-    if (!parentWidget() || qobject_cast<QMdiSubWindow*>(parentWidget()))
-        setAttribute(Qt::WA_DeleteOnClose);
-    show();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->show();
+    MostrarVentana();
 }
 
 TWMiGrafica::~TWMiGrafica() { CerrarVentana(); }

@@ -354,6 +354,7 @@ void CFusion::Fusionar(bool reordenar) {
         if (auto it = porDriver.find(variables_[v].driver); it != porDriver.end()) nombres_[v] = it->second;
 
     std::vector<std::vector<int>> grupos = agrupar();
+    std::vector<std::vector<int>> miembros = grupos;
     TValorMultiple fusionadas[kRanuras];
     std::vector<Forma> series;
     std::vector<Variable> triples;
@@ -371,6 +372,12 @@ void CFusion::Fusionar(bool reordenar) {
     posicionar(series);
     formas_ = std::move(series);
     fusionado_ = true;
+    miembros_ = std::move(miembros);
     nombres_.clear();
     if (reordenar) variables_ = std::move(triples);
+}
+
+const std::vector<int>& CFusion::DameMiembros(int v) const {
+    static const std::vector<int> kNinguno;
+    return v >= 0 && v < static_cast<int>(miembros_.size()) ? miembros_[v] : kNinguno;
 }

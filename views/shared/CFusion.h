@@ -63,6 +63,10 @@ public:
     static int EntradasCodigo(int codigo, int k);
     static bool NombrePorFase(int codigo);
 
+    // After Fusionar: the added variables (by the order they were added) that form merged series v, in that
+    // order; empty when v is out of range.
+    const std::vector<int>& DameMiembros(int v) const;
+
 private:
     struct Variable {
         int pagina;
@@ -92,6 +96,7 @@ private:
     // Per added variable until Fusionar, then per merged series.
     std::vector<Forma> formas_;
     bool fusionado_ = false;
+    std::vector<std::vector<int>> miembros_;
     // Of the added variables, while Fusionar runs.
     std::vector<std::string> nombres_;
 };

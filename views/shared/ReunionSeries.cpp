@@ -55,7 +55,7 @@ int entero(double d) {
 }
 
 // Gives the merger the nine command columns, merges, and counts each merged series' sources.
-void fusionar(CFusion& fusion, SeriesReunidas& r) {
+void fusionar(CFusion& fusion, SeriesReunidas& r, Fuentes modo) {
     ColumnasSeries& c = r.columnas;
     const std::pair<int, int> ranuras[] = {
         {CFusion::kValores, kValores},           {CFusion::kTiempos, kTiempos},
@@ -67,6 +67,20 @@ void fusionar(CFusion& fusion, SeriesReunidas& r) {
     for (const auto& [ranura, columna] : ranuras)
         fusion.EntrarLista(&c[columna], ranura);
     fusion.Fusionar(true);
+
+    if (modo == Fuentes::PorMiembros) {
+        // Every added variable brought one source, in the order it was added.
+        TValorMultiple ordenadas;
+        r.grupos.clear();
+        for (int k = 0; k < fusion.NumeroVariables(); ++k) {
+            const std::vector<int>& miembros = fusion.DameMiembros(k);
+            for (int v : miembros)
+                fx::enterWords(&ordenadas, palabras(c[kFuentes], v));
+            r.grupos.push_back(static_cast<int32_t>(miembros.size()));
+        }
+        c[kFuentes].Intercambiar(ordenadas);
+        return;
+    }
 
     // CalcularGrupos: each representative's first source from the previous match on.
     TValorMultiple& fuentes = c[kFuentes];
@@ -100,7 +114,7 @@ int SeriesReunidas::DameInicioGrupo(int g) const {
     return inicio;
 }
 
-void LeerDatos(TValorMultiple* seleccion, DrivFlex* lista, SeriesReunidas& r) {
+void LeerDatos(TValorMultiple* seleccion, DrivFlex* lista, SeriesReunidas& r, Fuentes modo) {
     if (!seleccion || !lista || seleccion->ObtNumArrays() < 1)
         return;
     const std::vector<int32_t> w = palabras(*seleccion, 0);
@@ -133,10 +147,10 @@ void LeerDatos(TValorMultiple* seleccion, DrivFlex* lista, SeriesReunidas& r) {
         alguna = true;
     }
     if (alguna)
-        fusionar(fusion, r);
+        fusionar(fusion, r, modo);
 }
 
-void LeerDatosLista(TValorMultiple* series, SeriesReunidas& r) {
+void LeerDatosLista(TValorMultiple* series, SeriesReunidas& r, bool devolver) {
     if (!series)
         return;
     for (int i = 0; i < series->ObtNumArrays(); ++i) {
@@ -157,6 +171,14 @@ void LeerDatosLista(TValorMultiple* series, SeriesReunidas& r) {
             pagina = entero(transformado.DameDouble(0));
             propiedad = entero(transformado.DameDouble(1));
         }
+        if (devolver && transformado.ObtNumArrays() >= 1) {
+            series->Posicionar(i);
+            int tamanyo = 0, numero = 0;
+            auto* p = static_cast<unsigned char*>(series->DamePuntero(&tamanyo, &numero));
+            const int32_t nuevas[2] = {pagina, propiedad};
+            if (p && tamanyo == 4 && numero >= 2 && series->DameBytes() >= sizeof nuevas)
+                std::memcpy(p, nuevas, sizeof nuevas);
+        }
         if (pagina == -1 || propiedad == -1)
             continue;
         w[0] = pagina;
@@ -167,7 +189,7 @@ void LeerDatosLista(TValorMultiple* series, SeriesReunidas& r) {
     }
 }
 
-void LeerDatosSeleccion(TValorMultiple* seleccion, DrivFlex* lista, SeriesReunidas& r) {
+void LeerDatosSeleccion(TValorMultiple* seleccion, DrivFlex* lista, SeriesReunidas& r, Fuentes modo) {
     if (!seleccion)
         return;
     CFusion fusion(lista);
@@ -183,7 +205,7 @@ void LeerDatosSeleccion(TValorMultiple* seleccion, DrivFlex* lista, SeriesReunid
         alguna = true;
     }
     if (alguna)
-        fusionar(fusion, r);
+        fusionar(fusion, r, modo);
 }
 
 int TipoDato(const TValorMultiple& definiciones, int i) {
@@ -276,7 +298,8 @@ struct Conjunto {
 
 class Reparto {
 public:
-    Reparto(SeriesReunidas& r, DestinoReparto& d, ComparaUnidades misma) : r_(r), d_(d), misma_(misma) {}
+    Reparto(SeriesReunidas& r, DestinoReparto& d, ComparaUnidades misma, ReglasReparto reglas)
+        : r_(r), d_(d), misma_(misma), reglas_(reglas) {}
 
     void run() {
         ColumnasSeries& c = r_.columnas;
@@ -299,7 +322,7 @@ public:
             case 21:
             case 4:
             case 5: tomadas = 6; break;
-            case 6: anadir(per_, 2, false); break;
+            case 6: anadir(per_, 2, reglas_.exportacion); break;
             case 10: anadir(eh_, 4, true); break;
             case 11: anadir(ed_, 4, true); break;
             case 19: anadir(cbema_, 4, true); break;
@@ -384,6 +407,11 @@ private:
     }
 
     void generica() {
+        if (reglas_.exportacion) {
+            anadirSerie(actual_, s_, 0);
+            ++c_;
+            return;
+        }
         for (;;) {
             const std::string unidad = TextoEntrada(r_.columnas[kUnidades], s_);
             if (!misma_(unidad, u_)) {
@@ -408,19 +436,29 @@ private:
         }
     }
 
-    // Moves entry i of every column of the set (source i, labels 2i and 2i + 1) to the chart.
+    // Where series i's sources start in the PER set, and how many it has: one each, or by the set's group
+    // sizes when they were kept.
+    int fuentePER(int i) const { return per_.grupos.empty() ? i : per_.inicio(i); }
+    int fuentesPER(int i) const { return per_.grupos.empty() ? 1 : per_.tamanyo(i); }
+
+    // Moves entry i of every column of the set (its sources, labels 2i and 2i + 1) to the chart.
     void moverPER(int i, ColumnasSeries& grafica) {
         ColumnasSeries& p = per_.col;
         for (int k : kPorSerie)
             copiar(p[k], i, grafica[k]);
         copiar(p[kTiemposPagina], i, grafica[kTiemposPagina]);
-        copiar(p[kFuentes], i, grafica[kFuentes]);
+        const int fuente = fuentePER(i), fuentes = fuentesPER(i);
+        for (int j = 0; j < fuentes; ++j)
+            copiar(p[kFuentes], fuente + j, grafica[kFuentes]);
         copiar(p[kEtiquetas], 2 * i, grafica[kEtiquetas]);
         copiar(p[kEtiquetas], 2 * i + 1, grafica[kEtiquetas]);
         for (int k : kPorSerie)
             p[k].Delete(i);
         p[kTiemposPagina].Delete(i);
-        p[kFuentes].Delete(i);
+        for (int j = 0; j < fuentes; ++j)
+            p[kFuentes].Delete(fuente);
+        if (!per_.grupos.empty())
+            per_.grupos.erase(per_.grupos.begin() + i);
         p[kEtiquetas].Delete(2 * i + 1);
         p[kEtiquetas].Delete(2 * i);
     }
@@ -428,7 +466,7 @@ private:
     void graficasPER() {
         ColumnasSeries& p = per_.col;
         auto clave = [&](int i) {
-            const std::vector<int32_t> w = palabras(p[kFuentes], i);
+            const std::vector<int32_t> w = palabras(p[kFuentes], fuentePER(i));
             const int32_t driver = w.size() > kEntryDriverWord ? w[kEntryDriverWord] : 0;
             return std::make_pair(driver, elemento(p[kDefiniciones], i, 12) == 37273);
         };
@@ -537,6 +575,7 @@ private:
     SeriesReunidas& r_;
     DestinoReparto& d_;
     ComparaUnidades misma_;
+    ReglasReparto reglas_;
     int s_ = 0, r_pos_ = 0, l_ = 0, g_ = 0;
     ColumnasSeries actual_;
     int c_ = 0, a_ = 0;
@@ -546,8 +585,8 @@ private:
 
 } // namespace
 
-void CrearGraficas(SeriesReunidas& r, DestinoReparto& destino, ComparaUnidades mismaUnidad) {
-    Reparto(r, destino, mismaUnidad).run();
+void CrearGraficas(SeriesReunidas& r, DestinoReparto& destino, ComparaUnidades mismaUnidad, ReglasReparto reglas) {
+    Reparto(r, destino, mismaUnidad, reglas).run();
     r.columnas.vaciar();
     r.grupos.clear();
 }

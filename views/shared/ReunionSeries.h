@@ -32,16 +32,23 @@ struct SeriesReunidas {
     int DameInicioGrupo(int g) const;
 };
 
+// How each merged series finds its sources: the run of sources from its first added member on (the graphs and
+// tables), or its members as the merger grouped them, the sources then reordered series by series so that an
+// interleaved list keeps every series' sources (the export).
+enum class Fuentes { Contiguas, PorMiembros };
+
 // Picker form: `seleccion` array 0 holds (position in the driver list, page, property) triples; a remainder
 // of one or two words is ignored, so is a position the list answers no live driver for.
-void LeerDatos(TValorMultiple* seleccion, DrivFlex* lista, SeriesReunidas& r);
+void LeerDatos(TValorMultiple* seleccion, DrivFlex* lista, SeriesReunidas& r, Fuentes fuentes = Fuentes::Contiguas);
 // List form (automation lists): one int32 array per entry, (absolute page, absolute property, driver handle,
 // further words); each driver turns the page and property into its own (10022); -1 skips the entry. No merge:
-// every entry is a group of 1.
-void LeerDatosLista(TValorMultiple* series, SeriesReunidas& r);
+// every entry is a group of 1. With `devolver` the driver's page and property are also written back into words 0
+// and 1 of the caller's entry.
+void LeerDatosLista(TValorMultiple* series, SeriesReunidas& r, bool devolver = false);
 // Selection form (other plug-ins): one int32 array per entry, (page, property, driver handle, further words);
 // page or property -1, or a driver that is gone, skips the entry.
-void LeerDatosSeleccion(TValorMultiple* seleccion, DrivFlex* lista, SeriesReunidas& r);
+void LeerDatosSeleccion(TValorMultiple* seleccion, DrivFlex* lista, SeriesReunidas& r,
+                        Fuentes fuentes = Fuentes::Contiguas);
 
 // The data kind of definition entry i of a column (-1 when there is none).
 int TipoDato(const TValorMultiple& definiciones, int i);
@@ -68,7 +75,14 @@ public:
 // Whether two unit texts count as one axis.
 using ComparaUnidades = bool (*)(std::string_view, std::string_view);
 
+// Where the export's split differs from the charts' (`exportacion`): every generic series goes into one group
+// (no axis count, no limit of twelve), and a PER series moves with all of its sources.
+struct ReglasReparto {
+    bool exportacion = false;
+};
+
 // Splits `r` (the columns are consumed) into charts in the order the windows open.
-void CrearGraficas(SeriesReunidas& r, DestinoReparto& destino, ComparaUnidades mismaUnidad);
+void CrearGraficas(SeriesReunidas& r, DestinoReparto& destino, ComparaUnidades mismaUnidad,
+                   ReglasReparto reglas = {});
 
 } // namespace fx::views

@@ -5,6 +5,7 @@
 #include "platform/chart/pegrp.h"
 #include "platform/chart/propiedades.h"
 #include "platform/clock.h"
+#include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/shared/FicherosAbiertos.h"
 #include "tools/stdgen/stdgen.h"
@@ -13,22 +14,62 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<QWidget*> ventanasGenericas() {
+std::vector<QWidget*> ventanas(const char* nombre) {
     std::vector<QWidget*> v;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QStringLiteral("WMiGrafica") && w->isVisible())
+        if (w->objectName() == QLatin1String(nombre) && w->isVisible())
             v.push_back(w);
     return v;
+}
+
+std::vector<QWidget*> ventanasGenericas() { return ventanas("WMiGrafica"); }
+
+// Plotmill's selection factory over `seleccion`: the builder opens its windows and is released.
+testing::AssertionResult construir(ServidorMonitores& servidor, fxtest::ListaAbierta& lista, TValorMultiple& seleccion) {
+    static fx::loader::Library plotmill = fx::loader::Library::load("Plotmill.qlx");
+    if (!plotmill) return testing::AssertionFailure() << plotmill.status().message;
+    auto fabrica = plotmill.entry<std::remove_pointer_t<FabricaSeleccion>>(kSimboloFabricaSeleccion);
+    if (fabrica == nullptr) return testing::AssertionFailure() << "no selection factory";
+    DrivFlex* builder = fabrica(nullptr, &servidor, lista.get(), &seleccion);
+    if (builder == nullptr) return testing::AssertionFailure() << "no builder";
+    if (builder->DecRef())
+        delete builder;
+    return testing::AssertionSuccess();
+}
+
+// The chart library's integer reader.
+auto leerEntero() {
+    static fx::loader::Library chart = fx::loader::Library::load(fx::chart::kLibreria);
+    return chart.entry<std::remove_pointer_t<decltype(&::PEnget)>>("PEnget");
+}
+
+// An offscreen screenshot of a window into the build's screenshots folder.
+bool foto(QWidget* ventana, const char* nombre) {
+    const auto fotos = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(fotos);
+    ventana->resize(900, 560);
+    return QTest::qWaitForWindowExposed(ventana) &&
+           ventana->grab().save(QString::fromStdString((fotos / nombre).string()));
+}
+
+// The chart handle inside a graph window (0 when there is none).
+int grafico(QWidget* ventana) {
+    for (QWidget* c : ventana->findChildren<QWidget*>())
+        if (c->property("PEhandle").isValid())
+            return c->property("PEhandle").toInt();
+    return 0;
 }
 
 } // namespace
@@ -57,32 +98,20 @@ TEST(PlotmillRekord, TwoRecordingsOfOneDeviceOpenGenericWindowsOfTheMergedSeries
     const int propiedades = std::min(drivers[0]->GetPropertyNumber(0), 13);
     ASSERT_GE(propiedades, 3);
 
-    fx::loader::Library plotmill = fx::loader::Library::load("Plotmill.qlx");
-    ASSERT_TRUE(plotmill) << plotmill.status().message;
-    auto fabrica = plotmill.entry<std::remove_pointer_t<FabricaSeleccion>>(kSimboloFabricaSeleccion);
-    ASSERT_NE(fabrica, nullptr);
     TValorMultiple seleccion;
     for (int p = 0; p < propiedades; ++p)
         for (DrivFlex* d : drivers)
             fx::enterWords(&seleccion, {0, p, d->handle()});
-    DrivFlex* builder = fabrica(nullptr, servidor.get(), lista.get(), &seleccion);
-    ASSERT_NE(builder, nullptr);
-    if (builder->DecRef())
-        delete builder;
+    ASSERT_TRUE(construir(*servidor, lista, seleccion));
 
     // One series per variable, the two months merged; at most 12 per window.
-    fx::loader::Library chart = fx::loader::Library::load(fx::chart::kLibreria);
-    auto nget = chart.entry<std::remove_pointer_t<decltype(&::PEnget)>>("PEnget");
+    auto nget = leerEntero();
     const std::vector<QWidget*> ventanas = ventanasGenericas();
     ASSERT_GE(ventanas.size(), propiedades > 12 ? 2u : 1u);
     int series = 0, puntos = 0;
     for (QWidget* v : ventanas) {
-        QWidget* g = nullptr;
-        for (QWidget* c : v->findChildren<QWidget*>())
-            if (c->property("PEhandle").isValid())
-                g = c;
-        ASSERT_NE(g, nullptr);
-        const int h = g->property("PEhandle").toInt();
+        const int h = grafico(v);
+        ASSERT_NE(h, 0);
         series += nget(h, fx::chart::kSeries);
         EXPECT_LE(nget(h, fx::chart::kSeries), 12);
         puntos = std::max(puntos, nget(h, fx::chart::kPuntos));
@@ -94,5 +123,98 @@ TEST(PlotmillRekord, TwoRecordingsOfOneDeviceOpenGenericWindowsOfTheMergedSeries
         v->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     reloj.advance(ServidorMonitores::kPeriodo_ms * static_cast<int64_t>(ventanas.size() + 1));
+    servidor.reset();
+}
+
+// The event file the generator writes beside its recording, opened by the real STD driver: the selection factory
+// opens the history, duration and tolerance-curve windows over its sags and swells.
+TEST(PlotmillRekord, TheEventFileBesideARecordingOpensTheEventWindows) {
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara").writeDword("COMPACTAR", 0);
+    fx::clock::Manual reloj;
+    auto servidor = std::make_unique<ServidorMonitores>(nullptr);
+    fxtest::TempDir dir;
+    fxtest::ListaAbierta lista;
+    fx::stdgen::Options o;
+    o.registros = 2880; // two days of one-minute records
+    o.armonicos = 0;
+    o.anyo = 2024;
+    o.semilla = 9;      // four sags and a swell
+    o.eventos = (dir / "S0010001.EVE").string();
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    ASSERT_TRUE(fx::stdgen::generar(o, (dir / "S0010001.STD").string(), resumen, error)) << error;
+    ASSERT_EQ(resumen.huecos + resumen.sobretensiones + resumen.interrupciones, 5);
+    DrivFlex* eventos = lista.abrir(fxtest::rekord(o.eventos, "S0010001.EVE"));
+
+    TValorMultiple seleccion;
+    for (int p : {0, 1, 3}) // history, duration, tolerance curve
+        fx::enterWords(&seleccion, {0, p, eventos->handle()});
+    ASSERT_TRUE(construir(*servidor, lista, seleccion));
+
+    auto nget = leerEntero();
+    const auto historia = ventanas("WMiGraficaEH");
+    ASSERT_EQ(historia.size(), 1u);
+    const int h = grafico(historia[0]);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(nget(h, fx::chart::kSeries), 3);  // one per phase
+    EXPECT_EQ(nget(h, fx::chart::kPuntos), 5);  // every event, none compacted
+    EXPECT_EQ(ventanas("WMiGraficaED").size(), 1u);
+    EXPECT_EQ(ventanas("WMiGraficaCBEMA").size(), 1u);
+
+    EXPECT_TRUE(foto(historia[0], "recording-events-history.png"));
+
+    int abiertas = 0;
+    for (const char* n : {"WMiGraficaEH", "WMiGraficaED", "WMiGraficaCBEMA"})
+        for (QWidget* v : ventanas(n)) {
+            v->close();
+            ++abiertas;
+        }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    reloj.advance(ServidorMonitores::kPeriodo_ms * static_cast<int64_t>(abiertas + 1));
+    servidor.reset();
+}
+
+// A recording with one cycle of each phase per record, harmonics up to order 50, opened by the real STD driver: its
+// harmonics page opens the harmonics bar window with the driver's analysis of the cycles.
+TEST(PlotmillRekord, AWaveformRecordingOpensTheHarmonicsBarWindow) {
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    fx::clock::Manual reloj;
+    auto servidor = std::make_unique<ServidorMonitores>(nullptr);
+    fxtest::TempDir dir;
+    fxtest::ListaAbierta lista;
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 30;
+    o.armonicos = 50;
+    o.ondas = true;
+    o.anyo = 2024;
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    ASSERT_TRUE(fx::stdgen::generar(o, (dir / "S0010001.STD").string(), resumen, error)) << error;
+    DrivFlex* d = lista.abrir(fxtest::rekord((dir / "S0010001.STD").string(), "S0010001.STD"));
+
+    int armonicos = -1;
+    for (int p = 0; p < d->GetPagesNumber(); ++p)
+        if (d->GetPageName(p) == "Harmonics") armonicos = p;
+    ASSERT_GE(armonicos, 0) << "no harmonics page";
+    ASSERT_EQ(d->GetPropertyName(armonicos, 0), "Harmonics");
+    TValorMultiple seleccion;
+    fx::enterWords(&seleccion, {armonicos, 0, d->handle()});
+    ASSERT_TRUE(construir(*servidor, lista, seleccion));
+
+    auto nget = leerEntero();
+    const auto barras = ventanas("WMiGraficaARM");
+    ASSERT_EQ(barras.size(), 1u);
+    const int h = grafico(barras[0]);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(nget(h, fx::chart::kSeries), 6); // three voltages, three currents
+    EXPECT_EQ(nget(h, fx::chart::kPuntos), 49); // orders 2 to 50
+
+    EXPECT_TRUE(foto(barras[0], "recording-harmonics-bars.png"));
+
+    barras[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    reloj.advance(ServidorMonitores::kPeriodo_ms * 2);
     servidor.reset();
 }

@@ -114,6 +114,7 @@ void TWMarcoGrafica::TerminarConstruccion() {
     PEreinitialize(hGrafica);
     PEresetimage(hGrafica, 0, 0);
     AjustarGrafica();
+    MostrarVentana();
     if (QWidget* w = ventanaGrafica()) w->setFocus();
 }
 

@@ -183,7 +183,7 @@ void TWTendencia::Construir() {
     PEreinitialize(hGrafica);
     PEresetimage(hGrafica, 0, 0);
     AjustarGrafica();
-    show();
+    MostrarVentana();
     if (QWidget* w = ventanaGrafica()) w->setFocus();
 }
 

@@ -12,6 +12,7 @@
 #include "views/graphs/events/TWMiGraficaEventos.h"
 
 #include <QAction>
+#include <QImage>
 #include <QPrinter>
 #include <QTest>
 
@@ -369,8 +370,15 @@ TEST_F(EventosEH, PrintsOnePageWithTheMarkAndTakesItAway) {
     impresora.setOutputFormat(QPrinter::PdfFormat);
     impresora.setOutputFileName(QString::fromStdString(pdf));
     v.ImprimirEn(impresora);
-    EXPECT_GT(std::filesystem::file_size(pdf), 0u);
     EXPECT_EQ(v.arreglo<double>(c::kAnotacionX), antes);
+    if (!fxtest::havePeer("pdfinfo") || !fxtest::havePeer("pdftoppm")) GTEST_SKIP() << "poppler-utils missing";
+    const fxtest::PdfInfo info = fxtest::pdfInfo(pdf);
+    EXPECT_EQ(info.pages, 1);
+    EXPECT_GT(info.width_pt, info.height_pt); // landscape
+    ASSERT_EQ(fxtest::run("pdftoppm -r 20 -png -singlefile " + pdf + " " + (dir.path() / "eh").string()), 0);
+    const QImage pagina(QString::fromStdString((dir.path() / "eh.png").string()));
+    ASSERT_FALSE(pagina.isNull());
+    EXPECT_GT(pagina.width(), pagina.height());
     EXPECT_TRUE(v.findChild<QWidget*>() != nullptr);
 }
 

@@ -31,12 +31,7 @@ void carpetaPrograma(const std::string& carpeta) {
     fx::files::setProgramFolder(carpeta);
 }
 
-int paginasPdf(const std::string& fichero) {
-    std::string info;
-    if (fxtest::run("pdfinfo " + fichero, &info) != 0) return -1;
-    const size_t p = info.find("Pages:");
-    return p == std::string::npos ? -1 : std::atoi(info.c_str() + p + 6);
-}
+int paginasPdf(const std::string& fichero) { return fxtest::pdfInfo(fichero).pages; }
 
 std::string textoPagina(const std::string& fichero, int pagina) {
     std::string texto;

@@ -1,0 +1,132 @@
+#include "tests/views/export/Kit.h"
+
+#include "framework/values/TSYExcepcion.h"
+#include "views/shared/ColumnasSeries.h"
+#include "views/shared/ReunionSeries.h"
+
+#include <memory>
+
+namespace fxtest::exportar {
+
+using namespace fx::views;
+
+void Driver::poner(int pagina, const Variable& v) {
+    std::vector<int32_t> transformado = {pagina, 0};
+    respuestas[{10022, 100 + pagina}] = {TValor(transformado.data(), 4, 2, TIPO_ENTERO)};
+    const std::string base = v.nombre.empty() ? "v" + std::to_string(pagina) : v.nombre;
+    std::vector<int32_t> def(13, 0);
+    def[1] = v.tipo;
+    def[2] = v.periodo;
+    def[6] = v.niveles[0];
+    def[7] = v.niveles[1];
+    def[8] = v.niveles[2];
+    def[10] = v.finPeriodo;
+    def[12] = v.codigo;
+    std::vector<TTiempo> intervalos = v.intervalos;
+    if (intervalos.empty() && !v.tiempos.empty()) intervalos = {v.tiempos.front(), v.tiempos.back()};
+    const int32_t dec = v.decimales;
+    for (int e = 0; e < v.entradas; ++e) {
+        const std::string nombre = v.entradas == 1 ? base : base + "." + std::to_string(e);
+        respuestas[{10001, pagina}].push_back(
+            TValor(v.valores.data(), 8, static_cast<int>(v.valores.size()), TIPO_DOBLE));
+        respuestas[{10002, pagina}].push_back(
+            TValor(v.tiempos.data(), sizeof(TTiempo), static_cast<int>(v.tiempos.size()), TIPO_TIEMPO));
+        respuestas[{10003, pagina}].push_back(texto(v.unidad));
+        respuestas[{10004, pagina}].push_back(texto(nombre));
+        respuestas[{10013, pagina}].push_back(TValor(def.data(), 4, 13, TIPO_ENTERO));
+        respuestas[{10014, pagina}].push_back(
+            TValor(intervalos.data(), sizeof(TTiempo), static_cast<int>(intervalos.size()), TIPO_TIEMPO));
+        respuestas[{10021, pagina}].push_back(TValor(&dec, 4, 1, TIPO_ENTERO));
+    }
+    for (int k = 0; k < v.etiquetas; ++k)
+        respuestas[{10015, pagina}].push_back(texto("l" + std::to_string(pagina) + "." + std::to_string(k)));
+    respuestas[{10002, -1}] = {
+        TValor(v.tiempos.data(), sizeof(TTiempo), static_cast<int>(v.tiempos.size()), TIPO_TIEMPO)};
+}
+
+std::vector<Exportado>& exportados() {
+    static std::vector<Exportado> e;
+    return e;
+}
+
+namespace {
+
+bool lanza = false;
+
+class Grabadora : public fx::exportar::TWExportarGenerica {
+public:
+    Grabadora(const fx::exportar::ContextoExportacion& c, ColumnasSeries& col) : TWExportarGenerica(c) {
+        Exportado x;
+        for (int i = 0; i < col[kDefiniciones].ObtNumArrays(); ++i) {
+            x.tipo = TipoDato(col[kDefiniciones], i);
+            col[kDefiniciones].Posicionar(i);
+            x.definiciones.push_back(fx::wordsOf(&col[kDefiniciones]));
+        }
+        for (int i = 0; i < col[kNombres].ObtNumArrays(); ++i)
+            x.nombres.push_back(TextoEntrada(col[kNombres], i));
+        for (int i = 0; i < col[kEtiquetas].ObtNumArrays(); ++i)
+            x.etiquetas.push_back(TextoEntrada(col[kEtiquetas], i));
+        for (int i = 0; i < col[kFuentes].ObtNumArrays(); ++i) {
+            col[kFuentes].Posicionar(i);
+            x.fuentes.push_back(fx::wordsOf(&col[kFuentes]));
+        }
+        x.tiemposPagina = col[kTiemposPagina].ObtNumArrays();
+        x.valores = col[kValores].ObtNumArrays();
+        exportados().push_back(x);
+        fuentes_ = col[kFuentes];
+        RetenerDrivers(fuentes_);
+        if (lanza) TSYExcepcion::LanzarExcepcion("Grabadora", 9, "stub failed", "Grabadora");
+    }
+    void Agrupar(int) override {}
+
+private:
+    TValorMultiple fuentes_;
+};
+
+std::unique_ptr<fx::exportar::TWExportarGenerica> grabar(const fx::exportar::ContextoExportacion& c,
+                                                         ColumnasSeries& col) {
+    return std::make_unique<Grabadora>(c, col);
+}
+
+} // namespace
+
+Grabador::Grabador(bool lanzar) {
+    lanza = lanzar;
+    exportados().clear();
+    for (int t = 0; t <= 21; ++t)
+        fx::exportar::registrarExportador(t, &grabar);
+}
+
+Grabador::~Grabador() {
+    for (int t = 0; t <= 21; ++t)
+        fx::exportar::registrarExportador(t, nullptr);
+    lanza = false;
+}
+
+ElectorGuion::ElectorGuion() : anterior_(fx::exportar::instalarElector(this)) {}
+ElectorGuion::~ElectorGuion() {
+    fx::exportar::instalarElector(anterior_);
+}
+
+std::optional<std::string> ElectorGuion::fichero(const fx::exportar::PeticionFichero& p) {
+    peticiones.push_back(p);
+    return ruta;
+}
+
+std::optional<fx::exportar::Formato> ElectorGuion::formato() {
+    ++formatos;
+    return formatoElegido;
+}
+
+bool ElectorGuion::niveles(TTWLevels&, TValorMultiple* definiciones) {
+    dialogosNiveles.push_back(definiciones->ObtNumArrays());
+    if (!aceptarNiveles) return false;
+    definiciones->Posicionar(0);
+    int tamanyo = 0, numero = 0;
+    auto* w = static_cast<int32_t*>(definiciones->DamePuntero(&tamanyo, &numero));
+    for (int k = 0; k < 3; ++k)
+        if (nivelesElegidos[k] != -1 && w && numero > 8) w[6 + k] = nivelesElegidos[k];
+    return true;
+}
+
+} // namespace fxtest::exportar

@@ -1,0 +1,94 @@
+// The export's builder over two recordings of one device from the sample generator, opened by the real STD
+// driver in the real driver list: every selected variable reaches the exporter of its kind, each merged
+// column with the sources of both months, and every driver reference is given back.
+#include "views/export/TExportar.h"
+
+#include "framework/driver/Fabricas.h"
+#include "framework/monitors/ServidorMonitores.h"
+#include "framework/values/TSYExcepcion.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "tests/support/fxtest.h"
+#include "tests/views/export/Kit.h"
+#include "tools/stdgen/stdgen.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+DrivFlex* rekord(const std::string& ruta, const std::string& nombre) {
+    static fx::loader::Library lib = fx::loader::Library::load("Rekord.qlx");
+    auto fabrica = lib.entry<std::remove_pointer_t<FabricaObjeto>>(kSimboloFabrica);
+    DrivFlex* d = fabrica(nullptr, nullptr, nullptr);
+    const TValor t(ruta.c_str(), 1, static_cast<int>(ruta.size() + 1), TIPO_TEXTO);
+    Comando c(10000);
+    c.EntrarParam(&t);
+    TValorMultiple r;
+    d->ProgCom(&c, &r, 0, nullptr);
+    d->SetAlias(nombre.c_str());
+    return d;
+}
+
+} // namespace
+
+TEST(OutmillRekord, EveryVariableOfTwoMonthsReachesTheExporterOfItsKind) {
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    fx::clock::Manual reloj;
+    fx::messages::Recorder mensajes;
+    fxtest::exportar::Grabador grabador;
+    auto servidor = std::make_unique<ServidorMonitores>(nullptr);
+    fxtest::TempDir dir;
+    fxtest::ListaAbierta lista;
+    std::vector<DrivFlex*> drivers;
+    for (int mes : {1, 2}) {
+        fx::stdgen::Options o;
+        o.periodo = 600;
+        o.registros = 30;
+        o.armonicos = 0;
+        o.anyo = 2024;
+        o.mes = mes;
+        o.semilla = static_cast<uint32_t>(mes);
+        fx::stdgen::Resumen resumen;
+        std::string error;
+        const std::string nombre = "S001000" + std::to_string(mes) + ".STD";
+        ASSERT_TRUE(fx::stdgen::generar(o, (dir / nombre).string(), resumen, error)) << error;
+        drivers.push_back(lista.abrir(rekord((dir / nombre).string(), nombre)));
+    }
+    const int propiedades = std::min(drivers[0]->GetPropertyNumber(0), 13);
+    ASSERT_GE(propiedades, 3);
+    TValorMultiple seleccion;
+    for (int p = 0; p < propiedades; ++p)
+        for (DrivFlex* d : drivers)
+            fx::enterWords(&seleccion, {0, p, d->handle()});
+    DrivFlex* builder = nullptr;
+    try {
+        builder = TExportar::CrearSeleccion(servidor.get(), lista.get(), &seleccion);
+    } catch (const TSYExcepcion& e) {
+        FAIL() << e.NombreDll << ": " << e.DescripcionError << " " << e.NombreFuncion;
+    }
+    ASSERT_NE(builder, nullptr);
+    if (builder->DecRef()) delete builder;
+
+    ASSERT_FALSE(fxtest::exportar::exportados().empty());
+    std::set<int> propiedadesExportadas;
+    for (const auto& e : fxtest::exportar::exportados()) {
+        for (const auto& d : e.definiciones)
+            EXPECT_EQ(d.size() > 1 ? d[1] : -1, e.tipo);
+        // Both months of every merged column, column by column.
+        ASSERT_EQ(e.fuentes.size() % 2, 0u);
+        for (size_t i = 0; i + 1 < e.fuentes.size(); i += 2) {
+            EXPECT_EQ(e.fuentes[i][1], e.fuentes[i + 1][1]);
+            EXPECT_EQ(e.fuentes[i][2], drivers[0]->handle());
+            EXPECT_EQ(e.fuentes[i + 1][2], drivers[1]->handle());
+            propiedadesExportadas.insert(e.fuentes[i][1]);
+        }
+    }
+    EXPECT_EQ(static_cast<int>(propiedadesExportadas.size()), propiedades);
+    EXPECT_FALSE(fx::messages::isBusy());
+    servidor.reset();
+}

@@ -1,0 +1,428 @@
+#include "views/flat/TExport.h"
+
+#include "framework/values/TSYExcepcion.h"
+#include "platform/numbers.h"
+#include "platform/settings.h"
+#include "tests/support/fxtest.h"
+#include "tests/views/flat/FicheroTexto.h"
+#include "views/flat/FormatoTexto.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fxtest::ColumnaTexto;
+using fxtest::FicheroTexto;
+using fxtest::crlf;
+
+fx::settings::Key suite() { return fx::settings::Key::create(fx::settings::Scope::User, fx::flat::kClaveSuite); }
+fx::settings::Key exportar() {
+    return fx::settings::Key::create(fx::settings::Scope::User, fx::flat::kClaveExportar);
+}
+
+// ';' fields, ',' decimals, day-month-year with '/' and ':', two columns.
+void formatoEstandar() {
+    const auto k = exportar();
+    k.writeDword("SEPARACION", 1);
+    k.writeDword("CARACTER", 0);
+    k.writeDword("DECIMAL", 0);
+    k.writeDword("SEPARACIONFECHA", '/');
+    k.writeDword("SEPARACIONHORA", ':');
+    k.writeDword("UNACOLUMNA", 0);
+    k.writeDword("FORMATOFECHA", 0);
+}
+
+// Runs the automation export of the drivers into `carpeta`.
+void automatizar(const fs::path& carpeta, std::vector<DrivFlex*> drivers) {
+    suite().writeString("EXPORTPATH", carpeta.string());
+    TValorMultiple peticion;
+    for (DrivFlex* d : drivers) fx::enterWords(&peticion, {0, 0, d->handle(), 0, 0});
+    auto* e = new TExport(nullptr, &peticion);
+    ASSERT_TRUE(e->DecRef());
+    delete e;
+}
+
+// A driver held by the test with one reference of its own.
+struct Driver {
+    FicheroTexto* d;
+    explicit Driver(const std::string& alias, int tipo = 13) : d(new FicheroTexto(alias, tipo)) {}
+    ~Driver() {
+        if (d->DecRef()) delete d;
+    }
+    FicheroTexto* operator->() const { return d; }
+};
+
+ColumnaTexto plana(int q, const std::string& nombre, std::vector<double> v, int decimales = 1) {
+    ColumnaTexto c;
+    c.p = 0;
+    c.q = q;
+    c.nombre = nombre;
+    c.valores = std::move(v);
+    c.decimales = decimales;
+    return c;
+}
+
+ColumnaTexto serie(int q, const std::string& nombre, int tipo, std::vector<double> v, std::vector<double> rangos) {
+    ColumnaTexto c = plana(q, nombre, std::move(v), 0);
+    c.tipo = tipo;
+    c.rangos = std::move(rangos);
+    return c;
+}
+
+// The file of one table, written with the given format.
+std::string tabla(FicheroTexto* d, std::vector<ColumnaTexto> cs, fx::flat::FormatoTexto f = {}) {
+    d->tabla("T", std::move(cs));
+    TValorMultiple peticion;
+    TExport e(nullptr, &peticion);
+    e.Formato = f;
+    const fs::path ruta = fxtest::root() / "tabla.TXT";
+    e.ExportarFichero(d, ruta.string());
+    return fxtest::readText(ruta);
+}
+
+} // namespace
+
+// ---- the automation path, file names, the properties block ----
+
+TEST(TextExportAutomation, FileNamedAfterTheAliasWithTablesThenProperties) {
+    fxtest::TempDir dir;
+    formatoEstandar();
+    fxtest::writeText(dir / "a_b_STD.TXT", "older file");
+    Driver d("a.b.STD");
+    d->tiempos = fxtest::cadaMinutos(TTiempo(2004, 3, 12, 10, 0, 0, -1), 10, 2);
+    d->tabla("General Data", {plana(0, "V/V1", {230.5, 231.26}), plana(1, "V/V2", {-9999.9, 229})});
+    d->tabla("Empty", {});
+    d->cabecera = {"Device", "KVR", "Serial", "1234"};
+    automatizar(dir.path(), {d.d});
+    EXPECT_EQ(fxtest::readText(dir / "a_b_STD.TXT"), crlf("Date;Time;V/V1;V/V2\n"
+                                                           "12/03/2004;10:00:00;230,5;?\n"
+                                                           "12/03/2004;10:10:00;231,3;229,0\n"
+                                                           "Property;Value\n"
+                                                           "Device;KVR\n"
+                                                           "Serial;1234\n"));
+}
+
+TEST(TextExportAutomation, NoTablesNoHeaderAndTwoFilesApart) {
+    fxtest::TempDir dir;
+    formatoEstandar();
+    Driver solo("SOLO.STD");
+    solo->cabecera = {"A", "1"};
+    Driver vacio("VACIO.STD");
+    automatizar(dir.path(), {solo.d, vacio.d});
+    EXPECT_EQ(fxtest::readText(dir / "SOLO_STD.TXT"), crlf("Property;Value\nA;1\n"));
+    EXPECT_EQ(fxtest::readText(dir / "VACIO_STD.TXT"), "");
+    EXPECT_EQ(solo->handle() > 0, true);
+}
+
+TEST(TextExportAutomation, StaleHandleIsBadParameters) {
+    TValorMultiple peticion;
+    fx::enterWords(&peticion, {0, 0, 999999, 0, 0});
+    try {
+        TExport e(nullptr, &peticion);
+        FAIL() << "no exception";
+    } catch (const TSYExcepcion& x) {
+        EXPECT_EQ(x.Codigo, 7);
+    }
+}
+
+TEST(TextExportAutomation, UnwritableFolderIsCategoryNineAndKeepsTheOlderFile) {
+    if (fxtest::isRoot()) GTEST_SKIP() << "root writes anywhere";
+    fxtest::TempDir dir;
+    fxtest::writeText(dir / "X_STD.TXT", "older");
+    ::chmod(dir.path().c_str(), 0555);
+    Driver d("X.STD");
+    d->cabecera = {"A", "1"};
+    suite().writeString("EXPORTPATH", dir.path().string());
+    TValorMultiple peticion;
+    fx::enterWords(&peticion, {0, 0, d->handle(), 0, 0});
+    try {
+        TExport e(nullptr, &peticion);
+        ADD_FAILURE() << "no exception";
+    } catch (const TSYExcepcion& x) {
+        EXPECT_EQ(x.Codigo, 9);
+        EXPECT_EQ(x.DescripcionError, "ERROR OF FILES: I can not write at disk");
+        EXPECT_EQ(x.NombreFuncion, "Text Exporter Builder");
+        EXPECT_NE(x.Descripcion.find("X_STD.TXT"), std::string::npos);
+    }
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(fxtest::readText(dir / "X_STD.TXT"), "older");
+}
+
+TEST(TextExportAutomation, ExportFolderDefaultsToDocuments) {
+    fxtest::TempDir home;
+    fs::create_directories(home / "Documents");
+    const char* antes = std::getenv("HOME");
+    const std::string guardado = antes ? antes : "";
+    setenv("HOME", home.path().c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    // A suite key that is new, then one without "EXPORTPATH": both give the documents folder and store it.
+    suite().deleteSubKey("");
+    fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly").deleteSubKey("Fluxara");
+    EXPECT_EQ(fx::flat::DameCarpetaExportacion(), (home / "Documents").string());
+    EXPECT_EQ(suite().readString("EXPORTPATH"), (home / "Documents").string());
+    suite().deleteValue("EXPORTPATH");
+    EXPECT_EQ(fx::flat::DameCarpetaExportacion(), (home / "Documents").string());
+    suite().writeString("EXPORTPATH", "C:\\DATOS\\SALIDA");
+    EXPECT_EQ(fx::flat::DameCarpetaExportacion(), "C:/DATOS/SALIDA");
+    setenv("HOME", guardado.c_str(), 1);
+    EXPECT_EQ(fx::flat::NombreSalida("/x", "a.b.STD"), "/x/a_b_STD.TXT");
+    EXPECT_EQ(fx::flat::NombrePropuesto("LINEA1.STD"), "LINEA1.TXT");
+    EXPECT_EQ(fx::flat::NombrePropuesto("NOEXT"), "NOEXT.TXT");
+}
+
+// ---- the stored format ----
+
+TEST(TextExportFormat, StoredValuesDecodeAsTheFormatDialogStoresThem) {
+    struct Caso {
+        int separacion, caracter;
+        char esperado;
+    };
+    for (const Caso& c : {Caso{0, 0, ','}, Caso{1, 0, ';'}, Caso{2, 0, ' '}, Caso{3, '|', '|'}, Caso{3, 0, ';'}}) {
+        formatoEstandar();
+        exportar().writeDword("SEPARACION", c.separacion);
+        exportar().writeDword("CARACTER", c.caracter);
+        fx::flat::FormatoTexto f;
+        ASSERT_TRUE(fx::flat::LeerFormato(f));
+        EXPECT_EQ(f.Separador, c.esperado) << c.separacion;
+    }
+    exportar().writeDword("DECIMAL", 1);
+    exportar().writeDword("SEPARACIONFECHA", 0);
+    exportar().writeDword("SEPARACIONHORA", 0);
+    exportar().writeDword("UNACOLUMNA", 1);
+    exportar().writeDword("FORMATOFECHA", 2);
+    fx::flat::FormatoTexto f;
+    ASSERT_TRUE(fx::flat::LeerFormato(f));
+    EXPECT_EQ(f.SeparadorDecimal, '.');
+    EXPECT_EQ(f.SeparadorFecha, '/');
+    EXPECT_EQ(f.SeparadorHora, ':');
+    EXPECT_TRUE(f.UnaColumna);
+    EXPECT_EQ(f.FormatoFecha, 2);
+}
+
+TEST(TextExportFormat, FirstRunWritesTheLocaleDefaults) {
+    const fx::flat::ValoresExportar de = fx::flat::ValoresDeLocale(',', "dd.MM.yy", "HH:mm");
+    EXPECT_EQ(de.Separacion, 1);
+    EXPECT_EQ(de.Decimal, 0);
+    EXPECT_EQ(de.SeparacionFecha, '.');
+    EXPECT_EQ(de.SeparacionHora, ':');
+    EXPECT_EQ(de.FormatoFecha, 0);
+    const fx::flat::ValoresExportar us = fx::flat::ValoresDeLocale('.', "M/d/yy", "h:mm AP");
+    EXPECT_EQ(us.Separacion, 0);
+    EXPECT_EQ(us.Decimal, 1);
+    EXPECT_EQ(us.SeparacionFecha, '/');
+    EXPECT_EQ(us.FormatoFecha, 1);
+    EXPECT_EQ(fx::flat::ValoresDeLocale('.', "yyyy-MM-dd", "HH:mm").FormatoFecha, 2);
+    // The first run stores the user's defaults (de_DE.UTF-8 in the test run) and reads them back.
+    fx::flat::FormatoTexto f;
+    ASSERT_TRUE(fx::flat::LeerFormato(f));
+    const fx::flat::ValoresExportar u = fx::flat::ValoresDelUsuario();
+    const auto k = exportar();
+    for (const auto& [nombre, valor] : std::vector<std::pair<const char*, int>>{
+             {"SEPARACION", u.Separacion}, {"CARACTER", 0}, {"DECIMAL", u.Decimal},
+             {"SEPARACIONFECHA", u.SeparacionFecha}, {"SEPARACIONHORA", u.SeparacionHora}, {"UNACOLUMNA", 0},
+             {"FORMATOFECHA", u.FormatoFecha}})
+        EXPECT_EQ(k.readDword(nombre), valor) << nombre;
+}
+
+// ---- the table layout ----
+
+TEST(TextTableLayout, PlainAndNumberedColumnsAsThePartsExample) {
+    Driver d("F.STD");
+    d->tiempos = fxtest::cadaMinutos(TTiempo(2004, 3, 12, 10, 15, 0, -1), 1, 2);
+    fx::flat::FormatoTexto f;
+    f.SeparadorDecimal = ',';
+    const std::string t = tabla(d.d, {plana(0, "F", {1.5, 2}), serie(1, "H", 1, {1, 2, 3, 4, 5, 6, 7, 8}, {0, 3, 4, 7})}, f);
+    EXPECT_EQ(t, crlf("Date;Time;F;H_2;H_3;H_4;H_5\n12/03/2004;10:15:00;1,5;1;2;3;4\n12/03/2004;10:16:00;2,0;5;6;7;8\n"));
+}
+
+TEST(TextTableLayout, KindsPairsTensTextsAndShortLines) {
+    Driver d("K.STD");
+    d->tiempos = fxtest::cadaMinutos(TTiempo(2004, 1, 2, 0, 0, 0, -1), 1, 2);
+    ColumnaTexto texto = serie(5, "U", 7, {}, {0, 1, 2, 3});
+    texto.texto = "V";
+    const std::string t = tabla(d.d, {serie(1, "A", 2, {10, 11, 12, 13}, {0, 1, 2, 3}),
+                                      serie(2, "P", 3, {20, 21, 22, 23}, {0, 1, 2, 3}),
+                                      serie(3, "N", 4, {1, 2, 3}, {0, 1, 2, 1}),
+                                      serie(4, "I", 5, {5, 6, 7, 8}, {0, 1, 2, 3}), texto});
+    EXPECT_EQ(t, crlf("Date;Time;A_2;P_2;A_3;P_3;N_1;N_2;I_15;I_25;U_15;U_16\n"
+                      "02/01/2004;00:00:00;10;20;11;21;1;2;5;6;V;V\n"
+                      "02/01/2004;00:01:00;12;22;13;23;7;8;V;V\n"));
+}
+
+TEST(TextTableLayout, OneColumnDecimalsAndSeparator) {
+    Driver d("D.STD");
+    d->tiempos = {TTiempo(2004, 3, 12, 10, 15, 22, 250)};
+    fx::flat::FormatoTexto f;
+    f.UnaColumna = true;
+    f.SeparadorDecimal = ',';
+    std::vector<ColumnaTexto> cs;
+    const int decimales[] = {0, 3, 8, 9, 15, 16, -1};
+    for (int i = 0; i < 7; ++i) cs.push_back(plana(i, "c" + std::to_string(decimales[i]), {230.5}, decimales[i]));
+    EXPECT_EQ(tabla(d.d, cs, f), crlf("Date Time;c0;c3;c8;c9;c15;c16;c-1\n"
+                                      "12/03/2004 10:15:22,250;230;230,500;230,50000000;230,500000000;"
+                                      "230,500000000;230;230\n"));
+}
+
+TEST(TextTableLayout, RangeBeyondItsValuesIsAnError) {
+    Driver d("R.STD");
+    d->tiempos = fxtest::cadaMinutos(TTiempo(2004, 3, 12, 10, 15, 0, -1), 1, 2);
+    d->tabla("T", {serie(1, "H", 1, {1, 2, 3}, {0, 1, 2, 3})});
+    TValorMultiple peticion;
+    TExport e(nullptr, &peticion);
+    EXPECT_THROW(e.ExportarFichero(d.d, (fxtest::root() / "x.TXT").string()), TSYExcepcion);
+    EXPECT_FALSE(fs::exists(fxtest::root() / "x.TXT"));
+}
+
+// ---- Plt ----
+
+TEST(TextTableLayout, PltRecomputedOverCompleteWindowsAsNumpyComputesIt) {
+    fxtest::TempDir dir;
+    const auto flicker = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\FLICKER");
+    Driver d("P.STD");
+    // 10-minute Pst; a missing record after the 20th, a record flagged bad (bit 0) at 26.
+    std::vector<TTiempo> t = fxtest::cadaMinutos(TTiempo(2004, 3, 12, 0, 0, 0, -1), 10, 21);
+    TTiempo x = t.back();
+    for (int i = 0; i < 10; ++i) {
+        x.SumarMinutos(i == 0 ? 20 : 10);
+        t.push_back(x);
+    }
+    d->tiempos = t;
+    std::vector<double> pst;
+    for (size_t i = 0; i < t.size(); ++i) pst.push_back(0.4 + 0.037 * static_cast<double>((i * 7) % 11));
+    d->info.assign(t.size(), 0);
+    d->info[26] = 1;
+    ColumnaTexto c = plana(0, "Plt", pst, 3);
+    c.definicion[1] = 14;
+    c.definicion[2] = 600;
+    d->transformar[{55, 0}] = {0, 0};
+    fx::flat::FormatoTexto f;
+    const std::string sin = tabla(d.d, {c}, f);
+    EXPECT_EQ(flicker.readDword("MAXIMO"), -1);
+    EXPECT_EQ(flicker.readDword("VENTANA"), 7200);
+    EXPECT_EQ(flicker.readDword("IGNORAR"), 0);
+    flicker.writeDword("IGNORAR", 1);
+    d->tablas.clear();
+    d->columnas.clear();
+    const std::string con = tabla(d.d, {c}, f);
+
+    // numpy over the same stamps: a complete window of 12 records ending at each one.
+    std::ostringstream script;
+    script << "import numpy as np\nt=[";
+    for (const TTiempo& s : t) script << (s.Dia * 86400 + s.Hora * 3600 + s.Minuto * 60) << ",";
+    script << "]\np=[";
+    for (double v : pst) script << fx::numbers::formatShortest(v) << ",";
+    script << "]\nbad=[26]\nfor ign in (0,1):\n for k in range(len(t)):\n"
+              "  w=[j for j in range(k+1) if t[j]>t[k]-7200]\n"
+              "  ok=k>=11 and len(w)==12 and not (ign and any(j in bad for j in w))\n"
+              "  print(ign, ('%.3f'%np.cbrt(np.mean(np.array([p[j] for j in w])**3))).replace('.',',') if ok else '?')\n";
+    fxtest::writeText(dir / "plt.py", script.str());
+    std::string salida;
+    ASSERT_EQ(fxtest::run(std::string(FXTEST_PYTHON) + " " + (dir / "plt.py").string(), &salida), 0);
+    std::string esperadoSin = "Date;Time;Plt\r\n";
+    std::string esperadoCon = esperadoSin;
+    std::istringstream in(salida);
+    size_t k[2] = {0, 0};
+    for (std::string l; std::getline(in, l);) {
+        const int ign = l[0] - '0';
+        const std::string linea =
+            t[k[ign]++].ObtTexto(';', ',', '/', ':', 0) + ";" + l.substr(2) + "\r\n";
+        (ign ? esperadoCon : esperadoSin) += linea;
+    }
+    EXPECT_EQ(sin, esperadoSin);
+    EXPECT_EQ(con, esperadoCon);
+    EXPECT_NE(sin.find(";?\r\n"), std::string::npos);
+}
+
+// ---- event tables ----
+
+namespace {
+
+ColumnaTexto eventos(std::vector<TTiempo> t, std::vector<double> magnitud, std::vector<double> duracion,
+                     std::vector<double> fase, std::vector<double> medio, std::vector<double> previo) {
+    ColumnaTexto c = plana(0, "Ev", std::move(magnitud));
+    c.definicion[1] = 10;
+    c.definicion[6] = 100;
+    c.definicion[7] = 900;
+    c.definicion[8] = 1100;
+    c.tiempos = std::move(t);
+    c.etiquetas = {std::move(duracion), std::move(fase), std::move(medio), std::move(previo)};
+    return c;
+}
+
+std::string exportarEventos(ColumnaTexto c, bool compactar, bool trifasicos, int histeresis = 20) {
+    fxtest::TempDir dir;
+    exportar().writeDword("COMPACTAR", compactar ? 1 : 0);
+    exportar().writeDword("TRIFASICOS", trifasicos ? 1 : 0);
+    exportar().writeDword("HISTERESIS", histeresis);
+    Driver d("E.STD");
+    d->tiempos = fxtest::cadaMinutos(TTiempo(2004, 3, 12, 0, 0, 0, -1), 1, 9);
+    d->tabla("Events", {c});
+    automatizar(dir.path(), {d.d});
+    return fxtest::readText(dir / "E_STD.TXT");
+}
+
+} // namespace
+
+TEST(TextEventTable, LinesTypesAndOpenEvents) {
+    formatoEstandar();
+    const TTiempo t0(2004, 3, 12, 10, 15, 22, -1);
+    std::vector<TTiempo> t;
+    for (int i = 0; i < 5; ++i) t.push_back(TTiempo(2004, 3, 12, 10 + i, 15, 22, -1));
+    // The driver answers 5 stamps for its table but events of 5 magnitudes and 4 labels: 4 events.
+    const std::string s = exportarEventos(
+        eventos(t, {62.4, 110.0, 90.0, 9.95, 50}, {1532, -2500, 40, 1000}, {2, 1, 3, 1}, {75, 111, 91, 20},
+                {99.8, 100, 99, 98}),
+        false, false);
+    EXPECT_EQ(s, crlf("Date;Time;Duration;Type of event;Phase;Maximum (%Vn)/Minimum (%Vn);Average (% Vn);"
+                      "Previous (% Vn)\n"
+                      "12/03/2004;10:15:22;1,532;H;2;62,4;75,0;99,8\n"
+                      "12/03/2004;11:15:22;>2,500;S;1;110,0;111,0;100,0\n"
+                      "12/03/2004;12:15:22;0,040;H;3;90,0;91,0;99,0\n"
+                      "12/03/2004;13:15:22;1,000;I;1;9,9;20,0;98,0\n"));
+    EXPECT_EQ(exportar().readDword("COMPACTAR"), 0);
+}
+
+TEST(TextEventTable, ThreePhaseCompactionAndSeparators) {
+    formatoEstandar();
+    exportar().writeDword("SEPARACION", 0);
+    exportar().writeDword("DECIMAL", 1);
+    std::vector<TTiempo> t = {TTiempo(2004, 3, 12, 10, 0, 0, 0), TTiempo(2004, 3, 12, 10, 0, 0, 100),
+                              TTiempo(2004, 3, 12, 11, 0, 0, 0)};
+    const ColumnaTexto c = eventos(t, {80, 70, 50}, {90, 500, 200}, {1, 1, 2}, {85, 75, 60}, {100, 100, 100});
+    // Compaction off: the hysteresis in the registry is not used; both events of phase 1 stay apart.
+    const std::string aparte = exportarEventos(c, false, false, 5000);
+    EXPECT_EQ(aparte.substr(aparte.find('\n') + 1), crlf("12/03/2004,10:00:00.000,0.090,H,1,80.0,85.0,100.0\n"
+                                                         "12/03/2004,10:00:00.100,0.500,H,1,70.0,75.0,100.0\n"
+                                                         "12/03/2004,11:00:00.000,0.200,H,2,50.0,60.0,100.0\n"));
+    const std::string compactos = exportarEventos(c, true, false, 20);
+    EXPECT_EQ(std::count(compactos.begin(), compactos.end(), '\n'), 3);
+    const std::string tres = exportarEventos(c, false, true);
+    std::istringstream in(tres);
+    std::string l;
+    std::getline(in, l);
+    int lineas = 0;
+    while (std::getline(in, l)) {
+        ++lineas;
+        EXPECT_NE(l.find(",III,"), std::string::npos) << l;
+    }
+    EXPECT_GT(lineas, 0);
+}
+
+TEST(TextEventTable, OptionsCreatedWithTheirDefaults) {
+    const fx::flat::OpcionesEventos o = TExport::LeerOpcionesEventos();
+    EXPECT_TRUE(o.ConCompactacion);
+    EXPECT_TRUE(o.ConTrifasicos);
+    EXPECT_EQ(o.Histeresis, 20);
+    EXPECT_EQ(exportar().readDword("COMPACTAR"), 1);
+    EXPECT_EQ(exportar().readDword("HISTERESIS"), 20);
+    EXPECT_EQ(exportar().readDword("TRIFASICOS"), 1);
+}

@@ -1,0 +1,154 @@
+#include "views/export/TWExportarGenerica.h"
+
+#include "framework/driver/DrivFlex.h"
+#include "framework/values/TTiempo.h"
+#include "framework/values/TValorMultiple.h"
+#include "platform/messages.h"
+#include "views/export/EscritorTexto.h"
+#include "views/export/TextosOutmill.h"
+#include "views/shared/RutinasVista.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace fx::exportar {
+namespace {
+
+constexpr int kSemana_s = 604800;
+constexpr int kDia_s = 86400;
+
+std::string formato(const char* f, auto... a) {
+    char b[96];
+    const int n = std::snprintf(b, sizeof b, f, a...);
+    return std::string(b, n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), sizeof b - 1));
+}
+
+// The date of a label in the chosen order (others as day-month-year).
+std::string fecha(const TTiempo& t, char sep, int orden) {
+    switch (orden) {
+    case 1:
+        return formato("%02d%c%02d%c%04d", t.Mes, sep, t.Dia, sep, t.Anyo);
+    case 2:
+        return formato("%04d%c%02d%c%02d", t.Anyo, sep, t.Mes, sep, t.Dia);
+    case 3:
+        return formato("%04d%c%02d%c%02d", t.Anyo, sep, t.Dia, sep, t.Mes);
+    default:
+        return formato("%02d%c%02d%c%04d", t.Dia, sep, t.Mes, sep, t.Anyo);
+    }
+}
+
+} // namespace
+
+TWExportarGenerica::TWExportarGenerica(const ContextoExportacion& contexto)
+    : contexto_(contexto), Padre(contexto.padre) {}
+
+TWExportarGenerica::~TWExportarGenerica() {
+    for (DrivFlex* d : propios_)
+        if (d->DecRef()) delete d;
+}
+
+DrivFlex* TWExportarGenerica::DameExportar() {
+    if (Padre) Padre->IncRef();
+    return Padre;
+}
+
+int TWExportarGenerica::CambiarAgrupacion(int accion, int nivel) {
+    int nuevo;
+    if (accion == -1)
+        nuevo = nivel == 0 ? 4 : nivel - 1;
+    else if (accion == -2)
+        nuevo = nivel >= 4 ? 0 : nivel + 1;
+    else
+        return accion;
+    if (Padre) Padre->SetProperty(0, 3, nuevo + 100);
+    return nuevo;
+}
+
+std::string TWExportarGenerica::DameTextoTiempo(const TTiempo& t, int tipo, bool conCorchetes, int periodo,
+                                                bool finDePeriodo) const {
+    std::string cuerpo;
+    bool completo = false;
+    if (periodo == kSemana_s) {
+        TTiempo lunes(t.Anyo, t.Mes, t.Dia, 0, 0, 0, -1);
+        if (finDePeriodo) lunes.RestarDias(1); // the stamp closes the week before it
+        lunes.RestarDias(TTiempo::ObtenerDiaSemana(lunes.Anyo, lunes.Mes, lunes.Dia));
+        TTiempo domingo = lunes;
+        domingo.SumarDias(6);
+        const std::string anyo = lunes.Anyo == domingo.Anyo ? formato("%d", lunes.Anyo)
+                                                            : formato("%d - %d", lunes.Anyo, domingo.Anyo);
+        cuerpo = textoFichero(kTextoSemana) + ' ' +
+                 formato("%d", TTiempo::ObtenerNumeroSemana(lunes.Anyo, lunes.Mes, lunes.Dia)) + ", " + anyo +
+                 ": " + textoFichero(kTextoDesde) + ' ' + formato("%d", lunes.Dia) + ", " +
+                 textoFichero(kTextoMeses + lunes.Mes) + ' ' + textoFichero(kTextoHasta) + ' ' +
+                 formato("%d", domingo.Dia) + ", " + textoFichero(kTextoMeses + domingo.Mes);
+    } else if (periodo == kDia_s || tipo == 3) {
+        cuerpo = fecha(t, SeparadorFecha, FormatoFecha);
+    } else if (tipo == 1) {
+        cuerpo = formato("%04d", t.Anyo);
+    } else if (tipo == 2) {
+        cuerpo = FormatoFecha == 2 || FormatoFecha == 3
+                     ? formato("%04d%c%02d", t.Anyo, SeparadorFecha, t.Mes)
+                     : formato("%02d%c%04d", t.Mes, SeparadorFecha, t.Anyo);
+    } else if (tipo == 4) {
+        cuerpo = fecha(t, SeparadorFecha, FormatoFecha) + formato(" %02d", t.Hora);
+    } else {
+        const int orden = FormatoFecha >= 0 && FormatoFecha <= 3 ? FormatoFecha : 0;
+        cuerpo =
+            t.ObtTexto(UnaColumna ? ' ' : Separador, SeparadorDecimal, SeparadorFecha, SeparadorHora, orden);
+        completo = true;
+    }
+    std::string texto = conCorchetes ? '[' + cuerpo + ']' : cuerpo;
+    if (!completo && !UnaColumna) texto += Separador; // the empty time column of a period row
+    return texto;
+}
+
+bool TWExportarGenerica::PedirFichero(const std::string& titulo) {
+    const auto ruta =
+        elector().fichero({titulo, textosOutmill().text(kTextoFiltro), "TXT", carpetaDocumentos()});
+    if (!ruta) return false;
+    Fichero = *ruta;
+    return true;
+}
+
+bool TWExportarGenerica::PedirFormato() {
+    const auto f = elector().formato();
+    if (!f) return false;
+    Separador = f->separador;
+    SeparadorDecimal = f->separadorDecimal;
+    SeparadorFecha = f->separadorFecha;
+    SeparadorHora = f->separadorHora;
+    UnaColumna = f->unaColumna;
+    FormatoFecha = f->orden;
+    return true;
+}
+
+bool TWExportarGenerica::Guardar(const EscritorTexto& texto) const {
+    fx::messages::Busy espera;
+    return texto.guardar(Fichero);
+}
+
+void TWExportarGenerica::RetenerDrivers(TValorMultiple& fuentes) {
+    std::vector<DrivFlex*>& retenidos = contexto_.retenidos ? *contexto_.retenidos : propios_;
+    for (int i = 0; i < fuentes.ObtNumArrays(); ++i) {
+        fuentes.Posicionar(i);
+        DrivFlex* d = fx::entryDriver(fx::wordsOf(&fuentes));
+        if (!d || std::find(retenidos.begin(), retenidos.end(), d) != retenidos.end()) continue;
+        d->IncRef();
+        retenidos.push_back(d);
+    }
+}
+
+std::vector<int32_t> TWExportarGenerica::PrimeraFuente(TValorMultiple& fuentes) {
+    if (fuentes.ObtNumArrays() < 1) return {};
+    fuentes.Posicionar(0);
+    return fx::wordsOf(&fuentes);
+}
+
+std::string TextoValor(double valor, int decimales, char separadorDecimal) {
+    std::string s = FormatearValor(valor, decimales);
+    for (char& c : s)
+        if (c == '.' || c == ',') c = separadorDecimal;
+    return s;
+}
+
+} // namespace fx::exportar

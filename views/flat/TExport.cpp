@@ -1,0 +1,814 @@
+#include "views/flat/TExport.h"
+
+#include "framework/values/Comando.h"
+#include "framework/values/TSYExcepcion.h"
+#include "framework/values/TValor.h"
+#include "framework/values/TValorMultiple.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/numbers.h"
+#include "platform/settings.h"
+#include "platform/strings.h"
+#include "views/flat/ComandosDriver.h"
+#include "views/flat/TextosLinepump.h"
+#include "views/shared/RutinasVista.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using fx::flat::enviar;
+using fx::flat::textoDe;
+using fx::flat::textoFichero;
+
+constexpr const char* kCrLf = "\r\n";
+constexpr const char* kClaveFlicker = "Software\\Tessaly\\Fluxara\\FLICKER";
+constexpr int kCategoriaFicheros = 9;
+constexpr int kCategoriaParametros = 7;
+constexpr int kCategoriaDatos = 13;
+constexpr int kTipoPlt = 14;
+constexpr int kTipoSTDSimple = 13;
+
+std::string texto(int id) { return fx::flat::textosLinepump().text(id); }
+
+// Value i of an answer as doubles, whatever its numeric type.
+std::vector<double> dobles(TValorMultiple& r, int i = 0) {
+    std::vector<double> v;
+    if (i >= r.ObtNumArrays()) return v;
+    r.Posicionar(i);
+    int tam = 0;
+    int num = 0;
+    const void* p = r.DamePuntero(&tam, &num);
+    if (p == nullptr || num <= 0) return v;
+    if (tam == 8 && r.DameTipo() == 0x7000) {
+        v.resize(std::min<size_t>(static_cast<size_t>(num), r.DameBytes() / 8));
+        std::memcpy(v.data(), p, v.size() * 8);
+        return v;
+    }
+    if (r.DameTipo() == TIPO_TEXTO || r.DameTipo() == TIPO_TIEMPO) return v;
+    v.reserve(static_cast<size_t>(num));
+    for (int k = 0; k < num; ++k) v.push_back(r.DameDouble(k));
+    return v;
+}
+
+std::vector<double> dobles(DrivFlex* d, int codigo, std::initializer_list<int32_t> parametros) {
+    TValorMultiple r;
+    enviar(d, codigo, parametros, r);
+    return dobles(r);
+}
+
+std::vector<int32_t> enteros(DrivFlex* d, int codigo, std::initializer_list<int32_t> parametros) {
+    TValorMultiple r;
+    enviar(d, codigo, parametros, r);
+    return fx::flat::enteros(r);
+}
+
+// The first number of an answer, truncated; `def` without one.
+int primerEntero(DrivFlex* d, int codigo, std::initializer_list<int32_t> parametros, int def = 0) {
+    const std::vector<double> v = dobles(d, codigo, parametros);
+    return v.empty() || !std::isfinite(v[0]) ? def : static_cast<int>(v[0]);
+}
+
+std::string textoDe(DrivFlex* d, int codigo, std::initializer_list<int32_t> parametros) {
+    TValorMultiple r;
+    enviar(d, codigo, parametros, r);
+    return textoDe(r, 0);
+}
+
+std::vector<TTiempo> tiemposDe(DrivFlex* d, int pagina, int propiedad) {
+    TValorMultiple r;
+    enviar(d, 10002, {pagina, propiedad}, r);
+    std::vector<TTiempo> t;
+    if (r.ObtNumArrays() < 1) return t;
+    r.Posicionar(0);
+    int tam = 0;
+    int num = 0;
+    const auto* p = static_cast<const uint8_t*>(r.DamePuntero(&tam, &num));
+    if (p == nullptr || tam != static_cast<int>(sizeof(TTiempo)) || num <= 0) return t;
+    t.resize(std::min<size_t>(static_cast<size_t>(num), r.DameBytes() / sizeof(TTiempo)));
+    std::memcpy(static_cast<void*>(t.data()), p, t.size() * sizeof(TTiempo));
+    return t;
+}
+
+void soltar(DrivFlex*& d) {
+    if (d != nullptr && d->DecRef()) delete d;
+    d = nullptr;
+}
+
+// The first column of a list whose page and property are both 0 or more; false when there is none.
+bool primeraValida(const std::vector<int32_t>& columnas, int& p, int& q) {
+    for (size_t j = 0; j + 1 < columnas.size(); j += 2)
+        if (columnas[j] >= 0 && columnas[j + 1] >= 0) {
+            p = columnas[j];
+            q = columnas[j + 1];
+            return true;
+        }
+    return false;
+}
+
+std::string entero(int64_t v) { return fx::numbers::formatInt(v); }
+
+} // namespace
+
+void TExport::Inicio(DrivFlex* servidor) {
+    TipoObjeto = 5;
+    Monitores = servidor;
+    Servidor = servidor;
+}
+
+TExport::TExport(DrivFlex* servidor, TValorMultiple* peticion) {
+    Inicio(servidor);
+    fx::messages::Busy espera;
+    try {
+        for (int i = 0; peticion != nullptr && i < peticion->ObtNumArrays(); ++i) {
+            peticion->Posicionar(i);
+            DrivFlex* driver = fx::entryDriver(fx::wordsOf(peticion));
+            if (driver == nullptr)
+                TSYExcepcion::LanzarExcepcion(texto(0).c_str(), kCategoriaParametros, texto(30004).c_str(),
+                                              "ProgCom");
+            HacerActual(driver, true);
+            Eventos.Vaciar();
+            if (!fx::flat::LeerFormato(Formato)) Formato = fx::flat::FormatoDelUsuario();
+            ExportarFichero(driver, fx::flat::NombreSalida(fx::flat::DameCarpetaExportacion(), driver->Alias()));
+        }
+    } catch (...) {
+        soltar(FicheroActual);
+        throw;
+    }
+}
+
+TExport::~TExport() {
+    soltar(ListaFicheros);
+    soltar(FicheroActual);
+}
+
+void TExport::SalvarVariables() {
+    AliasSalvado = Alias();
+    DescripcionSalvada = Descripcion();
+}
+
+void TExport::RecuperarVariables() {
+    if (Alias() != AliasSalvado) SetAlias(AliasSalvado.c_str());
+    if (Descripcion() != DescripcionSalvada) SetDescripcion(DescripcionSalvada.c_str());
+}
+
+void TExport::HacerActual(DrivFlex* driver, bool prestado) {
+    if (driver == FicheroActual) {
+        if (!prestado) soltar(driver); // a second reference of our own is one too many
+        return;
+    }
+    soltar(FicheroActual);
+    if (driver != nullptr && prestado) driver->IncRef();
+    FicheroActual = driver;
+}
+
+void TExport::LeerTiempos() { Tiempos = tiemposDe(FicheroActual, -1, -1); }
+
+void TExport::Fallo(int idTexto, const std::string& detalle) const {
+    TSYExcepcion::LanzarExcepcion(handle(), texto(0).c_str(), detalle.c_str(), kCategoriaDatos, "",
+                                  texto(idTexto).c_str(), texto(40300).c_str());
+}
+
+void TExport::Escribir(const std::string& ruta, const std::string& bytes) const {
+    std::string error;
+    if (!fx::files::writeAtomic(ruta, bytes, 0644, &error))
+        TSYExcepcion::LanzarExcepcion(handle(), texto(0).c_str(), (ruta + ": " + error).c_str(), kCategoriaFicheros,
+                                      "", texto(30600).c_str(), texto(40300).c_str());
+}
+
+void TExport::ExportarFichero(DrivFlex* driver, const std::string& ruta) {
+    if (driver != FicheroActual) HacerActual(driver, true);
+    // Every file starts its numbered sub-columns afresh, so its names never depend on the files before it.
+    base_ = 0;
+    nombrePar_.clear();
+    std::string out;
+    const int tablas = primerEntero(driver, 601, {});
+    for (int t = 0; t < tablas; ++t) {
+        const std::vector<int32_t> columnas = enteros(driver, 600, {t});
+        if (columnas.size() < 2) continue;
+        LeerTiempos();
+        if (SonEventos(columnas)) {
+            ExportarEventos(out, columnas, LeerOpcionesEventos());
+        } else {
+            PrepararPlt();
+            EscribirTabla(out, t, columnas);
+        }
+    }
+    EscribirPropiedades(out, Formato.Separador);
+    Escribir(ruta, out);
+}
+
+bool TExport::SonEventos(const std::vector<int32_t>& columnas) {
+    int p = 0;
+    int q = 0;
+    if (!primeraValida(columnas, p, q)) return false;
+    const std::vector<int32_t> def = enteros(FicheroActual, 10013, {p, q});
+    return def.size() > 1 && (def[1] == 10 || def[1] == 11);
+}
+
+void TExport::EscribirPropiedades(std::string& out, char separador) {
+    TValorMultiple r;
+    enviar(FicheroActual, 10019, {}, r);
+    const int n = r.ObtNumArrays();
+    if (n <= 0) return;
+    out += textoFichero(60032);
+    out += separador;
+    out += textoFichero(60033);
+    out += kCrLf;
+    for (int i = 0; i < n; ++i) {
+        out += textoDe(r, i);
+        if (i % 2 == 0)
+            out += separador;
+        else
+            out += kCrLf;
+    }
+    if (n % 2 != 0) out += kCrLf;
+}
+
+std::string TExport::Numero(double v, int decimales) const {
+    std::string s = FormatearValor(v, decimales);
+    for (char& c : s)
+        if (c == '.' || c == ',') c = Formato.SeparadorDecimal;
+    return s;
+}
+
+// ---- tables ----
+
+void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32_t>& lista) {
+    const size_t numColumnas = lista.size() / 2;
+    std::vector<Columna> cols(numColumnas);
+    const char s = Formato.Separador;
+    std::string cabecera = textoFichero(1384) + Formato.EntreFechaHora() + textoFichero(1386);
+    for (size_t j = 0; j < numColumnas; ++j) {
+        const int p = lista[2 * j];
+        const int q = lista[2 * j + 1];
+        Columna& c = cols[j];
+        {
+            TValorMultiple r;
+            enviar(FicheroActual, 604, {p, q}, r);
+            if (r.ObtNumArrays() > 0) {
+                r.Posicionar(0);
+                c.esTexto = r.DameTipo() == TIPO_TEXTO;
+            }
+            if (c.esTexto)
+                c.texto = textoDe(r, 0);
+            else
+                c.valores = dobles(r);
+        }
+        if (!c.esTexto && EsPlt(p, q)) RecalcularPlt(p, q, c.valores);
+        c.decimales = primerEntero(FicheroActual, 10021, {p, q});
+        {
+            TValorMultiple r;
+            enviar(FicheroActual, 605, {p, q}, r);
+            int num = 0;
+            if (r.ObtNumArrays() > 0) {
+                r.Posicionar(0);
+                num = std::max(0, r.DameNumero());
+                if (r.DameTipo() != TIPO_TIEMPO) c.rangos = dobles(r);
+            }
+            c.numRangos = num / 2;
+        }
+        c.nombre = textoDe(FicheroActual, 603, {tabla, p, q});
+        c.tipo = primerEntero(FicheroActual, 606, {tabla, p, q}, 1);
+        // A second column of a pair with no first column before it stands alone.
+        if (c.tipo == 3 && (j == 0 || cols[j - 1].tipo != 2)) c.tipo = 1;
+        switch (c.tipo) {
+        case 1: base_ = 2; break;
+        case 2: base_ = 2; nombrePar_ = c.nombre; break;
+        case 4: base_ = 1; break;
+        case 5: base_ = 15; break;
+        default: break;
+        }
+        if (c.numRangos == 1 || c.numRangos == 0) {
+            cabecera += s;
+            cabecera += c.nombre;
+        } else if (c.tipo != 2) {
+            const double ultimo = c.rangos.size() > 1 ? c.rangos[1] : -1;
+            for (int k = 0; k <= ultimo; ++k) {
+                const std::string n = entero(c.tipo == 5 ? 10 * k + base_ : k + base_);
+                if (c.tipo == 3) ((((cabecera += s) += nombrePar_) += '_') += n);
+                (((cabecera += s) += c.nombre) += '_') += n;
+            }
+        }
+    }
+    out += cabecera;
+    out += kCrLf;
+
+    const auto valor = [&](const Columna& c, double indice) -> const double& {
+        const double i = std::floor(indice);
+        if (!(i >= 0) || i >= static_cast<double>(c.valores.size())) Fallo(41335, c.nombre);
+        return c.valores[static_cast<size_t>(i)];
+    };
+    const char entre = Formato.EntreFechaHora();
+    for (size_t i = 0; i < Tiempos.size(); ++i) {
+        out += Tiempos[i].ObtTexto(entre, Formato.SeparadorDecimal, Formato.SeparadorFecha, Formato.SeparadorHora,
+                                   Formato.FormatoFecha);
+        for (size_t k = 0; k < numColumnas; ++k) {
+            const Columna& c = cols[k];
+            if (c.numRangos == 0) {
+                out += s;
+            } else if (c.numRangos == 1) {
+                out += s;
+                if (c.tipo == 7 || c.esTexto)
+                    out += c.texto;
+                else
+                    out += Numero(valor(c, static_cast<double>(i)), c.decimales);
+            } else if (c.tipo != 2 && i < static_cast<size_t>(c.numRangos) && 2 * i + 1 < c.rangos.size()) {
+                const double a = c.rangos[2 * i];
+                const double b = c.rangos[2 * i + 1];
+                for (int n = 0; b - a >= n; ++n) {
+                    out += s;
+                    if (c.tipo == 3) {
+                        const Columna& par = cols[k - 1];
+                        if (2 * i >= par.rangos.size()) Fallo(41335, par.nombre);
+                        out += Numero(valor(par, std::floor(par.rangos[2 * i]) + n), par.decimales);
+                        out += s;
+                        out += Numero(valor(c, std::floor(a) + n), c.decimales);
+                    } else if (c.tipo == 7 || c.esTexto) {
+                        out += c.texto;
+                    } else {
+                        out += Numero(valor(c, std::floor(a) + n), c.decimales);
+                    }
+                }
+            }
+        }
+        out += kCrLf;
+    }
+}
+
+bool TExport::EsPlt(int pagina, int propiedad) {
+    const std::vector<int32_t> def = enteros(FicheroActual, 10013, {pagina, propiedad});
+    return def.size() > 1 && def[1] == kTipoPlt;
+}
+
+void TExport::RecalcularPlt(int pagina, int propiedad, std::vector<double>& valores) {
+    std::vector<unsigned char> marcas;
+    {
+        TValorMultiple r;
+        enviar(FicheroActual, 10020, {}, r);
+        if (r.ObtNumArrays() > 0) {
+            r.Posicionar(0);
+            int tam = 0;
+            int num = 0;
+            const auto* p = static_cast<const unsigned char*>(r.DamePuntero(&tam, &num));
+            if (p != nullptr && tam == 1 && num > 0)
+                marcas.assign(p, p + std::min<size_t>(static_cast<size_t>(num), r.DameBytes()));
+        }
+    }
+    const std::vector<int32_t> def = enteros(FicheroActual, 10013, {pagina, propiedad});
+    const int periodo = def.size() > 2 ? def[2] : 0;
+    const int fase = def.size() > 11 ? def[11] : 0;
+    const fx::flat::AjustesPlt a = LeerFlicker();
+    const int n = periodo > 0 ? a.Ventana / periodo : 0;
+    const size_t registros = std::min(valores.size(), Tiempos.size());
+    const unsigned char* banderas = marcas.size() >= registros ? marcas.data() : nullptr;
+    std::vector<double> plt(valores.size(), kSinDato);
+    for (size_t i = 0; i < registros; ++i) {
+        double x = 0;
+        if (CalcularPlt(static_cast<int>(i), valores.data(), Tiempos.data(), n, banderas, a.Descartar, a.Ventana,
+                        fase, &x) == 1)
+            plt[i] = x;
+    }
+    valores.swap(plt);
+}
+
+fx::flat::AjustesPlt TExport::LeerFlicker() {
+    fx::flat::AjustesPlt a;
+    const auto clave = fx::settings::Key::create(fx::settings::Scope::User, kClaveFlicker);
+    if (!clave) return a;
+    a.Maximo = clave.dword("MAXIMO", -1);
+    a.Ventana = clave.dword("VENTANA", 7200);
+    a.Descartar = clave.dword("IGNORAR", 0);
+    return a;
+}
+
+bool TExport::HayPlt() {
+    for (int propiedad = 0; propiedad < 3; ++propiedad) {
+        const std::vector<int32_t> par = enteros(FicheroActual, 10022, {55, propiedad});
+        if (par.size() >= 2 && par[0] != -1 && par[1] != -1) return true;
+    }
+    return false;
+}
+
+bool TExport::PrepararPlt() {
+    if (HayPlt()) LeerFlicker();
+    return true;
+}
+
+// ---- events ----
+
+fx::flat::OpcionesEventos TExport::LeerOpcionesEventos() {
+    fx::flat::OpcionesEventos o;
+    const auto clave = fx::settings::Key::create(fx::settings::Scope::User, fx::flat::kClaveExportar);
+    if (!clave) return o;
+    o.ConCompactacion = clave.dword("COMPACTAR", 1) == 1;
+    o.Histeresis = clave.dword("HISTERESIS", 20);
+    o.ConTrifasicos = clave.dword("TRIFASICOS", 1) == 1;
+    return o;
+}
+
+void TExport::GuardarOpcionesEventos(const fx::flat::OpcionesEventos& o) {
+    const auto clave = fx::settings::Key::create(fx::settings::Scope::User, fx::flat::kClaveExportar);
+    clave.writeDword("COMPACTAR", o.ConCompactacion ? 1 : 0);
+    clave.writeDword("TRIFASICOS", o.ConTrifasicos ? 1 : 0);
+    clave.writeDword("HISTERESIS", o.Histeresis);
+}
+
+void TExport::ExportarEventos(std::string& out, const std::vector<int32_t>& columnas,
+                              const fx::flat::OpcionesEventos& o) {
+    int p = 0;
+    int q = 0;
+    if (!primeraValida(columnas, p, q)) return;
+    const std::vector<double> magnitudes = dobles(FicheroActual, 10001, {p, q});
+    const std::vector<TTiempo> inicios = tiemposDe(FicheroActual, p, q);
+    const std::vector<int32_t> definicion = enteros(FicheroActual, 10013, {p, q});
+    TValorMultiple etiquetas;
+    enviar(FicheroActual, 10015, {p, q}, etiquetas);
+    CargarEventos(magnitudes, inicios, definicion, etiquetas);
+    if (o.ConCompactacion) {
+        Eventos.SetHisteresis(o.Histeresis);
+        Eventos.Compactar();
+    }
+    if (o.ConTrifasicos) {
+        Eventos.CalcularTrifasicos();
+        Eventos.Trifasico = true;
+    } else {
+        Eventos.Trifasico = false;
+    }
+    EscribirEventos(out);
+}
+
+void TExport::CargarEventos(const std::vector<double>& magnitudes, const std::vector<TTiempo>& inicios,
+                            const std::vector<int32_t>& definicion, TValorMultiple& etiquetas) {
+    // Each event table starts from an empty list: a file's second event table never repeats the first.
+    Eventos.Vaciar();
+    Eventos.Trifasico = false;
+    const auto umbral = [&](size_t i) { return definicion.size() > i ? definicion[i] / 10.0 : 0.0; };
+    const double A = umbral(8);
+    const double B = umbral(7);
+    const double C = umbral(6);
+    std::vector<double> et[4];
+    size_t n = std::min(magnitudes.size(), inicios.size());
+    for (int k = 0; k < 4; ++k) {
+        et[k] = dobles(etiquetas, k);
+        n = std::min(n, et[k].size());
+    }
+    for (size_t i = 0; i < n; ++i) {
+        double d = et[0][i];
+        const bool completo = d >= 0;
+        d = std::trunc(std::fabs(d));
+        const double v = magnitudes[i];
+        uint8_t tipo;
+        if (v >= A) {
+            tipo = 'S';
+        } else if (v < C) {
+            tipo = 'I';
+        } else if (v <= B) {
+            tipo = 'H';
+        } else {
+            const double da = std::fabs(v - A);
+            const double db = std::fabs(v - B);
+            const double dc = std::fabs(v - C);
+            tipo = da <= dc && da <= db ? 'S' : db <= dc && db <= da ? 'H' : 'I';
+        }
+        Eventos.AnadirEvento(inicios[i], d, static_cast<uint8_t>(std::trunc(et[1][i])), tipo, et[3][i], et[2][i], v,
+                             completo ? 1 : 0);
+    }
+}
+
+void TExport::EscribirEventos(std::string& out) {
+    const char s = Formato.Separador;
+    const char sd = Formato.SeparadorDecimal;
+    const char c = Formato.EntreFechaHora();
+    out += textoFichero(1384) + c + textoFichero(1386) + s + textoFichero(60027) + s + textoFichero(42308) + s +
+           textoFichero(42309) + s + textoFichero(42306) + '/' + textoFichero(42307) + s + textoFichero(42311) + s +
+           textoFichero(42312) + kCrLf;
+    const unsigned n = Eventos.DameNumeroEventos();
+    for (unsigned i = 0; i < n; ++i) {
+        CEvento e;
+        if (!Eventos.DameEvento(static_cast<int>(i), e, false)) continue;
+        out += e.Inicio.ObtTexto(c, sd, Formato.SeparadorFecha, Formato.SeparadorHora, Formato.FormatoFecha);
+        const int64_t total = static_cast<int64_t>(std::trunc(e.Duracion));
+        const int64_t segundos = static_cast<int64_t>(std::trunc(e.Duracion * 0.001));
+        std::string ms = entero(total - 1000 * segundos);
+        ms.insert(0, ms.size() < 3 ? 3 - ms.size() : 0, '0');
+        out += s;
+        if (!e.Completo) out += '>';
+        out += entero(segundos) + sd + ms + s;
+        out += static_cast<char>(e.Tipo == 'H' || e.Tipo == 'I' ? e.Tipo : 'S');
+        out += s;
+        out += Eventos.Trifasico ? std::string("III") : entero(e.Fase);
+        out += s;
+        out += fx::numbers::formatFixed(e.ValorExtremo, 1, sd) + s;
+        out += fx::numbers::formatFixed(e.ValorMedio, 1, sd) + s;
+        out += fx::numbers::formatFixed(e.ValorPrevio, 1, sd) + kCrLf;
+    }
+}
+
+bool TExport::HayExportacionPXO() {
+    if (FicheroActual == nullptr || FicheroActual->TipoObjeto != kTipoSTDSimple) return false;
+    const auto clave = fx::settings::Key::open(fx::settings::Scope::Machine, fx::flat::kClaveSuite);
+    return clave && clave.readDword("HASPXOEXPORT").value_or(0) == 1;
+}
+
+// ---- the menu path ----
+//
+// The open files to export, then for one file the table, name and format, for several the fast export of every
+// table of each into the export folder. Every question comes before the file is written, so a cancel leaves an
+// older file as it was.
+
+namespace {
+
+fx::flat::DialogosLinepump* instalados = nullptr;
+
+std::string pantalla(const std::string& cp1252) { return fx::strings::cp1252ToUtf8(cp1252); }
+
+} // namespace
+
+fx::flat::DialogosLinepump::~DialogosLinepump() = default;
+
+fx::flat::DialogosLinepump* fx::flat::instalarDialogos(DialogosLinepump* d) {
+    DialogosLinepump* antes = instalados;
+    instalados = d;
+    return antes;
+}
+
+fx::flat::DialogosLinepump* fx::flat::dialogosLinepump() { return instalados; }
+
+TExport::TExport(DrivFlex* servidor, DrivFlex* lista) {
+    Inicio(servidor);
+    SalvarVariables();
+    ListaFicheros = lista;
+    if (ListaFicheros != nullptr) ListaFicheros->IncRef();
+    fx::flat::DialogosLinepump* d = fx::flat::dialogosLinepump();
+    if (d == nullptr || ListaFicheros == nullptr) return;
+    try {
+        const std::vector<int> posiciones = d->ElegirFicheros(servidor, ListaFicheros);
+        if (posiciones.empty() || posiciones[0] < 0) return;
+        if (posiciones.size() == 1)
+            ExportarUno(posiciones[0]);
+        else
+            ExportarRapido(posiciones);
+    } catch (...) {
+        soltar(FicheroActual);
+        soltar(ListaFicheros);
+        throw;
+    }
+}
+
+DrivFlex* TExport::DriverDeLista(int posicion) {
+    TValorMultiple r;
+    enviar(ListaFicheros, 306, {posicion}, r);
+    if (r.ObtNumArrays() < 1) return nullptr;
+    r.Posicionar(0);
+    return fx::driverOf(&r);
+}
+
+void TExport::ExportarUno(int posicion) {
+    HacerActual(DriverDeLista(posicion), false);
+    if (FicheroActual == nullptr) return;
+    fx::flat::DialogosLinepump& d = *fx::flat::dialogosLinepump();
+    base_ = 0;
+    nombrePar_.clear();
+    int indice = -1;
+    const std::vector<int32_t> columnas = ElegirTabla(indice);
+    if (columnas.size() < 2) return;
+    LeerTiempos();
+    const std::string ruta = d.GuardarComo(pantalla(fx::flat::NombrePropuesto(FicheroActual->Alias())));
+    if (ruta.empty()) return;
+    if (!fx::flat::LeerFormato(Formato)) Formato = fx::flat::FormatoDelUsuario();
+    if (!d.ElegirFormato(true, true, true, Formato)) return;
+    std::string out;
+    if (SonEventos(columnas)) {
+        fx::flat::OpcionesEventos o = LeerOpcionesEventos();
+        if (!d.ElegirOpcionesEventos(o)) return;
+        fx::messages::Busy espera;
+        ExportarEventos(out, columnas, o);
+    } else {
+        if (indice == 0 && HayPlt() && !d.ConfigurarPlt(LeerFlicker())) return;
+        fx::messages::Busy espera;
+        EscribirTabla(out, indice, columnas);
+    }
+    fx::messages::Busy espera;
+    Escribir(ruta, out);
+}
+
+std::vector<int32_t> TExport::ElegirTabla(int& indice) {
+    const int n = primerEntero(FicheroActual, 601, {});
+    std::vector<std::string> opciones;
+    for (int i = 0; i < n; ++i) opciones.push_back(pantalla(textoDe(FicheroActual, 602, {i})));
+    opciones.push_back(texto(60031));
+    const bool pxo = HayExportacionPXO();
+    if (pxo) opciones.push_back(texto(41320));
+    const int elegida = fx::flat::dialogosLinepump()->ElegirOpcion(texto(42305), opciones);
+    if (elegida < 0) return {};
+    if (elegida < n) {
+        indice = elegida;
+        return enteros(FicheroActual, 600, {elegida});
+    }
+    if (elegida == n)
+        ExportarCabecera();
+    else if (elegida == n + 1 && pxo)
+        ExportarPXO();
+    return {};
+}
+
+void TExport::ExportarCabecera() {
+    {
+        TValorMultiple r;
+        enviar(FicheroActual, 10019, {}, r);
+        if (r.ObtNumArrays() <= 0) return;
+    }
+    fx::flat::DialogosLinepump& d = *fx::flat::dialogosLinepump();
+    const std::string ruta = d.GuardarComo(pantalla(fx::flat::NombrePropuesto(FicheroActual->Alias())));
+    if (ruta.empty()) return;
+    if (!fx::flat::LeerFormato(Formato)) Formato = fx::flat::FormatoDelUsuario();
+    if (!d.ElegirFormato(false, false, true, Formato)) return;
+    fx::messages::Busy espera;
+    std::string out;
+    EscribirPropiedades(out, Formato.Separador);
+    Escribir(ruta, out);
+}
+
+void TExport::ExportarRapido(const std::vector<int>& posiciones) {
+    fx::messages::Busy espera;
+    int escritos = 0;
+    std::string perdidos;
+    for (int posicion : posiciones) {
+        DrivFlex* driver = DriverDeLista(posicion);
+        if (driver == nullptr) {
+            if (!perdidos.empty()) perdidos += ", ";
+            perdidos += fx::numbers::formatInt(posicion + 1);
+            continue;
+        }
+        HacerActual(driver, false);
+        Eventos.Vaciar();
+        if (!fx::flat::LeerFormato(Formato)) Formato = fx::flat::FormatoDelUsuario();
+        ExportarFichero(driver, fx::flat::NombreSalida(fx::flat::DameCarpetaExportacion(), driver->Alias()));
+        ++escritos;
+        HacerActual(nullptr, false);
+    }
+    std::string mensaje = texto(41333);
+    if (!perdidos.empty()) {
+        mensaje = texto(41334);
+        const size_t d = mensaje.find("%d");
+        mensaje.replace(d, 2, fx::numbers::formatInt(escritos));
+        const size_t s = mensaje.find("%s");
+        mensaje.replace(s, 2, perdidos);
+    }
+    fx::messages::show(mensaje, texto(400), fx::messages::Kind::Information);
+}
+
+// ---- the PXO layout ----
+
+namespace {
+
+struct ColumnaPXO {
+    const char* titulo;
+    int tabla;
+    int propiedades[4];
+    int cuantas;
+};
+
+constexpr ColumnaPXO kColumnasPXO[] = {
+    {"V-Med R", 0, {4}, 1},        {"V-Max R", 1, {4}, 1},   {"V-Min R", 2, {4}, 1},
+    {"(KW) R", 6, {0}, 1},         {"Arm (%)", 21, {0}, 1},  {"Flick (%)", 23, {0}, 1},
+    {"Anomalia", 27, {0, 3, 6, 9}, 4},
+};
+
+std::string entre(const std::string& s) { return "\"" + s + "\""; }
+
+} // namespace
+
+bool TExport::TransformarCodigo(int tabla, int propiedad, int& pagina, int& prop) {
+    const std::vector<int32_t> par = enteros(FicheroActual, 10022, {tabla, propiedad});
+    if (par.size() < 2 || par[0] == -1 || par[1] == -1) return false;
+    pagina = par[0];
+    prop = par[1];
+    return true;
+}
+
+void TExport::ExportarPXO() {
+    fx::flat::DialogosLinepump& d = *fx::flat::dialogosLinepump();
+    const std::string ruta = d.GuardarComo(pantalla(fx::flat::NombrePropuesto(FicheroActual->Alias())));
+    if (ruta.empty()) return;
+    fx::flat::DatosPXO datos;
+    if (!d.PedirDatosPXO(datos)) return;
+    if (!fx::flat::LeerFormato(Formato)) Formato = fx::flat::FormatoDelUsuario();
+    if (!d.ElegirFormato(false, true, true, Formato)) return;
+
+    struct Presente {
+        std::string titulo;
+        std::vector<std::vector<double>> series;
+        int decimales = 0;
+        bool anomalia = false;
+    };
+    std::vector<Presente> presentes;
+    int periodo = -1;
+    for (const ColumnaPXO& c : kColumnasPXO) {
+        std::vector<std::pair<int, int>> pp;
+        for (int k = 0; k < c.cuantas; ++k) {
+            int p = 0;
+            int q = 0;
+            if (!TransformarCodigo(c.tabla, c.propiedades[k], p, q)) break;
+            pp.emplace_back(p, q);
+        }
+        if (static_cast<int>(pp.size()) != c.cuantas) continue;
+        Presente x;
+        x.titulo = c.titulo;
+        x.anomalia = c.cuantas == 4;
+        for (const auto& [p, q] : pp) x.series.push_back(dobles(FicheroActual, 10001, {p, q}));
+        x.decimales = primerEntero(FicheroActual, 10021, {pp[0].first, pp[0].second});
+        if (periodo == -1) {
+            const std::vector<int32_t> def = enteros(FicheroActual, 10013, {pp[0].first, pp[0].second});
+            periodo = def.size() > 2 ? def[2] : 0;
+        }
+        presentes.push_back(std::move(x));
+    }
+    // The grid steps by the record period: without one there is no grid to write.
+    if (presentes.empty() || periodo <= 0) {
+        fx::messages::show(texto(41336), texto(400), fx::messages::Kind::Warning);
+        return;
+    }
+
+    fx::messages::Busy espera;
+    const char s = Formato.Separador;
+    const char sd = Formato.SeparadorDecimal;
+    const auto t = [](int id) { return entre(textoFichero(id)); };
+    const auto v = [](const std::string& utf8) { return fx::strings::utf8ToCp1252(utf8); };
+    std::string out;
+    out += t(41322) + s + v(datos.EquipoNumero) + s + t(41327) + s + v(datos.CodigoCliente) + kCrLf;
+    out += t(41323) + s + v(datos.Intervalo) + kCrLf;
+    out += t(41326) + s + v(datos.Tension) + s + t(41329) + s + v(datos.FactorCorreccion) + kCrLf;
+    out += t(41328) + s + v(datos.Corriente) + s + t(41329) + s + v(datos.FactorCorreccion) + kCrLf;
+    out += t(41330) + s + v(datos.VNominal) + kCrLf;
+    out += t(41324) + s + v(datos.DiaInicio) + kCrLf;
+    out += t(41325) + s + v(datos.HoraInicio) + kCrLf;
+    out += t(1384) + s + t(1386);
+    bool hayAnomalia = false;
+    for (const Presente& p : presentes) {
+        out += s + entre(p.titulo);
+        hayAnomalia = hayAnomalia || p.anomalia;
+    }
+    out += kCrLf;
+    out += kCrLf;
+
+    // Stamps as one quoted field, in a fixed day/month/year form so that the file never depends on the locale.
+    const auto sello = [&](const TTiempo& x) { return entre(x.ObtTexto(s, '.', '/', ':', 0)); };
+    const auto cero = [&](const TTiempo& x) {
+        out += sello(x);
+        for (const Presente& p : presentes)
+            if (!p.anomalia) out += std::string(1, s) + "0.0";
+        if (hayAnomalia) out += std::string(1, s) + "A";
+        out += kCrLf;
+    };
+    const auto registro = [&](size_t i) {
+        bool anomalo = false;
+        for (const Presente& p : presentes)
+            if (p.anomalia)
+                for (const auto& serie : p.series)
+                    anomalo = anomalo || (i < serie.size() && serie[i] != 0);
+        if (anomalo) {
+            cero(Tiempos[i]);
+            return;
+        }
+        out += sello(Tiempos[i]);
+        for (const Presente& p : presentes) {
+            if (p.anomalia) continue;
+            const double x = i < p.series[0].size() ? p.series[0][i] : kSinDato;
+            out += s;
+            out += fx::numbers::formatFixed(x, std::clamp(p.decimales, 0, 15), sd);
+        }
+        if (hayAnomalia) out += s;
+        out += kCrLf;
+    };
+
+    LeerTiempos();
+    TTiempo T;
+    for (size_t i = 0; i < Tiempos.size(); ++i) {
+        const TTiempo& ti = Tiempos[i];
+        if (i == 0) {
+            T = ti;
+            const int x = ti.Hora * 3600 + ti.Minuto * 60 + ti.Segundo;
+            const int r = x % periodo;
+            if (r != 0) T.RestarSegundos(r);
+            if (T != ti)
+                cero(ti);
+            else
+                registro(0);
+            T.SumarSegundos(periodo);
+            continue;
+        }
+        if (T > ti) continue;
+        while (T < ti) {
+            cero(T);
+            T.SumarSegundos(periodo);
+        }
+        if (T > ti) continue;
+        registro(i);
+        T.SumarSegundos(periodo);
+    }
+    Escribir(ruta, out);
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The text export's object: it writes the export tables of open measurement files to delimited text files,
+// one text file per measurement file, all inside its constructor. The automation constructor exports every
+// file of a request without a question; the menu constructor asks which open files, and for a single file
+// which table, file name and format (the questions go through DialogosLinepump).
+//
+// Output is built in memory and replaces the target file at once, so a failure leaves an older file as it was.
+
+#include "framework/driver/DrivFlexBasico.h"
+#include "framework/values/TTiempo.h"
+#include "views/flat/DialogosLinepump.h"
+#include "views/flat/FormatoTexto.h"
+#include "views/shared/CListaEventos.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TValorMultiple;
+
+class TExport : public DrivFlexBasico {
+public:
+    // Automation: one value per file, five int32 words with the driver's handle third.
+    TExport(DrivFlex* servidor, TValorMultiple* peticion);
+    // Menu: the user picks open files of `lista`.
+    TExport(DrivFlex* servidor, DrivFlex* lista);
+    ~TExport() override;
+
+    void SalvarVariables() override;
+    void RecuperarVariables() override;
+
+    // The whole text of one measurement file written to `ruta`.
+    void ExportarFichero(DrivFlex* driver, const std::string& ruta);
+
+    // The pieces, each appending to `out` (Windows-1252 bytes, CR LF line ends).
+    void EscribirTabla(std::string& out, int tabla, const std::vector<int32_t>& columnas);
+    void EscribirPropiedades(std::string& out, char separador);
+    bool SonEventos(const std::vector<int32_t>& columnas);
+    // The event table of the table's first valid column with the given options.
+    void ExportarEventos(std::string& out, const std::vector<int32_t>& columnas, const fx::flat::OpcionesEventos& o);
+    void CargarEventos(const std::vector<double>& magnitudes, const std::vector<TTiempo>& inicios,
+                       const std::vector<int32_t>& definicion, TValorMultiple& etiquetas);
+    void EscribirEventos(std::string& out);
+
+    bool EsPlt(int pagina, int propiedad);
+    // The Plt of every record from the recorded Pst `valores` (replaced).
+    void RecalcularPlt(int pagina, int propiedad, std::vector<double>& valores);
+    bool HayPlt();
+    bool PrepararPlt();
+
+    // Options and settings in the registry, each missing value created with its default.
+    static fx::flat::OpcionesEventos LeerOpcionesEventos();
+    static void GuardarOpcionesEventos(const fx::flat::OpcionesEventos& o);
+    static fx::flat::AjustesPlt LeerFlicker();
+
+    // PXO availability: a plain STD file and "HASPXOEXPORT" 1 in the machine settings.
+    bool HayExportacionPXO();
+
+    fx::flat::FormatoTexto Formato;
+    CListaEventos Eventos;
+
+private:
+    struct Columna {
+        int tipo = 1;
+        bool esTexto = false;
+        std::vector<double> valores;
+        std::string texto;
+        std::vector<double> rangos; // (first, last) index pairs
+        int numRangos = 0;
+        int decimales = 0;
+        std::string nombre;
+    };
+
+    void Inicio(DrivFlex* servidor);
+    void HacerActual(DrivFlex* driver, bool prestado);
+    void ExportarRapido(const std::vector<int>& posiciones);
+    void ExportarUno(int posicion);
+    std::vector<int32_t> ElegirTabla(int& indice);
+    void ExportarCabecera();
+    void ExportarPXO();
+    bool TransformarCodigo(int tabla, int propiedad, int& pagina, int& prop);
+    DrivFlex* DriverDeLista(int posicion);
+    void LeerTiempos();
+    std::string Numero(double v, int decimales) const;
+    void Fallo(int idTexto, const std::string& detalle) const;
+    void Escribir(const std::string& ruta, const std::string& bytes) const;
+
+    DrivFlex* Monitores = nullptr;
+    DrivFlex* FicheroActual = nullptr;
+    DrivFlex* ListaFicheros = nullptr;
+    std::vector<TTiempo> Tiempos;
+    std::string AliasSalvado;
+    std::string DescripcionSalvada;
+    int base_ = 0;               // the suffix base of numbered sub-columns
+    std::string nombrePar_;      // the name of the last first column of a pair
+};

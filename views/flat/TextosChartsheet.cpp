@@ -1,0 +1,56 @@
+#include "views/flat/TextosChartsheet.h"
+
+#include "platform/strings.h"
+
+namespace {
+
+const fx::strings::Entry kTextos[] = {
+    {0, "Chartsheet"},
+    {400, "Warning"},
+    {1300, "Commands"},
+    {1310, "&OK"},
+    {1320, "&Cancel"},
+    {1384, "Date"},
+    {1392, "Select data"},
+    {1752, "Week"},
+    {1757, "January"},
+    {1758, "February"},
+    {1759, "March"},
+    {1760, "April"},
+    {1761, "May"},
+    {1762, "June"},
+    {1763, "July"},
+    {1764, "August"},
+    {1765, "September"},
+    {1766, "October"},
+    {1767, "November"},
+    {1768, "December"},
+    {30002, "&Configure"},
+    {45002, "Imposible configure: It fails Lensdock.dll"},
+    {50000, "Description"},
+    {50008, "General"},
+    {50009, "Subtitle"},
+    {60004, "You must choose a file"},
+    {60006, "&Print"},
+    {60019, "Select one table:"},
+    {60021, "&Export to BMP"},
+    {60022, "Clip&board"},
+    {60023, "There is not any element to show"},
+    {60026, "Event"},
+    {60031, "Header"},
+    {60032, "Property"},
+    {60033, "Value"},
+    {60037, "Rate"},
+    {60038, "Active Power"},
+    {60039, "Aparent Power"},
+    {60040, "Current"},
+    {62002, "From"},
+    {62003, "To"},
+};
+
+} // namespace
+
+const fx::strings::Table& fx::flat::textosChartsheet() {
+    static const fx::strings::Table t("Chartsheet.qlx", kTextos);
+    return t;
+}
