@@ -31,7 +31,8 @@ SaveDialog& saveDialog() {
     return dialog;
 }
 
-// "Name (*.EXT)|*.EXT|...||" as dialog filters matching either case.
+} // namespace
+
 std::vector<std::string> filtersOf(const std::string& pairs) {
     std::vector<std::string> out;
     size_t at = 0;
@@ -50,8 +51,6 @@ std::vector<std::string> filtersOf(const std::string& pairs) {
     }
     return out;
 }
-
-} // namespace
 
 SaveDialog setSaveDialog(SaveDialog dialog) {
     std::swap(saveDialog(), dialog);
@@ -145,7 +144,7 @@ TWXJ4::~TWXJ4() {
 
 void TWXJ4::InitTexts() {
     std::string caption = fx::fluxara::CargarTextoOEM(txt::kTituloXJ4, 80);
-    if (caption.empty()) caption = texto(txt::kTituloXJ4);
+    if (caption.empty()) caption = texto(txt::kTituloXJ4Propio);
     setWindowTitle(QString::fromStdString(caption));
     descargar_->setText(q(txt::kDescargar));
     descargar_->setEnabled(false);
