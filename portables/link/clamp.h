@@ -2,6 +2,7 @@
 // The TSYCLAMP clamp recorder: its device class with the recording setup it holds, and the decoders of its
 // replies (setup, state and live reading, clock, file information). No widgets.
 
+#include "portables/link/Communication.h"
 #include "portables/link/Dev.h"
 
 #include <string>
