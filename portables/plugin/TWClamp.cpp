@@ -395,7 +395,7 @@ bool TWClamp::ReadSetup() {
     }
     if (d.start == kNoTime && d.end == kNoTime) time_->setChecked(false);
     enableTimeEdits(time_->isChecked());
-    if (d.period <= 1) applyPeriod();
+    applyPeriod();
     repaint();
     return true;
 }
