@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QGridLayout>
@@ -252,11 +251,7 @@ TWClamp::~TWClamp() {
 
 void TWClamp::newDevice() {
     device_ = std::make_unique<TDevPLK>();
-    // Waits keep the window painted; input waits for the reply, so no request starts inside another.
-    device_->SetPump([] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
-        return false;
-    });
+    keepPainted(*device_);
     device_->Connect(settings_);
 }
 

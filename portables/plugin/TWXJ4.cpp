@@ -7,6 +7,7 @@
 #include "portables/plugin/TTMonitorInfoDlg.h"
 #include "portables/plugin/textos.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -55,6 +56,13 @@ std::vector<std::string> filtersOf(const std::string& pairs) {
 SaveDialog setSaveDialog(SaveDialog dialog) {
     std::swap(saveDialog(), dialog);
     return dialog;
+}
+
+void keepPainted(TDev& device) {
+    device.SetPump([] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+        return false;
+    });
 }
 
 std::string documentsFolder() {
@@ -132,6 +140,7 @@ TWXJ4::TWXJ4(QWidget* owner, const TCommPar& settings) : QDialog(owner), setting
     connect(lista_, &QTreeWidget::itemDoubleClicked, this, &TWXJ4::BDescargarClick);
     resize(520, 420);
 
+    keepPainted(device_);
     device_.Connect(settings_); // a link that did not connect makes every request fail
     InitTexts();
     ReadDirectory();
