@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 #include "views/export/EscritorTexto.h"
 #include "views/export/TextosOutmill.h"
+#include "views/shared/EtiquetaSemana.h"
 #include "views/shared/RutinasVista.h"
 
 #include <algorithm>
@@ -69,18 +70,7 @@ std::string TWExportarGenerica::DameTextoTiempo(const TTiempo& t, int tipo, bool
     std::string cuerpo;
     bool completo = false;
     if (periodo == kSemana_s) {
-        TTiempo lunes(t.Anyo, t.Mes, t.Dia, 0, 0, 0, -1);
-        if (finDePeriodo) lunes.RestarDias(1); // the stamp closes the week before it
-        lunes.RestarDias(TTiempo::ObtenerDiaSemana(lunes.Anyo, lunes.Mes, lunes.Dia));
-        TTiempo domingo = lunes;
-        domingo.SumarDias(6);
-        const std::string anyo = lunes.Anyo == domingo.Anyo ? formato("%d", lunes.Anyo)
-                                                            : formato("%d - %d", lunes.Anyo, domingo.Anyo);
-        cuerpo = textoFichero(kTextoSemana) + ' ' +
-                 formato("%d", TTiempo::ObtenerNumeroSemana(lunes.Anyo, lunes.Mes, lunes.Dia)) + ", " + anyo +
-                 ": " + textoFichero(kTextoDesde) + ' ' + formato("%d", lunes.Dia) + ", " +
-                 textoFichero(kTextoMeses + lunes.Mes) + ' ' + textoFichero(kTextoHasta) + ' ' +
-                 formato("%d", domingo.Dia) + ", " + textoFichero(kTextoMeses + domingo.Mes);
+        cuerpo = EtiquetaSemana(t, finDePeriodo, textoFichero);
     } else if (periodo == kDia_s || tipo == 3) {
         cuerpo = fecha(t, SeparadorFecha, FormatoFecha);
     } else if (tipo == 1) {
