@@ -1,6 +1,7 @@
 #include "comms/convert/KolvaneConverters.h"
 
 #include "comms/convert/CGenerateFile.h"
+#include "comms/convert/CMRXD2STD.h"
 #include "comms/convert/XCStdFile.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/DialmarkUtils.h"
@@ -158,8 +159,8 @@ bool OpenStdForAppend(const std::string& path, const XCStdHeaderBuilder& builder
     if (!fs::exists(path, ec)) return CreateStdFile(path, builder) && file.Open(path, false);
     bool same = false;
     if (file.Open(path, false)) {
-        std::string folder = (fs::temp_directory_path(ec) / "fxstdauxXXXXXX").string();
-        if (::mkdtemp(folder.data())) {
+        const std::string folder = MakeScratchFolder();
+        if (!folder.empty()) {
             const std::string aux = folder + "/0stdAux0.std";
             XCStdFile fresh;
             if (CreateStdFile(aux, builder) && fresh.Open(aux, true)) {
@@ -180,7 +181,7 @@ bool OpenStdForAppend(const std::string& path, const XCStdHeaderBuilder& builder
                 same = same && constants(fresh) == constants(file) && codes(fresh) == codes(file);
             }
             fresh.Close();
-            fs::remove_all(folder, ec);
+            RemoveScratchFolder(folder);
         }
         if (same) return true;
         file.Close();

@@ -230,7 +230,7 @@ bool CAutoCall::MrxdStep(CDevice& driver, CCfgDevice& device, const std::string&
     if (ok && !Stopped()) {
         logText(text(std ? 384 : 385));
         if (std) {
-            if (newest.rfind("00", 0) != 0 && newest[0] != '\x01') SaveDeviceTime(guid, newest, kind);
+            if (!newest.empty() && newest.rfind("00", 0) != 0 && newest[0] != '\x01') SaveDeviceTime(guid, newest, kind);
         } else {
             auto writer = writers_(2, local, device);
             if (!writer->Generate()) scheduler_.SetCallFailed();

@@ -12,6 +12,7 @@
 //
 // An MRXD meter (Modbus RTU): the record files are read from FILE, their memory holds every record of them,
 // the next write position P (default: the record count, a memory that has not wrapped).
+//
 //     devsim kolvane [--address N] [--clock "dd/mm/yy hh:mm:ss"]
 //
 // A Kolvane meter (Modbus RTU) whose four files are those of the working folder.

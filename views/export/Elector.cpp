@@ -1,5 +1,7 @@
 #include "views/export/Elector.h"
 
+#include "views/export/TextosOutmill.h"
+#include "views/shared/forms/TExpMenu.h"
 #include "views/shared/forms/TTWLevels.h"
 
 #include <QApplication>
@@ -23,9 +25,19 @@ public:
         if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
         return d.selectedFiles().front().toStdString();
     }
-    // The format dialog of the suite takes this place once it is linked here; until then the format is the
-    // suite's default one.
-    std::optional<Formato> formato() override { return Formato{}; }
+    std::optional<Formato> formato() override {
+        TExpMenu menu(static_cast<QWidget*>(formaPrincipal()), textosOutmill());
+        menu.exec();
+        Formato f;
+        uint8_t unaColumna = 0;
+        int32_t orden = 0;
+        if (!menu.DameFormato(&f.separador, &f.separadorDecimal, &f.separadorFecha, &f.separadorHora,
+                              &unaColumna, &orden))
+            return std::nullopt;
+        f.unaColumna = unaColumna != 0;
+        f.orden = orden;
+        return f;
+    }
     bool niveles(TTWLevels& dialogo, TValorMultiple*) override { return dialogo.exec() == QDialog::Accepted; }
 };
 

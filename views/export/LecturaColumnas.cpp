@@ -22,15 +22,6 @@ const unsigned char* datos(TValorMultiple& lista, int i, int& tamanyo, int& nume
 
 } // namespace
 
-std::vector<TTiempo> Tiempos(TValorMultiple& lista, int i) {
-    int tamanyo = 0, numero = 0;
-    const unsigned char* p = datos(lista, i, tamanyo, numero);
-    if (!p || tamanyo != static_cast<int>(sizeof(TTiempo))) return {};
-    std::vector<TTiempo> t(static_cast<size_t>(numero));
-    std::memcpy(t.data(), p, t.size() * sizeof(TTiempo));
-    return t;
-}
-
 std::vector<double> Numeros(TValorMultiple& lista, int i) {
     int tamanyo = 0, numero = 0;
     const unsigned char* p = datos(lista, i, tamanyo, numero);

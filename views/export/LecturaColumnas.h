@@ -2,8 +2,6 @@
 // Checked reads of the entries the drivers answered: a wrong type, size or count reads as nothing, never past
 // an entry's data.
 
-#include "framework/values/TTiempo.h"
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,8 +10,6 @@ class TValorMultiple;
 
 namespace fx::exportar {
 
-// Entry i as stamps (element size 14); empty when it is not one.
-std::vector<TTiempo> Tiempos(TValorMultiple& lista, int i);
 // Entry i as numbers (any numeric type, converted); empty when it is not one.
 std::vector<double> Numeros(TValorMultiple& lista, int i);
 // Element 0 of entry i truncated, or `defecto` when there is none.

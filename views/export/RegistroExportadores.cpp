@@ -15,7 +15,8 @@ std::map<int, CrearExportador>& registro() {
 }
 
 template <int Titulo, bool Seis, ReglasMedida::Unidad U, bool Periodo>
-std::unique_ptr<TWExportarGenerica> medida(const ContextoExportacion& contexto, fx::views::ColumnasSeries& c) {
+std::unique_ptr<TWExportarGenerica> medida(const ContextoExportacion& contexto,
+                                           fx::views::ColumnasSeries& c) {
     ReglasMedida r;
     r.titulo = Titulo;
     r.seisConDatos = Seis;
@@ -25,7 +26,8 @@ std::unique_ptr<TWExportarGenerica> medida(const ContextoExportacion& contexto, 
 }
 
 template <TWExportarCapturas::Forma F>
-std::unique_ptr<TWExportarGenerica> capturas(const ContextoExportacion& contexto, fx::views::ColumnasSeries& c) {
+std::unique_ptr<TWExportarGenerica> capturas(const ContextoExportacion& contexto,
+                                             fx::views::ColumnasSeries& c) {
     return std::make_unique<TWExportarCapturas>(contexto, c, F);
 }
 

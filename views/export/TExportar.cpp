@@ -7,6 +7,7 @@
 #include "views/export/Elector.h"
 #include "views/export/RegistroExportadores.h"
 #include "views/export/TextosOutmill.h"
+#include "views/shared/EntregaVistas.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/SeleccionSeries.h"
 #include "views/shared/TablaComandosRS.h"
@@ -45,10 +46,7 @@ private:
 // Releases one reference of each driver; the last one deletes it.
 struct Liberar {
     std::vector<DrivFlex*>& drivers;
-    ~Liberar() {
-        for (DrivFlex* d : drivers)
-            if (d->DecRef()) delete d;
-    }
+    ~Liberar() { fx::views::LiberarDrivers(drivers); }
 };
 
 } // namespace

@@ -42,7 +42,7 @@ TWExportarCapturas::TWExportarCapturas(const ContextoExportacion& contexto, Colu
     NumColumnas = Valores.ObtNumArrays() * (forma == Forma::Onda || forma == Forma::OndaCorriente ? 3 : 1);
     limites_ = Numeros(Intervalos, 0);
     NumIntervalos = static_cast<int>(limites_.size() / 2);
-    registros_ = exportar::Tiempos(TiemposRegistro, 0);
+    registros_ = TiemposEntrada(TiemposRegistro, 0);
     for (int s = 0; s < Valores.ObtNumArrays(); ++s)
         valores_.push_back(Numeros(Valores, s));
     Fuentes = c[kFuentes];
@@ -111,7 +111,7 @@ bool TWExportarCapturas::Comprobar() {
         for (int s = 0; bien && s < usadas; ++s) {
             bien = g.ultimo < static_cast<int>(valores_[s].size());
             if (bien && forma_ == Forma::Rafagas && g.ultimo >= g.primero)
-                bien = g.ultimo < static_cast<int>(exportar::Tiempos(Tiempos, s).size());
+                bien = g.ultimo < static_cast<int>(TiemposEntrada(Tiempos, s).size());
         }
     }
     if (bien) return true;
@@ -163,7 +163,7 @@ void TWExportarCapturas::EscribirFichero() {
             break;
         case Forma::Rafagas:
             for (int s = 0; s < static_cast<int>(valores_.size()); ++s) {
-                const std::vector<TTiempo> t = exportar::Tiempos(Tiempos, s);
+                const std::vector<TTiempo> t = TiemposEntrada(Tiempos, s);
                 const int64_t ms = g.ultimo >= g.primero ? duracion_ms(t[g.primero], t[g.ultimo]) : 0;
                 f << sello << Separador << ConUnidad(TextoEntrada(Nombres, s), s) << Separador
                   << std::to_string(ms) << ' ' << textoFichero(kTextoMilisegundos);

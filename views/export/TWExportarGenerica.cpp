@@ -7,10 +7,13 @@
 #include "views/export/EscritorTexto.h"
 #include "views/export/TextosOutmill.h"
 #include "views/shared/EtiquetaSemana.h"
+#include "views/shared/EntregaVistas.h"
 #include "views/shared/RutinasVista.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 
 namespace fx::exportar {
 namespace {
@@ -38,14 +41,23 @@ std::string fecha(const TTiempo& t, char sep, int orden) {
     }
 }
 
+// "Week 12, 2003: From 17, March To 23, March" for the week of `t` (of the day before when the stamp closes
+// its period); nullopt for a date that does not exist, which then gets its day label.
+std::optional<std::string> etiquetaSemana(const TTiempo& t, bool finDePeriodo) {
+    try {
+        return EtiquetaSemana(t, finDePeriodo, textoFichero);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 TWExportarGenerica::TWExportarGenerica(const ContextoExportacion& contexto)
     : contexto_(contexto), Padre(contexto.padre) {}
 
 TWExportarGenerica::~TWExportarGenerica() {
-    for (DrivFlex* d : propios_)
-        if (d->DecRef()) delete d;
+    fx::views::LiberarDrivers(propios_);
 }
 
 DrivFlex* TWExportarGenerica::DameExportar() {
@@ -69,9 +81,11 @@ std::string TWExportarGenerica::DameTextoTiempo(const TTiempo& t, int tipo, bool
                                                 bool finDePeriodo) const {
     std::string cuerpo;
     bool completo = false;
-    if (periodo == kSemana_s) {
-        cuerpo = EtiquetaSemana(t, finDePeriodo, textoFichero);
-    } else if (periodo == kDia_s || tipo == 3) {
+    const std::optional<std::string> semana =
+        periodo == kSemana_s ? etiquetaSemana(t, finDePeriodo) : std::nullopt;
+    if (semana) {
+        cuerpo = *semana;
+    } else if (periodo == kSemana_s || periodo == kDia_s || tipo == 3) {
         cuerpo = fecha(t, SeparadorFecha, FormatoFecha);
     } else if (tipo == 1) {
         cuerpo = formato("%04d", t.Anyo);
@@ -119,13 +133,8 @@ bool TWExportarGenerica::Guardar(const EscritorTexto& texto) const {
 
 void TWExportarGenerica::RetenerDrivers(TValorMultiple& fuentes) {
     std::vector<DrivFlex*>& retenidos = contexto_.retenidos ? *contexto_.retenidos : propios_;
-    for (int i = 0; i < fuentes.ObtNumArrays(); ++i) {
-        fuentes.Posicionar(i);
-        DrivFlex* d = fx::entryDriver(fx::wordsOf(&fuentes));
-        if (!d || std::find(retenidos.begin(), retenidos.end(), d) != retenidos.end()) continue;
-        d->IncRef();
-        retenidos.push_back(d);
-    }
+    const std::vector<DrivFlex*> nuevos = fx::views::RetenerDrivers(fuentes);
+    retenidos.insert(retenidos.end(), nuevos.begin(), nuevos.end());
 }
 
 std::vector<int32_t> TWExportarGenerica::PrimeraFuente(TValorMultiple& fuentes) {

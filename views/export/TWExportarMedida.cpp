@@ -17,21 +17,6 @@ namespace fx::exportar {
 
 using namespace fx::views;
 
-std::vector<Limite> FilasPorIntervalos(const std::vector<TTiempo>& filas, const std::vector<TTiempo>& pares) {
-    std::vector<Limite> l;
-    const int n = static_cast<int>(filas.size());
-    int pos = 0;
-    for (size_t k = 0; k + 1 < pares.size(); k += 2) {
-        while (pos < n && filas[pos] < pares[k])
-            ++pos;
-        const int primero = pos;
-        while (pos < n && filas[pos] <= pares[k + 1])
-            ++pos;
-        if (pos > primero) l.push_back({primero, pos - 1});
-    }
-    return l;
-}
-
 TWExportarMedida::TWExportarMedida(const ContextoExportacion& contexto, ColumnasSeries& c,
                                    ReglasMedida reglas)
     : TWExportarGenerica(contexto), reglas_(reglas) {
@@ -41,7 +26,7 @@ TWExportarMedida::TWExportarMedida(const ContextoExportacion& contexto, Columnas
     if (reglas_.seisConDatos) MarcarColumnas();
     Intervalos = c[kIntervalos];
     NumFilas = FusionarTiempos(&Tiempos, &Valores, &Intervalos);
-    filas_ = exportar::Tiempos(Tiempos, 0);
+    filas_ = TiemposEntrada(Tiempos, 0);
     NumFilas = std::min(NumFilas, static_cast<int>(filas_.size()));
     Unidades = c[kUnidades];
     Nombres = c[kNombres];
@@ -87,14 +72,15 @@ std::vector<int> TWExportarMedida::ColumnasEscritas() const {
 }
 
 void TWExportarMedida::CalcularFilasIntervalos() {
-    const std::vector<TTiempo> pares = exportar::Tiempos(Intervalos, 0);
+    const std::vector<TTiempo> pares = TiemposEntrada(Intervalos, 0);
     const int intervalos = static_cast<int>(pares.size() / 2);
     if (intervalos == 1) {
         FilasIntervalo.reset();
         NumIntervalos = 1;
         return;
     }
-    FilasIntervalo = FilasPorIntervalos(filas_, pares);
+    FilasIntervalo =
+        CalcularLimites(filas_.data(), static_cast<int>(filas_.size()), pares.data(), intervalos);
     NumIntervalos = static_cast<int>(FilasIntervalo->size());
 }
 

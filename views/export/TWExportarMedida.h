@@ -66,10 +66,4 @@ private:
     bool ColumnaConDatos[6] = {};
 };
 
-// The rows of each file interval (begin, end stamp pairs): a row belongs to interval k when begin <= its
-// stamp
-// <= end, each row to one interval at most; an interval that holds no row is left out.
-std::vector<fx::views::Limite> FilasPorIntervalos(const std::vector<TTiempo>& filas,
-                                                  const std::vector<TTiempo>& pares);
-
 } // namespace fx::exportar

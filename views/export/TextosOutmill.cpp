@@ -1,6 +1,10 @@
 #include "views/export/TextosOutmill.h"
 
+#include "views/shared/forms/TExpMenu.h"
 #include "views/shared/forms/TextosFiltros.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace fx::exportar {
 namespace {
@@ -59,7 +63,16 @@ const fx::strings::Entry kTextos[] = {
 } // namespace
 
 const fx::strings::Table& textosOutmill() {
-    static const fx::strings::Table tabla("Outmill.qlx", kTextos);
+    // The format dialog's texts join those of this library that it does not share.
+    static const std::vector<fx::strings::Entry> entradas = [] {
+        std::vector<fx::strings::Entry> e(std::begin(kTextos), std::end(kTextos));
+        for (const fx::strings::Entry& x : fx::views::textosExpMenu())
+            if (std::none_of(std::begin(kTextos), std::end(kTextos),
+                             [&](const auto& y) { return y.id == x.id; }))
+                e.push_back(x);
+        return e;
+    }();
+    static const fx::strings::Table tabla("Outmill.qlx", entradas.data(), entradas.size());
     return tabla;
 }
 

@@ -12,6 +12,7 @@
 #include "views/flat/FormatoTexto.h"
 #include "views/flat/TExport.h"
 #include "views/flat/TextosLinepump.h"
+#include "views/shared/forms/TExpMenu.h"
 #include "views/shared/forms/TMenuSelec.h"
 #include "views/shared/forms/TextosFiltros.h"
 #include "views/shared/forms/TWFlicker.h"
@@ -177,8 +178,6 @@ void TPXODlg::done(int resultado) {
 
 namespace fx::flat {
 
-DialogosQt::FuncionFormato DialogosQt::elegirFormato = nullptr;
-
 std::vector<int> DialogosQt::ElegirFicheros(DrivFlex* servidor, DrivFlex* lista) {
     fx::loader::Library shell = fx::loader::Library::load(fx::viewers::kLibreria);
     auto* fabrica = shell ? shell.entry<std::remove_pointer_t<FabricaVisor>>(kSimboloFabrica) : nullptr;
@@ -234,7 +233,17 @@ std::string DialogosQt::GuardarComo(const std::string& propuesto) {
 }
 
 bool DialogosQt::ElegirFormato(bool fechaHora, bool decimal, bool separador, FormatoTexto& formato) {
-    return elegirFormato == nullptr || elegirFormato(fechaHora, decimal, separador, formato);
+    // The dialog's own texts, under this library's name so that its language file reaches them too.
+    static const fx::strings::Table textos("Linepump.qlx", fx::views::textosExpMenu().data(),
+                                           fx::views::textosExpMenu().size());
+    TExpMenu d(nullptr, separador, decimal, fechaHora, textos);
+    d.exec();
+    fx::views::FormatoExportacion f;
+    if (!d.DameFormato(&f.separador, &f.decimal, &f.separadorFecha, &f.separadorHora, &f.unaColumna,
+                       &f.formatoFecha))
+        return false;
+    formato = DeFormatoExportacion(f);
+    return true;
 }
 
 bool DialogosQt::ElegirOpcionesEventos(OpcionesEventos& opciones) {

@@ -48,13 +48,9 @@ private:
 
 namespace fx::flat {
 
-// The dialogs of the plug-in. The export format dialog is a function the program may set; without one the
-// stored format is taken as it is.
+// The dialogs of the plug-in.
 class DialogosQt : public DialogosLinepump {
 public:
-    using FuncionFormato = bool (*)(bool fechaHora, bool decimal, bool separador, FormatoTexto& formato);
-    static FuncionFormato elegirFormato;
-
     std::vector<int> ElegirFicheros(DrivFlex* servidor, DrivFlex* lista) override;
     int ElegirOpcion(const std::string& pregunta, const std::vector<std::string>& opciones) override;
     std::string GuardarComo(const std::string& propuesto) override;

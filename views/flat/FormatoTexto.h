@@ -2,8 +2,9 @@
 // The text format of the text export (separators, date order, one or two date/time columns) as the export
 // format dialog stores it under the "EXPORTAR" key, the export folder ("EXPORTPATH") and the output names.
 
+#include "views/shared/FormatoExportacion.h"
+
 #include <string>
-#include <string_view>
 
 namespace fx::flat {
 
@@ -23,28 +24,18 @@ struct FormatoTexto {
     char EntreFechaHora() const { return UnaColumna ? ' ' : Separador; }
 };
 
-// The stored values the first run writes, from a locale: its decimal mark and its short date and time
-// pictures ("dd.MM.yy", "HH:mm:ss"). The list separator follows the decimal mark (';' beside ',', else ',').
-struct ValoresExportar {
-    int Separacion = 0;
-    int Caracter = 0;
-    int Decimal = 1;
-    int SeparacionFecha = '/';
-    int SeparacionHora = ':';
-    int UnaColumna = 0;
-    int FormatoFecha = 0;
-};
-ValoresExportar ValoresDeLocale(char decimal, std::string_view fecha, std::string_view hora);
-// The same from the user's locale.
-ValoresExportar ValoresDelUsuario();
-// The fields of stored values.
-FormatoTexto DecodificarFormato(const ValoresExportar& v);
+// The locale defaults of values not stored yet; the plug-in sets the user's (the export format dialog's reading
+// of the locale) before it exports. Until then: ';' fields, ',' decimals, '/' and ':', day-month-year.
+void FijarLocaleExportacion(const fx::views::LocaleExportacion& locale);
+const fx::views::LocaleExportacion& LocaleExportacion();
 
-// Reads "EXPORTAR", creating missing values with the user's locale defaults and writing each value back.
+// Reads "EXPORTAR" as the export format dialog stores it, creating missing values with the locale defaults.
 // false (and `f` unchanged) when the key cannot be opened or created.
 bool LeerFormato(FormatoTexto& f);
-// The format when the settings cannot be read: the first-run defaults of the user's locale.
+// The format when the settings cannot be read: the first-run defaults of the locale.
 FormatoTexto FormatoDelUsuario();
+// The fields of the dialog's six choices.
+FormatoTexto DeFormatoExportacion(const fx::views::FormatoExportacion& f);
 
 // The export folder: "EXPORTPATH" of the suite key as a stored path; when it is missing or the suite key is
 // new, the documents folder, written back as "EXPORTPATH".

@@ -5,6 +5,7 @@
 #include "comms/devices/ui/DownloadSaveDialog.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CResourceSource.h"
+#include "platform/help.h"
 #include "platform/messages.h"
 
 #include <QGroupBox>
@@ -138,6 +139,14 @@ void CDownFileKolvaneDlg::Download(bool firstOnly) {
     }
     RefreshList();
     list_->setFocus();
+}
+
+void CDownFileKolvaneDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        fx::help::show(97);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool CDownFileKolvaneDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -30,6 +30,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override; // F1: the help topic
 
 private:
     std::vector<std::string> selectedFiles(bool firstOnly) const;

@@ -8,6 +8,7 @@
 #include "comms/shell/CCommunication.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkAccessDialogs.h"
+#include "platform/help.h"
 #include "platform/messages.h"
 
 #include <QApplication>
@@ -154,10 +155,22 @@ bool CDownFileMRXDDlg::eventFilter(QObject* watched, QEvent* event) {
             Delete();
             return true;
         }
+        if (key == Qt::Key_F1) {
+            fx::help::show(97);
+            return true;
+        }
         if (key == Qt::Key_F5 && any) {
             RefreshList();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void CDownFileMRXDDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        fx::help::show(97);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -30,6 +30,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // F1: the dialog's help topic.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::vector<std::string> selectedFiles(bool firstOnly) const;

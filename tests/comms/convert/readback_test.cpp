@@ -204,6 +204,8 @@ TEST(ReadBack, MrxdEnergyPairsOpenThroughRekordAsFourByteFields) {
               "302:50\n"
               "variables 313/1 46/1 48/1 50/1 47/1 49/1 51/1\n"
               "record 0 2015-03-01 10:00:00 | 1005 | 2105 | 3205 | 4305 | 5405 | 6505\n");
+}
+
 namespace {
 
 // A Kolvane record: `body` then the CRC-16, low byte first.

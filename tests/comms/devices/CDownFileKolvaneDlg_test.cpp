@@ -7,6 +7,7 @@
 #include "comms/shell/DialmarkUtils.h"
 #include "platform/comm/modbus_crc.h"
 #include "platform/files.h"
+#include "platform/help.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 
@@ -107,6 +108,11 @@ TEST(CDownFileKolvaneDlg, TheFourRowsWithoutAMeter) {
     EXPECT_TRUE(b.line->written().empty());
     list->setCurrentItem(list->topLevelItem(0));
     EXPECT_TRUE(dlg.findChild<QPushButton*>("1002")->isEnabled());
+    {
+        fx::help::Recorder help;
+        QTest::keyClick(list, Qt::Key_F1);
+        EXPECT_EQ(help.topics, std::vector<int>{97});
+    }
 
     const auto dir = fs::path(FXTEST_BUILD_DIR) / "screenshots";
     fs::create_directories(dir);
@@ -199,4 +205,25 @@ TEST(CDownFileKolvaneDlg, NoAsksForEveryFileAndKeepsThem) {
     CDownFileKolvaneDlg::saveDialog = keepDialog;
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(b.coils.size(), 2u);
+}
+
+TEST(CDownFileKolvaneDlg, ADoubleClickTakesTheFirstRowAndNoConvertsNothing) {
+    DialogBench b;
+    b.files.payload = curveRecord();
+    CDownFileKolvaneDlg dlg(*b.driver, b.device);
+    auto* list = dlg.findChild<QTreeWidget*>("1128");
+    row(list, "ZFL_CORH.KLE")->setSelected(true);
+    row(list, "ZFL_CORP.KLE")->setSelected(true);
+    fxtest::TempDir chosen;
+    const auto keepDialog = CDownFileKolvaneDlg::saveDialog;
+    CDownFileKolvaneDlg::saveDialog = [&](QWidget*, const std::string& file) { return (chosen / file).string(); };
+    {
+        fx::messages::Recorder r;
+        r.answers = {fx::messages::Answer::No};
+        emit list->itemDoubleClicked(row(list, "ZFL_CORH.KLE"), 0);
+    }
+    CDownFileKolvaneDlg::saveDialog = keepDialog;
+    EXPECT_EQ(b.coils, std::vector<int>{0x4017});
+    EXPECT_TRUE(fs::exists(chosen / "ZFL_CORH.KLE"));
+    EXPECT_FALSE(fs::exists(chosen / "ZFL_CORH.STD"));
 }

@@ -5,6 +5,7 @@
 #include "comms/devices/KvrDownload.h"
 #include "comms/devices/ui/CDownFileMRXDDlg.h"
 #include "platform/files.h"
+#include "platform/help.h"
 
 #include "mrxd_bench.h"
 
@@ -162,6 +163,11 @@ TEST(CDownFileMRXDDlg, OnlyTheDeleteButtonOrKeyClearsTheMeter) {
     CDownFileMRXDDlg dlg(*b.mrxd, b.device);
     dlg.show();
     auto* list = dlg.findChild<QTreeWidget*>("1128");
+    {
+        fx::help::Recorder help;
+        QTest::keyClick(list, Qt::Key_F1);
+        EXPECT_EQ(help.topics, std::vector<int>{97});
+    }
     // Escape closes the dialog, whatever is selected.
     QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_FALSE(dlg.isVisible());

@@ -1,6 +1,7 @@
 #pragma once
 // What the setup tests share: a link that only tells when it is deleted, and the device records of each family.
 
+#include "comms/setup/CParamLBObj.h"
 #include "comms/setup/CSetupKVR.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CCommunication.h"
@@ -10,6 +11,17 @@
 #include <string>
 
 namespace setuptest {
+
+// A numeric parameter row named "P" with both limits set, the value its own default.
+inline CParamLBObjNumeric paramRow(int code, double value, double min, double max, bool limits = true) {
+    ParamDescription d;
+    d.name = "P";
+    d.code = code;
+    d.value = d.def = value;
+    d.minimum = min, d.maximum = max;
+    d.hasMinimum = d.hasMaximum = limits;
+    return CParamLBObjNumeric(d);
+}
 
 // A KVR reply: the body, its checksum and LF.
 inline std::string frame(std::string body) {

@@ -255,6 +255,8 @@ TEST_F(Exportador, DisturbancesWriteTheirDurationAndTitles) {
               "15/03/2003;12:30:00,120;V1 (FILE1) (V);0,5 Miliseconds;231,5\r\n"
               "15/03/2003;12:30:00,120;V2 (FILE1);0,5 Miliseconds;231,5\r\n");
     EXPECT_EQ(titulo(), "V1 List");
+    EXPECT_EQ(leerCsv(), "15/03/2003|12:30:00,120|V1 (FILE1) (V)|0,5 Miliseconds|231,5\n"
+                         "15/03/2003|12:30:00,120|V2 (FILE1)|0,5 Miliseconds|231,5\n");
 }
 
 TEST_F(Exportador, CurrentWaveformsFourLinesWithTheNeutralsMiddleThird) {
@@ -270,6 +272,8 @@ TEST_F(Exportador, CurrentWaveformsFourLinesWithTheNeutralsMiddleThird) {
               "15/03/2003;12:30:00;Current Phase 3 (A);7;8;9\r\n"
               "15/03/2003;12:30:00;Neutral current  (A);40;50;60\r\n");
     EXPECT_EQ(titulo(), "CURRENT WAVE FORMS (FILE1)");
+    const std::string csv = leerCsv();
+    EXPECT_NE(csv.find("\n15/03/2003|12:30:00|Neutral current  (A)|40|50|60\n"), std::string::npos) << csv;
 }
 
 TEST_F(Exportador, BurstsCountEveryFieldOfTheirDuration) {

@@ -6,9 +6,11 @@
 #include "framework/monitors/ServidorMonitores.h"
 #include "framework/values/Comando.h"
 #include "framework/values/TSYExcepcion.h"
+#include "platform/clock.h"
 #include "platform/loader.h"
 #include "platform/messages.h"
 #include "tests/support/fxtest.h"
+#include "tests/support/live_objects.h"
 #include "tests/views/export/Kit.h"
 #include "tests/views/graphs/LensdockFalso.h"
 
@@ -404,4 +406,21 @@ TEST_F(Exportacion, MergedColumnsKeepAllTheirSourcesInAnInterleavedList) {
                                                                           {1, 0, febrero->handle()}}));
     EXPECT_EQ(enero->referencias, 0);
     EXPECT_EQ(febrero->referencias, 0);
+}
+
+TEST_F(Exportacion, ExportObjectsAreGoneThroughTheMonitorServerBeforeTheBuilderReturns) {
+    ListaAbierta lista; // the program folder, with the viewers shell the server loads
+    fx::clock::Manual reloj;
+    auto servidor = std::make_unique<ServidorMonitores>(nullptr);
+    Driver* d = driver();
+    d->poner(0, de(0));
+    d->poner(1, de(1));
+    TValorMultiple l = entradas({{d, 0}, {d, 1}});
+    fxtest::LiveObjects marca;
+    DrivFlex* b = TExportar::CrearLista(servidor.get(), &l);
+    EXPECT_EQ(exportados().size(), 2u);
+    // Only the builder is left, without the server's timer having run.
+    EXPECT_EQ(marca.alive(), (std::vector<ObjGen*>{b}));
+    soltar(b);
+    EXPECT_EQ(d->referencias, 0);
 }

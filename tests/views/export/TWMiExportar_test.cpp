@@ -10,11 +10,17 @@
 #include "tests/support/fxtest.h"
 #include "tests/views/export/Kit.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -111,7 +117,7 @@ std::vector<TTiempo> filas(int n, int paso_min = 10, TTiempo desde = t(2003, 3, 
 }
 
 // Exports the columns as the generic exporter; the file's bytes, "<none>" when there is no file.
-class Generica : public ::testing::Test {
+class ExportGenerica : public ::testing::Test {
 protected:
     std::string exportar(const std::vector<Col>& cols, std::vector<int32_t> estado = {}) {
         elector.ruta = (carpeta / "out.txt").string();
@@ -178,6 +184,8 @@ TEST(DameTextoTiempo, TheExamplesOfEveryLabelAndOrder) {
         // Weeks.
         {-1, 0, true, false, 604800, t(2003, 3, 19, 8), "[Week 12, 2003: From 17, March To 23, March];"},
         {-1, 0, false, true, 604800, t(2004, 1, 2), "Week 1, 2003 - 2004: From 29, December To 4, January"},
+        // A date that does not exist gets its day label.
+        {-1, 0, false, false, 604800, t(2024, 2, 30), "30/02/2024;"},
     };
     for (const Caso& c : casos) {
         Base b(p.d, formato(c.unaColumna, c.orden));
@@ -228,7 +236,7 @@ TEST(CambiarAgrupacion, StepsWrapAndReportPlusOneHundred) {
     p.d->DecRef();
 }
 
-TEST_F(Generica, RowsOfEachIntervalByLevelAndFileIntervals) {
+TEST_F(ExportGenerica, RowsOfEachIntervalByLevelAndFileIntervals) {
     elector.ruta.reset();
     struct Caso {
         const char* que;
@@ -290,7 +298,7 @@ TEST_F(Generica, RowsOfEachIntervalByLevelAndFileIntervals) {
     }
 }
 
-TEST_F(Generica, TheThreeLineFileAndItsTitles) {
+TEST_F(ExportGenerica, TheThreeLineFileAndItsTitles) {
     Col a, b;
     a.tiempos = filas(1);
     a.valores = {230.1};
@@ -347,7 +355,7 @@ TEST_F(Generica, TheThreeLineFileAndItsTitles) {
     }
 }
 
-TEST_F(Generica, PeriodLabelsStateAndEveryRowWithoutState) {
+TEST_F(ExportGenerica, PeriodLabelsStateAndEveryRowWithoutState) {
     // Daily data: the date and the empty time column.
     Col dia;
     dia.tiempos = {t(2003, 3, 15), t(2003, 3, 16)};
@@ -385,7 +393,7 @@ TEST_F(Generica, PeriodLabelsStateAndEveryRowWithoutState) {
               "03/01/2024;10:00:00;3,0\r\n03/01/2024;11:00:00;4,0\r\n");
 }
 
-TEST_F(Generica, CancelAFailedWriteAndTheLocaleLeaveNothingBehind) {
+TEST_F(ExportGenerica, CancelAFailedWriteAndTheLocaleLeaveNothingBehind) {
     Col a;
     a.tiempos = filas(2);
     a.valores = {230.126, -9999.9};
@@ -420,7 +428,7 @@ TEST_F(Generica, CancelAFailedWriteAndTheLocaleLeaveNothingBehind) {
     EXPECT_EQ(c_, "Date;Time;Phase 1 (V)\r\n15/03/2003;12:30:00;230,13\r\n15/03/2003;12:40:00;?\r\n");
 }
 
-TEST_F(Generica, TheSaveDialogOpensInTheDocumentsFolder) {
+TEST_F(ExportGenerica, TheSaveDialogOpensInTheDocumentsFolder) {
     const char* home = std::getenv("HOME");
     const std::string antes = home ? home : "";
     setenv("HOME", carpeta.path().c_str(), 1);
@@ -436,7 +444,7 @@ TEST_F(Generica, TheSaveDialogOpensInTheDocumentsFolder) {
     EXPECT_EQ(elector.peticiones[1].carpeta, (carpeta / "Documents").string());
 }
 
-TEST_F(Generica, TheExporterHoldsOneReferencePerDriverWhileItRuns) {
+TEST_F(ExportGenerica, TheExporterHoldsOneReferencePerDriverWhileItRuns) {
     auto* d = new fxtest::exportar::Driver("A.STD");
     Col a, b;
     a.tiempos = b.tiempos = filas(1);
@@ -455,4 +463,42 @@ TEST_F(Generica, TheExporterHoldsOneReferencePerDriverWhileItRuns) {
     exportadorDeTipo(0)({nullptr, dueno.d}, c);
     EXPECT_EQ(d->referencias, 0);
     if (d->DecRef()) delete d;
+}
+
+TEST(ElectorDialogos, TheFormatDialogAndTheSaveDialog) {
+    // Closes the next modal dialog from inside its loop.
+    auto luego = [](std::function<void(QWidget*)> hacer) {
+        QTimer::singleShot(0, [hacer] {
+            QWidget* w = QApplication::activeModalWidget();
+            ASSERT_NE(w, nullptr);
+            hacer(w);
+        });
+    };
+    luego([](QWidget* w) {
+        EXPECT_EQ(w->objectName(), "ExpMenu");
+        EXPECT_EQ(w->windowTitle(), "Choose delimiters");
+        w->findChild<QAbstractButton*>("RadioGroup1_0")->click();
+        w->findChild<QAbstractButton*>("RadioGroup2_1")->click();
+        w->findChild<QAbstractButton*>("Button1")->click();
+    });
+    const std::optional<Formato> f = elector().formato();
+    ASSERT_TRUE(f.has_value());
+    EXPECT_EQ(f->separador, ',');
+    EXPECT_EQ(f->separadorDecimal, '.');
+    luego([](QWidget* w) { w->findChild<QAbstractButton*>("Button2")->click(); });
+    EXPECT_FALSE(elector().formato().has_value());
+
+    fxtest::TempDir carpeta;
+    luego([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), "V1 (FILE1)");
+        EXPECT_EQ(d->directory().absolutePath().toStdString(), carpeta.path().string());
+        d->selectFile(QString::fromStdString((carpeta / "rms").string()));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    const auto ruta =
+        elector().fichero({"V1 (FILE1)", "Text file (*.txt *.TXT)", "TXT", carpeta.path().string()});
+    ASSERT_TRUE(ruta.has_value());
+    EXPECT_EQ(*ruta, (carpeta / "rms.TXT").string());
 }

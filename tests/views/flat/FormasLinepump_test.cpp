@@ -17,7 +17,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -125,4 +127,30 @@ TEST(TextExportSelection, WithoutTheViewersShellIsCategoryEleven) {
         EXPECT_EQ(x.NombreDll, "Linepump");
     }
     fx::files::setProgramFolder(FXTEST_BIN_DIR);
+}
+
+TEST(TextExportFormatDialog, TheFormatDialogsChoiceReachesTheExport) {
+    const auto clave = fx::settings::Key::create(fx::settings::Scope::User, fx::flat::kClaveExportar);
+    clave.writeDword("SEPARACION", 0);
+    clave.writeDword("DECIMAL", 1);
+    bool visto = false;
+    QTimer::singleShot(0, [&visto] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("ExpMenu") && w->isVisible()) {
+                visto = true;
+                w->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+            }
+    });
+    fx::flat::DialogosQt d;
+    fx::flat::FormatoTexto f;
+    ASSERT_TRUE(d.ElegirFormato(true, true, true, f));
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(f.Separador, ',');
+    EXPECT_EQ(f.SeparadorDecimal, '.');
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("ExpMenu") && w->isVisible())
+                w->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    });
+    EXPECT_FALSE(d.ElegirFormato(false, false, true, f));
 }

@@ -109,7 +109,7 @@ TEST(DataTableTexts, CellTextsByFormat) {
     d.intervalos = {0, 1, 2, 3};
     GrupoFalso g;
     g.filas = {9};
-    g.anchos = {100, 100};
+    g.anchos = {100, 100, 100};
     g.celdas[{0, 0}] = celda("V ", 0, {230.25, -9999.9}, 2);
     g.celdas[{0, 1}] = celda("", 6, {-9999.94, 1}, 1);
     g.celdas[{0, 2}] = celda("Day", 1);
@@ -123,6 +123,10 @@ TEST(DataTableTexts, CellTextsByFormat) {
     g.celdas[{0, 8}] = celda("D", 2, {-1500});
     g.celdas[{1, 0}] = celda("I ", 4, {10, 11, 12, 13}, 1, 2);
     g.celdas[{1, 1}] = celda("", 4);
+    // Entries of 17 characters: record 1's interval is entries 2 and 3.
+    g.celdas[{2, 0}] = celda("", 17);
+    g.celdas[{2, 0}].texto = "zero             one              two entry        three            ";
+    g.celdas[{2, 1}] = celda("", 17);
     d.tablas = {{"T", {g}}};
     ModeloTabGrafica m;
     m.Cargar(&d, 0, fx::flat::textosChartsheet());
@@ -147,6 +151,9 @@ TEST(DataTableTexts, CellTextsByFormat) {
              {0, 7, 1, "S two", false},
              {1, 0, 1, "I 12.0 ~", true},
              {1, 1, 1, "I 13.0 ~", true},
+             {2, 0, 1, "two entry", true},
+             {2, 1, 1, "three", true},
+             {2, 1, 0, "one", true},
          }) {
         const auto x = m.TextoCelda(0, c.columna, c.fila, c.registro);
         EXPECT_EQ(x.texto, c.texto) << c.columna << "," << c.fila << "," << c.registro;
@@ -255,6 +262,23 @@ TEST(DataTableLayout, RowsColumnsAndGridWidths) {
     EXPECT_EQ(fx::flat::Columnas({30, 30, 40}, 20, 500, 540),
               (std::vector<std::pair<int, int>>{{20, 150}, {170, 150}, {320, 200}}));
     EXPECT_EQ(fx::flat::AnchosRejilla({70, 30}, 402, 1), (std::vector<int>{280, 118}));
+}
+
+TEST(DataTableLoading, TheSevenUnitCodesAppendTheirUnit) {
+    FicheroTablas d("U.STD");
+    GrupoFalso g;
+    const int codigos[] = {1100, 1101, 1200, 1201, 1300, 1301, 1400, 1401, 0};
+    g.filas = {9};
+    for (int f = 0; f < 9; ++f) {
+        g.celdas[{0, f}] = celda("L", 0);
+        g.celdas[{0, f}].caracteristicas = {0, 0, 0, codigos[f]};
+        g.celdas[{0, f}].unidad = "kW";
+    }
+    d.tablas = {{"T", {g}}};
+    ModeloTabGrafica m;
+    m.Cargar(&d, 0, fx::flat::textosChartsheet());
+    for (int f = 0; f < 9; ++f)
+        EXPECT_EQ(m.Grupos[0].Celdas[0][static_cast<size_t>(f)].Etiqueta, f < 7 ? "L (kW)" : "L") << codigos[f];
 }
 
 TEST(DataTableTexts, PrintTextsOfIntervalEntries) {

@@ -209,28 +209,36 @@ TEST(TextExportFormat, StoredValuesDecodeAsTheFormatDialogStoresThem) {
 }
 
 TEST(TextExportFormat, FirstRunWritesTheLocaleDefaults) {
-    const fx::flat::ValoresExportar de = fx::flat::ValoresDeLocale(',', "dd.MM.yy", "HH:mm");
-    EXPECT_EQ(de.Separacion, 1);
-    EXPECT_EQ(de.Decimal, 0);
-    EXPECT_EQ(de.SeparacionFecha, '.');
-    EXPECT_EQ(de.SeparacionHora, ':');
-    EXPECT_EQ(de.FormatoFecha, 0);
-    const fx::flat::ValoresExportar us = fx::flat::ValoresDeLocale('.', "M/d/yy", "h:mm AP");
-    EXPECT_EQ(us.Separacion, 0);
-    EXPECT_EQ(us.Decimal, 1);
-    EXPECT_EQ(us.SeparacionFecha, '/');
-    EXPECT_EQ(us.FormatoFecha, 1);
-    EXPECT_EQ(fx::flat::ValoresDeLocale('.', "yyyy-MM-dd", "HH:mm").FormatoFecha, 2);
-    // The first run stores the user's defaults (de_DE.UTF-8 in the test run) and reads them back.
+    // A German locale as the plug-in hands it over: ';' lists, ',' decimals, '.' dates.
+    fx::views::LocaleExportacion de;
+    de.separadorLista = ';';
+    de.decimal = ',';
+    de.separadorFecha = '.';
+    de.separadorHora = ':';
+    de.ordenFecha = fx::views::kDMA;
+    fx::flat::FijarLocaleExportacion(de);
     fx::flat::FormatoTexto f;
     ASSERT_TRUE(fx::flat::LeerFormato(f));
-    const fx::flat::ValoresExportar u = fx::flat::ValoresDelUsuario();
     const auto k = exportar();
     for (const auto& [nombre, valor] : std::vector<std::pair<const char*, int>>{
-             {"SEPARACION", u.Separacion}, {"CARACTER", 0}, {"DECIMAL", u.Decimal},
-             {"SEPARACIONFECHA", u.SeparacionFecha}, {"SEPARACIONHORA", u.SeparacionHora}, {"UNACOLUMNA", 0},
-             {"FORMATOFECHA", u.FormatoFecha}})
+             {"SEPARACION", 1}, {"CARACTER", 0}, {"DECIMAL", 0}, {"SEPARACIONFECHA", '.'}, {"SEPARACIONHORA", ':'},
+             {"UNACOLUMNA", 0}, {"FORMATOFECHA", 0}})
         EXPECT_EQ(k.readDword(nombre), valor) << nombre;
+    EXPECT_EQ(f.SeparadorFecha, '.');
+    // An English one, on a fresh key.
+    fx::settings::Key::create(fx::settings::Scope::User, fx::flat::kClaveSuite).deleteSubKey("EXPORTAR");
+    fx::views::LocaleExportacion en;
+    en.separadorLista = ',';
+    en.decimal = '.';
+    en.ordenFecha = fx::views::kMDA;
+    fx::flat::FijarLocaleExportacion(en);
+    ASSERT_TRUE(fx::flat::LeerFormato(f));
+    EXPECT_EQ(f.Separador, ',');
+    EXPECT_EQ(f.SeparadorDecimal, '.');
+    EXPECT_EQ(f.FormatoFecha, 1);
+    EXPECT_EQ(exportar().readDword("SEPARACION"), 0);
+    EXPECT_EQ(exportar().readDword("DECIMAL"), 1);
+    fx::flat::FijarLocaleExportacion({});
 }
 
 // ---- the table layout ----

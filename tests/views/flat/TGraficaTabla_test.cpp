@@ -296,6 +296,9 @@ TEST_F(DataTable, PropertiesSaveRestoreAndAliasPage) {
     EXPECT_EQ(g->Descripcion(), "Description");
     g->GetProperty(0, 1, &texto);
     EXPECT_EQ(texto, "Mine");
+    Comando imprimir(800);
+    TValorMultiple r;
+    EXPECT_EQ(g->ProgCom(&imprimir, &r, 0, nullptr), 1); // no window: nothing to print
     EXPECT_TRUE(g->DecRef());
     delete g;
 }

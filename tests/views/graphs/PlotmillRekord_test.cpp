@@ -26,21 +26,7 @@
 
 namespace {
 
-DrivFlex* rekord(const std::string& ruta, const std::string& nombre) {
-    static fx::loader::Library lib = fx::loader::Library::load("Rekord.qlx");
-    auto fabrica = lib.entry<std::remove_pointer_t<FabricaObjeto>>(kSimboloFabrica);
-    DrivFlex* d = fabrica(nullptr, nullptr, nullptr);
-    const TValor t(ruta.c_str(), 1, static_cast<int>(ruta.size() + 1), TIPO_TEXTO);
-    Comando c(10000);
-    c.EntrarParam(&t);
-    TValorMultiple r;
-    d->ProgCom(&c, &r, 0, nullptr);
-    d->SetAlias(nombre.c_str());
-    return d;
-}
-
 std::vector<QWidget*> ventanas(const char* nombre) {
-std::vector<QWidget*> ventanasGenericas() {
     std::vector<QWidget*> v;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String(nombre) && w->isVisible())
@@ -159,7 +145,7 @@ TEST(PlotmillRekord, TheEventFileBesideARecordingOpensTheEventWindows) {
     std::string error;
     ASSERT_TRUE(fx::stdgen::generar(o, (dir / "S0010001.STD").string(), resumen, error)) << error;
     ASSERT_EQ(resumen.huecos + resumen.sobretensiones + resumen.interrupciones, 5);
-    DrivFlex* eventos = lista.abrir(rekord(o.eventos, "S0010001.EVE"));
+    DrivFlex* eventos = lista.abrir(fxtest::rekord(o.eventos, "S0010001.EVE"));
 
     TValorMultiple seleccion;
     for (int p : {0, 1, 3}) // history, duration, tolerance curve
@@ -206,7 +192,7 @@ TEST(PlotmillRekord, AWaveformRecordingOpensTheHarmonicsBarWindow) {
     fx::stdgen::Resumen resumen;
     std::string error;
     ASSERT_TRUE(fx::stdgen::generar(o, (dir / "S0010001.STD").string(), resumen, error)) << error;
-    DrivFlex* d = lista.abrir(rekord((dir / "S0010001.STD").string(), "S0010001.STD"));
+    DrivFlex* d = lista.abrir(fxtest::rekord((dir / "S0010001.STD").string(), "S0010001.STD"));
 
     int armonicos = -1;
     for (int p = 0; p < d->GetPagesNumber(); ++p)

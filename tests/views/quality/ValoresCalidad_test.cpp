@@ -48,19 +48,21 @@ fx::quality::EntradaTension tension(Tablas& t, std::vector<std::string> titulos,
 const std::vector<std::string> kTres = {"F (L1)", "F (L2)", "F (L3)"};
 
 TEST(ValoresTension, BandThresholdsAndCells) {
-    Tablas t(6);
-    t.serie({230, 253, 253.1, 150, X, 230}, 0, {}, 2);
-    t.serie({230, 230, 230, 150, X, 230}, 1);
-    t.serie({230, 230, 230, 150, X, 207}, 2, {0, 0, 0, 0, 0, 0x08});
+    Tablas t(7);
+    t.serie({230, 253, 253.1, 150, X, 230, 230}, 0, {}, 2);
+    t.serie({230, 230, 230, 150, X, 230, X}, 1);
+    t.serie({230, 230, 230, 150, X, 207, 230}, 2, {0, 0, 0, 0, 0, 0x08, 0});
     fx::quality::ReglaTension r(tension(t, kTres, true, true), {});
     EXPECT_TRUE(r.conUmbrales());
     EXPECT_TRUE(r.filtro.descartar);
     EXPECT_TRUE(r.filtro.eventos);
     EXPECT_EQ(r.cabeceras()[2], "L3");
     EXPECT_EQ(r.nombre(), "F");
-    const std::vector<FilaValores> f = filas(r, 0, 5);
+    const std::vector<FilaValores> f = filas(r, 0, 6);
     // Record 3 is bad in every phase and record 4 has no value: neither is listed.
-    ASSERT_EQ(f.size(), 4u);
+    ASSERT_EQ(f.size(), 5u);
+    EXPECT_EQ(f[4].celdas, (std::vector<std::string>{"230.00", "Data not found", "230.0"}));
+    EXPECT_EQ(f[4].imagen, 0);
     EXPECT_EQ(f[0].fecha.substr(f[0].fecha.size() - 8), "00:10:00");
     EXPECT_EQ(f[1].celdas, (std::vector<std::string>{"253.00", "230.0", "230.0"})); // on the limit: OK
     EXPECT_EQ(f[1].imagen, 0);
@@ -70,7 +72,7 @@ TEST(ValoresTension, BandThresholdsAndCells) {
     EXPECT_EQ(f[3].imagen, 5);
     // Both view boxes off: only records whose present phases are all flagged stay.
     r.filtro.verOk = r.filtro.verNoOk = false;
-    EXPECT_TRUE(filas(r, 0, 5).empty());
+    EXPECT_TRUE(filas(r, 0, 6).empty());
 }
 
 TEST(ValoresTension, NoThresholdsOnePhaseAndScale) {
@@ -92,7 +94,7 @@ TEST(ValoresTension, NoThresholdsOnePhaseAndScale) {
     EXPECT_EQ(f[0].celdas[0], "Marked");
 }
 
-// The list the Part's cached walk gives, rows asked for in any order.
+// The list a walk from the last filled row gives (the virtual list's classic cache), rows asked for in any order.
 std::vector<int> caminata(const fx::quality::ReglaValores& r, int primero, int ultimo, const std::vector<int>& pedidas) {
     int filaCache = -1, registroCache = -1;
     std::vector<int> out;
@@ -196,7 +198,12 @@ TEST(ValoresFlicker, PhasesFromTheDrivers) {
     std::vector<int32_t> w(21, 0);
     for (int p = 0; p < 3; ++p)
         w.insert(w.end(), {0, p, d.handle()});
-    w.insert(w.end(), {0, 0, 12345}); // a driver that is gone
+    int32_t ida = 0;
+    {
+        DriverFases muerto({0});
+        ida = muerto.handle();
+    }
+    w.insert(w.end(), {0, 0, ida}); // a driver that is gone
     t.entrada(w);
     EXPECT_EQ(fx::quality::BuscarFasesFlicker(t.parametros, 0), (std::array<bool, 3>{true, false, true}));
     EXPECT_EQ(fx::quality::BuscarFasesFlicker(t.parametros, 3), (std::array<bool, 3>{false, false, false}));

@@ -6,13 +6,7 @@
 #include <vector>
 
 const fx::strings::Table& fx::views::textosLibreria() {
-    static const std::vector<fx::strings::Entry> e = [] {
-        std::vector<fx::strings::Entry> v = textosFiltros();
-        v.insert(v.end(), fx::quality::textosNormas().begin(), fx::quality::textosNormas().end());
-        v.insert(v.end(), fx::quality::textosValores().begin(), fx::quality::textosValores().end());
-        v.insert(v.end(), fx::views::textosExpMenu().begin(), fx::views::textosExpMenu().end());
-        return v;
-    }();
+    static const std::vector<fx::strings::Entry> e = fx::quality::textosFormularios();
     static const fx::strings::Table t("quality_forms_tests", e.data(), e.size());
     return t;
 }

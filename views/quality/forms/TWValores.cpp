@@ -202,7 +202,7 @@ TWValores::~TWValores() = default;
 void TWValores::Iniciar(const QStringList& cabeceras) {
     modelo_->ponerCabeceras(cabeceras);
     // A key that cannot be read leaves the defaults, and then nothing is stored.
-    LeerAjustesValores(sufijo_, ajustes_);
+    clave_ = LeerAjustesValores(sufijo_, ajustes_);
     CBVerOk->setChecked(ajustes_.verOk);
     CBVerNoOk->setChecked(ajustes_.verNoOk);
     regla_->filtro.verOk = ajustes_.verOk;
@@ -263,6 +263,7 @@ void TWValores::showEvent(QShowEvent* e) {
 }
 
 void TWValores::GuardarRegistro() {
+    if (!clave_) return;
     ajustes_.verOk = CBVerOk->isChecked();
     ajustes_.verNoOk = CBVerNoOk->isChecked();
     GuardarAjustesValores(sufijo_, ajustes_);
@@ -451,6 +452,7 @@ TWValoresFlicker::TWValoresFlicker(QWidget* owner, const EntradaFlicker& entrada
     : TWValores(owner, std::make_unique<ReglaFlicker>(conFases(entrada), textosFila(kTxtMarcado)), entrada.primero,
                 entrada.ultimo, intervalo, "FLICKER", {143, 143, 143, 143, 143, 143, 142}) {
     setObjectName(QStringLiteral("WValoresFlicker"));
+    setMinimumSize(400, 200);
     auto& r = static_cast<ReglaFlicker&>(regla());
     CBDescartar = control<QCheckBox>(zonaAjustes(), "CBDescartar");
     CBDescartar->setText(texto(30646));

@@ -117,6 +117,7 @@ private:
     bool construyendo_ = true;
     bool redimensionando_ = false;
     bool guardado_ = false;
+    bool clave_ = false; // the settings could be read, so they are saved
 };
 
 // The voltage window.

@@ -1,5 +1,7 @@
 #include "views/quality/forms/TextosValores.h"
 
+#include "views/quality/forms/TextosNormas.h"
+#include "views/shared/forms/TExpMenu.h"
 #include "views/shared/forms/TextosFiltros.h"
 
 #include <QDir>
@@ -36,6 +38,14 @@ const std::vector<fx::strings::Entry>& textosValores() {
         {50519, "MV"},
     };
     return t;
+}
+
+std::vector<fx::strings::Entry> textosFormularios() {
+    std::vector<fx::strings::Entry> v = fx::views::textosFiltros();
+    v.insert(v.end(), textosNormas().begin(), textosNormas().end());
+    v.insert(v.end(), textosValores().begin(), textosValores().end());
+    v.insert(v.end(), fx::views::textosExpMenu().begin(), fx::views::textosExpMenu().end());
+    return v;
 }
 
 QString carpetaDocumentos() {

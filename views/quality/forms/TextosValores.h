@@ -15,6 +15,9 @@ class QWidget;
 namespace fx::quality {
 
 const std::vector<fx::strings::Entry>& textosValores();
+// Every text of the quality forms: the filter dialogs', the norms', the value windows' and the export format
+// dialog's, for the table of a library that links them.
+std::vector<fx::strings::Entry> textosFormularios();
 
 inline constexpr int kTxtSi = 1390, kTxtNo = 1391, kTxtFecha = 30667, kTxtTodos = 30668, kTxtDescartar = 30669,
                      kTxtMarcadoV = 30670, kTxtMarcado = 30643, kTxtSinDatosV = 30614, kTxtIgnorarEventos = 30685,

@@ -27,11 +27,8 @@ DrivFlex* dameObjetoNormgauge(void*, DrivFlex* servidor, DrivFlex* lista) {
 
 const fx::strings::Table& fx::views::textosLibreria() {
     static const std::vector<fx::strings::Entry> e = [] {
-        std::vector<fx::strings::Entry> v = textosFiltros();
-        v.push_back({0, "Normgauge"});
-        v.insert(v.end(), fx::quality::textosNormas().begin(), fx::quality::textosNormas().end());
-        v.insert(v.end(), fx::quality::textosValores().begin(), fx::quality::textosValores().end());
-        v.insert(v.end(), fx::views::textosExpMenu().begin(), fx::views::textosExpMenu().end());
+        std::vector<fx::strings::Entry> v = fx::quality::textosFormularios();
+        v.insert(v.begin(), {0, "Normgauge"});
         return v;
     }();
     static const fx::strings::Table t("Normgauge.qlx", e.data(), e.size());
