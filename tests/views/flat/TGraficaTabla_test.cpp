@@ -438,7 +438,7 @@ TEST_F(DataTable, ARangeCancelledAfterTheHeaderKeepsTheEditedNotes) {
     EXPECT_EQ(w->Modelo().Notas[0], "Edited");
 }
 
-TEST_F(DataTable, GridPrintingRepeatsTheTitleAndHeadingOnEveryPage) {
+TEST_F(DataTable, GridPrintingRepeatsTheHeadingAndTurnsThePageForFiveColumns) {
     // A header grid of many rows, two columns: portrait.
     driver->tablas.clear();
     for (int i = 0; i < 120; ++i) {
@@ -475,6 +475,23 @@ TEST_F(DataTable, GridPrintingRepeatsTheTitleAndHeadingOnEveryPage) {
     t->DameVentana()->Imprimir1Click();
     EXPECT_EQ(orientaciones.back(), QPageLayout::Portrait);
     EXPECT_NE(paginas().at(0).find("Rate 1"), std::string::npos);
+    t->DameVentana()->close();
+
+    // An event grid of five columns: landscape.
+    driver->tipo = 8;
+    GrupoFalso e;
+    e.filas = {1};
+    e.anchos = {20, 20, 20, 20, 20};
+    e.celdas[{0, 0}] = celda("", 1);
+    for (int c = 1; c < 5; ++c) e.celdas[{c, 0}] = celda("", 0, {1.5, 2.5, 3.5});
+    driver->tablas = {{"Events", {e}}};
+    TGrafica* ev = interactiva();
+    ASSERT_NE(ev, nullptr);
+    ASSERT_EQ(ev->DameVentana()->Rejilla()->model()->columnCount(), 5);
+    ev->DameVentana()->show();
+    ev->DameVentana()->Imprimir1Click();
+    EXPECT_EQ(orientaciones.back(), QPageLayout::Landscape);
+    EXPECT_GT(fxtest::pdfInfo(pdf()).width_pt, fxtest::pdfInfo(pdf()).height_pt);
 }
 
 TEST_F(DataTable, BmpNameRuleOverwriteQuestionAndClipboard) {
