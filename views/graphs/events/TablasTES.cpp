@@ -102,13 +102,28 @@ void FusionarFases(const DatosTES& d, std::vector<Tramo>& tramos, std::vector<Fi
             siguientes.push(i);
     int enFila = 0;
     bool primera = true;
-    while (!siguientes.empty()) {
-        const size_t i = siguientes.top();
+    // The slice being read stays out of the heap while it still comes first: one comparison a sample where
+    // the slices do not interleave.
+    size_t i = 0;
+    bool hay = !siguientes.empty();
+    if (hay) {
+        i = siguientes.top();
         siguientes.pop();
+    }
+    while (hay) {
         const int64_t m = tramos[i].desde++;
         const int fase = tramos[i].fase;
-        if (tramos[i].desde < tramos[i].hasta)
+        if (tramos[i].desde == tramos[i].hasta) {
+            hay = !siguientes.empty();
+            if (hay) {
+                i = siguientes.top();
+                siguientes.pop();
+            }
+        } else if (!siguientes.empty() && despues(i, siguientes.top())) {
             siguientes.push(i);
+            i = siguientes.top();
+            siguientes.pop();
+        }
         const TTiempo& t = d.tiempos[m];
         if (primera || t != filas.back().t || enFila == 3) {
             Fila f{t, {kSinValor, kSinValor, kSinValor}};
