@@ -175,4 +175,32 @@ TablasTES PrepararEventos(const DatosTES& d, const CListaEventos& lista) {
     return tablas;
 }
 
+double PasoTiempoDias(int32_t paso_s) {
+    const int64_t s = paso_s < 0 ? 23 * 3600 + 59 * 60 + 59 : int64_t(paso_s) + 1;
+    return double(s) / 86'400.0;
+}
+
+int EventoInicial(int pedido, int numEventos) {
+    return std::clamp(pedido, 0, std::max(0, numEventos - 1));
+}
+
+std::array<int, 3> TiposLineaFases(bool trifasico, int faseEvento) {
+    std::array<int, 3> tipos{0, 0, 0};
+    if (!trifasico)
+        for (int c = 0; c < 3; ++c)
+            tipos[c] = c == faseEvento - 1 ? 0 : 2;
+    return tipos;
+}
+
+FasesVisibles AplicarFases(const std::array<int32_t, 3>& resaltar, const std::array<int32_t, 3>& color,
+                           int32_t colorFondo) {
+    FasesVisibles f;
+    for (int c = 0; c < 3; ++c) {
+        if (resaltar[c] != 0)
+            f.indices.push_back(c);
+        f.colores[c] = resaltar[c] != 0 ? ColorTabla(color[c]) : colorFondo;
+    }
+    return f;
+}
+
 } // namespace fx::graphs::eventos

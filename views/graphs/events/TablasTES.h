@@ -62,4 +62,24 @@ struct TablasTES {
 // The tables of the current view of `lista` (built by CrearEventos over `d`).
 TablasTES PrepararEventos(const DatosTES& d, const CListaEventos& lista);
 
+// The span [days] beyond which two samples are not joined: the time step [s] plus one second; 23:59:59 for
+// a negative step.
+double PasoTiempoDias(int32_t paso_s);
+
+// The event to open at: an index beyond the events takes the last, a negative one the first (0 without events).
+int EventoInicial(int pedido, int numEventos);
+
+// The line types of the three phases: solid for all in the three-phase view, else solid for the event's phase
+// and dotted (2) for the other two.
+std::array<int, 3> TiposLineaFases(bool trifasico, int faseEvento);
+
+// The phases shown (their subset indices, in order) and the three subsets' colours: the colour table's entry
+// of a shown phase, the background colour of the others.
+struct FasesVisibles {
+    std::vector<int> indices;
+    std::array<int32_t, 3> colores{};
+};
+FasesVisibles AplicarFases(const std::array<int32_t, 3>& resaltar, const std::array<int32_t, 3>& color,
+                           int32_t colorFondo);
+
 } // namespace fx::graphs::eventos

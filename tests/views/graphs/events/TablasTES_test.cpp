@@ -169,4 +169,25 @@ TEST(TesTables, EmptyView) {
     EXPECT_TRUE(v.tablas.filas.empty());
 }
 
+TEST(TesTables, WindowRules) {
+    EXPECT_DOUBLE_EQ(ev::PasoTiempoDias(599), 600.0 / 86'400.0);
+    EXPECT_DOUBLE_EQ(ev::PasoTiempoDias(-1), (86'400.0 - 1) / 86'400.0);
+
+    const std::array<int, 3> ninguno = {-5, 0, 9};
+    for (int pedido : ninguno)
+        EXPECT_EQ(ev::EventoInicial(pedido, 0), 0);
+    EXPECT_EQ(ev::EventoInicial(4, 10), 4);
+    EXPECT_EQ(ev::EventoInicial(12, 10), 9);
+    EXPECT_EQ(ev::EventoInicial(-3, 10), 0);
+
+    EXPECT_EQ(ev::TiposLineaFases(true, 2), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(ev::TiposLineaFases(false, 2), (std::array<int, 3>{2, 0, 2}));
+
+    const ev::FasesVisibles f = ev::AplicarFases({1, 0, 1}, {0, 1, 2}, 0x123456);
+    EXPECT_EQ(f.indices, (std::vector<int>{0, 2}));
+    EXPECT_EQ(f.colores[0], ev::ColorTabla(0));
+    EXPECT_EQ(f.colores[1], 0x123456);
+    EXPECT_EQ(f.colores[2], ev::ColorTabla(2));
+}
+
 } // namespace
