@@ -2,7 +2,8 @@
 // The MRXC page of the device setup window: the meter setup on three tabs (parameters, register variables,
 // tariff variables), received from and sent to the meter, loaded from and saved to setup files, and the last
 // setup of each device kept in "{GUID}.SET" so that the page opens with it. The pages themselves belong to the
-// setup window's library and are made by `pageFactory`; every exchange leaves the link open in g_pSetupLink.
+// setup window's library and are made by `pageFactory`; every exchange leaves the link open
+// with the setup window's link (CSetupLink).
 
 #include "comms/setup/CReadSetupMRXC.h"
 
