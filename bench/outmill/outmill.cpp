@@ -1,7 +1,8 @@
 // What the advanced export pays: the dispatch of 200 event columns (overlapping and disjoint spans, chained
 // in time order) and 200 PER columns of two drivers, next to one plain copy of the same gathered lists (the
 // floor); the merge of 6 columns of FXBENCH_OUTMILL_ROWS rows (default 1e6) onto one time axis and the write
-// of the file, next to a bare std::to_chars writer of the same values.
+// of the file, next to a bare std::to_chars writer of the same values; the Plt export of a year of ten-minute
+// Pst over 2-hour and 7-day windows, next to a bare writer of as many cells.
 //
 // Run in a Release build: build-release/bench/bench_outmill (offscreen).
 #include "framework/driver/DrivFlex.h"
@@ -113,6 +114,7 @@ public:
     std::optional<std::string> fichero(const fx::exportar::PeticionFichero&) override { return ruta; }
     std::optional<fx::exportar::Formato> formato() override { return fx::exportar::Formato{}; }
     bool niveles(TTWLevels&, TValorMultiple*) override { return true; }
+    bool flicker(int&, int&, int&) override { return true; }
     std::string ruta = (std::filesystem::temp_directory_path() / "bench_outmill.txt").string();
 };
 
@@ -183,6 +185,70 @@ void BM_ExportFloorToChars(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ExportFloorToChars)->Unit(benchmark::kMillisecond);
+
+// A year of ten-minute Pst, exported as Plt over a window of state.range(0) seconds handed by the view.
+constexpr int kPstAnyo = 52560;
+
+std::vector<double> pstAnyo() {
+    std::vector<double> v(kPstAnyo);
+    for (int i = 0; i < kPstAnyo; ++i)
+        v[i] = 0.3 + (i * 7919 % 1000) * 0.001;
+    return v;
+}
+
+void BM_ExportPlt(benchmark::State& state) {
+    ColumnasSeries c;
+    const std::vector<double> v = pstAnyo();
+    std::vector<TTiempo> t;
+    TTiempo x(2024, 1, 1, 0, 0, 0, -1);
+    for (int i = 0; i < kPstAnyo; ++i, x.SumarMinutos(10))
+        t.push_back(x);
+    c[kValores].EntrarValor(v.data(), 8, kPstAnyo, TIPO_DOBLE);
+    c[kTiempos].EntrarValor(t.data(), sizeof(TTiempo), kPstAnyo, TIPO_TIEMPO);
+    texto(c[kUnidades], "?");
+    texto(c[kNombres], "Pst (Phase 1)");
+    std::vector<int32_t> def(13, 0);
+    def[2] = 600;
+    c[kDefiniciones].EntrarValor(def.data(), 4, 13, TIPO_ENTERO);
+    const TTiempo iv[2] = {t.front(), t.back()};
+    c[kIntervalos].EntrarValor(iv, sizeof(TTiempo), 2, TIPO_TIEMPO);
+    const std::vector<int32_t> marcas(kPstAnyo, 0);
+    c[kEtiquetas].EntrarValor(marcas.data(), 4, kPstAnyo, TIPO_ENTERO);
+    fx::enterWords(&c[kFuentes], {0, 0, 0, 4, 0, 1000, static_cast<int32_t>(state.range(0)), 0});
+    const int32_t dec = 2;
+    c[kDecimales].EntrarValor(&dec, 4, 1, TIPO_ENTERO);
+    fx::exportar::ReglasMedida r;
+    r.plt = true;
+    r.periodoDeDatos = false;
+    Fichero f;
+    fx::exportar::Elector* antes = fx::exportar::instalarElector(&f);
+    for (auto _ : state)
+        fx::exportar::TWExportarMedida e({}, c, r);
+    state.counters["bytes"] = static_cast<double>(fx::files::fileSize(f.ruta));
+    fx::exportar::instalarElector(antes);
+    std::filesystem::remove(f.ruta);
+}
+BENCHMARK(BM_ExportPlt)->Arg(7200)->Arg(7 * 86400)->Unit(benchmark::kMillisecond);
+
+// The floor: the same count of two-decimal cells written by std::to_chars, no window computed.
+void BM_ExportPltFloorToChars(benchmark::State& state) {
+    const std::vector<double> v = pstAnyo();
+    for (auto _ : state) {
+        std::string out;
+        out.reserve(static_cast<size_t>(kPstAnyo) * 32);
+        char b[32];
+        for (double d : v) {
+            out += "01/01/2024;00:00:00;";
+            out.append(b, std::to_chars(b, b + sizeof b, d, std::chars_format::fixed, 2).ptr);
+            out += "\r\n";
+        }
+        const std::string ruta =
+            (std::filesystem::temp_directory_path() / "bench_outmill_plt_floor.txt").string();
+        fx::files::writeAtomic(ruta, out);
+        std::filesystem::remove(ruta);
+    }
+}
+BENCHMARK(BM_ExportPltFloorToChars)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

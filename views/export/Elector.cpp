@@ -3,6 +3,7 @@
 #include "views/export/TextosOutmill.h"
 #include "views/shared/forms/TExpMenu.h"
 #include "views/shared/forms/TTWLevels.h"
+#include "views/shared/forms/TWFlicker.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,6 +40,14 @@ public:
         return f;
     }
     bool niveles(TTWLevels& dialogo, TValorMultiple*) override { return dialogo.exec() == QDialog::Accepted; }
+    bool flicker(int& maximo, int& ventana, int& ignorar) override {
+        TWFlicker d(static_cast<QWidget*>(formaPrincipal()), maximo, ventana, ignorar, textosOutmill());
+        if (d.exec() != QDialog::Accepted) return false;
+        maximo = d.DameMaximo();
+        ventana = d.DameVentana();
+        ignorar = d.DameDescartar();
+        return true;
+    }
 };
 
 Elector* instalado = nullptr;

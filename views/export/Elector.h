@@ -37,6 +37,9 @@ public:
     // The levels dialog over an event group's definitions whose levels differ, shown modally: false when
     // cancelled. OK has written the chosen levels into the first definition.
     virtual bool niveles(TTWLevels& dialogo, TValorMultiple* definiciones) = 0;
+    // The Plt settings dialog (maximum [thousandths], window [s], discard 1/0) shown modally over the given
+    // values: false when cancelled; OK has replaced them and stored them in the FLICKER key.
+    virtual bool flicker(int& maximo, int& ventana, int& ignorar) = 0;
 };
 
 // The installed chooser, else the dialogs.

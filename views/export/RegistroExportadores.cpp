@@ -25,6 +25,15 @@ std::unique_ptr<TWExportarGenerica> medida(const ContextoExportacion& contexto,
     return std::make_unique<TWExportarMedida>(contexto, c, r);
 }
 
+std::unique_ptr<TWExportarGenerica> plt(const ContextoExportacion& contexto, fx::views::ColumnasSeries& c) {
+    ReglasMedida r;
+    r.unidad = ReglasMedida::Unidad::SalvoBlancoInterrogacion;
+    r.periodoDeDatos = false;
+    r.tituloVarios = kTextoFlicker;
+    r.plt = true;
+    return std::make_unique<TWExportarMedida>(contexto, c, r);
+}
+
 template <TWExportarCapturas::Forma F>
 std::unique_ptr<TWExportarGenerica> capturas(const ContextoExportacion& contexto,
                                              fx::views::ColumnasSeries& c) {
@@ -40,6 +49,7 @@ CrearExportador propio(int tipo) {
     case 1: return &medida<-1, false, U::Ninguna, false>;
     case 4: return &medida<kTextoTHD, true, U::SalvoInterrogacion, false>;
     case 5: return &medida<kTextoRMS, true, U::SalvoInterrogacion, false>;
+    case 14: return &plt;
     case 2: return &capturas<F::Onda>;
     case 6: return &capturas<F::Perturbacion>;
     case 15: return &capturas<F::OndaCorriente>;

@@ -3,12 +3,14 @@
 #include "framework/driver/DrivFlex.h"
 #include "framework/values/TValorMultiple.h"
 #include "platform/messages.h"
+#include "platform/settings.h"
 #include "views/export/EscritorTexto.h"
 #include "views/export/LecturaColumnas.h"
 #include "views/export/TextosOutmill.h"
 #include "views/shared/FusionSeries.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/RutinasVista.h"
+#include "views/shared/forms/TWFlicker.h"
 
 #include <algorithm>
 #include <climits>
@@ -32,6 +34,7 @@ TWExportarMedida::TWExportarMedida(const ContextoExportacion& contexto, Columnas
     Nombres = c[kNombres];
     Definiciones = c[kDefiniciones];
     Decimales = c[kDecimales];
+    if (reglas_.plt) Etiquetas = c[kEtiquetas];
     NivelAgrupacion = 4;
     CalcularFilasIntervalos();
     Fuentes = c[kFuentes];
@@ -48,10 +51,41 @@ TWExportarMedida::TWExportarMedida(const ContextoExportacion& contexto, Columnas
         IntervaloActual = std::max(0, std::min(IntervaloActual, NumIntervalos - 1));
     }
 
+    if (reglas_.plt) {
+        // The Plt graph window hands its maximum, window and discard setting after the interval; what it
+        // leaves out comes from the registry.
+        if (estado.size() < 8) LeerFlicker();
+        if (HayEstado && estado.size() > 5) Maximo = estado[5];
+        if (HayEstado && estado.size() > 6) Ventana = estado[6];
+        if (HayEstado && estado.size() > 7) Ignorar = estado[7];
+        // The window's count of Pst values divides by the recording period.
+        if (Valores.ObtNumArrays() > 0 && Entero(Definiciones, 0, 2, 0) <= 0) {
+            const auto& t = textosOutmill();
+            std::string texto = t.text(kTextoPeriodoNulo);
+            if (const auto p = texto.find("%1"); p != std::string::npos)
+                texto.replace(p, 2, fx::strings::cp1252ToUtf8(DameNombre(0)));
+            fx::messages::show(texto, t.text(kTextoAviso), fx::messages::Kind::Warning);
+            return;
+        }
+    }
+
     const std::vector<int> escritas = ColumnasEscritas();
     if (!PedirFichero(fx::strings::cp1252ToUtf8(DameTitulo(escritas))) || !PedirFormato()) return;
+    if (reglas_.plt && !HayEstado && !elector().flicker(Maximo, Ventana, Ignorar)) return;
     if (!Comprobar(escritas)) return;
     EscribirFichero();
+}
+
+void TWExportarMedida::LeerFlicker() {
+    const auto clave = fx::settings::Key::create(fx::settings::Scope::User, TWFlicker::kClave);
+    const auto leer = [&](const char* nombre, int defecto) {
+        if (const auto v = clave ? clave.readDword(nombre) : std::nullopt) return static_cast<int>(*v);
+        if (clave) clave.writeDword(nombre, defecto);
+        return defecto;
+    };
+    Maximo = leer("MAXIMO", -1);
+    Ventana = leer("VENTANA", 7200);
+    Ignorar = leer("IGNORAR", 0);
 }
 
 void TWExportarMedida::MarcarColumnas() {
@@ -144,7 +178,7 @@ std::string TWExportarMedida::DameTitulo(const std::vector<int>& columnas) {
     }
     if (columnas.size() == 1) return DameNombre(columnas.front());
     if (!columnas.empty() && MismoNombre(columnas)) return *AntesParentesis(DameNombre(columnas.front()));
-    return textoFichero(kTextoVariables);
+    return textoFichero(reglas_.tituloVarios);
 }
 
 std::string TWExportarMedida::TituloColumna(int i, bool compartido) {
@@ -159,6 +193,9 @@ std::string TWExportarMedida::TituloColumna(int i, bool compartido) {
         break;
     case ReglasMedida::Unidad::SalvoInterrogacion:
         if (unidad.empty() || unidad[0] != '?') t += " (" + unidad + ")";
+        break;
+    case ReglasMedida::Unidad::SalvoBlancoInterrogacion:
+        if (unidad.empty() || (unidad[0] != '?' && unidad[0] != ' ')) t += " (" + unidad + ")";
         break;
     case ReglasMedida::Unidad::Ninguna:
         break;
@@ -186,6 +223,18 @@ bool TWExportarMedida::Comprobar(const std::vector<int>& columnas) {
     return true;
 }
 
+std::string TWExportarMedida::TextoPlt(int fila, int columna, const std::vector<double>& pst,
+                                       const std::vector<unsigned char>& marcas, int esperados) {
+    double plt = kSinDato;
+    double calculado = 0;
+    if (CalcularPlt(fila, pst.data(), filas_.data(), esperados, marcas.data(), Ignorar, Ventana,
+                    Entero(Definiciones, columna, 11, 0), &calculado) == 1)
+        plt = calculado;
+    std::string texto = TextoValor(plt, Entero(Decimales, columna, 0, 0), SeparadorDecimal);
+    if (plt != kSinDato && Maximo != -1 && plt > Maximo * 0.001) texto += " (*)";
+    return texto;
+}
+
 void TWExportarMedida::EscribirFichero() {
     if (Tiempos.ObtNumArrays() == 0) return;
     const std::vector<int> columnas = ColumnasEscritas();
@@ -210,10 +259,23 @@ void TWExportarMedida::EscribirFichero() {
         valores.push_back(Numeros(Valores, i));
         decimales.push_back(Entero(Decimales, i, 0, 0));
     }
+    std::vector<std::vector<unsigned char>> marcas;
+    const int esperados = reglas_.plt ? Ventana / Entero(Definiciones, 0, 2, 1) : 0;
+    if (reglas_.plt)
+        for (int i : columnas) {
+            // Byte k flags row k; a missing byte flags nothing.
+            std::vector<unsigned char> m(static_cast<size_t>(NumFilas), 0);
+            const std::vector<double> b = Numeros(Etiquetas, i);
+            for (size_t k = 0; k < b.size() && k < m.size(); ++k)
+                m[k] = static_cast<unsigned char>(static_cast<int>(b[k]));
+            marcas.push_back(std::move(m));
+        }
     for (int r = primera; r <= ultima; ++r) {
         f << DameTextoTiempo(filas_[r], -1, false, periodo, fin);
         for (size_t c = 0; c < columnas.size(); ++c)
-            f << Separador << TextoValor(valores[c][r], decimales[c], SeparadorDecimal);
+            f << Separador
+              << (reglas_.plt ? TextoPlt(r, columnas[c], valores[c], marcas[c], esperados)
+                              : TextoValor(valores[c][r], decimales[c], SeparadorDecimal));
         f.finLinea();
     }
     Guardar(f);

@@ -5,6 +5,7 @@
 
 #include "framework/values/TTiempo.h"
 #include "views/export/TWExportarGenerica.h"
+#include "views/export/TextosOutmill.h"
 #include "views/shared/ColumnasSeries.h"
 #include "views/shared/IntervalosGrafica.h"
 
@@ -18,6 +19,7 @@ struct ReglasMedida {
     enum class Unidad {
         SalvoVaciaBlancoInterrogacion, // " (unit)" unless empty or starting with a blank or '?'
         SalvoInterrogacion,            // " (unit)" unless starting with '?'
+        SalvoBlancoInterrogacion,      // " (unit)" unless starting with a blank or '?' (empty: " ()")
         Ninguna,
     };
     // Only the first six columns, those holding a value; the shared part of the names is the text inside the
@@ -28,6 +30,10 @@ struct ReglasMedida {
     bool periodoDeDatos = true;
     // The save dialog's title: string `titulo` and the shared qualifier (-1: the generic title rule).
     int titulo = -1;
+    // The generic title of columns without a shared name.
+    int tituloVarios = kTextoVariables;
+    // Pst columns written as the Plt of the window ending at each row.
+    bool plt = false;
 };
 
 class TWExportarMedida : public TWExportarGenerica {
@@ -56,10 +62,16 @@ private:
     std::string TituloColumna(int i, bool compartido);
     int DamePeriodo();
     bool Comprobar(const std::vector<int>& columnas);
+    void LeerFlicker();
+    std::string TextoPlt(int fila, int columna, const std::vector<double>& pst,
+                         const std::vector<unsigned char>& marcas, int esperados);
     void EscribirFichero();
 
     ReglasMedida reglas_;
-    TValorMultiple Valores, Tiempos, Unidades, Nombres, Definiciones, Intervalos, Fuentes, Decimales;
+    TValorMultiple Valores, Tiempos, Unidades, Nombres, Definiciones, Intervalos, Fuentes, Decimales, Etiquetas;
+    int Maximo = -1;    // [thousandths of Plt]; -1 none
+    int Ventana = 7200; // [s]
+    int Ignorar = 0;    // 1: a flagged Pst value spoils its window
     std::vector<TTiempo> filas_; // the merged time axis
     int NivelAgrupacion = 4;
     std::optional<std::vector<fx::views::Limite>> FilasIntervalo;

@@ -1,6 +1,7 @@
 #include "views/export/TextosOutmill.h"
 
 #include "views/shared/forms/TExpMenu.h"
+#include "views/shared/forms/TWFlicker.h"
 #include "views/shared/forms/TextosFiltros.h"
 
 #include <algorithm>
@@ -56,6 +57,8 @@ const fx::strings::Entry kTextos[] = {
     {kTextosNiveles + 5, "New threshold"},
     {kTextoVariables, "Export standard variables to..."},
     {kTextoFiltro, "Text file (*.txt *.TXT)"},
+    {kTextoFlicker, "Export flicker variables to..."},
+    {kTextoPeriodoNulo, "The recording period of %1 is 0: its Plt cannot be computed"},
     {kTextoNoEscrito, "The file %1 could not be written: %2"},
     {kTextoIncompleto, "The data of %1 are incomplete: nothing was exported"},
 };
@@ -63,13 +66,14 @@ const fx::strings::Entry kTextos[] = {
 } // namespace
 
 const fx::strings::Table& textosOutmill() {
-    // The format dialog's texts join those of this library that it does not share.
+    // The format and Plt dialogs' texts join those of this library that it does not share.
     static const std::vector<fx::strings::Entry> entradas = [] {
         std::vector<fx::strings::Entry> e(std::begin(kTextos), std::end(kTextos));
-        for (const fx::strings::Entry& x : fx::views::textosExpMenu())
-            if (std::none_of(std::begin(kTextos), std::end(kTextos),
-                             [&](const auto& y) { return y.id == x.id; }))
-                e.push_back(x);
+        for (const auto* dialogo : {&fx::views::textosExpMenu(), &fx::views::textosFlicker()})
+            for (const fx::strings::Entry& x : *dialogo)
+                if (std::none_of(std::begin(kTextos), std::end(kTextos),
+                                 [&](const auto& y) { return y.id == x.id; }))
+                    e.push_back(x);
         return e;
     }();
     static const fx::strings::Table tabla("Outmill.qlx", entradas.data(), entradas.size());

@@ -34,6 +34,9 @@ inline constexpr int kTextoMilisegundos = 62132;
 inline constexpr int kTextosNiveles = 63238;
 inline constexpr int kTextoVariables = 64100;
 inline constexpr int kTextoFiltro = 64101;
+inline constexpr int kTextoFlicker = 64102;
+// "%1": the Pst column whose recording period is 0.
+inline constexpr int kTextoPeriodoNulo = 64132;
 // "%1": the file, "%2": the system's reason.
 inline constexpr int kTextoNoEscrito = 64130;
 // "%1": the column whose data do not match the rows.

@@ -1,9 +1,11 @@
 #include "tests/views/export/Kit.h"
 
+#include "framework/driver/DrivFlex.h"
 #include "framework/values/TSYExcepcion.h"
 #include "views/shared/ColumnasSeries.h"
 #include "views/shared/ReunionSeries.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace fxtest::exportar {
@@ -126,6 +128,52 @@ bool ElectorGuion::niveles(TTWLevels&, TValorMultiple* definiciones) {
     auto* w = static_cast<int32_t*>(definiciones->DamePuntero(&tamanyo, &numero));
     for (int k = 0; k < 3; ++k)
         if (nivelesElegidos[k] != -1 && w && numero > 8) w[6 + k] = nivelesElegidos[k];
+    return true;
+}
+
+fx::views::ColumnasSeries columnas(const std::vector<Col>& cols, std::vector<int32_t> estado) {
+    using namespace fx::views;
+    ColumnasSeries c;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const Col& x = cols[i];
+        c[kValores].EntrarValor(x.valores.data(), 8, static_cast<int>(x.valores.size()), TIPO_DOBLE);
+        c[kTiempos].EntrarValor(x.tiempos.data(), sizeof(TTiempo), static_cast<int>(x.tiempos.size()),
+                                TIPO_TIEMPO);
+        texto(c[kUnidades], x.unidad);
+        texto(c[kNombres], x.nombre);
+        std::vector<int32_t> def(13, 0);
+        def[2] = x.periodo;
+        def[10] = x.fin;
+        def[11] = x.fase;
+        c[kDefiniciones].EntrarValor(def.data(), 4, 13, TIPO_ENTERO);
+        std::vector<TTiempo> iv = x.intervalos;
+        if (iv.empty() && !x.tiempos.empty()) iv = {x.tiempos.front(), x.tiempos.back()};
+        c[kIntervalos].EntrarValor(iv.data(), sizeof(TTiempo), static_cast<int>(iv.size()), TIPO_TIEMPO);
+        std::vector<int32_t> m(x.marcas.begin(), x.marcas.end());
+        if (m.empty()) m.assign(std::max<size_t>(x.valores.size(), 1), 0);
+        c[kEtiquetas].EntrarValor(m.data(), 4, static_cast<int>(m.size()), TIPO_ENTERO);
+        std::vector<int32_t> fuente = {0, static_cast<int32_t>(i), 0};
+        if (i == 0) fuente.insert(fuente.end(), estado.begin(), estado.end());
+        fx::enterWords(&c[kFuentes], fuente);
+        const int32_t dec = x.decimales;
+        c[kDecimales].EntrarValor(&dec, 4, 1, TIPO_ENTERO);
+    }
+    return c;
+}
+
+std::vector<TTiempo> filas(int n, int paso_min, TTiempo desde) {
+    std::vector<TTiempo> v;
+    for (int i = 0; i < n; ++i, desde.SumarMinutos(paso_min))
+        v.push_back(desde);
+    return v;
+}
+
+bool ElectorGuion::flicker(int& maximo, int& ventana, int& ignorar) {
+    dialogosFlicker.push_back({maximo, ventana, ignorar});
+    if (!flickerElegido) return false;
+    maximo = (*flickerElegido)[0];
+    ventana = (*flickerElegido)[1];
+    ignorar = (*flickerElegido)[2];
     return true;
 }
 

@@ -10,7 +10,9 @@
 #include "views/export/Elector.h"
 #include "views/export/RegistroExportadores.h"
 #include "views/export/TWExportarGenerica.h"
+#include "views/shared/ColumnasSeries.h"
 
+#include <array>
 #include <deque>
 #include <optional>
 #include <string>
@@ -47,6 +49,24 @@ struct Variable {
     int finPeriodo = 0;              // word 10
     std::vector<TTiempo> intervalos; // default: first and last stamp
 };
+
+// One measurement column as the gathering hands it to an exporter.
+struct Col {
+    std::string nombre = "Voltage (Phase 1)";
+    std::string unidad = "V";
+    std::vector<TTiempo> tiempos;
+    std::vector<double> valores;
+    int decimales = 1;
+    int periodo = 600;               // definition word 2
+    int fin = 0;                     // word 10
+    int fase = 0;                    // word 11, the flag kind
+    std::vector<TTiempo> intervalos; // default: first and last stamp
+    std::vector<unsigned char> marcas; // flag bytes (10015); default: none set
+};
+// The group of columns; `estado` follows the first column's source words.
+fx::views::ColumnasSeries columnas(const std::vector<Col>& cols, std::vector<int32_t> estado = {});
+// Stamps `paso_min` minutes apart from 15 March 2003 12:30.
+std::vector<TTiempo> filas(int n, int paso_min = 10, TTiempo desde = t(2003, 3, 15, 12, 30));
 
 // A file driver that counts the references it is given and taken (`referencias` is 0 when they balance).
 class Driver : public fxtest::DriverSeries {
@@ -95,6 +115,7 @@ public:
     std::optional<std::string> fichero(const fx::exportar::PeticionFichero& p) override;
     std::optional<fx::exportar::Formato> formato() override;
     bool niveles(TTWLevels& dialogo, TValorMultiple* definiciones) override;
+    bool flicker(int& maximo, int& ventana, int& ignorar) override;
 
     std::optional<std::string> ruta;
     std::optional<fx::exportar::Formato> formatoElegido = fx::exportar::Formato{};
@@ -103,6 +124,9 @@ public:
     std::vector<fx::exportar::PeticionFichero> peticiones;
     int formatos = 0;
     std::vector<int> dialogosNiveles; // the definitions each levels dialog was shown over
+    // The Plt dialog's answer (maximum, window, discard); nullopt: cancel.
+    std::optional<std::array<int, 3>> flickerElegido = std::array<int, 3>{-1, 7200, 0};
+    std::vector<std::array<int, 3>> dialogosFlicker; // the values each Plt dialog was shown with
 
 private:
     fx::exportar::Elector* anterior_;

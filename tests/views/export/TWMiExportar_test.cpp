@@ -28,7 +28,10 @@
 
 using namespace fx::exportar;
 using namespace fx::views;
+using fxtest::exportar::Col;
+using fxtest::exportar::columnas;
 using fxtest::exportar::ElectorGuion;
+using fxtest::exportar::filas;
 using fxtest::exportar::t;
 using fxtest::exportar::texto;
 
@@ -70,50 +73,6 @@ Formato formato(bool unaColumna = false, int orden = 0) {
     f.unaColumna = unaColumna;
     f.orden = orden;
     return f;
-}
-
-struct Col {
-    std::string nombre = "Voltage (Phase 1)";
-    std::string unidad = "V";
-    std::vector<TTiempo> tiempos;
-    std::vector<double> valores;
-    int decimales = 1;
-    int periodo = 600;
-    int fin = 0;
-    std::vector<TTiempo> intervalos; // default: first and last stamp
-};
-
-ColumnasSeries columnas(const std::vector<Col>& cols, std::vector<int32_t> estado = {}) {
-    ColumnasSeries c;
-    for (size_t i = 0; i < cols.size(); ++i) {
-        const Col& x = cols[i];
-        c[kValores].EntrarValor(x.valores.data(), 8, static_cast<int>(x.valores.size()), TIPO_DOBLE);
-        c[kTiempos].EntrarValor(x.tiempos.data(), sizeof(TTiempo), static_cast<int>(x.tiempos.size()),
-                                TIPO_TIEMPO);
-        texto(c[kUnidades], x.unidad);
-        texto(c[kNombres], x.nombre);
-        std::vector<int32_t> def(13, 0);
-        def[2] = x.periodo;
-        def[10] = x.fin;
-        c[kDefiniciones].EntrarValor(def.data(), 4, 13, TIPO_ENTERO);
-        std::vector<TTiempo> iv = x.intervalos;
-        if (iv.empty() && !x.tiempos.empty()) iv = {x.tiempos.front(), x.tiempos.back()};
-        c[kIntervalos].EntrarValor(iv.data(), sizeof(TTiempo), static_cast<int>(iv.size()), TIPO_TIEMPO);
-        std::vector<int32_t> fuente = {0, static_cast<int32_t>(i), 0};
-        if (i == 0) fuente.insert(fuente.end(), estado.begin(), estado.end());
-        fx::enterWords(&c[kFuentes], fuente);
-        const int32_t dec = x.decimales;
-        c[kDecimales].EntrarValor(&dec, 4, 1, TIPO_ENTERO);
-    }
-    return c;
-}
-
-// Ten-minute rows from 15 March 2003 12:30.
-std::vector<TTiempo> filas(int n, int paso_min = 10, TTiempo desde = t(2003, 3, 15, 12, 30)) {
-    std::vector<TTiempo> v;
-    for (int i = 0; i < n; ++i, desde.SumarMinutos(paso_min))
-        v.push_back(desde);
-    return v;
 }
 
 // Exports the columns as the generic exporter; the file's bytes, "<none>" when there is no file.

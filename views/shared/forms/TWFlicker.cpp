@@ -28,6 +28,18 @@ QString q(const std::string& s) {
 
 } // namespace
 
+const std::vector<fx::strings::Entry>& fx::views::textosFlicker() {
+    static const std::vector<fx::strings::Entry> t = {
+        {60043, "Configure Plt"},
+        {60044, "Maximum Plt"},
+        {60045, "Plt window"},
+        {60046, "Discard bad Plt"},
+        {kCamposVacios, "There are empty fields"},
+        {kNoEsNumero, "Maximum Plt must be a number"},
+    };
+    return t;
+}
+
 const char* const TWFlicker::kClave = "Software\\Tessaly\\Fluxara\\FLICKER";
 
 TWFlicker::TWFlicker(QWidget* owner, int maximo, int ventana, int descartar, const fx::strings::Table& textos)

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
@@ -13,7 +14,14 @@ class QTimeEdit;
 
 namespace fx::strings {
 class Table;
-}
+struct Entry;
+} // namespace fx::strings
+
+namespace fx::views {
+// The texts the dialog reads but for the warning title (400), for the string table of each library that shows
+// it.
+const std::vector<fx::strings::Entry>& textosFlicker();
+} // namespace fx::views
 
 class TWFlicker : public QDialog {
     Q_OBJECT
