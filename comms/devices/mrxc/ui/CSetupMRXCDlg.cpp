@@ -119,7 +119,7 @@ void CSetupMRXCDlg::enableFileButtons() {
     for (QPushButton* b : {send_, load_, save_}) b->setEnabled(true);
 }
 
-void CSetupMRXCDlg::showVariableCount() {
+void CSetupMRXCDlg::ShowVariableCount() {
     std::string caption;
     if (showCount_) {
         const int count = pages_[kRegisters]->SelectedCount() + pages_[kTariffs]->SelectedCount();
@@ -157,7 +157,7 @@ bool CSetupMRXCDlg::LoadSetupFromFile(const std::string& path) {
     lastFileType_ = type;
     setup_.CloseFile();
     for (auto& p : pages_) p->FromRecord(setup_);
-    showVariableCount();
+    ShowVariableCount();
     return true;
 }
 
@@ -172,10 +172,10 @@ bool CSetupMRXCDlg::SaveSetupToFile(const std::string& path, bool forSend) {
 }
 
 void CSetupMRXCDlg::loadLastSetup() {
-    showVariableCount();
+    ShowVariableCount();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(LastSetupFile(), ec) || !LoadSetupFromFile(LastSetupFile())) return;
-    showVariableCount();
+    ShowVariableCount();
     enableFileButtons();
 }
 

@@ -62,6 +62,9 @@ public:
     // "STD-PROG.SET" and "{GUID}.SET" in the data folder.
     std::string ExchangeFile() const;
     std::string LastSetupFile() const;
+    // The variable count in the parameter page's caption (while it is shown); the tariff page calls it when it
+    // receives the focus.
+    void ShowVariableCount();
 
 private:
     // The driver on the link left open, else on a new connection; null when it does not connect.
@@ -69,7 +72,6 @@ private:
     // The link stays open for the other pages; the driver goes.
     void release(std::unique_ptr<CDeviceMRXC>& driver);
     void loadLastSetup();
-    void showVariableCount();
     void enableVariableTabs(bool on);
     void enableFileButtons();
 
