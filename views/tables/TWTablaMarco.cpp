@@ -125,6 +125,8 @@ int TWTablaMarco::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, con
         linea(Subtitulo->text(), false);
     if (!descripcion.empty())
         linea(QString::fromStdString(descripcion), false);
+    if (const std::string a = LineaAjustes(); !a.empty())
+        linea(QString::fromStdString(a), false);
     celda.y += celda.alto;
 
     const QAbstractItemModel* m = Lista->model();

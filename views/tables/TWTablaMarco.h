@@ -39,6 +39,9 @@ public:
     // The save dialog of ExportarBMP: answers the chosen file name, empty when cancelled.
     static std::function<std::string(QWidget*)> dialogoGuardar;
 
+    // The line of the window's own settings that the printout shows after the description; none by default.
+    virtual std::string LineaAjustes() const { return {}; }
+
 protected:
     TWTablaMarco(QWidget* owner, DrivFlex* tabla, ServidorMonitores* monitores, DrivFlex* listaDrivers);
 

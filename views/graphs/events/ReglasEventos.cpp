@@ -1,5 +1,7 @@
 #include "views/graphs/events/ReglasEventos.h"
 
+#include "views/shared/EventosRegistros.h"
+
 #include "platform/numbers.h"
 #include "views/shared/RutinasVista.h"
 
@@ -61,13 +63,7 @@ int32_t ColorTabla(int indice) {
 }
 
 char TipoEvento(double v, double o, double s, double i) {
-    if (v >= o) return 'S';
-    if (v < i) return 'I';
-    if (v <= s) return 'H';
-    const double dO = std::fabs(v - o), dI = std::fabs(v - i), dS = std::fabs(v - s);
-    if (dO <= dI && dO <= dS) return 'S';
-    if (dS <= dI && dS <= dO) return 'H';
-    return 'I';
+    return fx::views::eventos::TipoEvento(v, o, s, i);
 }
 
 bool MismoMilisegundo(int a, int b) {

@@ -1,0 +1,162 @@
+// The events-duration and tolerance-curve table windows over lists built as the table object hands them over,
+// with the FXR files and settings written by the tests.
+#include "views/tables/TWMiTablaED.h"
+
+#include "framework/driver/DrivFlex.h"
+#include "framework/driver/DrivFlexBasico.h"
+#include "platform/settings.h"
+#include "tests/support/fxtest.h"
+#include "views/shared/FicherosFXR.h"
+
+#include <QImage>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace fx::views;
+namespace fxr = fx::views::fxr;
+
+namespace {
+
+class TablaFalsa : public DrivFlexBasico {
+public:
+    TablaFalsa() { EntrarServicio(1234, "Aviso", "", 4, 1); }
+    int GetProperty(int pagina, int propiedad, int* valor) override {
+        if (pagina == 0 && propiedad == 3) {
+            *valor = 5;
+            return 1;
+        }
+        return 0;
+    }
+    using DrivFlexBasico::GetProperty;
+    int GestionarEncuesta(int, Comando*, TValorMultiple*) override { return 0; }
+    int GenerarListaComandos() override { return 0; }
+};
+
+TTiempo at(int s, int ms = 0) {
+    TTiempo t(2024, 5, 10, 10, 0, 0, 0);
+    t.SumarSegundos(s);
+    t.SumarMilesimas(ms);
+    return t;
+}
+
+struct Registro {
+    TTiempo t;
+    double duracion_ms, fase, valor;
+};
+
+// One event page; `intervalos`: begins and ends of its recording intervals.
+ColumnasSeries pagina(const std::vector<Registro>& r, std::vector<TTiempo> intervalos, std::vector<int32_t> fuente) {
+    ColumnasSeries c;
+    std::vector<double> v, d, f, m, p;
+    std::vector<TTiempo> t;
+    for (const Registro& x : r) {
+        v.push_back(x.valor);
+        d.push_back(x.duracion_ms);
+        f.push_back(x.fase);
+        m.push_back(x.valor);
+        p.push_back(100);
+        t.push_back(x.t);
+    }
+    c[kValores].EntrarValor(v.data(), 8, static_cast<int>(v.size()), TIPO_DOBLE);
+    c[kTiempos].EntrarValor(t.data(), sizeof(TTiempo), static_cast<int>(t.size()), TIPO_TIEMPO);
+    for (auto* a : {&d, &f, &m, &p})
+        c[kEtiquetas].EntrarValor(a->data(), 8, static_cast<int>(a->size()), TIPO_DOBLE);
+    const std::string nombre = "Events (Meter 7)";
+    c[kNombres].EntrarValor(nombre.c_str(), 1, static_cast<int>(nombre.size() + 1), TIPO_TEXTO);
+    std::vector<int32_t> def(13, 0);
+    def[6] = 100;
+    def[7] = 900;
+    def[8] = 1100;
+    c[kDefiniciones].EntrarValor(def.data(), 4, 13, TIPO_ENTERO);
+    c[kIntervalos].EntrarValor(intervalos.data(), sizeof(TTiempo), static_cast<int>(intervalos.size()), TIPO_TIEMPO);
+    fx::enterWords(&c[kFuentes], fuente);
+    return c;
+}
+
+class VentanaEventos : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (ventana) {
+            ventana->close();
+            delete ventana.data();
+        }
+    }
+    template <class V>
+    V* abrir(ColumnasSeries c) {
+        auto* v = new V(nullptr, &tabla, nullptr, c, nullptr);
+        ventana = v;
+        return v;
+    }
+    std::unique_ptr<TablaFalsa> propia = std::make_unique<TablaFalsa>();
+    TablaFalsa& tabla = *propia;
+    QPointer<TWMiTablaED> ventana;
+};
+
+const std::vector<Registro> kRegistros = {
+    {at(0), 10, 1, 50},  {at(0, 20), 10, 1, 50}, // two sags 10 ms apart
+    {at(0), 250, 3, 95}, {at(60), 300, 2, 75},
+    {at(3600), 10, 1, 125}, {at(3600), 10, 4, 50}, // phase 4: no event
+};
+
+} // namespace
+
+TEST_F(VentanaEventos, DurationTableCountsPagesAndSettings) {
+    ASSERT_TRUE(fxr::GuardarTexto(fxr::kIntervalos, "2,0,0,20,0,50,20,0,1,2,50\n"));
+    ASSERT_TRUE(fxr::GuardarTexto(fxr::kUmbrales, "4,11000,99990,9000,11000,1000,9000,0,1000,\r\n"));
+    abrir<TWMiTablaED>(pagina(kRegistros, {at(0), at(100), at(3600), at(3700)}, {0, 0, 0}));
+    EXPECT_EQ(ventana->windowTitle().toStdString(), "Events (Meter 7) List");
+    ASSERT_EQ(ventana->NumFilas(), 4);
+    // First page: the two sags compacted at 20 ms, the 95 % event of phase 3 a sag by nearest level.
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"(999.9% To 110.0%]", "", ""}));
+    EXPECT_EQ(ventana->TextosFila(2), (std::vector<std::string>{"(90.0% To 10.0%]", "", "1, 1, 0"}));
+    EXPECT_EQ(ventana->TextosFila(1), (std::vector<std::string>{"(110.0% To 90.0%]", "", "0, 0, 1"}));
+    EXPECT_EQ(ventana->DameAjustes().fases, 8);
+    EXPECT_EQ(ventana->LineaAjustes(), "Events compacted using hysteresis (20 ms), Displayed data : Phase 1,2,3");
+    const auto k = fx::settings::Key::open(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\PROPIEDADESTD");
+    EXPECT_EQ(k.readDword("FASES"), 8);
+    EXPECT_EQ(k.readDword("SUMARDURACIONES"), 0);
+    EXPECT_EQ(fx::settings::Key::open(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara").readDword("HISTERESIS"), 20);
+    // The next page holds only the overvoltage of phase 1.
+    ventana->NextClick();
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"(999.9% To 110.0%]", "1, 0, 0", ""}));
+    EXPECT_EQ(ventana->TextosFila(2)[2], "");
+    const std::vector<int32_t> entrega = ventana->RegistroEntrega(0);
+    EXPECT_EQ(entrega, (std::vector<int32_t>{0, 0, 0, 5, 1, 1100, 900, 100, 1, 20, 0}));
+    ventana->resize(600, 300);
+    EXPECT_FALSE(ventana->grab().toImage().isNull());
+}
+
+TEST_F(VentanaEventos, DamagedFilesGiveNoColumnsOrNoRowsAndCallerSettingsAreNotStored) {
+    ASSERT_TRUE(fxr::GuardarTexto(fxr::kIntervalos, "1,0,0,10,0,100")); // no line end
+    ASSERT_TRUE(fxr::GuardarTexto(fxr::kUmbrales, "1,0,99990\n"));
+    // An 11-word record with word 10 = 1: the three-phase view, "FASES" neither read nor written.
+    const auto clave = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\PROPIEDADESTD");
+    ASSERT_TRUE(clave.writeDword("FASES", 1));
+    abrir<TWMiTablaED>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0, 5, 0, 1100, 900, 100, 0, 20, 1}));
+    EXPECT_EQ(ventana->DameAjustes().fases, 32);
+    EXPECT_EQ(ventana->NumFilas(), 1);
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"(999.9% To 0.0%]"}));
+    EXPECT_EQ(clave.readDword("FASES"), 1);
+}
+
+TEST_F(VentanaEventos, ToleranceCurveTable) {
+    abrir<TWMiTablaCBEMA>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0}));
+    ASSERT_EQ(ventana->NumFilas(), 1);
+    // ITIC: the compacted sag (30 ms at 50 %) and the 0.01 s 125 % event out; 0.25 s at 95 % and 0.3 s at 75 %
+    // in.
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"ITIC/CBEMA", "0, 1, 1", "2, 0, 0"}));
+    EXPECT_EQ(fx::settings::Key::open(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\PROPIEDADESTCBEMA")
+                  .readDword("CURVA"),
+              1);
+    EXPECT_EQ(ventana->RegistroEntrega(0).size(), 12u);
+    ventana->close();
+    delete ventana.data();
+    // A 12-word record with word 11 = 0: CBEMA has no inside test, nothing counts.
+    abrir<TWMiTablaCBEMA>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0, 5, 0, 1100, 900, 100, 1, 20, 0, 0}));
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"CBEMA", "", ""}));
+}

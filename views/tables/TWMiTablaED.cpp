@@ -1,0 +1,330 @@
+#include "views/tables/TWMiTablaED.h"
+
+#include "framework/driver/DrivFlex.h"
+#include "framework/monitors/ServidorMonitores.h"
+#include "platform/settings.h"
+#include "views/shared/EntregaVistas.h"
+#include "views/shared/PropiedadesEventos.h"
+#include "views/tables/RegistroTablas.h"
+#include "views/tables/TextosGridmill.h"
+#include "views/tables/eventsettings/TWConfigurarTablaCBEMA.h"
+#include "views/tables/eventsettings/TWConfigurarTablaED.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+namespace pe = fx::views::eventos;
+
+std::vector<double> doblesDe(TValorMultiple& l, int i) {
+    std::vector<double> v;
+    if (i < 0 || i >= l.ObtNumArrays()) return v;
+    l.Posicionar(i);
+    const int n = std::max(0, l.DameNumero());
+    v.resize(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j)
+        v[static_cast<size_t>(j)] = l.DameDouble(j);
+    return v;
+}
+
+std::vector<TTiempo> tiemposDe(TValorMultiple& l) {
+    std::vector<TTiempo> t;
+    for (int i = 0; i < l.ObtNumArrays(); ++i) {
+        l.Posicionar(i);
+        int tamanyo = 0, numero = 0;
+        const void* p = l.DamePuntero(&tamanyo, &numero);
+        if (p == nullptr || tamanyo != static_cast<int>(sizeof(TTiempo)) || numero <= 0) continue;
+        const size_t o = t.size();
+        t.resize(o + static_cast<size_t>(numero));
+        std::memcpy(static_cast<void*>(t.data() + o), p, sizeof(TTiempo) * static_cast<size_t>(numero));
+    }
+    return t;
+}
+
+std::string textoDe(TValorMultiple& l, int i) {
+    if (i < 0 || i >= l.ObtNumArrays()) return {};
+    l.Posicionar(i);
+    int tamanyo = 0, numero = 0;
+    const char* p = static_cast<const char*>(l.DamePuntero(&tamanyo, &numero));
+    if (p == nullptr || numero <= 0) return {};
+    return std::string(p, strnlen(p, static_cast<size_t>(numero) * static_cast<size_t>(std::max(tamanyo, 1))));
+}
+
+int32_t entero(double d) {
+    return std::isfinite(d) && std::fabs(d) < 2e9 ? static_cast<int32_t>(d) : 0;
+}
+
+} // namespace
+
+TWMiTablaED::TWMiTablaED(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* monitores_,
+                         fx::views::ColumnasSeries& c, DrivFlex* listaDrivers_)
+    : TWMiTablaED(owner, tabla_, monitores_, c, listaDrivers_, false) {}
+
+TWMiTablaED::TWMiTablaED(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* monitores_,
+                         fx::views::ColumnasSeries& c, DrivFlex* listaDrivers_, bool curva_)
+    : TWTablaMarco(owner, tabla_, monitores_, listaDrivers_), curva(curva_) {
+    using namespace fx::views;
+    setObjectName(QLatin1String(curva ? "WMiTablaCBEMA" : "WMiTablaED"));
+    resize(538, 371);
+
+    // The records of every page one after the other; labels come four entries a page.
+    std::vector<double> valores;
+    for (int i = 0; i < c[kValores].ObtNumArrays(); ++i) {
+        const std::vector<double> v = doblesDe(c[kValores], i);
+        valores.insert(valores.end(), v.begin(), v.end());
+    }
+    const size_t n = valores.size();
+    std::vector<double>* destino[4] = {&registros.duraciones, &registros.fases, &registros.medios,
+                                       &registros.previos};
+    for (auto* d : destino)
+        d->assign(n, 0.0);
+    size_t desplazamiento = 0;
+    for (int k = 0; k < c[kEtiquetas].ObtNumArrays(); ++k) {
+        const std::vector<double> v = doblesDe(c[kEtiquetas], k);
+        for (size_t j = 0; j < v.size() && desplazamiento + j < n; ++j)
+            (*destino[k % 4])[desplazamiento + j] = v[j];
+        if (k % 4 == 3) desplazamiento += v.size();
+    }
+    registros.valores = valores;
+    registros.tiempos = tiemposDe(c[kTiempos]);
+    registros.tiempos.resize(n, registros.tiempos.empty() ? TTiempo() : registros.tiempos.back());
+    numPuntos = static_cast<int>(n);
+    numSeries = c[kValores].ObtNumArrays();
+    for (double d : doblesDe(c[kDefiniciones], 0))
+        definicion.push_back(entero(d));
+    definicion.resize(std::max<size_t>(definicion.size(), 9), 0);
+    std::vector<std::string> nombres;
+    for (int i = 0; i < c[kNombres].ObtNumArrays(); ++i)
+        nombres.push_back(textoDe(c[kNombres], i));
+    nombre = fx::tables::NombreEventos(nombres);
+
+    std::vector<TTiempo> fronteras = tiemposDe(c[kIntervalos]);
+    paginas = std::make_unique<fx::tables::DatosTabla>(fx::tables::ReglaColumnas::Generica, registros.tiempos,
+                                                       std::vector<fx::tables::SerieTabla>{}, std::move(fronteras));
+    nivel = ActualizarAgrupacion(5, nivel);
+    TomarFuentes(c[kFuentes]);
+    std::vector<int32_t> primera;
+    if (fuentes.ObtNumArrays() > 0) {
+        fuentes.Posicionar(0);
+        primera = fx::wordsOf(&fuentes);
+    }
+
+    pe::CrearEventos(lista, registros, definicion[8], definicion[7], definicion[6]);
+    ubicador = std::make_unique<fx::tables::UbicadorRegistros>(registros.tiempos, registros.fases);
+    LeerConfiguracion(primera);
+    LeerPropiedades();
+    setWindowTitle(QString::fromStdString(nombre + " " + textos.text(fx::tables::kTextoLista)));
+
+    listo = false;
+    if (primera.size() >= static_cast<size_t>(pe::registro::kPalabrasEstado)) {
+        nivel = ActualizarAgrupacion(primera[pe::registro::kAgrupacion], nivel);
+        if (tabla) tabla->SetProperty(0, 3, nivel);
+        Agrupar(nivel);
+        intervalo = paginas->Acotar(primera.size() > 4 ? primera[4] : 0);
+    } else {
+        int g = nivel;
+        Agrupar(tabla && tabla->GetProperty(0, 3, &g) ? g : nivel);
+    }
+    listo = true;
+    Redibujar(1);
+    ActualizarNavegacion();
+    Mostrar();
+}
+
+TWMiTablaED::~TWMiTablaED() { CerrarVentana(); }
+
+void TWMiTablaED::LeerConfiguracion(const std::vector<int32_t>& primera) {
+    namespace r = pe::registro;
+    const bool llamador = primera.size() >= static_cast<size_t>(r::kPalabrasEstado);
+    const bool conNiveles = llamador && primera.size() >= static_cast<size_t>(r::kPalabras);
+    const bool conCurva = llamador && primera.size() >= static_cast<size_t>(r::kPalabrasCurva);
+    fx::tables::AjustesEventos a;
+    a.nivelS = conNiveles ? primera[r::kNivelS] : definicion[8];
+    a.nivelH = conNiveles ? primera[r::kNivelH] : definicion[7];
+    a.nivelI = conNiveles ? primera[r::kNivelI] : definicion[6];
+    if (conNiveles) {
+        a.compactar = primera[r::kCompactar];
+        a.histeresis = primera[r::kHisteresis];
+        a.fases = primera[r::kTrifasicos] != 0 ? 32 : 8;
+    }
+    a.curva = conCurva ? primera[r::kCurva] : 1;
+    const fx::settings::Key producto = fx::settings::Key::create(fx::settings::Scope::User, pe::kClaveProducto);
+    const fx::settings::Key propia = producto ? producto.create(curva ? "PROPIEDADESTCBEMA" : "PROPIEDADESTD")
+                                              : fx::settings::Key();
+    // Without a settings record the in-memory defaults serve. Every event view writes the shared values only
+    // where missing, so that one view's first run does not reset another's.
+    auto valor = [](const fx::settings::Key& k, const char* nombre, int32_t& v) {
+        if (!k) return;
+        if (const auto leido = k.readDword(nombre)) v = *leido;
+        else k.writeDword(nombre, v);
+    };
+    if (!llamador) {
+        valor(producto, "COMPACTAR", a.compactar);
+        valor(producto, "HISTERESIS", a.histeresis);
+    }
+    if (!conNiveles) valor(propia, "FASES", a.fases);
+    valor(propia, "SUMARDURACIONES", a.sumar);
+    if (curva && !conCurva) valor(propia, "CURVA", a.curva);
+    ajustes = a;
+    std::vector<int32_t> palabras{a.nivelS, a.nivelH, a.nivelI, a.fases, a.compactar, a.histeresis, a.sumar};
+    if (curva) palabras.push_back(a.curva);
+    registroAjustes.DeleteAll();
+    registroAjustes.EntrarValor(palabras.data(), 4, static_cast<int>(palabras.size()), 0);
+}
+
+void TWMiTablaED::CrearColumnas() {
+    std::vector<std::string> titulos;
+    anchos.clear();
+    titulosFilas.clear();
+    if (curva) {
+        titulos = {textos.text(62162), textos.text(62166), textos.text(62167)};
+        anchos = {50, 50};
+        titulosFilas = {fx::tables::TituloCurva(ajustes.curva, textos)};
+    } else {
+        // A failed read leaves no row of that file in the table.
+        if (!fx::views::fxr::LeerIntervalos(intervalosFXR)) intervalosFXR.clear();
+        if (!fx::views::fxr::LeerUmbrales(bandas)) bandas.clear();
+        titulos = {textos.text(34009)};
+        for (const auto& i : intervalosFXR) {
+            titulos.push_back(fx::tables::TituloIntervalo(i, textos));
+            anchos.push_back(i.porcentaje);
+        }
+        for (const auto& b : bandas)
+            titulosFilas.push_back(fx::tables::TituloBanda(b, textos));
+    }
+    PonerColumnas(titulos);
+}
+
+void TWMiTablaED::ContarEventos(bool reconstruir) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    lista.SetHisteresis(ajustes.histeresis);
+    if (ajustes.compactar != 0) lista.Compactar();
+    else lista.Descompactar();
+    // The three-phase view is kept when paging too: the cells go on showing three-phase events.
+    if (ajustes.fases == 32) {
+        if (reconstruir) lista.CalcularTrifasicos();
+        lista.Trifasico = true;
+    } else {
+        lista.Trifasico = false;
+    }
+    if (reconstruir) CrearColumnas();
+    const int columnas = curva ? 2 : static_cast<int>(intervalosFXR.size());
+    conteo.Iniciar(static_cast<int>(titulosFilas.size()), columnas);
+    if (listo) {
+        const bool unaPagina = paginas->NumPaginas() <= 1;
+        const fx::views::Limite l = paginas->LimitesPagina(intervalo);
+        const int curvaActual = ajustes.curva;
+        fx::tables::ContarPagina(lista, *ubicador, unaPagina ? -1 : l.primero, l.ultimo, conteo,
+                                 [&](const CEvento& e) -> std::array<int, 2> {
+                                     if (curva) return {0, fx::tables::ClasificarCurva(curvaActual, e.ValorExtremo, e.Duracion)};
+                                     return fx::tables::ClasificarED(bandas, intervalosFXR, e.ValorExtremo, e.Duracion);
+                                 });
+        PonerFilas(conteo.filas);
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+bool TWMiTablaED::DameElemento(int fila, Fila& f) {
+    if (fila < 0 || fila >= static_cast<int>(titulosFilas.size())) return false;
+    f.texto = titulosFilas[static_cast<size_t>(fila)];
+    f.imagen = -1;
+    f.celdas.clear();
+    for (int k = 0; k < conteo.columnas; ++k)
+        f.celdas.push_back(fx::tables::TextoCelda(conteo, fila, k, ajustes.fases, ajustes.sumar != 0, textos));
+    return true;
+}
+
+void TWMiTablaED::CargarTabla(int32_t reconstruir) { ContarEventos(reconstruir != 0); }
+
+std::string TWMiTablaED::LineaAjustes() const { return fx::tables::TextoPropiedades(ajustes, textos); }
+
+std::string TWMiTablaED::DameSubtitulo() const { return Subtitulo->text().toStdString(); }
+
+void TWMiTablaED::Redibujar(int32_t reconstruir) {
+    ContarEventos(reconstruir != 0);
+    Subtitulo->setText(QString::fromStdString(paginas->Subtitulo(intervalo, textos)));
+    DistribuirColumnas(static_cast<int>(anchos.size()), anchos.data());
+}
+
+void TWMiTablaED::Agrupar(int argumento) {
+    nivel = ActualizarAgrupacion(argumento, nivel);
+    if (argumento < 0) return;
+    intervalo = paginas->Agrupar(nivel, intervalo);
+    numIntervalos = paginas->NumPaginas();
+    primerIntervalo = 0;
+    ultimoIntervalo = numIntervalos - 1;
+    Subtitulo->setText(QString::fromStdString(paginas->Subtitulo(intervalo, textos)));
+    ActualizarNavegacion();
+    CargarTabla(0);
+    DistribuirColumnas(static_cast<int>(anchos.size()), anchos.data());
+}
+
+void TWMiTablaED::Propiedades() {
+    std::unique_ptr<QDialog> d;
+    if (curva) d = std::make_unique<TWConfigurarTablaCBEMA>(this, &registroAjustes, textos);
+    else d = std::make_unique<TWConfigurarTablaED>(this, &registroAjustes, definicion[6], definicion[7], definicion[8], textos);
+    if (d->exec() != QDialog::Accepted) return;
+    if (const int32_t* r = pe::registroDe(&registroAjustes, curva ? 8 : 7)) {
+        ajustes.fases = r[3];
+        ajustes.compactar = r[4];
+        ajustes.histeresis = r[5];
+        ajustes.sumar = r[6];
+        if (curva) ajustes.curva = r[7];
+    }
+    Redibujar(1);
+}
+
+std::vector<int32_t> TWMiTablaED::RegistroEntrega(int i) const {
+    TValorMultiple& f = const_cast<TValorMultiple&>(fuentes);
+    if (i < 0 || i >= f.ObtNumArrays()) return {};
+    f.Posicionar(i);
+    std::vector<int32_t> w = fx::wordsOf(&f);
+    w.resize(3, 0);
+    w.insert(w.end(), {nivel, intervalo, ajustes.nivelS, ajustes.nivelH, ajustes.nivelI, ajustes.compactar,
+                       ajustes.histeresis, ajustes.fases == 32 ? 1 : 0});
+    if (curva) w.push_back(ajustes.curva);
+    return w;
+}
+
+void TWMiTablaED::Entregar(const char* libreria, fx::loader::Library& lib) {
+    TValorMultiple l;
+    for (int i = 0; i < fuentes.ObtNumArrays(); ++i) {
+        std::vector<int32_t> w = RegistroEntrega(i);
+        l.EntrarValor(w.data(), 4, static_cast<int>(w.size()), 0);
+    }
+    fx::views::EntregarSeleccion(lib, libreria, monitores, listaDrivers, l);
+}
+
+void TWMiTablaED::MostrarGrafica() { Entregar("Plotmill.qlx", libGraficas); }
+
+void TWMiTablaED::ExportarTabla() { Entregar("Outmill.qlx", libExportar); }
+
+void TWMiTablaED::resizeEvent(QResizeEvent* evento) {
+    TWTablaGenerica::resizeEvent(evento);
+    DistribuirColumnas(static_cast<int>(anchos.size()), anchos.data());
+}
+
+void TWMiTablaED::CerrarVentana() {
+    CerrarMarco();
+    lista.Vaciar();
+    conteo.Iniciar(0, 0);
+    anchos.clear();
+}
+
+void TWMiTablaED::closeEvent(QCloseEvent* evento) {
+    CerrarVentana();
+    TWTablaMarco::closeEvent(evento);
+}
+
+TWMiTablaCBEMA::TWMiTablaCBEMA(QWidget* owner, DrivFlex* tabla, ServidorMonitores* monitores,
+                               fx::views::ColumnasSeries& columnas, DrivFlex* lista)
+    : TWMiTablaED(owner, tabla, monitores, columnas, lista, true) {}
+
+const fx::tables::RegistroTabla kRegistroED{11, &fx::tables::CrearVentana<TWMiTablaED>};
+const fx::tables::RegistroTabla kRegistroCBEMA{19, &fx::tables::CrearVentana<TWMiTablaCBEMA>};
