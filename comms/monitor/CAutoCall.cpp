@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 using fx::settings::Key;
 using fx::settings::Scope;
@@ -26,6 +27,7 @@ using fx::settings::Scope;
 namespace {
 
 constexpr int kKvr = 6000, kKolvane = 6001, kMrxd = 6002, kMrxc = 6004;
+constexpr uintmax_t kEveHeaderBytes = 34; // of an EVE file
 
 std::string text(int id) { return GetResourceSource()->LoadText(id); }
 
@@ -430,6 +432,9 @@ bool CAutoCall::MrxcEventChain(CDevice& driver, CCfgDevice& device, const std::s
         logText(text(5040));
         return done(false);
     }
+    // Without events the converted file is its header alone, which the writer would take for a damaged file.
+    std::error_code ec;
+    if (std::filesystem::file_size(converted, ec) <= kEveHeaderBytes) return done(true);
     if (!Merge(2, converted, device)) return done(false);
     logText(text(459));
     const std::string guid = device.Download().GetGuidText();

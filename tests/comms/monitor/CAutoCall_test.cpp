@@ -437,11 +437,20 @@ std::string mrxRecord() {
     return r;
 }
 
+// One MXE event: its time word, its code and its check byte.
+std::string mxeRecord() {
+    const uint32_t t = DateTimeToPacked(fx::datetime::OleDate::fromCivil({2024, 3, 5, 9, 58, 0}));
+    std::string r = {char(t >> 24), char(t >> 16), char(t >> 8), char(t), char(5)};
+    uint8_t sum = 0;
+    for (char c : r) sum = uint8_t(sum + uint8_t(c));
+    return r + char(~sum);
+}
+
 void serveMrxc(FakeDriver& d, const char* rcr) {
     d.replies["RCR000000"] = {rcr};
     d.newest = {{"MXX", "05/03/24 09:00:00"}, {"MRX", "05/03/24 09:59:00"}, {"MXT", "05/03/24 09:59:00"},
                 {"MXE", "05/03/24 09:58:00"}, {"MXP", "05/03/24 09:57:00"}};
-    d.bytes = {{"MXX", ""}, {"MRX", mrxRecord()}, {"MXE", ""}, {"MXP", ""}};
+    d.bytes = {{"MXX", ""}, {"MRX", mrxRecord()}, {"MXE", mxeRecord()}, {"MXP", ""}};
 }
 
 std::vector<std::string> leftIn(const std::filesystem::path& folder) {
@@ -514,6 +523,15 @@ TEST(AutoCall, MrxcFailuresStopTheirChainAndKeepTheTimes) {
          },
          {"connect 0", "whole MXX", "whole MRX", "write 1 00000001.STD", "whole MXE", "whole MXP"},
          false,
+         "<none>"},
+        // No new events: nothing to merge, and the call is done.
+        {"no events",
+         [](FakeDriver& d) {
+             serveMrxc(d, "$070000000");
+             d.bytes["MXE"] = "";
+         },
+         {"connect 0", "whole MXX", "whole MRX", "write 1 00000001.STD", "whole MXE", "whole MXP"},
+         true,
          "<none>"},
         {"no answer to RCR", [](FakeDriver& d) { d.replies["RCR000000"] = {""}; }, {"connect 0"}, false, "<none>"},
     };

@@ -1,13 +1,15 @@
-// An automatic call of a Kolvane meter through its real driver against the simulator on a pseudo-terminal (sz
-// sends the file): the events reach the month's data file and the call counts as done.
+// Automatic calls through the real drivers against the simulator on a pseudo-terminal (sz sends the files): the
+// records reach the device's data files and the call counts as done.
 
 #include "comms/devices/CDeviceKolvane.h"
+#include "comms/devices/mrxc/CDeviceMRXC.h"
 #include "comms/monitor/CAutoCall.h"
 #include "comms/monitor/CAutoConnect.h"
 #include "comms/setup/CRetries.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CCommunication.h"
 #include "comms/shell/CResourceSource.h"
+#include "comms/shell/DialmarkUtils.h"
 #include "platform/comm/modbus_crc.h"
 #include "platform/comm/port.h"
 #include "platform/messages.h"
@@ -16,6 +18,8 @@
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using fx::settings::Key;
 using fx::settings::Scope;
@@ -86,4 +90,59 @@ TEST(AutoCallSimulator, KolvaneEventsReachTheMonthsDataFile) {
     ASSERT_GE(eve.size(), 12u);
     EXPECT_EQ(eve[eve.size() - 12 + 4], 4 + 51);
     EXPECT_EQ(eve[eve.size() - 6 + 4], 7 + 51);
+}
+
+TEST(AutoCallSimulator, MrxcRegistersReachTheDataFilesAndTheirTimeIsStored) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    fxtest::TempDir dir;
+    std::filesystem::create_directories(dir / "device");
+    // One register record (its time word, zeros and its check byte), no maximum demands, no events.
+    fxtest::Bytes mrx(200, 0);
+    const uint32_t t = DateTimeToPacked(fx::datetime::OleDate::fromCivil({2024, 3, 5, 9, 45, 0}));
+    for (int i = 0; i < 4; ++i) mrx[size_t(i)] = uint8_t(t >> (24 - 8 * i));
+    uint8_t sum = 0;
+    for (size_t i = 0; i < 199; ++i) sum = uint8_t(sum + mrx[i]);
+    mrx[199] = uint8_t(~sum);
+    fxtest::writeFile(dir / "device" / "MRXC0001.MRX", mrx);
+    for (const char* empty : {"MRXC0001.MXX", "MRXC0001.MXE", "MRXC0001.MXP"})
+        fxtest::writeFile(dir / "device" / empty, {});
+    fxtest::PtyPeer sim({DEVSIM_PATH, "mrxc", "--reply", "RCR=0003001002003", "--newest", "05/03/24 09:59:00"},
+                        dir / "device", dir / "devsim.log");
+    auto port = std::make_shared<std::unique_ptr<fx::comm::Port>>(sim.takePort());
+    fx::comm::setPortOpener([port](int, std::string*) { return std::move(*port); });
+    fx::messages::Recorder messages{fx::messages::Answer::Ok};
+
+    CCfgDevice device(0);
+    device.SetName("Meter");
+    device.SetType(GetResourceSource()->LoadText(6004));
+    device.SetAddress(7);
+    device.Download().SetGuid(NewGuid());
+    device.Download().SetSavePath((dir / "data").string());
+    device.Download().SetSincronize(0);
+    std::vector<CCfgDevice*> list{&device};
+    std::unique_ptr<CAutoCall> call;
+    CAutoConnect::Hooks hooks;
+    hooks.runCall = [&call](CCfgDevice& d) { return call->RunCall(d); };
+    hooks.pause = [](int) {};
+    CAutoConnect sched(&list, std::move(hooks));
+    call = std::make_unique<CAutoCall>(sched, [](CCfgDevice& d, int family, const std::atomic<bool>&) {
+        return family == 6004 ? std::make_unique<CDeviceMRXC>(d) : nullptr;
+    });
+
+    auto driver = call->RunCall(device);
+    ASSERT_TRUE(driver);
+    driver->Disconnect(true);
+    fx::comm::setPortOpener({});
+    const std::string log = fxtest::readText(dir / "devsim.log");
+    EXPECT_FALSE(sched.CallFailed()) << log;
+    const std::string guid = device.Download().GetGuidText();
+    EXPECT_TRUE(Key::create(Scope::User, CRetries::kPCTimeKey).readString(guid));
+    EXPECT_EQ(Key::create(Scope::User, std::string(kDialmarkKey) + "\\DeviceTime\\MRXFile").readString(guid),
+              "05/03/24 09:59:00")
+        << log;
+    // The temporaries are gone; the STD data file holds the record.
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "data")) left.push_back(e.path().extension());
+    EXPECT_EQ(std::count(left.begin(), left.end(), ".STD"), 1) << log;
+    EXPECT_EQ(std::count(left.begin(), left.end(), ".tmp") + std::count(left.begin(), left.end(), ".MRX"), 0);
 }
