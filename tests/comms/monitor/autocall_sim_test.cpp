@@ -40,46 +40,62 @@ fxtest::Bytes event(int code, int day, int hour, int minute, int second) {
     return r;
 }
 
+// A device of a family, the simulator on a pty serving `dir`/device and one automatic call of the device.
+struct SimCall {
+    fxtest::TempDir dir;
+    std::unique_ptr<fxtest::PtyPeer> sim;
+    fx::messages::Recorder messages{fx::messages::Answer::Ok};
+    CCfgDevice device{0};
+    std::vector<CCfgDevice*> list{&device};
+    std::unique_ptr<CAutoConnect> sched;
+    std::unique_ptr<CAutoCall> call;
+
+    SimCall(int family, CAutoCall::DriverFactory drivers) {
+        std::filesystem::create_directories(dir / "device");
+        device.SetName("Meter");
+        device.SetType(GetResourceSource()->LoadText(family));
+        device.SetAddress(7);
+        device.Download().SetGuid(NewGuid());
+        device.Download().SetSavePath((dir / "data").string());
+        device.Download().SetSincronize(0);
+        CAutoConnect::Hooks hooks;
+        hooks.runCall = [this](CCfgDevice& d) { return call->RunCall(d); };
+        hooks.pause = [](int) {}; // the transfers run on real time; the pauses between steps need none
+        sched = std::make_unique<CAutoConnect>(&list, std::move(hooks));
+        call = std::make_unique<CAutoCall>(*sched, std::move(drivers));
+    }
+    // The call, once the device's files are in place; the simulator's log.
+    std::string run(const std::vector<std::string>& args) {
+        sim = std::make_unique<fxtest::PtyPeer>(args, dir / "device", dir / "devsim.log");
+        auto port = std::make_shared<std::unique_ptr<fx::comm::Port>>(sim->takePort());
+        fx::comm::setPortOpener([port](int, std::string*) { return std::move(*port); });
+        auto driver = call->RunCall(device);
+        EXPECT_TRUE(driver);
+        if (driver) driver->Disconnect(true);
+        fx::comm::setPortOpener({});
+        return fxtest::readText(dir / "devsim.log");
+    }
+    bool pcTimeWritten() const {
+        return Key::create(Scope::User, CRetries::kPCTimeKey).readString(device.Download().GetGuidText()).has_value();
+    }
+};
+
 } // namespace
 
 TEST(AutoCallSimulator, KolvaneEventsReachTheMonthsDataFile) {
     if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
-    fxtest::TempDir dir;
-    std::filesystem::create_directories(dir / "device");
+    SimCall c(6001, [](CCfgDevice& d, int family, const std::atomic<bool>&) {
+        return family == 6001 ? std::make_unique<CDeviceKolvane>(d) : nullptr;
+    });
+    c.device.Download().SetFilesToDownload(0x01);
+    const auto& dir = c.dir;
     fxtest::Bytes records = event(4, 5, 9, 30, 12);
     const fxtest::Bytes second = event(7, 5, 9, 45, 0);
     records.insert(records.end(), second.begin(), second.end());
     fxtest::writeFile(dir / "device" / "ZFIL_EVE.KLE", records);
-    fxtest::PtyPeer sim({DEVSIM_PATH, "kolvane"}, dir / "device", dir / "devsim.log");
-    auto port = std::make_shared<std::unique_ptr<fx::comm::Port>>(sim.takePort());
-    fx::comm::setPortOpener([port](int, std::string*) { return std::move(*port); });
-    fx::messages::Recorder messages{fx::messages::Answer::Ok};
-
-    CCfgDevice device(0);
-    device.SetName("Substation");
-    device.SetType(GetResourceSource()->LoadText(6001));
-    device.SetAddress(7);
-    device.Download().SetGuid(NewGuid());
-    device.Download().SetSavePath((dir / "data").string());
-    device.Download().SetSincronize(0);
-    device.Download().SetFilesToDownload(0x01);
-    std::vector<CCfgDevice*> list{&device};
-    std::unique_ptr<CAutoCall> call;
-    CAutoConnect::Hooks hooks;
-    hooks.runCall = [&call](CCfgDevice& d) { return call->RunCall(d); };
-    hooks.pause = [](int) {}; // the transfer itself runs on real time; the pauses between steps need none
-    CAutoConnect sched(&list, std::move(hooks));
-    call = std::make_unique<CAutoCall>(sched, [](CCfgDevice& d, int family, const std::atomic<bool>&) {
-        return family == 6001 ? std::make_unique<CDeviceKolvane>(d) : nullptr;
-    });
-
-    auto driver = call->RunCall(device);
-    ASSERT_TRUE(driver);
-    driver->Disconnect(true);
-    fx::comm::setPortOpener({});
-    const std::string log = fxtest::readText(dir / "devsim.log");
-    EXPECT_FALSE(sched.CallFailed()) << log;
-    EXPECT_TRUE(Key::create(Scope::User, CRetries::kPCTimeKey).readString(device.Download().GetGuidText()));
+    const std::string log = c.run({DEVSIM_PATH, "kolvane"});
+    EXPECT_FALSE(c.sched->CallFailed()) << log;
+    EXPECT_TRUE(c.pcTimeWritten());
 
     // Only the data file stays: the month's EVE with both events (time word, code + 51, check byte).
     std::vector<std::filesystem::path> left;
@@ -94,8 +110,10 @@ TEST(AutoCallSimulator, KolvaneEventsReachTheMonthsDataFile) {
 
 TEST(AutoCallSimulator, MrxcRegistersReachTheDataFilesAndTheirTimeIsStored) {
     if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
-    fxtest::TempDir dir;
-    std::filesystem::create_directories(dir / "device");
+    SimCall c(6004, [](CCfgDevice& d, int family, const std::atomic<bool>&) {
+        return family == 6004 ? std::make_unique<CDeviceMRXC>(d) : nullptr;
+    });
+    const auto& dir = c.dir;
     // One register record (its time word, zeros and its check byte), no maximum demands, no events.
     fxtest::Bytes mrx(200, 0);
     const uint32_t t = DateTimeToPacked(fx::datetime::OleDate::fromCivil({2024, 3, 5, 9, 45, 0}));
@@ -106,37 +124,11 @@ TEST(AutoCallSimulator, MrxcRegistersReachTheDataFilesAndTheirTimeIsStored) {
     fxtest::writeFile(dir / "device" / "MRXC0001.MRX", mrx);
     for (const char* empty : {"MRXC0001.MXX", "MRXC0001.MXE", "MRXC0001.MXP"})
         fxtest::writeFile(dir / "device" / empty, {});
-    fxtest::PtyPeer sim({DEVSIM_PATH, "mrxc", "--reply", "RCR=0003001002003", "--newest", "05/03/24 09:59:00"},
-                        dir / "device", dir / "devsim.log");
-    auto port = std::make_shared<std::unique_ptr<fx::comm::Port>>(sim.takePort());
-    fx::comm::setPortOpener([port](int, std::string*) { return std::move(*port); });
-    fx::messages::Recorder messages{fx::messages::Answer::Ok};
-
-    CCfgDevice device(0);
-    device.SetName("Meter");
-    device.SetType(GetResourceSource()->LoadText(6004));
-    device.SetAddress(7);
-    device.Download().SetGuid(NewGuid());
-    device.Download().SetSavePath((dir / "data").string());
-    device.Download().SetSincronize(0);
-    std::vector<CCfgDevice*> list{&device};
-    std::unique_ptr<CAutoCall> call;
-    CAutoConnect::Hooks hooks;
-    hooks.runCall = [&call](CCfgDevice& d) { return call->RunCall(d); };
-    hooks.pause = [](int) {};
-    CAutoConnect sched(&list, std::move(hooks));
-    call = std::make_unique<CAutoCall>(sched, [](CCfgDevice& d, int family, const std::atomic<bool>&) {
-        return family == 6004 ? std::make_unique<CDeviceMRXC>(d) : nullptr;
-    });
-
-    auto driver = call->RunCall(device);
-    ASSERT_TRUE(driver);
-    driver->Disconnect(true);
-    fx::comm::setPortOpener({});
-    const std::string log = fxtest::readText(dir / "devsim.log");
-    EXPECT_FALSE(sched.CallFailed()) << log;
-    const std::string guid = device.Download().GetGuidText();
-    EXPECT_TRUE(Key::create(Scope::User, CRetries::kPCTimeKey).readString(guid));
+    const std::string log =
+        c.run({DEVSIM_PATH, "mrxc", "--reply", "RCR=0003001002003", "--newest", "05/03/24 09:59:00"});
+    EXPECT_FALSE(c.sched->CallFailed()) << log;
+    EXPECT_TRUE(c.pcTimeWritten());
+    const std::string guid = c.device.Download().GetGuidText();
     EXPECT_EQ(Key::create(Scope::User, std::string(kDialmarkKey) + "\\DeviceTime\\MRXFile").readString(guid),
               "05/03/24 09:59:00")
         << log;
