@@ -116,6 +116,14 @@ std::string carpetaInstancia(std::string* error) {
     return {};
 }
 
+std::string carpetaInstancia(std::string* error, const std::string& programa) {
+    const std::string base = carpetaInstancia(error);
+    if (base.empty())
+        return {};
+    std::string carpeta = base + "/" + programa;
+    return carpetaPrivada(carpeta, error) ? carpeta : std::string();
+}
+
 struct InstanciaUnica::Impl {
     std::string carpeta;
     std::string socket;

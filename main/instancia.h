@@ -14,6 +14,8 @@ namespace fx::fluxara {
 // The per-user runtime folder of the instance files ($XDG_RUNTIME_DIR/fluxara, else /tmp/fluxara-<uid>),
 // created with mode 0700; empty (with the reason) when it is not the user's alone.
 std::string carpetaInstancia(std::string* error = nullptr);
+// A program's own instance folder inside it (mode 0700 too), so that another program runs beside fluxara.
+std::string carpetaInstancia(std::string* error, const std::string& programa);
 
 class InstanciaUnica {
 public:

@@ -215,6 +215,50 @@ void BM_CopiaPlana(benchmark::State& state) {
     contadores(state, antes, n);
 }
 
+// The merge of 10 files of one series, 50,000 one-minute records each with 100 recording intervals, the files
+// overlapping by half: the boundary search of every row over 1,000 boundaries. Next to it, one plain copy of the
+// same lists (the floor).
+Listas archivos() {
+    Listas l;
+    for (int f = 0; f < 10; ++f) {
+        const std::vector<TTiempo> t = sellos(50000, f * 25000 * 60);
+        std::vector<double> v(t.size(), 230.0 + f);
+        std::vector<TTiempo> pares;
+        for (int k = 0; k < 100; ++k) {
+            pares.push_back(t[k * 500]);
+            pares.push_back(t[k * 500 + 499]);
+        }
+        l.tiempos.EntrarValor(t.data(), sizeof(TTiempo), static_cast<int>(t.size()), TIPO_TIEMPO);
+        l.valores.EntrarValor(v.data(), 8, static_cast<int>(v.size()), TIPO_DOBLE);
+        l.intervalos.EntrarValor(pares.data(), sizeof(TTiempo), static_cast<int>(pares.size()), TIPO_TIEMPO);
+    }
+    return l;
+}
+
+void BM_FusionarArchivosIntervalos(benchmark::State& state) {
+    const Listas base = archivos();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Listas l;
+        l.tiempos = base.tiempos;
+        l.valores = base.valores;
+        l.intervalos = base.intervalos;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(FusionarSeries(&l.tiempos, &l.valores, &l.intervalos));
+    }
+}
+
+void BM_CopiaPlanaArchivos(benchmark::State& state) {
+    const Listas base = archivos();
+    for (auto _ : state) {
+        Listas l;
+        l.tiempos = base.tiempos;
+        l.valores = base.valores;
+        l.intervalos = base.intervalos;
+        benchmark::DoNotOptimize(l.valores.ObtNumArrays());
+    }
+}
+
 // One cursor move over 2 series x 500,000 points (no intervals), next to one cell read of the chart.
 struct Cursor {
     std::unique_ptr<TWMiGrafica> w;
@@ -269,6 +313,8 @@ BENCHMARK(BM_LecturasDriver)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PrimeraPintura)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CopiaPlana)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Fusionar)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopiaPlanaArchivos)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FusionarArchivosIntervalos)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LecturaCelda)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MovimientoCursor)->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,7 @@
 #include "comms/convert/CMRXD2STD.h"
 #include "comms/convert/XCStdFile.h"
 #include "comms/devices/CKvrFamily.h"
+#include "comms/setup/CSetupLink.h"
 #include "comms/setup/CReadSetupMRXD.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CCommunication.h"
@@ -222,6 +223,9 @@ bool CDeviceMRXD::Disconnect(bool closeLink) {
     g_pCurrentDevice = nullptr;
     if (closeLink) {
         if (auto* c = dynamic_cast<CCommunication*>(family_.link)) c->Disconnect();
+        // A link the setup window keeps is its to delete.
+        if (CSetupLink* setup = CSetupLink::Current(); setup && family_.link && setup->Link() == family_.link)
+            setup->Close();
         family_.link = nullptr;
         family_.ownedLink.reset();
     }

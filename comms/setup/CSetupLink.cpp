@@ -23,13 +23,28 @@ CSetupLink::~CSetupLink() {
 
 CSetupLink* CSetupLink::Current() { return g_current; }
 
-void CSetupLink::Adopt(std::unique_ptr<CLink> link) {
-    if (link.get() == g_pSetupLink.get()) {
-        (void)link.release();
+CLink* CSetupLink::OpenLink() {
+    CLink* link = g_current ? g_current->Link() : nullptr;
+    return link && link->IsOpen() ? link : nullptr;
+}
+
+void CSetupLink::KeepFamilyLink(std::unique_ptr<CLink>& owned, CLink*& familyLink, int seconds) {
+    if (!g_current)
         return;
+    if (owned)
+        g_current->Adopt(std::move(owned), &familyLink);
+    g_current->ApplyDisconnectTimer(seconds);
+}
+
+void CSetupLink::Adopt(std::unique_ptr<CLink> link, CLink** familyLink) {
+    if (link && link.get() == g_pSetupLink.get()) {
+        (void)link.release();
+    } else {
+        Close();
+        g_pSetupLink = std::move(link);
     }
-    Close();
-    g_pSetupLink = std::move(link);
+    if (familyLink)
+        familyLink_ = familyLink;
 }
 
 void CSetupLink::Close() {
@@ -38,6 +53,9 @@ void CSetupLink::Close() {
     CKvrFamily& family = KvrFamily();
     if (family.link == g_pSetupLink.get())
         family.link = nullptr;
+    if (familyLink_ && *familyLink_ == g_pSetupLink.get())
+        *familyLink_ = nullptr;
+    familyLink_ = nullptr;
     if (auto* c = dynamic_cast<CCommunication*>(g_pSetupLink.get()))
         c->Disconnect();
     g_pSetupLink.reset();

@@ -22,8 +22,14 @@ public:
     static CSetupLink* Current();
 
     CLink* Link() const { return g_pSetupLink.get(); }
-    // Keeps a link that a page opened (a previous one is closed first).
-    void Adopt(std::unique_ptr<CLink> link);
+    // The open link of the current setup link, on which a page builds its driver; null when there is none.
+    static CLink* OpenLink();
+    // Keeps a link that a page opened (a previous one is closed first). `familyLink` is the driver family's
+    // pointer to it, set back to null when this object closes the link, so no family keeps a deleted link.
+    void Adopt(std::unique_ptr<CLink> link, CLink** familyLink = nullptr);
+    // After a page operation of the current setup link: keeps the link the family's driver made (`owned`, which
+    // `familyLink` points to) and rearms the countdown with `seconds`. Nothing without a current setup link.
+    static void KeepFamilyLink(std::unique_ptr<CLink>& owned, CLink*& familyLink, int seconds);
     // Disconnects and deletes the link (also when the KVR family uses it).
     void Close();
     // Closes the link, then releases the KVR password object, which stores what it remembers.
@@ -46,6 +52,7 @@ public:
 
 private:
     CSetupLink* previous_;
+    CLink** familyLink_ = nullptr;
     fx::Timer timer_;
 };
 

@@ -17,7 +17,8 @@ namespace fieldkit {
 namespace {
 
 constexpr const char* kKey = "Software\\Tessaly\\Fluxara";
-constexpr int kSlice_ms = 50;
+// Short enough that the windows a wait keeps alive answer at once; a wake-up costs next to nothing.
+constexpr int kSlice_ms = 10;
 constexpr int kReply_ms = 1000;
 constexpr int kLineWait_ms = 5000;
 

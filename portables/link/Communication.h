@@ -2,7 +2,7 @@
 // The link to one portable instrument on a serial line: line settings, one request telegram at a time and its
 // reply, a Zmodem file receive, the last used settings, and the device search over the listed serial ports.
 // No widgets: windows plug in through SearchView and TransferView. Every wait runs on the suite's clock in
-// slices of at most 50 ms, with the pump called between slices.
+// slices of 10 ms, with the pump called between slices.
 
 #include <cstdint>
 #include <functional>

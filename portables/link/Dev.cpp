@@ -7,6 +7,11 @@
 
 namespace fieldkit {
 
+int ReplyDataLength(const char* reply) {
+    const int n = static_cast<int>(std::strlen(reply));
+    return n >= 6 ? n - 6 : 0;
+}
+
 TDev::~TDev() = default;
 bool TDev::Connect(const TCommPar&) { return false; }
 bool TDev::Disconnect() { return false; }
@@ -16,39 +21,63 @@ bool TDev::Monitor(char*) { return false; }
 
 int TDev::SaveSettings(const TCommPar& settings) { return link_ ? TCommunication::SaveSettings(settings) : 0; }
 
-TDevXJ4::~TDevXJ4() { TDevXJ4::Disconnect(); }
+void TDev::SetPump(std::function<bool()> pump) {
+    pump_ = std::move(pump);
+    if (link_) link_->SetPump(pump_);
+}
 
-bool TDevXJ4::Connect(const TCommPar& settings) {
+bool TDev::ConnectLink(const TCommPar& settings) {
     if (!link_) link_ = std::make_unique<TCommunication>();
+    link_->SetPump(pump_);
     return link_->Connect(settings) == 1;
 }
 
-bool TDevXJ4::Disconnect() {
+bool TDev::DisconnectLink() {
     if (!link_) return false;
     link_->Disconnect();
     link_.reset();
     return true;
 }
 
-bool TDevXJ4::SendCommand(const std::string& command, char* reply, int timeout_ms) {
+bool TDev::Request(const std::string& command, char* reply, int timeout_ms, bool errFails,
+                   const std::function<bool(const char*, int)>& accept) {
     reply[0] = '\0';
     if (!link_) return false;
     const std::string request = Telegram(command);
     for (int attempt = 0; attempt < 4; ++attempt) {
         int n = 0;
-        if (link_->Send(request) && link_->ReadLine(reply, &n, timeout_ms) && CheckTelegram(reply, n)) return true;
+        if (!link_->Send(request) || !link_->ReadLine(reply, &n, timeout_ms) || !CheckTelegram(reply, n)) continue;
+        const int data = n - 6;
+        if (errFails && data >= 3 && std::strncmp(reply + 3, "ERR", 3) == 0) return false;
+        if (accept && (data < 0 || !accept(reply + 3, data))) continue;
+        return true;
     }
+    reply[0] = '\0';
     return false;
 }
 
-bool TDevXJ4::DownloadFile(const std::string& localPath, const std::string& deviceName, TransferView* view) {
+bool TDev::RequestFile(const std::string& localPath, const std::string& deviceName, TransferView* view,
+                       int timeout_ms) {
     if (!link_ || !link_->Send(Telegram("SZC" + deviceName))) return false;
     char reply[kReplyBuffer];
     int n = 0;
-    if (!link_->ReadLine(reply, &n, 10000)) return false;
+    if (!link_->ReadLine(reply, &n, timeout_ms)) return false;
     // The device refuses the file: no receive starts.
     if (n >= 6 && std::strncmp(reply + 3, "ERR", 3) == 0) return false;
     return link_->ReceiveFile(localPath, view) == 1;
+}
+
+TDevXJ4::~TDevXJ4() { DisconnectLink(); }
+bool TDevXJ4::Connect(const TCommPar& settings) { return ConnectLink(settings); }
+bool TDevXJ4::Disconnect() { return DisconnectLink(); }
+
+// An "ERR" is a proper reply here: the analyser's window does not look for it.
+bool TDevXJ4::SendCommand(const std::string& command, char* reply, int timeout_ms) {
+    return Request(command, reply, timeout_ms, false);
+}
+
+bool TDevXJ4::DownloadFile(const std::string& localPath, const std::string& deviceName, TransferView* view) {
+    return RequestFile(localPath, deviceName, view, 10000);
 }
 
 } // namespace fieldkit

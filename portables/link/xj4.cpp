@@ -12,12 +12,6 @@ namespace {
 
 constexpr int kEntryChars = 35; // name 8, extension 4, size 9, date 14
 
-// Reply data: from offset 3 up to the checksum.
-int dataLength(const char* reply) {
-    const int n = static_cast<int>(std::strlen(reply));
-    return n >= 6 ? n - 6 : 0;
-}
-
 } // namespace
 
 bool ParseDirectoryEntry(const char* data, int count, DirectoryEntry& entry) {
@@ -55,7 +49,7 @@ int FilterIndexFor(const std::string& extension) {
 bool ReadDirectory(TDev& device, std::vector<DirectoryEntry>& entries) {
     entries.clear();
     char reply[kReplyBuffer];
-    if (!device.SendCommand("DIN", reply, 20000) || dataLength(reply) < 5) return false;
+    if (!device.SendCommand("DIN", reply, 20000) || ReplyDataLength(reply) < 5) return false;
     bool valid = false;
     const int count = DecToInt(reply + 3, 5, &valid);
     if (!valid || count < 0) return false;
@@ -63,7 +57,7 @@ bool ReadDirectory(TDev& device, std::vector<DirectoryEntry>& entries) {
         char command[16];
         std::snprintf(command, sizeof command, "DIR%05d", n);
         DirectoryEntry entry;
-        if (device.SendCommand(command, reply, 1000) && ParseDirectoryEntry(reply + 3, dataLength(reply), entry))
+        if (device.SendCommand(command, reply, 1000) && ParseDirectoryEntry(reply + 3, ReplyDataLength(reply), entry))
             entries.push_back(entry);
     }
     return true;

@@ -3,6 +3,7 @@
 #include "platform/messages.h"
 #include "portables/link/Communication.h"
 #include "portables/plugin/TTSearchForm.h"
+#include "portables/plugin/TWClamp.h"
 #include "portables/plugin/TWXJ4.h"
 #include "portables/plugin/textos.h"
 
@@ -90,8 +91,16 @@ void TPortatiles::AbrirXJ4(const TCommPar& settings) {
     window->exec();
 }
 
-// The clamp's and the Tervana's windows are units of their own; until they are built, such a device opens nothing.
-void TPortatiles::AbrirPinza(const TCommPar&) {}
+void TPortatiles::AbrirPinza(const TCommPar& settings) {
+    std::unique_ptr<TWClamp> window;
+    {
+        fx::messages::Busy busy;
+        window = std::make_unique<TWClamp>(nullptr, settings);
+    }
+    window->exec();
+}
+
+// The Tervana's window is a unit of its own; until it is built, such a device opens nothing.
 void TPortatiles::AbrirTervana(const TCommPar&) {}
 
 } // namespace fieldkit

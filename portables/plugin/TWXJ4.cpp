@@ -7,6 +7,7 @@
 #include "portables/plugin/TTMonitorInfoDlg.h"
 #include "portables/plugin/textos.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -31,7 +32,8 @@ SaveDialog& saveDialog() {
     return dialog;
 }
 
-// "Name (*.EXT)|*.EXT|...||" as dialog filters matching either case.
+} // namespace
+
 std::vector<std::string> filtersOf(const std::string& pairs) {
     std::vector<std::string> out;
     size_t at = 0;
@@ -51,11 +53,16 @@ std::vector<std::string> filtersOf(const std::string& pairs) {
     return out;
 }
 
-} // namespace
-
 SaveDialog setSaveDialog(SaveDialog dialog) {
     std::swap(saveDialog(), dialog);
     return dialog;
+}
+
+void keepPainted(TDev& device) {
+    device.SetPump([] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+        return false;
+    });
 }
 
 std::string documentsFolder() {
@@ -133,6 +140,7 @@ TWXJ4::TWXJ4(QWidget* owner, const TCommPar& settings) : QDialog(owner), setting
     connect(lista_, &QTreeWidget::itemDoubleClicked, this, &TWXJ4::BDescargarClick);
     resize(520, 420);
 
+    keepPainted(device_);
     device_.Connect(settings_); // a link that did not connect makes every request fail
     InitTexts();
     ReadDirectory();
@@ -145,7 +153,7 @@ TWXJ4::~TWXJ4() {
 
 void TWXJ4::InitTexts() {
     std::string caption = fx::fluxara::CargarTextoOEM(txt::kTituloXJ4, 80);
-    if (caption.empty()) caption = texto(txt::kTituloXJ4);
+    if (caption.empty()) caption = texto(txt::kTituloXJ4Propio);
     setWindowTitle(QString::fromStdString(caption));
     descargar_->setText(q(txt::kDescargar));
     descargar_->setEnabled(false);

@@ -28,6 +28,11 @@ using SaveDialog = std::function<std::string(QWidget* owner, SaveRequest& reques
 // Replaces the save dialog (tests answer it); an empty function restores QFileDialog. Returns the previous.
 SaveDialog setSaveDialog(SaveDialog dialog);
 std::string askSavePath(QWidget* owner, SaveRequest& request);
+// "Name (*.EXT)|*.EXT|...||" as dialog filters matching either case.
+std::vector<std::string> filtersOf(const std::string& pairs);
+// Keeps the windows painted while the device's requests wait; input waits for the reply, so no request starts
+// inside another.
+void keepPainted(TDev& device);
 // The user's documents folder (XDG documents, else home), where every save dialog starts.
 std::string documentsFolder();
 

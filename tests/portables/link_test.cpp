@@ -65,7 +65,7 @@ TEST_F(Link, PumpStopsTheWaitWithinOneSlice) {
     int n = 0;
     EXPECT_FALSE(link.ReadLine(reply, &n, 1000));
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(clock.now_ms(), 100);
+    EXPECT_EQ(clock.now_ms(), 20); // two slices of 10 ms
 }
 
 TEST(LinkSettings, MissingValueAnswersZeroAndChangesNothing) {

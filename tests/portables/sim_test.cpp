@@ -1,62 +1,19 @@
 // Against the device simulator on a pseudo-terminal (tools/fieldsim): the real serial line, the search and a
 // download by Zmodem with lrzsz's sz.
 
-#include "platform/comm/port_list.h"
+#include "fieldsim_process.h"
+
 #include "portables/link/Communication.h"
 #include "portables/link/telegram.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The simulator as a child process; its pty path is the one listed port.
-class Sim {
-public:
-    explicit Sim(const std::vector<std::string>& args, const fs::path& log) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            close(out[1]);
-            std::vector<std::string> all = {FXTEST_PYTHON, FXTEST_BIN_DIR "/fieldsim.py", "--log", log.string(),
-                                            "--idle", "30"};
-            all.insert(all.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (auto& a : all) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        FILE* f = fdopen(out[0], "r");
-        char line[256] = {};
-        if (f && fgets(line, sizeof line, f)) path_ = std::string(line, strcspn(line, "\n"));
-        if (f) fclose(f);
-        fx::comm::setPortLister([p = path_] { return std::vector<std::string>{p}; });
-    }
-    ~Sim() {
-        fx::comm::setPortLister(nullptr);
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string path_;
-};
+using Sim = fxtest::FieldSim;
 
 struct NoView : fieldkit::SearchView {
     void ShowPort(int, const std::string&) override {}
@@ -123,7 +80,7 @@ TEST(Simulator, DownloadArrivesByteForByte) {
     Sim sim({"--file", (dir / "CLAMPMEM.STD").string()}, dir / "log");
     fieldkit::TCommunication link;
     ASSERT_EQ(link.Connect(fieldkit::TCommPar{}), 1);
-    ASSERT_TRUE(link.Send(fieldkit::Telegram("SZC")));
+    ASSERT_TRUE(link.Send(fieldkit::Telegram("SZCCLAMPMEM.STD")));
     char reply[fieldkit::kReplyBuffer];
     int n = 0;
     ASSERT_TRUE(link.ReadLine(reply, &n, 1000));

@@ -14,6 +14,7 @@
 #include "views/energy/Textos.h"
 #include "views/energy/UnidadesEnergia.h"
 #include "views/graphs/ReglasGrafica.h"
+#include "views/shared/forms/ImagenVentana.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,11 +62,6 @@ QMdiArea* areaMdi(QWidget* owner) {
     if (owner == nullptr) return nullptr;
     if (auto* a = qobject_cast<QMdiArea*>(owner)) return a;
     return owner->findChild<QMdiArea*>();
-}
-
-QString carpetaDocumentos() {
-    const QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return d.isEmpty() || !QDir(d).exists() ? QDir::homePath() : d;
 }
 
 // The texts of a text value (type 0x2000) at position i of a list.
@@ -683,50 +679,23 @@ bool TWMiEnergia::eventFilter(QObject* objeto, QEvent* evento) {
 
 bool TWMiEnergia::GuardarImagen(int destino, const std::string& fichero) {
     if (grafico_ == nullptr) return false;
-    const QImage imagen = grafico_->grab().toImage().convertToFormat(QImage::Format_RGB888);
-    if (destino == 0) return imagen.save(QString::fromStdString(fichero), "BMP");
-    if (destino == 1) {
-        QApplication::clipboard()->setImage(imagen);
-        return true;
-    }
-    return false;
+    return GuardarImagenVentana(*grafico_, destino, QString::fromStdString(fichero));
 }
 
 std::string TWMiEnergia::ElegirFicheroBMP() {
-    const QString f = QFileDialog::getSaveFileName(this, QString(), carpetaDocumentos(),
-                                                   QStringLiteral("BMP (*.BMP *.bmp)"), nullptr,
-                                                   QFileDialog::DontConfirmOverwrite);
-    return f.toStdString();
+    return ElegirFicheroGuardar(this, QStringLiteral("BMP (*.BMP *.bmp)")).toStdString();
 }
 
 void TWMiEnergia::Exportar1Click() {
-    std::string nombre = ElegirFicheroBMP();
-    if (nombre.empty()) return;
-    // ".BMP" joins a file name without a dot; a dot in a folder name does not count.
-    if (!QFileInfo(QString::fromStdString(nombre)).fileName().contains(QLatin1Char('.'))) nombre += ".BMP";
+    const std::string nombre = ElegirFicheroBMP();
+    if (nombre.empty() || grafico_ == nullptr) return;
     repaint();
-    if (QFileInfo::exists(QString::fromStdString(nombre)) &&
-        fx::messages::show(t(40006), t(400), fx::messages::Kind::Warning, fx::messages::Buttons::YesNo) !=
-            fx::messages::Answer::Yes)
-        return;
-    GuardarImagen(0, nombre);
+    GuardarComoBMP(*grafico_, QString::fromStdString(nombre), t(40006), t(400));
 }
 
 void TWMiEnergia::Portapapeles1Click() { GuardarImagen(1, ""); }
 
-bool TWMiEnergia::ElegirImpresora(QPrinter& impresora) {
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        const QString f = QFileDialog::getSaveFileName(this, QString(), carpetaDocumentos(),
-                                                       QStringLiteral("PDF (*.pdf *.PDF)"));
-        if (f.isEmpty()) return false;
-        impresora.setOutputFormat(QPrinter::PdfFormat);
-        impresora.setOutputFileName(f);
-        return true;
-    }
-    QPrintDialog PrintDialog1(&impresora, this);
-    PrintDialog1.setObjectName(QStringLiteral("PrintDialog1"));
-    return PrintDialog1.exec() == QDialog::Accepted;
-}
+bool TWMiEnergia::ElegirImpresora(QPrinter& impresora) { return ::ElegirImpresora(this, impresora); }
 
 void TWMiEnergia::imprimir1Click() {
     QPrinter impresora(QPrinter::HighResolution);

@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 #include "views/export/EscritorTexto.h"
 #include "views/export/TextosOutmill.h"
+#include "views/shared/EtiquetaSemana.h"
 #include "views/shared/EntregaVistas.h"
 #include "views/shared/RutinasVista.h"
 
@@ -44,18 +45,7 @@ std::string fecha(const TTiempo& t, char sep, int orden) {
 // its period); nullopt for a date that does not exist, which then gets its day label.
 std::optional<std::string> etiquetaSemana(const TTiempo& t, bool finDePeriodo) {
     try {
-        TTiempo lunes(t.Anyo, t.Mes, t.Dia, 0, 0, 0, -1);
-        if (finDePeriodo) lunes.RestarDias(1);
-        lunes.RestarDias(TTiempo::ObtenerDiaSemana(lunes.Anyo, lunes.Mes, lunes.Dia));
-        TTiempo domingo = lunes;
-        domingo.SumarDias(6);
-        const std::string anyo = lunes.Anyo == domingo.Anyo ? formato("%d", lunes.Anyo)
-                                                            : formato("%d - %d", lunes.Anyo, domingo.Anyo);
-        return textoFichero(kTextoSemana) + ' ' +
-               formato("%d", TTiempo::ObtenerNumeroSemana(lunes.Anyo, lunes.Mes, lunes.Dia)) + ", " + anyo +
-               ": " + textoFichero(kTextoDesde) + ' ' + formato("%d", lunes.Dia) + ", " +
-               textoFichero(kTextoMeses + lunes.Mes) + ' ' + textoFichero(kTextoHasta) + ' ' +
-               formato("%d", domingo.Dia) + ", " + textoFichero(kTextoMeses + domingo.Mes);
+        return EtiquetaSemana(t, finDePeriodo, textoFichero);
     } catch (const std::invalid_argument&) {
         return std::nullopt;
     }

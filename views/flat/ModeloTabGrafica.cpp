@@ -8,6 +8,7 @@
 #include "framework/values/TValorMultiple.h"
 #include "platform/numbers.h"
 #include "platform/strings.h"
+#include "views/shared/EtiquetaSemana.h"
 #include "views/shared/RutinasVista.h"
 
 #include <algorithm>
@@ -148,8 +149,8 @@ void ModeloTabGrafica::Cargar(DrivFlex* fuente, int grafica, const fx::strings::
         enviar(fuente, 202, {Grafica}, r);
         Nombre = hastaCero(bytesDe(primero(r)));
     }
-    Notas[0] = Alias.substr(0, kLargoNota);
-    Notas[1] = Nombre.substr(0, kLargoNota);
+    Notas[0] = NotasIniciales[0] = Alias.substr(0, kLargoNota);
+    Notas[1] = NotasIniciales[1] = Nombre.substr(0, kLargoNota);
     Titulo = fx::strings::cp1252ToUtf8(Nombre) + " (" + fx::strings::cp1252ToUtf8(Alias) + ")";
     int numGrupos = 0;
     {
@@ -393,27 +394,50 @@ ModeloTabGrafica::Texto ModeloTabGrafica::TextoCelda(int grupo, int columna, int
     return r;
 }
 
+ModeloTabGrafica::Texto ModeloTabGrafica::TextoCeldaImpresion(int grupo, int columna, int entrada,
+                                                              int registro) const {
+    Texto r;
+    if (grupo < 0 || static_cast<size_t>(grupo) >= Grupos.size()) return r;
+    const PackGraf& G = Grupos[static_cast<size_t>(grupo)];
+    if (columna < 0 || static_cast<size_t>(columna) >= G.Celdas.size() || G.Celdas[static_cast<size_t>(columna)].empty())
+        return r;
+    const CeldaGraf& fila0 = G.Celdas[static_cast<size_t>(columna)].front();
+    const auto [primera, n] = Intervalo(registro);
+    switch (fila0.Formato) {
+    case 4:
+    case 5: {
+        const long i = static_cast<long>(primera) + entrada;
+        r.texto = fila0.Etiqueta;
+        if (entrada >= 0 && entrada < n && !fila0.EsTexto && fila0.HayValores && i >= 0 &&
+            static_cast<size_t>(i) < fila0.Numeros.size()) {
+            r.texto += ValorATexto(fila0.Numeros[static_cast<size_t>(i)], fila0.Decimales);
+            r.valor = true;
+        }
+        break;
+    }
+    case 17: {
+        const long i = static_cast<long>(primera) + entrada;
+        if (fila0.EsTexto && i >= 0 && (static_cast<size_t>(i) + 1) * 17 <= fila0.Texto.size())
+            r.texto = recortar(fila0.Texto.substr(static_cast<size_t>(i) * 17, 17));
+        r.valor = true;
+        break;
+    }
+    default: // 3, and the formats interval groups are not meant for: an empty cell
+        r.valor = true;
+        break;
+    }
+    return r;
+}
+
 std::string ModeloTabGrafica::TextoTiempo(const std::string& etiqueta, int registro) const {
     if (registro < 0 || registro >= NumRegistros) return etiqueta;
     TTiempo x = Tiempos[static_cast<size_t>(registro)];
     if (Periodo == 604800) {
-        if (FinPeriodo) x.RestarDias(1);
-        int diaSemana = 0;
         try {
-            diaSemana = TTiempo::ObtenerDiaSemana(x.Anyo, x.Mes, x.Dia);
+            return EtiquetaSemana(x, FinPeriodo, [this](int id) { return t(id); });
         } catch (...) {
-            return etiqueta;
+            return etiqueta; // not a calendar date
         }
-        TTiempo lunes = x;
-        lunes.RestarDias(diaSemana);
-        TTiempo domingo = lunes;
-        domingo.SumarDias(6);
-        const std::string anyo = domingo.Anyo != lunes.Anyo
-                                     ? fx::numbers::formatInt(lunes.Anyo) + " - " + fx::numbers::formatInt(domingo.Anyo)
-                                     : fx::numbers::formatInt(lunes.Anyo);
-        return t(1752) + " " + fx::numbers::formatInt(TTiempo::ObtenerNumeroSemana(lunes.Anyo, lunes.Mes, lunes.Dia)) +
-               ", " + anyo + ": " + t(62002) + " " + fx::numbers::formatInt(lunes.Dia) + ", " + t(1756 + lunes.Mes) +
-               " " + t(62003) + " " + fx::numbers::formatInt(domingo.Dia) + ", " + t(1756 + domingo.Mes);
     }
     if (Periodo == 86400)
         return etiqueta + " " + dos(x.Dia) + "/" + dos(x.Mes) + "/" + fx::numbers::formatInt(x.Anyo);

@@ -59,6 +59,9 @@ public:
     };
     Texto TextoCelda(int grupo, int columna, int fila, int registro) const;
     std::string TextoTiempo(const std::string& etiqueta, int registro) const;
+    // The printed text of entry `entrada` of an interval group's column, by the format of its row 0: never
+    // "?" nor " ~", and from the group's first row whatever the window's offsets.
+    Texto TextoCeldaImpresion(int grupo, int columna, int entrada, int registro) const;
 
     // (first entry, number of entries) of the record's interval; (0, 0) without intervals.
     std::pair<int, int> Intervalo(int registro) const;
@@ -85,7 +88,9 @@ public:
     std::vector<double> Intervalos; // (first, last) per record
     std::vector<PackGraf> Grupos;
     std::vector<std::string> Cabecera; // name, value, ...
-    std::string Notas[4];
+    std::string Notas[4];          // the print header lines, Windows-1252, at most 99 characters each
+    std::string NotasIniciales[4]; // their starting values, back after every print
+    int AltoFilaImpresion = 15;    // [print units]
     std::string Alias;
     std::string Nombre;
     std::string Titulo; // the window caption, UTF-8; empty: unchanged

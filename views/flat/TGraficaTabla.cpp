@@ -244,6 +244,6 @@ int TGrafica::GestionarEncuesta(int codigo, Comando*, TValorMultiple*) {
         if (DecRef() && Monitores != nullptr) Monitores->Destruyeme(this, false);
         return 0;
     }
-    // 800: printing belongs to the window's output commands, which this window does not offer yet.
+    if (codigo == 800 && Ventana != nullptr) Ventana->Imprimir1Click();
     return 1;
 }

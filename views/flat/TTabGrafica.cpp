@@ -1,11 +1,19 @@
 #include "views/flat/TTabGrafica.h"
 
 #include "framework/driver/DrivFlex.h"
+#include "framework/driver/Fabricas.h"
+#include "framework/driver/TextosComunes.h"
 #include "framework/values/Comando.h"
 #include "framework/values/TValorMultiple.h"
+#include "framework/viewers/Lensdock/Lensdock.h"
+#include "platform/loader.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "views/flat/TMenuHead.h"
 #include "views/flat/TextosChartsheet.h"
+#include "views/shared/forms/ImagenVentana.h"
+#include "views/shared/forms/ImpresionCeldas.h"
+#include "views/shared/forms/TMenuRang.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -15,11 +23,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPainter>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 
 #include <numeric>
+#include <type_traits>
 
 // A grid of texts (Windows-1252) whose first row is its heading.
 class ModeloRejilla : public QAbstractTableModel {
@@ -70,7 +81,31 @@ Qt::Alignment alineacion(int a) {
     return (a == 1 ? Qt::AlignRight : a == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
+std::string elegirBMPDialogo(QWidget* ventana) {
+    return ElegirFicheroGuardar(ventana, QStringLiteral("BMP (*.BMP *.bmp)")).toStdString();
+}
+
+// A panel cell on paper: alignment 0 left, 2 centred, else right, 25 units in from the edges.
+void ImprimirCeldaPanel(QPainter& p, const QString& texto, int w, int h, int x, int y, int alineacion, bool negrita) {
+    QFont f = p.font();
+    f.setBold(negrita);
+    p.setFont(f);
+    const QFontMetrics m(f, p.device());
+    const int tw = m.horizontalAdvance(texto);
+    int izquierda = x + w - tw - 25;
+    if (alineacion == 0) izquierda = x + 25;
+    if (alineacion == 2) izquierda = x + (w - tw) / 2;
+    p.drawText(izquierda, y + (h - m.height()) / 2 + m.ascent(), texto);
+}
+
+QString desdeCp1252(const std::string& s) { return QString::fromStdString(fx::strings::cp1252ToUtf8(s)); }
+
 } // namespace
+
+SalidasTabGrafica& salidasTabGrafica() {
+    static SalidasTabGrafica s{ElegirImpresora, elegirBMPDialogo};
+    return s;
+}
 
 TTabGrafica::TTabGrafica(QWidget* owner, int grafica, DrivFlex* fuente, DrivFlex* propietario)
     : QWidget(nullptr), Fuente(fuente), Propietario(propietario) {
@@ -105,8 +140,11 @@ TTabGrafica::TTabGrafica(QWidget* owner, int grafica, DrivFlex* fuente, DrivFlex
                                         {"Portapapeles1", 60022}, {"GuardarComoBMP1", 60021}}) {
         QAction* a = texto == 0 ? PopupMenu1->addSeparator() : PopupMenu1->addAction(q(texto));
         a->setObjectName(QLatin1String(nombre));
-        a->setEnabled(false);
     }
+    connect(PopupMenu1->findChild<QAction*>(QStringLiteral("Imprimir1")), &QAction::triggered, this, &TTabGrafica::Imprimir1Click);
+    connect(PopupMenu1->findChild<QAction*>(QStringLiteral("Configurar1")), &QAction::triggered, this, &TTabGrafica::Configurar1Click);
+    connect(PopupMenu1->findChild<QAction*>(QStringLiteral("Portapapeles1")), &QAction::triggered, this, &TTabGrafica::Portapapeles1Click);
+    connect(PopupMenu1->findChild<QAction*>(QStringLiteral("GuardarComoBMP1")), &QAction::triggered, this, &TTabGrafica::GuardarComoBMP1Click);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { PopupMenu1->popup(mapToGlobal(p)); });
 
@@ -330,5 +368,237 @@ void TTabGrafica::FormClose() {
         Propietario->ProgCom(&aviso, &r, 0, nullptr);
     } catch (...) {
     }
+    // The window holds a reference on each viewer; one still open is deleted, which closes its form.
+    for (auto i = Configuradores.rbegin(); i != Configuradores.rend(); ++i)
+        if (DrivFlex* v = dynamic_cast<DrivFlex*>(ObjGen::fromHandle(*i))) {
+            v->DecRef();
+            delete v;
+        }
+    Configuradores.clear();
+    Configurador = nullptr;
     if (Fuente->DecRef()) delete Fuente;
+}
+
+void TTabGrafica::Imprimir1Click() {
+    if (rejilla_) {
+        QPrinter impresora(QPrinter::HighResolution);
+        ImprimirRejilla(impresora);
+        return;
+    }
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setPageOrientation(QPageLayout::Portrait);
+    if (!salidasTabGrafica().elegirImpresora(this, impresora)) return;
+    modelo_.Notas[2].clear();
+    if ((new TMenuHead(this, &impresora, 4, modelo_.Notas))->exec() != QDialog::Accepted) return;
+    int primero = 0;
+    int ultimo = 2;
+    if (modelo_.NumRegistros > 1) {
+        auto* rango = new TMenuRang(this, modelo_.Tiempos.data(), modelo_.NumRegistros, &primero, &ultimo,
+                                    fx::flat::textosChartsheet());
+        if (rango->exec() != QDialog::Accepted) return;
+    } else {
+        primero = ultimo = 0;
+    }
+    fx::messages::Busy espera;
+    ImprimirPaneles(impresora, primero, ultimo, 10);
+    for (int i = 0; i < 4; ++i) modelo_.Notas[i] = modelo_.NotasIniciales[i];
+}
+
+void TTabGrafica::ImprimirPaneles(QPrinter& impresora, int primero, int ultimo, int f) {
+    const auto intervalo = modelo_.Intervalo(modelo_.RegistroActual);
+    int n = intervalo.second;
+    QPainter p;
+    if (!p.begin(&impresora)) return;
+    QFont letra(QStringLiteral("Arial"));
+    letra.setPointSizeF(f * 12.0 / 10.0);
+    p.setFont(letra);
+    const double u = f * static_cast<double>(impresora.logicalDpiY()) / 600.0;
+    const int L = MargenIzq * f;
+    const int R = MargenDer * f;
+    const int T = static_cast<int>(MargenSup * u);
+    const int B = static_cast<int>(MargenInf * u);
+    const int derecha = impresora.width();
+    const int abajo = impresora.height();
+    const int W = derecha - (L + R);
+    const int h = std::max(1, static_cast<int>(modelo_.AltoFilaImpresion * u));
+    const int g = static_cast<int>(Separacion * u);
+    const int A = abajo - (T + B) - (2 * g + 4 * h);
+
+    int H = h;
+    bool preguntado = false;
+    for (const fx::flat::PackGraf& G : modelo_.Grupos) {
+        if (G.FilasDefinidas == 0) {
+            H += g;
+        } else if (!G.EsIntervalo()) {
+            H += G.FilasDefinidas * h;
+        } else {
+            if (!preguntado && A < H + n * h) {
+                preguntado = true;
+                if (fx::messages::show(q(60000).toStdString(), q(400).toStdString(), fx::messages::Kind::Warning,
+                                       fx::messages::Buttons::YesNo) != fx::messages::Answer::Yes)
+                    n = std::max(0, (A - H) / h);
+            }
+            H += n * h;
+        }
+    }
+    const int P = H > 0 ? A / H : 0;
+
+    const auto cabeza = [&] {
+        QFont normal = p.font();
+        normal.setBold(false);
+        p.setFont(normal);
+        p.drawRect(L, T, W, 4 * h);
+        const QFontMetrics m(normal, p.device());
+        for (int i = 0; i < 4; ++i) p.drawText(L + 25, T + i * h + 25 + m.ascent(), desdeCp1252(modelo_.Notas[i]));
+    };
+    cabeza();
+    int y = T + 2 * g + 4 * h;
+    int enPagina = 0;
+    for (int registro = primero; registro <= ultimo; ++registro) {
+        for (size_t gi = 0; gi < modelo_.Grupos.size(); ++gi) {
+            const fx::flat::PackGraf& G = modelo_.Grupos[gi];
+            if (G.FilasDefinidas == 0) {
+                y += g;
+                continue;
+            }
+            const bool intervalo = G.EsIntervalo();
+            int m = intervalo ? n : G.FilasDefinidas;
+            int desde = 0;
+            while (m > 0) {
+                int filas = m;
+                if (y + m * h > abajo - B) {
+                    const int exceso = y + m * h - (abajo - (B + T));
+                    filas = m - (exceso / h + (exceso % h != 0 ? 1 : 0));
+                }
+                // A page that holds no row still takes one, or the group would never end.
+                if (filas <= 0 && y == T) filas = 1;
+                if (filas > 0) {
+                    p.drawRect(L, y, W, filas * h);
+                    for (int k = 1; k < filas; ++k) p.drawLine(L, y + k * h, L + W, y + k * h);
+                    int x = L;
+                    for (size_t c = 0; c < G.Celdas.size(); ++c) {
+                        const int w = c < G.Anchos.size() ? G.Anchos[c] * W / 100 : 0;
+                        for (int k = 0; k < filas; ++k) {
+                            const int r = desde + k;
+                            fx::flat::ModeloTabGrafica::Texto t;
+                            int alineacion = 0;
+                            if (intervalo) {
+                                t = modelo_.TextoCeldaImpresion(static_cast<int>(gi), static_cast<int>(c), r, registro);
+                                if (!G.Celdas[c].empty()) alineacion = G.Celdas[c].front().Alineacion;
+                            } else {
+                                // A fixed group is printed from its first row, whatever the window shows.
+                                fx::flat::ModeloTabGrafica& modelo = modelo_;
+                                const int guardado = modelo.Grupos[gi].Desplazamiento;
+                                modelo.Grupos[gi].Desplazamiento = 0;
+                                t = modelo.TextoCelda(static_cast<int>(gi), static_cast<int>(c), r, registro);
+                                modelo.Grupos[gi].Desplazamiento = guardado;
+                                if (static_cast<size_t>(r) < G.Celdas[c].size())
+                                    alineacion = G.Celdas[c][static_cast<size_t>(r)].Alineacion;
+                            }
+                            ImprimirCeldaPanel(p, desdeCp1252(t.texto), w, h, x, y + k * h, alineacion, !t.valor);
+                        }
+                        x += w;
+                        if (c + 1 < G.Celdas.size()) p.drawLine(x, y, x, y + filas * h);
+                    }
+                    y += filas * h;
+                    desde += filas;
+                    m -= filas;
+                }
+                if (m > 0) {
+                    impresora.newPage();
+                    y = T;
+                }
+            }
+        }
+        ++enPagina;
+        if (P > 0 && enPagina < P) {
+            y += 2 * g;
+        } else if (registro < ultimo) {
+            impresora.newPage();
+            cabeza();
+            y = T + 2 * g + 4 * h;
+            enPagina = 0;
+        }
+    }
+    p.end();
+}
+
+void TTabGrafica::ImprimirRejilla(QPrinter& impresora) {
+    if (datosRejilla_ == nullptr) return;
+    const int columnas = datosRejilla_->columnCount();
+    impresora.setPageOrientation(columnas > 4 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (!salidasTabGrafica().elegirImpresora(this, impresora)) return;
+    QPainter p;
+    if (!p.begin(&impresora)) return;
+    const int W = impresora.width() - impresora.width() * 16 / 100;
+    const int H = impresora.height() - impresora.height() * 16 / 100;
+    const auto origen = [&] {
+        p.resetTransform();
+        p.translate(impresora.width() * 8 / 100, impresora.height() * 8 / 100);
+        QFont letra(QStringLiteral("Arial"));
+        letra.setPixelSize(std::max(1, impresora.logicalDpiY() * 8 / 72));
+        p.setFont(letra);
+    };
+    std::vector<int> anchos(static_cast<size_t>(std::max(columnas, 0)));
+    int suma = 0;
+    for (int c = 0; c < columnas; ++c) suma += anchos[static_cast<size_t>(c)] = std::max(1, rejilla_->columnWidth(c));
+    const EspaciadoImpresion espaciado{20, 40};
+    int y = 0;
+    const auto fila = [&](int r) {
+        CeldaImpresion celda;
+        int x = 0;
+        for (int c = 0; c < columnas; ++c) {
+            celda.x = x;
+            celda.y = y;
+            celda.ancho = c + 1 == columnas ? W - x : static_cast<int>(int64_t{W} * anchos[static_cast<size_t>(c)] / suma);
+            const QString texto = r == 0 ? datosRejilla_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()
+                                         : datosRejilla_->data(datosRejilla_->index(r - 1, c), Qt::DisplayRole).toString();
+            ImprimirCelda(p, texto, celda, espaciado, r == 0, true, -1);
+            x += celda.ancho;
+        }
+        y += celda.alto;
+        return celda.alto;
+    };
+    const auto titulo = [&] {
+        CeldaImpresion celda{0, 0, W, 0};
+        ImprimirCelda(p, windowTitle(), celda, espaciado, true, true, 0);
+        y = 2 * celda.alto;
+    };
+    origen();
+    titulo();
+    const int filas = datosRejilla_->rowCount() + 1;
+    for (int r = 0; r < filas; ++r) {
+        const int alto = fila(r);
+        if (r + 1 < filas && y + 2 * alto > H) {
+            impresora.newPage();
+            origen();
+            titulo();
+            fila(0);
+        }
+    }
+    p.end();
+}
+
+bool TTabGrafica::GuardarImagen(int destino, const std::string& fichero) {
+    return GuardarImagenVentana(*this, destino, QString::fromStdString(fichero));
+}
+
+void TTabGrafica::GuardarComoBMP1Click() {
+    const std::string nombre = salidasTabGrafica().elegirFicheroBMP(this);
+    if (nombre.empty()) return;
+    GuardarComoBMP(*this, QString::fromStdString(nombre), fx::flat::textosChartsheet().text(60020),
+                   fx::flat::textosChartsheet().text(400));
+}
+
+void TTabGrafica::Portapapeles1Click() { GuardarImagen(1, ""); }
+
+void TTabGrafica::Configurar1Click() {
+    fx::loader::Library shell = fx::loader::Library::load(fx::viewers::kLibreria);
+    auto* fabrica = shell ? shell.entry<std::remove_pointer_t<FabricaVisor>>(kSimboloFabrica) : nullptr;
+    if (fabrica == nullptr) fx::driver::lanzarDe(fx::flat::textosChartsheet(), 11, 60007, 20001);
+    Configurador = fabrica(nullptr, parentWidget(), fx::viewers::kVisorConfiguracion, Propietario);
+    if (Configurador) {
+        Configurador->IncRef();
+        Configuradores.push_back(Configurador->handle());
+    }
 }

@@ -7,14 +7,27 @@
 
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 class DrivFlex;
 class QLabel;
 class QMenu;
+class QPainter;
+class QPrinter;
 class QScrollBar;
 class QTableView;
 class ModeloRejilla;
+
+// The window's questions of its output commands, replaceable by tests: the print dialog (a PDF file when the
+// system has no printer; false when cancelled) and the BMP file of the save dialog (empty when cancelled).
+struct SalidasTabGrafica {
+    std::function<bool(QWidget* ventana, QPrinter& impresora)> elegirImpresora;
+    std::function<std::string(QWidget* ventana)> elegirFicheroBMP;
+};
+SalidasTabGrafica& salidasTabGrafica();
 
 class TTabGrafica : public QWidget {
     Q_OBJECT
@@ -32,7 +45,21 @@ public:
 
     void MostrarDatos();
 
+    // The blocks of records `primero` to `ultimo` on `impresora` (size factor `f`), under the page head of the
+    // four notes; asks once whether interval rows may run over a page.
+    void ImprimirPaneles(QPrinter& impresora, int primero, int ultimo, int f = 10);
+    // The grid row after row, its title and heading row on every page.
+    void ImprimirRejilla(QPrinter& impresora);
+    // The client area as a BMP file (destino 0) or on the clipboard (1).
+    bool GuardarImagen(int destino, const std::string& fichero);
+    // The handles of the configuration viewers opened from this window .
+    const std::vector<int32_t>& DameConfiguradores() const { return Configuradores; }
+
 public slots:
+    void Imprimir1Click();
+    void Configurar1Click();
+    void Portapapeles1Click();
+    void GuardarComoBMP1Click();
     void ScrollBar1Change(int posicion);
     void ScrollBarGroupChange(int posicion);
     void FormClose();
@@ -64,4 +91,6 @@ private:
     ModeloRejilla* datosRejilla_ = nullptr;
     std::vector<std::vector<std::vector<QLabel*>>> paneles_; // group, row, column
     std::vector<QScrollBar*> barras_;                       // per group, null without a bar of its own
+    DrivFlex* Configurador = nullptr;
+    std::vector<int32_t> Configuradores; // handles, each with a reference of this window
 };

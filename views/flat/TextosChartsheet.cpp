@@ -6,12 +6,15 @@ namespace {
 
 const fx::strings::Entry kTextos[] = {
     {0, "Chartsheet"},
+    {300, "Error"},
     {400, "Warning"},
     {1300, "Commands"},
     {1310, "&OK"},
     {1320, "&Cancel"},
     {1384, "Date"},
     {1392, "Select data"},
+    {1510, "Printer"},
+    {1511, "Headers"},
     {1752, "Week"},
     {1757, "January"},
     {1758, "February"},
@@ -25,14 +28,18 @@ const fx::strings::Entry kTextos[] = {
     {1766, "October"},
     {1767, "November"},
     {1768, "December"},
+    {20001, "configurar1Click(TObject*)"},
     {30002, "&Configure"},
     {45002, "Imposible configure: It fails Lensdock.dll"},
     {50000, "Description"},
     {50008, "General"},
     {50009, "Subtitle"},
+    {60000, "Table occupies more than a page. Do you want print it?"},
     {60004, "You must choose a file"},
     {60006, "&Print"},
+    {60007, "DLL not found"},
     {60019, "Select one table:"},
+    {60020, "The file exists. Do you want to delete it?"},
     {60021, "&Export to BMP"},
     {60022, "Clip&board"},
     {60023, "There is not any element to show"},
@@ -46,6 +53,7 @@ const fx::strings::Entry kTextos[] = {
     {60040, "Current"},
     {62002, "From"},
     {62003, "To"},
+    {62006, "Reg"},
 };
 
 } // namespace

@@ -121,7 +121,8 @@ const std::vector<CEvento>& CListaEventos::vista() const {
 }
 
 int CListaEventos::AnadirEvento(const TTiempo& inicio, double duracion_ms, uint8_t fase, uint8_t tipo,
-                                double previo, double medio, double extremo, uint8_t completo) {
+                                double previo, double medio, double extremo, uint8_t completo,
+                                int32_t registro) {
     if (fase < 1 || fase > 3 || (tipo != 'S' && tipo != 'H' && tipo != 'I') || !std::isfinite(duracion_ms) ||
         duracion_ms < 0)
         return 0;
@@ -134,6 +135,7 @@ int CListaEventos::AnadirEvento(const TTiempo& inicio, double duracion_ms, uint8
     e.ValorMedio = medio;
     e.ValorExtremo = extremo;
     e.Completo = completo;
+    e.Registro = registro;
     ActualizarDuraciones(e);
     if (pendientes_.empty() && (eventos_.empty() || EsAnterior(eventos_.back(), e))) {
         e.Indices.push_back(static_cast<int32_t>(eventos_.size()));

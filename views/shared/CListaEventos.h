@@ -28,6 +28,8 @@ public:
     uint8_t Completo = 0;
     // Positions in the raw view of the raw events that this event stands for or overlaps, ascending.
     std::vector<int32_t> Indices;
+    // The owner's record that a raw event was added from; -1 when not given.
+    int32_t Registro = -1;
 };
 
 class CListaEventos {
@@ -38,7 +40,7 @@ public:
     // or non-finite duration. Adding in time order costs O(1); out of order the list is put in order when
     // next read.
     int AnadirEvento(const TTiempo& inicio, double duracion_ms, uint8_t fase, uint8_t tipo, double previo,
-                     double medio, double extremo, uint8_t completo);
+                     double medio, double extremo, uint8_t completo, int32_t registro = -1);
     // Gives every raw event the positions of the raw events that overlap it in time, its own included.
     void RelacionarEventos();
     int Compactar();

@@ -4,6 +4,7 @@
 #include "framework/monitors/ServidorMonitores.h"
 #include "views/graphs/ReglasGrafica.h"
 #include "views/shared/FusionSeries.h"
+#include "views/shared/PropiedadesEventos.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/RutinasVista.h"
 #include "views/tables/RegistroTablas.h"
@@ -81,7 +82,8 @@ TWMiTabla::TWMiTabla(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* monito
         fuentes.Posicionar(0);
         primera = fx::wordsOf(&fuentes);
     }
-    if (primera.size() < 4) {
+    namespace r = fx::views::eventos::registro;
+    if (primera.size() < static_cast<size_t>(r::kPalabrasEstado)) {
         int n = nivel;
         listo = false;
         if (tabla && tabla->GetProperty(0, 3, &n))
@@ -92,11 +94,11 @@ TWMiTabla::TWMiTabla(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* monito
         RellenarLista();
     } else {
         listo = false;
-        nivel = ActualizarAgrupacion(primera[3], nivel);
+        nivel = ActualizarAgrupacion(primera[r::kAgrupacion], nivel);
         if (tabla)
             tabla->SetProperty(0, 3, nivel);
         Agrupar(nivel);
-        intervalo = datos->Acotar(primera.size() >= 5 ? primera[4] : 0);
+        intervalo = datos->Acotar(primera.size() > static_cast<size_t>(r::kIntervalo) ? primera[r::kIntervalo] : 0);
         listo = true;
         Redibujar(1);
     }

@@ -3,6 +3,7 @@
 #include "views/tables/DatosOndas.h"
 
 #include "framework/driver/DrivFlex.h"
+#include "views/shared/PropiedadesEventos.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/tables/RegistroTablas.h"
 #include "views/tables/TextosGridmill.h"
@@ -66,11 +67,12 @@ TWTablaIntervalos::TWTablaIntervalos(QWidget* owner, DrivFlex* tabla_, ServidorM
         fuentes.Posicionar(0);
         primera = fx::wordsOf(&fuentes);
     }
-    if (primera.size() <= 3) {
+    namespace r = fx::views::eventos::registro;
+    if (primera.size() < static_cast<size_t>(r::kPalabrasEstado)) {
         RecargarRegistro(1);
     } else {
         // A restore record's page is the interval; its grouping is not used here.
-        intervalo = primera.size() >= 5 ? std::clamp(primera[4], 0, std::max(n - 1, 0)) : 0;
+        intervalo = primera.size() > static_cast<size_t>(r::kIntervalo) ? std::clamp(primera[r::kIntervalo], 0, std::max(n - 1, 0)) : 0;
         Redibujar(1);
     }
     ActualizarNavegacion();

@@ -2,7 +2,7 @@
 
 #include "comms/devices/CKvrFamily.h"
 #include "comms/setup/CReadSetupMRXC.h"
-#include "comms/setup/SetupLink.h"
+#include "comms/setup/CSetupLink.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CCommunication.h"
 #include "comms/shell/CHistoricFile.h"
@@ -59,15 +59,11 @@ std::string trimmedRight(std::string_view s) {
     return std::string(s);
 }
 
-// The setup window must not keep a link that is going.
-void forgetSetupLink(const CMrxcFamily& family) {
-    CLink* link = family.link;
-    if (link) g_pSetupLink.compare_exchange_strong(link, nullptr);
-}
-
 void closeLink(CMrxcFamily& family) {
     if (auto* c = dynamic_cast<CCommunication*>(family.link)) c->Disconnect();
-    forgetSetupLink(family);
+    // A link the setup window keeps is its to delete.
+    if (CSetupLink* setup = CSetupLink::Current(); setup && family.link && setup->Link() == family.link)
+        setup->Close();
     family.link = nullptr;
     family.ownedLink.reset();
 }
@@ -82,7 +78,6 @@ CMrxcFamily& MrxcFamily() {
 CDeviceMRXC::CDeviceMRXC(CCfgDevice& device) : family_(MrxcFamily()) {
     g_pCurrentDevice = &device;
     // A link the family made goes with it; one it was given belongs to whoever gave it.
-    if (family_.ownedLink) forgetSetupLink(family_);
     family_.ownedLink.reset();
     family_.link = nullptr;
 }

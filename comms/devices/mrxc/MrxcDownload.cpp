@@ -135,7 +135,7 @@ MrxcDownload DownloadWhole(CDeviceMRXC& driver, const CCfgDevice& device, const 
     const std::string ext = MrxcExtension(deviceFile);
     if (!driver.DownloadFile(local, deviceFile, newest, true)) return MrxcDownload::Failed;
     bool cancelled = driver.LastTransfer() == TransferResult::Cancelled;
-    if (ext == "MXX" && mode == MrxcMode::Store) return MrxcDownload::Kept;
+    if (ext == "MXX") return MrxcDownload::Kept; // nothing converts it: deleting it would lose it
     const std::string companion = MrxcCompanion(ext);
     std::string companionLocal;
     if (!companion.empty()) {

@@ -5,7 +5,9 @@
 #include "comms/devices/ui/CDownFileMRXDDlg.h"
 #include "comms/devices/ui/DownFileList.h"
 #include "comms/setup/CReadSetupMRXD.h"
+#include "comms/setup/CSetupLink.h"
 #include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CCommunication.h"
 #include "comms/shell/CResourceSource.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -46,12 +48,6 @@ std::string defaultFileDialog(QWidget* parent, bool save) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front().toStdString();
 }
-
-// The setup-busy flag for the length of one transfer.
-struct Busy {
-    Busy() { g_bSetupDeviceDialogOpen = true; }
-    ~Busy() { g_bSetupDeviceDialogOpen = false; }
-};
 
 } // namespace
 
@@ -160,15 +156,15 @@ void CSetupMRXDDlg::LoadFromDisk() {
 }
 
 std::unique_ptr<CDeviceMRXD> CSetupMRXDDlg::makeDriver() {
-    if (CLink* link = g_pSetupLink.load()) return std::make_unique<CDeviceMRXD>(device_, *link);
+    if (CLink* link = CSetupLink::OpenLink()) return std::make_unique<CDeviceMRXD>(device_, *link);
     auto driver = std::make_unique<CDeviceMRXD>(device_);
     if (driver->Connect(1) != 1) return nullptr;
     return driver;
 }
 
 void CSetupMRXDDlg::finishTransfer(std::unique_ptr<CDeviceMRXD> driver) {
-    // The link stays open for the pages and the disconnect timer.
-    g_pSetupLink = MrxdFamily().link;
+    // The link stays open for the pages; the setup window's countdown closes it.
+    CSetupLink::KeepFamilyLink(MrxdFamily().ownedLink, MrxdFamily().link, ReadDisconnectTimer());
     if (driver) driver->Disconnect(false);
 }
 
@@ -176,7 +172,7 @@ void CSetupMRXDDlg::Receive() {
     fx::messages::Busy wait;
     auto driver = makeDriver();
     if (!driver) return;
-    Busy busy;
+    CSetupDeviceDialogScope busy(CSetupLink::Current());
     const bool read = driver->ReadSetup(WorkingSetupPath());
     finishTransfer(std::move(driver));
     if (read && LoadSetupFile(WorkingSetupPath())) {
@@ -193,7 +189,7 @@ void CSetupMRXDDlg::Send() {
         if (QWidget* w = tabs_->currentWidget()) w->setFocus();
         return;
     }
-    Busy busy;
+    CSetupDeviceDialogScope busy(CSetupLink::Current());
     struct Finish {
         CSetupMRXDDlg& dlg;
         std::unique_ptr<CDeviceMRXD>& driver;

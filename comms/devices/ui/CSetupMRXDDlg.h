@@ -6,8 +6,6 @@
 // The pages belong to the device setup pages; until they land, whoever builds the dialog hands them in through
 // `pageFactory` (tests give doubles).
 
-#include "comms/setup/SetupLink.h"
-
 #include <QDialog>
 
 #include <array>

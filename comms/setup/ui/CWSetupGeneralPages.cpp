@@ -482,7 +482,7 @@ void CWSetupGeneralFamily::keepLink(CDevice& driver) {
     CSetupLink* setup = CSetupLink::Current();
     // The link the driver opened becomes the setup link.
     if (setup && family_ == 6000 && KvrFamily().ownedLink)
-        setup->Adopt(std::move(KvrFamily().ownedLink));
+        setup->Adopt(std::move(KvrFamily().ownedLink), &KvrFamily().link);
     driver.Disconnect(false);
     ApplyDisconnectTimer();
 }

@@ -3,7 +3,7 @@
 
 #include "comms/devices/mrxc/CDeviceMRXC.h"
 #include "comms/setup/CReadSetupMRXC.h"
-#include "comms/setup/SetupLink.h"
+#include "comms/setup/CSetupLink.h"
 #include "comms/shell/CResourceSource.h"
 #include "platform/files.h"
 #include "tests/support/fxtest.h"
@@ -89,11 +89,12 @@ TEST(CDeviceMRXC, ConnectGivesUpAskingAfterTenVersionRequests) {
         EXPECT_EQ(d.Connect(0), -1);
         EXPECT_EQ(messageTexts(b.messages), GetResourceSource()->LoadText(5043) + "|");
         // Closing the link the setup window knows leaves it no dangling link.
-        g_pSetupLink = MrxcFamily().link;
-        ASSERT_NE(g_pSetupLink.load(), nullptr);
+        CSetupLink setup;
+        setup.Adopt(std::move(MrxcFamily().ownedLink), &MrxcFamily().link);
+        ASSERT_NE(setup.Link(), nullptr);
         d.Disconnect(true);
         EXPECT_EQ(MrxcFamily().link, nullptr);
-        EXPECT_EQ(g_pSetupLink.load(), nullptr);
+        EXPECT_EQ(setup.Link(), nullptr);
     }
 }
 

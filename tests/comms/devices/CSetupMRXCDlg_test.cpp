@@ -3,7 +3,7 @@
 
 #include "comms/devices/mrxc/CDeviceMRXC.h"
 #include "comms/devices/mrxc/ui/CSetupMRXCDlg.h"
-#include "comms/setup/SetupLink.h"
+#include "comms/setup/CSetupLink.h"
 #include "comms/shell/CResourceSource.h"
 #include "platform/comm/port.h"
 #include "platform/files.h"
@@ -52,11 +52,14 @@ struct FakePage : CMrxcSetupPage {
 FakePage* g_pages[3] = {};
 
 struct SetupBench : Bench {
-    ScriptedLink files{link};
+    CSetupLink setup;
+    ScriptedLink* files = nullptr; // the setup window's link, on the bench's line
     std::vector<std::string> bodies; // the requests' texts after the address
     SetupBench() {
         device.Download().SetGuid(NewGuid());
-        g_pSetupLink = &files;
+        auto own = std::make_unique<ScriptedLink>(link);
+        files = own.get();
+        setup.Adopt(std::move(own));
         CSetupMRXCDlg::pageFactory = [](int which, CCfgDevice&, QWidget* parent) {
             auto p = std::make_unique<FakePage>(which, parent);
             g_pages[which] = p.get();
@@ -75,7 +78,6 @@ struct SetupBench : Bench {
         });
     }
     ~SetupBench() {
-        g_pSetupLink = nullptr;
         MrxcFamily().link = nullptr;
         CSetupMRXCDlg::pageFactory = nullptr;
         std::error_code ec;
@@ -150,9 +152,9 @@ TEST(CSetupMRXCDlg, SendChoices) {
         fx::messages::Recorder r(fx::messages::Answer::Cancel);
         dlg.OnSend();
         EXPECT_EQ(b.bodies, std::vector<std::string>{wake});
-        EXPECT_EQ(g_pSetupLink.load(), &b.files);
-        EXPECT_TRUE(b.files.IsOpen());
-        EXPECT_FALSE(g_bSetupDeviceDialogOpen);
+        EXPECT_EQ(b.setup.Link(), b.files);
+        EXPECT_TRUE(b.files->IsOpen());
+        EXPECT_FALSE(b.setup.g_bSetupDeviceDialogOpen);
     }
     {
         // Yes: the download dialog first, then the setup.
@@ -204,9 +206,10 @@ TEST(CSetupMRXCDlg, RoundTripAgainstTheSimulator) {
     CCfgDevice device{0};
     device.SetAddress(7);
     device.Download().SetGuid(NewGuid());
-    CCommunication link;
-    ASSERT_EQ(link.Connect(device.CommPar(), false), 1);
-    g_pSetupLink = &link;
+    CSetupLink setup;
+    auto link = std::make_unique<CCommunication>();
+    ASSERT_EQ(link->Connect(device.CommPar(), false), 1);
+    setup.Adopt(std::move(link));
     CSetupMRXCDlg::pageFactory = [](int which, CCfgDevice&, QWidget* parent) {
         auto p = std::make_unique<FakePage>(which, parent);
         g_pages[which] = p.get();
@@ -226,8 +229,7 @@ TEST(CSetupMRXCDlg, RoundTripAgainstTheSimulator) {
     const std::string log = fxtest::readText(dir / "devsim.log");
     EXPECT_NE(log.find("devsim: setup 00300 SETUP-01 1: 0 1 2"), std::string::npos) << log;
     CSetupMRXCDlg::pageFactory = nullptr;
-    g_pSetupLink = nullptr;
     MrxcFamily().link = nullptr;
-    link.Disconnect();
+    setup.Close();
     fx::comm::setPortOpener({});
 }

@@ -4,6 +4,7 @@
 #include "comms/devices/CPassword.h"
 #include "comms/devices/ui/CSetupMRXDDlg.h"
 #include "comms/setup/CReadSetupMRXD.h"
+#include "comms/setup/CSetupLink.h"
 #include "platform/files.h"
 
 #include "mrxd_bench.h"
@@ -51,10 +52,11 @@ private:
 
 struct DialogBench : Bench {
     std::array<PageDouble*, 3> pages{};
+    CSetupLink setup;
     DialogBench() {
         fx::files::setProgramFolder(FXTEST_BIN_DIR);
         connect();
-        g_pSetupLink = MrxdFamily().link;
+        setup.Adopt(std::move(MrxdFamily().ownedLink), &MrxdFamily().link);
         CSetupMRXDDlg::pageFactory = [this](QWidget* parent, CCfgDevice&) {
             CSetupMRXDDlg::Pages out;
             for (size_t i = 0; i < 3; ++i) out[i] = pages[i] = new PageDouble(parent);
@@ -66,7 +68,6 @@ struct DialogBench : Bench {
         sim.setRegister(10050, 1234);
     }
     ~DialogBench() {
-        g_pSetupLink = nullptr;
         CSetupMRXDDlg::pageFactory = nullptr;
         SetPasswordPrompt(nullptr);
     }
@@ -91,8 +92,8 @@ TEST(CSetupMRXDDlg, ReceiveFillsThePagesAndKeepsTheDevicesCopy) {
     EXPECT_EQ(b.pages[0]->filled, 132000);
     EXPECT_TRUE(std::filesystem::exists(dlg.DeviceSetupPath()));
     EXPECT_TRUE(dlg.findChild<QPushButton*>("1007")->isEnabled());
-    EXPECT_FALSE(g_bSetupDeviceDialogOpen.load());
-    EXPECT_EQ(g_pSetupLink.load(), MrxdFamily().link);
+    EXPECT_FALSE(b.setup.g_bSetupDeviceDialogOpen);
+    EXPECT_EQ(b.setup.Link(), MrxdFamily().link);
     EXPECT_TRUE(MrxdFamily().link && MrxdFamily().link->IsOpen()) << "the link stays open";
     EXPECT_TRUE(b.messages.messages.empty());
 
@@ -148,9 +149,9 @@ TEST(CSetupMRXDDlg, ALockedMeterAsksItsPassword) {
         }
         const bool wrong = c.message == 5044;
         EXPECT_EQ(!b.messages.messages.empty() && b.messages.messages.back().text == text(5044), wrong) << c.what;
-        EXPECT_EQ(g_pSetupLink.load(), MrxdFamily().link) << c.what;
+        EXPECT_EQ(b.setup.Link(), MrxdFamily().link) << c.what;
         EXPECT_TRUE(MrxdFamily().link->IsOpen()) << c.what;
-        EXPECT_FALSE(g_bSetupDeviceDialogOpen.load()) << c.what;
+        EXPECT_FALSE(b.setup.g_bSetupDeviceDialogOpen) << c.what;
     }
 }
 

@@ -147,6 +147,17 @@ TEST(MrxcDownload, WhatIsKeptWhenItCannotBeMerged) {
         EXPECT_EQ(LoadDeviceTimeIn("MRXFile", b.guid), std::nullopt);
     }
     {
+        // With NoDeleteFiles the downloaded and converted files stay beside the merged one.
+        DownloadBench b;
+        const auto key = fx::settings::Key::create(fx::settings::Scope::User, kDialmarkKey);
+        key.writeDword("NoDeleteFiles", 1);
+        b.replies = {dif("FEED0007.MRX", "05/03/08 14:27:41"), ack, dif("FEED0007.MXX", "05/03/08 14:20:00"), ack};
+        EXPECT_EQ(DownloadToDeviceFolder(*b.mrxc, b.device, "FEED0007.MRX"), MrxcDownload::Done);
+        key.writeDword("NoDeleteFiles", 0);
+        EXPECT_EQ(b.saved(), (std::vector<std::string>{"FEED0007.MRX", "FEED0007.MXX", "FEED0007.STD", "M007.INF",
+                                                       "M0070308.STD"}));
+    }
+    {
         // An MXX file alone: nothing converts it, so it stays, and no time is remembered.
         DownloadBench b;
         b.replies = {dif("FEED0007.MXX", "05/03/08 14:27:41"), ack};
@@ -176,5 +187,11 @@ TEST(MrxcDownload, WhatIsKeptWhenItCannotBeMerged) {
         EXPECT_FALSE(std::filesystem::exists(chosen / "events.MXP"));
         EXPECT_FALSE(std::filesystem::exists(chosen / "events.MXE"));
         EXPECT_EQ(fxtest::readFile(chosen / "events.EVE").size(), 34u + 2 * 6u);
+        // A demand file has no converter of its own: it stays as it came instead of going with nothing made.
+        b.replies = {dif("FEED0007.MXX", "05/03/08 14:27:41"), ack};
+        const std::string demand = (chosen / "demand.MXX").string();
+        EXPECT_EQ(DownloadWhole(*b.mrxc, b.device, demand, "FEED0007.MXX", newest, MrxcMode::ConvertOnly),
+                  MrxcDownload::Kept);
+        EXPECT_EQ(fxtest::readFile(demand), b.files.files["MXX"]);
     }
 }

@@ -85,6 +85,24 @@ TEST(SetupLink, IdleLinkClosesAfterTheDisconnectTimerUnlessADeviceDialogRuns) {
     link.Adopt(std::make_unique<FakeLink>(&deleted));
     clock.advance(1000);
     EXPECT_TRUE(deleted);
+
+    // A family's pointer to the link it left open is cleared when the countdown closes it; a family that
+    // moved on to another link keeps that one.
+    struct Case {
+        bool movedOn;
+    } cases[] = {{false}, {true}};
+    for (const auto& c : cases) {
+        auto own = std::make_unique<FakeLink>(&deleted);
+        bool otherDeleted = false;
+        FakeLink other(&otherDeleted);
+        CLink* family = own.get();
+        link.Adopt(std::move(own), &family);
+        if (c.movedOn) family = &other;
+        link.ApplyDisconnectTimer(1);
+        clock.advance(1000);
+        EXPECT_TRUE(deleted);
+        EXPECT_EQ(family, c.movedOn ? &other : nullptr);
+    }
 }
 
 TEST(SetupLink, OkHandsThePasswordsOnAndCancelResetsTheWritePassword) {

@@ -4,9 +4,11 @@
 #include "../scripted_device.h"
 
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "portables/link/telegram.h"
 #include "portables/plugin/TWXJ4.h"
+#include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,18 @@ TEST_F(XJ4Window, ShowsIdentityAndTheSortedDirectory) {
     EXPECT_EQ(std::filesystem::current_path(), folder);
     EXPECT_TRUE(recorder.messages.empty());
     window.grab().save(QStringLiteral(FXTEST_BUILD_DIR "/tests/fieldkit_xj4.png"));
+}
+
+TEST_F(XJ4Window, CaptionFromTheOemLibraryCutTo77Characters) {
+    fxtest::TempDir dir;
+    std::filesystem::copy_file(std::filesystem::path(FXTEST_FIELDKIT_OEM) / "Brandpack.qlx", dir / "Brandpack.qlx");
+    const std::string program = fx::files::programFolder();
+    fx::files::setProgramFolder(dir.path().string());
+    {
+        fieldkit::TWXJ4 window(nullptr, settings);
+        EXPECT_EQ(window.windowTitle().toStdString(), "Acme XJ4 " + std::string(68, 'x'));
+    }
+    fx::files::setProgramFolder(program);
 }
 
 TEST_F(XJ4Window, SilentCountShowsTheErrorAndRefreshReadsAgain) {

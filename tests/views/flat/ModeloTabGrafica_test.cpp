@@ -280,3 +280,47 @@ TEST(DataTableLoading, TheSevenUnitCodesAppendTheirUnit) {
     for (int f = 0; f < 9; ++f)
         EXPECT_EQ(m.Grupos[0].Celdas[0][static_cast<size_t>(f)].Etiqueta, f < 7 ? "L (kW)" : "L") << codigos[f];
 }
+
+TEST(DataTableTexts, PrintTextsOfIntervalEntries) {
+    ModeloTabGrafica m;
+    m.NumRegistros = 2;
+    m.Intervalos = {0, 2, 3, 4}; // record 1: entries 3 and 4
+    fx::flat::PackGraf g;
+    g.Filas = 3;
+    g.FilasDefinidas = 1;
+    g.Desplazamiento = 1; // the window's scroll position does not move the printout
+    const auto columna = [](int formato, std::vector<double> v, std::string texto = {}) {
+        fx::flat::CeldaGraf c;
+        c.Etiqueta = "L ";
+        c.Formato = formato;
+        c.Decimales = 1;
+        c.Marca = 2;
+        c.Numeros = std::move(v);
+        c.HayValores = !c.Numeros.empty() || !texto.empty();
+        c.EsTexto = !texto.empty();
+        c.Texto = std::move(texto);
+        return std::vector<fx::flat::CeldaGraf>{c};
+    };
+    g.Celdas = {columna(4, {0, 1, 2, -9999.9, 4.26}), columna(5, {}), columna(3, {}),
+                columna(17, {}, std::string(17 * 3, 'a') + "  event four     " + "x")};
+    m.Grupos = {g};
+    struct Caso {
+        int columna, entrada;
+        std::string texto;
+        bool valor;
+    };
+    for (const Caso& c : std::vector<Caso>{
+             {0, 0, "L ?", true}, // the value's own no-data text
+             {0, 1, "L 4.3", true}, // no " ~" on paper
+             {0, 2, "L ", false}, // past the record's interval: the label alone
+             {1, 0, "L ", false}, // no values
+             {2, 0, "", true},
+             {3, 0, "event four", true},
+             {3, 1, "", true}, // a short text reads nothing beyond it
+             {9, 0, "", false},
+         }) {
+        const auto t = m.TextoCeldaImpresion(0, c.columna, c.entrada, 1);
+        EXPECT_EQ(t.texto, c.texto) << c.columna << "/" << c.entrada;
+        EXPECT_EQ(t.valor, c.valor) << c.columna << "/" << c.entrada;
+    }
+}

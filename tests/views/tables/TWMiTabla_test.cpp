@@ -17,6 +17,9 @@
 #include "views/tables/RegistroTablas.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMimeData>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -30,6 +33,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -952,4 +956,53 @@ TEST_F(TablaArmonicos, WavesHandOverTheFirstHalfDisturbancesAll) {
     EXPECT_EQ(driver->referencias, 1);
     EXPECT_TRUE(driver->DecRef());
     delete driver;
+}
+
+TEST_F(TablaArmonicos, BmpFileAndClipboardImageOfTheList) {
+    fxtest::TempDir carpeta;
+    abrirArm(ventana, tabla, 2, columnasOnda({{"W (L1)", "V", {muestras(30)}}}, 2));
+    ventana->resize(500, 300);
+    const std::string sinPunto = (carpeta / "table").string(), conPunto = (carpeta / "a.b").string();
+    std::string elegido;
+    TWTablaMarco::dialogoGuardar = [&](QWidget*) { return elegido; };
+    fx::messages::Recorder avisos(fx::messages::Answer::No);
+    elegido = sinPunto;
+    ventana->ExportarBMP();
+    elegido = conPunto;
+    ventana->ExportarBMP();
+    EXPECT_TRUE(std::filesystem::exists(sinPunto + ".BMP"));
+    EXPECT_TRUE(std::filesystem::exists(conPunto));
+    EXPECT_TRUE(avisos.messages.empty());
+    // The file's header: "BM", the list's viewport size, 24 bits per pixel.
+    const std::optional<std::string> leido = fx::files::readAll(sinPunto + ".BMP");
+    ASSERT_TRUE(leido);
+    const std::string& bytes = *leido;
+    ASSERT_GT(bytes.size(), 54u);
+    auto entero = [&](size_t o, int n) {
+        int v = 0;
+        for (int k = n - 1; k >= 0; --k)
+            v = v * 256 + static_cast<unsigned char>(bytes[o + k]);
+        return v;
+    };
+    const QWidget* vista = ventana->findChild<QTableView*>(QStringLiteral("Lista"))->viewport();
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(entero(18, 4), vista->width());
+    EXPECT_EQ(entero(22, 4), vista->height());
+    EXPECT_EQ(entero(28, 2), 24);
+    // An existing file is replaced only after Yes.
+    std::filesystem::resize_file(conPunto, 3);
+    ventana->ExportarBMP();
+    ASSERT_EQ(avisos.messages.size(), 1u);
+    EXPECT_EQ(avisos.messages[0].text, "File already exists\nDo tou want to replace it?");
+    EXPECT_EQ(std::filesystem::file_size(conPunto), 3u);
+    avisos.answers.push_back(fx::messages::Answer::Yes);
+    ventana->ExportarBMP();
+    EXPECT_GT(std::filesystem::file_size(conPunto), 54u);
+    TWTablaMarco::dialogoGuardar = nullptr;
+
+    ventana->CopiarPortapapeles();
+    const QMimeData* datos = QApplication::clipboard()->mimeData();
+    ASSERT_NE(datos, nullptr);
+    EXPECT_TRUE(datos->hasImage());
+    EXPECT_FALSE(datos->hasText());
 }

@@ -2,7 +2,7 @@
 
 #include "comms/devices/mrxc/CDeviceMRXC.h"
 #include "comms/devices/mrxc/ui/CDownFileMRXCDlg.h"
-#include "comms/setup/SetupLink.h"
+#include "comms/setup/CSetupLink.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CCommunication.h"
 #include "comms/shell/CResourceSource.h"
@@ -49,12 +49,6 @@ std::string fileDialog(QWidget* parent, bool save) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front().toStdString();
 }
-
-// The busy flag for the length of one exchange.
-struct Busy {
-    Busy() { g_bSetupDeviceDialogOpen = true; }
-    ~Busy() { g_bSetupDeviceDialogOpen = false; }
-};
 
 } // namespace
 
@@ -119,7 +113,7 @@ void CSetupMRXCDlg::enableFileButtons() {
     for (QPushButton* b : {send_, load_, save_}) b->setEnabled(true);
 }
 
-void CSetupMRXCDlg::showVariableCount() {
+void CSetupMRXCDlg::ShowVariableCount() {
     std::string caption;
     if (showCount_) {
         const int count = pages_[kRegisters]->SelectedCount() + pages_[kTariffs]->SelectedCount();
@@ -157,7 +151,7 @@ bool CSetupMRXCDlg::LoadSetupFromFile(const std::string& path) {
     lastFileType_ = type;
     setup_.CloseFile();
     for (auto& p : pages_) p->FromRecord(setup_);
-    showVariableCount();
+    ShowVariableCount();
     return true;
 }
 
@@ -172,22 +166,23 @@ bool CSetupMRXCDlg::SaveSetupToFile(const std::string& path, bool forSend) {
 }
 
 void CSetupMRXCDlg::loadLastSetup() {
-    showVariableCount();
+    ShowVariableCount();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(LastSetupFile(), ec) || !LoadSetupFromFile(LastSetupFile())) return;
-    showVariableCount();
+    ShowVariableCount();
     enableFileButtons();
 }
 
 std::unique_ptr<CDeviceMRXC> CSetupMRXCDlg::driver() {
-    if (CLink* link = g_pSetupLink.load(); link && link->IsOpen()) return std::make_unique<CDeviceMRXC>(device_, *link);
+    if (CLink* link = CSetupLink::OpenLink()) return std::make_unique<CDeviceMRXC>(device_, *link);
     auto d = std::make_unique<CDeviceMRXC>(device_);
     if (d->Connect(1) != 1) return nullptr;
     return d;
 }
 
 void CSetupMRXCDlg::release(std::unique_ptr<CDeviceMRXC>& d) {
-    g_pSetupLink = MrxcFamily().link;
+    // The link stays open for the pages; the setup window's countdown closes it.
+    CSetupLink::KeepFamilyLink(MrxcFamily().ownedLink, MrxcFamily().link, ReadDisconnectTimer());
     d->Disconnect(false);
     d.reset();
 }
@@ -196,7 +191,7 @@ void CSetupMRXCDlg::OnReceive() {
     fx::messages::Busy wait;
     auto d = driver();
     if (!d) return;
-    Busy busy;
+    CSetupDeviceDialogScope busy(CSetupLink::Current());
     uint8_t reply[256] = {};
     d->SendCommand("", reply, 2500); // wakes the meter; the answer does not matter
     const bool received = d->ReadSetup(ExchangeFile());
@@ -215,7 +210,7 @@ void CSetupMRXCDlg::OnSend() {
         if (tabs_->currentWidget()) tabs_->currentWidget()->setFocus();
         return;
     }
-    Busy busy;
+    CSetupDeviceDialogScope busy(CSetupLink::Current());
     uint8_t reply[256] = {};
     d->SendCommand("", reply, 2500);
     const std::string title = GetResourceSource()->LoadText(207);

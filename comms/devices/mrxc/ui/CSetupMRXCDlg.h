@@ -2,7 +2,8 @@
 // The MRXC page of the device setup window: the meter setup on three tabs (parameters, register variables,
 // tariff variables), received from and sent to the meter, loaded from and saved to setup files, and the last
 // setup of each device kept in "{GUID}.SET" so that the page opens with it. The pages themselves belong to the
-// setup window's library and are made by `pageFactory`; every exchange leaves the link open in g_pSetupLink.
+// setup window's library and are made by `pageFactory`; every exchange leaves the link open
+// with the setup window's link (CSetupLink).
 
 #include "comms/setup/CReadSetupMRXC.h"
 
@@ -62,6 +63,9 @@ public:
     // "STD-PROG.SET" and "{GUID}.SET" in the data folder.
     std::string ExchangeFile() const;
     std::string LastSetupFile() const;
+    // The variable count in the parameter page's caption (while it is shown); the tariff page calls it when it
+    // receives the focus.
+    void ShowVariableCount();
 
 private:
     // The driver on the link left open, else on a new connection; null when it does not connect.
@@ -69,7 +73,6 @@ private:
     // The link stays open for the other pages; the driver goes.
     void release(std::unique_ptr<CDeviceMRXC>& driver);
     void loadLastSetup();
-    void showVariableCount();
     void enableVariableTabs(bool on);
     void enableFileButtons();
 

@@ -1,4 +1,0 @@
-#include "comms/setup/SetupLink.h"
-
-std::atomic<bool> g_bSetupDeviceDialogOpen{false};
-std::atomic<CLink*> g_pSetupLink{nullptr};

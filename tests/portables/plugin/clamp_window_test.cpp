@@ -1,0 +1,276 @@
+// The clamp recorder's window and its live readings, offscreen, over a scripted clamp on a memory line.
+
+#include "../memory_ports.h"
+#include "../scripted_device.h"
+
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "portables/link/Communication.h"
+#include "portables/link/telegram.h"
+#include "portables/plugin/TTMonitorPLKForm.h"
+#include "portables/plugin/TWClamp.h"
+#include "portables/plugin/TWXJ4.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimeEdit>
+
+#include <filesystem>
+
+namespace {
+
+using Answer = fx::messages::Answer;
+
+// Setup groups: threshold 100, type 1, start and end off, 50 Hz, period 60, averages on, wait 5.
+const std::string kSetupOff = "0064" "0001" "FFFF" "FFFF" "0032" "003C" "0000" "0001" "0000" "0000" "0005" "0000";
+
+std::string reading(const std::string& word, const std::string& current, const std::string& limit,
+                    const std::string& state) {
+    return word + current + std::string(8, '0') + limit + std::string(44, '0') + state;
+}
+
+struct ClampWindow : ::testing::Test {
+    fx::clock::Manual clock;
+    fxtest::MemoryPorts ports{&clock};
+    std::shared_ptr<fx::comm::MemoryLine> line = ports.add();
+    fxtest::ScriptedDevice clamp;
+    fx::messages::Recorder recorder;
+    fieldkit::TCommPar settings;
+    void SetUp() override {
+        clamp.attach(*line);
+        clamp.replies["IDF"] = "CL00004711";
+        clamp.replies["VER"] = "2.01.7";
+        clamp.replies["DIRCLAMPMEM.STD"] = "CLAMPMEM.STD" "01/12/26 08:00:00" " " "17/12/26 09:30:00";
+        clamp.replies["TAMCLAMPMEM.STD"] = "  1234" "065536";
+        clamp.replies["RCL"] = "03/02/01 04:05:06";
+        clamp.replies["RSE"] = kSetupOff;
+        clamp.replies["RMO"] = reading("04864146", "00FF", "01F4", "00");
+        settings.speed = 19200;
+    }
+    void TearDown() override { fieldkit::setSaveDialog(nullptr); }
+    template <class W>
+    static W* get(QWidget& w, const char* name) {
+        auto* child = w.findChild<W*>(QLatin1String(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    static QString label(QWidget& w, const char* name) { return get<QLabel>(w, name)->text(); }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const auto& m : recorder.messages) out.push_back(m.text);
+        return out;
+    }
+};
+
+TEST_F(ClampWindow, ShowsIdentityFileClockAndSetup) {
+    const auto folder = std::filesystem::current_path();
+    fieldkit::TWClamp window(nullptr, settings);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("CLAMPMEM"));
+    EXPECT_EQ(label(window, "LNumeroSerie"), QStringLiteral("Serial number : CL00004711"));
+    EXPECT_EQ(label(window, "LVersion"), QStringLiteral("Version : 2.01.7"));
+    EXPECT_EQ(label(window, "LNombreFichero"), QStringLiteral("File name : CLAMPMEM.STD"));
+    EXPECT_EQ(label(window, "LCreado"), QStringLiteral("Created : 01/12/26 08:00:00"));
+    EXPECT_EQ(label(window, "LHasta"), QStringLiteral("To : 17/12/26 09:30:00"));
+    EXPECT_EQ(label(window, "LTamano"), QStringLiteral("Size (Bytes) : 001234"));
+    EXPECT_EQ(label(window, "LLibre"), QStringLiteral("Available file space (Bytes) : 064302"));
+    EXPECT_EQ(get<QDateEdit>(window, "DTFecha")->date(), QDate(2001, 2, 3));
+    EXPECT_EQ(get<QTimeEdit>(window, "DTHora")->time(), QTime(4, 5, 6));
+    EXPECT_EQ(get<QComboBox>(window, "CBSpeed")->currentIndex(), 1);
+    EXPECT_EQ(get<QComboBox>(window, "CBTipo")->currentIndex(), 2);
+    EXPECT_EQ(get<QLineEdit>(window, "EUmbral")->text(), QStringLiteral("100"));
+    EXPECT_EQ(get<QLineEdit>(window, "EPeriodo")->text(), QStringLiteral("60"));
+    EXPECT_EQ(get<QLineEdit>(window, "EEspera")->text(), QStringLiteral("5"));
+    EXPECT_TRUE(get<QCheckBox>(window, "CBPromedios")->isChecked());
+    EXPECT_FALSE(get<QCheckBox>(window, "CBMaximos")->isChecked());
+    EXPECT_TRUE(get<QRadioButton>(window, "RB50")->isChecked());
+    // The time trigger is off: box cleared, its edits disabled.
+    EXPECT_FALSE(get<QCheckBox>(window, "ChkBTime")->isChecked());
+    EXPECT_FALSE(get<QSpinBox>(window, "EdHourBegin")->isEnabled());
+    EXPECT_TRUE(get<QRadioButton>(window, "RBStop")->isChecked());
+    EXPECT_EQ(std::filesystem::current_path(), folder);
+    EXPECT_TRUE(recorder.messages.empty());
+    window.grab().save(QStringLiteral(FXTEST_BUILD_DIR "/tests/fieldkit_clamp.png"));
+}
+
+TEST_F(ClampWindow, SendSetupGoesOutWithTheTimeTriggerOff) {
+    fieldkit::TWClamp window(nullptr, settings);
+    const std::string wse = std::string("WSE") + "0064" "0001" "FFFF" "FFFF" "0032" "003C" "0000" "0001" "0000"
+                            "0000" "0005" + std::string(60, ' ') + "TSYCLAMP";
+    for (const char* c : {"CLR", "ISSTSYCLAMP", "FSS"}) clamp.replies[c] = "ACK";
+    clamp.replies[wse] = "ACK";
+    clamp.asked.clear();
+    recorder.answers = {Answer::Yes};
+    get<QPushButton>(window, "BParametros")->click();
+    const std::vector<std::string> sent(clamp.asked.begin(), clamp.asked.begin() + 4);
+    EXPECT_EQ(sent, (std::vector<std::string>{"CLR", "ISSTSYCLAMP", wse, "FSS"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{
+                              "Warning: program will send new setup, current file would be losed. \u00BFDo you want "
+                              "continue?",
+                              "Setup has been changed correctly"}));
+    // A refusal in the sequence stops it and says so.
+    clamp.replies["ISSTSYCLAMP"] = "ERR";
+    clamp.asked.clear();
+    recorder.messages.clear();
+    recorder.answers = {Answer::Yes};
+    get<QPushButton>(window, "BParametros")->click();
+    EXPECT_EQ(clamp.count(wse), 0u);
+    EXPECT_EQ(clamp.count("FSS"), 0u);
+    ASSERT_EQ(recorder.messages.size(), 2u);
+    EXPECT_EQ(recorder.messages[1].text, "Error: Cannot send setup information to PLK");
+    // Answering No sends nothing.
+    clamp.asked.clear();
+    get<QPushButton>(window, "BParametros")->click();
+    EXPECT_TRUE(clamp.asked.empty());
+}
+
+TEST_F(ClampWindow, NoRecordBoxOrAPeriodOfOneSendsNothing) {
+    fieldkit::TWClamp window(nullptr, settings);
+    auto* maxima = get<QCheckBox>(window, "CBMaximos");
+    maxima->click();
+    get<QCheckBox>(window, "CBPromedios")->click();
+    EXPECT_TRUE(window.Device().maxima);
+    auto* period = get<QLineEdit>(window, "EPeriodo");
+    period->setText(QStringLiteral("1"));
+    emit period->textEdited(period->text());
+    EXPECT_EQ(window.Device().period, 1);
+    EXPECT_FALSE(maxima->isChecked());
+    EXPECT_FALSE(maxima->isEnabled());
+    EXPECT_FALSE(window.Device().maxima);
+    clamp.asked.clear();
+    get<QPushButton>(window, "BParametros")->click();
+    EXPECT_TRUE(clamp.asked.empty());
+    EXPECT_EQ(messages(), std::vector<std::string>{"Warning : You must select any variable to send"});
+    EXPECT_EQ(recorder.messages[0].caption, "Error");
+}
+
+TEST_F(ClampWindow, NumericEditsRefuseWhatIsNotDigits) {
+    fieldkit::TWClamp window(nullptr, settings);
+    struct Case {
+        const char* edit;
+        const char* typed;
+        const char* shown;
+        const char* message; // nullptr: none
+    };
+    const Case cases[] = {
+        {"EUmbral", "12a", "100", "Warning: Parameter is not a number"},
+        {"EUmbral", "-1", "100", "Warning: Parameter is not a number"},
+        {"EUmbral", "5000", "500", nullptr}, // above the reported limit (01F4)
+        {"EPeriodo", "12a", "60", "Warning: Parameter is not a number"},
+        {"EPeriodo", "10801", "60", "Warning: Parameter is greater than the maximum"},
+        {"EEspera", "201", "5", "Warning: Parameter is greater than the maximum"},
+        {"EEspera", "", "", nullptr},
+    };
+    clamp.asked.clear();
+    for (const auto& c : cases) {
+        recorder.messages.clear();
+        auto* edit = get<QLineEdit>(window, c.edit);
+        edit->setText(QLatin1String(c.typed));
+        emit edit->textEdited(edit->text());
+        EXPECT_EQ(edit->text(), QLatin1String(c.shown)) << c.edit << " " << c.typed;
+        EXPECT_EQ(messages(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+            << c.edit << " " << c.typed;
+    }
+    EXPECT_EQ(window.Device().threshold, 500);
+    EXPECT_EQ(window.Device().period, 60);
+    EXPECT_EQ(window.Device().wait, 0);
+    EXPECT_TRUE(clamp.asked.empty()); // nothing is sent before Send setup
+}
+
+TEST_F(ClampWindow, ClockEraseRunAndExit) {
+    fieldkit::TWClamp window(nullptr, settings);
+    clamp.replies["RCL"] = "31/12/75 23:59:58";
+    get<QPushButton>(window, "BActualizar")->click();
+    EXPECT_EQ(get<QDateEdit>(window, "DTFecha")->date(), QDate(1975, 12, 31));
+    get<QDateEdit>(window, "DTFecha")->setDate(QDate(2031, 3, 7));
+    get<QTimeEdit>(window, "DTHora")->setTime(QTime(9, 5, 1));
+    clamp.replies["WCL07/03/31 09:05:01"] = "ACK";
+    clamp.asked.clear();
+    get<QPushButton>(window, "BEnviar")->click();
+    EXPECT_EQ(clamp.asked, std::vector<std::string>{"WCL07/03/31 09:05:01"});
+    EXPECT_TRUE(recorder.messages.empty());
+    clamp.replies["CLR"] = "NAK";
+    get<QPushButton>(window, "BBorrar")->click();
+    EXPECT_EQ(messages(), std::vector<std::string>{"Error: Unable to delete file"});
+    recorder.messages.clear();
+    clamp.replies["RUN"] = "ERR";
+    get<QRadioButton>(window, "RBRun")->click();
+    EXPECT_EQ(messages(), std::vector<std::string>{"Error: Unable to run device"});
+    EXPECT_TRUE(get<QRadioButton>(window, "RBStop")->isChecked());
+    recorder.messages.clear();
+    window.show();
+    get<QPushButton>(window, "BAceptar")->click(); // on Stop: asked, answered No
+    EXPECT_EQ(messages(), std::vector<std::string>{"Warning : Clamp is now on stop mode, do you want to continue?"});
+    EXPECT_TRUE(window.isVisible());
+    recorder.answers = {Answer::Yes};
+    get<QPushButton>(window, "BAceptar")->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+}
+
+TEST_F(ClampWindow, SpeedChangeStaysAtTheNewSpeedWhenLeavingSetupFails) {
+    settings.speed = 9600;
+    fieldkit::TWClamp window(nullptr, settings);
+    clamp.replies["ISSTSYCLAMP"] = "ACK";
+    clamp.replies["WRS0008119200"] = "ACK";
+    clamp.asked.clear();
+    auto* speed = get<QComboBox>(window, "CBSpeed");
+    speed->setCurrentIndex(1);
+    emit speed->activated(1);
+    EXPECT_EQ(clamp.asked[1], "WRS0008119200");
+    EXPECT_EQ(line->line().baud, 19200);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Error: Unable to out setup mode"});
+    EXPECT_EQ(speed->currentIndex(), 1);
+}
+
+TEST_F(ClampWindow, DownloadAsksForAnStdNameAndReportsARefusal) {
+    fieldkit::TWClamp window(nullptr, settings);
+    std::vector<fieldkit::SaveRequest> asked;
+    fieldkit::setSaveDialog([&](QWidget*, fieldkit::SaveRequest& r) {
+        asked.push_back(r);
+        return std::string("/nonexistent/clamp.std");
+    });
+    clamp.replies["SZCCLAMPMEM.STD"] = "ERR";
+    get<QPushButton>(window, "BLeer")->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].fileName, "CLAMPMEM.STD");
+    EXPECT_EQ(asked[0].defaultExtension, "std");
+    EXPECT_EQ(asked[0].folder, fieldkit::documentsFolder());
+    EXPECT_EQ(asked[0].filters, std::vector<std::string>{"STD Files (*.STD *.std)"});
+    EXPECT_EQ(clamp.count("SZCCLAMPMEM.STD"), 1u);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Error: In transfer protocol of the file"});
+}
+
+TEST_F(ClampWindow, LiveReadingsErrorAfterFourTimeOutsThenRecover) {
+    fieldkit::TWClamp window(nullptr, settings);
+    fieldkit::TTMonitorPLKForm form(&window, &window.Device());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Monitoring CLAMPMEM"));
+    const int64_t shown = clock.now_ms();
+    form.show();
+    clock.advanceTo(shown + 75);
+    EXPECT_EQ(label(form, "LFecha"), QStringLiteral("03/02/2001 04:05:06"));
+    EXPECT_EQ(label(form, "LCorriente"), QStringLiteral("255 A"));
+    form.grab().save(QStringLiteral(FXTEST_BUILD_DIR "/tests/fieldkit_clamp_monitor.png"));
+    clamp.replies.erase("RMO");
+    clamp.asked.clear();
+    clock.advanceTo(shown + 150);
+    EXPECT_EQ(clock.now_ms(), shown + 150 + 4000);
+    EXPECT_EQ(clamp.count("RMO"), 4u);
+    EXPECT_EQ(label(form, "LFecha"), QStringLiteral("Error"));
+    EXPECT_EQ(label(form, "LCorriente"), QStringLiteral("Error"));
+    clamp.replies["RMO"] = reading("04864147", "0010", "01F4", "00");
+    clock.advanceTo(shown + 150 + 4000 + 75);
+    EXPECT_EQ(label(form, "LFecha"), QStringLiteral("03/02/2001 04:05:07"));
+    EXPECT_EQ(label(form, "LCorriente"), QStringLiteral("16 A"));
+    form.accept();
+    EXPECT_EQ(clock.nextDue_ms(), -1); // closed: no more polling
+}
+
+} // namespace
