@@ -1,6 +1,8 @@
 #include "comms/monitor/CAutoCall.h"
 
 #include "comms/convert/CGenerateFile.h"
+#include "comms/convert/CMRXC2KVR.h"
+#include "comms/convert/KolvaneConverters.h"
 #include "comms/devices/CDevice.h"
 #include "comms/devices/CKvrFamily.h"
 #include "comms/devices/XCKVRHardware.h"
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 using fx::settings::Key;
 using fx::settings::Scope;
@@ -24,6 +27,7 @@ using fx::settings::Scope;
 namespace {
 
 constexpr int kKvr = 6000, kKolvane = 6001, kMrxd = 6002, kMrxc = 6004;
+constexpr uintmax_t kEveHeaderBytes = 34; // of an EVE file
 
 std::string text(int id) { return GetResourceSource()->LoadText(id); }
 
@@ -290,12 +294,209 @@ bool CAutoCall::RunDownloads(CDevice& driver, CCfgDevice& device, int family, co
             scheduler_.Pause(1000);
         }
         return true;
-    case kMrxc:
-    case kKolvane:
-        // Their converters are not part of this program yet: the call cannot complete.
-        LogNote(device.GetName() + ": automatic calls of this family are not available");
-        scheduler_.SetCallFailed();
-        return false;
+    case kMrxc: {
+        scheduler_.Pause(100);
+        uint8_t reply[512] = {};
+        if (!driver.SendCommand("RCR000000", reply, 4000)) {
+            scheduler_.Pause(100);
+            if (!driver.SendCommand("RCR000000", reply, 4000)) {
+                ReportMessage(text(5005));
+                scheduler_.SetCallFailed();
+                return false;
+            }
+        }
+        MrxcRecordChain(driver, device, folder, reply[3] >= '1' && reply[3] <= '9');
+        scheduler_.Pause(1000);
+        if (!Stopped()) {
+            MrxcEventChain(driver, device, folder);
+            scheduler_.Pause(1000);
+        }
+        return true;
+    }
+    case kKolvane: {
+        scheduler_.Pause(100);
+        // Kinds in the order of the call and the bit of "FilesToDownload" that selects each.
+        static const int order[][2] = {{33, 0x02}, {34, 0x04}, {35, 0x08}, {36, 0x01}};
+        bool first = true;
+        for (const auto& [kind, bit] : order) {
+            if (!(files & bit)) continue;
+            if (!first && Stopped()) break;
+            first = false;
+            KolvaneStep(driver, device, folder, kind);
+            scheduler_.Pause(5000);
+        }
+        return true;
+    }
     default: return false;
     }
+}
+
+bool CAutoCall::Merge(int kind, const std::string& path, const CCfgDevice& device) {
+    auto writer = writers_(kind, path, device);
+    const bool merged = writer->Generate();
+    writer->Close();
+    if (!merged) scheduler_.SetCallFailed();
+    return merged;
+}
+
+bool CAutoCall::MrxcStep(CDevice& driver, CCfgDevice& device, const std::string& folder, int kind,
+                         std::string& newest, bool& partial) {
+    struct Step {
+        const char* file;
+        const char* temp;
+        int logId;
+    };
+    static const Step steps[] = {{"MRX", "00000001.MRX", 453}, {"MXT", "00000001.MXT", 454},
+                                 {"MXX", "00000001.MXX", 457}, {"MXE", "00000002.MXE", 455},
+                                 {"MXP", "00000002.MXP", 456}};
+    const Step& s = steps[kind - 17];
+    scheduler_.SetCurrentFileKind(kind);
+    scheduler_.ShowTransferTip(0);
+    const std::string local = join(folder, s.temp);
+    std::string devTime, pcTime;
+    // The maximum demands always come whole.
+    partial = kind != 19 && ReadCallTimes(device.Download().GetGuidText(), devTime, pcTime, kind);
+    newest.clear();
+    const bool ok = partial ? driver.DownloadFileFrom(local, s.file, devTime, newest, false)
+                            : driver.DownloadFile(local, s.file, newest, false);
+    if (!ok) scheduler_.SetCallFailed();
+    if (ok && !Stopped()) logText(text(s.logId));
+    scheduler_.SetCurrentFileKind(0);
+    // The event chain converts what it has even when one of its files did not come.
+    return ok || kind >= 20;
+}
+
+bool CAutoCall::MrxcRecordChain(CDevice& driver, CCfgDevice& device, const std::string& folder, bool tariff) {
+    const int kind = tariff ? 18 : 17;
+    const std::string mxx = join(folder, "00000001.MXX");
+    const std::string source = join(folder, tariff ? "00000001.MXT" : "00000001.MRX");
+    const std::string converted = kle::WithExtension(source, "STD");
+    const auto done = [&](bool result) {
+        DeleteFileUnlessKept(converted);
+        DeleteFileUnlessKept(source);
+        DeleteFileUnlessKept(mxx);
+        return result;
+    };
+    std::string ignored, newest;
+    bool partial = false;
+    if (!MrxcStep(driver, device, folder, 19, ignored, partial) || Stopped()) return done(false);
+    if (!MrxcStep(driver, device, folder, kind, newest, partial) || Stopped()) return done(false);
+    std::unique_ptr<CMRXC2KVR> converter;
+    if (tariff) converter = std::make_unique<CMXT2STD>(source);
+    else converter = std::make_unique<CMRX2STD>(source);
+    if (!converter->Open()) {
+        logText(text(5039));
+        return done(false);
+    }
+    const bool ok = converter->ConvertStd();
+    converter->CloseFiles();
+    converter.reset();
+    if (!ok) {
+        logText(text(5039));
+        return done(false);
+    }
+    if (!Merge(1, converted, device)) return done(false);
+    logText(text(458));
+    // Only now that the records are in the data files does the next call start after them.
+    const std::string guid = device.Download().GetGuidText();
+    if (!newest.empty() && newest.rfind("00", 0) != 0) {
+        SaveDeviceTime(guid, newest, kind);
+        if (partial) SaveDeviceTime(guid, newest, 19);
+    }
+    return done(true);
+}
+
+bool CAutoCall::MrxcEventChain(CDevice& driver, CCfgDevice& device, const std::string& folder) {
+    const std::string mxe = join(folder, "00000002.MXE"), mxp = join(folder, "00000002.MXP");
+    const std::string converted = kle::WithExtension(mxe, "EVE");
+    const auto done = [&](bool result) {
+        DeleteFileUnlessKept(converted);
+        DeleteFileUnlessKept(mxe);
+        DeleteFileUnlessKept(mxp);
+        return result;
+    };
+    std::string newestE, newestP;
+    bool partialE = false, partialP = false;
+    MrxcStep(driver, device, folder, 20, newestE, partialE);
+    if (Stopped()) return done(false);
+    MrxcStep(driver, device, folder, 21, newestP, partialP);
+    if (Stopped()) return done(false);
+    CMXEP2EVE converter(mxe);
+    if (!converter.Open()) {
+        logText(text(5040));
+        return done(false);
+    }
+    const bool ok = converter.ConvertEve();
+    converter.CloseFiles();
+    if (!ok) {
+        logText(text(5040));
+        return done(false);
+    }
+    // Without events the converted file is its header alone, which the writer would take for a damaged file.
+    std::error_code ec;
+    if (std::filesystem::file_size(converted, ec) <= kEveHeaderBytes) return done(true);
+    if (!Merge(2, converted, device)) return done(false);
+    logText(text(459));
+    const std::string guid = device.Download().GetGuidText();
+    for (const auto& [kind, newest] : {std::pair{20, &newestE}, std::pair{21, &newestP}})
+        if (!newest->empty() && newest->rfind("00", 0) != 0) SaveDeviceTime(guid, *newest, kind);
+    return done(true);
+}
+
+bool CAutoCall::KolvaneStep(CDevice& driver, CCfgDevice& device, const std::string& folder, int kind) {
+    struct Step {
+        const char* file;
+        const char* temp;
+        int logId;
+    };
+    static const Step steps[] = {{"ZFL_CORH.KLE", "00000008.tmp", 562},
+                                 {"ZFL_CORP.KLE", "00000009.tmp", 563},
+                                 {"ZFIL_TAR.KLE", "0000000A.tmp", 564},
+                                 {"ZFIL_EVE.KLE", "0000000B.tmp", 565}};
+    const Step& s = steps[kind - 33];
+    const bool curve = kind <= 34;
+    scheduler_.SetCurrentFileKind(kind);
+    scheduler_.ShowTransferTip(0);
+    const std::string local = join(folder, s.temp);
+    const std::string guid = device.Download().GetGuidText();
+    std::string devTime, pcTime, newest;
+    const bool ok = curve && ReadCallTimes(guid, devTime, pcTime, kind)
+                        ? driver.DownloadFileFrom(local, s.file, devTime, newest, false)
+                        : driver.DownloadFile(local, s.file, newest, false);
+    if (!ok) scheduler_.SetCallFailed();
+    // The load curves are converted even after a stop: they are here already.
+    if (ok && (curve || !Stopped())) {
+        logText(text(s.logId));
+        if (curve) {
+            CCargaToDBF converter(local, device, 1, kind == 34, 1);
+            const bool converted = converter.Convert();
+            fx::datetime::Civil last;
+            if (converted && converter.Newest().toCivil(last)) {
+                SaveDeviceTime(guid, FormatPCTime(last), kind);
+            } else if (converted || converter.StdPath().empty()) {
+                // No record in the file, or none newer than the data files hold.
+                if (g_pHistoricFile) ReportMessage(text(5036));
+            } else {
+                // The records stay on the device: the time does not move on.
+                ReportMessage(text(5022) + " " + converter.StdPath());
+                scheduler_.SetCallFailed();
+            }
+        } else if (kind == 35) {
+            CTarToDBF(local, device).Convert();
+        } else {
+            std::string events;
+            bool converted;
+            {
+                CKLEEVETOEVE converter(local, device, 1);
+                events = converter.OutputPath();
+                converted = converter.Convert();
+            }
+            DeleteFileUnlessKept(local);
+            if (converted) Merge(2, events, device);
+            if (!events.empty()) DeleteFileUnlessKept(events);
+        }
+    }
+    DeleteFileUnlessKept(local);
+    scheduler_.SetCurrentFileKind(0);
+    return ok;
 }

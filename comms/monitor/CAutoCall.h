@@ -51,6 +51,18 @@ private:
     // The KVR form of a step: kind 1 to 6.
     bool KvrStep(CDevice& driver, CCfgDevice& device, const std::string& folder, int kind);
     bool MrxdStep(CDevice& driver, CCfgDevice& device, const std::string& folder, int kind);
+    // A converted file into the data files by the writer of its kind; a failure fails the call.
+    bool Merge(int kind, const std::string& path, const CCfgDevice& device);
+    // The MRXC fetch of a kind (17 to 21); `newest` and `partial` tell what to store once the chain has merged
+    // the records.
+    bool MrxcStep(CDevice& driver, CCfgDevice& device, const std::string& folder, int kind, std::string& newest,
+                  bool& partial);
+    // Registers (MXX, MRX) or tariffs (MXX, MXT) into the STD files; false at the first failure.
+    bool MrxcRecordChain(CDevice& driver, CCfgDevice& device, const std::string& folder, bool tariff);
+    // Events (MXE, MXP) into the EVE files.
+    bool MrxcEventChain(CDevice& driver, CCfgDevice& device, const std::string& folder);
+    // The Kolvane fetch and conversion of a kind (33 to 36).
+    bool KolvaneStep(CDevice& driver, CCfgDevice& device, const std::string& folder, int kind);
 
     CAutoConnect& scheduler_;
     DriverFactory factory_;

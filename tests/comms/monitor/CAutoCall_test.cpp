@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -40,6 +41,7 @@ struct FakeDriver : CDevice {
     std::vector<std::string>* log;
     std::map<std::string, std::deque<std::string>> replies; // by command; "" fails
     std::map<std::string, std::string> newest;               // by device file
+    std::map<std::string, std::string> bytes;                // what a fetch writes, by device file ("data")
     std::function<void(const std::string& file)> during;    // runs inside a fetch
     int connect = 1;
     std::string deviceClock = "05/03/24 10:00:30";
@@ -66,7 +68,8 @@ struct FakeDriver : CDevice {
         if (during) during(file);
         auto it = newest.find(file);
         if (it == newest.end()) return false;
-        std::ofstream(local, std::ios::binary) << "data";
+        auto b = bytes.find(file);
+        std::ofstream(local, std::ios::binary) << (b == bytes.end() ? std::string("data") : b->second);
         out = it->second;
         return true;
     }
@@ -163,7 +166,8 @@ struct CallBench {
         clock.fireNext();
         std::vector<std::string> steps;
         for (const auto& l : log)
-            if (l.rfind("pause", 0) != 0 && l.rfind("SET", 0) != 0 && l.rfind("RNP", 0) != 0) steps.push_back(l);
+            if (l.rfind("pause", 0) != 0 && l.rfind("SET", 0) != 0 && l.rfind("RNP", 0) != 0 &&
+                l.rfind("RCR", 0) != 0) steps.push_back(l);
         return steps;
     }
     std::optional<std::string> pcTime() const {
@@ -422,4 +426,162 @@ TEST(AutoCall, IncrementDateTimeText) {
         IncrementDateTimeText(t);
         EXPECT_EQ(t, out) << in;
     }
+}
+
+namespace {
+
+// One register record of the MRXC: zeros and its check byte (NOT of the sum of the others).
+std::string mrxRecord() {
+    std::string r(200, '\0');
+    r[199] = '\xFF';
+    return r;
+}
+
+// One MXE event: its time word, its code and its check byte.
+std::string mxeRecord() {
+    const uint32_t t = DateTimeToPacked(fx::datetime::OleDate::fromCivil({2024, 3, 5, 9, 58, 0}));
+    std::string r = {char(t >> 24), char(t >> 16), char(t >> 8), char(t), char(5)};
+    uint8_t sum = 0;
+    for (char c : r) sum = uint8_t(sum + uint8_t(c));
+    return r + char(~sum);
+}
+
+void serveMrxc(FakeDriver& d, const char* rcr) {
+    d.replies["RCR000000"] = {rcr};
+    d.newest = {{"MXX", "05/03/24 09:00:00"}, {"MRX", "05/03/24 09:59:00"}, {"MXT", "05/03/24 09:59:00"},
+                {"MXE", "05/03/24 09:58:00"}, {"MXP", "05/03/24 09:57:00"}};
+    d.bytes = {{"MXX", ""}, {"MRX", mrxRecord()}, {"MXE", mxeRecord()}, {"MXP", ""}};
+}
+
+std::vector<std::string> leftIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+TEST(AutoCall, MrxcRegisterChainMergesThenStoresTimes) {
+    CallBench b(6004);
+    b.script = [](FakeDriver& d) { serveMrxc(d, "$070000000"); };
+    // First call: everything whole; the times of the own kinds only, without the second added.
+    EXPECT_EQ(b.run(), (std::vector<std::string>{"connect 0", "whole MXX", "whole MRX", "write 1 00000001.STD",
+                                                 "whole MXE", "whole MXP", "write 2 00000002.EVE"}));
+    EXPECT_TRUE(b.pcTime());
+    EXPECT_EQ(deviceTimeOf("MRX", b.guid()), "05/03/24 09:59:00");
+    EXPECT_EQ(deviceTimeOf("MXX", b.guid()), "<none>");
+    EXPECT_EQ(deviceTimeOf("MXE", b.guid()), "05/03/24 09:58:00");
+    EXPECT_EQ(deviceTimeOf("MXP", b.guid()), "05/03/24 09:57:00");
+    EXPECT_EQ(leftIn(b.folder), std::vector<std::string>{});
+
+    // The next call: partial from the stored times, the maximum demands still whole; MRX's time also for MXX.
+    CallBench again(6004);
+    again.script = [](FakeDriver& d) {
+        serveMrxc(d, "$070000000");
+        d.newest["MRX"] = "05/03/24 10:59:00";
+    };
+    Key::create(Scope::User, CRetries::kPCTimeKey).writeString(again.guid(), "04/03/24 10:00:00");
+    for (int kind : {17, 19, 20, 21}) SaveDeviceTime(again.guid(), "04/03/24 09:00:00", kind);
+    EXPECT_EQ(again.run(), (std::vector<std::string>{"connect 0", "whole MXX", "from MRX 04/03/24 09:00:00",
+                                                     "write 1 00000001.STD", "from MXE 04/03/24 09:00:00",
+                                                     "from MXP 04/03/24 09:00:00", "write 2 00000002.EVE"}));
+    EXPECT_EQ(deviceTimeOf("MRX", again.guid()), "05/03/24 10:59:00");
+    EXPECT_EQ(deviceTimeOf("MXX", again.guid()), "05/03/24 10:59:00");
+}
+
+TEST(AutoCall, MrxcFailuresStopTheirChainAndKeepTheTimes) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeDriver&)> script;
+        std::vector<std::string> steps;
+        bool pcTime;
+        const char* mxp; // the events' time: stored only once they are merged
+    };
+    const Case cases[] = {
+        // Tariffs named by the reply; a damaged MXT is not merged, its time stays, the events still come.
+        {"damaged tariff file",
+         [](FakeDriver& d) {
+             serveMrxc(d, "$071000000");
+             d.bytes["MXT"] = "data";
+         },
+         {"connect 0", "whole MXX", "whole MXT", "whole MXE", "whole MXP", "write 2 00000002.EVE"},
+         true,
+         "05/03/24 09:57:00"},
+        {"maximum demands not fetched",
+         [](FakeDriver& d) {
+             serveMrxc(d, "$070000000");
+             d.newest.erase("MXX");
+         },
+         {"connect 0", "whole MXX", "whole MXE", "whole MXP", "write 2 00000002.EVE"},
+         false,
+         "05/03/24 09:57:00"},
+        // The event chain converts what came; without the MXE there is nothing to convert.
+        {"no MXE",
+         [](FakeDriver& d) {
+             serveMrxc(d, "$070000000");
+             d.newest.erase("MXE");
+         },
+         {"connect 0", "whole MXX", "whole MRX", "write 1 00000001.STD", "whole MXE", "whole MXP"},
+         false,
+         "<none>"},
+        // No new events: nothing to merge, and the call is done.
+        {"no events",
+         [](FakeDriver& d) {
+             serveMrxc(d, "$070000000");
+             d.bytes["MXE"] = "";
+         },
+         {"connect 0", "whole MXX", "whole MRX", "write 1 00000001.STD", "whole MXE", "whole MXP"},
+         true,
+         "<none>"},
+        {"no answer to RCR", [](FakeDriver& d) { d.replies["RCR000000"] = {""}; }, {"connect 0"}, false, "<none>"},
+    };
+    for (const auto& c : cases) {
+        CallBench b(6004);
+        b.script = c.script;
+        EXPECT_EQ(b.run(), c.steps) << c.name;
+        EXPECT_EQ(b.pcTime().has_value(), c.pcTime) << c.name;
+        EXPECT_EQ(deviceTimeOf("MXT", b.guid()), "<none>") << c.name;
+        EXPECT_EQ(deviceTimeOf("MXP", b.guid()), c.mxp) << c.name;
+        EXPECT_EQ(leftIn(b.folder), std::vector<std::string>{}) << c.name;
+    }
+    CallBench b(6004);
+    b.script = [](FakeDriver& d) { d.replies["RCR000000"] = {""}; };
+    b.run();
+    EXPECT_EQ(std::count(b.log.begin(), b.log.end(), "RCR000000 4000"), 2);
+}
+
+TEST(AutoCall, KolvaneOrderBySelectedFiles) {
+    const std::pair<int, std::vector<std::string>> cases[] = {
+        {0x0F, {"connect 0", "whole ZFL_CORH.KLE", "whole ZFL_CORP.KLE", "whole ZFIL_TAR.KLE", "whole ZFIL_EVE.KLE"}},
+        {0x01, {"connect 0", "whole ZFIL_EVE.KLE"}},
+        {0x0A, {"connect 0", "whole ZFL_CORH.KLE", "whole ZFIL_TAR.KLE"}},
+    };
+    for (const auto& [files, steps] : cases) {
+        CallBench b(6001);
+        b.device->Download().SetFilesToDownload(files);
+        b.script = [](FakeDriver& d) {
+            for (const char* f : {"ZFL_CORH.KLE", "ZFL_CORP.KLE", "ZFIL_TAR.KLE", "ZFIL_EVE.KLE"})
+                d.newest[f] = "05/03/24 09:00:00";
+        };
+        // Files without a readable record: nothing to merge, and the call is done.
+        EXPECT_EQ(b.run(), steps) << files;
+        EXPECT_TRUE(b.pcTime()) << files;
+        EXPECT_EQ(deviceTimeOf("KLE_H", b.guid()), "<none>") << files;
+        EXPECT_EQ(std::count(b.log.begin(), b.log.end(), "pause 5000"), std::ssize(steps) - 1) << files;
+    }
+}
+
+TEST(AutoCall, KolvaneStopDuringALoadCurveSkipsTheLaterFiles) {
+    CallBench b(6001);
+    b.device->Download().SetFilesToDownload(0x0F);
+    Key::create(Scope::User, CRetries::kPCTimeKey).writeString(b.guid(), "04/03/24 10:00:00");
+    SaveDeviceTime(b.guid(), "04/03/24 09:00:00", 33);
+    b.script = [&b](FakeDriver& d) {
+        d.newest["ZFL_CORH.KLE"] = "05/03/24 09:00:00";
+        d.newest["ZFL_CORP.KLE"] = "05/03/24 09:00:00";
+        d.during = [&b](const std::string&) { b.clock.advance(CAutoConnect::kWatchdog_ms); };
+    };
+    EXPECT_EQ(b.run(), (std::vector<std::string>{"connect 0", "from ZFL_CORH.KLE 04/03/24 09:00:01"}));
+    EXPECT_EQ(b.pcTime(), "04/03/24 10:00:00");
+    EXPECT_FALSE(std::filesystem::exists(b.folder / "00000008.tmp"));
 }

@@ -1,0 +1,140 @@
+// Automatic calls through the real drivers against the simulator on a pseudo-terminal (sz sends the files): the
+// records reach the device's data files and the call counts as done.
+
+#include "comms/devices/CDeviceKolvane.h"
+#include "comms/devices/mrxc/CDeviceMRXC.h"
+#include "comms/monitor/CAutoCall.h"
+#include "comms/monitor/CAutoConnect.h"
+#include "comms/setup/CRetries.h"
+#include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CCommunication.h"
+#include "comms/shell/CResourceSource.h"
+#include "comms/shell/DialmarkUtils.h"
+#include "platform/comm/modbus_crc.h"
+#include "platform/comm/port.h"
+#include "platform/messages.h"
+#include "platform/settings.h"
+#include "tests/platform/comm/pty_peer.h"
+#include "tests/support/fxtest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using fx::settings::Key;
+using fx::settings::Scope;
+
+namespace {
+
+// A stored event record of the meter: code, seconds in bits 2-7 of byte 5, minute hour day month year, "Z", CRC.
+fxtest::Bytes event(int code, int day, int hour, int minute, int second) {
+    fxtest::Bytes r(16, 0);
+    r[0] = uint8_t(code);
+    r[5] = uint8_t(second << 2 | 3);
+    const uint8_t when[5] = {uint8_t(minute), uint8_t(hour), uint8_t(day), 3, 24};
+    std::copy(when, when + 5, r.begin() + 6);
+    r[13] = 'Z';
+    const uint16_t c = fx::comm::modbusCrc(r.data(), 14);
+    r[14] = uint8_t(c & 0xFF);
+    r[15] = uint8_t(c >> 8);
+    return r;
+}
+
+// A device of a family, the simulator on a pty serving `dir`/device and one automatic call of the device.
+struct SimCall {
+    fxtest::TempDir dir;
+    std::unique_ptr<fxtest::PtyPeer> sim;
+    fx::messages::Recorder messages{fx::messages::Answer::Ok};
+    CCfgDevice device{0};
+    std::vector<CCfgDevice*> list{&device};
+    std::unique_ptr<CAutoConnect> sched;
+    std::unique_ptr<CAutoCall> call;
+
+    SimCall(int family, CAutoCall::DriverFactory drivers) {
+        std::filesystem::create_directories(dir / "device");
+        device.SetName("Meter");
+        device.SetType(GetResourceSource()->LoadText(family));
+        device.SetAddress(7);
+        device.Download().SetGuid(NewGuid());
+        device.Download().SetSavePath((dir / "data").string());
+        device.Download().SetSincronize(0);
+        CAutoConnect::Hooks hooks;
+        hooks.runCall = [this](CCfgDevice& d) { return call->RunCall(d); };
+        hooks.pause = [](int) {}; // the transfers run on real time; the pauses between steps need none
+        sched = std::make_unique<CAutoConnect>(&list, std::move(hooks));
+        call = std::make_unique<CAutoCall>(*sched, std::move(drivers));
+    }
+    // The call, once the device's files are in place; the simulator's log.
+    std::string run(const std::vector<std::string>& args) {
+        sim = std::make_unique<fxtest::PtyPeer>(args, dir / "device", dir / "devsim.log");
+        auto port = std::make_shared<std::unique_ptr<fx::comm::Port>>(sim->takePort());
+        fx::comm::setPortOpener([port](int, std::string*) { return std::move(*port); });
+        auto driver = call->RunCall(device);
+        EXPECT_TRUE(driver);
+        if (driver) driver->Disconnect(true);
+        fx::comm::setPortOpener({});
+        return fxtest::readText(dir / "devsim.log");
+    }
+    bool pcTimeWritten() const {
+        return Key::create(Scope::User, CRetries::kPCTimeKey).readString(device.Download().GetGuidText()).has_value();
+    }
+};
+
+} // namespace
+
+TEST(AutoCallSimulator, KolvaneEventsReachTheMonthsDataFile) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    SimCall c(6001, [](CCfgDevice& d, int family, const std::atomic<bool>&) {
+        return family == 6001 ? std::make_unique<CDeviceKolvane>(d) : nullptr;
+    });
+    c.device.Download().SetFilesToDownload(0x01);
+    const auto& dir = c.dir;
+    fxtest::Bytes records = event(4, 5, 9, 30, 12);
+    const fxtest::Bytes second = event(7, 5, 9, 45, 0);
+    records.insert(records.end(), second.begin(), second.end());
+    fxtest::writeFile(dir / "device" / "ZFIL_EVE.KLE", records);
+    const std::string log = c.run({DEVSIM_PATH, "kolvane"});
+    EXPECT_FALSE(c.sched->CallFailed()) << log;
+    EXPECT_TRUE(c.pcTimeWritten());
+
+    // Only the data file stays: the month's EVE with both events (time word, code + 51, check byte).
+    std::vector<std::filesystem::path> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "data")) left.push_back(e.path());
+    ASSERT_EQ(left.size(), 1u) << log;
+    EXPECT_EQ(left[0].extension(), ".EVE");
+    const fxtest::Bytes eve = fxtest::readFile(left[0]);
+    ASSERT_GE(eve.size(), 12u);
+    EXPECT_EQ(eve[eve.size() - 12 + 4], 4 + 51);
+    EXPECT_EQ(eve[eve.size() - 6 + 4], 7 + 51);
+}
+
+TEST(AutoCallSimulator, MrxcRegistersReachTheDataFilesAndTheirTimeIsStored) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    SimCall c(6004, [](CCfgDevice& d, int family, const std::atomic<bool>&) {
+        return family == 6004 ? std::make_unique<CDeviceMRXC>(d) : nullptr;
+    });
+    const auto& dir = c.dir;
+    // One register record (its time word, zeros and its check byte), no maximum demands, no events.
+    fxtest::Bytes mrx(200, 0);
+    const uint32_t t = DateTimeToPacked(fx::datetime::OleDate::fromCivil({2024, 3, 5, 9, 45, 0}));
+    for (int i = 0; i < 4; ++i) mrx[size_t(i)] = uint8_t(t >> (24 - 8 * i));
+    uint8_t sum = 0;
+    for (size_t i = 0; i < 199; ++i) sum = uint8_t(sum + mrx[i]);
+    mrx[199] = uint8_t(~sum);
+    fxtest::writeFile(dir / "device" / "MRXC0001.MRX", mrx);
+    for (const char* empty : {"MRXC0001.MXX", "MRXC0001.MXE", "MRXC0001.MXP"})
+        fxtest::writeFile(dir / "device" / empty, {});
+    const std::string log =
+        c.run({DEVSIM_PATH, "mrxc", "--reply", "RCR=0003001002003", "--newest", "05/03/24 09:59:00"});
+    EXPECT_FALSE(c.sched->CallFailed()) << log;
+    EXPECT_TRUE(c.pcTimeWritten());
+    const std::string guid = c.device.Download().GetGuidText();
+    EXPECT_EQ(Key::create(Scope::User, std::string(kDialmarkKey) + "\\DeviceTime\\MRXFile").readString(guid),
+              "05/03/24 09:59:00")
+        << log;
+    // The temporaries are gone; the STD data file holds the record.
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "data")) left.push_back(e.path().extension());
+    EXPECT_EQ(std::count(left.begin(), left.end(), ".STD"), 1) << log;
+    EXPECT_EQ(std::count(left.begin(), left.end(), ".tmp") + std::count(left.begin(), left.end(), ".MRX"), 0);
+}
