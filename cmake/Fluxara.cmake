@@ -25,8 +25,9 @@ endfunction()
 
 # A GoogleTest executable under build/tests; every test case runs as its own CTest test in a fresh temporary
 # settings and data folder (see tests/support). GUI marks tests that need a QApplication.
+# SERIAL runs each of its cases alone: for cases whose peers on pseudo-terminals keep real time.
 function(fluxara_test target)
-    cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
@@ -41,9 +42,11 @@ function(fluxara_test target)
     target_compile_definitions(${target} PRIVATE
         FXTEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FXTEST_BIN_DIR="${FLUXARA_BIN_DIR}"
         FXTEST_BUILD_DIR="${CMAKE_BINARY_DIR}" FXTEST_PYTHON="${FLUXARA_PYTHON}")
-    gtest_discover_tests(${target}
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(T_SERIAL)
+        list(APPEND props RUN_SERIAL TRUE)
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()
 
 # The threaded cases of a test once more under ThreadSanitizer. It cannot share a process with the
