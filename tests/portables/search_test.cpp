@@ -144,8 +144,8 @@ TEST_F(Search, CancelAnswersMinusOne) {
     fxtest::attach(*ports.add(), device);
     view.cancelAt = 5;
     EXPECT_EQ(link.Search(found, view), fieldkit::kCancelled);
-    // Within a slice of the cancel: no further identification.
-    EXPECT_LE(clock.now_ms(), 1000);
+    // Within one slice of the cancel: no further identification.
+    EXPECT_EQ(clock.now_ms(), 10);
 }
 
 TEST_F(Search, HeldPortIsSkippedButShown) {

@@ -32,8 +32,8 @@ void box(const std::string& message) { fx::messages::show(message, text(207), fx
 // "%d" and "%s" of a message text, in order.
 std::string formatted(int id, int value) {
     std::string t = text(id);
-    for (const char* spec : {"%d", "%s"})
-        if (const size_t at = t.find(spec); at != std::string::npos) return t.replace(at, 2, std::to_string(value));
+    for (const char* mark : {"%d", "%s"})
+        if (const size_t at = t.find(mark); at != std::string::npos) return t.replace(at, 2, std::to_string(value));
     return t + " " + std::to_string(value);
 }
 

@@ -232,7 +232,7 @@ TEST(SetupDeviceButtons, RestartPollsGiveUpAtTheBound) {
         const int64_t start = b.ports.clock.now_ms();
         b.page().OnResetDevice();
         EXPECT_TRUE(b.told(5213));
-        EXPECT_GE(b.ports.clock.now_ms() - start, kDeviceRestartBound_ms);
+        EXPECT_EQ(b.ports.clock.now_ms() - start, 322750); // the polls up to the bound, then the close
         EXPECT_TRUE(b.dialogs.empty());
         EXPECT_EQ(b.device->GetAddress(), 5);
         EXPECT_FALSE(b.linkOpen());

@@ -62,7 +62,7 @@ void saveShot(QWidget& w, const char* name) {
 
 std::string listPath() { return fx::files::dataFile("DIALMARK.CFG"); }
 
-struct Spec {
+struct ListEntry {
     const char* group;
     const char* name;
     int family; // 0 KVR, 1 MRXC, 2 MRXD, 3 Kolvane
@@ -74,11 +74,11 @@ struct Spec {
 };
 
 // Writes DIALMARK.CFG with these devices (through the list file, as the program keeps it).
-std::vector<std::string> writeList(const std::vector<Spec>& specs) {
+std::vector<std::string> writeList(const std::vector<ListEntry>& entries) {
     static constexpr int kFamilyText[] = {6000, 6004, 6002, 6001};
     DeviceList devices;
     std::vector<std::string> guids;
-    for (const Spec& s : specs) {
+    for (const ListEntry& s : entries) {
         auto d = std::make_unique<CCfgDevice>(s.family);
         const std::string type = GetResourceSource()->LoadBytes(kFamilyText[s.family]);
         d->SetSpecific(CreateSetupDevice(type));
@@ -97,7 +97,7 @@ std::vector<std::string> writeList(const std::vector<Spec>& specs) {
     return guids;
 }
 
-const std::vector<Spec> kThree = {
+const std::vector<ListEntry> kThree = {
     {"North", "Feeder 2", 0, false, 3, "", true, 0},
     {"East", "Meter A", 1, true, 1, "555 0200", false, 0},
     {"North", "Bay 7", 0, false, 5, "", false, 1},

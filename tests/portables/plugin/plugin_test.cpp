@@ -65,7 +65,7 @@ TEST(Fieldkit, CancelEndsWithoutMessage) {
     fieldkit::TCommPar found;
     EXPECT_EQ(fieldkit::TPortatiles::Buscar(found), fieldkit::kCancelled);
     EXPECT_TRUE(recorder.messages.empty());
-    EXPECT_LT(clock.now_ms(), 1000);
+    EXPECT_EQ(clock.now_ms(), 10); // one slice of the first wait
 }
 
 TEST(Fieldkit, DeviceFoundShowsNoMessage) {

@@ -49,7 +49,7 @@ TValorMultiple entradas(const std::vector<std::pair<Driver*, int>>& vars, std::v
     return l;
 }
 
-// Runs the automation builder over variables given as (kind spec) on one driver each, pages 0, 1, ...
+// Runs the automation builder over variables given by their kinds, one driver each, pages 0, 1, ...
 class Exportacion : public ::testing::Test {
 protected:
     ~Exportacion() override {
