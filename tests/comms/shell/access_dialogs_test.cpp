@@ -210,6 +210,8 @@ TEST(CPinChangeDlg, ChangesThePinThenWaitsForTheRestartOnTheClock) {
         kvrtest::Bench b;
         b.replies = {frame("$07NAK")};
         CPinChangeDlg dlg(kvr);
+        dlg.show();
+        shot(dlg, "CPinChangeDlg.png");
         dlg.findChild<QLineEdit*>(QStringLiteral("1221"))->setText(QStringLiteral("1234"));
         dlg.findChild<QLineEdit*>(QStringLiteral("1225"))->setText(QStringLiteral("4321"));
         dlg.findChild<QLineEdit*>(QStringLiteral("1232"))->setText(QStringLiteral("4321"));
@@ -398,6 +400,8 @@ TEST(CPinChange232Dlg, APukOfSevenDigitsSendsNothing) {
     dlg.findChild<QCheckBox*>(QStringLiteral("1218"))->setChecked(true);
     EXPECT_FALSE(dlg.findChild<QLineEdit*>(QStringLiteral("1221"))->isEnabled());
     dlg.findChild<QLineEdit*>(QStringLiteral("1229"))->setText(QStringLiteral("1234567"));
+    dlg.show();
+    shot(dlg, "CPinChange232Dlg.png");
     dlg.accept();
     EXPECT_TRUE(driver.sent.empty());
     EXPECT_EQ(messages.messages.back().text, GetResourceSource()->LoadText(5059));
