@@ -81,6 +81,28 @@ TEST(Programa, TheDemoOpensAGeneratedRecordingAndLeavesAPicture) {
     EXPECT_TRUE(conDibujo(imagen));
 }
 
+// An unattended run that asked for a view window which did not open leaves no picture and says so.
+TEST(Programa, AScreenshotWithoutTheExpectedViewWindowsFails) {
+    if (!fs::exists(kBin / "Lensdock.qlx") || !fs::exists(kBin / "Folderscan.qlx"))
+        GTEST_SKIP() << "the viewers shell or the driver list is not built";
+    fxtest::TempDir dir;
+    const fs::path png = dir / "shot.png";
+    std::string salida;
+    EXPECT_EQ(ejecutar("FLUXARA_SCREENSHOT=" + png.string() + " FLUXARA_EXPECT_WINDOWS=1 FLUXARA_QUIT_AFTER_MS=50 " +
+                           (kBin / "fluxara").string(),
+                       &salida),
+              1)
+        << salida;
+    EXPECT_NE(salida.find("0 view windows are open, 1 were expected"), std::string::npos) << salida;
+    EXPECT_FALSE(fs::exists(png));
+    EXPECT_EQ(ejecutar("FLUXARA_SCREENSHOT=" + png.string() + " FLUXARA_EXPECT_WINDOWS=0 FLUXARA_QUIT_AFTER_MS=50 " +
+                           (kBin / "fluxara").string(),
+                       &salida),
+              0)
+        << salida;
+    EXPECT_TRUE(fs::exists(png));
+}
+
 // A FIFO named where a recording or a list is expected is refused as an unreadable file on every road that opens
 // files, and the program goes on (the timeout only guards the test: a FIFO nobody writes blocked it for ever).
 TEST(Programa, AFifoNamedAsAFileIsRefusedWithoutFreezing) {
