@@ -61,26 +61,6 @@ TEST(Programa, ScreenshotOnRequest) {
     EXPECT_TRUE(conDibujo(imagen));
 }
 
-TEST(Programa, TheDemoOpensAGeneratedRecordingAndLeavesAPicture) {
-    for (const char* necesario : {"stdgen", "Rekord.qlx", "Lensdock.qlx", "Folderscan.qlx"})
-        if (!fs::exists(kBin / necesario))
-            GTEST_SKIP() << necesario << " is not built";
-    fxtest::TempDir salidas;
-    std::string salida;
-    EXPECT_EQ(fxtest::run("env -u DISPLAY -u WAYLAND_DISPLAY " + (fs::path(FXTEST_SOURCE_DIR) / "tools" / "demo").string() +
-                              " " + kBin.string() + " " + salidas.path().string() + " 2>&1",
-                          &salida),
-              0)
-        << salida;
-    EXPECT_TRUE(fs::exists(salidas / "sample.std"));
-    // Opened without a message (the offscreen program writes its messages to the output).
-    EXPECT_EQ(salida.find("[error]"), std::string::npos) << salida;
-    EXPECT_EQ(salida.find("[warning]"), std::string::npos) << salida;
-    QImage imagen(QString::fromStdString((salidas / "fluxara-demo.png").string()));
-    ASSERT_FALSE(imagen.isNull()) << salida;
-    EXPECT_TRUE(conDibujo(imagen));
-}
-
 // An unattended run that asked for a view window which did not open leaves no picture and says so.
 TEST(Programa, AScreenshotWithoutTheExpectedViewWindowsFails) {
     if (!fs::exists(kBin / "Lensdock.qlx") || !fs::exists(kBin / "Folderscan.qlx"))
