@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 const fs::path kBin = FXTEST_BIN_DIR;
 const char* const kImagenes[] = {"trend.png",           "harmonics.png",       "events-history.png",
-                                 "events-duration.png", "tolerance-curve.png", "table.png"};
+                                 "events-duration.png", "tolerance-curve.png", "table.png",
+                                 "datatable.png"};
 
 // Drawn: more than a few colours.
 bool conDibujo(const QImage& imagen) {
@@ -28,9 +29,9 @@ bool conDibujo(const QImage& imagen) {
     return colores.size() > 8;
 }
 
-int demo(const fs::path& programa, const fs::path& salidas, std::string* salida) {
+int demo(const fs::path& programa, const fs::path& salidas, int dias, std::string* salida) {
     return fxtest::run("env -u DISPLAY -u WAYLAND_DISPLAY " + (fs::path(FXTEST_SOURCE_DIR) / "tools" / "demo" / "demo").string() +
-                           " " + programa.string() + " " + salidas.string() + " 3 2>&1",
+                           " " + programa.string() + " " + salidas.string() + " " + std::to_string(dias) + " 2>&1",
                        salida);
 }
 } // namespace
@@ -38,7 +39,7 @@ int demo(const fs::path& programa, const fs::path& salidas, std::string* salida)
 TEST(Demo, WithoutADisplayItLeavesEveryOutputAndTheirIndex) {
     fxtest::TempDir salidas;
     std::string salida;
-    ASSERT_EQ(demo(kBin, salidas.path(), &salida), 0) << salida;
+    ASSERT_EQ(demo(kBin, salidas.path(), 3, &salida), 0) << salida;
     EXPECT_EQ(salida.find("[error]"), std::string::npos) << salida;
     EXPECT_EQ(salida.find("[warning]"), std::string::npos) << salida;
 
@@ -71,7 +72,7 @@ TEST(Demo, AViewThatCannotBeShownFailsTheRunByName) {
             fs::create_symlink(e.path(), programa / nombre);
     }
     std::string salida;
-    EXPECT_EQ(demo(programa.path(), salidas.path(), &salida), 1) << salida;
+    EXPECT_EQ(demo(programa.path(), salidas.path(), 1, &salida), 1) << salida;
     for (const char* nombre : {"trend.png", "harmonics.png", "events-history.png", "events-duration.png",
                                "tolerance-curve.png"}) {
         EXPECT_NE(salida.find(std::string("  ") + nombre + " ("), std::string::npos) << nombre << "\n" << salida;
