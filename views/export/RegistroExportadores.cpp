@@ -2,6 +2,7 @@
 
 #include "views/export/TWExportarCapturas.h"
 #include "views/export/TWExportarMedida.h"
+#include "views/export/TWMiExportarTES.h"
 #include "views/export/TextosOutmill.h"
 
 #include <map>
@@ -34,6 +35,11 @@ std::unique_ptr<TWExportarGenerica> plt(const ContextoExportacion& contexto, fx:
     return std::make_unique<TWExportarMedida>(contexto, c, r);
 }
 
+template <class E>
+std::unique_ptr<TWExportarGenerica> eventos(const ContextoExportacion& contexto, fx::views::ColumnasSeries& c) {
+    return std::make_unique<E>(contexto, c);
+}
+
 template <TWExportarCapturas::Forma F>
 std::unique_ptr<TWExportarGenerica> capturas(const ContextoExportacion& contexto,
                                              fx::views::ColumnasSeries& c) {
@@ -54,6 +60,7 @@ CrearExportador propio(int tipo) {
     case 6: return &capturas<F::Perturbacion>;
     case 15: return &capturas<F::OndaCorriente>;
     case 20: return &capturas<F::Rafagas>;
+    case 18: return &eventos<TWMiExportarTES>;
     default: return nullptr;
     }
     // clang-format on
