@@ -1,7 +1,8 @@
 #pragma once
-// The settings dialog of the TES export: the event table's dialog over the exporter's record. OK always ends
-// with OK, so that the export goes on.
+// The settings dialogs of the TES and tolerance-curve exports: the event tables' dialogs over the exporter's
+// record, with the export's captions and keys. OK always ends with OK, so that the export goes on.
 
+#include "views/tables/eventsettings/TWConfigurarTablaCBEMA.h"
 #include "views/tables/eventsettings/TWConfigurarTablaTES.h"
 
 // Record of 25 words: 22 compaction, 23 hysteresis [ms], 24 three-phase events. OK stores the three under the
@@ -12,4 +13,15 @@ public:
 
 protected:
     bool HayCambios(const int32_t*) const override { return true; }
+};
+
+// Record of 8 words: 3 phases, 4 compaction, 5 hysteresis [ms], 6 add durations, 7 curve. OK without a change
+// stores nothing.
+class TWConfigurarExportarCBEMA : public TWConfigurarTablaCBEMA {
+public:
+    TWConfigurarExportarCBEMA(QWidget* propietario, TValorMultiple* configuracion,
+                              const fx::strings::Table& textos);
+
+protected:
+    void PonerTextos() override;
 };

@@ -2,6 +2,7 @@
 
 #include "views/export/TWExportarCapturas.h"
 #include "views/export/TWExportarMedida.h"
+#include "views/export/TWMiExportarCBEMA.h"
 #include "views/export/TWMiExportarTES.h"
 #include "views/export/TextosOutmill.h"
 
@@ -61,6 +62,7 @@ CrearExportador propio(int tipo) {
     case 15: return &capturas<F::OndaCorriente>;
     case 20: return &capturas<F::Rafagas>;
     case 18: return &eventos<TWMiExportarTES>;
+    case 19: return &eventos<TWMiExportarCBEMA>;
     default: return nullptr;
     }
     // clang-format on
