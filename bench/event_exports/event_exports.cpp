@@ -1,20 +1,24 @@
 // The event exports' costs over state.range(0) events spread over a year: the TES export of every event (two
 // samples each) from the columns to the written file, next to the event list's own load and relation of the
-// same events (the floor); the tolerance-curve export of a view grouped by hours, which classifies every event
+// same events (the floor); the events-duration export of a year of 50k events grouped by hours (8760 lines),
+// next to one plain pass that only buckets the same events by hour and cell; the tolerance-curve export of a view grouped by hours, which classifies every event
 // once, next to the classification of every event for each of the year's 8760 hours.
 //
 // Run in a Release build: build-release/bench/bench_event_exports (offscreen).
 #include "framework/driver/DrivFlex.h"
+#include "framework/driver/DrivFlexBasico.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
 #include "platform/files.h"
 #include "views/export/Elector.h"
 #include "views/export/TWMiExportarCBEMA.h"
+#include "views/export/TWMiExportarED.h"
 #include "views/export/TWMiExportarTES.h"
 #include "views/shared/CListaEventos.h"
 #include "views/shared/ColumnasSeries.h"
 #include "views/shared/EventosRegistros.h"
+#include "views/shared/FicherosFXR.h"
 #include "views/shared/IntervalosGrafica.h"
 #include "views/tables/ConteoEventos.h"
 
@@ -194,6 +198,63 @@ void BM_ExportCurvesPerIntervalClassification(benchmark::State& state) {
 }
 // At 100k events this takes minutes an iteration; 10k shows the difference.
 BENCHMARK(BM_ExportCurvesPerIntervalClassification)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The export object answering the hourly grouping.
+class PorHoras : public DrivFlexBasico {
+public:
+    using DrivFlexBasico::GetProperty;
+    int GetProperty(int pagina, int propiedad, int* valor) override {
+        if (pagina != 0 || propiedad != 3) return 0;
+        *valor = 3;
+        return 1;
+    }
+};
+
+const std::vector<fx::views::fxr::Intervalo> kIntervalosED = {{0, 0, 100, 0, 25}, {100, 0, 1, 1, 25}, {1, 1, 10, 1, 25}, {10, 1, 1, 3, 25}};
+const std::vector<std::pair<int32_t, int32_t>> kBandasED = {{0, 1000}, {1000, 7000}, {7000, 9000}, {11000, 20000}};
+
+void BM_ExportEDHourly(benchmark::State& state) {
+    fx::views::fxr::GuardarIntervalos(kIntervalosED);
+    fx::views::fxr::GuardarUmbrales(kBandasED);
+    const Eventos e = eventos(static_cast<int>(state.range(0)));
+    ColumnasSeries modelo = curvas(e, {});
+    modelo[kDefiniciones].DeleteAll();
+    definicion(modelo, 11);
+    Fichero f;
+    auto* padre = new PorHoras;
+    fx::exportar::Elector* antes = fx::exportar::instalarElector(&f);
+    for (auto _ : state) {
+        ColumnasSeries c = modelo;
+        fx::exportar::TWMiExportarED x({nullptr, padre}, c);
+    }
+    state.counters["bytes"] = static_cast<double>(fx::files::fileSize(f.ruta));
+    fx::exportar::instalarElector(antes);
+    std::filesystem::remove(f.ruta);
+    if (padre->DecRef()) delete padre;
+}
+BENCHMARK(BM_ExportEDHourly)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The floor: each event's hour from its stamp and its cell from the two files' rows, counted in one array.
+void BM_ExportEDFloorBucketByHour(benchmark::State& state) {
+    const Eventos e = eventos(static_cast<int>(state.range(0)));
+    std::vector<fx::views::fxr::Banda> bandas;
+    for (const auto& [a, b] : kBandasED)
+        bandas.push_back({a * 0.01, b * 0.01});
+    const double inicio = e.inicios.front().ObtenerFechaHora();
+    for (auto _ : state) {
+        std::vector<int32_t> cuentas(8784 * kIntervalosED.size() * bandas.size() * 3, 0);
+        for (size_t k = 0; k < e.inicios.size(); ++k) {
+            const auto hora = static_cast<size_t>((e.inicios[k].ObtenerFechaHora() - inicio) * 24);
+            const int i = fx::views::fxr::ClasificarDuracion(kIntervalosED, e.duraciones[k]);
+            const int b = fx::views::fxr::ClasificarValor(bandas, e.valores[k]);
+            if (i >= 0 && b >= 0)
+                ++cuentas[((hora * bandas.size() + size_t(b)) * kIntervalosED.size() + size_t(i)) * 3 +
+                          size_t(e.fases[k]) - 1];
+        }
+        benchmark::DoNotOptimize(cuentas.data());
+    }
+}
+BENCHMARK(BM_ExportEDFloorBucketByHour)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -29,3 +29,10 @@ void TWConfigurarExportarCBEMA::PonerTextos() {
     for (int i = 0; i < 3; ++i)
         curvas_[size_t(i)]->setText(texto(kCurvas[i]));
 }
+
+TWConfigurarExportarED::TWConfigurarExportarED(QWidget* propietario, TValorMultiple* configuracion, int32_t nivelS,
+                                               int32_t nivelH, int32_t nivelI, const fx::strings::Table& textos)
+    : TWConfigurarTablaED(propietario, configuracion, nivelS, nivelH, nivelI, textos) {
+    setObjectName(QStringLiteral("WConfigurarExportarED"));
+    sinCambiosAcepta_ = true;
+}

@@ -3,6 +3,7 @@
 #include "views/export/TWExportarCapturas.h"
 #include "views/export/TWExportarMedida.h"
 #include "views/export/TWMiExportarCBEMA.h"
+#include "views/export/TWMiExportarED.h"
 #include "views/export/TWMiExportarTES.h"
 #include "views/export/TextosOutmill.h"
 
@@ -61,6 +62,7 @@ CrearExportador propio(int tipo) {
     case 6: return &capturas<F::Perturbacion>;
     case 15: return &capturas<F::OndaCorriente>;
     case 20: return &capturas<F::Rafagas>;
+    case 11: return &eventos<TWMiExportarED>;
     case 18: return &eventos<TWMiExportarTES>;
     case 19: return &eventos<TWMiExportarCBEMA>;
     default: return nullptr;
