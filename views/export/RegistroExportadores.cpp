@@ -2,6 +2,7 @@
 
 #include "views/export/TWExportarCapturas.h"
 #include "views/export/TWExportarMedida.h"
+#include "views/export/TWMiExportarArmonicos.h"
 #include "views/export/TWMiExportarCBEMA.h"
 #include "views/export/TWMiExportarED.h"
 #include "views/export/TWMiExportarTES.h"
@@ -42,6 +43,11 @@ std::unique_ptr<TWExportarGenerica> eventos(const ContextoExportacion& contexto,
     return std::make_unique<E>(contexto, c);
 }
 
+template <TWMiExportarArmonicos::Clase K>
+std::unique_ptr<TWExportarGenerica> armonicos(const ContextoExportacion& contexto, fx::views::ColumnasSeries& c) {
+    return std::make_unique<TWMiExportarArmonicos>(contexto, c, K);
+}
+
 template <TWExportarCapturas::Forma F>
 std::unique_ptr<TWExportarGenerica> capturas(const ContextoExportacion& contexto,
                                              fx::views::ColumnasSeries& c) {
@@ -62,6 +68,11 @@ CrearExportador propio(int tipo) {
     case 6: return &capturas<F::Perturbacion>;
     case 15: return &capturas<F::OndaCorriente>;
     case 20: return &capturas<F::Rafagas>;
+    case 3: return &armonicos<TWMiExportarArmonicos::Clase::ARM>;
+    case 21: return &armonicos<TWMiExportarArmonicos::Clase::IARM>;
+    case 16: return &armonicos<TWMiExportarArmonicos::Clase::ARMAN>;
+    case 13:
+    case 17: return &armonicos<TWMiExportarArmonicos::Clase::ARMH24>;
     case 11: return &eventos<TWMiExportarED>;
     case 18: return &eventos<TWMiExportarTES>;
     case 19: return &eventos<TWMiExportarCBEMA>;
