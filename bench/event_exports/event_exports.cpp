@@ -263,6 +263,10 @@ int main(int argc, char** argv) {
     // The exports read and write their settings: keep them out of the user's.
     const std::string config = (std::filesystem::temp_directory_path() / "bench_event_exports_config").string();
     setenv("FLUXARA_CONFIG_HOME", config.c_str(), 1);
+    // The events-duration export reads INTERVALS.FXR and UMBRALES.FXR of the data folder, which it writes.
+    const std::string datos = (std::filesystem::temp_directory_path() / "bench_event_exports_data").string();
+    std::filesystem::create_directories(datos);
+    setenv("FLUXARA_DATA", datos.c_str(), 1);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
