@@ -5,13 +5,14 @@
 // once, next to the classification of every event for each of the year's 8760 hours.
 //
 // Run in a Release build: build-release/bench/bench_event_exports (offscreen).
+#include "bench/support/benchhome.h"
+#include "bench/support/electorfichero.h"
 #include "framework/driver/DrivFlex.h"
 #include "framework/driver/DrivFlexBasico.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
 #include "platform/files.h"
-#include "views/export/Elector.h"
 #include "views/export/TWMiExportarCBEMA.h"
 #include "views/export/TWMiExportarED.h"
 #include "views/export/TWMiExportarTES.h"
@@ -39,15 +40,6 @@ void texto(TValorMultiple& l, const std::string& s) {
     l.EntrarValor(s.c_str(), 1, static_cast<int>(s.size() + 1), TIPO_TEXTO);
 }
 
-class Fichero : public fx::exportar::Elector {
-public:
-    std::optional<std::string> fichero(const fx::exportar::PeticionFichero&) override { return ruta; }
-    std::optional<fx::exportar::Formato> formato() override { return fx::exportar::Formato{}; }
-    bool niveles(TTWLevels&, TValorMultiple*) override { return true; }
-    bool flicker(int&, int&, int&) override { return true; }
-    bool ajustes(QDialog&) override { return true; }
-    std::string ruta = (std::filesystem::temp_directory_path() / "bench_event_exports.txt").string();
-};
 
 // Event k: a year's k-th share, phases in turn, values across the three kinds.
 struct Eventos {
@@ -112,7 +104,7 @@ ColumnasSeries tes(const Eventos& e) {
 void BM_ExportTES(benchmark::State& state) {
     const Eventos e = eventos(static_cast<int>(state.range(0)));
     const ColumnasSeries modelo = tes(e);
-    Fichero f;
+    fxbench::ElectorFichero f("bench_event_exports.txt");
     fx::exportar::Elector* antes = fx::exportar::instalarElector(&f);
     for (auto _ : state) {
         ColumnasSeries c = modelo;
@@ -160,7 +152,7 @@ ColumnasSeries curvas(const Eventos& e, std::vector<int32_t> estado) {
 void BM_ExportCurvesHourly(benchmark::State& state) {
     const Eventos e = eventos(static_cast<int>(state.range(0)));
     const ColumnasSeries modelo = curvas(e, {3, 8783});
-    Fichero f;
+    fxbench::ElectorFichero f("bench_event_exports.txt");
     fx::exportar::Elector* antes = fx::exportar::instalarElector(&f);
     for (auto _ : state) {
         ColumnasSeries c = modelo;
@@ -220,7 +212,7 @@ void BM_ExportEDHourly(benchmark::State& state) {
     ColumnasSeries modelo = curvas(e, {});
     modelo[kDefiniciones].DeleteAll();
     definicion(modelo, 11);
-    Fichero f;
+    fxbench::ElectorFichero f("bench_event_exports.txt");
     auto* padre = new PorHoras;
     fx::exportar::Elector* antes = fx::exportar::instalarElector(&f);
     for (auto _ : state) {
@@ -260,13 +252,7 @@ BENCHMARK(BM_ExportEDFloorBucketByHour)->Arg(50000)->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The exports read and write their settings: keep them out of the user's.
-    const std::string config = (std::filesystem::temp_directory_path() / "bench_event_exports_config").string();
-    setenv("FLUXARA_CONFIG_HOME", config.c_str(), 1);
-    // The events-duration export reads INTERVALS.FXR and UMBRALES.FXR of the data folder, which it writes.
-    const std::string datos = (std::filesystem::temp_directory_path() / "bench_event_exports_data").string();
-    std::filesystem::create_directories(datos);
-    setenv("FLUXARA_DATA", datos.c_str(), 1);
+    fxbench::usarCasaPropia((std::filesystem::temp_directory_path() / "bench_event_exports").string());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,12 +3,13 @@
 // of the same cells into one buffer written at once (the floor).
 //
 // Run in a Release build: build-release/bench/bench_harmonics_export (offscreen).
+#include "bench/support/benchhome.h"
+#include "bench/support/electorfichero.h"
 #include "framework/driver/DrivFlex.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
 #include "platform/files.h"
-#include "views/export/Elector.h"
 #include "views/export/TWMiExportarArmonicos.h"
 #include "views/shared/ColumnasSeries.h"
 
@@ -37,14 +38,6 @@ void texto(TValorMultiple& l, const std::string& s) {
     l.EntrarValor(s.c_str(), 1, static_cast<int>(s.size() + 1), TIPO_TEXTO);
 }
 
-class Fichero : public fx::exportar::Elector {
-public:
-    std::optional<std::string> fichero(const fx::exportar::PeticionFichero&) override { return ruta; }
-    std::optional<fx::exportar::Formato> formato() override { return fx::exportar::Formato{}; }
-    bool niveles(TTWLevels&, TValorMultiple*) override { return true; }
-    bool flicker(int&, int&, int&) override { return true; }
-    std::string ruta = (std::filesystem::temp_directory_path() / "bench_harmonics_export.txt").string();
-};
 
 double valor(int s, int k) {
     return 0.1 + ((s * 131 + k * 7919) % 5000) * 0.001;
@@ -88,7 +81,7 @@ ColumnasSeries seis(int n) {
 
 void BM_ExportHarmonics(benchmark::State& state) {
     ColumnasSeries c = seis(espectros());
-    Fichero f;
+    fxbench::ElectorFichero f("bench_harmonics_export.txt");
     fx::exportar::Elector* antes = fx::exportar::instalarElector(&f);
     for (auto _ : state)
         fx::exportar::TWMiExportarArmonicos e({}, c, fx::exportar::TWMiExportarArmonicos::Clase::ARM);
@@ -128,9 +121,7 @@ BENCHMARK(BM_ExportHarmonicsFloorToChars)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The export reads and writes its decimal settings: keep them out of the user's.
-    const std::string config = (std::filesystem::temp_directory_path() / "bench_harmonics_config").string();
-    setenv("FLUXARA_CONFIG_HOME", config.c_str(), 1);
+    fxbench::usarCasaPropia((std::filesystem::temp_directory_path() / "bench_harmonics_export").string());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
