@@ -58,10 +58,16 @@ bool TDev::Request(const std::string& command, char* reply, int timeout_ms, bool
 
 bool TDev::RequestFile(const std::string& localPath, const std::string& deviceName, TransferView* view,
                        int timeout_ms) {
-    if (!link_ || !link_->Send(Telegram("SZC" + deviceName))) return false;
+    return RequestTransfer("SZC" + deviceName, localPath, view, timeout_ms, false);
+}
+
+bool TDev::RequestTransfer(const std::string& request, const std::string& localPath, TransferView* view,
+                           int timeout_ms, bool framed) {
+    if (!link_ || !link_->Send(Telegram(request))) return false;
     char reply[kReplyBuffer];
     int n = 0;
     if (!link_->ReadLine(reply, &n, timeout_ms)) return false;
+    if (framed && !CheckTelegram(reply, n)) return false;
     // The device refuses the file: no receive starts.
     if (n >= 6 && std::strncmp(reply + 3, "ERR", 3) == 0) return false;
     return link_->ReceiveFile(localPath, view) == 1;
