@@ -334,7 +334,7 @@ def main():
                                        stderr=subprocess.DEVNULL)
                     continue
                 reply = frame(answer)
-                if data.startswith("WRS") and answer == "ACK":
+                if data.startswith("WRS") and answer == "ACK" and args.kind == "clamp":
                     os.write(master, reply)
                     args.speed = int(data[-5:])
                     continue
