@@ -31,20 +31,7 @@ fxtest::Bytes pattern(size_t n, int seed) {
     return bytes;
 }
 
-// The lines of the simulator's telegram log, "<speed> <data>".
-std::vector<std::string> logLines(const fs::path& log) {
-    std::vector<std::string> lines;
-    std::string text = fxtest::readText(log), line;
-    for (char c : text) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    return lines;
-}
+using fxtest::logLines;
 
 size_t at(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
