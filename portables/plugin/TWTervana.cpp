@@ -510,8 +510,7 @@ void TWTervana::BAceptarClick() {
 }
 
 bool TWTervana::download(const char* fileName, const char* deviceName, int filter, const char* extension,
-                         bool partial, const ClampClock& begin, const ClampClock& end, bool& fetched) {
-    fetched = false;
+                         bool partial, const ClampClock& begin, const ClampClock& end) {
     SaveRequest request;
     request.title = texto(txt::kTvGuardarComo);
     request.fileName = fileName;
@@ -521,9 +520,8 @@ bool TWTervana::download(const char* fileName, const char* deviceName, int filte
     const std::string path = askSavePath(this, request);
     if (path.empty()) return true; // skipped
     TTMonitorInfoDlg monitor(this);
-    fetched = partial ? device_->DownloadFileRange(path, deviceName, begin, end, &monitor)
-                      : device_->DownloadFile(path, deviceName, &monitor);
-    return fetched;
+    return partial ? device_->DownloadFileRange(path, deviceName, begin, end, &monitor)
+                   : device_->DownloadFile(path, deviceName, &monitor);
 }
 
 void TWTervana::BLeerClick() {
@@ -532,14 +530,13 @@ void TWTervana::BLeerClick() {
     if (runModal(dialog) != QDialog::Accepted) return;
     const ClampClock begin = instantOf(dialog.beginDate, dialog.beginTime);
     const ClampClock end = instantOf(dialog.endDate, dialog.endTime);
-    bool fetched = false;
     if (dialog.downloadPof &&
-        !download("TERVANA.POF", kTervanaPof, txt::kTvFiltroPOF, "pof", dialog.partial, begin, end, fetched)) {
+        !download("TERVANA.POF", kTervanaPof, txt::kTvFiltroPOF, "pof", dialog.partial, begin, end)) {
         failure(txt::kTvPOFNoLeido);
         return;
     }
     if (dialog.downloadStd &&
-        !download("TERVANA.STD", kTervanaStd, txt::kTvFiltroSTD, "std", dialog.partial, begin, end, fetched)) {
+        !download("TERVANA.STD", kTervanaStd, txt::kTvFiltroSTD, "std", dialog.partial, begin, end)) {
         failure(txt::kTvSTDNoLeido);
         if (dialog.partial) {
             int size = 0, second = 0;

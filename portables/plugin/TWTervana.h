@@ -58,9 +58,10 @@ private:
     void readIdentity();
     // False, with "This action requires hold mode" shown, when the last read run state is not hold.
     bool inHold();
-    // One file of a download: the save dialog, then the whole file or the range. False only when it failed.
+    // One file of a download: the save dialog, then the whole file or the range. False only when it failed (a
+    // cancelled name skips the file).
     bool download(const char* fileName, const char* deviceName, int filter, const char* extension, bool partial,
-                  const ClampClock& begin, const ClampClock& end, bool& fetched);
+                  const ClampClock& begin, const ClampClock& end);
 
     TCommPar settings_;
     std::unique_ptr<TDevTervana> device_;

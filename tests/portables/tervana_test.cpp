@@ -246,6 +246,19 @@ TEST_F(Tervana, FileRequestsAndTheirRefusal) {
     EXPECT_EQ(recorder.count("TAMTERVANA.POF"), 4u);
 }
 
+TEST_F(Tervana, MonitorBlockIsSeventyCharacters) {
+    const std::string block = std::string(69, '7') + "9";
+    recorder.replies["RMO"] = block + "EXTRA";
+    char data[71];
+    ASSERT_TRUE(device.Monitor(data));
+    EXPECT_EQ(std::string(data), block);
+    // Short of 70 characters, "ERR" included, is no reply.
+    recorder.replies["RMO"] = "ERR";
+    recorder.asked.clear();
+    EXPECT_FALSE(device.Monitor(data));
+    EXPECT_EQ(recorder.count("RMO"), 4u);
+}
+
 TEST_F(Tervana, SelectionIsFortySixDigits) {
     std::string selection;
     recorder.replies["RSC00000000"] = "1" + std::string(44, '0') + "1";

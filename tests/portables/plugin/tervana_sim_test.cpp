@@ -120,7 +120,9 @@ TEST_F(TervanaSim, SetupCampaignsAndSpeedGoRound) {
     fieldkit::setDialogRunner([&](QDialog& d) {
         auto* campaigns = dynamic_cast<fieldkit::TCampaignsDlg*>(&d);
         EXPECT_NE(campaigns, nullptr);
-        if (campaigns) EXPECT_EQ(campaigns->Texts()[9], "C9" + std::string(30, ' '));
+        if (campaigns) {
+            EXPECT_EQ(campaigns->Texts()[9], "C9" + std::string(30, ' '));
+        }
         d.findChild<QPushButton*>(QStringLiteral("BGrabar"))->click();
         return int(QDialog::Accepted);
     });
