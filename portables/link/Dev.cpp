@@ -67,7 +67,14 @@ bool TDev::RequestTransfer(const std::string& request, const std::string& localP
     char reply[kReplyBuffer];
     int n = 0;
     if (!link_->ReadLine(reply, &n, timeout_ms)) return false;
-    if (framed && !CheckTelegram(reply, n)) return false;
+    if (framed) {
+        // The tail of an earlier transfer (its "OO") may stand before the reply: the frame starts at its "$".
+        const char* start = static_cast<const char*>(std::memchr(reply, '$', static_cast<size_t>(n)));
+        if (!start) return false;
+        n -= static_cast<int>(start - reply);
+        std::memmove(reply, start, static_cast<size_t>(n) + 1);
+        if (!CheckTelegram(reply, n)) return false;
+    }
     // The device refuses the file: no receive starts.
     if (n >= 6 && std::strncmp(reply + 3, "ERR", 3) == 0) return false;
     return link_->ReceiveFile(localPath, view) == 1;

@@ -9,6 +9,7 @@
 #include "portables/link/Communication.h"
 #include "portables/link/telegram.h"
 #include "portables/link/tervana.h"
+#include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,14 @@ TEST_F(Tervana, FileRequestsAndTheirRefusal) {
     recorder.replies["TAMTERVANA.POF"] = "00013X000999";
     EXPECT_FALSE(device.ReadSize("TERVANA.POF", size, second));
     EXPECT_EQ(recorder.count("TAMTERVANA.POF"), 4u);
+    // The tail of an earlier transfer ("OO") before an acceptance: the receive starts (its ZRINIT goes out).
+    line->respond([](fx::comm::MemoryLine& l, const fx::comm::Bytes& w) {
+        if (!w.empty() && w[0] == '$') l.feed("OO" + fieldkit::Telegram("ACK"));
+    });
+    line->clearWritten();
+    fxtest::TempDir dir;
+    EXPECT_FALSE(device.DownloadFile((dir / "x.std").string(), fieldkit::kTervanaStd, nullptr)); // no sender
+    EXPECT_NE(line->writtenText().find("**\x18" "B01"), std::string::npos);
 }
 
 TEST_F(Tervana, MonitorBlockIsSeventyCharacters) {
