@@ -262,6 +262,34 @@ class Tervana:
         return None
 
 
+def send_file(master, path):
+    """Sends path with sz, relaying what the line brings to sz's input; answers what came after the transfer (a
+    request the program sent while sz was ending, which sz would otherwise drop with its input)."""
+    proc = subprocess.Popen(["sz", "-q", path], stdin=subprocess.PIPE, stdout=master, stderr=subprocess.DEVNULL)
+    relayed = b""
+    while proc.poll() is None:
+        ready, _, _ = select.select([master], [], [], 0.02)
+        if not ready:
+            continue
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:
+            continue
+        relayed += chunk
+        try:
+            proc.stdin.write(chunk)
+            proc.stdin.flush()
+        except (BrokenPipeError, ValueError):
+            pass
+    try:
+        proc.stdin.close()
+    except BrokenPipeError:
+        pass
+    # The receiver's Zmodem headers hold no "$": a "$" starts the next telegram.
+    start = relayed.find(b"$")
+    return relayed[start:] if start >= 0 else b""
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--kind", choices=sorted(QUESTION), default="clamp")
@@ -330,8 +358,7 @@ def main():
                         args.speed, device.next_speed = device.next_speed, None
                     if answer.path:
                         time.sleep(0.2)
-                        subprocess.run(["sz", "-q", answer.path], stdin=master, stdout=master,
-                                       stderr=subprocess.DEVNULL)
+                        pending += send_file(master, answer.path)
                     continue
                 reply = frame(answer)
                 if data.startswith("WRS") and answer == "ACK" and args.kind == "clamp":

@@ -76,7 +76,7 @@ TEST_F(TervanaSim, FilesArriveByteForBytePofFirst) {
         return (dir / ((partial ? "range." : "saved.") + r.defaultExtension)).string();
     });
     window.findChild<QPushButton*>(QStringLiteral("BLeer"))->click();
-    EXPECT_TRUE(messages.messages.empty()) << firstMessage();
+    ASSERT_TRUE(messages.messages.empty()) << firstMessage() << "\n" << fxtest::readText(dir / "log");
     EXPECT_EQ(fxtest::readFile(dir / "saved.pof"), pofBytes);
     EXPECT_EQ(fxtest::readFile(dir / "saved.std"), stdBytes);
     auto lines = logLines(dir / "log");
