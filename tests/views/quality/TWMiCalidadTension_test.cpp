@@ -19,7 +19,6 @@
 #include "views/quality/ParametrosCalidad.h"
 #include "views/quality/forms/TWCalidadIn.h"
 #include "views/quality/plugin/TCalidad.h"
-#include "views/quality/plugin/TablasCalidad.h"
 #include "views/quality/DetalleCalidad.h"
 #include "views/quality/forms/TWValores.h"
 #include "views/quality/forms/TextosValores.h"
@@ -773,7 +772,7 @@ TEST_F(Plugin, StatisticsOpensTheWindowAndClosingQueuesTheStudy) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST_F(Plugin, PagesNameTheirPropertiesAndOfferAtMostFiftyFilters) {
+TEST_F(Plugin, PagesNameTheirPropertiesAndOfferEveryFilter) {
     std::string filtros;
     for (int i = 0; i < 60; ++i) filtros += "F" + std::to_string(i) + "\r\n1,5\r\n1,5\r\n";
     fxtest::escribirDatos(kFicheroFiltros, filtros);
@@ -796,9 +795,9 @@ TEST_F(Plugin, PagesNameTheirPropertiesAndOfferAtMostFiftyFilters) {
         ASSERT_EQ(e->GetPropertyNumber(p.pagina), p.propiedades) << p.nombre;
         EXPECT_EQ(e->GetPropertyName(p.pagina, p.propiedades - 1), p.ultima) << p.nombre;
     }
-    EXPECT_EQ(e->GetPropertyOptionsNumber(3, 1), TablaC2Calidad::kMaxFiltros);
+    EXPECT_EQ(e->GetPropertyOptionsNumber(3, 1), 60);
     EXPECT_EQ(e->GetPropertyOption(3, 1, 0), "F0");
-    EXPECT_EQ(e->GetPropertyOption(3, 1, 49), "F49");
+    EXPECT_EQ(e->GetPropertyOption(3, 1, 59), "F59");
     EXPECT_EQ(e->GetPropertyOption(3, 2, 1), "Order by phase");
     EXPECT_EQ(e->GetPropertyControl(-1, 0), 3);
 

@@ -2,7 +2,6 @@
 
 #include "views/shared/forms/TextosFiltros.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -55,8 +54,7 @@ TablaC1Calidad::TablaC1Calidad() {
 
 TablaC2Calidad::TablaC2Calidad(const std::vector<std::string>& filtros) {
     std::vector<Option> nombres;
-    const size_t n = std::min(filtros.size(), size_t(kMaxFiltros));
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < filtros.size(); ++i)
         nombres.push_back(opcion(filtros[i], static_cast<int>(i)));
     EntrarPagina(texto(30631).c_str(), 0, 5);
     entrarPropiedad(*this, 0, 30630);

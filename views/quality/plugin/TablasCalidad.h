@@ -22,9 +22,10 @@ public:
     TablaC1Calidad();
 };
 
-class TablaC2Calidad : public Tabla { // "&Harmonic": the filter names of FILTROS.NRM as options
+// "&Harmonic": every filter name of FILTROS.NRM as an option (the options are the page's own, so no fixed
+// table caps them).
+class TablaC2Calidad : public Tabla {
 public:
-    static constexpr int kMaxFiltros = 50;
     explicit TablaC2Calidad(const std::vector<std::string>& filtros);
 };
 
