@@ -2,6 +2,7 @@
 // each of its ticks over one second, with the window idle (no device), polling a silent device (every wait is
 // sliced, with events pumped between slices) and polling a device that answers at once.
 #include "memory_ports.h"
+#include "support/loop_latency.h"
 
 #include "portables/link/clamp.h"
 #include "portables/link/telegram.h"
@@ -10,16 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-
-#include <algorithm>
-#include <vector>
 
 namespace {
 
-constexpr int kProbe_ms = 5;
 constexpr int kRun_ms = 1000;
 
 enum class Device { None, Silent, Answering };
@@ -37,32 +31,9 @@ void Latency(benchmark::State& state) {
     std::vector<double> late;
     for (auto _ : state) {
         fieldkit::TTMonitorPLKForm form(nullptr, kind == Device::None ? nullptr : &device);
-        QEventLoop loop;
-        QTimer probe;
-        probe.setTimerType(Qt::PreciseTimer);
-        QElapsedTimer clock;
-        qint64 last = 0;
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            late.push_back(std::max(0.0, (now - last) / 1e6 - kProbe_ms));
-            last = now;
-            if (now >= kRun_ms * 1000000LL) {
-                probe.stop();
-                form.hide();
-                loop.quit();
-            }
-        });
-        clock.start();
-        probe.start(kProbe_ms);
-        form.show();
-        loop.exec();
+        fxbench::probeLateness(kRun_ms, [&] { form.show(); }, [&] { form.hide(); }, late);
     }
-    std::sort(late.begin(), late.end());
-    if (late.empty()) return;
-    state.counters["late_p50_ms"] = late[late.size() / 2];
-    state.counters["late_p99_ms"] = late[late.size() * 99 / 100];
-    state.counters["late_max_ms"] = late.back();
-    state.counters["probes"] = static_cast<double>(late.size());
+    fxbench::reportLateness(state, late);
 }
 
 BENCHMARK(Latency)->Arg(static_cast<int>(Device::None))->Arg(static_cast<int>(Device::Silent))

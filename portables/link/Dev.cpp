@@ -58,10 +58,23 @@ bool TDev::Request(const std::string& command, char* reply, int timeout_ms, bool
 
 bool TDev::RequestFile(const std::string& localPath, const std::string& deviceName, TransferView* view,
                        int timeout_ms) {
-    if (!link_ || !link_->Send(Telegram("SZC" + deviceName))) return false;
+    return RequestTransfer("SZC" + deviceName, localPath, view, timeout_ms, false);
+}
+
+bool TDev::RequestTransfer(const std::string& request, const std::string& localPath, TransferView* view,
+                           int timeout_ms, bool framed) {
+    if (!link_ || !link_->Send(Telegram(request))) return false;
     char reply[kReplyBuffer];
     int n = 0;
     if (!link_->ReadLine(reply, &n, timeout_ms)) return false;
+    if (framed) {
+        // The tail of an earlier transfer (its "OO") may stand before the reply: the frame starts at its "$".
+        const char* start = static_cast<const char*>(std::memchr(reply, '$', static_cast<size_t>(n)));
+        if (!start) return false;
+        n -= static_cast<int>(start - reply);
+        std::memmove(reply, start, static_cast<size_t>(n) + 1);
+        if (!CheckTelegram(reply, n)) return false;
+    }
     // The device refuses the file: no receive starts.
     if (n >= 6 && std::strncmp(reply + 3, "ERR", 3) == 0) return false;
     return link_->ReceiveFile(localPath, view) == 1;

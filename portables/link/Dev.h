@@ -38,6 +38,9 @@ protected:
                  const std::function<bool(const char*, int)>& accept = {});
     bool RequestFile(const std::string& localPath, const std::string& deviceName, TransferView* view,
                      int timeout_ms);
+    // `request` and the receive of the file it announces. `framed`: the reply must be a proper telegram.
+    bool RequestTransfer(const std::string& request, const std::string& localPath, TransferView* view,
+                         int timeout_ms, bool framed);
     std::unique_ptr<TCommunication> link_;
     std::function<bool()> pump_;
 };

@@ -17,12 +17,7 @@ constexpr int kSetup_ms = 5000;
 constexpr int kReadingChars = 70;
 constexpr int kSetupGroups = 12;
 
-bool hexAt(const char* data, int at, int count, int* value = nullptr) {
-    bool valid = false;
-    const int v = HexToInt(data + at, count, &valid);
-    if (value) *value = v;
-    return valid;
-}
+bool hexAt(const char* data, int at, int count, int* value = nullptr) { return HexField(data + at, count, count, value); }
 
 bool readingFields(const char* data, int count) {
     return count >= kReadingChars && hexAt(data, 0, 8) && hexAt(data, 8, 4) && hexAt(data, 20, 4) &&
@@ -41,11 +36,7 @@ bool clockFields(const char* data, int count) {
     return DecodeClock(data, count, c);
 }
 
-bool decimalAt(const char* data, int at, int count, int& value) {
-    bool valid = false;
-    value = DecToInt(data + at, count, &valid);
-    return valid && value >= 0;
-}
+bool decimalAt(const char* data, int at, int count, int& value) { return DecField(data + at, count, count, &value); }
 
 bool sizeFields(const char* data, int count) {
     int a = 0, b = 0;

@@ -73,4 +73,20 @@ int DecToInt(const char* chars, int count, bool* valid) {
     return minus ? -1 : static_cast<int>(value);
 }
 
+bool HexField(const char* data, int count, int digits, int* value) {
+    if (count < digits) return false;
+    bool valid = false;
+    const int v = HexToInt(data, digits, &valid);
+    if (value) *value = v;
+    return valid;
+}
+
+bool DecField(const char* data, int count, int digits, int* value) {
+    if (count < digits) return false;
+    bool valid = false;
+    const int v = DecToInt(data, digits, &valid);
+    if (value) *value = v;
+    return valid && v >= 0;
+}
+
 } // namespace fieldkit

@@ -28,4 +28,9 @@ int HexToInt(const char* chars, int count, bool* valid = nullptr);
 // `valid` turns false for a character other than a digit, "-" or blank.
 int DecToInt(const char* chars, int count, bool* valid = nullptr);
 
+// A reply field of `digits` characters at the start of `data`, of which `count` are there: false when it is
+// shorter or a character is not the device's; a decimal field must not be negative.
+bool HexField(const char* data, int count, int digits, int* value = nullptr);
+bool DecField(const char* data, int count, int digits, int* value = nullptr);
+
 } // namespace fieldkit

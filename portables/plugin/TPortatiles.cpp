@@ -4,6 +4,7 @@
 #include "portables/link/Communication.h"
 #include "portables/plugin/TTSearchForm.h"
 #include "portables/plugin/TWClamp.h"
+#include "portables/plugin/TWTervana.h"
 #include "portables/plugin/TWXJ4.h"
 #include "portables/plugin/textos.h"
 
@@ -100,7 +101,13 @@ void TPortatiles::AbrirPinza(const TCommPar& settings) {
     window->exec();
 }
 
-// The Tervana's window is a unit of its own; until it is built, such a device opens nothing.
-void TPortatiles::AbrirTervana(const TCommPar&) {}
+void TPortatiles::AbrirTervana(const TCommPar& settings) {
+    std::unique_ptr<TWTervana> window;
+    {
+        fx::messages::Busy busy;
+        window = std::make_unique<TWTervana>(nullptr, settings);
+    }
+    window->exec();
+}
 
 } // namespace fieldkit

@@ -255,18 +255,7 @@ void TWClamp::newDevice() {
     device_->Connect(settings_);
 }
 
-void TWClamp::FillPorts() {
-    port_->clear();
-    const auto paths = fx::comm::serialPortPaths();
-    const std::string current = PortPath(settings_);
-    for (size_t i = 0; i < paths.size(); ++i) {
-        // Exclusively, as the device itself: a port that another program holds is not offered.
-        if (!fx::comm::openListedPort(paths[i])) continue;
-        port_->addItem(QString::number(i + 1), QString::fromStdString(paths[i]));
-        port_->setItemData(port_->count() - 1, QString::fromStdString(paths[i]), Qt::ToolTipRole);
-        if (paths[i] == current) port_->setCurrentIndex(port_->count() - 1);
-    }
-}
+void TWClamp::FillPorts() { FillPortList(port_, settings_); }
 
 void TWClamp::showSpeed() {
     const QSignalBlocker block(speed_);

@@ -1,12 +1,15 @@
 #include "portables/plugin/TWXJ4.h"
 
 #include "main/oem.h"
+#include "platform/comm/port.h"
+#include "platform/comm/port_list.h"
 #include "platform/messages.h"
 #include "portables/link/telegram.h"
 #include "portables/link/xj4.h"
 #include "portables/plugin/TTMonitorInfoDlg.h"
 #include "portables/plugin/textos.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -30,6 +33,11 @@ QString q(int id) { return QString::fromStdString(texto(id)); }
 SaveDialog& saveDialog() {
     static SaveDialog dialog;
     return dialog;
+}
+
+DialogRunner& dialogRunner() {
+    static DialogRunner runner;
+    return runner;
 }
 
 } // namespace
@@ -63,6 +71,25 @@ void keepPainted(TDev& device) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
         return false;
     });
+}
+
+DialogRunner setDialogRunner(DialogRunner runner) {
+    std::swap(dialogRunner(), runner);
+    return runner;
+}
+
+int runModal(QDialog& dialog) { return dialogRunner() ? dialogRunner()(dialog) : dialog.exec(); }
+
+void FillPortList(QComboBox* list, const TCommPar& settings) {
+    list->clear();
+    const auto paths = fx::comm::serialPortPaths();
+    const std::string current = PortPath(settings);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (!fx::comm::openListedPort(paths[i])) continue;
+        list->addItem(QString::number(i + 1), QString::fromStdString(paths[i]));
+        list->setItemData(list->count() - 1, QString::fromStdString(paths[i]), Qt::ToolTipRole);
+        if (paths[i] == current) list->setCurrentIndex(list->count() - 1);
+    }
 }
 
 std::string documentsFolder() {

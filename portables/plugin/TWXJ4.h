@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+class QComboBox;
+class QDialog;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -35,6 +37,13 @@ std::vector<std::string> filtersOf(const std::string& pairs);
 void keepPainted(TDev& device);
 // The user's documents folder (XDG documents, else home), where every save dialog starts.
 std::string documentsFolder();
+// Runs a dialog modally and answers its result; tests replace the runner to drive the dialog instead.
+using DialogRunner = std::function<int(QDialog& dialog)>;
+DialogRunner setDialogRunner(DialogRunner runner);
+int runModal(QDialog& dialog);
+// The numbers of the listed serial ports that open exclusively (a port another program holds is not offered),
+// the one of `settings` selected; each item keeps its device path as data.
+void FillPortList(QComboBox* list, const TCommPar& settings);
 
 class TWXJ4 : public QDialog {
     Q_OBJECT

@@ -8,12 +8,21 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace fxtest {
+
+// The lines of the simulator's telegram log, "<speed> <data>".
+inline std::vector<std::string> logLines(const std::filesystem::path& log) {
+    std::vector<std::string> lines;
+    std::ifstream in(log, std::ios::binary);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
 // The simulator as a child process; its pty path is the one listed port.
 class FieldSim {

@@ -23,19 +23,7 @@ struct NoView : fieldkit::SearchView {
     bool ProcessMessages() override { return false; }
 };
 
-std::vector<std::string> logLines(const fs::path& log) {
-    std::vector<std::string> lines;
-    std::string text = fxtest::readText(log), line;
-    for (char c : text) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    return lines;
-}
+using fxtest::logLines;
 
 TEST(Simulator, ClampAt19200IsFoundAtTheFirstSpeed) {
     fxtest::TempDir dir;

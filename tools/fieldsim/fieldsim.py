@@ -11,7 +11,10 @@ The XJ4 analyser lists the --files (names of at most 8 characters, a dot and 3) 
 "DIR%05d") and sends one on "SZC" with its padded name. The clamp recorder keeps a setup ("RSE", "WSE" between
 "ISSTSYCLAMP" and "FSS"), a clock ("RCL", "WCL"), a run state ("RUN", "HOL", "RMO"), its memory file (the --file;
 "DIRCLAMPMEM.STD", "TAMCLAMPMEM.STD", "CLR", "SZCCLAMPMEM.STD") and its line speed ("WRS", answered at the old
-speed; the device then listens at the new one). Files go out with lrzsz's sz. Without a model's file, "SZC" of
+speed; the device then listens at the new one). The Tervana recorder keeps its parameter block, campaigns,
+variables and clock, answers its live values, sends --file as TERVANA.STD and --pof as TERVANA.POF on "SZC" and
+"SZP" (the range is not applied), refuses setup mode while --run is not 0, and takes a "WRS" speed once "FSS" is
+answered. Files go out with lrzsz's sz. Without a model's file, "SZC" of
 the other models answers "ACK" and sends --file.
 """
 import argparse
@@ -41,6 +44,18 @@ def line_speed(fd):
 
 
 VERSION = {"xj4": "4.02", "clamp": "2.01.7", "tervana": "V1.00"}
+
+
+def clock_answer(device, data):
+    """"RCL" and "WCL" of a device that keeps its clock as an offset [s] from the computer's."""
+    if data == "RCL":
+        return time.strftime("%d/%m/%y %H:%M:%S", time.localtime(time.time() + device.offset))
+    try:
+        t = time.strptime(data[3:], "%d/%m/%y %H:%M:%S")
+    except ValueError:
+        return "ERR"
+    device.offset = time.mktime(t) - time.time()
+    return "ACK"
 
 
 class Send:
@@ -110,15 +125,8 @@ class Clamp:
             return "CLAMPMEM.STD" + stamp + " " + stamp
         if data == "TAMCLAMPMEM.STD":
             return "%6d%6d" % (self.size(), 65536)
-        if data == "RCL":
-            return time.strftime("%d/%m/%y %H:%M:%S", self.now())
-        if data.startswith("WCL"):
-            try:
-                t = time.strptime(data[3:], "%d/%m/%y %H:%M:%S")
-            except ValueError:
-                return "ERR"
-            self.offset = time.mktime(t) - time.time()
-            return "ACK"
+        if data == "RCL" or data.startswith("WCL"):
+            return clock_answer(self, data)
         if data == "RSE":
             return "".join("%04X" % v for v in self.setup)
         if data == "ISSTSYCLAMP":
@@ -155,12 +163,141 @@ class Clamp:
         return None
 
 
+class Tervana:
+    """The recorder's parameter block, clock, campaigns, variables, files and live values; setup writes only
+    between "ISS" and "FSS". A "WRS" takes effect once setup mode is left."""
+
+    def __init__(self, args):
+        self.files = {"TERVANA.STD": args.file, "TERVANA.POF": args.pof}
+        self.run = args.run
+        self.block = {"RVN": "%04X" % 2200, "RHN": "%04X" % 500, "RPA": "%04d" % 100, "RCV": "0001", "RCI": "0002",
+                      "RCH": "0003", "RTR": "%04X" % 900, "RDS": "0000", "RUV": "000A", "RUQ": "0032",
+                      "RUU": "0014", "RNC": "0003"}
+        self.campaigns = ["C%d" % n + " " * 30 for n in range(10)]
+        self.trigger = "01/02/24 09:00:00 02/02/24 10:00:00"
+        self.selection = "1" + "0" * 44 + "1"
+        self.offset = 0.0
+        self.setup_mode = False
+        self.next_speed = None
+        self.previous = ""
+        self.live = {"RVI": "0898", "RII": "000003E8", "WAI": "FFFFFF9C", "WRI": "00000010", "WPI": "00000011",
+                     "CFI": "0062", "RHI": "01F4", "RFI": "0005", "RDI": "0012", "RVQ": "03E8", "RUS": "00000002",
+                     "RUI": "00000001"}
+
+    def question(self):
+        """The answer to "RSI": the run state."""
+        return "%d" % self.run
+
+    def size(self, name):
+        path = self.files.get(name)
+        return os.path.getsize(path) if path and os.path.exists(path) else 0
+
+    def answer(self, data):
+        reply = self.reply(data)
+        self.previous = data
+        return reply
+
+    def reply(self, data):
+        if data == "IDF":
+            return "TV00000042"
+        if data in self.block:
+            return self.block[data]
+        if data in self.live:
+            return self.live[data]
+        if data.startswith("RLC") and data[3:].isdigit() and int(data[3:]) < 10:
+            return self.campaigns[int(data[3:])]
+        if data == "RTT":
+            return self.trigger
+        if data == "RCL" or data.startswith("WCL"):
+            return clock_answer(self, data)
+        if data == "ISS":
+            self.setup_mode = self.run == 0
+            return "ACK" if self.setup_mode else "ERR"
+        if data == "FSS":
+            ok = self.setup_mode
+            self.setup_mode = False
+            return Send("ACK") if ok else "ERR"
+        if data.startswith("W") and data[:3] in ("WVN", "WHN", "WPA", "WCV", "WCI", "WCH", "WTR", "WDS", "WUV",
+                                                 "WUQ", "WUU", "WNC"):
+            if not self.setup_mode or len(data) != 7:
+                return "ERR"
+            self.block["R" + data[1:3]] = data[3:]
+            return "ACK"
+        if data.startswith("WLC") and len(data) >= 4 and data[3].isdigit():
+            if not self.setup_mode:
+                return "ERR"
+            # Right after "WNC" (the setup) the slot has four digits; from the campaigns dialog one.
+            wide = self.previous.startswith("WNC") and data[3:7].isdigit()
+            n, text = (int(data[3:7]), data[7:]) if wide else (int(data[3]), data[4:])
+            self.campaigns[n % 10] = (text + " " * 32)[:32]
+            return "ACK"
+        if data.startswith("WTT"):
+            if not self.setup_mode or len(data) != 38:
+                return "ERR"
+            self.trigger = data[3:]
+            return "ACK"
+        if data.startswith("RSC"):
+            return self.selection
+        if data.startswith("WSC"):
+            if not self.setup_mode or len(data) != 49:
+                return "ERR"
+            self.selection = data[3:]
+            return "ACK"
+        if data.startswith("WRS"):
+            speed = data[-5:]
+            if not self.setup_mode or not speed.isdigit() or int(speed) not in (9600, 19200, 38400):
+                return "ERR"
+            self.next_speed = int(speed)
+            return "ACK"
+        if data.startswith("TAM") and data[3:] in self.files:
+            return "%06d%06d" % (self.size(data[3:]), 999999)
+        if data in ("CL0", "CL1"):
+            path = self.files["TERVANA.STD" if data == "CL0" else "TERVANA.POF"]
+            if path and os.path.exists(path):
+                open(path, "wb").close()
+            return "ACK"
+        if data[:3] in ("SZC", "SZP"):
+            path = self.files.get(data[3:14])
+            return Send("ACK", path) if path else "ERR"
+        return None
+
+
+def send_file(master, path):
+    """Sends path with sz, relaying what the line brings to sz's input; answers what came after the transfer (a
+    request the program sent while sz was ending, which sz would otherwise drop with its input)."""
+    proc = subprocess.Popen(["sz", "-q", path], stdin=subprocess.PIPE, stdout=master, stderr=subprocess.DEVNULL)
+    relayed = b""
+    while proc.poll() is None:
+        ready, _, _ = select.select([master], [], [], 0.02)
+        if not ready:
+            continue
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:
+            continue
+        relayed += chunk
+        try:
+            proc.stdin.write(chunk)
+            proc.stdin.flush()
+        except (BrokenPipeError, ValueError):
+            pass
+    try:
+        proc.stdin.close()
+    except BrokenPipeError:
+        pass
+    # The receiver's Zmodem headers hold no "$": a "$" starts the next telegram.
+    start = relayed.find(b"$")
+    return relayed[start:] if start >= 0 else b""
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--kind", choices=sorted(QUESTION), default="clamp")
     ap.add_argument("--speed", type=int, default=9600)
     ap.add_argument("--mode", choices=["normal", "silent", "echo", "badsum", "late", "long"], default="normal")
     ap.add_argument("--file", help="what SZC sends (the clamp's CLAMPMEM.STD)")
+    ap.add_argument("--pof", help="the Tervana recorder's TERVANA.POF (--file is its TERVANA.STD)")
+    ap.add_argument("--run", type=int, default=0, help="the Tervana recorder's run state")
     ap.add_argument("--files", nargs="*", default=[], help="the XJ4 analyser's recordings")
     ap.add_argument("--log", help="the telegram log")
     ap.add_argument("--idle", type=float, default=120.0)
@@ -174,7 +311,7 @@ def main():
     sys.stdout.flush()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     log = open(args.log, "a", buffering=1) if args.log else None
-    device = {"xj4": XJ4, "clamp": Clamp}.get(args.kind, Other)(args)
+    device = {"xj4": XJ4, "clamp": Clamp, "tervana": Tervana}.get(args.kind, Other)(args)
     pending = b""
     last = time.monotonic()
     while time.monotonic() - last < args.idle:
@@ -208,7 +345,7 @@ def main():
             if data == "VER":
                 reply = frame(VERSION[args.kind])
             elif data == QUESTION[args.kind]:
-                reply = frame("ACK")
+                reply = frame(device.question() if hasattr(device, "question") else "ACK")
                 if args.mode == "badsum":
                     reply = reply[:-2] + bytes([reply[-2] ^ 1]) + b"\n"
             else:
@@ -217,13 +354,14 @@ def main():
                     continue
                 if isinstance(answer, Send):
                     os.write(master, frame(answer.reply))
+                    if getattr(device, "next_speed", None) and data == "FSS":
+                        args.speed, device.next_speed = device.next_speed, None
                     if answer.path:
                         time.sleep(0.2)
-                        subprocess.run(["sz", "-q", answer.path], stdin=master, stdout=master,
-                                       stderr=subprocess.DEVNULL)
+                        pending += send_file(master, answer.path)
                     continue
                 reply = frame(answer)
-                if data.startswith("WRS") and answer == "ACK":
+                if data.startswith("WRS") and answer == "ACK" and args.kind == "clamp":
                     os.write(master, reply)
                     args.speed = int(data[-5:])
                     continue

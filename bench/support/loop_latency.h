@@ -1,0 +1,53 @@
+#pragma once
+// How late the event loop runs while a window is busy: a 5 ms precise timer measures the lateness of each of its
+// ticks over a run, and the percentiles go into the benchmark's counters.
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace fxbench {
+
+inline constexpr int kProbe_ms = 5;
+
+// Runs the event loop for run_ms with `started` called once it runs and `finished` at the end; appends the
+// lateness of each probe tick [ms] to `late`.
+inline void probeLateness(int run_ms, const std::function<void()>& started, const std::function<void()>& finished,
+                          std::vector<double>& late) {
+    QEventLoop loop;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer clock;
+    qint64 last = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        late.push_back(std::max(0.0, (now - last) / 1e6 - kProbe_ms));
+        last = now;
+        if (now >= run_ms * 1000000LL) {
+            probe.stop();
+            finished();
+            loop.quit();
+        }
+    });
+    clock.start();
+    probe.start(kProbe_ms);
+    QTimer::singleShot(0, [&] { started(); });
+    loop.exec();
+}
+
+inline void reportLateness(benchmark::State& state, std::vector<double>& late) {
+    std::sort(late.begin(), late.end());
+    if (late.empty()) return;
+    state.counters["late_p50_ms"] = late[late.size() / 2];
+    state.counters["late_p99_ms"] = late[late.size() * 99 / 100];
+    state.counters["late_max_ms"] = late.back();
+    state.counters["probes"] = static_cast<double>(late.size());
+}
+
+} // namespace fxbench
