@@ -3,6 +3,7 @@
 #include "comms/devices/CKvrFamily.h"
 #include "comms/setup/CSetupKVR.h"
 #include "comms/setup/SetupDownload.h"
+#include "comms/setup/ui/CSetupKVRDlg.h"
 #include "comms/setup/ui/CWSetup.h"
 #include "comms/setup/ui/CWSetupDownloadPages.h"
 #include "comms/setup/ui/CWSetupGeneralPages.h"
@@ -101,6 +102,8 @@ CWSetup* CreateSetupPage(int family) {
         return nullptr;
     if (auto it = familyPages().find(family); it != familyPages().end() && it->second)
         return it->second();
+    if (family == 6000)
+        return new CSetupKVRDlg;
     return new CWSetup;
 }
 

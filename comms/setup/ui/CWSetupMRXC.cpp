@@ -2,31 +2,22 @@
 
 #include "comms/setup/CParamLBObj.h"
 #include "comms/setup/CReadSetupMRXC.h"
+#include "comms/setup/ui/ParamListView.h"
 #include "comms/setup/ui/SetupWidgets.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkDialogs.h"
 
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 CWSetupMRXC::CWSetupMRXC(QWidget* parent) : CWSetup(parent) {
     setObjectName(QStringLiteral("CWSetupMRXC"));
     border_ = setupui::named<QGroupBox>(this, 1063);
-    list_ = setupui::named<QTableWidget>(border_, 1005);
-    list_->setColumnCount(2);
-    list_->setHorizontalHeaderLabels({dmui::text(201), dmui::text(256)});
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->verticalHeader()->hide();
-    list_->setWordWrap(false);
-    list_->horizontalHeader()->setStretchLastSection(true);
+    list_ = setupui::makeParamList(border_);
     status_ = dmui::label(this, "1417", {});
     auto* inner = new QVBoxLayout(border_);
     inner->addWidget(list_);
@@ -69,17 +60,12 @@ bool CWSetupMRXC::GetSetup(CReadSetupMRXC& setup, CDevice* driver) {
 void CWSetupMRXC::SetStatus(const QString& text) { status_->setText(text); }
 
 void CWSetupMRXC::refresh() {
-    list_->setRowCount(static_cast<int>(rows_.size()));
-    for (size_t i = 0; i < rows_.size(); ++i)
-        for (int column = 0; column < 2; ++column)
-            list_->setItem(static_cast<int>(i), column,
-                           new QTableWidgetItem(setupui::shownText(rows_[i]->GetText(column))));
+    setupui::fillParamList(list_, rows_);
     sizeColumns();
 }
 
 void CWSetupMRXC::sizeColumns() {
-    // The name column takes 65 % of the list's width (the page's, less the border's frame, before the layout ran).
-    list_->setColumnWidth(0, std::max(list_->viewport()->width(), width() - 40) * 65 / 100);
+    setupui::sizeParamList(list_, *this, 65);
 }
 
 void CWSetupMRXC::resizeEvent(QResizeEvent* event) {

@@ -3,6 +3,8 @@
 // steps after an edit that keep the memory budget in step.
 
 #include "comms/setup/KvrParamRows.h"
+#include "comms/setup/KvrSetupPlan.h"
+#include "comms/shell/DialmarkUtils.h"
 
 #include "comms/setup/CParamLBObj.h"
 #include "comms/setup/CReadSetupKVR.h"
@@ -343,4 +345,44 @@ TEST(KvrParamRows, StartAndEndWordsAreWrittenAsAPair) {
     EXPECT_EQ(image.image.GetParam(35), 4000);
     byCode(rows, 309)->SetValue(5000);
     EXPECT_TRUE(rows.GetSetup(image.image, true, battery, refusal));
+}
+
+TEST(KvrSetupPlan, MemoryTypeOfTheCapacityReply) {
+    const struct {
+        int64_t capacity;
+        int version, modelClass, memType;
+    } cases[] = {
+        {12288, 12, 0, 0}, {16384, 12, 0, 1}, {16384, 17, 0, 0}, {16384, 22, 3, 0}, {16384, 22, 1, 1},
+        {20480, 5, 0, 2},  {20480, 12, 0, 3}, {20480, 17, 0, 1}, {20480, 22, 3, 1}, {20480, 23, 3, 3},
+        {8192, 12, 0, 3},  {0, 5, 0, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KvrMemTypeFromCapacity(c.capacity, c.version, c.modelClass), c.memType)
+            << c.capacity << " v" << c.version << " class " << c.modelClass;
+}
+
+TEST(KvrSetupPlan, RepliesReadAfterTheAddressPrefix) {
+    const auto reply = [](const char* text) { return reinterpret_cast<const uint8_t*>(text); };
+    EXPECT_EQ(KvrReplyNumber(reply("$07 900AB\n"), 4, -1), 900);
+    EXPECT_EQ(KvrReplyNumber(reply("$07-012AB\n"), 4, -1), -12);
+    EXPECT_EQ(KvrReplyNumber(reply("$070000020480AB\n"), 10, -1), 20480);
+    EXPECT_EQ(KvrReplyNumber(reply("$07000017"), 6, -1), 17);
+    // Short or not a number: the fallback.
+    EXPECT_EQ(KvrReplyNumber(reply("$0712"), 6, 1024), 1024);
+    EXPECT_EQ(KvrReplyNumber(reply("$07NO GSM"), 6, 1024), 1024);
+}
+
+TEST(KvrSetupPlan, HarmonicsVariantAndFlickerOfEachVersion) {
+    for (int v : {9, 11, 13, 15, 17, 18, 20})
+        EXPECT_EQ(KvrHarmonicsPage(v, 0), KvrPage::VoltageHarmonics) << v;
+    for (int v : {2, 5, 8, 10, 12, 14, 16, 19, 21})
+        EXPECT_EQ(KvrHarmonicsPage(v, 1), KvrPage::Harmonics) << v;
+    EXPECT_EQ(KvrHarmonicsPage(22, 0), KvrPage::Harmonics);
+    EXPECT_EQ(KvrHarmonicsPage(23, 4), KvrPage::VoltageHarmonics);
+    EXPECT_FALSE(KvrUsesFlicker(21, true));
+    EXPECT_TRUE(KvrUsesFlicker(22, true));
+    EXPECT_EQ(KvrSetupGeneration(5), 0);
+    EXPECT_EQ(KvrSetupGeneration(2), 2);
+    // No record size: no records, never a division by zero.
+    EXPECT_EQ(KvrMemory(1024, 900, 0, 0).records, -GetMemTypeReserve(0));
 }
