@@ -85,6 +85,10 @@ Action Answer(KvrSettings& s, const std::string& request) {
         a.lines.push_back(Frame(s.address, command == "TAR" ? "0000000200000000" : "ACK"));
     } else if (command == "SET") {
         a.lines.push_back(Frame(s.address, number("%06d", s.setupVersion)));
+    } else if (command == "IDF") {
+        a.lines.push_back(Frame(s.address, "KVRSIM001"));
+    } else if (command == "VER") {
+        a.lines.push_back(Frame(s.address, "0203"));
     } else if (command == "FRR") {
         a.lines.push_back(Frame(s.address, number("%010ld", s.freeMemory)));
     } else if (command == "CAP") {

@@ -19,7 +19,7 @@ struct KvrSettings {
     int batteryTime = 900;           // "RTD", changed by "WTD" [s]
     long capacity = 16384;           // "CAP"
     int setupVersion = 12;           // "SET"
-    std::vector<std::string> heard;  // every command answered, after address and password
+    std::vector<std::string> heard;  // every command answered, after address and password ("IDF", "VER" too)
     // Replies by command (three letters): a body after "$nn", or "silent". "BADSUM:" + body sends it with a
     // wrong checksum.
     std::map<std::string, std::vector<std::string>> scripted;
