@@ -405,3 +405,39 @@ TEST(CSetupKVRDlg, FactorySetupWritesTheLineBackAndMeetsTheAnalyserWithIt) {
     EXPECT_EQ(a.device->CommPar().Parity, 1);
     EXPECT_EQ(a.device->GetAddress(), 5);
 }
+
+TEST(CSetupKVRDlg, DoubleClickRunsTheRowStepAlsoAfterACancelledEditor) {
+    Page p;
+    CSetupKVRDlg& page = p.open();
+    const std::string in = fx::files::dataFile("in.set");
+    writeSetup(in, 8, kModel(1), {{5, 550}});
+    ASSERT_TRUE(page.LoadSetupFile(in, nullptr));
+    int opened = 0;
+    SetParamEditors([&](ParamEditor, const CParamLBObjNumeric&, double) -> std::optional<double> {
+        ++opened;
+        return std::nullopt;
+    }, {});
+    CWSetupKVR& params = *page.ParameterPage();
+    const auto& rows = params.Rows().Rows();
+    int frequency = -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i]->GetCode() == 302)
+            frequency = static_cast<int>(i);
+    ASSERT_GE(frequency, 0);
+    params.OnDblClkList(frequency);
+    SetParamEditors({}, {});
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(p.told(message(5053)));
+    EXPECT_EQ(rows[size_t(frequency)]->GetValue(), 500);
+    setuptest::screenshot(params, "kvrsetup_parameters_v8.png");
+}
+
+TEST(CSetupKVRDlg, EachLoadTellsTheSetupDialogItsVersion) {
+    for (const auto& [version, kvrType] : {std::pair{5, 0}, std::pair{22, 1}}) {
+        Analyser a;
+        const std::string path = fx::files::dataFile("v.set");
+        writeSetup(path, version, kModel(1));
+        ASSERT_TRUE(a.page().LoadSetupFile(path, nullptr));
+        EXPECT_EQ(dynamic_cast<CSetupKVR*>(a.device->Specific())->KVRType, kvrType) << version;
+    }
+}
