@@ -49,8 +49,8 @@ bool CWSetupMRXC::SetSetup(CReadSetupMRXC* setup) {
     return true;
 }
 
-bool CWSetupMRXC::GetSetup(CReadSetupMRXC& setup, CDevice* driver) {
-    if (const int refusal = WriteMrxcRows(rows_, setup, driver != nullptr)) {
+bool CWSetupMRXC::GetSetup(CReadSetupMRXC& setup, bool sending) {
+    if (const int refusal = WriteMrxcRows(rows_, setup, sending)) {
         setupui::box(GetResourceSource()->LoadText(refusal));
         return false;
     }

@@ -27,7 +27,8 @@ public:
 
     bool SetSetup(CReadSetupMRXC* setup);
     // Writes the rows into `setup`; with a driver (sending), an end before the start refuses with 5049.
-    bool GetSetup(CReadSetupMRXC& setup, CDevice* driver);
+    bool GetSetup(CReadSetupMRXC& setup, CDevice* driver) { return GetSetup(setup, driver != nullptr); }
+    bool GetSetup(CReadSetupMRXC& setup, bool sending);
     void SetStatus(const QString& text);
     const ParamRows& Rows() const { return rows_; }
     // The host's EnableVariableTabs (false removes the two variable tabs, true inserts them).
