@@ -342,17 +342,7 @@ int CheckKvrTriggerValue(CParamLBObj& row, int u) {
     static const double kMax[10] = {0, 999999, 999999, 9999999, 9999999, 9999999, 9999999, 100, 999, 9999999};
     if (u <= 0 || u > 9)
         return 0;
-    const double factor = u == 7 ? 100 : u == 8 ? 10 : 1;
-    const double compared = row.GetValue() * factor;
-    if (compared > kMax[u]) {
-        row.SetValue(kMax[u] / factor);
-        return 5002;
-    }
-    if (compared < kMin[u]) {
-        row.SetValue(kMin[u] / factor);
-        return 5003;
-    }
-    return 0;
+    return ClampTriggerValue(row, kMin[u], kMax[u], u == 7 ? 100 : u == 8 ? 10 : 1);
 }
 
 KvrEditOutcome KvrParamRows::AfterEdit(size_t index) {

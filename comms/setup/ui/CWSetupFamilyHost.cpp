@@ -3,7 +3,9 @@
 #include "comms/devices/mrxc/ui/CSetupMRXCDlg.h"
 #include "comms/devices/ui/CSetupMRXDDlg.h"
 #include "comms/setup/CReadSetupMRXC.h"
+#include "comms/setup/CReadSetupMRXD.h"
 #include "comms/setup/ui/CWSetupMRXC.h"
+#include "comms/setup/ui/CWSetupMRXD.h"
 
 #include <QVBoxLayout>
 
@@ -42,6 +44,41 @@ void installMrxcParameterPage() {
     (void)installed;
 }
 
+// The MRXD parameter page in the MRXD dialog's first tab.
+class MrxdParameterPage : public CMrxdSetupPage {
+public:
+    MrxdParameterPage(CCfgDevice& device, QWidget* parent) : CMrxdSetupPage(parent), page_(new CWSetupMRXD(this)) {
+        page_->CreatePage(this, &device);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page_);
+    }
+    // The dialog hands its own record, which the page edits in place.
+    void FillFrom(const CReadSetupMRXD& setup) override { page_->SetSetup(const_cast<CReadSetupMRXD&>(setup)); }
+    bool CopyTo(CReadSetupMRXD& setup, CDeviceMRXD* driver) override { return page_->GetSetup(setup, driver); }
+    void SetHeading(const QString& text) override { page_->SetStatus(text); }
+    CWSetupMRXD* Page() const { return page_; }
+
+private:
+    CWSetupMRXD* page_;
+};
+
+void installMrxdParameterPage() {
+    static const bool installed = [] {
+        auto others = CSetupMRXDDlg::pageFactory;
+        CSetupMRXDDlg::pageFactory = [others](QWidget* parent, CCfgDevice& device) {
+            CSetupMRXDDlg::Pages pages{};
+            if (others)
+                pages = others(parent, device);
+            if (!pages[0])
+                pages[0] = new MrxdParameterPage(device, parent);
+            return pages;
+        };
+        return true;
+    }();
+    (void)installed;
+}
+
 } // namespace
 
 CWSetupFamilyHost::CWSetupFamilyHost(Make make, QWidget* parent) : CWSetup(parent), make_(std::move(make)) {}
@@ -67,6 +104,7 @@ CWSetupFamilyHost* CreateMrxcSetupHost() {
 
 CWSetupFamilyHost* CreateMrxdSetupHost() {
     return new CWSetupFamilyHost([](CCfgDevice& device, QWidget* parent) -> QWidget* {
+        installMrxdParameterPage();
         auto* dialog = new CSetupMRXDDlg(device, parent);
         dialog->setWindowFlags(Qt::Widget);
         return dialog;

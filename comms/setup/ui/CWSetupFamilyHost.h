@@ -1,6 +1,6 @@
 #pragma once
 // The family setup dialogs of the MRXC and MRXD meters as the third tab of the device setup dialog: a page that
-// holds the family's dialog as a widget. The MRXC dialog gets the real parameter page.
+// holds the family's dialog as a widget, each on its real parameter page.
 
 #include "comms/setup/ui/CWSetup.h"
 

@@ -4,7 +4,7 @@
 // ("1177") and recorded variables ("1417"). The page changes the image in memory only.
 
 #include "comms/setup/KvrParamRows.h"
-#include "comms/setup/ui/CWSetup.h"
+#include "comms/setup/ui/CWSetupParamPage.h"
 
 #include <QString>
 
@@ -14,11 +14,8 @@
 class CDevice;
 class CReadSetupKVR;
 class XCKVRHardware;
-class QGroupBox;
-class QLabel;
-class QTableWidget;
 
-class CWSetupKVR : public CWSetup {
+class CWSetupKVR : public CWSetupParamPage {
     Q_OBJECT
 public:
     explicit CWSetupKVR(QWidget* parent = nullptr);
@@ -41,16 +38,9 @@ public:
     std::function<void()> UpdateMemoryInfo;
 
 public slots:
-    void OnDblClkList(int row);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void OnDblClkList(int row) override;
 
 private:
-    void refresh();
-    QGroupBox* border_;
-    QTableWidget* list_;
-    QLabel* labels_[3];
     KvrParamRows rows_;
     std::optional<uint32_t> hardware_;
 };

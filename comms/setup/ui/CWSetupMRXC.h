@@ -5,17 +5,14 @@
 // to show or remove its variable tabs through EnableVariableTabs.
 
 #include "comms/setup/MrxcParamRows.h"
-#include "comms/setup/ui/CWSetup.h"
+#include "comms/setup/ui/CWSetupParamPage.h"
 
 #include <functional>
 
 class CDevice;
 class CReadSetupMRXC;
-class QGroupBox;
-class QLabel;
-class QTableWidget;
 
-class CWSetupMRXC : public CWSetup {
+class CWSetupMRXC : public CWSetupParamPage {
     Q_OBJECT
 public:
     explicit CWSetupMRXC(QWidget* parent = nullptr);
@@ -35,17 +32,9 @@ public:
     std::function<void(bool)> EnableVariableTabs;
 
 public slots:
-    void OnDblClkList(int row);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void OnDblClkList(int row) override;
 
 private:
-    void refresh();
-    void sizeColumns();
-    QGroupBox* border_;
-    QTableWidget* list_;
-    QLabel* status_;
     ParamRows rows_;
     CReadSetupMRXC* setup_ = nullptr;
 };

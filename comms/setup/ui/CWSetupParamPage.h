@@ -1,19 +1,41 @@
 #pragma once
-// The two-column parameter list of the setup parameter pages ("1005" inside its border "1063"): filled from the
-// rows, the name column in proportion to the list's width.
+// The parameter pages of the KVR, MRXC and MRXD setups: a two-column parameter list ("1005") inside its border
+// ("1063") with text lines below it that the host writes, the name column in proportion to the list's width,
+// and a double-click that edits a row.
 
 #include "comms/setup/MrxcParamRows.h"
+#include "comms/setup/ui/CWSetup.h"
+
+#include <initializer_list>
+#include <vector>
 
 class QGroupBox;
+class QLabel;
 class QTableWidget;
-class QWidget;
 
-namespace setupui {
+class CWSetupParamPage : public CWSetup {
+    Q_OBJECT
+public:
+    // `lines`: the control ids of the text lines; `namePercent`: the name column's share of the width.
+    CWSetupParamPage(const char* name, std::initializer_list<const char*> lines, int namePercent,
+                     QWidget* parent = nullptr);
+    ~CWSetupParamPage() override;
+    // Remembers host and device, takes the host as parent and captions the border with text `borderText`.
+    int CreatePage(QWidget* host, CCfgDevice* device, int borderText);
+    using CWSetup::CreatePage;
 
-// The list inside `border`, with the name and value captions (texts 201, 256).
-QTableWidget* makeParamList(QGroupBox* border);
-void fillParamList(QTableWidget* list, const ParamRows& rows);
-// The name column takes `percent` of the list's width (the page's less the border's frame, before any layout).
-void sizeParamList(QTableWidget* list, const QWidget& page, int percent);
+public slots:
+    virtual void OnDblClkList(int row) = 0;
 
-} // namespace setupui
+protected:
+    void showRows(const ParamRows& rows);
+    QLabel* line(size_t i) const { return lines_[i]; }
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void sizeColumns();
+    QGroupBox* border_;
+    QTableWidget* list_;
+    std::vector<QLabel*> lines_;
+    int namePercent_;
+};

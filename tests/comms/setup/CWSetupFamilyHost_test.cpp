@@ -1,6 +1,6 @@
-// The MRXC and MRXD setup dialogs as the family tab of the device setup dialog, the MRXC one with its real
-// parameter page: a loaded setup shows its rows, a file-type edit takes the variable tabs away, and the rows
-// go back into the saved setup.
+// The MRXC and MRXD setup dialogs as the family tab of the device setup dialog, on their real parameter pages:
+// a loaded setup shows its rows, an MRXC file-type edit takes the variable tabs away, and the rows go back into
+// the saved setup.
 
 #include "comms/devices/mrxc/ui/CSetupMRXCDlg.h"
 #include "comms/devices/ui/CSetupMRXDDlg.h"
@@ -9,6 +9,8 @@
 #include "comms/setup/ui/CSetupDlg.h"
 #include "comms/setup/ui/CWSetupFamilyHost.h"
 #include "comms/setup/ui/CWSetupMRXC.h"
+#include "comms/setup/ui/CWSetupMRXD.h"
+#include "comms/setup/CReadSetupMRXD.h"
 #include "comms/shell/DeviceGuid.h"
 #include "comms/shell/FormatText.h"
 #include "platform/files.h"
@@ -91,4 +93,29 @@ TEST(CWSetupFamilyHost, MrxdDialogIsTheFamilyTab) {
     ASSERT_NE(mrxd, nullptr);
     EXPECT_FALSE(mrxd->isWindow());
     EXPECT_EQ(mrxd->findChild<QTabWidget*>()->count(), 3);
+    auto* params = mrxd->findChild<CWSetupMRXD*>();
+    ASSERT_NE(params, nullptr);
+
+    const std::string in = fx::files::dataFile("in.SET"), out = fx::files::dataFile("out.SET");
+    CReadSetupMRXD setup;
+    setup.Open(in);
+    setup.SetSetupType(6);
+    setup.SetParam(32, 600);
+    ASSERT_TRUE(setup.Save());
+    setup.Close();
+    ASSERT_TRUE(mrxd->LoadSetupFile(in));
+    ASSERT_EQ(params->Rows().Rows().size(), 28u);
+    // The nominal frequency row, edited to 50 Hz, goes into the saved setup.
+    for (const auto& r : params->Rows().Rows())
+        if (r->GetIndex() == 32) {
+            EXPECT_EQ(r->GetText(1), "60");
+            r->SetValue(500);
+        }
+    ASSERT_TRUE(mrxd->SaveSetupFile(out, nullptr));
+    CReadSetupMRXD saved;
+    saved.Open(out);
+    ASSERT_TRUE(saved.Load());
+    saved.Close();
+    EXPECT_EQ(saved.GetParam(32), 500);
+    setuptest::screenshot(*host, "mrxd_family_tab.png");
 }
