@@ -1,6 +1,7 @@
 #include "comms/setup/SetupGeneral.h"
 
 #include "comms/devices/CDeviceKVR.h"
+#include "comms/devices/CDeviceMRXD.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "platform/comm/port.h"
@@ -99,6 +100,8 @@ GeneralLineOps LineOps(int family) {
         return it->second;
     if (family == 6000)
         return {KvrDetectTry, KvrApplyLine};
+    if (family == 6002)
+        return {MrxdDetectTry, MrxdApplyLine};
     return {};
 }
 
@@ -143,6 +146,34 @@ int KvrApplyLine(CCfgDevice& device, const CCfgDeviceCommPar& next, int) {
         uint8_t reply[256] = {};
         if (driver.SendCommand(command, reply, 7000))
             result = 0;
+    }
+    driver.Disconnect(true);
+    return result;
+}
+
+int MrxdDetectTry(CCfgDevice& device) {
+    CDeviceMRXD driver(device);
+    int result = 0;
+    if (driver.Connect(0) == 1) {
+        uint8_t reply[64] = {};
+        result = MrxdSendRequest(2, nullptr, reply, 2000) ? 1 : 0;
+    }
+    driver.Disconnect(true);
+    return result;
+}
+
+int MrxdApplyLine(CCfgDevice& device, const CCfgDeviceCommPar& next, int nextAddress) {
+    CDeviceMRXD driver(device);
+    int result = 355;
+    if (driver.Connect(1) == 1) {
+        const uint8_t speed = next.Speed == 4800 ? 2 : next.Speed == 19200 ? 4 : 3;
+        const uint8_t data[6] = {0, uint8_t(nextAddress), speed, uint8_t(next.Parity), 1, uint8_t(next.StopBits - 1)};
+        uint8_t reply[64] = {};
+        if (MrxdSendRequest(8, data, reply, 2000)) {
+            // The meter takes the new settings with the coil; its answer comes at them, if at all.
+            MrxdSendRequest(7, nullptr, reply, 1000);
+            result = 0;
+        }
     }
     driver.Disconnect(true);
     return result;
