@@ -20,6 +20,7 @@ struct CKvrSetupContext {
     int g_setupVersion = 0;        // firmware generation of the loaded setup
     int g_eventOption = 0;
     int g_kvrType = 2;             // analyser type 0-3
+    int g_maxVariables = 300;      // most recorded variables the analyser takes
     bool g_code324On = false;      // parameter 324 is not 0
     // The generation and event option, also for the memory constants of the shell.
     void SetSetupVersion(int version, bool eventOption);

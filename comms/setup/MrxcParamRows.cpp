@@ -84,13 +84,17 @@ int CheckMrxcTriggerValue(CParamLBObj& row, int trigger) {
     // Trigger 0 records without a trigger; one beyond the table has no limits to hold it to.
     if (trigger <= 0 || trigger > 11)
         return 0;
-    const double v = row.GetValue();
-    if (v > kMax[trigger]) {
-        row.SetValue(kMax[trigger]);
+    return ClampTriggerValue(row, kMin[trigger], kMax[trigger], 1);
+}
+
+int ClampTriggerValue(CParamLBObj& row, double minimum, double maximum, double factor) {
+    const double compared = row.GetValue() * factor;
+    if (compared > maximum) {
+        row.SetValue(maximum / factor);
         return 5002;
     }
-    if (v < kMin[trigger]) {
-        row.SetValue(kMin[trigger]);
+    if (compared < minimum) {
+        row.SetValue(minimum / factor);
         return 5003;
     }
     return 0;

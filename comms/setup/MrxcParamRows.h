@@ -20,6 +20,9 @@ int WriteMrxcRows(const ParamRows& rows, CReadSetupMRXC& setup, bool sending);
 // bound and gives its text (5002 above, 5003 below); 0 when it fits, for trigger 0 and for a trigger without
 // limits (above 11).
 int CheckMrxcTriggerValue(CParamLBObj& row, int trigger);
+// The check of every family: the row's value times `factor` above `maximum` takes maximum / factor and gives
+// 5002, below `minimum` takes minimum / factor and gives 5003; 0 when it fits.
+int ClampTriggerValue(CParamLBObj& row, double minimum, double maximum, double factor);
 // The time trigger's words as they are written: a start without a date keeps a dated end's time of day only,
 // and a dated start without a dated end keeps only its own time of day.
 void PairTriggerWords(uint32_t& start, uint32_t& end);

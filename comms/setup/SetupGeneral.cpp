@@ -1,6 +1,9 @@
 #include "comms/setup/SetupGeneral.h"
 
 #include "comms/devices/CDeviceKVR.h"
+#include "comms/devices/CDeviceKolvane.h"
+#include "comms/devices/CKvrFamily.h"
+#include "comms/devices/CDeviceMRXD.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "platform/comm/port.h"
@@ -99,6 +102,10 @@ GeneralLineOps LineOps(int family) {
         return it->second;
     if (family == 6000)
         return {KvrDetectTry, KvrApplyLine};
+    if (family == 6002)
+        return {MrxdDetectTry, MrxdApplyLine};
+    if (family == 6001)
+        return {KolvaneDetectTry, KolvaneApplyLine};
     return {};
 }
 
@@ -145,6 +152,90 @@ int KvrApplyLine(CCfgDevice& device, const CCfgDeviceCommPar& next, int) {
             result = 0;
     }
     driver.Disconnect(true);
+    return result;
+}
+
+int MrxdDetectTry(CCfgDevice& device) {
+    CDeviceMRXD driver(device);
+    int result = 0;
+    if (driver.Connect(0) == 1) {
+        uint8_t reply[64] = {};
+        result = MrxdSendRequest(2, nullptr, reply, 2000) ? 1 : 0;
+    }
+    driver.Disconnect(true);
+    return result;
+}
+
+int MrxdApplyLine(CCfgDevice& device, const CCfgDeviceCommPar& next, int nextAddress) {
+    CDeviceMRXD driver(device);
+    int result = 355;
+    if (driver.Connect(1) == 1) {
+        const uint8_t speed = next.Speed == 4800 ? 2 : next.Speed == 19200 ? 4 : 3;
+        const uint8_t data[6] = {0, uint8_t(nextAddress), speed, uint8_t(next.Parity), 1, uint8_t(next.StopBits - 1)};
+        uint8_t reply[64] = {};
+        if (MrxdSendRequest(8, data, reply, 2000)) {
+            // The meter takes the new settings with the coil; its answer comes at them, if at all.
+            MrxdSendRequest(7, nullptr, reply, 1000);
+            result = 0;
+        }
+    }
+    driver.Disconnect(true);
+    return result;
+}
+
+int KolvaneDetectTry(CCfgDevice& device) {
+    CDeviceKolvane driver(device);
+    int result = 0;
+    if (driver.OpenLink() == 1) {
+        uint8_t reply[256] = {};
+        result = CDeviceKolvane::SendRequest(5, nullptr, reply, 500) ? 1 : 0;
+    }
+    driver.Disconnect(true);
+    return result;
+}
+
+int KolvaneApplyLine(CCfgDevice& device, const CCfgDeviceCommPar& next, int nextAddress) {
+    int result = 355;
+    {
+        CDeviceKolvane driver(device);
+        if (driver.Connect(1) != 1) {
+            driver.Disconnect(true);
+            return result;
+        }
+        uint8_t reply[256] = {};
+        // A meter whose settings are locked says so in register 34.
+        if (!CDeviceKolvane::SendRequest(41, nullptr, reply, 7500) || reply[4] == 0x55) {
+            driver.Disconnect(true);
+            return 5078;
+        }
+        const uint8_t speed = next.Speed == 2400 ? 1 : next.Speed == 4800 ? 2 : next.Speed == 9600 ? 3
+                                                                               : next.Speed == 19200 ? 4 : 5;
+        const uint8_t data[6] = {0, uint8_t(nextAddress), speed, 0, uint8_t(next.StopBits - 1), uint8_t(next.Parity)};
+        if (!CDeviceKolvane::SendRequest(38, data, reply, 2000)) {
+            driver.Disconnect(true);
+            return result;
+        }
+        KvrPause(*KolvaneFamily().link, 5000);
+        CDeviceKolvane::SendRequest(39, nullptr, reply, 2000);
+        driver.Disconnect(true);
+    }
+    // Meet the meter at its new settings; the page stores them in the record when this succeeds.
+    const CCfgDeviceCommPar old = device.CommPar();
+    const int oldAddress = device.GetAddress();
+    device.SetCommPar(next);
+    device.SetAddress(nextAddress);
+    {
+        CDeviceKolvane check(device);
+        if (check.Connect(1) == 1) {
+            KvrPause(*KolvaneFamily().link, 5000);
+            uint8_t reply[256] = {};
+            // Not the 1 ms of old, which no good change could meet.
+            result = CDeviceKolvane::SendRequest(5, nullptr, reply, 2000) ? 0 : 5079;
+        }
+        check.Disconnect(true);
+    }
+    device.SetCommPar(old);
+    device.SetAddress(oldAddress);
     return result;
 }
 

@@ -48,12 +48,20 @@ struct GeneralLineOps {
     std::function<int(CCfgDevice& device, const CCfgDeviceCommPar& next, int nextAddress)> apply;
 };
 void SetGeneralLineOps(int family, GeneralLineOps ops);
-// The registered operations (the KVR family's are built in); empty functions for a family without them.
+// The registered operations (the KVR, MRXD and Kolvane families' are built in); empty functions for another.
 GeneralLineOps LineOps(int family);
 
 // The KVR family's operations on the real driver.
 int KvrDetectTry(CCfgDevice& device);
 int KvrApplyLine(CCfgDevice& device, const CCfgDeviceCommPar& next, int nextAddress);
+// The MRXD family's: request 2 after the connection; registers 10000-10002 (address, speed code, parity, stop
+// bits) and then coil 2000.
+int MrxdDetectTry(CCfgDevice& device);
+int MrxdApplyLine(CCfgDevice& device, const CCfgDeviceCommPar& next, int nextAddress);
+// The Kolvane family's: request 5 after the connection; request 41 (a locked meter answers 0x55: 5078), the
+// registers from 64078, coil 16397, and request 5 at the new settings (silence: 5079).
+int KolvaneDetectTry(CCfgDevice& device);
+int KolvaneApplyLine(CCfgDevice& device, const CCfgDeviceCommPar& next, int nextAddress);
 
 // The search: for each speed of the family's order and each parity 0-2, `progress` (speed, parity) and then
 // one try with data bits 8 and stop bits 2 on the record's port. `cancelled` is asked before each try;

@@ -1,6 +1,7 @@
 #include "tools/devsim/kvrsim.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace devsim {
 
@@ -11,6 +12,12 @@ std::string checksum(const std::string& text) {
     for (unsigned char c : text) sum += c;
     char b[4];
     std::snprintf(b, sizeof b, "%02X", sum & 0xFFu);
+    return b;
+}
+
+template <class T> std::string number(const char* format, T v) {
+    char b[24];
+    std::snprintf(b, sizeof b, format, v);
     return b;
 }
 
@@ -44,6 +51,7 @@ Action Answer(KvrSettings& s, const std::string& request) {
         body = body.substr(4);
     }
     const std::string command = body.substr(0, 3), argument = body.substr(3);
+    s.heard.push_back(body);
     if (auto it = s.scripted.find(command); it != s.scripted.end() && !it->second.empty()) {
         const std::string reply = it->second.front();
         it->second.erase(it->second.begin());
@@ -73,8 +81,23 @@ Action Answer(KvrSettings& s, const std::string& request) {
     } else if (command == "WCL") {
         s.clock = argument.substr(0, 6) + argument.substr(8); // dd/mm/yyyy -> dd/mm/yy
         a.lines.push_back(Frame(s.address, "ACK"));
-    } else if (command == "AST" || command == "TAR" || command == "SET") {
-        a.lines.push_back(Frame(s.address, command == "AST" ? "ACK" : command == "TAR" ? "0000000200000000" : "000012"));
+    } else if (command == "AST" || command == "TAR" || command == "DEF") {
+        a.lines.push_back(Frame(s.address, command == "TAR" ? "0000000200000000" : "ACK"));
+    } else if (command == "SET") {
+        a.lines.push_back(Frame(s.address, number("%06d", s.setupVersion)));
+    } else if (command == "IDF") {
+        a.lines.push_back(Frame(s.address, "KVRSIM001"));
+    } else if (command == "VER") {
+        a.lines.push_back(Frame(s.address, "0203"));
+    } else if (command == "FRR") {
+        a.lines.push_back(Frame(s.address, number("%010ld", s.freeMemory)));
+    } else if (command == "CAP") {
+        a.lines.push_back(Frame(s.address, number("%010ld", s.capacity)));
+    } else if (command == "RTD") {
+        a.lines.push_back(Frame(s.address, number("%04d", s.batteryTime)));
+    } else if (command == "WTD") {
+        s.batteryTime = std::atoi(argument.c_str());
+        a.lines.push_back(Frame(s.address, "ACK"));
     } else {
         a.lines.push_back(Frame(s.address, "ERR"));
     }

@@ -15,6 +15,11 @@ struct KvrSettings {
     std::string clock = "05/03/07 10:15:00";
     std::string difName;             // "DIF" names this file, whatever was asked (empty: the one asked)
     bool echo = false;               // the line hears the request first (half-duplex)
+    long freeMemory = 1048576;       // "FRR" [bytes]
+    int batteryTime = 900;           // "RTD", changed by "WTD" [s]
+    long capacity = 16384;           // "CAP"
+    int setupVersion = 12;           // "SET"
+    std::vector<std::string> heard;  // every command answered, after address and password ("IDF", "VER" too)
     // Replies by command (three letters): a body after "$nn", or "silent". "BADSUM:" + body sends it with a
     // wrong checksum.
     std::map<std::string, std::vector<std::string>> scripted;

@@ -1,7 +1,7 @@
 // devsim: a KVR analyser on standard input and output (a serial line or a pseudo-terminal's master side).
 //
 //     devsim kvr [--address N] [--password PPPP] [--newest "dd/mm/yy hh:mm:ss"] [--dif-name NAME] [--echo]
-//                [--reply CMD=BODY]...
+//                [--free BYTES] [--battery SECONDS] [--capacity N] [--set VERSION] [--reply CMD=BODY]...
 //
 //     devsim mrxc [--address N] [--base NAME] [--newest "dd/mm/yy hh:mm:ss"] [--busy N] [--reply CMD=BODY]...
 //
@@ -179,6 +179,10 @@ int main(int argc, char** argv) {
         else if (a == "--password" && more) s.password = argv[++i];
         else if (a == "--newest" && more) s.newest = argv[++i];
         else if (a == "--dif-name" && more) s.difName = argv[++i];
+        else if (a == "--free" && more) s.freeMemory = std::atol(argv[++i]);
+        else if (a == "--battery" && more) s.batteryTime = std::atoi(argv[++i]);
+        else if (a == "--capacity" && more) s.capacity = std::atol(argv[++i]);
+        else if (a == "--set" && more) s.setupVersion = std::atoi(argv[++i]);
         else if (a == "--reply" && more) {
             const std::string r = argv[++i];
             const size_t eq = r.find('=');
@@ -191,7 +195,9 @@ int main(int argc, char** argv) {
     }
     std::string line;
     while (readLine(line)) {
+        const size_t heard = s.heard.size();
         const devsim::Action action = devsim::Answer(s, line);
+        if (s.heard.size() > heard) std::fprintf(stderr, "devsim: heard %s\n", s.heard.back().c_str());
         for (const auto& l : action.lines) writeAll(l);
         if (!action.run.empty()) std::fprintf(stderr, "devsim: %s ended with %d\n", action.run[0].c_str(), run(action.run));
     }

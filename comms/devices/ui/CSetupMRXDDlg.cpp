@@ -9,6 +9,7 @@
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CCommunication.h"
 #include "comms/shell/CResourceSource.h"
+#include "comms/shell/FormatText.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
@@ -28,14 +29,6 @@ namespace {
 std::string text(int id) { return GetResourceSource()->LoadText(id); }
 
 void box(const std::string& message) { fx::messages::show(message, text(207), fx::messages::Kind::Error); }
-
-// "%d" and "%s" of a message text, in order.
-std::string formatted(int id, int value) {
-    std::string t = text(id);
-    for (const char* mark : {"%d", "%s"})
-        if (const size_t at = t.find(mark); at != std::string::npos) return t.replace(at, 2, std::to_string(value));
-    return t + " " + std::to_string(value);
-}
 
 std::string defaultFileDialog(QWidget* parent, bool save) {
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -107,19 +100,20 @@ void CSetupMRXDDlg::ShowVariableCount() {
     int count = 0;
     if (pages_[1]) count += pages_[1]->SelectedCount();
     if (pages_[2]) count += pages_[2]->SelectedCount();
-    std::string heading = text(596);
-    for (const int v : {count, CReadSetupMRXD::kMaxSentCodes})
-        if (const size_t at = heading.find("%d"); at != std::string::npos) heading.replace(at, 2, std::to_string(v));
+    const std::string heading = FormatText(596, {int64_t{count}, int64_t{CReadSetupMRXD::kMaxSentCodes}});
     if (pages_[0]) pages_[0]->SetHeading(QString::fromStdString(heading));
 }
 
 bool CSetupMRXDDlg::SaveSetupFile(const std::string& path, CDeviceMRXD* driver) {
     setup_->Open(path);
     for (size_t i = 0; i < 3; ++i)
-        if (pages_[i]) pages_[i]->CopyTo(*setup_, i == 0 ? driver : nullptr);
+        if (pages_[i] && !pages_[i]->CopyTo(*setup_, i == 0 ? driver : nullptr)) {
+            setup_->Close();
+            return false;
+        }
     const bool saved = setup_->Save();
     setup_->Close();
-    if (!saved) box(formatted(5001, CReadSetupMRXD::kMaxSentCodes));
+    if (!saved) box(FormatText(5001, {int64_t{CReadSetupMRXD::kMaxSentCodes}}));
     return saved;
 }
 

@@ -27,8 +27,9 @@ public:
     using QWidget::QWidget;
     // Shows the record's values.
     virtual void FillFrom(const CReadSetupMRXD& setup) = 0;
-    // Puts the edited values into the record (the parameter page may ask the meter through the driver).
-    virtual void CopyTo(CReadSetupMRXD& setup, CDeviceMRXD* driver) = 0;
+    // Puts the edited values into the record; with a driver (sending) the parameter page may refuse (false), and
+    // nothing is saved or sent.
+    virtual bool CopyTo(CReadSetupMRXD& setup, CDeviceMRXD* driver) = 0;
     // The recorded variables the page has selected.
     virtual int SelectedCount() const { return 0; }
     // The parameter page shows the variable count here.

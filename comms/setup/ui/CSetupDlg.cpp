@@ -3,7 +3,9 @@
 #include "comms/devices/CKvrFamily.h"
 #include "comms/setup/CSetupKVR.h"
 #include "comms/setup/SetupDownload.h"
+#include "comms/setup/ui/CSetupKVRDlg.h"
 #include "comms/setup/ui/CWSetup.h"
+#include "comms/setup/ui/CWSetupFamilyHost.h"
 #include "comms/setup/ui/CWSetupDownloadPages.h"
 #include "comms/setup/ui/CWSetupGeneralPages.h"
 #include "comms/shell/CCfgDevice.h"
@@ -101,7 +103,12 @@ CWSetup* CreateSetupPage(int family) {
         return nullptr;
     if (auto it = familyPages().find(family); it != familyPages().end() && it->second)
         return it->second();
-    return new CWSetup;
+    switch (family) {
+    case 6000: return new CSetupKVRDlg;
+    case 6004: return CreateMrxcSetupHost();
+    case 6002: return CreateMrxdSetupHost();
+    default: return new CWSetup;
+    }
 }
 
 CSetupDlg::CSetupDlg(CCfgDevice* device, std::vector<std::string>* names, QWidget* parent)

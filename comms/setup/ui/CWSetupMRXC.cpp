@@ -6,86 +6,36 @@
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkDialogs.h"
 
-#include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
-#include <QResizeEvent>
-#include <QTableWidget>
-#include <QVBoxLayout>
 
-#include <algorithm>
-
-CWSetupMRXC::CWSetupMRXC(QWidget* parent) : CWSetup(parent) {
-    setObjectName(QStringLiteral("CWSetupMRXC"));
-    border_ = setupui::named<QGroupBox>(this, 1063);
-    list_ = setupui::named<QTableWidget>(border_, 1005);
-    list_->setColumnCount(2);
-    list_->setHorizontalHeaderLabels({dmui::text(201), dmui::text(256)});
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->verticalHeader()->hide();
-    list_->setWordWrap(false);
-    list_->horizontalHeader()->setStretchLastSection(true);
-    status_ = dmui::label(this, "1417", {});
-    auto* inner = new QVBoxLayout(border_);
-    inner->addWidget(list_);
-    auto* outer = new QVBoxLayout(this);
-    outer->addWidget(border_, 1);
-    outer->addWidget(status_);
-    connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OnDblClkList(row); });
-}
+CWSetupMRXC::CWSetupMRXC(QWidget* parent) : CWSetupParamPage("CWSetupMRXC", {"1417"}, 65, parent) {}
 
 CWSetupMRXC::~CWSetupMRXC() = default;
 
-int CWSetupMRXC::CreatePage(QWidget* host, CCfgDevice* device) {
-    CWSetup::CreatePage(host, device);
-    setParent(host);
-    border_->setTitle(dmui::text(424));
-    return 1;
-}
+int CWSetupMRXC::CreatePage(QWidget* host, CCfgDevice* device) { return CWSetupParamPage::CreatePage(host, device, 424); }
 
 int CWSetupMRXC::Finish() {
     rows_.clear();
-    refresh();
+    showRows(rows_);
     return 1;
 }
 
 bool CWSetupMRXC::SetSetup(CReadSetupMRXC* setup) {
     setup_ = setup;
     rows_ = setup ? MakeMrxcRows(*setup) : ParamRows{};
-    refresh();
+    showRows(rows_);
     return true;
 }
 
-bool CWSetupMRXC::GetSetup(CReadSetupMRXC& setup, CDevice* driver) {
-    if (const int refusal = WriteMrxcRows(rows_, setup, driver != nullptr)) {
+bool CWSetupMRXC::GetSetup(CReadSetupMRXC& setup, bool sending) {
+    if (const int refusal = WriteMrxcRows(rows_, setup, sending)) {
         setupui::box(GetResourceSource()->LoadText(refusal));
         return false;
     }
     return true;
 }
 
-void CWSetupMRXC::SetStatus(const QString& text) { status_->setText(text); }
-
-void CWSetupMRXC::refresh() {
-    list_->setRowCount(static_cast<int>(rows_.size()));
-    for (size_t i = 0; i < rows_.size(); ++i)
-        for (int column = 0; column < 2; ++column)
-            list_->setItem(static_cast<int>(i), column,
-                           new QTableWidgetItem(setupui::shownText(rows_[i]->GetText(column))));
-    sizeColumns();
-}
-
-void CWSetupMRXC::sizeColumns() {
-    // The name column takes 65 % of the list's width (the page's, less the border's frame, before the layout ran).
-    list_->setColumnWidth(0, std::max(list_->viewport()->width(), width() - 40) * 65 / 100);
-}
-
-void CWSetupMRXC::resizeEvent(QResizeEvent* event) {
-    CWSetup::resizeEvent(event);
-    sizeColumns();
-}
+void CWSetupMRXC::SetStatus(const QString& text) { line(0)->setText(text); }
 
 void CWSetupMRXC::OnDblClkList(int index) {
     if (index < 0 || index >= static_cast<int>(rows_.size()))
@@ -111,5 +61,5 @@ void CWSetupMRXC::OnDblClkList(int index) {
             setup_->SetParam(row.GetIndex(), row.GetValue());
         break;
     }
-    refresh();
+    showRows(rows_);
 }

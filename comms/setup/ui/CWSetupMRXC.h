@@ -5,17 +5,14 @@
 // to show or remove its variable tabs through EnableVariableTabs.
 
 #include "comms/setup/MrxcParamRows.h"
-#include "comms/setup/ui/CWSetup.h"
+#include "comms/setup/ui/CWSetupParamPage.h"
 
 #include <functional>
 
 class CDevice;
 class CReadSetupMRXC;
-class QGroupBox;
-class QLabel;
-class QTableWidget;
 
-class CWSetupMRXC : public CWSetup {
+class CWSetupMRXC : public CWSetupParamPage {
     Q_OBJECT
 public:
     explicit CWSetupMRXC(QWidget* parent = nullptr);
@@ -27,24 +24,17 @@ public:
 
     bool SetSetup(CReadSetupMRXC* setup);
     // Writes the rows into `setup`; with a driver (sending), an end before the start refuses with 5049.
-    bool GetSetup(CReadSetupMRXC& setup, CDevice* driver);
+    bool GetSetup(CReadSetupMRXC& setup, CDevice* driver) { return GetSetup(setup, driver != nullptr); }
+    bool GetSetup(CReadSetupMRXC& setup, bool sending);
     void SetStatus(const QString& text);
     const ParamRows& Rows() const { return rows_; }
     // The host's EnableVariableTabs (false removes the two variable tabs, true inserts them).
     std::function<void(bool)> EnableVariableTabs;
 
 public slots:
-    void OnDblClkList(int row);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void OnDblClkList(int row) override;
 
 private:
-    void refresh();
-    void sizeColumns();
-    QGroupBox* border_;
-    QTableWidget* list_;
-    QLabel* status_;
     ParamRows rows_;
     CReadSetupMRXC* setup_ = nullptr;
 };

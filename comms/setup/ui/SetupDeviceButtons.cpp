@@ -1,5 +1,6 @@
 #include "comms/setup/ui/SetupDeviceButtons.h"
 
+#include "comms/devices/CDeviceMRXD.h"
 #include "comms/setup/CSetupKVR.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/DialmarkAccessDialogs.h"
@@ -121,8 +122,13 @@ DeviceDialogResult RunDeviceDialog(DeviceDialog kind, CDevice& driver, CCfgDevic
 void SetSetupDriverFactory(int family, SetupDriverFactory factory) { drivers()[family] = std::move(factory); }
 
 SetupDriverFactory SetupDriver(int family) {
-    auto it = drivers().find(family);
-    return it == drivers().end() ? SetupDriverFactory{} : it->second;
+    if (auto it = drivers().find(family); it != drivers().end())
+        return it->second;
+    if (family == 6002)
+        return [](CCfgDevice& device, CLink* link) -> std::unique_ptr<CDevice> {
+            return link ? std::make_unique<CDeviceMRXD>(device, *link) : std::make_unique<CDeviceMRXD>(device);
+        };
+    return {};
 }
 
 RestartWaiter SetRestartWaiter(RestartWaiter w) {

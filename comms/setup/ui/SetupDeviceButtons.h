@@ -26,7 +26,7 @@ void RegisterDeviceDialog(DeviceDialog kind, std::function<DeviceDialogResult(CD
 DeviceDialogResult RunDeviceDialog(DeviceDialog kind, CDevice& driver, CCfgDevice& device, QWidget* owner);
 
 // The driver of a family other than the KVR on a record: on the setup link when one is open (`link` not null),
-// else unconnected. Registered by the family's driver.
+// else unconnected. Registered by the family's driver; the MRXD family's is built in.
 using SetupDriverFactory = std::function<std::unique_ptr<CDevice>(CCfgDevice& device, CLink* link)>;
 void SetSetupDriverFactory(int family, SetupDriverFactory factory);
 SetupDriverFactory SetupDriver(int family);

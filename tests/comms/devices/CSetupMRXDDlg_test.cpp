@@ -30,12 +30,13 @@ public:
         filled = s.GetParam(0);
         label_->setText(QString("Primary voltage %1").arg(filled));
     }
-    void CopyTo(CReadSetupMRXD& s, CDeviceMRXD* driver) override {
+    bool CopyTo(CReadSetupMRXD& s, CDeviceMRXD* driver) override {
         sawDriver = driver != nullptr;
         for (const auto& [n, v] : params) s.SetParam(n, v);
         // Each page's codes follow those of the page before it.
         for (int i = 0; i < codes; ++i) s.SetVariable(first + i, first + i);
         if (codes > 0) s.SetVariable(first + codes, -1);
+        return true;
     }
     int SelectedCount() const override { return codes; }
     void SetHeading(const QString& h) override { heading = h.toStdString(); }

@@ -6,6 +6,7 @@
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CCommunication.h"
 #include "comms/shell/CResourceSource.h"
+#include "comms/shell/FormatText.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 
@@ -117,9 +118,7 @@ void CSetupMRXCDlg::ShowVariableCount() {
     std::string caption;
     if (showCount_) {
         const int count = pages_[kRegisters]->SelectedCount() + pages_[kTariffs]->SelectedCount();
-        QString format = text(596);
-        caption = format.contains("%d") ? QString::asprintf(format.toUtf8().constData(), count, kMaxVariables).toStdString()
-                                        : QString("%1 %2/%3").arg(format).arg(count).arg(kMaxVariables).toStdString();
+        caption = FormatText(596, {int64_t{count}, int64_t{kMaxVariables}});
     }
     pages_[kParameters]->SetCaption(caption);
 }
@@ -134,21 +133,29 @@ void CSetupMRXCDlg::enableVariableTabs(bool on) {
     tabs_->setCurrentIndex(0);
 }
 
+void CSetupMRXCDlg::applyFileType(int type) {
+    if (type == 0) {
+        enableVariableTabs(false);
+        showCount_ = false;
+    } else if (lastFileType_ == 0) {
+        enableVariableTabs(true);
+        showCount_ = true;
+    }
+    lastFileType_ = type;
+}
+
+void CSetupMRXCDlg::FileTypeChanged(int type) {
+    applyFileType(type);
+    ShowVariableCount();
+}
+
 bool CSetupMRXCDlg::LoadSetupFromFile(const std::string& path) {
     setup_.SetFile(path);
     if (!setup_.Load()) {
         setup_.CloseFile();
         return false;
     }
-    const int type = static_cast<int>(setup_.GetParam(1));
-    if (type == 0) {
-        enableVariableTabs(false);
-        showCount_ = false;
-    } else if (type != lastFileType_ && lastFileType_ == 0) {
-        enableVariableTabs(true);
-        showCount_ = true;
-    }
-    lastFileType_ = type;
+    applyFileType(static_cast<int>(setup_.GetParam(1)));
     setup_.CloseFile();
     for (auto& p : pages_) p->FromRecord(setup_);
     ShowVariableCount();

@@ -66,8 +66,11 @@ public:
     // The variable count in the parameter page's caption (while it is shown); the tariff page calls it when it
     // receives the focus.
     void ShowVariableCount();
+    // The parameter page changed the file type: the variable tabs go (0) or come back.
+    void FileTypeChanged(int type);
 
 private:
+    void applyFileType(int type);
     // The driver on the link left open, else on a new connection; null when it does not connect.
     std::unique_ptr<CDeviceMRXC> driver();
     // The link stays open for the other pages; the driver goes.

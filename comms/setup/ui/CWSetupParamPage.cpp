@@ -1,0 +1,67 @@
+#include "comms/setup/ui/CWSetupParamPage.h"
+
+#include "comms/setup/CParamLBObj.h"
+#include "comms/setup/ui/SetupWidgets.h"
+#include "comms/shell/DialmarkDialogs.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+CWSetupParamPage::CWSetupParamPage(const char* name, std::initializer_list<const char*> lines, int namePercent,
+                                   QWidget* parent)
+    : CWSetup(parent), namePercent_(namePercent) {
+    setObjectName(QString::fromLatin1(name));
+    border_ = setupui::named<QGroupBox>(this, 1063);
+    list_ = setupui::named<QTableWidget>(border_, 1005);
+    list_->setColumnCount(2);
+    list_->setHorizontalHeaderLabels({dmui::text(201), dmui::text(256)});
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->verticalHeader()->hide();
+    list_->setWordWrap(false);
+    list_->horizontalHeader()->setStretchLastSection(true);
+    auto* inner = new QVBoxLayout(border_);
+    inner->addWidget(list_);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(border_, 1);
+    for (const char* id : lines) {
+        lines_.push_back(dmui::label(this, id, {}));
+        outer->addWidget(lines_.back());
+    }
+    connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OnDblClkList(row); });
+}
+
+CWSetupParamPage::~CWSetupParamPage() = default;
+
+int CWSetupParamPage::CreatePage(QWidget* host, CCfgDevice* device, int borderText) {
+    CWSetup::CreatePage(host, device);
+    setParent(host);
+    border_->setTitle(dmui::text(borderText));
+    return 1;
+}
+
+void CWSetupParamPage::showRows(const ParamRows& rows) {
+    list_->setRowCount(static_cast<int>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (int column = 0; column < 2; ++column)
+            list_->setItem(static_cast<int>(i), column,
+                           new QTableWidgetItem(setupui::shownText(rows[i]->GetText(column))));
+    sizeColumns();
+}
+
+void CWSetupParamPage::sizeColumns() {
+    // The page's width less the border's frame, before the layout ran.
+    list_->setColumnWidth(0, std::max(list_->viewport()->width(), width() - 40) * namePercent_ / 100);
+}
+
+void CWSetupParamPage::resizeEvent(QResizeEvent* event) {
+    CWSetup::resizeEvent(event);
+    sizeColumns();
+}

@@ -1,0 +1,112 @@
+// The KVR setup page against the simulator on a pseudo-terminal, with lrzsz for the Zmodem transfers: a
+// receive stores what the analyser reports and keeps a local copy; a send delivers the image byte for byte,
+// has it applied and sets the battery time.
+
+#include "comms/devices/CKvrFamily.h"
+#include "comms/setup/CParamLBObj.h"
+#include "comms/setup/CSetupKVR.h"
+#include "comms/setup/CSetupLink.h"
+#include "comms/setup/ui/CSetupKVRDlg.h"
+#include "comms/shell/DeviceGuid.h"
+#include "platform/comm/port.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "tests/platform/comm/pty_peer.h"
+#include "tests/support/fxtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "kvrsetup_fakes.h"
+#include "setup_fakes.h"
+#include "setup_ui_fakes.h"
+
+namespace {
+
+bool havePeers() { return fxtest::havePeer("sz") && fxtest::havePeer("rz"); }
+
+// The simulator at address 7 in `dir`/device and the KVR page of a record for it.
+struct SimPage {
+    setuptest::ProgramTexts texts;
+    fxtest::TempDir dir;
+    fx::messages::Recorder rec{fx::messages::Answer::No};
+    std::unique_ptr<fxtest::PtyPeer> sim;
+    std::unique_ptr<CCfgDevice> device = setuptest::record(6000);
+    std::unique_ptr<CSetupLink> link;
+    std::unique_ptr<CSetupKVRDlg> page;
+
+    explicit SimPage(std::vector<std::string> args) {
+        std::filesystem::create_directories(dir / "device");
+        args.insert(args.begin(), {DEVSIM_PATH, "kvr", "--password", "5926"});
+        sim = std::make_unique<fxtest::PtyPeer>(args, dir / "device", dir / "devsim.log");
+        auto port = std::make_shared<std::unique_ptr<fx::comm::Port>>(sim->takePort());
+        fx::comm::setPortOpener([port](int, std::string*) { return std::move(*port); });
+        device->SetAddress(7);
+        device->Download().SetGuid(NewGuid());
+    }
+    ~SimPage() {
+        page.reset();
+        // The password object of the kept link points to the record.
+        if (link)
+            link->CloseAndReleasePassword();
+        link.reset();
+        KvrFamily().password.reset();
+        fx::comm::setPortOpener({});
+        std::filesystem::remove(XCKVRHardware(*device).FilePath());
+        KvrSetupContext() = CKvrSetupContext{};
+    }
+    CSetupKVRDlg& open() {
+        link = std::make_unique<CSetupLink>();
+        page = std::make_unique<CSetupKVRDlg>();
+        page->CreatePage(nullptr, device.get());
+        return *page;
+    }
+    CSetupKVR& kvr() { return *dynamic_cast<CSetupKVR*>(device->Specific()); }
+    std::string log() { return fxtest::readText(dir / "devsim.log"); }
+    std::string local() const { return fx::files::dataFile(device->Download().GetGuidText() + ".SET"); }
+};
+
+} // namespace
+
+TEST(CSetupKVRDlgSim, ReceiveStoresWhatTheAnalyserReportsAndKeepsALocalCopy) {
+    if (!havePeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    SimPage s({"--set", "15", "--free", "2097152", "--battery", "1200", "--capacity", "20480"});
+    setuptest::writeSetup((s.dir / "device" / "STD-PROG.SET").string(), 15, setuptest::kModel(0));
+    CSetupKVRDlg& page = s.open();
+    page.OnReceive();
+    ASSERT_EQ(page.ShownVersion(), 15) << s.log();
+    EXPECT_EQ(KvrSetupContext().g_freeMemoryBytes, 2097152);
+    EXPECT_EQ(s.kvr().BatteryTime, 1200);
+    EXPECT_EQ(s.kvr().MemType, 3);
+    XCKVRHardware hardware(*s.device);
+    ASSERT_TRUE(hardware.Load());
+    EXPECT_EQ(s.kvr().HardVector, hardware.GetVectorHigh());
+    EXPECT_EQ(page.BatteryTime(), 1200);
+    EXPECT_TRUE(std::filesystem::exists(s.local()));
+    EXPECT_TRUE(setuptest::child<QPushButton>(page, "1007")->isEnabled());
+    EXPECT_TRUE(setuptest::child<QPushButton>(page, "1067")->isEnabled());
+    EXPECT_FALSE(s.link->g_bSetupDeviceDialogOpen);
+    // The link stays open for the other pages.
+    EXPECT_NE(s.link->Link(), nullptr);
+}
+
+TEST(CSetupKVRDlgSim, SendDeliversTheImageByteForByteThenAppliesItAndSetsTheBatteryTime) {
+    if (!havePeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    SimPage s({"--set", "12"});
+    setuptest::writeSetup(s.local(), 12, setuptest::kModel(0));
+    CSetupKVRDlg& page = s.open();
+    ASSERT_EQ(page.ShownVersion(), 12);
+    page.OnSend();
+    const auto delivered = fxtest::readFile(s.dir / "device" / "STD-PROG.SET");
+    ASSERT_FALSE(delivered.empty()) << s.log();
+    EXPECT_EQ(delivered, fxtest::readFile(page.ExchangeFile()));
+    EXPECT_EQ(delivered, fxtest::readFile(s.local()));
+    const std::string log = s.log();
+    const size_t ast = log.find("heard AST"), wtd = log.find("heard WTD 900\n");
+    ASSERT_NE(ast, std::string::npos) << log;
+    ASSERT_NE(wtd, std::string::npos) << log;
+    EXPECT_LT(ast, wtd);
+}

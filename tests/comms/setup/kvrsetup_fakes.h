@@ -1,0 +1,43 @@
+#pragma once
+// What the KVR setup page tests share: setup images written without a device, and the hardware identity of a
+// record.
+
+#include "comms/devices/XCKVRHardware.h"
+#include "comms/setup/CReadSetupKVR.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace setuptest {
+
+// A setup image of version `v` (every parameter 0 unless given) written without a device.
+inline void writeSetup(const std::string& path, int v, uint32_t hardware, const std::map<int, double>& params = {}) {
+    CReadSetupKVR s;
+    s.SetHardware(hardware);
+    char text[8];
+    std::snprintf(text, sizeof text, "%06d", v);
+    s.SetHeader("0", "00", text, 0);
+    for (int n = 0; n <= CReadSetupKVR::kExtendedLast; ++n)
+        s.SetParam(n, 0);
+    if (v >= 20)
+        s.SetParam(1, 300);
+    for (const auto& [n, value] : params)
+        s.SetParam(n, value);
+    s.SetVariable(0, 0);
+    ASSERT_TRUE(s.OpenForWrite(path));
+    ASSERT_TRUE(s.Write());
+    ASSERT_TRUE(s.Close());
+}
+
+// The hardware word of bytes 0-3 (little-endian), as the ".IDH" file keeps it.
+inline void storeHardware(const CCfgDevice& device, uint32_t word) {
+    const uint8_t v[8] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24), 0, 0, 0, 0};
+    XCKVRHardware(device).SetVector(v, true);
+}
+
+constexpr uint32_t kModel(int code) { return uint32_t(code) << 24; }
+
+} // namespace setuptest
