@@ -187,17 +187,14 @@ FX_ALARM_SETTER(SetOffDelay, int32_t, offDelay_ms, value)
 bool CReadAlarmKVR::SetMessage(std::string_view text, int n) {
     if (!alarmIndex(n))
         return false;
-    std::memset(alarms[n].message, 0, kMessageSize);
-    text = text.substr(0, std::min<size_t>(text.size(), kMessageSize));
-    std::memcpy(alarms[n].message, text.data(), text.size());
+    KvrSetText(alarms[n].message, kMessageSize, text);
     return true;
 }
 
 std::string CReadAlarmKVR::GetMessage(int n) const {
     if (!alarmIndex(n))
         return {};
-    const auto* m = reinterpret_cast<const char*>(alarms[n].message);
-    return std::string(m, std::find(m, m + kMessageSize, '\0'));
+    return KvrTextOf(alarms[n].message, kMessageSize);
 }
 
 bool UnpackTime(uint32_t word, AlarmTimeParts& p) {

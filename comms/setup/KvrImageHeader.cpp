@@ -42,11 +42,7 @@ void KvrImageHeader::encode(uint8_t* bytes) const {
 
 void KvrImageHeader::set(std::string_view identificationText, std::string_view firmwareText,
                          std::string_view versionText, int number) {
-    auto copy = [](uint8_t* to, size_t n, std::string_view from) {
-        std::memset(to, 0, n);
-        from = from.substr(0, std::min(from.find('\0'), n));
-        std::memcpy(to, from.data(), from.size());
-    };
+    auto copy = [](uint8_t* to, size_t n, std::string_view from) { KvrSetText(to, n, from.substr(0, from.find('\0'))); };
     copy(identification, sizeof identification, identificationText);
     copy(firmware, sizeof firmware, firmwareText);
     copy(version, sizeof version, versionText);
@@ -96,4 +92,15 @@ bool KvrImageFile::close(unsigned mode) {
     bytes_.clear();
     path_.clear();
     return ok;
+}
+
+std::string KvrTextOf(const uint8_t* field, size_t n) {
+    const auto* t = reinterpret_cast<const char*>(field);
+    return std::string(t, std::find(t, t + n, '\0'));
+}
+
+void KvrSetText(uint8_t* field, size_t n, std::string_view text) {
+    std::memset(field, 0, n);
+    text = text.substr(0, std::min(text.size(), n));
+    std::memcpy(field, text.data(), text.size());
 }

@@ -68,3 +68,9 @@ private:
     std::vector<uint8_t> bytes_;
     bool committed_ = false;
 };
+
+// Text fields of the images: raw bytes, a shorter text ends with a zero byte and is padded with zero bytes, a
+// text that fills its field has none.
+std::string KvrTextOf(const uint8_t* field, size_t n);
+// Keeps at most n bytes of the text; the rest of the field becomes zero.
+void KvrSetText(uint8_t* field, size_t n, std::string_view text);
