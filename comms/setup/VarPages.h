@@ -1,0 +1,97 @@
+#pragma once
+// What the variable pages do without widgets: a page turns the setup's variable list into checked cells of its
+// grid through the family's variable map, checked cells back into the list, and counts the chosen variables (the
+// KVR pages also the bytes one standard-file record takes). Each set-up asks the map once per code and keeps the
+// answers in a code -> cell table, so counts and record sizes never search the map.
+//
+// A page never owns the setup link. A load that lists more variables than the grid's maximum reports one refusal
+// (the grid's maximum message), and a list that cannot hold every chosen code stops at its end and reports it.
+
+#include "comms/setup/CVar.h"
+#include "comms/setup/MyCug.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CReadSetupMRXD;
+class CReadSetupMRXC;
+class CReadSetupKVR;
+
+// One answer of a map: has its own cell (true), always recorded (false, 0, 0), a group cell (false with a cell),
+// not offered (false, -1, -1).
+struct VarCell {
+    bool own = false;
+    int column = -1, row = -1;
+    bool offered() const { return column != -1 && row != -1; }
+    bool always() const { return !own && column == 0 && row == 0; }
+};
+
+// The answers of one map lookup for codes first..last.
+class VarCellTable {
+public:
+    using Lookup = std::function<bool(int code, int& column, int& row)>;
+    void build(int first, int last, const Lookup& lookup);
+    const VarCell& at(int code) const;
+
+private:
+    int first_ = 0;
+    std::vector<VarCell> cells_;
+};
+
+// The four pages of the MRXD and MRXC setups; which one is a constructor argument.
+class MrxVarPage {
+public:
+    enum class Kind { MrxdRegisters, MrxdHarmonic, MrxcRegisters, MrxcTarif };
+    static constexpr int kMrxdEntries = 378;
+    static constexpr int kMrxcEntries = 180;
+
+    explicit MrxVarPage(Kind kind);
+    ~MrxVarPage();
+
+    MyCug& grid() { return *grid_; }
+    // The border caption's text (517, 529, 254, 449) and the help context (94, 95, 27, 28).
+    int captionText() const;
+    int helpContext() const;
+
+    bool SetSetup(CReadSetupMRXD& setup);
+    bool SetSetup(CReadSetupMRXC& setup);
+    // Register pages rewrite the whole list; the others append. False when the list could not hold every code
+    // (it then ends at its last entry, and onListFull was told the number of entries).
+    bool GetSetup(CReadSetupMRXD& setup);
+    bool GetSetup(CReadSetupMRXC& setup);
+    int CountSelected();
+    // Drops the grid's choices and the map (the page can be set up again).
+    void Finish();
+
+    std::function<void(int entries)> onListFull;
+
+private:
+    template <class Setup>
+    bool setSetup(Setup& setup, std::unique_ptr<CVar> map);
+    // Calls emit(code, pair) for every code that get-setup writes, in order.
+    void walk(const std::function<void(int code, bool pair)>& emit) const;
+    template <class Setup>
+    bool getSetup(Setup& setup, int entries);
+
+    Kind kind_;
+    std::unique_ptr<MyCug> grid_;
+    std::unique_ptr<CVar> map_;
+    VarCellTable cells_;
+    int count_ = 0;
+};
+
+// The code of a list entry as the pages compare it: group codes (0xE...) whole, others without the class bits that
+// the setup image adds.
+int KvrPlainCode(double entry);
+
+// The byte size of a code in one standard-file record (the analyser's memory accounting); group codes take their
+// group size from the setup (null: none loaded).
+int KvrVariableBytes(int code, const CReadSetupKVR* setup);
+
+// The device's hardware identity as the KVR pages need it (all 0 without a device record).
+struct KvrHardwareInfo {
+    uint32_t word = 0;          // the first hardware word
+    bool secondWordBit1 = false;
+    int modelClass() const;
+};
