@@ -21,6 +21,7 @@ struct CKvrSetupContext {
     int g_eventOption = 0;
     int g_kvrType = 2;             // analyser type 0-3
     bool g_code324On = false;      // parameter 324 is not 0
+    int g_maxVariables = 300;      // the variable limit of the loaded setup
     // The generation and event option, also for the memory constants of the shell.
     void SetSetupVersion(int version, bool eventOption);
 };

@@ -95,3 +95,103 @@ struct KvrHardwareInfo {
     bool secondWordBit1 = false;
     int modelClass() const;
 };
+
+// What the KVR pages share: the record size and variable count of the codes the page would write.
+class KvrVarAccount {
+public:
+    virtual ~KvrVarAccount();
+    // 0 without a map.
+    int CountSelected();
+    // 1 without a map; otherwise even.
+    void GetRecordSize(int* out);
+    // The code's byte size added to (or taken from) the record size, 1 to (from) the count.
+    void AddVariableSize(int code, bool add);
+
+protected:
+    KvrVarAccount(int baseCount, int baseSize) : baseCount_(baseCount), baseSize_(baseSize) {}
+    virtual bool mapped() const = 0;
+    // Calls emit for every code the count covers.
+    virtual void countedCodes(const std::function<void(int code)>& emit) const = 0;
+
+    CReadSetupKVR* setup_ = nullptr;
+    int recordSize_ = 0;
+    int count_ = 0;
+    int baseCount_, baseSize_;
+};
+
+// The KVR register page: the KVR list holds the count in entry 0, a fixed entry 1 the pages never touch, and the
+// codes from entry 2 to 1249.
+class KvrVarRegisters : public KvrVarAccount {
+public:
+    static constexpr int kLastEntry = 1249;
+
+    KvrVarRegisters();
+    ~KvrVarRegisters();
+
+    MyCugVarKVR& grid() { return grid_; }
+    void SetHardware(const KvrHardwareInfo& hardware) { hardware_ = hardware; }
+
+    bool SetSetup(CReadSetupKVR& setup);
+    // The count written into entry 0.
+    int GetSetup(CReadSetupKVR& setup);
+    // The name of grid row 0 (text 3000 with code 324 on, else 3001), when the page has a map.
+    void OnFocus(bool code324On);
+    // Drops the map only.
+    void Finish();
+    bool hasMap() const { return map_ != nullptr; }
+
+    std::function<void(int entries)> onListFull;
+
+private:
+    // The codes get-setup writes after the plain ones, and those the count adds.
+    std::vector<int> groupCodesWritten() const;
+    std::vector<int> groupCodesCounted() const;
+    bool groupChecked(int code) const;
+    VarCell cellOf(int code) const;
+    void walk(const std::function<void(int code)>& emit, bool counting) const;
+    bool mapped() const override { return map_ != nullptr; }
+    void countedCodes(const std::function<void(int code)>& emit) const override { walk(emit, true); }
+
+    MyCugVarKVR grid_{99};
+    std::unique_ptr<CVar> map_;
+    VarCellTable cells_;
+    KvrHardwareInfo hardware_;
+};
+
+// The KVR harmonic and flicker pages, which append their codes after the register page's.
+class KvrVarHarmonic : public KvrVarAccount {
+public:
+    enum class Kind { Current, Voltage, Flicker };
+    explicit KvrVarHarmonic(Kind kind);
+    ~KvrVarHarmonic();
+
+    MyCug& grid() { return *grid_; }
+    Kind kind() const { return kind_; }
+    // The border caption's text: 529 for harmonics, 659 for flicker.
+    int captionText() const { return kind_ == Kind::Flicker ? 659 : 529; }
+    void SetHardware(const KvrHardwareInfo& hardware) { hardware_ = hardware; }
+
+    bool SetSetup(CReadSetupKVR& setup);
+    // The number of codes appended.
+    int GetSetup(CReadSetupKVR& setup);
+    // Drops the map; the setup link is not the page's.
+    void Finish();
+
+    std::function<void(int entries)> onListFull;
+
+private:
+    void walk(const std::function<void(int code)>& emit, bool counting) const;
+    bool checkedCell(const VarCell& c) const;
+    VarCell cellOf(int code) const;
+    bool mapped() const override { return map_ != nullptr; }
+    void countedCodes(const std::function<void(int code)>& emit) const override { walk(emit, true); }
+
+    Kind kind_;
+    std::unique_ptr<MyCugHarmonic> grid_;
+    std::unique_ptr<CVar> map_;
+    VarCellTable cells_;
+    KvrHardwareInfo hardware_;
+};
+
+// Rows N of the harmonic grids by analyser type: 0: 15, 1: 25, 3: 50, other: 40.
+int KvrHarmonicOrders(int kvrType);

@@ -2,13 +2,18 @@
 // record accounting, against the families' variable maps.
 #include "comms/setup/VarPages.h"
 
+#include "comms/setup/CParamLBObj.h"
+#include "comms/setup/CReadSetupKVR.h"
 #include "comms/setup/CReadSetupMRXC.h"
 #include "comms/setup/CReadSetupMRXD.h"
+#include "comms/setup/CVarKVR.h"
 #include "comms/setup/CVarMRXC.h"
 #include "comms/setup/CVarMRXD.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -175,4 +180,231 @@ TEST(KvrVariableBytes, SizesOfTheCodes) {
     EXPECT_EQ(KvrPlainCode(501 + 0x4000), 501);
     EXPECT_EQ(KvrPlainCode(0xE09C), 0xE09C);
     EXPECT_EQ(KvrPlainCode(-1), -1);
+}
+
+namespace {
+
+void kvrSetup(CReadSetupKVR& s, int version, const std::vector<int>& codes) {
+    char v[8];
+    std::snprintf(v, sizeof v, "%06d", version);
+    s.SetHeader("KVR", "FW", v, 0);
+    s.SetVariable(0, double(codes.size() + 1));
+    s.SetVariable(1, 313);
+    for (int i = 2; i <= KvrVarRegisters::kLastEntry; ++i)
+        s.SetVariable(i, i - 2 < int(codes.size()) ? codes[size_t(i - 2)] : -1);
+}
+
+std::vector<int> kvrList(const CReadSetupKVR& s) {
+    std::vector<int> out;
+    for (int i = 2; i <= KvrVarRegisters::kLastEntry && s.GetVariable(i) != -1; ++i)
+        out.push_back(KvrPlainCode(s.GetVariable(i)));
+    return out;
+}
+
+// Clicks the cell the map gives a code (map rows, as set-up checks them).
+void checkMapCell(KvrVarRegisters& page, const CVar& map, int code) {
+    int c = -1, r = -1;
+    map.GetCell(code, c, r);
+    ASSERT_NE(c, -1) << code;
+    page.grid().cellClick(c, MyCugVarKVR::gridRow(r));
+}
+
+} // namespace
+
+TEST(KvrRegisterPage, VersionsChooseMapLayoutAndMaximum) {
+    KvrSetupContext().g_maxVariables = 300;
+    struct Case {
+        int version, columns, maximum;
+    };
+    const Case cases[] = {{2, 12, 99}, {5, 12, 99}, {8, 3, 299}, {15, 12, 299}, {16, 3, 299},
+                          {20, 12, 300}, {21, 3, 299}, {22, 3, 299}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        CReadSetupKVR s;
+        kvrSetup(s, c.version, {});
+        KvrVarRegisters page;
+        ASSERT_TRUE(page.SetSetup(s));
+        EXPECT_EQ(page.grid().layout().columns, c.columns);
+        EXPECT_EQ(page.grid().maximum(), c.maximum);
+        int size = 0;
+        page.GetRecordSize(&size);
+        EXPECT_GE(size, 4);
+        EXPECT_EQ(size % 2, 0);
+    }
+}
+
+TEST(KvrRegisterPage, ListRoundTripsAndKeepsEntryOne) {
+    CReadSetupKVR s;
+    CVarKVRVer15 map;
+    // The canonical list: 30 codes with cells of their own and every code that is always recorded, ascending.
+    std::vector<int> codes, always;
+    for (int code = 0; code < 1250; ++code) {
+        int c = -1, r = -1;
+        if ((code < 300 && code % 100 >= 4 && code % 100 <= 7) || (code >= 1000 && code % 100 >= 6 && code % 100 <= 8))
+            continue;
+        const bool own = map.GetCell(code, c, r);
+        if ((own && codes.size() < 30) || (!own && c == 0 && r == 0))
+            codes.push_back(code);
+        if (!own && c == 0 && r == 0)
+            always.push_back(code);
+    }
+    kvrSetup(s, 15, codes);
+    s.SetVariable(1, 4242);
+    KvrVarRegisters page;
+    ASSERT_TRUE(page.SetSetup(s));
+    const int count = page.GetSetup(s);
+    EXPECT_EQ(count, int(codes.size()) + 1);
+    EXPECT_EQ(page.CountSelected(), count);
+    EXPECT_EQ(kvrList(s), codes);
+    EXPECT_EQ(s.GetVariable(1), 4242);
+    EXPECT_EQ(s.GetVariable(0), count);
+    // A count in entry 0 beyond the list is bounded by it; codes without a cell are dropped.
+    kvrSetup(s, 15, {0, 46, 99999});
+    s.SetVariable(0, 1e9);
+    ASSERT_TRUE(page.SetSetup(s));
+    page.GetSetup(s);
+    std::vector<int> expected = always;
+    expected.insert(expected.begin(), 0);
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    EXPECT_EQ(kvrList(s), expected);
+}
+
+TEST(KvrRegisterPage, GroupCellsWriteTheirGroupCodes) {
+    struct Case {
+        int version;
+        bool bit1;
+        int first, n, bytesEach;
+    };
+    const Case cases[] = {{14, false, 0xE000, 6, 0}, {14, true, 0xE09C, 6, 0}, {5, false, 0xE600, 6, 144}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version * 10 + c.bit1);
+        CReadSetupKVR s;
+        kvrSetup(s, c.version, {});
+        KvrVarRegisters page;
+        KvrHardwareInfo hw;
+        hw.secondWordBit1 = c.bit1;
+        page.SetHardware(hw);
+        ASSERT_TRUE(page.SetSetup(s));
+        const int before = page.GetSetup(s);
+        int sizeBefore = 0;
+        page.GetRecordSize(&sizeBefore);
+        if (c.version == 14)
+            checkMapCell(page, CVarKVRVer14(), 0xE000);
+        else
+            checkMapCell(page, CVarKVRVer5(), 0xE600);
+        EXPECT_EQ(page.GetSetup(s), before + c.n);
+        std::vector<int> list = kvrList(s);
+        ASSERT_GE(list.size(), size_t(c.n));
+        std::vector<int> tail(list.end() - c.n, list.end()), expected;
+        for (int i = 0; i < c.n; ++i)
+            expected.push_back(c.first + i);
+        EXPECT_EQ(tail, expected);
+        if (c.bytesEach) {
+            int size = 0;
+            page.GetRecordSize(&size);
+            EXPECT_EQ(size - sizeBefore, c.n * c.bytesEach);
+        }
+    }
+    // Version 2's map gives the group code no cell: none is written.
+    CReadSetupKVR s;
+    kvrSetup(s, 2, {});
+    KvrVarRegisters page;
+    ASSERT_TRUE(page.SetSetup(s));
+    page.grid().rowHeadingClick(0);
+    page.GetSetup(s);
+    for (int code : kvrList(s))
+        EXPECT_LT(code, 0xE000);
+}
+
+TEST(KvrRegisterPage, FirstRowNameFollowsCode324AndMapLessPagesAnswerZero) {
+    KvrVarRegisters page;
+    page.OnFocus(true);
+    EXPECT_EQ(page.CountSelected(), 0);
+    int size = 0;
+    page.GetRecordSize(&size);
+    EXPECT_EQ(size, 1);
+    CReadSetupKVR s;
+    kvrSetup(s, 16, {});
+    ASSERT_TRUE(page.SetSetup(s));
+    page.OnFocus(true);
+    EXPECT_EQ(page.grid().rowLabel(0).textId, 3000);
+    page.OnFocus(false);
+    EXPECT_EQ(page.grid().rowLabel(0).textId, 3001);
+    page.Finish();
+    EXPECT_EQ(page.CountSelected(), 0);
+}
+
+TEST(KvrHarmonicPages, RowCountsFollowVersionAndAnalyserType) {
+    KvrSetupContext().g_kvrType = 1;
+    struct Case {
+        KvrVarHarmonic::Kind kind;
+        int version, rows;
+    };
+    const Case cases[] = {{KvrVarHarmonic::Kind::Current, 16, 25}, {KvrVarHarmonic::Kind::Voltage, 15, 26},
+                          {KvrVarHarmonic::Kind::Voltage, 13, 41}, {KvrVarHarmonic::Kind::Current, 12, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        CReadSetupKVR s;
+        kvrSetup(s, c.version, {});
+        KvrVarHarmonic page(c.kind);
+        ASSERT_TRUE(page.SetSetup(s));
+        EXPECT_EQ(page.grid().rowCount(), c.rows);
+    }
+    KvrSetupContext().g_kvrType = 0;
+    KvrVarHarmonic created(KvrVarHarmonic::Kind::Current); // 15 rows when created
+    KvrSetupContext().g_kvrType = 1;
+    CReadSetupKVR s;
+    kvrSetup(s, 12, {});
+    ASSERT_TRUE(created.SetSetup(s));
+    EXPECT_EQ(created.grid().rowCount(), 15);
+    KvrSetupContext().g_kvrType = 2;
+}
+
+TEST(KvrHarmonicPages, CodesAppendAfterTheRegistersWithTheGroupCodes) {
+    CReadSetupKVR s;
+    kvrSetup(s, 20, {0, 510});
+    KvrVarHarmonic page(KvrVarHarmonic::Kind::Voltage);
+    ASSERT_TRUE(page.SetSetup(s));
+    EXPECT_EQ(page.CountSelected(), 1);
+    kvrSetup(s, 20, {0});
+    EXPECT_EQ(page.GetSetup(s), 1);
+    EXPECT_EQ(kvrList(s), std::vector<int>({0, 510}));
+    page.grid().cellClick(0, 0); // the group row
+    kvrSetup(s, 20, {0});
+    EXPECT_EQ(page.GetSetup(s), 4);
+    EXPECT_EQ(kvrList(s), std::vector<int>({0, 510, 0xE000, 0xE001, 0xE002}));
+    // Nothing checked appends nothing.
+    KvrVarHarmonic current(KvrVarHarmonic::Kind::Current);
+    kvrSetup(s, 16, {0});
+    ASSERT_TRUE(current.SetSetup(s));
+    EXPECT_EQ(current.GetSetup(s), 0);
+    EXPECT_EQ(kvrList(s), std::vector<int>({0}));
+}
+
+TEST(KvrHarmonicPages, FlickerRowsComeFromParameter46Clamped) {
+    struct Case {
+        double p46;
+        int rows;
+    };
+    for (const Case c : {Case{10, 10}, Case{0, 1}, Case{500, 20}}) {
+        SCOPED_TRACE(c.p46);
+        CReadSetupKVR s;
+        kvrSetup(s, 22, {906});
+        s.SetParam(46, c.p46);
+        KvrVarHarmonic page(KvrVarHarmonic::Kind::Flicker);
+        KvrHardwareInfo hw;
+        hw.word = 1u << 19;
+        page.SetHardware(hw);
+        ASSERT_TRUE(page.SetSetup(s));
+        EXPECT_EQ(page.grid().rowCount(), c.rows);
+        EXPECT_EQ(page.grid().rowLabel(c.rows - 1).number, c.rows);
+        EXPECT_TRUE(page.grid().IsChecked(1, 0));
+    }
+    // Without the flicker option the page reads nothing.
+    CReadSetupKVR s;
+    kvrSetup(s, 22, {906});
+    KvrVarHarmonic page(KvrVarHarmonic::Kind::Flicker);
+    ASSERT_TRUE(page.SetSetup(s));
+    EXPECT_EQ(page.CountSelected(), 0);
 }
