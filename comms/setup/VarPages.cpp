@@ -112,7 +112,7 @@ bool MrxVarPage::SetSetup(CReadSetupMRXD& setup) {
 
 bool MrxVarPage::SetSetup(CReadSetupMRXC& setup) { return setSetup(setup, std::make_unique<CVarMRXC>()); }
 
-void MrxVarPage::walk(const std::function<void(int, bool)>& emit) const {
+void MrxVarPage::walk(const std::function<void(int, bool)>& visit) const {
     auto checked = [this](const VarCell& c) { return grid_->IsChecked(c.column, c.row); };
     switch (kind_) {
     case Kind::MrxdRegisters:
@@ -123,25 +123,25 @@ void MrxVarPage::walk(const std::function<void(int, bool)>& emit) const {
             if (!c.own || !checked(c))
                 continue;
             const bool pair = code >= 132 && code <= 167;
-            emit(code, pair);
+            visit(code, pair);
             code += pair; // the pair's second code is not visited
         }
         break;
     case Kind::MrxdHarmonic:
         for (int code = 186; code <= 355; ++code)
             if (cells_.at(code).own && checked(cells_.at(code)))
-                emit(code, false);
+                visit(code, false);
         break;
     case Kind::MrxcRegisters:
         for (int code = 0; code <= 179; ++code)
             if (cells_.at(code).own && checked(cells_.at(code)))
-                emit(code, false);
+                visit(code, false);
         break;
     case Kind::MrxcTarif:
         for (int code = 132; code <= 179; ++code) {
             const VarCell& c = cells_.at(code);
             if (!c.own && c.offered() && checked(c)) {
-                emit(code, true);
+                visit(code, true);
                 ++code;
             }
         }
@@ -427,16 +427,16 @@ std::vector<int> KvrVarRegisters::groupCodesCounted() const {
     return groupChecked(0xE000) ? std::vector<int>(3, 0xE000) : std::vector<int>{};
 }
 
-void KvrVarRegisters::walk(const std::function<void(int)>& emit, bool counting) const {
+void KvrVarRegisters::walk(const std::function<void(int)>& visit, bool counting) const {
     for (int code = 0; code <= kLastEntry; ++code) {
         if (neverVisited(code))
             continue;
         const VarCell& c = cells_.at(code);
         if ((c.own && grid_.IsChecked(c.column, c.row)) || c.always())
-            emit(code);
+            visit(code);
     }
     for (const int code : counting ? groupCodesCounted() : groupCodesWritten())
-        emit(code);
+        visit(code);
 }
 
 int KvrVarRegisters::GetSetup(CReadSetupKVR& setup) {
@@ -576,19 +576,19 @@ bool KvrVarHarmonic::SetSetup(CReadSetupKVR& setup) {
     return true;
 }
 
-void KvrVarHarmonic::walk(const std::function<void(int)>& emit, bool counting) const {
+void KvrVarHarmonic::walk(const std::function<void(int)>& visit, bool counting) const {
     if (kind_ == Kind::Flicker) {
         for (int code = 905; code <= 967; ++code) {
             const VarCell& c = cells_.at(code);
             if ((c.own && c.offered() && checkedCell(c)) || c.always())
-                emit(code);
+                visit(code);
         }
         return;
     }
     for (int code = 500; code <= 799; ++code) {
         const VarCell& c = cells_.at(code);
         if (c.own && c.offered() && checkedCell(c))
-            emit(code);
+            visit(code);
     }
     if (kind_ != Kind::Voltage)
         return;
@@ -600,16 +600,16 @@ void KvrVarHarmonic::walk(const std::function<void(int)>& emit, bool counting) c
     };
     auto run = [&](int first, int n) {
         for (int i = 0; i < n; ++i)
-            emit(first + i);
+            visit(first + i);
     };
     if (counting) {
         const bool threeGroup = setup_ && (oneOf(v, {11, 13, 15, 17, 18, 20}) || (v >= 22 && mc != 0));
         if (!threeGroup && groupChecked(0xE600))
             for (int i = 0; i < 6; ++i)
-                emit(0xE600);
+                visit(0xE600);
         else if (groupChecked(0xE000))
             for (int i = 0; i < 3; ++i)
-                emit(0xE000);
+                visit(0xE000);
         return;
     }
     if (!groupChecked(0xE000))

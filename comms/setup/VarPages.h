@@ -69,8 +69,8 @@ public:
 private:
     template <class Setup>
     bool setSetup(Setup& setup, std::unique_ptr<CVar> map);
-    // Calls emit(code, pair) for every code that get-setup writes, in order.
-    void walk(const std::function<void(int code, bool pair)>& emit) const;
+    // Calls visit(code, pair) for every code that get-setup writes, in order.
+    void walk(const std::function<void(int code, bool pair)>& visit) const;
     template <class Setup>
     bool getSetup(Setup& setup, int entries);
 
@@ -110,8 +110,8 @@ public:
 protected:
     KvrVarAccount(int baseCount, int baseSize) : baseCount_(baseCount), baseSize_(baseSize) {}
     virtual bool mapped() const = 0;
-    // Calls emit for every code the count covers.
-    virtual void countedCodes(const std::function<void(int code)>& emit) const = 0;
+    // Calls visit for every code the count covers.
+    virtual void countedCodes(const std::function<void(int code)>& visit) const = 0;
 
     CReadSetupKVR* setup_ = nullptr;
     int recordSize_ = 0;
@@ -129,6 +129,8 @@ public:
     ~KvrVarRegisters();
 
     MyCugVarKVR& grid() { return grid_; }
+    int captionText() const { return 254; }
+    int helpContext() const { return 8; }
     void SetHardware(const KvrHardwareInfo& hardware) { hardware_ = hardware; }
 
     bool SetSetup(CReadSetupKVR& setup);
@@ -148,9 +150,9 @@ private:
     std::vector<int> groupCodesCounted() const;
     bool groupChecked(int code) const;
     VarCell cellOf(int code) const;
-    void walk(const std::function<void(int code)>& emit, bool counting) const;
+    void walk(const std::function<void(int code)>& visit, bool counting) const;
     bool mapped() const override { return map_ != nullptr; }
-    void countedCodes(const std::function<void(int code)>& emit) const override { walk(emit, true); }
+    void countedCodes(const std::function<void(int code)>& visit) const override { walk(visit, true); }
 
     MyCugVarKVR grid_{99};
     std::unique_ptr<CVar> map_;
@@ -169,6 +171,7 @@ public:
     Kind kind() const { return kind_; }
     // The border caption's text: 529 for harmonics, 659 for flicker.
     int captionText() const { return kind_ == Kind::Flicker ? 659 : 529; }
+    int helpContext() const { return 95; }
     void SetHardware(const KvrHardwareInfo& hardware) { hardware_ = hardware; }
 
     bool SetSetup(CReadSetupKVR& setup);
@@ -180,11 +183,11 @@ public:
     std::function<void(int entries)> onListFull;
 
 private:
-    void walk(const std::function<void(int code)>& emit, bool counting) const;
+    void walk(const std::function<void(int code)>& visit, bool counting) const;
     bool checkedCell(const VarCell& c) const;
     VarCell cellOf(int code) const;
     bool mapped() const override { return map_ != nullptr; }
-    void countedCodes(const std::function<void(int code)>& emit) const override { walk(emit, true); }
+    void countedCodes(const std::function<void(int code)>& visit) const override { walk(visit, true); }
 
     Kind kind_;
     std::unique_ptr<MyCugHarmonic> grid_;
