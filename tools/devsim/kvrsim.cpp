@@ -73,6 +73,13 @@ Action Answer(KvrSettings& s, const std::string& request) {
     } else if (command == "WCL") {
         s.clock = argument.substr(0, 6) + argument.substr(8); // dd/mm/yyyy -> dd/mm/yy
         a.lines.push_back(Frame(s.address, "ACK"));
+    } else if (command == "ASA" || command == "ASG") {
+        // The alarm and GPRS images that "RZC" received take effect.
+        a.lines.push_back(Frame(s.address, command == "ASA" && s.busy ? "BUSY" : "ACK"));
+    } else if (command == "RTE") {
+        char code[8];
+        std::snprintf(code, sizeof code, "%02d", s.rte % 100);
+        a.lines.push_back(Frame(s.address, code));
     } else if (command == "AST" || command == "TAR" || command == "SET") {
         a.lines.push_back(Frame(s.address, command == "AST" ? "ACK" : command == "TAR" ? "0000000200000000" : "000012"));
     } else {

@@ -15,6 +15,8 @@ struct KvrSettings {
     std::string clock = "05/03/07 10:15:00";
     std::string difName;             // "DIF" names this file, whatever was asked (empty: the one asked)
     bool echo = false;               // the line hears the request first (half-duplex)
+    int rte = 0;                     // the SIM state "RTE" answers (two digits)
+    bool busy = false;               // "ASA" answers "BUSY": the alarms cannot be applied now
     // Replies by command (three letters): a body after "$nn", or "silent". "BADSUM:" + body sends it with a
     // wrong checksum.
     std::map<std::string, std::vector<std::string>> scripted;
