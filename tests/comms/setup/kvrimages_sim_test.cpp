@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
+#include "tests/comms/devices/kvr_sim_bench.h"
 
 #include <gtest/gtest.h>
 
@@ -19,30 +20,7 @@ namespace {
 
 bool havePeers() { return fxtest::havePeer("sz") && fxtest::havePeer("rz"); }
 
-struct RudoBench {
-    fxtest::TempDir dir;
-    std::unique_ptr<fxtest::PtyPeer> sim;
-    CCfgDevice device{0};
-    std::unique_ptr<CDeviceKVRRudo> rudo;
-    fx::messages::Recorder messages{fx::messages::Answer::Ok};
-
-    explicit RudoBench(std::vector<std::string> args) {
-        std::filesystem::create_directories(dir / "device");
-        std::filesystem::create_directories(dir / "local");
-        args.insert(args.begin(), {DEVSIM_PATH, "kvr", "--password", "5926"});
-        sim = std::make_unique<fxtest::PtyPeer>(args, dir / "device", dir / "devsim.log");
-        auto port = std::make_shared<std::unique_ptr<fx::comm::Port>>(sim->takePort());
-        fx::comm::setPortOpener([port](int, std::string*) { return std::move(*port); });
-        device.SetAddress(7);
-        device.Download().SetGuid(NewGuid());
-        rudo = std::make_unique<CDeviceKVRRudo>(device);
-    }
-    ~RudoBench() {
-        rudo->Disconnect(true);
-        fx::comm::setPortOpener({});
-    }
-    std::string log() { return fxtest::readText(dir / "devsim.log"); }
-};
+using RudoBench = KvrSimBench<CDeviceKVRRudo>;
 
 std::string fixtures() {
     static fxtest::TempDir dir;
@@ -59,7 +37,7 @@ std::string fixtures() {
 TEST(KvrRudoImages, SavedImagesReachRzWholeAndAreApplied) {
     if (!havePeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
     RudoBench b({});
-    ASSERT_EQ(b.rudo->Connect(1), 1) << b.log();
+    ASSERT_EQ(b.kvr->Connect(1), 1) << b.log();
     // The alarm image as the dialog saves it.
     CReadAlarmKVR alarm;
     ASSERT_TRUE(alarm.OpenRead(fixtures() + "/layout1.alm"));
@@ -69,7 +47,7 @@ TEST(KvrRudoImages, SavedImagesReachRzWholeAndAreApplied) {
     ASSERT_TRUE(alarm.OpenWrite(localAlarm));
     ASSERT_TRUE(alarm.Write());
     ASSERT_TRUE(alarm.Close());
-    EXPECT_TRUE(b.rudo->SendAlarmFile(localAlarm)) << b.log();
+    EXPECT_TRUE(b.kvr->SendAlarmFile(localAlarm)) << b.log();
     EXPECT_EQ(fxtest::readFile(b.dir / "device" / "STD-PROG.ALM"), fxtest::readFile(localAlarm));
     // The GPRS image.
     CReadGPRSKVR gprs;
@@ -80,7 +58,7 @@ TEST(KvrRudoImages, SavedImagesReachRzWholeAndAreApplied) {
     ASSERT_TRUE(gprs.OpenWrite(localGprs, 0));
     ASSERT_TRUE(gprs.Write());
     ASSERT_TRUE(gprs.Close());
-    EXPECT_TRUE(b.rudo->SendGprsFile(localGprs)) << b.log();
+    EXPECT_TRUE(b.kvr->SendGprsFile(localGprs)) << b.log();
     EXPECT_EQ(fxtest::readFile(b.dir / "device" / "STD-PROG.GPR"), fxtest::readFile(localGprs));
     EXPECT_TRUE(b.messages.messages.empty());
 }
@@ -89,9 +67,9 @@ TEST(KvrRudoImages, ReceivedImagesReadBack) {
     if (!havePeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
     RudoBench b({});
     fxtest::writeFile(b.dir / "device" / "STD-PROG.ALM", fxtest::readFile(fixtures() + "/layout0.alm"));
-    ASSERT_EQ(b.rudo->Connect(1), 1) << b.log();
+    ASSERT_EQ(b.kvr->Connect(1), 1) << b.log();
     const std::string local = (b.dir / "local" / "received.alm").string();
-    ASSERT_TRUE(b.rudo->ReceiveAlarmFile(local)) << b.log();
+    ASSERT_TRUE(b.kvr->ReceiveAlarmFile(local)) << b.log();
     CReadAlarmKVR alarm;
     ASSERT_TRUE(alarm.OpenRead(local));
     ASSERT_TRUE(alarm.Read());
@@ -102,13 +80,13 @@ TEST(KvrRudoImages, ReceivedImagesReadBack) {
 TEST(KvrRudoImages, SimulatorAnswersRteAndBusy) {
     if (!havePeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
     RudoBench b({"--rte", "20", "--busy"});
-    ASSERT_EQ(b.rudo->Connect(1), 1) << b.log();
+    ASSERT_EQ(b.kvr->Connect(1), 1) << b.log();
     uint8_t reply[256] = {};
-    ASSERT_TRUE(b.rudo->SendCommand("RTE", reply, 7000)) << b.log();
+    ASSERT_TRUE(b.kvr->SendCommand("RTE", reply, 7000)) << b.log();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply) + 3, 2), "20");
     const std::string local = (b.dir / "local" / "STD-PROG.ALM").string();
     fxtest::writeFile(local, fxtest::readFile(fixtures() + "/layout0.alm"));
-    EXPECT_FALSE(b.rudo->SendAlarmFile(local));
+    EXPECT_FALSE(b.kvr->SendAlarmFile(local));
     ASSERT_EQ(b.messages.messages.size(), 1u);
     EXPECT_EQ(b.messages.messages[0].text, GetResourceSource()->LoadText(5095));
 }
