@@ -65,7 +65,7 @@ void MrxVarPage::Finish() {
 }
 
 template <class Setup>
-bool MrxVarPage::setSetup(Setup& setup, std::unique_ptr<CVar> map) {
+bool MrxVarPage::setSetup(const Setup& setup, std::unique_ptr<CVar> map) {
     map_ = std::move(map);
     cells_.build(0, 377, [this](int code, int& c, int& r) { return map_->GetCell(code, c, r); });
     std::vector<const CVarRow*> rows;
@@ -101,7 +101,7 @@ bool MrxVarPage::setSetup(Setup& setup, std::unique_ptr<CVar> map) {
     return true;
 }
 
-bool MrxVarPage::SetSetup(CReadSetupMRXD& setup) {
+bool MrxVarPage::SetSetup(const CReadSetupMRXD& setup) {
     std::unique_ptr<CVar> map;
     if (kind_ == Kind::MrxdRegisters && setup.GetSetupVersion() == 2)
         map = std::make_unique<CVarMRXDVer2>();
@@ -110,7 +110,7 @@ bool MrxVarPage::SetSetup(CReadSetupMRXD& setup) {
     return setSetup(setup, std::move(map));
 }
 
-bool MrxVarPage::SetSetup(CReadSetupMRXC& setup) { return setSetup(setup, std::make_unique<CVarMRXC>()); }
+bool MrxVarPage::SetSetup(const CReadSetupMRXC& setup) { return setSetup(setup, std::make_unique<CVarMRXC>()); }
 
 void MrxVarPage::walk(const std::function<void(int, bool)>& visit) const {
     auto checked = [this](const VarCell& c) { return grid_->IsChecked(c.column, c.row); };

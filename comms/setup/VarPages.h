@@ -54,8 +54,8 @@ public:
     int captionText() const;
     int helpContext() const;
 
-    bool SetSetup(CReadSetupMRXD& setup);
-    bool SetSetup(CReadSetupMRXC& setup);
+    bool SetSetup(const CReadSetupMRXD& setup);
+    bool SetSetup(const CReadSetupMRXC& setup);
     // Register pages rewrite the whole list; the others append. False when the list could not hold every code
     // (it then ends at its last entry, and onListFull was told the number of entries).
     bool GetSetup(CReadSetupMRXD& setup);
@@ -68,7 +68,7 @@ public:
 
 private:
     template <class Setup>
-    bool setSetup(Setup& setup, std::unique_ptr<CVar> map);
+    bool setSetup(const Setup& setup, std::unique_ptr<CVar> map);
     // Calls visit(code, pair) for every code that get-setup writes, in order.
     void walk(const std::function<void(int code, bool pair)>& visit) const;
     template <class Setup>

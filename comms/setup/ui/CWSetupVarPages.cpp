@@ -77,13 +77,13 @@ int CWSetupMrxVar::Finish() {
     return 1;
 }
 
-bool CWSetupMrxVar::SetSetup(CReadSetupMRXD* setup) {
+bool CWSetupMrxVar::SetSetup(const CReadSetupMRXD* setup) {
     const bool ok = setup && page_->SetSetup(*setup);
     reloadView();
     return ok;
 }
 
-bool CWSetupMrxVar::SetSetup(CReadSetupMRXC* setup) {
+bool CWSetupMrxVar::SetSetup(const CReadSetupMRXC* setup) {
     const bool ok = setup && page_->SetSetup(*setup);
     reloadView();
     return ok;

@@ -46,8 +46,8 @@ public:
     int CreatePage(QWidget* host, CCfgDevice* device) override;
     int Finish() override; // drops grid choices and map; the link stays
     int HelpContext() const override { return page_->helpContext(); }
-    bool SetSetup(CReadSetupMRXD* setup);
-    bool SetSetup(CReadSetupMRXC* setup);
+    bool SetSetup(const CReadSetupMRXD* setup);
+    bool SetSetup(const CReadSetupMRXC* setup);
     bool GetSetup(CReadSetupMRXD* setup);
     bool GetSetup(CReadSetupMRXC* setup);
     int CountSelected() { return page_->CountSelected(); }

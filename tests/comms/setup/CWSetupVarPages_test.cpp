@@ -6,7 +6,10 @@
 #include "comms/setup/CReadSetupMRXD.h"
 #include "comms/setup/CVarMRXD.h"
 #include "comms/setup/ui/CWSetupVarPages.h"
+#include "comms/setup/ui/MrxVarTabs.h"
 #include "comms/setup/ui/MyCugView.h"
+#include "comms/devices/mrxc/ui/CSetupMRXCDlg.h"
+#include "comms/devices/ui/CSetupMRXDDlg.h"
 #include "platform/messages.h"
 
 #include <gtest/gtest.h>
@@ -142,4 +145,43 @@ TEST(CWSetupVarPages, KvrPagesInBothLayoutsAndOneMaximumMessagePerLoad) {
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_NE(rec.messages[0].text.find("99"), std::string::npos);
     KvrSetupContext().g_kvrType = 2;
+}
+
+TEST(CWSetupVarPages, TabsOfTheMrxDialogsCarryTheLists) {
+    setuptest::ProgramTexts texts;
+    Recorder rec(fx::messages::Answer::Ok);
+    QWidget host;
+    CReadSetupMRXD mrxd;
+    const double listed[] = {0, 134, 135, 200};
+    for (int i = 0; i < 4; ++i)
+        mrxd.SetVariable(i, listed[i]);
+    mrxd.SetVariable(4, -1);
+    std::unique_ptr<CMrxdSetupPage> regs(MakeMrxdVariablePage(1, &host)), harm(MakeMrxdVariablePage(2, &host));
+    ASSERT_TRUE(regs && harm);
+    EXPECT_EQ(MakeMrxdVariablePage(0, &host), nullptr);
+    regs->FillFrom(mrxd);
+    harm->FillFrom(mrxd);
+    EXPECT_EQ(regs->SelectedCount() + harm->SelectedCount(), 4);
+    CReadSetupMRXD out;
+    regs->CopyTo(out, nullptr);
+    harm->CopyTo(out, nullptr);
+    EXPECT_EQ(out.VariableCount(), 4);
+    EXPECT_EQ(out.GetVariable(2), 135);
+    EXPECT_EQ(out.GetVariable(3), 200);
+
+    CReadSetupMRXC mrxc;
+    mrxc.SetVariable(0, 3);
+    mrxc.SetVariable(1, -1);
+    auto cregs = MakeMrxcVariablePage(CSetupMRXCDlg::kRegisters, &host);
+    auto tarif = MakeMrxcVariablePage(CSetupMRXCDlg::kTariffs, &host);
+    ASSERT_TRUE(cregs && tarif);
+    EXPECT_EQ(MakeMrxcVariablePage(CSetupMRXCDlg::kParameters, &host), nullptr);
+    cregs->FromRecord(mrxc);
+    tarif->FromRecord(mrxc);
+    EXPECT_EQ(cregs->SelectedCount(), 1);
+    CReadSetupMRXC back;
+    EXPECT_TRUE(cregs->ToRecord(back, false));
+    EXPECT_TRUE(tarif->ToRecord(back, false));
+    EXPECT_EQ(back.GetVariable(0), 3);
+    EXPECT_EQ(back.GetVariable(1), -1);
 }
