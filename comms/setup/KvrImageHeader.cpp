@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 int KvrDecimalOf(const uint8_t* text, size_t n) {
@@ -103,4 +104,22 @@ void KvrSetText(uint8_t* field, size_t n, std::string_view text) {
     std::memset(field, 0, n);
     text = text.substr(0, std::min(text.size(), n));
     std::memcpy(field, text.data(), text.size());
+}
+
+bool BuildKvrImageHeader(KvrImageKind kind, int layout, const std::string* idf, const std::string* vex,
+                         KvrImageHeader& header) {
+    char version[8];
+    std::snprintf(version, sizeof version, "%06d", std::clamp(layout, 0, 999999));
+    std::string id = kind == KvrImageKind::Gprs ? std::string(10, '0') : std::string("0");
+    std::string firmware;
+    if (vex) {
+        if (vex->size() < 9 || (kind == KvrImageKind::Alarm && (!idf || idf->size() < 12)))
+            return false;
+        if (kind == KvrImageKind::Alarm)
+            id += idf->substr(3, 9);
+        const std::string& v = *vex;
+        firmware = {v[7], v[8], v[3], v[4], v[5], v[6]};
+    }
+    header.set(id, firmware, version, 0);
+    return true;
 }

@@ -74,3 +74,12 @@ private:
 std::string KvrTextOf(const uint8_t* field, size_t n);
 // Keeps at most n bytes of the text; the rest of the field becomes zero.
 void KvrSetText(uint8_t* field, size_t n, std::string_view text);
+
+// The header the alarm and GPRS dialogs write: the version is the layout as six digits, the number 0. With a
+// device (its raw "IDF" and "VEX" replies, "$nn" first) the alarm image is identified by "0" and IDF characters
+// 3-11, the GPRS image by ten "0" characters, and both take VEX characters 7, 8, 3, 4, 5, 6 as firmware. Without
+// a device (an export) the alarm identification is "0" and the firmware empty; the GPRS identification stays ten
+// "0" characters. False when a reply is too short (the dialog shows 5008 and saves nothing).
+enum class KvrImageKind { Alarm, Gprs };
+bool BuildKvrImageHeader(KvrImageKind kind, int layout, const std::string* idfReply, const std::string* vexReply,
+                         KvrImageHeader& header);

@@ -245,3 +245,25 @@ TEST(AlarmImage, TimeWordsPackAndRefuseImpossibleTimes) {
     for (const Bad& b : bad)
         EXPECT_FALSE(UnpackTime(b.word, p)) << b.name;
 }
+
+TEST(AlarmImage, HeadersOfTheDialogsFromTheDeviceReplies) {
+    const std::string idf = "$07KVR-RUDO-123X", vex = "$07ABCDEFGH";
+    KvrImageHeader h;
+    ASSERT_TRUE(BuildKvrImageHeader(KvrImageKind::Alarm, 1, &idf, &vex, h));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(h.identification), 10), "0KVR-RUDO-");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(h.firmware), 6), "EFABCD");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(h.version), 6), "000001");
+    ASSERT_TRUE(BuildKvrImageHeader(KvrImageKind::Gprs, 0, nullptr, &vex, h));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(h.identification), 10), "0000000000");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(h.firmware), 6), "EFABCD");
+    // Exports without a device.
+    ASSERT_TRUE(BuildKvrImageHeader(KvrImageKind::Alarm, 0, nullptr, nullptr, h));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(h.identification), 10), std::string("0\0\0\0\0\0\0\0\0\0", 10));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(h.firmware), 6), std::string(6, '\0'));
+    ASSERT_TRUE(BuildKvrImageHeader(KvrImageKind::Gprs, 1, nullptr, nullptr, h));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(h.firmware), 6), std::string(6, '\0'));
+    // A short reply refuses.
+    const std::string shortReply = "$07AB";
+    EXPECT_FALSE(BuildKvrImageHeader(KvrImageKind::Alarm, 0, &shortReply, &vex, h));
+    EXPECT_FALSE(BuildKvrImageHeader(KvrImageKind::Gprs, 0, nullptr, &shortReply, h));
+}
