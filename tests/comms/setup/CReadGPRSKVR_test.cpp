@@ -1,6 +1,7 @@
 // The KVR-Rudo GPRS image: files made by an independent generator (tests/fixtures/kvrgprs_gen.py) read field by
 // field and written back byte for byte, the WAT flag by model, damaged blocks, and the time-zone choices.
 #include "comms/setup/CReadGPRSKVR.h"
+#include "comms/setup/GprsForm.h"
 
 #include "tests/support/fxtest.h"
 
@@ -213,4 +214,64 @@ TEST(GprsImage, AnAddressOfFifteenCharactersEndsInZeroBytes) {
     const std::string out = (dir.path() / "ftp.gpr").string();
     ASSERT_TRUE(writeImage(g, out, kExtended));
     EXPECT_EQ(slurp(out).substr(26 + 76, 18), std::string("255.255.255.255\0\0\0", 18));
+}
+
+TEST(GprsImage, TheFormFollowsTheLayoutAndRefusesWhatCannotBeStored) {
+    fxtest::TempDir dir;
+    CReadGPRSKVR g0;
+    ASSERT_TRUE(readImage(g0, fixture("layout0.gpr"), kPlainModel));
+    GprsForm f0 = GprsFormOf(g0);
+    EXPECT_TRUE(f0.ftpEnabled);
+    EXPECT_FALSE(f0.ftpBoxEnabled);
+    EXPECT_FALSE(f0.syncControlsEnabled);
+    EXPECT_EQ(f0.apnPassword, "apnsecret");
+    EXPECT_EQ(f0.period_h, 6);
+    EXPECT_FALSE(f0.firstTransferValid); // the fixture's word names month 13
+    EXPECT_FALSE(StoreGprsForm(f0, g0, nullptr));
+    f0.firstTransfer = {2025, 6, 1, 0, 0, 0};
+    f0.firstTransferValid = true;
+    f0.syncEnabled = true;
+    f0.host1 = "ignored";
+    ASSERT_TRUE(StoreGprsForm(f0, g0, nullptr));
+    const std::string out0 = (dir.path() / "l0.gpr").string();
+    ASSERT_TRUE(writeImage(g0, out0, kPlainModel));
+    EXPECT_EQ(slurp(out0).size(), 168u); // no synchronisation blocks
+
+    CReadGPRSKVR g;
+    ASSERT_TRUE(readImage(g, fixture("layout1.gpr"), kExtended));
+    GprsForm f = GprsFormOf(g);
+    EXPECT_TRUE(f.syncControlsEnabled);
+    EXPECT_EQ(f.timeZoneEntry, 28);
+    EXPECT_EQ(f.host1, "pool.ntp.example");
+    UseDefaultHosts(g, f);
+    EXPECT_EQ(f.host1, "default1.example");
+    EXPECT_EQ(g.syncHost[0].word, 7u);
+    f.ftpServer = "255.255.255.255";
+    f.timeZoneEntry = 70;
+    f.firstTransfer = {2024, 3, 1, 10, 20, 30};
+    f.firstTransferValid = true;
+    ASSERT_TRUE(StoreGprsForm(f, g, nullptr));
+    EXPECT_EQ(g.timeZone_q, 22);
+    EXPECT_EQ(g.firstTransfer, 2160239902u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(g.ftpServer), 18), std::string("255.255.255.255\0\0\0", 18));
+    struct Bad {
+        const char* name;
+        void (*spoil)(GprsForm&);
+    };
+    const Bad bad[] = {
+        {"period 0", [](GprsForm& x) { x.period_h = 0; }},
+        {"period 25", [](GprsForm& x) { x.period_h = 25; }},
+        {"picker without a value", [](GprsForm& x) { x.firstTransferValid = false; }},
+        {"no calendar date", [](GprsForm& x) { x.firstTransfer.month = 13; }},
+        {"address", [](GprsForm& x) { x.ftpServer = "256.1.1.1"; }},
+    };
+    for (const Bad& b : bad) {
+        GprsForm spoilt = f;
+        b.spoil(spoilt);
+        spoilt.apnServer = "changed";
+        std::string error;
+        EXPECT_FALSE(StoreGprsForm(spoilt, g, &error)) << b.name;
+        EXPECT_FALSE(error.empty()) << b.name;
+        EXPECT_EQ(text(g.apnServer, 25), "internet.apn") << b.name;
+    }
 }
