@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -407,4 +408,57 @@ TEST(KvrHarmonicPages, FlickerRowsComeFromParameter46Clamped) {
     KvrVarHarmonic page(KvrVarHarmonic::Kind::Flicker);
     ASSERT_TRUE(page.SetSetup(s));
     EXPECT_EQ(page.CountSelected(), 0);
+}
+
+TEST(KvrRegisterPage, EveryVersionGroupGivesBackItsCanonicalList) {
+    // Per version: the first 25 codes with cells of their own and every always-recorded code, ascending, read
+    // into the grid and written back unchanged.
+    const uint32_t hardware = 0x01000000; // model class 0
+    for (const int version : {2, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 19, 20, 21, 22}) {
+        SCOPED_TRACE(version);
+        KvrSetupContext().g_maxVariables = 300;
+        CReadSetupKVR probe;
+        kvrSetup(probe, version, {});
+        KvrVarRegisters page;
+        KvrHardwareInfo hw;
+        hw.word = hardware;
+        page.SetHardware(hw);
+        ASSERT_TRUE(page.SetSetup(probe));
+        page.GetSetup(probe);
+        const std::vector<int> always = kvrList(probe); // nothing checked: the always-recorded codes
+        std::unique_ptr<CVar> map;
+        switch (version) {
+        case 2: map = std::make_unique<CVarKVRVer1>(); break;
+        case 4: map = std::make_unique<CVarKVRVer4>(); break;
+        case 5: map = std::make_unique<CVarKVRVer5>(); break;
+        case 7: map = std::make_unique<CVarKVRVer6>(); break;
+        case 8: map = std::make_unique<CVarKVRVer8>(); break;
+        case 9: map = std::make_unique<CVarKVRVer9>(); break;
+        case 10: map = std::make_unique<CVarKVRVer10>(); break;
+        case 11: map = std::make_unique<CVarKVRVer11>(); break;
+        case 12: map = std::make_unique<CVarKVRVer12>(); break;
+        case 13: map = std::make_unique<CVarKVRVer13>(); break;
+        case 14: map = std::make_unique<CVarKVRVer14>(); break;
+        case 15: case 20: map = std::make_unique<CVarKVRVer15>(); break;
+        case 16: case 19: case 21: map = std::make_unique<CVarKVRVer16>(); break;
+        default: map = std::make_unique<CVarKVRVer22>(hardware); break;
+        }
+        std::vector<int> canonical;
+        int own = 0;
+        for (int code = 0; code < 1250; ++code) {
+            int c = -1, r = -1;
+            const bool mine = map->GetCell(code, c, r);
+            const bool visited = !((code < 300 && code % 100 >= 4 && code % 100 <= 7) ||
+                                   (code >= 1000 && code < 1300 && code % 100 >= 6 && code % 100 <= 8));
+            // A cell in a column the grid does not have cannot be chosen.
+            const bool shown = mine && c < page.grid().layout().columns;
+            if (visited && ((shown && own++ < 25) || std::count(always.begin(), always.end(), code)))
+                canonical.push_back(code);
+        }
+        CReadSetupKVR s;
+        kvrSetup(s, version, canonical);
+        ASSERT_TRUE(page.SetSetup(s));
+        EXPECT_EQ(page.GetSetup(s), int(canonical.size()) + 1);
+        EXPECT_EQ(kvrList(s), canonical);
+    }
 }
