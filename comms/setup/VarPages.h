@@ -53,6 +53,8 @@ public:
     // The border caption's text (517, 529, 254, 449) and the help context (94, 95, 27, 28).
     int captionText() const;
     int helpContext() const;
+    // The meter's variable limit its setup dialog shows: 126 for the MRXD, 183 for the MRXC.
+    int deviceMaximum() const { return kind_ == Kind::MrxdRegisters || kind_ == Kind::MrxdHarmonic ? 126 : 183; }
 
     bool SetSetup(const CReadSetupMRXD& setup);
     bool SetSetup(const CReadSetupMRXC& setup);

@@ -60,7 +60,7 @@ CWSetupMrxVar::CWSetupMrxVar(MrxVarPage::Kind kind, QWidget* parent)
 
 CWSetupMrxVar::CWSetupMrxVar(std::unique_ptr<MrxVarPage> page, QWidget* parent)
     : CWSetupVarGrid(page->grid(), page->captionText(), parent), page_(std::move(page)) {
-    page_->onListFull = [](int) { showMaximum(126); };
+    page_->onListFull = [maximum = page_->deviceMaximum()](int) { showMaximum(maximum); };
 }
 
 CWSetupMrxVar::~CWSetupMrxVar() { dropView(); }
