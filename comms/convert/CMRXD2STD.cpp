@@ -235,18 +235,7 @@ std::string CMRXD2STD::Convert(const std::string& sourcePath, const CCfgDevice& 
         error_ = "cannot write " + auxPath;
         return {};
     }
-    const auto matches = [&](const XCStdFile& f) {
-        if (f.Variables().size() != aux.Variables().size() || f.Name() != aux.Name() || f.Text() != aux.Text())
-            return false;
-        for (int code = 300; code <= 399; ++code) {
-            const int a = aux.FindConstant(code), b = f.FindConstant(code);
-            if ((a < 0) != (b < 0)) return false;
-            if (a >= 0 && aux.Constants()[size_t(a)].value != f.Constants()[size_t(b)].value) return false;
-        }
-        for (int code = 0; code <= 899; ++code)
-            if ((aux.FindVariable(code) < 0) != (f.FindVariable(code) < 0)) return false;
-        return true;
-    };
+    const auto matches = [&](const XCStdFile& f) { return SameStdLayout(aux, f); };
 
     std::unique_ptr<Dest> dest;
     double newest = 0;

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -164,21 +163,7 @@ bool OpenStdForAppend(const std::string& path, const XCStdHeaderBuilder& builder
             const std::string aux = folder + "/0stdAux0.std";
             XCStdFile fresh;
             if (CreateStdFile(aux, builder) && fresh.Open(aux, true)) {
-                same = fresh.Variables().size() == file.Variables().size() && fresh.Name() == file.Name() &&
-                       fresh.Text() == file.Text();
-                const auto constants = [](const XCStdFile& f) {
-                    std::set<std::pair<int, double>> s;
-                    for (const auto& c : f.Constants())
-                        if (c.code >= 300 && c.code <= 399) s.insert({c.code, c.value});
-                    return s;
-                };
-                const auto codes = [](const XCStdFile& f) {
-                    std::set<int> s;
-                    for (const auto& v : f.Variables())
-                        if (v.Code() <= 899) s.insert(v.Code());
-                    return s;
-                };
-                same = same && constants(fresh) == constants(file) && codes(fresh) == codes(file);
+                same = SameStdLayout(fresh, file);
             }
             fresh.Close();
             RemoveScratchFolder(folder);

@@ -1,5 +1,6 @@
 #include "comms/convert/XCStdFile.h"
 
+#include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -527,6 +528,23 @@ bool XCStdHeaderBuilder::Write(int fd) const {
     const auto bytes = Bytes();
     const ssize_t put = ::write(fd, bytes.data(), bytes.size());
     return put == ssize_t(bytes.size());
+}
+
+bool SameStdLayout(const XCStdFile& a, const XCStdFile& b) {
+    if (a.Variables().size() != b.Variables().size() || a.Name() != b.Name() || a.Text() != b.Text()) return false;
+    const auto constants = [](const XCStdFile& f) {
+        std::set<std::pair<int, double>> s;
+        for (const auto& c : f.Constants())
+            if (c.code >= 300 && c.code <= 399) s.insert({c.code, c.value});
+        return s;
+    };
+    const auto codes = [](const XCStdFile& f) {
+        std::set<int> s;
+        for (const auto& v : f.Variables())
+            if (v.Code() <= 899) s.insert(v.Code());
+        return s;
+    };
+    return constants(a) == constants(b) && codes(a) == codes(b);
 }
 
 bool CreateStdFile(const std::string& path, const XCStdHeaderBuilder& builder) {

@@ -178,3 +178,7 @@ private:
 
 // Creates (or truncates) the file and writes the header; a failed write removes the file again.
 bool CreateStdFile(const std::string& path, const XCStdHeaderBuilder& builder);
+
+// Whether an existing data file may take the records of another: the same name and text fields, the same
+// variable count, the same constants 300-399 with their values, and the same variable codes up to 899.
+bool SameStdLayout(const XCStdFile& a, const XCStdFile& b);

@@ -56,6 +56,10 @@ Elector* instalado = nullptr;
 
 Elector::~Elector() = default;
 
+bool Elector::ajustes(QDialog& dialogo) {
+    return dialogo.exec() == QDialog::Accepted;
+}
+
 void* formaPrincipal() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<QMainWindow*>(w)) return w;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+class QDialog;
 class TTWLevels;
 class TValorMultiple;
 
@@ -40,6 +41,8 @@ public:
     // The Plt settings dialog (maximum [thousandths], window [s], discard 1/0) shown modally over the given
     // values: false when cancelled; OK has replaced them and stored them in the FLICKER key.
     virtual bool flicker(int& maximo, int& ventana, int& ignorar) = 0;
+    // An exporter's settings dialog shown modally: true when accepted (OK has stored its choices).
+    virtual bool ajustes(QDialog& dialogo);
 };
 
 // The installed chooser, else the dialogs.

@@ -2,6 +2,10 @@
 
 #include "views/export/TWExportarCapturas.h"
 #include "views/export/TWExportarMedida.h"
+#include "views/export/TWMiExportarArmonicos.h"
+#include "views/export/TWMiExportarCBEMA.h"
+#include "views/export/TWMiExportarED.h"
+#include "views/export/TWMiExportarTES.h"
 #include "views/export/TextosOutmill.h"
 
 #include <map>
@@ -34,6 +38,16 @@ std::unique_ptr<TWExportarGenerica> plt(const ContextoExportacion& contexto, fx:
     return std::make_unique<TWExportarMedida>(contexto, c, r);
 }
 
+template <class E>
+std::unique_ptr<TWExportarGenerica> eventos(const ContextoExportacion& contexto, fx::views::ColumnasSeries& c) {
+    return std::make_unique<E>(contexto, c);
+}
+
+template <TWMiExportarArmonicos::Clase K>
+std::unique_ptr<TWExportarGenerica> armonicos(const ContextoExportacion& contexto, fx::views::ColumnasSeries& c) {
+    return std::make_unique<TWMiExportarArmonicos>(contexto, c, K);
+}
+
 template <TWExportarCapturas::Forma F>
 std::unique_ptr<TWExportarGenerica> capturas(const ContextoExportacion& contexto,
                                              fx::views::ColumnasSeries& c) {
@@ -54,6 +68,14 @@ CrearExportador propio(int tipo) {
     case 6: return &capturas<F::Perturbacion>;
     case 15: return &capturas<F::OndaCorriente>;
     case 20: return &capturas<F::Rafagas>;
+    case 3: return &armonicos<TWMiExportarArmonicos::Clase::ARM>;
+    case 21: return &armonicos<TWMiExportarArmonicos::Clase::IARM>;
+    case 16: return &armonicos<TWMiExportarArmonicos::Clase::ARMAN>;
+    case 13:
+    case 17: return &armonicos<TWMiExportarArmonicos::Clase::ARMH24>;
+    case 11: return &eventos<TWMiExportarED>;
+    case 18: return &eventos<TWMiExportarTES>;
+    case 19: return &eventos<TWMiExportarCBEMA>;
     default: return nullptr;
     }
     // clang-format on

@@ -3,6 +3,7 @@
 #include "views/shared/forms/TExpMenu.h"
 #include "views/shared/forms/TWFlicker.h"
 #include "views/shared/forms/TextosFiltros.h"
+#include "views/tables/eventsettings/TextosTablas.h"
 
 #include <algorithm>
 #include <vector>
@@ -31,6 +32,10 @@ const fx::strings::Entry kTextos[] = {
     {1766, "October"},
     {1767, "November"},
     {1768, "December"},
+    {1709, "Sag"},
+    {1710, "Overvoltage"},
+    {1711, "Interruption"},
+    {1712, "Ok"},
     {kFuncionSeleccionar, "LanzarViewerVARM(TVM*,DF*,SM*)"},
     {kTextoSinElementos, "There are not open elements to show"},
     {kTextoSelector, "Export selector"},
@@ -41,14 +46,39 @@ const fx::strings::Entry kTextos[] = {
     {kTextoFaseBase, "Phase 1"},
     {kTextoFaseBase + 1, "Phase 2"},
     {kTextoFaseBase + 2, "Phase 3"},
+    {kTextosNivel, "Months"},
+    {kTextosNivel + 1, "Weeks"},
+    {kTextosNivel + 2, "Days"},
+    {kTextosNivel + 3, "Hours"},
+    {kTextosNivel + 4, "No group"},
+    {kTextosNivel + 6, "Default"},
     {kTextoTension, "Voltage"},
     {kTextoCorriente, "Current"},
     {kTextoTHD, "THD"},
+    {50013, "HARMONICS"},
+    {50066, "CURRENT HARMONICS"},
+    {50068, "INTERHARMONICS"},
+    {50405, "Fundamental"},
+    {50407, "Harmonic"},
     {kTextoRMS, "RMS"},
+    {50560, "ms"},
+    {50574, "s"},
+    {50575, "min"},
+    {50576, "h"},
+    {kTextoFaseEvento, "Phase 1"},
+    {kTextoFaseEvento + 1, "Phase 2"},
+    {kTextoFaseEvento + 2, "Phase 3"},
     {kTextoDesde, "From"},
     {kTextoHasta, "To"},
     {kTextoLista, "List"},
     {kTextoMilisegundos, "Miliseconds"},
+    {62166, "Curves"},
+    {62167, "CBEMA"},
+    {62168, "ITIC/CBEMA"},
+    {62169, "SEMI F47"},
+    {62170, "OK events"},
+    {62171, "Not OK events"},
+    {62172, "Setup for event curves"},
     {kTextosNiveles, "Incompatible thresholds"},
     {kTextosNiveles + 1, "Thresholds (Overvoltage; Sag; Interruption)"},
     {kTextosNiveles + 2, "Overvoltage level"},
@@ -66,14 +96,18 @@ const fx::strings::Entry kTextos[] = {
 } // namespace
 
 const fx::strings::Table& textosOutmill() {
-    // The format and Plt dialogs' texts join those of this library that it does not share.
+    // The dialogs' texts join those of this library that it does not share.
     static const std::vector<fx::strings::Entry> entradas = [] {
         std::vector<fx::strings::Entry> e(std::begin(kTextos), std::end(kTextos));
-        for (const auto* dialogo : {&fx::views::textosExpMenu(), &fx::views::textosFlicker()})
-            for (const fx::strings::Entry& x : *dialogo)
-                if (std::none_of(std::begin(kTextos), std::end(kTextos),
-                                 [&](const auto& y) { return y.id == x.id; }))
+        auto juntar = [&](auto&& dialogo) {
+            for (const fx::strings::Entry& x : dialogo)
+                if (std::none_of(e.begin(), e.end(), [&](const auto& y) { return y.id == x.id; }))
                     e.push_back(x);
+        };
+        juntar(fx::views::textosExpMenu());
+        juntar(fx::views::textosFlicker());
+        // The event exports' settings dialogs are the event tables' dialogs.
+        juntar(fx::views::eventos::textosAjustesTablas());
         return e;
     }();
     static const fx::strings::Table tabla("Outmill.qlx", entradas.data(), entradas.size());

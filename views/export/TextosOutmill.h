@@ -26,6 +26,10 @@ inline constexpr int kTextoRMS = 50410;
 inline constexpr int kTextoOnda = 50014;
 inline constexpr int kTextoOndasCorriente = 50067;
 inline constexpr int kTextoNeutro = 50227;
+// + phase 0-2, the TES columns and event lines.
+inline constexpr int kTextoFaseEvento = 60028;
+// The grouping levels' captions: months, weeks, days, hours, no group; the file's intervals at + 6.
+inline constexpr int kTextosNivel = 50058;
 inline constexpr int kTextoDesde = 62002;
 inline constexpr int kTextoHasta = 62003;
 inline constexpr int kTextoLista = 62029;

@@ -5,6 +5,9 @@
 #include "views/shared/ColumnasSeries.h"
 #include "views/shared/ReunionSeries.h"
 
+#include <QDialog>
+#include <QPushButton>
+
 #include <algorithm>
 #include <memory>
 
@@ -175,6 +178,19 @@ bool ElectorGuion::flicker(int& maximo, int& ventana, int& ignorar) {
     ventana = (*flickerElegido)[1];
     ignorar = (*flickerElegido)[2];
     return true;
+}
+
+} // namespace fxtest::exportar
+
+namespace fxtest::exportar {
+
+bool ElectorGuion::ajustes(QDialog& dialogo) {
+    ++dialogosAjustes;
+    if (ajustar)
+        ajustar(dialogo);
+    else if (auto* b = dialogo.findChild<QPushButton*>(QStringLiteral("Aceptar")))
+        b->click();
+    return dialogo.result() == QDialog::Accepted;
 }
 
 } // namespace fxtest::exportar

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,6 +117,8 @@ public:
     std::optional<fx::exportar::Formato> formato() override;
     bool niveles(TTWLevels& dialogo, TValorMultiple* definiciones) override;
     bool flicker(int& maximo, int& ventana, int& ignorar) override;
+    // Runs `ajustar` over the dialog (default: a click on "Aceptar"), then answers whether it was accepted.
+    bool ajustes(QDialog& dialogo) override;
 
     std::optional<std::string> ruta;
     std::optional<fx::exportar::Formato> formatoElegido = fx::exportar::Formato{};
@@ -127,6 +130,8 @@ public:
     // The Plt dialog's answer (maximum, window, discard); nullopt: cancel.
     std::optional<std::array<int, 3>> flickerElegido = std::array<int, 3>{-1, 7200, 0};
     std::vector<std::array<int, 3>> dialogosFlicker; // the values each Plt dialog was shown with
+    std::function<void(QDialog&)> ajustar;
+    int dialogosAjustes = 0;
 
 private:
     fx::exportar::Elector* anterior_;

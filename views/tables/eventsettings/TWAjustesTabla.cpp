@@ -131,7 +131,10 @@ void TWAjustesTabla::AceptarClick() {
     if (r && !Validar())
         return;
     if (!r || !HayCambios(r)) {
-        reject();
+        if (r && sinCambiosAcepta_)
+            accept();
+        else
+            reject();
         return;
     }
     const Guardado g = Guardar(r);

@@ -70,6 +70,8 @@ protected:
     // The checked button's bit, 0 when none is.
     int32_t faseElegida() const;
 
+    // OK without a change ends with OK (an export goes on), still storing nothing.
+    bool sinCambiosAcepta_ = false;
     QGridLayout* rejilla_;
     int filaLibre_ = 0;
     QCheckBox* compactar_;

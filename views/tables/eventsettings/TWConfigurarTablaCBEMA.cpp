@@ -85,8 +85,8 @@ TWAjustesTabla::Guardado TWConfigurarTablaCBEMA::Guardar(int32_t* r) {
     r[6] = sumar_->isChecked() ? 1 : 0;
     if (const int c = curvaElegida(); c >= 0)
         r[7] = c;
-    const bool propia = escribir("PROPIEDADESTCBEMA", {{"FASES", r[3]}, {"SUMARDURACIONES", r[6]}});
+    const bool propia = escribir(subclave_, {{"FASES", r[3]}, {"SUMARDURACIONES", r[6]}});
     const bool producto = escribir("", {{"COMPACTAR", r[4]}, {"HISTERESIS", r[5]}});
-    const bool curva = escribir("PROPIEDADESTCBEMA", {{"CURVA", r[7]}});
+    const bool curva = escribir(subclave_, {{"CURVA", r[7]}});
     return curva && propia && producto ? Guardado::Bien : Guardado::SinRegistro;
 }

@@ -22,9 +22,10 @@ protected:
     bool HayCambios(const int32_t* r) const override;
     Guardado Guardar(int32_t* r) override;
 
-private:
-    int curvaElegida() const;    // -1 when none
+    int curvaElegida() const; // -1 when none
 
+    // The sub-key of FASES, SUMARDURACIONES and CURVA under the product key.
+    const char* subclave_ = "PROPIEDADESTCBEMA";
     std::array<QRadioButton*, 3> curvas_{}; // codes 0, 1, 2
     QCheckBox* sumar_;
 };
