@@ -1,9 +1,6 @@
 #include "comms/setup/CReadSetupKVR.h"
 
 #include "comms/shell/DialmarkUtils.h"
-#include "platform/files.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -44,35 +41,6 @@ int32_t truncated(double v) {
 bool in(int v, int a, int b) { return v >= a && v <= b; }
 // v in a..b, 100+a..100+b or 200+a..200+b.
 bool inGroups(int v, int a, int b) { return in(v, a, b) || in(v, 100 + a, 100 + b) || in(v, 200 + a, 200 + b); }
-
-void put16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-void put32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
-uint32_t get16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
-int32_t get32(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]));
-}
-
-// The decimal value of a text as a standard conversion reads it: blanks, a sign, digits.
-int decimalOf(const uint8_t* text, size_t n) {
-    size_t i = 0;
-    while (i < n && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long value = 0;
-    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min(value * 10 + (text[i] - '0'), 100000000L);
-    return int(negative ? -value : value);
-}
 
 } // namespace
 
@@ -225,44 +193,13 @@ CReadSetupKVR::~CReadSetupKVR() = default;
 
 void CReadSetupKVR::SetHardware(uint32_t hardwareFlags) { hardwareFlags_ = hardwareFlags; }
 
-bool CReadSetupKVR::OpenForRead(const std::string& path) {
-    Close();
-    auto bytes = fx::files::readAll(path);
-    if (!bytes)
-        return false;
-    bytes_.assign(bytes->begin(), bytes->end());
-    path_ = path;
-    mode_ = Mode::Reading;
-    return true;
-}
+bool CReadSetupKVR::OpenForRead(const std::string& path) { return file_.openRead(path); }
 
-bool CReadSetupKVR::OpenForWrite(const std::string& path) {
-    Close();
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    if (::access(folder.c_str(), W_OK) != 0 || (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0))
-        return false;
-    path_ = path;
-    bytes_.clear();
-    written_ = false;
-    mode_ = Mode::Writing;
-    return true;
-}
+bool CReadSetupKVR::OpenForWrite(const std::string& path) { return file_.openWrite(path); }
 
-bool CReadSetupKVR::Close() {
-    if (mode_ == Mode::None)
-        return false;
-    bool ok = true;
-    if (mode_ == Mode::Writing && written_)
-        ok = fx::files::writeAtomic(path_, std::string_view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size()));
-    mode_ = Mode::None;
-    written_ = false;
-    bytes_.clear();
-    path_.clear();
-    return ok;
-}
+bool CReadSetupKVR::Close() { return file_.close(0644); }
 
-int CReadSetupKVR::GetVersion() const { return decimalOf(version_, sizeof version_); }
+int CReadSetupKVR::GetVersion() const { return KvrDecimalOf(version_, sizeof version_); }
 
 int CReadSetupKVR::LayoutOf(int v) {
     if (v < 3)
@@ -386,12 +323,13 @@ bool CReadSetupKVR::SetText(std::string_view bytes, int kind) {
 // --- reading
 
 bool CReadSetupKVR::Read() {
-    if (mode_ != Mode::Reading || bytes_.size() < 26 || !IsBlockCheckValid(bytes_.data(), 26))
+    const std::vector<uint8_t>& bytes = file_.bytes();
+    if (!file_.reading() || bytes.size() < 26 || !IsBlockCheckValid(bytes.data(), 26))
         return false;
-    std::memcpy(identification_, &bytes_[0], 10);
-    std::memcpy(firmware_, &bytes_[10], 6);
-    std::memcpy(version_, &bytes_[16], 6);
-    headerValue_ = int(get16(&bytes_[22]));
+    std::memcpy(identification_, &bytes[0], 10);
+    std::memcpy(firmware_, &bytes[10], 6);
+    std::memcpy(version_, &bytes[16], 6);
+    headerValue_ = int(KvrGet16(&bytes[22]));
     size_t pos = 26;
     return readLayout(layoutOf(LayoutOf(GetVersion())), pos);
 }
@@ -405,6 +343,7 @@ int CReadSetupKVR::listSlots(const KvrSetupLayout& layout) const {
 }
 
 bool CReadSetupKVR::readLayout(const KvrSetupLayout& layout, size_t& pos) {
+    const std::vector<uint8_t>& bytes = file_.bytes();
     int slots = layout.slots;
     for (const Block& block : layout.blocks) {
         const bool isList = block.size == 0;
@@ -412,13 +351,13 @@ bool CReadSetupKVR::readLayout(const KvrSetupLayout& layout, size_t& pos) {
         if (isList && (slots = listSlots(layout)) < 0)
             return false;
         const size_t size = isList ? size_t(4 + 2 * slots) : size_t(block.size);
-        if (bytes_.size() - pos < size || !IsBlockCheckValid(&bytes_[pos], size))
+        if (bytes.size() - pos < size || !IsBlockCheckValid(&bytes[pos], size))
             return false;
-        const uint8_t* b = &bytes_[pos];
+        const uint8_t* b = &bytes[pos];
         for (const Field& f : block.fields) {
             switch (f.kind) {
-            case F::I32: table_[f.param] = get32(b + f.offset); break;
-            case F::U16: table_[f.param] = f.flags & kTimes60 ? get16(b + f.offset) / 60.0 : get16(b + f.offset); break;
+            case F::I32: table_[f.param] = KvrGet32(b + f.offset); break;
+            case F::U16: table_[f.param] = f.flags & kTimes60 ? KvrGet16(b + f.offset) / 60.0 : KvrGet16(b + f.offset); break;
             case F::U8: table_[f.param] = b[f.offset]; break;
             case F::Name: std::memcpy(fileName_, b + f.offset, 16); break;
             case F::Short: std::memcpy(shortText_, b + f.offset, 8); break;
@@ -433,7 +372,7 @@ bool CReadSetupKVR::readLayout(const KvrSetupLayout& layout, size_t& pos) {
                 break;
             case F::List:
                 for (int i = 0; i < slots + 2; ++i) {
-                    const uint32_t raw = get16(b + 2 * i);
+                    const uint32_t raw = KvrGet16(b + 2 * i);
                     int v = int(raw & 0x0FFF);
                     if (layout.rule != ListRule::LowBits && (raw >> 12) == 0xE)
                         v = int(raw);
@@ -467,9 +406,9 @@ bool CReadSetupKVR::readLayout(const KvrSetupLayout& layout, size_t& pos) {
         return true;
 
     std::fill(extended_, extended_ + 32, 0.0);
-    if (bytes_.size() - pos > kMaxTrailing)
+    if (bytes.size() - pos > kMaxTrailing)
         return false;
-    trailing_.assign(bytes_.begin() + std::ptrdiff_t(pos), bytes_.end());
+    trailing_.assign(bytes.begin() + std::ptrdiff_t(pos), bytes.end());
     if (trailing_.size() <= 2)
         return true;
     const Trailer has = trailerOf(hardwareFlags_);
@@ -478,7 +417,7 @@ bool CReadSetupKVR::readLayout(const KvrSetupLayout& layout, size_t& pos) {
     if (has.p45) {
         if (n < 4 || !IsBlockCheckValid(t, 4))
             return false;
-        extended_[0] = get16(t);
+        extended_[0] = KvrGet16(t);
     }
     if (has.p46) {
         if (n < 6 || !IsBlockCheckValid(t + 4, 2))
@@ -496,18 +435,17 @@ bool CReadSetupKVR::readLayout(const KvrSetupLayout& layout, size_t& pos) {
 // --- writing
 
 bool CReadSetupKVR::Write() {
-    if (mode_ != Mode::Writing)
+    if (!file_.writing())
         return false;
     std::vector<uint8_t> out(26, 0);
     std::memcpy(&out[0], identification_, 10);
     std::memcpy(&out[10], firmware_, 6);
     std::memcpy(&out[16], version_, 6);
-    put16(&out[22], uint32_t(headerValue_));
+    KvrPut16(&out[22], uint32_t(headerValue_));
     out[25] = ComputeBlockCheck(out.data(), 26);
     if (!writeLayout(layoutOf(LayoutOf(GetVersion())), out))
         return false;
-    bytes_ = std::move(out);
-    written_ = true;
+    file_.commit(std::move(out));
     return true;
 }
 
@@ -538,8 +476,8 @@ bool CReadSetupKVR::writeLayout(const KvrSetupLayout& layout, std::vector<uint8_
                     v = value = selector != 0 ? 2 : 1;
             }
             switch (f.kind) {
-            case F::I32: put32(&b[size_t(f.offset)], value); break;
-            case F::U16: put16(&b[size_t(f.offset)], value); break;
+            case F::I32: KvrPut32(&b[size_t(f.offset)], value); break;
+            case F::U16: KvrPut16(&b[size_t(f.offset)], value); break;
             case F::U8: b[size_t(f.offset)] = uint8_t(value); break;
             case F::Name:
                 for (size_t i = 0; i < 16 && fileName_[i] != 0; ++i)
@@ -552,8 +490,8 @@ bool CReadSetupKVR::writeLayout(const KvrSetupLayout& layout, std::vector<uint8_
             case F::Record64: std::memcpy(b.data(), record_, 64); break;
             case F::Record199: std::memcpy(b.data(), record_, kRecordBytes); break;
             case F::List: {
-                put16(&b[0], uint32_t(truncated(table_[layout.k])));
-                put16(&b[2], 313);
+                KvrPut16(&b[0], uint32_t(truncated(table_[layout.k])));
+                KvrPut16(&b[2], 313);
                 for (int i = 2; i <= slots; ++i) {
                     double& e = table_[layout.k + i];
                     const int t = truncated(e);
@@ -583,7 +521,7 @@ bool CReadSetupKVR::writeLayout(const KvrSetupLayout& layout, std::vector<uint8_
                     }
                     if (e == -1)
                         e = 0;
-                    put16(&b[size_t(2 * i)], uint32_t(truncated(e)));
+                    KvrPut16(&b[size_t(2 * i)], uint32_t(truncated(e)));
                 }
                 break;
             }
@@ -599,7 +537,7 @@ bool CReadSetupKVR::writeLayout(const KvrSetupLayout& layout, std::vector<uint8_
     if (t.size() > 2) {
         const Trailer has = trailerOf(hardwareFlags_);
         if (has.p45 && t.size() >= 4) {
-            put16(&t[0], uint32_t(truncated(extended_[0])));
+            KvrPut16(&t[0], uint32_t(truncated(extended_[0])));
             t[2] = 0;
             t[3] = ComputeBlockCheck(&t[0], 4);
         }

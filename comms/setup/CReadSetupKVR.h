@@ -7,6 +7,8 @@
 // A write is composed in memory and replaces the file only when Close follows a successful Write, so a failed
 // or abandoned write leaves the previous file whole. Texts stay raw bytes (Windows-1252).
 
+#include "comms/setup/KvrImageHeader.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -75,11 +77,7 @@ private:
     bool writeLayout(const KvrSetupLayout& layout, std::vector<uint8_t>& out);
     double& slot(int position);
 
-    enum class Mode { None, Reading, Writing };
-    Mode mode_ = Mode::None;
-    std::string path_;
-    std::vector<uint8_t> bytes_; // the file read, or what a write composed
-    bool written_ = false;
+    KvrImageFile file_;
 
     uint8_t identification_[10] = {};
     uint8_t firmware_[6] = {};

@@ -98,6 +98,13 @@ Action Answer(KvrSettings& s, const std::string& request) {
     } else if (command == "WTD") {
         s.batteryTime = std::atoi(argument.c_str());
         a.lines.push_back(Frame(s.address, "ACK"));
+    } else if (command == "ASA" || command == "ASG") {
+        // The alarm and GPRS images that "RZC" received take effect.
+        a.lines.push_back(Frame(s.address, command == "ASA" && s.busy ? "BUSY" : "ACK"));
+    } else if (command == "RTE") {
+        char code[8];
+        std::snprintf(code, sizeof code, "%02d", s.rte % 100);
+        a.lines.push_back(Frame(s.address, code));
     } else {
         a.lines.push_back(Frame(s.address, "ERR"));
     }

@@ -20,6 +20,8 @@ struct KvrSettings {
     long capacity = 16384;           // "CAP"
     int setupVersion = 12;           // "SET"
     std::vector<std::string> heard;  // every command answered, after address and password ("IDF", "VER" too)
+    int rte = 0;                     // the SIM state "RTE" answers (two digits)
+    bool busy = false;               // "ASA" answers "BUSY": the alarms cannot be applied now
     // Replies by command (three letters): a body after "$nn", or "silent". "BADSUM:" + body sends it with a
     // wrong checksum.
     std::map<std::string, std::vector<std::string>> scripted;

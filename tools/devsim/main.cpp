@@ -1,7 +1,8 @@
 // devsim: a KVR analyser on standard input and output (a serial line or a pseudo-terminal's master side).
 //
 //     devsim kvr [--address N] [--password PPPP] [--newest "dd/mm/yy hh:mm:ss"] [--dif-name NAME] [--echo]
-//                [--free BYTES] [--battery SECONDS] [--capacity N] [--set VERSION] [--reply CMD=BODY]...
+//                [--free BYTES] [--battery SECONDS] [--capacity N] [--set VERSION] [--rte N] [--busy]
+//                [--reply CMD=BODY]...
 //
 //     devsim mrxc [--address N] [--base NAME] [--newest "dd/mm/yy hh:mm:ss"] [--busy N] [--reply CMD=BODY]...
 //
@@ -167,7 +168,7 @@ int main(int argc, char** argv) {
     }
     if (argc < 2 || std::strcmp(argv[1], "kvr") != 0) {
         std::fprintf(stderr, "usage: devsim kvr [--address N] [--password PPPP] [--newest TEXT] [--dif-name NAME] "
-                             "[--echo] [--reply CMD=BODY]...\n");
+                             "[--echo] [--rte N] [--busy] [--reply CMD=BODY]...\n");
         return 2;
     }
     devsim::KvrSettings s;
@@ -183,6 +184,8 @@ int main(int argc, char** argv) {
         else if (a == "--battery" && more) s.batteryTime = std::atoi(argv[++i]);
         else if (a == "--capacity" && more) s.capacity = std::atol(argv[++i]);
         else if (a == "--set" && more) s.setupVersion = std::atoi(argv[++i]);
+        else if (a == "--rte" && more) s.rte = std::atoi(argv[++i]);
+        else if (a == "--busy") s.busy = true;
         else if (a == "--reply" && more) {
             const std::string r = argv[++i];
             const size_t eq = r.find('=');

@@ -18,7 +18,7 @@
 CWSetup::CWSetup(QWidget* parent) : QWidget(parent), m_nDisconnectTimer(ReadDisconnectTimer()) {}
 
 CWSetup::~CWSetup() {
-    if (CSetupLink* link = CSetupLink::Current())
+    if (CSetupLink* link = CSetupLink::Current(); link && m_bClosesLinkOnDestroy)
         link->Close();
 }
 

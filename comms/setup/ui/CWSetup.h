@@ -40,6 +40,8 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Pages that a dialog replaces while its link stays open (the KVR variable pages) clear it.
+    bool m_bClosesLinkOnDestroy = true;
 };
 
 class CWSetupGeneral : public CWSetup {

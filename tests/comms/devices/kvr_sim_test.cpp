@@ -9,6 +9,7 @@
 #include "platform/messages.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
+#include "tests/comms/devices/kvr_sim_bench.h"
 
 #include <gtest/gtest.h>
 
@@ -26,31 +27,7 @@ fxtest::Bytes randomBytes(size_t n) {
     return b;
 }
 
-// The simulator on a pty in `dir`/device, a KVR driver connected to it.
-struct SimBench {
-    fxtest::TempDir dir;
-    std::unique_ptr<fxtest::PtyPeer> sim;
-    CCfgDevice device{0};
-    std::unique_ptr<CDeviceKVR> kvr;
-    fx::messages::Recorder messages{fx::messages::Answer::Ok};
-
-    explicit SimBench(std::vector<std::string> args) {
-        std::filesystem::create_directories(dir / "device");
-        std::filesystem::create_directories(dir / "local");
-        args.insert(args.begin(), {DEVSIM_PATH, "kvr", "--password", "5926"});
-        sim = std::make_unique<fxtest::PtyPeer>(args, dir / "device", dir / "devsim.log");
-        auto port = std::make_shared<std::unique_ptr<fx::comm::Port>>(sim->takePort());
-        fx::comm::setPortOpener([port](int, std::string*) { return std::move(*port); });
-        device.SetAddress(7);
-        device.Download().SetGuid(NewGuid());
-        kvr = std::make_unique<CDeviceKVR>(device);
-    }
-    ~SimBench() {
-        kvr->Disconnect(true);
-        fx::comm::setPortOpener({});
-    }
-    std::string log() { return fxtest::readText(dir / "devsim.log"); }
-};
+using SimBench = KvrSimBench<CDeviceKVR>;
 
 } // namespace
 
