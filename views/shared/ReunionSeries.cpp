@@ -243,6 +243,18 @@ std::vector<TTiempo> TiemposEntrada(TValorMultiple& lista, int i) {
     return t;
 }
 
+std::vector<double> DoblesEntrada(TValorMultiple& lista, int i) {
+    std::vector<double> v;
+    if (i < 0 || i >= lista.ObtNumArrays())
+        return v;
+    lista.Posicionar(i);
+    const int n = std::max(0, lista.DameNumero());
+    v.resize(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j)
+        v[static_cast<size_t>(j)] = lista.DameDouble(j);
+    return v;
+}
+
 namespace {
 
 bool tieneDatos(TValorMultiple& lista, int i) {

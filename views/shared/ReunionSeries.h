@@ -59,6 +59,8 @@ std::string TextoEntrada(TValorMultiple& lista, int i);
 // The stamps of entry i of a times column (type 1 elements), as many as its bytes hold; empty when there is
 // none or its elements are not stamps.
 std::vector<TTiempo> TiemposEntrada(TValorMultiple& lista, int i);
+// The elements of entry i of a column as doubles (DameDouble, whatever their type); empty when there is none.
+std::vector<double> DoblesEntrada(TValorMultiple& lista, int i);
 
 // What the split asks of its caller.
 class DestinoReparto {

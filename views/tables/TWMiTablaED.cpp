@@ -5,6 +5,7 @@
 #include "platform/settings.h"
 #include "views/shared/EntregaVistas.h"
 #include "views/shared/PropiedadesEventos.h"
+#include "views/shared/ReunionSeries.h"
 #include "views/tables/RegistroTablas.h"
 #include "views/tables/TextosGridmill.h"
 #include "views/tables/eventsettings/TWConfigurarTablaCBEMA.h"
@@ -21,17 +22,6 @@
 namespace {
 
 namespace pe = fx::views::eventos;
-
-std::vector<double> doblesDe(TValorMultiple& l, int i) {
-    std::vector<double> v;
-    if (i < 0 || i >= l.ObtNumArrays()) return v;
-    l.Posicionar(i);
-    const int n = std::max(0, l.DameNumero());
-    v.resize(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j)
-        v[static_cast<size_t>(j)] = l.DameDouble(j);
-    return v;
-}
 
 std::vector<TTiempo> tiemposDe(TValorMultiple& l) {
     std::vector<TTiempo> t;
@@ -76,7 +66,7 @@ TWMiTablaED::TWMiTablaED(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* mo
     // The records of every page one after the other; labels come four entries a page.
     std::vector<double> valores;
     for (int i = 0; i < c[kValores].ObtNumArrays(); ++i) {
-        const std::vector<double> v = doblesDe(c[kValores], i);
+        const std::vector<double> v = fx::views::DoblesEntrada(c[kValores], i);
         valores.insert(valores.end(), v.begin(), v.end());
     }
     const size_t n = valores.size();
@@ -86,7 +76,7 @@ TWMiTablaED::TWMiTablaED(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* mo
         d->assign(n, 0.0);
     size_t desplazamiento = 0;
     for (int k = 0; k < c[kEtiquetas].ObtNumArrays(); ++k) {
-        const std::vector<double> v = doblesDe(c[kEtiquetas], k);
+        const std::vector<double> v = fx::views::DoblesEntrada(c[kEtiquetas], k);
         for (size_t j = 0; j < v.size() && desplazamiento + j < n; ++j)
             (*destino[k % 4])[desplazamiento + j] = v[j];
         if (k % 4 == 3) desplazamiento += v.size();
@@ -96,7 +86,7 @@ TWMiTablaED::TWMiTablaED(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* mo
     registros.tiempos.resize(n, registros.tiempos.empty() ? TTiempo() : registros.tiempos.back());
     numPuntos = static_cast<int>(n);
     numSeries = c[kValores].ObtNumArrays();
-    for (double d : doblesDe(c[kDefiniciones], 0))
+    for (double d : fx::views::DoblesEntrada(c[kDefiniciones], 0))
         definicion.push_back(entero(d));
     definicion.resize(std::max<size_t>(definicion.size(), 9), 0);
     std::vector<std::string> nombres;
@@ -292,18 +282,9 @@ std::vector<int32_t> TWMiTablaED::RegistroEntrega(int i) const {
     return w;
 }
 
-void TWMiTablaED::Entregar(const char* libreria, fx::loader::Library& lib) {
-    TValorMultiple l;
-    for (int i = 0; i < fuentes.ObtNumArrays(); ++i) {
-        std::vector<int32_t> w = RegistroEntrega(i);
-        l.EntrarValor(w.data(), 4, static_cast<int>(w.size()), 0);
-    }
-    fx::views::EntregarSeleccion(lib, libreria, monitores, listaDrivers, l);
-}
+void TWMiTablaED::MostrarGrafica() { EntregarRegistros("Plotmill.qlx", libGraficas, [this](int i) { return RegistroEntrega(i); }); }
 
-void TWMiTablaED::MostrarGrafica() { Entregar("Plotmill.qlx", libGraficas); }
-
-void TWMiTablaED::ExportarTabla() { Entregar("Outmill.qlx", libExportar); }
+void TWMiTablaED::ExportarTabla() { EntregarRegistros("Outmill.qlx", libExportar, [this](int i) { return RegistroEntrega(i); }); }
 
 void TWMiTablaED::resizeEvent(QResizeEvent* evento) {
     TWTablaGenerica::resizeEvent(evento);

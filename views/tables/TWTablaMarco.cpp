@@ -8,6 +8,7 @@
 #include "views/shared/forms/ImpresionCeldas.h"
 #include "views/tables/TextosGridmill.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -98,6 +99,29 @@ void TWTablaMarco::Entregar(const char* libreria, fx::loader::Library& lib, int 
     TValorMultiple lista;
     fx::views::DescriptoresEntrega(fuentes, cuantas, nivel, intervalo, lista);
     fx::views::EntregarSeleccion(lib, libreria, monitores, listaDrivers, lista);
+}
+
+void TWTablaMarco::EntregarRegistros(const char* libreria, fx::loader::Library& lib,
+                                     const std::function<std::vector<int32_t>(int)>& registro) {
+    TValorMultiple l;
+    for (int i = 0; i < fuentes.ObtNumArrays(); ++i) {
+        std::vector<int32_t> w = registro(i);
+        l.EntrarValor(w.data(), 4, static_cast<int>(w.size()), 0);
+    }
+    fx::views::EntregarSeleccion(lib, libreria, monitores, listaDrivers, l);
+}
+
+void TWTablaMarco::ActualizarPistas(int n) {
+    auto poner = [&](const char* nombre, int texto, int numero) {
+        QAction* a = accion(nombre);
+        if (!a) return;
+        std::string s = textos.text(texto);
+        if (a->isEnabled())
+            s += " (" + std::to_string(numero) + "/" + std::to_string(n) + ")";
+        a->setToolTip(QString::fromStdString(s));
+    };
+    poner("Previous", 62018, intervalo);
+    poner("Next", 62019, intervalo + 2);
 }
 
 int TWTablaMarco::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, const std::function<void()>& nuevaPagina) {

@@ -50,6 +50,13 @@ protected:
     // Hands the first `cuantas` sources, each with `nivel` and `intervalo`, to `libreria`'s selection factory;
     // with none a warning instead.
     void Entregar(const char* libreria, fx::loader::Library& lib, int cuantas, int nivel, int intervalo);
+    // Hands one record per source, as `registro` gives it for each source index, to `libreria`'s selection
+    // factory.
+    void EntregarRegistros(const char* libreria, fx::loader::Library& lib,
+                           const std::function<std::vector<int32_t>(int)>& registro);
+    // The paging hints of windows that page one record or event at a time, over `n` pages: "Previous
+    // interval (c/n)" and "Next interval (c+2/n)" on an enabled button, the plain texts on a disabled one.
+    void ActualizarPistas(int n);
     // The close notice, the configurator, the driver references and the owned objects; once.
     void CerrarMarco();
     // Lets the MDI area delete the window on close and shows it.

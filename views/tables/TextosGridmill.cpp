@@ -120,6 +120,15 @@ const fx::strings::Entry kPropios[] = {
     {kTextoLista, "List"},
     {62030, "Export to TXT"},
     {63037, "Graphics"},
+    // The Plt, leakage and TES tables.
+    {30007, "&Properties"},
+    {60028, "Phase 1"},
+    {60029, "Phase 2"},
+    {60030, "Phase 3"},
+    {1709, "Sag"},
+    {1710, "Overvoltage"},
+    {1711, "Interruption"},
+    {1712, "Ok"},
 };
 
 } // namespace
