@@ -229,6 +229,13 @@ std::string TextoEntrada(TValorMultiple& lista, int i) {
     return std::string(datos, cero ? static_cast<const char*>(cero) - datos : n);
 }
 
+std::vector<std::string> TextosEntradas(TValorMultiple& lista) {
+    std::vector<std::string> t;
+    for (int i = 0; i < lista.ObtNumArrays(); ++i)
+        t.push_back(TextoEntrada(lista, i));
+    return t;
+}
+
 std::vector<TTiempo> TiemposEntrada(TValorMultiple& lista, int i) {
     std::vector<TTiempo> t;
     if (i < 0 || i >= lista.ObtNumArrays())
@@ -240,6 +247,15 @@ std::vector<TTiempo> TiemposEntrada(TValorMultiple& lista, int i) {
         return t;
     t.resize(std::min<size_t>(numero, lista.DameBytes() / sizeof(TTiempo)));
     std::memcpy(t.data(), p, t.size() * sizeof(TTiempo));
+    return t;
+}
+
+std::vector<TTiempo> TiemposEntradas(TValorMultiple& lista) {
+    std::vector<TTiempo> t;
+    for (int i = 0; i < lista.ObtNumArrays(); ++i) {
+        const std::vector<TTiempo> e = TiemposEntrada(lista, i);
+        t.insert(t.end(), e.begin(), e.end());
+    }
     return t;
 }
 

@@ -173,16 +173,7 @@ void TWMiTablaPLT::Redibujar(int32_t) {
 }
 
 void TWMiTablaPLT::Agrupar(int argumento) {
-    nivel = ActualizarAgrupacion(argumento, nivel);
-    if (argumento < 0) return;
-    intervalo = datos->Agrupar(nivel, intervalo);
-    numIntervalos = datos->NumPaginas();
-    primerIntervalo = 0;
-    ultimoIntervalo = numIntervalos - 1;
-    PonerSubtitulo();
-    ActualizarNavegacion();
-    CargarTabla(0);
-    DistribuirColumnas(static_cast<int>(anchos.size()), anchos.data());
+    AgruparPaginas(*datos, argumento, nivel, [this] { return datos->Subtitulo(intervalo, textos); }, anchos);
 }
 
 void TWMiTablaPLT::Propiedades() {

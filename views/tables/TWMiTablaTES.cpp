@@ -4,9 +4,11 @@
 #include "framework/monitors/ServidorMonitores.h"
 #include "platform/settings.h"
 #include "views/shared/EntregaVistas.h"
+#include "views/shared/EventosRegistros.h"
 #include "views/shared/PropiedadesEventos.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/RutinasVista.h"
+#include "views/tables/ConteoEventos.h"
 #include "views/tables/RegistroTablas.h"
 #include "views/tables/TextosGridmill.h"
 #include "views/tables/eventsettings/TWConfigurarTablaTES.h"
@@ -66,17 +68,10 @@ TWMiTablaTES::TWMiTablaTES(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* 
     numSeries = 3;
     numPuntos = static_cast<int>(datos.tiempos.size());
     unidad = TextoEntrada(c[kUnidades], 0);
-    std::string nombre = TextoEntrada(c[kNombres], 0);
-    if (c[kNombres].ObtNumArrays() > 1) {
-        const size_t p = nombre.find(" (");
-        if (p != std::string::npos && nombre.size() > p + 2) nombre = nombre.substr(p + 2, nombre.size() - p - 3);
-    }
+    const std::string nombre = fx::tables::NombreEventos(TextosEntradas(c[kNombres]));
     const std::vector<double> d = DoblesEntrada(c[kDecimales], 0);
     decimales = entero(d, 0);
-    std::vector<int32_t> definicion;
-    for (double x : DoblesEntrada(c[kDefiniciones], 0))
-        definicion.push_back(static_cast<int32_t>(std::isfinite(x) && std::fabs(x) < 2e9 ? x : 0));
-    definicion.resize(std::max<size_t>(definicion.size(), 9), 0);
+    const std::vector<int32_t> definicion = eventos::DefinicionEventos(c[kDefiniciones]);
     TomarFuentes(c[kFuentes]);
 
     const ev::NivelesTES n = ev::LeerNiveles(definicion);
@@ -135,10 +130,7 @@ void TWMiTablaTES::LeerConfiguracion(const std::vector<int32_t>& primera, const 
     for (const pe::Valor& v : pe::valores(pe::Tipo::TES)) {
         const bool compartido = v.clave == pe::Clave::Producto;
         if (compartido && propiosDelLlamador) continue;
-        const fx::settings::Key& k = compartido ? producto : propia;
-        int32_t& w = r[static_cast<size_t>(v.indice)];
-        if (const auto leido = k.readDword(v.nombre)) w = *leido;
-        else k.writeDword(v.nombre, w);
+        pe::LeerOEscribir(compartido ? producto : propia, v.nombre, r[static_cast<size_t>(v.indice)]);
     }
     ajustes.EntrarValor(r.data(), 4, kPalabrasAjustes, 0);
 }

@@ -111,6 +111,21 @@ void TWTablaMarco::EntregarRegistros(const char* libreria, fx::loader::Library& 
     fx::views::EntregarSeleccion(lib, libreria, monitores, listaDrivers, l);
 }
 
+void TWTablaMarco::AgruparPaginas(fx::tables::DatosTabla& paginas, int argumento, int& nivel,
+                                  const std::function<std::string()>& subtitulo, const std::vector<int>& anchos) {
+    nivel = ActualizarAgrupacion(argumento, nivel);
+    if (argumento < 0)
+        return;
+    intervalo = paginas.Agrupar(nivel, intervalo);
+    numIntervalos = paginas.NumPaginas();
+    primerIntervalo = 0;
+    ultimoIntervalo = numIntervalos - 1;
+    Subtitulo->setText(QString::fromStdString(subtitulo()));
+    ActualizarNavegacion();
+    CargarTabla(0);
+    DistribuirColumnas(static_cast<int>(anchos.size()), anchos.data());
+}
+
 void TWTablaMarco::ActualizarPistas(int n) {
     auto poner = [&](const char* nombre, int texto, int numero) {
         QAction* a = accion(nombre);
@@ -150,7 +165,8 @@ int TWTablaMarco::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, con
     if (!descripcion.empty())
         linea(QString::fromStdString(descripcion), false);
     if (const std::string a = LineaAjustes(); !a.empty())
-        linea(QString::fromStdString(a), false);
+        for (const QString& l : QString::fromStdString(a).split(QLatin1Char('\n')))
+            linea(l, false);
     celda.y += celda.alto;
 
     const QAbstractItemModel* m = Lista->model();

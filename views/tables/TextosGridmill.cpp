@@ -129,6 +129,13 @@ const fx::strings::Entry kPropios[] = {
     {1710, "Overvoltage"},
     {1711, "Interruption"},
     {1712, "Ok"},
+    // The events-history table.
+    {60026, "Event"},
+    {60027, "Duration"},
+    {62157, "Overvoltages"},
+    {62158, "Sags"},
+    {62159, "Interruptions"},
+    {62160, "Filtered"},
 };
 
 } // namespace
