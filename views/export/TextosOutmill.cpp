@@ -1,5 +1,6 @@
 #include "views/export/TextosOutmill.h"
 
+#include "views/export/TWMiExportarEH.h"
 #include "views/shared/forms/TExpMenu.h"
 #include "views/shared/forms/TWFlicker.h"
 #include "views/shared/forms/TextosFiltros.h"
@@ -69,10 +70,9 @@ const fx::strings::Table& textosOutmill() {
     // The format and Plt dialogs' texts join those of this library that it does not share.
     static const std::vector<fx::strings::Entry> entradas = [] {
         std::vector<fx::strings::Entry> e(std::begin(kTextos), std::end(kTextos));
-        for (const auto* dialogo : {&fx::views::textosExpMenu(), &fx::views::textosFlicker()})
+        for (const auto* dialogo : {&fx::views::textosExpMenu(), &fx::views::textosFlicker(), &textosExportarEH()})
             for (const fx::strings::Entry& x : *dialogo)
-                if (std::none_of(std::begin(kTextos), std::end(kTextos),
-                                 [&](const auto& y) { return y.id == x.id; }))
+                if (std::none_of(e.begin(), e.end(), [&](const auto& y) { return y.id == x.id; }))
                     e.push_back(x);
         return e;
     }();

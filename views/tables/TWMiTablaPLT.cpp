@@ -10,7 +10,6 @@
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/RutinasVista.h"
 #include "views/shared/forms/TWFlicker.h"
-#include "views/shared/forms/TextosFiltros.h"
 #include "views/tables/RegistroTablas.h"
 #include "views/tables/TextosGridmill.h"
 
@@ -43,9 +42,6 @@ bool dialogoPorDefecto(QWidget* owner, AjustesPlt& a) {
 }
 
 } // namespace
-
-// The shared forms library, linked for the Plt dialog, asks every library for its string table.
-const fx::strings::Table& fx::views::textosLibreria() { return fx::tables::textosGridmill(); }
 
 std::function<bool(QWidget*, AjustesPlt&)> TWMiTablaPLT::dialogoPlt = dialogoPorDefecto;
 

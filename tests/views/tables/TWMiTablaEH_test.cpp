@@ -9,6 +9,7 @@
 #include "platform/loader.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
+#include "tests/views/shared/PaginaEventos.h"
 #include "tests/views/graphs/VistaFalsa.h"
 
 #include <QImage>
@@ -55,45 +56,9 @@ public:
     std::vector<std::vector<int32_t>> preguntas;
 };
 
-TTiempo at(int s, int ms = 0) {
-    TTiempo t(2024, 5, 10, 10, 0, 0, 0);
-    t.SumarSegundos(s);
-    t.SumarMilesimas(ms);
-    return t;
-}
-
-struct Registro {
-    TTiempo t;
-    double valor, duracion_ms, fase, medio = 100, previo = 100;
-};
-
-ColumnasSeries pagina(const std::vector<Registro>& r, std::vector<TTiempo> intervalos, std::vector<int32_t> fuente) {
-    ColumnasSeries c;
-    std::vector<double> v, d, f, m, p;
-    std::vector<TTiempo> t;
-    for (const Registro& x : r) {
-        v.push_back(x.valor);
-        d.push_back(x.duracion_ms);
-        f.push_back(x.fase);
-        m.push_back(x.medio);
-        p.push_back(x.previo);
-        t.push_back(x.t);
-    }
-    c[kValores].EntrarValor(v.data(), 8, static_cast<int>(v.size()), TIPO_DOBLE);
-    c[kTiempos].EntrarValor(t.data(), sizeof(TTiempo), static_cast<int>(t.size()), TIPO_TIEMPO);
-    for (auto* a : {&d, &f, &m, &p})
-        c[kEtiquetas].EntrarValor(a->data(), 8, static_cast<int>(a->size()), TIPO_DOBLE);
-    const std::string nombre = "Events (Meter 7)";
-    c[kNombres].EntrarValor(nombre.c_str(), 1, static_cast<int>(nombre.size() + 1), TIPO_TEXTO);
-    std::vector<int32_t> def(13, 0);
-    def[6] = 100;
-    def[7] = 900;
-    def[8] = 1100;
-    c[kDefiniciones].EntrarValor(def.data(), 4, 13, TIPO_ENTERO);
-    c[kIntervalos].EntrarValor(intervalos.data(), sizeof(TTiempo), static_cast<int>(intervalos.size()), TIPO_TIEMPO);
-    fx::enterWords(&c[kFuentes], fuente);
-    return c;
-}
+TTiempo at(int s, int ms = 0) { return fxtest::instante(s, ms); }
+using Registro = fxtest::RegistroEvento;
+const auto pagina = fxtest::paginaEventos;
 
 fx::settings::Key producto() {
     return fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara");

@@ -5,6 +5,8 @@
 #include "framework/driver/DrivFlexBasico.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
+#include "views/shared/forms/TextosFiltros.h"
+#include "views/tables/TextosGridmill.h"
 
 #include <QPointer>
 
@@ -18,6 +20,10 @@
 #include <vector>
 
 using namespace fx::views;
+
+// The shared forms (linked for the Plt dialog) take their texts from their host library; Gridmill's
+// plug-in object defines it there, these windows run without it.
+const fx::strings::Table& fx::views::textosLibreria() { return fx::tables::textosGridmill(); }
 
 namespace {
 

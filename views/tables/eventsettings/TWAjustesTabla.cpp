@@ -131,13 +131,16 @@ void TWAjustesTabla::AceptarClick() {
     if (r && !Validar())
         return;
     if (!r || !HayCambios(r)) {
-        reject();
+        if (deExportacion_ && r)
+            accept();
+        else
+            reject();
         return;
     }
     const Guardado g = Guardar(r);
     if (g == Guardado::Abierto)
         return;
-    if (g == Guardado::SinRegistro)
+    if (g == Guardado::SinRegistro && !deExportacion_)
         fx::messages::show(texto(fx::views::eventos::kTextoNoGuardado).toStdString(),
                            texto(fx::views::eventos::kTextoAviso).toStdString(), fx::messages::Kind::Warning);
     accept();

@@ -72,6 +72,8 @@ protected:
 
     QGridLayout* rejilla_;
     int filaLibre_ = 0;
+    // An export's dialog: OK ends with OK even without a change, and a value not stored is not reported.
+    bool deExportacion_ = false;
     QCheckBox* compactar_;
     QLineEdit* histeresis_;
     TUpDown* histeresisUD_;
