@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QPrinter>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,26 @@ TEST_F(VentanaEH, FirstRunRowsImagesAndPrintedLines) {
               (std::vector<int>{12, 13, 13, 11, 14}));
     EXPECT_EQ(v->LineaAjustes(), "Events compacted using hysteresis (20 ms), Thresholds filter (110.0%, 90.0%, 10.0%)\n"
                                  "Displayed data: Overvoltages, Sags, Interruptions, Filtered");
+    // The printout carries both lines and the row marks.
+    fxtest::TempDir dir;
+    const std::string pdf = (dir / "eh.pdf").string();
+    TWTablaMarco::dialogoImpresion = [&](QPrinter& p, QWidget*) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
+    v->Imprimir();
+    TWTablaMarco::dialogoImpresion = nullptr;
+    std::string impreso;
+    ASSERT_EQ(fxtest::run("pdftotext '" + pdf + "' -", &impreso), 0);
+    // The font's ligature comes back as one character.
+    for (size_t k; (k = impreso.find("\xEF\xAC\x81")) != std::string::npos;)
+        impreso.replace(k, 3, "fi");
+    EXPECT_NE(impreso.find("Events compacted using hysteresis (20 ms), Thresholds filter (110.0%, 90.0%, 10.0%)"),
+              std::string::npos)
+        << impreso;
+    EXPECT_NE(impreso.find("Displayed data: Overvoltages, Sags, Interruptions, Filtered"), std::string::npos);
+    EXPECT_NE(impreso.find(texto(at(0)) + " (S)"), std::string::npos);
     // Graph and export records from the registry's settings.
     EXPECT_EQ(v->RegistroEntrega(0, true), (std::vector<int32_t>{0, 0, 0, 5, 0, 1100, 900, 100, 20, 127, 1}));
     EXPECT_EQ(v->RegistroEntrega(0, false), (std::vector<int32_t>{0, 0, 0, 5, 0, 1100, 900, 100, 1, 20, 0}));
