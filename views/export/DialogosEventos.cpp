@@ -15,7 +15,7 @@ TWConfigurarExportarCBEMA::TWConfigurarExportarCBEMA(QWidget* propietario, TValo
     : TWConfigurarTablaCBEMA(propietario, configuracion, textos) {
     setObjectName(QStringLiteral("WConfigurarExportarCBEMA"));
     subclave_ = "PROPIEDADESECBEMA";
-    sinCambiosAcepta_ = true;
+    deExportacion_ = true;
     // The table's constructor set its own captions.
     PonerTextos();
     setFixedSize(sizeHint());
@@ -34,5 +34,5 @@ TWConfigurarExportarED::TWConfigurarExportarED(QWidget* propietario, TValorMulti
                                                int32_t nivelH, int32_t nivelI, const fx::strings::Table& textos)
     : TWConfigurarTablaED(propietario, configuracion, nivelS, nivelH, nivelI, textos) {
     setObjectName(QStringLiteral("WConfigurarExportarED"));
-    sinCambiosAcepta_ = true;
+    deExportacion_ = true;
 }

@@ -5,6 +5,7 @@
 #include "views/export/TWMiExportarArmonicos.h"
 #include "views/export/TWMiExportarCBEMA.h"
 #include "views/export/TWMiExportarED.h"
+#include "views/export/TWMiExportarEH.h"
 #include "views/export/TWMiExportarTES.h"
 #include "views/export/TextosOutmill.h"
 
@@ -64,6 +65,7 @@ CrearExportador propio(int tipo) {
     case 4: return &medida<kTextoTHD, true, U::SalvoInterrogacion, false>;
     case 5: return &medida<kTextoRMS, true, U::SalvoInterrogacion, false>;
     case 14: return &plt;
+    case 10: return &CrearExportadorEH;
     case 2: return &capturas<F::Onda>;
     case 6: return &capturas<F::Perturbacion>;
     case 15: return &capturas<F::OndaCorriente>;

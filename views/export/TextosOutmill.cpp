@@ -1,5 +1,6 @@
 #include "views/export/TextosOutmill.h"
 
+#include "views/export/TWMiExportarEH.h"
 #include "views/shared/forms/TExpMenu.h"
 #include "views/shared/forms/TWFlicker.h"
 #include "views/shared/forms/TextosFiltros.h"
@@ -108,6 +109,7 @@ const fx::strings::Table& textosOutmill() {
         juntar(fx::views::textosFlicker());
         // The event exports' settings dialogs are the event tables' dialogs.
         juntar(fx::views::eventos::textosAjustesTablas());
+        juntar(textosExportarEH());
         return e;
     }();
     static const fx::strings::Table tabla("Outmill.qlx", entradas.data(), entradas.size());

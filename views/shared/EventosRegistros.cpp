@@ -1,6 +1,7 @@
 #include "views/shared/EventosRegistros.h"
 
 #include "views/shared/CListaEventos.h"
+#include "views/shared/ReunionSeries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,36 @@ char TipoEvento(double v, double o, double s, double i) {
     if (dO <= dI && dO <= dS) return 'S';
     if (dS <= dI) return 'H';
     return 'I';
+}
+
+RegistrosEventos RegistrosDeColumnas(ColumnasSeries& c) {
+    RegistrosEventos r;
+    for (int i = 0; i < c[kValores].ObtNumArrays(); ++i) {
+        const std::vector<double> v = DoblesEntrada(c[kValores], i);
+        r.valores.insert(r.valores.end(), v.begin(), v.end());
+    }
+    const size_t n = r.valores.size();
+    std::vector<double>* destino[4] = {&r.duraciones, &r.fases, &r.medios, &r.previos};
+    for (auto* d : destino)
+        d->assign(n, 0.0);
+    size_t desplazamiento = 0;
+    for (int k = 0; k < c[kEtiquetas].ObtNumArrays(); ++k) {
+        const std::vector<double> v = DoblesEntrada(c[kEtiquetas], k);
+        for (size_t j = 0; j < v.size() && desplazamiento + j < n; ++j)
+            (*destino[k % 4])[desplazamiento + j] = v[j];
+        if (k % 4 == 3) desplazamiento += v.size();
+    }
+    r.tiempos = TiemposEntradas(c[kTiempos]);
+    r.tiempos.resize(n, r.tiempos.empty() ? TTiempo() : r.tiempos.back());
+    return r;
+}
+
+std::vector<int32_t> DefinicionEventos(TValorMultiple& definiciones) {
+    std::vector<int32_t> def;
+    for (double d : DoblesEntrada(definiciones, 0))
+        def.push_back(std::isfinite(d) && std::fabs(d) < 2e9 ? static_cast<int32_t>(d) : 0);
+    def.resize(std::max<size_t>(def.size(), 9), 0);
+    return def;
 }
 
 std::vector<int32_t> CrearEventos(CListaEventos& lista, const RegistrosEventos& r, int32_t nivelS, int32_t nivelH,

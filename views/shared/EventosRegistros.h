@@ -3,6 +3,7 @@
 // events: the kind against the recording's levels, the duration flag, and which records make no event.
 
 #include "framework/values/TTiempo.h"
+#include "views/shared/ColumnasSeries.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,6 +25,14 @@ struct RegistrosEventos {
     std::vector<double> medios;     // [% Vn]
     std::vector<double> previos;    // [% Vn]
 };
+
+// The records of an event page's columns: the values and times of every series one after the other, and
+// their labels, four entries a series (duration, phase, average, previous value). Every array has one entry
+// per value; a missing time repeats the last one, a missing label reads 0.
+RegistrosEventos RegistrosDeColumnas(ColumnasSeries& c);
+
+// The first definition as int32 words, at least nine (0 where missing): the levels are elements 6-8.
+std::vector<int32_t> DefinicionEventos(TValorMultiple& definiciones);
 
 // Adds one raw event per record whose phase is 1-3 and whose numbers are finite, with the levels of the
 // definition's elements 8, 7 and 6 (tenths of a percent). A negative duration makes an incomplete event of

@@ -198,10 +198,7 @@ int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMulti
     return FusionarSeries(tiempos, valores, intervalos, nullptr);
 }
 
-namespace {
-
-// The status bytes of array i, one per record (a longer array is cut, a shorter one leaves the rest out).
-std::vector<uint8_t> leerMarcas(TValorMultiple* lista, int i, std::size_t n) {
+std::vector<uint8_t> MarcasEntrada(TValorMultiple* lista, int i, std::size_t n) {
     std::vector<uint8_t> m;
     if (!lista || i < 0 || i >= lista->ObtNumArrays())
         return m;
@@ -220,8 +217,6 @@ std::vector<uint8_t> leerMarcas(TValorMultiple* lista, int i, std::size_t n) {
     }
     return m;
 }
-
-} // namespace
 
 int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMultiple* intervalos,
                    TValorMultiple* marcas) {
@@ -242,7 +237,7 @@ int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMulti
     std::vector<std::vector<uint8_t>> marcasEntrada;
     if (marcas)
         for (int i = 0; i < n; ++i)
-            marcasEntrada.push_back(leerMarcas(marcas, i, entrada[i].size()));
+            marcasEntrada.push_back(MarcasEntrada(marcas, i, entrada[i].size()));
     const Filas r = fusionar(entrada, valoresEntrada, marcas ? &marcasEntrada : nullptr, intervalos);
     const std::vector<TTiempo>& filas = r.filas;
     const std::vector<std::vector<double>>& salida = r.salida;

@@ -15,6 +15,7 @@
 
 #include "framework/values/TTiempo.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,10 @@ int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMulti
 // without a record of series i, or a record without its byte, gets 0 (type 0x3000 arrays, one per series).
 int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMultiple* intervalos,
                    TValorMultiple* marcas);
+
+// The status bytes of array i of `lista`, one per record, at most n (a longer array is cut, a shorter one leaves
+// the rest out); bytes or numbers, a number outside 0-255 giving 0.
+std::vector<uint8_t> MarcasEntrada(TValorMultiple* lista, int i, std::size_t n);
 
 // One series held in vectors; `marcas` holds a flag per sample (fewer flags than samples: the rest unflagged).
 struct SerieFusion {

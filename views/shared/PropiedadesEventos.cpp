@@ -1,6 +1,7 @@
 #include "views/shared/PropiedadesEventos.h"
 
 #include "framework/values/TValorMultiple.h"
+#include "platform/settings.h"
 
 #include <initializer_list>
 
@@ -85,6 +86,12 @@ std::span<const Valor> valores(Tipo tipo) {
         break;
     }
     return eh;
+}
+
+void LeerOEscribir(const fx::settings::Key& k, const char* nombre, int32_t& v) {
+    if (!k) return;
+    if (const auto leido = k.readDword(nombre)) v = *leido;
+    else k.writeDword(nombre, v);
 }
 
 int32_t* registroDe(TValorMultiple* lista, int palabras) {

@@ -10,6 +10,10 @@
 
 class TValorMultiple;
 
+namespace fx::settings {
+class Key;
+}
+
 namespace fx::views::eventos {
 
 enum class Tipo { EH, ED, TES, CBEMA, VEF };
@@ -82,6 +86,11 @@ inline constexpr int32_t kVistaTrifasica = 0x80; // bit of the view flags
 // A caller's record of at least 4 words carries the caller's state.
 inline constexpr int kPalabrasEstado = 4;
 } // namespace registro
+
+// Reads the DWORD `nombre` of `clave` into `v` when present, else writes `v` there: the event views write
+// the values they share only where missing, so that one view's first run does not reset another's. A closed
+// key leaves `v` alone.
+void LeerOEscribir(const fx::settings::Key& clave, const char* nombre, int32_t& v);
 
 // Value 0 of a settings holder as an int32 array of at least `palabras` words; null when it holds none.
 int32_t* registroDe(TValorMultiple* lista, int palabras);

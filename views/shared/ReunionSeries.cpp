@@ -229,6 +229,13 @@ std::string TextoEntrada(TValorMultiple& lista, int i) {
     return std::string(datos, cero ? static_cast<const char*>(cero) - datos : n);
 }
 
+std::vector<std::string> TextosEntradas(TValorMultiple& lista) {
+    std::vector<std::string> t;
+    for (int i = 0; i < lista.ObtNumArrays(); ++i)
+        t.push_back(TextoEntrada(lista, i));
+    return t;
+}
+
 std::vector<TTiempo> TiemposEntrada(TValorMultiple& lista, int i) {
     std::vector<TTiempo> t;
     if (i < 0 || i >= lista.ObtNumArrays())
@@ -241,6 +248,27 @@ std::vector<TTiempo> TiemposEntrada(TValorMultiple& lista, int i) {
     t.resize(std::min<size_t>(numero, lista.DameBytes() / sizeof(TTiempo)));
     std::memcpy(t.data(), p, t.size() * sizeof(TTiempo));
     return t;
+}
+
+std::vector<TTiempo> TiemposEntradas(TValorMultiple& lista) {
+    std::vector<TTiempo> t;
+    for (int i = 0; i < lista.ObtNumArrays(); ++i) {
+        const std::vector<TTiempo> e = TiemposEntrada(lista, i);
+        t.insert(t.end(), e.begin(), e.end());
+    }
+    return t;
+}
+
+std::vector<double> DoblesEntrada(TValorMultiple& lista, int i) {
+    std::vector<double> v;
+    if (i < 0 || i >= lista.ObtNumArrays())
+        return v;
+    lista.Posicionar(i);
+    const int n = std::max(0, lista.DameNumero());
+    v.resize(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j)
+        v[static_cast<size_t>(j)] = lista.DameDouble(j);
+    return v;
 }
 
 namespace {

@@ -56,9 +56,15 @@ int TipoDato(const TValorMultiple& definiciones, int i);
 // The text of entry i of a text column (names, units, labels), read by its size and count up to its first zero;
 // empty when there is none.
 std::string TextoEntrada(TValorMultiple& lista, int i);
+// The text of every entry, in order.
+std::vector<std::string> TextosEntradas(TValorMultiple& lista);
 // The stamps of entry i of a times column (type 1 elements), as many as its bytes hold; empty when there is
 // none or its elements are not stamps.
 std::vector<TTiempo> TiemposEntrada(TValorMultiple& lista, int i);
+// The stamps of every entry, one after the other.
+std::vector<TTiempo> TiemposEntradas(TValorMultiple& lista);
+// The elements of entry i of a column as doubles (DameDouble, whatever their type); empty when there is none.
+std::vector<double> DoblesEntrada(TValorMultiple& lista, int i);
 
 // What the split asks of its caller.
 class DestinoReparto {

@@ -49,6 +49,10 @@ public:
                                TValorMultiple& intervalos, int filas, int segundos = 0, bool diaAnterior = false);
 
     int NumFilas() const { return static_cast<int>(sellos.size()); }
+    // The rows' stamps and series i as given (for windows that compute their cells from them).
+    const std::vector<TTiempo>& Sellos() const { return sellos; }
+    const SerieTabla& Serie(int i) const { return series[static_cast<size_t>(i)]; }
+    int NumSeries() const { return static_cast<int>(series.size()); }
     // The series shown, in column order.
     const std::vector<int>& Columnas() const { return columnas; }
     // The value column captions.

@@ -149,17 +149,9 @@ void TWMiTabla::Redibujar(int32_t) {
 }
 
 void TWMiTabla::Agrupar(int argumento) {
-    nivel = ActualizarAgrupacion(argumento, nivel);
-    if (argumento < 0)
-        return;
-    intervalo = datos->Agrupar(nivel, intervalo);
-    numIntervalos = datos->NumPaginas();
-    primerIntervalo = 0;
-    ultimoIntervalo = numIntervalos - 1;
-    PonerSubtitulo();
-    ActualizarNavegacion();
-    CargarTabla(0);
-    DistribuirColumnas(static_cast<int>(anchos.size()), anchos.data());
+    AgruparPaginas(
+        *datos, argumento, nivel, [this] { return datos->Subtitulo(intervalo, textos, politica.etiquetaPeriodo); },
+        anchos);
 }
 
 void TWMiTabla::MostrarGrafica() {

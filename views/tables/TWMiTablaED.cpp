@@ -5,6 +5,7 @@
 #include "platform/settings.h"
 #include "views/shared/EntregaVistas.h"
 #include "views/shared/PropiedadesEventos.h"
+#include "views/shared/ReunionSeries.h"
 #include "views/tables/RegistroTablas.h"
 #include "views/tables/TextosGridmill.h"
 #include "views/tables/eventsettings/TWConfigurarTablaCBEMA.h"
@@ -22,44 +23,6 @@ namespace {
 
 namespace pe = fx::views::eventos;
 
-std::vector<double> doblesDe(TValorMultiple& l, int i) {
-    std::vector<double> v;
-    if (i < 0 || i >= l.ObtNumArrays()) return v;
-    l.Posicionar(i);
-    const int n = std::max(0, l.DameNumero());
-    v.resize(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j)
-        v[static_cast<size_t>(j)] = l.DameDouble(j);
-    return v;
-}
-
-std::vector<TTiempo> tiemposDe(TValorMultiple& l) {
-    std::vector<TTiempo> t;
-    for (int i = 0; i < l.ObtNumArrays(); ++i) {
-        l.Posicionar(i);
-        int tamanyo = 0, numero = 0;
-        const void* p = l.DamePuntero(&tamanyo, &numero);
-        if (p == nullptr || tamanyo != static_cast<int>(sizeof(TTiempo)) || numero <= 0) continue;
-        const size_t o = t.size();
-        t.resize(o + static_cast<size_t>(numero));
-        std::memcpy(static_cast<void*>(t.data() + o), p, sizeof(TTiempo) * static_cast<size_t>(numero));
-    }
-    return t;
-}
-
-std::string textoDe(TValorMultiple& l, int i) {
-    if (i < 0 || i >= l.ObtNumArrays()) return {};
-    l.Posicionar(i);
-    int tamanyo = 0, numero = 0;
-    const char* p = static_cast<const char*>(l.DamePuntero(&tamanyo, &numero));
-    if (p == nullptr || numero <= 0) return {};
-    return std::string(p, strnlen(p, static_cast<size_t>(numero) * static_cast<size_t>(std::max(tamanyo, 1))));
-}
-
-int32_t entero(double d) {
-    return std::isfinite(d) && std::fabs(d) < 2e9 ? static_cast<int32_t>(d) : 0;
-}
-
 } // namespace
 
 TWMiTablaED::TWMiTablaED(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* monitores_,
@@ -73,38 +36,14 @@ TWMiTablaED::TWMiTablaED(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* mo
     setObjectName(QLatin1String(curva ? "WMiTablaCBEMA" : "WMiTablaED"));
     resize(538, 371);
 
-    // The records of every page one after the other; labels come four entries a page.
-    std::vector<double> valores;
-    for (int i = 0; i < c[kValores].ObtNumArrays(); ++i) {
-        const std::vector<double> v = doblesDe(c[kValores], i);
-        valores.insert(valores.end(), v.begin(), v.end());
-    }
-    const size_t n = valores.size();
-    std::vector<double>* destino[4] = {&registros.duraciones, &registros.fases, &registros.medios,
-                                       &registros.previos};
-    for (auto* d : destino)
-        d->assign(n, 0.0);
-    size_t desplazamiento = 0;
-    for (int k = 0; k < c[kEtiquetas].ObtNumArrays(); ++k) {
-        const std::vector<double> v = doblesDe(c[kEtiquetas], k);
-        for (size_t j = 0; j < v.size() && desplazamiento + j < n; ++j)
-            (*destino[k % 4])[desplazamiento + j] = v[j];
-        if (k % 4 == 3) desplazamiento += v.size();
-    }
-    registros.valores = valores;
-    registros.tiempos = tiemposDe(c[kTiempos]);
-    registros.tiempos.resize(n, registros.tiempos.empty() ? TTiempo() : registros.tiempos.back());
+    registros = fx::views::eventos::RegistrosDeColumnas(c);
+    const size_t n = registros.valores.size();
     numPuntos = static_cast<int>(n);
     numSeries = c[kValores].ObtNumArrays();
-    for (double d : doblesDe(c[kDefiniciones], 0))
-        definicion.push_back(entero(d));
-    definicion.resize(std::max<size_t>(definicion.size(), 9), 0);
-    std::vector<std::string> nombres;
-    for (int i = 0; i < c[kNombres].ObtNumArrays(); ++i)
-        nombres.push_back(textoDe(c[kNombres], i));
-    nombre = fx::tables::NombreEventos(nombres);
+    definicion = fx::views::eventos::DefinicionEventos(c[kDefiniciones]);
+    nombre = fx::tables::NombreEventos(fx::views::TextosEntradas(c[kNombres]));
 
-    std::vector<TTiempo> fronteras = tiemposDe(c[kIntervalos]);
+    std::vector<TTiempo> fronteras = fx::views::TiemposEntradas(c[kIntervalos]);
     paginas = std::make_unique<fx::tables::DatosTabla>(fx::tables::ReglaColumnas::Generica, registros.tiempos,
                                                        std::vector<fx::tables::SerieTabla>{}, std::move(fronteras));
     nivel = ActualizarAgrupacion(5, nivel);
@@ -157,13 +96,8 @@ void TWMiTablaED::LeerConfiguracion(const std::vector<int32_t>& primera) {
     const fx::settings::Key producto = fx::settings::Key::create(fx::settings::Scope::User, pe::kClaveProducto);
     const fx::settings::Key propia = producto ? producto.create(curva ? "PROPIEDADESTCBEMA" : "PROPIEDADESTD")
                                               : fx::settings::Key();
-    // Without a settings record the in-memory defaults serve. Every event view writes the shared values only
-    // where missing, so that one view's first run does not reset another's.
-    auto valor = [](const fx::settings::Key& k, const char* nombre, int32_t& v) {
-        if (!k) return;
-        if (const auto leido = k.readDword(nombre)) v = *leido;
-        else k.writeDword(nombre, v);
-    };
+    // Without a settings record the in-memory defaults serve.
+    const auto valor = pe::LeerOEscribir;
     if (!llamador) {
         valor(producto, "COMPACTAR", a.compactar);
         valor(producto, "HISTERESIS", a.histeresis);
@@ -253,16 +187,7 @@ void TWMiTablaED::Redibujar(int32_t reconstruir) {
 }
 
 void TWMiTablaED::Agrupar(int argumento) {
-    nivel = ActualizarAgrupacion(argumento, nivel);
-    if (argumento < 0) return;
-    intervalo = paginas->Agrupar(nivel, intervalo);
-    numIntervalos = paginas->NumPaginas();
-    primerIntervalo = 0;
-    ultimoIntervalo = numIntervalos - 1;
-    Subtitulo->setText(QString::fromStdString(paginas->Subtitulo(intervalo, textos)));
-    ActualizarNavegacion();
-    CargarTabla(0);
-    DistribuirColumnas(static_cast<int>(anchos.size()), anchos.data());
+    AgruparPaginas(*paginas, argumento, nivel, [this] { return paginas->Subtitulo(intervalo, textos); }, anchos);
 }
 
 void TWMiTablaED::Propiedades() {
@@ -292,18 +217,9 @@ std::vector<int32_t> TWMiTablaED::RegistroEntrega(int i) const {
     return w;
 }
 
-void TWMiTablaED::Entregar(const char* libreria, fx::loader::Library& lib) {
-    TValorMultiple l;
-    for (int i = 0; i < fuentes.ObtNumArrays(); ++i) {
-        std::vector<int32_t> w = RegistroEntrega(i);
-        l.EntrarValor(w.data(), 4, static_cast<int>(w.size()), 0);
-    }
-    fx::views::EntregarSeleccion(lib, libreria, monitores, listaDrivers, l);
-}
+void TWMiTablaED::MostrarGrafica() { EntregarRegistros("Plotmill.qlx", libGraficas, [this](int i) { return RegistroEntrega(i); }); }
 
-void TWMiTablaED::MostrarGrafica() { Entregar("Plotmill.qlx", libGraficas); }
-
-void TWMiTablaED::ExportarTabla() { Entregar("Outmill.qlx", libExportar); }
+void TWMiTablaED::ExportarTabla() { EntregarRegistros("Outmill.qlx", libExportar, [this](int i) { return RegistroEntrega(i); }); }
 
 void TWMiTablaED::resizeEvent(QResizeEvent* evento) {
     TWTablaGenerica::resizeEvent(evento);

@@ -49,7 +49,6 @@ private:
     void LeerConfiguracion(const std::vector<int32_t>& primera);
     void ContarEventos(bool reconstruir);
     void CrearColumnas();
-    void Entregar(const char* libreria, fx::loader::Library& lib);
     void CerrarVentana();
 
     bool curva;

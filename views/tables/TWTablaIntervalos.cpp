@@ -20,8 +20,6 @@ namespace {
 using fx::tables::FamiliaArmonicos;
 using fx::tables::FamiliaOndas;
 
-constexpr int kTextoAnterior = 62018, kTextoSiguiente = 62019;
-
 std::unique_ptr<fx::tables::DatosIntervalos> armonicos(FamiliaArmonicos f, fx::views::ColumnasSeries& c) {
     using namespace fx::views;
     if (f == FamiliaArmonicos::Armonicos24 && TipoDato(c[kDefiniciones], 0) == 17)
@@ -58,7 +56,7 @@ TWTablaIntervalos::TWTablaIntervalos(QWidget* owner, DrivFlex* tabla_, ServidorM
     primerIntervalo = 0;
     ultimoIntervalo = std::max(n - 1, 0);
     Subtitulo->setText(QString::fromStdString(datos->Subtitulo(intervalo)));
-    ActualizarPistas();
+    ActualizarPistas(datos->NumIntervalos());
     LeerPropiedades();
     setWindowTitle(QString::fromStdString(datos->TituloVentana(textos)));
 
@@ -76,7 +74,7 @@ TWTablaIntervalos::TWTablaIntervalos(QWidget* owner, DrivFlex* tabla_, ServidorM
         Redibujar(1);
     }
     ActualizarNavegacion();
-    ActualizarPistas();
+    ActualizarPistas(datos->NumIntervalos());
     DistribuirColumnas(static_cast<int>(anchos.size()), anchos.data());
     Mostrar();
 }
@@ -96,22 +94,9 @@ void TWTablaIntervalos::RecargarRegistro(int reconstruir) {
     QApplication::restoreOverrideCursor();
 }
 
-void TWTablaIntervalos::ActualizarPistas() {
-    const int n = datos->NumIntervalos();
-    auto poner = [&](const char* nombre, int texto, int numero) {
-        QAction* a = accion(nombre);
-        std::string s = textos.text(texto);
-        if (a->isEnabled())
-            s += " (" + std::to_string(numero) + "/" + std::to_string(n) + ")";
-        a->setToolTip(QString::fromStdString(s));
-    };
-    poner("Previous", kTextoAnterior, intervalo);
-    poner("Next", kTextoSiguiente, intervalo + 2);
-}
-
 void TWTablaIntervalos::CargarTabla(int32_t reconstruir) {
     RecargarRegistro(reconstruir);
-    ActualizarPistas();
+    ActualizarPistas(datos->NumIntervalos());
 }
 
 void TWTablaIntervalos::Redibujar(int32_t reconstruir) {
@@ -119,7 +104,7 @@ void TWTablaIntervalos::Redibujar(int32_t reconstruir) {
     RecargarRegistro(reconstruir);
     Subtitulo->setText(QString::fromStdString(datos->Subtitulo(intervalo)));
     DistribuirColumnas(static_cast<int>(anchos.size()), anchos.data());
-    ActualizarPistas();
+    ActualizarPistas(datos->NumIntervalos());
     QApplication::restoreOverrideCursor();
 }
 

@@ -38,7 +38,6 @@ protected:
 
 private:
     void RecargarRegistro(int reconstruir);
-    void ActualizarPistas();
 
     int fraccion;
     std::unique_ptr<fx::tables::DatosIntervalos> datos;

@@ -8,6 +8,7 @@
 #include "views/shared/forms/ImpresionCeldas.h"
 #include "views/tables/TextosGridmill.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -100,6 +101,44 @@ void TWTablaMarco::Entregar(const char* libreria, fx::loader::Library& lib, int 
     fx::views::EntregarSeleccion(lib, libreria, monitores, listaDrivers, lista);
 }
 
+void TWTablaMarco::EntregarRegistros(const char* libreria, fx::loader::Library& lib,
+                                     const std::function<std::vector<int32_t>(int)>& registro) {
+    TValorMultiple l;
+    for (int i = 0; i < fuentes.ObtNumArrays(); ++i) {
+        std::vector<int32_t> w = registro(i);
+        l.EntrarValor(w.data(), 4, static_cast<int>(w.size()), 0);
+    }
+    fx::views::EntregarSeleccion(lib, libreria, monitores, listaDrivers, l);
+}
+
+void TWTablaMarco::AgruparPaginas(fx::tables::DatosTabla& paginas, int argumento, int& nivel,
+                                  const std::function<std::string()>& subtitulo, const std::vector<int>& anchos) {
+    nivel = ActualizarAgrupacion(argumento, nivel);
+    if (argumento < 0)
+        return;
+    intervalo = paginas.Agrupar(nivel, intervalo);
+    numIntervalos = paginas.NumPaginas();
+    primerIntervalo = 0;
+    ultimoIntervalo = numIntervalos - 1;
+    Subtitulo->setText(QString::fromStdString(subtitulo()));
+    ActualizarNavegacion();
+    CargarTabla(0);
+    DistribuirColumnas(static_cast<int>(anchos.size()), anchos.data());
+}
+
+void TWTablaMarco::ActualizarPistas(int n) {
+    auto poner = [&](const char* nombre, int texto, int numero) {
+        QAction* a = accion(nombre);
+        if (!a) return;
+        std::string s = textos.text(texto);
+        if (a->isEnabled())
+            s += " (" + std::to_string(numero) + "/" + std::to_string(n) + ")";
+        a->setToolTip(QString::fromStdString(s));
+    };
+    poner("Previous", 62018, intervalo);
+    poner("Next", 62019, intervalo + 2);
+}
+
 int TWTablaMarco::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, const std::function<void()>& nuevaPagina) {
     const int ancho = pagina.width() - pagina.width() * 16 / 100;
     const int alto = pagina.height() - pagina.height() * 16 / 100;
@@ -126,7 +165,8 @@ int TWTablaMarco::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, con
     if (!descripcion.empty())
         linea(QString::fromStdString(descripcion), false);
     if (const std::string a = LineaAjustes(); !a.empty())
-        linea(QString::fromStdString(a), false);
+        for (const QString& l : QString::fromStdString(a).split(QLatin1Char('\n')))
+            linea(l, false);
     celda.y += celda.alto;
 
     const QAbstractItemModel* m = Lista->model();

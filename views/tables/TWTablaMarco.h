@@ -5,6 +5,7 @@
 // says how much of its sources a hand-over takes.
 
 #include "framework/values/TValorMultiple.h"
+#include "views/tables/DatosTabla.h"
 #include "views/tables/TWTablaGenerica.h"
 
 #include <functional>
@@ -39,7 +40,8 @@ public:
     // The save dialog of ExportarBMP: answers the chosen file name, empty when cancelled.
     static std::function<std::string(QWidget*)> dialogoGuardar;
 
-    // The line of the window's own settings that the printout shows after the description; none by default.
+    // The lines of the window's own settings that the printout shows after the description, one a '\n';
+    // none by default.
     virtual std::string LineaAjustes() const { return {}; }
 
 protected:
@@ -50,6 +52,18 @@ protected:
     // Hands the first `cuantas` sources, each with `nivel` and `intervalo`, to `libreria`'s selection factory;
     // with none a warning instead.
     void Entregar(const char* libreria, fx::loader::Library& lib, int cuantas, int nivel, int intervalo);
+    // Hands one record per source, as `registro` gives it for each source index, to `libreria`'s selection
+    // factory.
+    void EntregarRegistros(const char* libreria, fx::loader::Library& lib,
+                           const std::function<std::vector<int32_t>(int)>& registro);
+    // The grouping of windows paged by `paginas`: the level through the grouping buttons' rule (a negative
+    // request stops there), the pages of that level keeping the page shown, then `subtitulo`, the navigation,
+    // the rows (CargarTabla) and the column layout.
+    void AgruparPaginas(fx::tables::DatosTabla& paginas, int argumento, int& nivel,
+                        const std::function<std::string()>& subtitulo, const std::vector<int>& anchos);
+    // The paging hints of windows that page one record or event at a time, over `n` pages: "Previous
+    // interval (c/n)" and "Next interval (c+2/n)" on an enabled button, the plain texts on a disabled one.
+    void ActualizarPistas(int n);
     // The close notice, the configurator, the driver references and the owned objects; once.
     void CerrarMarco();
     // Lets the MDI area delete the window on close and shows it.

@@ -120,6 +120,22 @@ const fx::strings::Entry kPropios[] = {
     {kTextoLista, "List"},
     {62030, "Export to TXT"},
     {63037, "Graphics"},
+    // The Plt, leakage and TES tables.
+    {30007, "&Properties"},
+    {60028, "Phase 1"},
+    {60029, "Phase 2"},
+    {60030, "Phase 3"},
+    {1709, "Sag"},
+    {1710, "Overvoltage"},
+    {1711, "Interruption"},
+    {1712, "Ok"},
+    // The events-history table.
+    {60026, "Event"},
+    {60027, "Duration"},
+    {62157, "Overvoltages"},
+    {62158, "Sags"},
+    {62159, "Interruptions"},
+    {62160, "Filtered"},
 };
 
 } // namespace

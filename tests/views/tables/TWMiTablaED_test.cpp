@@ -6,6 +6,7 @@
 #include "framework/driver/DrivFlexBasico.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
+#include "tests/views/shared/PaginaEventos.h"
 #include "views/shared/FicherosFXR.h"
 
 #include <QImage>
@@ -51,31 +52,10 @@ struct Registro {
 
 // One event page; `intervalos`: begins and ends of its recording intervals.
 ColumnasSeries pagina(const std::vector<Registro>& r, std::vector<TTiempo> intervalos, std::vector<int32_t> fuente) {
-    ColumnasSeries c;
-    std::vector<double> v, d, f, m, p;
-    std::vector<TTiempo> t;
-    for (const Registro& x : r) {
-        v.push_back(x.valor);
-        d.push_back(x.duracion_ms);
-        f.push_back(x.fase);
-        m.push_back(x.valor);
-        p.push_back(100);
-        t.push_back(x.t);
-    }
-    c[kValores].EntrarValor(v.data(), 8, static_cast<int>(v.size()), TIPO_DOBLE);
-    c[kTiempos].EntrarValor(t.data(), sizeof(TTiempo), static_cast<int>(t.size()), TIPO_TIEMPO);
-    for (auto* a : {&d, &f, &m, &p})
-        c[kEtiquetas].EntrarValor(a->data(), 8, static_cast<int>(a->size()), TIPO_DOBLE);
-    const std::string nombre = "Events (Meter 7)";
-    c[kNombres].EntrarValor(nombre.c_str(), 1, static_cast<int>(nombre.size() + 1), TIPO_TEXTO);
-    std::vector<int32_t> def(13, 0);
-    def[6] = 100;
-    def[7] = 900;
-    def[8] = 1100;
-    c[kDefiniciones].EntrarValor(def.data(), 4, 13, TIPO_ENTERO);
-    c[kIntervalos].EntrarValor(intervalos.data(), sizeof(TTiempo), static_cast<int>(intervalos.size()), TIPO_TIEMPO);
-    fx::enterWords(&c[kFuentes], fuente);
-    return c;
+    std::vector<fxtest::RegistroEvento> e;
+    for (const Registro& x : r)
+        e.push_back({x.t, x.valor, x.duracion_ms, x.fase, x.valor, 100});
+    return fxtest::paginaEventos(e, std::move(intervalos), std::move(fuente));
 }
 
 class VentanaEventos : public ::testing::Test {

@@ -131,7 +131,7 @@ void TWAjustesTabla::AceptarClick() {
     if (r && !Validar())
         return;
     if (!r || !HayCambios(r)) {
-        if (r && sinCambiosAcepta_)
+        if (deExportacion_ && r)
             accept();
         else
             reject();
@@ -140,7 +140,7 @@ void TWAjustesTabla::AceptarClick() {
     const Guardado g = Guardar(r);
     if (g == Guardado::Abierto)
         return;
-    if (g == Guardado::SinRegistro)
+    if (g == Guardado::SinRegistro && !deExportacion_)
         fx::messages::show(texto(fx::views::eventos::kTextoNoGuardado).toStdString(),
                            texto(fx::views::eventos::kTextoAviso).toStdString(), fx::messages::Kind::Warning);
     accept();

@@ -70,10 +70,10 @@ protected:
     // The checked button's bit, 0 when none is.
     int32_t faseElegida() const;
 
-    // OK without a change ends with OK (an export goes on), still storing nothing.
-    bool sinCambiosAcepta_ = false;
     QGridLayout* rejilla_;
     int filaLibre_ = 0;
+    // An export's dialog: OK ends with OK even without a change, and a value not stored is not reported.
+    bool deExportacion_ = false;
     QCheckBox* compactar_;
     QLineEdit* histeresis_;
     TUpDown* histeresisUD_;

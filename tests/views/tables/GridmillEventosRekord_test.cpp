@@ -1,0 +1,198 @@
+// Gridmill.qlx of the program folder over a recording of the sample generator and its event file, opened by
+// the real STD driver in the real driver list: the event variables open the events-history, events-duration,
+// tolerance-curve and TES tables, the flicker variables the Plt table; a double click in the events history
+// opens the TES table at the clicked event. Screenshots go to the build folder.
+#include "framework/driver/Fabricas.h"
+#include "framework/monitors/ServidorMonitores.h"
+#include "platform/clock.h"
+#include "platform/settings.h"
+#include "tests/support/fxtest.h"
+#include "tests/views/shared/FicherosAbiertos.h"
+#include "tools/stdgen/stdgen.h"
+#include "views/shared/FicherosFXR.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTableView>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+int tipoDe(DrivFlex* d, int pagina, int propiedad) {
+    const int32_t p[2] = {pagina, propiedad};
+    const TValor a(&p[0], 4, 1, TIPO_ENTERO), b(&p[1], 4, 1, TIPO_ENTERO);
+    Comando c(10013);
+    c.EntrarParam(&a);
+    c.EntrarParam(&b);
+    TValorMultiple r;
+    d->ProgCom(&c, &r, 0, nullptr);
+    if (r.ObtNumArrays() < 1) return -1;
+    r.Posicionar(0);
+    return r.DameNumero() > 1 ? static_cast<int>(r.DameDouble(1)) : -1;
+}
+
+// The variables of each kind a driver gives.
+std::map<int, std::vector<std::pair<int, int>>> porTipo(DrivFlex* driver) {
+    std::map<int, std::vector<std::pair<int, int>>> r;
+    for (int pagina = 0; pagina < driver->GetPagesNumber(); ++pagina)
+        for (int p = 0; p < driver->GetPropertyNumber(pagina); ++p)
+            r[tipoDe(driver, pagina, p)].push_back({pagina, p});
+    return r;
+}
+
+QWidget* ventanaVisible(const char* forma) {
+    QWidget* v = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(forma) && w->isVisible()) v = w;
+    return v;
+}
+
+QTableView* lista(QWidget* w) { return w->findChild<QTableView*>(QStringLiteral("Lista")); }
+
+std::string subtitulo(QWidget* w) { return w->findChild<QLabel*>(QStringLiteral("Subtitulo"))->text().toStdString(); }
+
+constexpr int kRegistros = 24 * 6 * 30; // a month of 10-minute records
+
+class GridmillEventos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fx::files::setProgramFolder(FXTEST_BIN_DIR);
+        servidor = std::make_unique<ServidorMonitores>(nullptr);
+        fx::stdgen::Options o;
+        o.periodo = 600;
+        o.registros = kRegistros;
+        o.armonicos = 0;
+        o.anyo = 2024;
+        o.eventos = (dir / "E0010001.STD").string();
+        std::string error;
+        ASSERT_TRUE(fx::stdgen::generar(o, (dir / "S0010001.STD").string(), resumen, error)) << error;
+        ASSERT_GT(resumen.eventos, 3);
+        gridmill = fx::loader::Library::load("Gridmill.qlx");
+        ASSERT_TRUE(gridmill) << gridmill.status().message;
+        fabrica = gridmill.entry<std::remove_pointer_t<FabricaSeleccion>>(kSimboloFabricaSeleccion);
+        ASSERT_NE(fabrica, nullptr);
+        std::filesystem::create_directories(capturas);
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName().startsWith(QLatin1String("WMiTabla"))) w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        reloj.advance(ServidorMonitores::kPeriodo_ms * 4);
+        servidor.reset();
+    }
+    // Opens the table of the variables through the selection factory; the window of `forma`.
+    QWidget* abrir(DrivFlex* driver, const std::vector<std::pair<int, int>>& variables, const char* forma) {
+        TValorMultiple seleccion;
+        for (const auto& [pagina, p] : variables)
+            fx::enterWords(&seleccion, {pagina, p, driver->handle()});
+        DrivFlex* builder = fabrica(nullptr, servidor.get(), lista_.get(), &seleccion);
+        if (builder && builder->DecRef()) delete builder;
+        return ventanaVisible(forma);
+    }
+    void captura(QWidget* w, const std::string& nombre) {
+        w->resize(760, 420);
+        EXPECT_TRUE(w->grab().save(QString::fromStdString((capturas / ("table-" + nombre + ".png")).string())));
+    }
+
+    fx::clock::Manual reloj;
+    std::unique_ptr<ServidorMonitores> servidor;
+    fxtest::TempDir dir;
+    fxtest::ListaAbierta lista_;
+    fx::stdgen::Resumen resumen;
+    fx::loader::Library gridmill;
+    FabricaSeleccion fabrica = nullptr;
+    const std::filesystem::path capturas = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+};
+
+} // namespace
+
+TEST_F(GridmillEventos, EventFileOpensItsFourTablesAndTheDoubleClickOpensTheTesTable) {
+    // Sags hidden, compaction on: the clicked row's event is not the row's record.
+    namespace st = fx::settings;
+    const st::Key producto = st::Key::create(st::Scope::User, "Software\\Tessaly\\Fluxara");
+    ASSERT_TRUE(producto.writeDword("COMPACTAR", 1));
+    ASSERT_TRUE(producto.create("PROPIEDADESTH").writeDword("VER", 0x7F & ~2));
+    namespace fxr = fx::views::fxr;
+    ASSERT_TRUE(fxr::GuardarTexto(fxr::kIntervalos, "3,0,0,20,0,40,20,0,1,2,30,1,2,1,3,30\n"));
+    ASSERT_TRUE(fxr::GuardarTexto(fxr::kUmbrales, "3,11000,99990,9000,11000,1000,9000,\r\n"));
+    DrivFlex* driver = lista_.abrir(fxtest::rekord((dir / "E0010001.STD").string(), "E0010001.STD"));
+    ASSERT_NE(driver, nullptr);
+    auto tipos = porTipo(driver);
+    for (int k : {10, 11, 18, 19})
+        ASSERT_FALSE(tipos[k].empty()) << k;
+
+    QWidget* ed = abrir(driver, {tipos[11].front()}, "WMiTablaED");
+    ASSERT_NE(ed, nullptr);
+    EXPECT_GT(lista(ed)->model()->rowCount(), 0);
+    captura(ed, "WMiTablaED-stdgen");
+    QWidget* cbema = abrir(driver, {tipos[19].front()}, "WMiTablaCBEMA");
+    ASSERT_NE(cbema, nullptr);
+    EXPECT_EQ(lista(cbema)->model()->rowCount(), 1);
+    captura(cbema, "WMiTablaCBEMA-stdgen");
+    QWidget* tes = abrir(driver, {tipos[18].front()}, "WMiTablaTES");
+    ASSERT_NE(tes, nullptr);
+    EXPECT_GT(lista(tes)->model()->rowCount(), 0);
+    captura(tes, "WMiTablaTES-stdgen");
+    tes->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QWidget* eh = abrir(driver, {tipos[10].front()}, "WMiTablaEH");
+    ASSERT_NE(eh, nullptr);
+    QTableView* v = lista(eh);
+    const int filas = v->model()->rowCount();
+    ASSERT_GT(filas, 1);
+    captura(eh, "WMiTablaEH-stdgen");
+    // The last row: its start is the TES table's event.
+    const QModelIndex fila = v->model()->index(filas - 1, 0);
+    const std::string inicio = fila.data().toString().toStdString();
+    v->selectionModel()->select(fila, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    emit v->doubleClicked(fila);
+    tes = ventanaVisible("WMiTablaTES");
+    ASSERT_NE(tes, nullptr);
+    EXPECT_NE(subtitulo(tes).find(inicio), std::string::npos) << subtitulo(tes) << " / " << inicio;
+}
+
+TEST_F(GridmillEventos, FlickerVariablesOpenThePltTable) {
+    DrivFlex* driver = lista_.abrir(fxtest::rekord((dir / "S0010001.STD").string(), "S0010001.STD"));
+    ASSERT_NE(driver, nullptr);
+    auto tipos = porTipo(driver);
+    ASSERT_FALSE(tipos[14].empty());
+    // The flicker variables that carry values.
+    std::vector<std::pair<int, int>> pst;
+    for (const auto& [pagina, p] : tipos[14]) {
+        const int32_t pp[2] = {pagina, p};
+        const TValor a(&pp[0], 4, 1, TIPO_ENTERO), b(&pp[1], 4, 1, TIPO_ENTERO);
+        Comando c(10001);
+        c.EntrarParam(&a);
+        c.EntrarParam(&b);
+        TValorMultiple r;
+        driver->ProgCom(&c, &r, 0, nullptr);
+        r.Posicionar(0);
+        bool hay = false;
+        for (int k = 0; k < r.DameNumero() && !hay; ++k)
+            hay = r.DameDouble(k) > -9999;
+        if (hay && pst.size() < 3) pst.push_back({pagina, p});
+    }
+    const bool conValores = !pst.empty();
+    if (!conValores) pst.push_back(tipos[14].front());
+    QWidget* plt = abrir(driver, pst, "WMiTablaPLT");
+    ASSERT_NE(plt, nullptr);
+    QAbstractItemModel* m = lista(plt)->model();
+    ASSERT_EQ(m->rowCount(), resumen.registros);
+    // A 7200 s window of 600 s records: the first eleven rows have no Plt.
+    EXPECT_EQ(m->index(10, 1).data().toString().toStdString(), "?");
+    if (conValores) EXPECT_NE(m->index(11, 1).data().toString().toStdString(), "?");
+    captura(plt, "WMiTablaPLT-stdgen");
+}
