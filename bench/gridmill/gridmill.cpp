@@ -10,7 +10,9 @@
 #include "framework/values/TValorMultiple.h"
 #include "views/shared/ColumnasSeries.h"
 #include "views/shared/RutinasVista.h"
+#include "views/shared/forms/TextosFiltros.h"
 #include "views/tables/TWMiTabla.h"
+#include "views/tables/TextosGridmill.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +25,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The plug-in gives its forms its own string table; the bench links the windows without it.
+const fx::strings::Table& fx::views::textosLibreria() { return fx::tables::textosGridmill(); }
 
 using namespace fx::views;
 

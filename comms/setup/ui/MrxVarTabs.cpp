@@ -20,7 +20,10 @@ public:
         layout->addWidget(page_);
     }
     void FillFrom(const CReadSetupMRXD& setup) override { page_->SetSetup(&setup); }
-    void CopyTo(CReadSetupMRXD& setup, CDeviceMRXD*) override { page_->GetSetup(&setup); }
+    bool CopyTo(CReadSetupMRXD& setup, CDeviceMRXD*) override {
+        page_->GetSetup(&setup);
+        return true;
+    }
     int SelectedCount() const override { return page_->CountSelected(); }
 
 private:
