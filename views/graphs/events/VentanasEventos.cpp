@@ -11,8 +11,10 @@ template <typename Ventana>
 TWGraficaGenerica* crear(QWidget* owner, DrivFlex* grafica, ServidorMonitores* servidor,
                          fx::views::ColumnasSeries& c, DrivFlex* lista, const fx::strings::Table& textos) {
     using namespace fx::views;
-    const fx::graphs::ListasEventos l{&c[kValores],     &c[kTiempos],    &c[kUnidades],  &c[kNombres],
-                                      &c[kDefiniciones], &c[kIntervalos], &c[kEtiquetas], &c[kFuentes]};
+    // The record times come as the page's times; each kind's window takes the columns it reads.
+    const fx::graphs::ListasEventos l{&c[kValores],      &c[kTiempos],    &c[kUnidades], &c[kNombres],
+                                      &c[kDefiniciones], &c[kIntervalos], &c[kEtiquetas], &c[kFuentes],
+                                      &c[kTiemposPagina], &c[kDecimales]};
     return new Ventana(owner, grafica, servidor, l, lista, textos);
 }
 
