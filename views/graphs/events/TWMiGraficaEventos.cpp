@@ -25,6 +25,11 @@ namespace fx::graphs {
 
 const std::vector<fx::strings::Entry>& textosVentanasEventos() {
     static const std::vector<fx::strings::Entry> t = {
+        {50001, "MULTIGRAPHIC"},       {60026, "Event"},
+        {62009, "Selected Variable: "}, {62018, "Previous interval"},
+        {62019, "Next interval"},      {62146, "Interruption"},
+        {62147, "Sag"},                {62148, "Overvoltage"},
+        {62149, "Value (% Vn):"},
         {50014, "EVENTS HISTORY"},     {50058, "Months"},
         {50059, "Weeks"},              {50060, "Days"},
         {50061, "Hours"},              {50064, "Default"},

@@ -18,7 +18,7 @@ class QPrinter;
 
 namespace fx::graphs {
 
-// The texts of the event windows, by id, for the plug-in's string table.
+// The texts of the event windows (the TES and VEF windows too), by id, for the plug-in's string table.
 const std::vector<fx::strings::Entry>& textosVentanasEventos();
 
 } // namespace fx::graphs

@@ -3,6 +3,7 @@
 #include "views/graphs/RegistroVentanas.h"
 #include "views/graphs/TextosPlotmill.h"
 #include "views/graphs/events/TWMiGraficaEventos.h"
+#include "views/graphs/events/TWMiGraficaTES.h"
 #include "views/graphs/eventsettings/TextosEventos.h"
 
 namespace {
@@ -21,6 +22,7 @@ TWGraficaGenerica* crear(QWidget* owner, DrivFlex* grafica, ServidorMonitores* s
 const fx::graphs::RegistroVentana kEH{10, &crear<TWMiGraficaEH>};
 const fx::graphs::RegistroVentana kED{11, &crear<TWMiGraficaED>};
 const fx::graphs::RegistroVentana kCBEMA{19, &crear<TWMiGraficaCBEMA>};
+const fx::graphs::RegistroVentana kTES{18, &crear<TWMiGraficaTES>};
 const fx::graphs::RegistroTextos kTextos{std::span(fx::graphs::textosVentanasEventos())};
 const fx::graphs::RegistroTextos kTextosAjustes{fx::views::eventos::textosAjustesEventos()};
 
