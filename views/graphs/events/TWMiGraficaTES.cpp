@@ -139,18 +139,24 @@ void TWMiGraficaTES::CargarEvento(int e) {
     numPuntos = static_cast<int>(std::max<int64_t>(0, ultima - primera + 1));
     primeraFila = static_cast<int>(primera);
     const size_t n = static_cast<size_t>(numPuntos) * static_cast<size_t>(numSeries);
-    std::vector<double> xs(n), ys(n);
     InicializarExtremos();
-    for (int col = 0; col < numSeries; ++col)
+    // The three columns of a row share its time: one serial date a row.
+    std::vector<double> fechas;
+    fechas.reserve(static_cast<size_t>(numPuntos));
+    for (int r = 0; r < numPuntos; ++r)
+        fechas.push_back(DameFechaSerial(tablas.Tiempo(0, primera + r), &desde, &hasta, &desde, &hasta));
+    std::vector<double> xs, ys;
+    xs.reserve(n);
+    ys.reserve(n);
+    for (int col = 0; col < numSeries; ++col) {
+        xs.insert(xs.end(), fechas.begin(), fechas.end());
         for (int r = 0; r < numPuntos; ++r) {
-            const size_t o = static_cast<size_t>(col) * static_cast<size_t>(T) + static_cast<size_t>(primera + r);
-            const size_t k = static_cast<size_t>(col) * static_cast<size_t>(numPuntos) + static_cast<size_t>(r);
-            xs[k] = DameFechaSerial(tablas.tiempos[o], &desde, &hasta, &desde, &hasta);
-            double y = tablas.valores[o];
+            double y = tablas.Valor(col, primera + r);
             if (std::fabs(y) < 0.00001) y = 0;
-            ys[k] = y;
+            ys.push_back(y);
             ActualizarExtremos(col, y);
         }
+    }
     PEnset(hGrafica, c::kPuntos, numPuntos);
     PonerPasoTiempo();
     PEvset(hGrafica, c::kDatosX, xs.data(), static_cast<int>(n));
@@ -162,23 +168,19 @@ void TWMiGraficaTES::CargarEvento(int e) {
 }
 
 TTiempo TWMiGraficaTES::TiempoPunto(int, int p) {
-    const int64_t T = tablas.Filas();
     const int64_t r = static_cast<int64_t>(numIntervalos >= 2 ? primeraFila : 0) + p;
-    if (r < 0 || r >= T) return TTiempo();
-    return tablas.tiempos[static_cast<size_t>(r)];
+    if (r < 0 || r >= tablas.Filas()) return TTiempo();
+    return tablas.Tiempo(0, r);
 }
 
 void TWMiGraficaTES::RecalcularExtremos(int s) {
     InicializarExtremos();
     const int64_t T = tablas.Filas();
     for (int col = 0; col < numSeries; ++col)
-        for (int r = 0; r < numPuntos; ++r) {
-            const int64_t fila = primeraFila + r;
-            if (fila >= T) break;
-            const size_t o = static_cast<size_t>(col) * static_cast<size_t>(T) + static_cast<size_t>(fila);
-            const double v = tablas.valores[o];
+        for (int r = 0; r < numPuntos && primeraFila + r < T; ++r) {
+            const double v = tablas.Valor(col, primeraFila + r);
             ActualizarExtremos(col, v);
-            if (col == s && v != kSinValor) Ensanchar(tablas.tiempos[o]);
+            if (col == s && v != kSinValor) Ensanchar(tablas.Tiempo(col, primeraFila + r));
         }
 }
 
