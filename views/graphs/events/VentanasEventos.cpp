@@ -4,6 +4,7 @@
 #include "views/graphs/TextosPlotmill.h"
 #include "views/graphs/events/TWMiGraficaEventos.h"
 #include "views/graphs/events/TWMiGraficaTES.h"
+#include "views/graphs/events/TWMiGraficaVEF.h"
 #include "views/graphs/eventsettings/TextosEventos.h"
 
 namespace {
@@ -23,6 +24,7 @@ const fx::graphs::RegistroVentana kEH{10, &crear<TWMiGraficaEH>};
 const fx::graphs::RegistroVentana kED{11, &crear<TWMiGraficaED>};
 const fx::graphs::RegistroVentana kCBEMA{19, &crear<TWMiGraficaCBEMA>};
 const fx::graphs::RegistroVentana kTES{18, &crear<TWMiGraficaTES>};
+const fx::graphs::RegistroVentana kVEF{20, &crear<TWMiGraficaVEF>};
 const fx::graphs::RegistroTextos kTextos{std::span(fx::graphs::textosVentanasEventos())};
 const fx::graphs::RegistroTextos kTextosAjustes{fx::views::eventos::textosAjustesEventos()};
 
