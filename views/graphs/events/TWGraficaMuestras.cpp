@@ -38,7 +38,8 @@ std::string hora(const TTiempo& t) {
 TWGraficaMuestras::TWGraficaMuestras(pe::Tipo tipo, QWidget* owner, DrivFlex* grafica_, DrivFlex* servidor_,
                                      const fx::graphs::ListasEventos& l, DrivFlex* llamador_,
                                      const fx::strings::Table& textos_)
-    : TWMarcoGrafica(owner, grafica_, servidor_, llamador_, textos_, fx::graphs::PoliticaMarco{66, false, false, false}),
+    : TWMarcoGrafica(owner, grafica_, servidor_, llamador_, textos_,
+                     fx::graphs::PoliticaMarco{66, false, false, false}),
       tipoAjustes(tipo) {
     // These windows do not group.
     findChild<QAction*>(QStringLiteral("Group"))->setEnabled(false);
@@ -66,8 +67,9 @@ void TWGraficaMuestras::LeerDefinicionesYDecimales(const fx::graphs::ListasEvent
 }
 
 void TWGraficaMuestras::ConfigurarGrafica() {
-    const std::pair<int, int> antes[] = {{2115, numSeries}, {2120, numPuntos}, {2155, 1}, {3269, 0}, {2335, 0},
-                                         {3242, 80},        {3244, 80},        {3243, 80}, {2435, 1}};
+    const std::pair<int, int> antes[] = {{2115, numSeries}, {2120, numPuntos}, {2155, 1},
+                                         {3269, 0},         {2335, 0},         {3242, 80},
+                                         {3244, 80},        {3243, 80},        {2435, 1}};
     for (const auto& [p, v] : antes)
         PEnset(hGrafica, p, v);
     const float leyenda = std::max(0.6f, 0.95f - 0.04f * static_cast<float>(numSeries - 1));
@@ -143,7 +145,8 @@ void TWGraficaMuestras::ActualizarSugerencias() {
         QAction* a = findChild<QAction*>(QLatin1String(nombre));
         if (a == nullptr) return;
         std::string t = textos.text(id);
-        if (a->isEnabled()) t += " (" + std::to_string(numero) + "/" + std::to_string(ultimoIntervalo + 1) + ")";
+        if (a->isEnabled())
+            t += " (" + std::to_string(numero) + "/" + std::to_string(ultimoIntervalo + 1) + ")";
         a->setToolTip(QString::fromStdString(t));
         a->setText(a->toolTip());
     };
@@ -189,7 +192,8 @@ int32_t* TWGraficaMuestras::Ajustes() {
 
 void TWGraficaMuestras::PonerTextoPunto() {
     std::string texto;
-    const int filas = DameTextoPunto(texto, PEnget(hGrafica, c::kSerieCursor), PEnget(hGrafica, c::kPuntoCursor), 0);
+    const int filas =
+        DameTextoPunto(texto, PEnget(hGrafica, c::kSerieCursor), PEnget(hGrafica, c::kPuntoCursor), 0);
     PEvset(hGrafica, c::kAnotacionCursor, filas > 0 ? texto.c_str() : "", std::max(0, filas));
 }
 
@@ -211,7 +215,8 @@ int TWGraficaMuestras::DameTextoPunto(std::string& texto, int s, int p, int) {
     s = std::clamp(s, 0, numSeries - 1);
     if (numIntervalos < 2) RecalcularExtremos(s);
     if (numSeries > 1 && PEnget(hGrafica, c::kModoCursor) != 0) {
-        const std::string rotulo = static_cast<size_t>(s) < rotulos.size() ? rotulos[static_cast<size_t>(s)] : "";
+        const std::string rotulo =
+            static_cast<size_t>(s) < rotulos.size() ? rotulos[static_cast<size_t>(s)] : "";
         texto = " | " + textos.text(62009) + rotulo + " | \t" + texto;
         ++filas;
     }
@@ -224,8 +229,8 @@ int TWGraficaMuestras::DameTextoPunto(std::string& texto, int s, int p, int) {
         PEnset(hGrafica, c::kPuntoCursor, p);
     }
     p = std::max(0, p);
-    texto = textos.text(62001) + " : " + hora(TiempoPunto(s, p)) + "|" + textos.text(62002) + " : " + hora(desde) +
-            "|" + textos.text(62003) + " : " + hora(hasta) + "\t" + texto;
+    texto = textos.text(62001) + " : " + hora(TiempoPunto(s, p)) + "|" + textos.text(62002) + " : " +
+            hora(desde) + "|" + textos.text(62003) + " : " + hora(hasta) + "\t" + texto;
     ++filas;
     const size_t si = static_cast<size_t>(s);
     const int d = si < decimales.size() ? decimales[si] : decimales.empty() ? 0 : decimales[0];
@@ -236,7 +241,8 @@ int TWGraficaMuestras::DameTextoPunto(std::string& texto, int s, int p, int) {
     std::string u = s < Unidades.ObtNumArrays() ? DameUnidad(s) : DameUnidad(0);
     std::vector<int32_t> porEje(static_cast<size_t>(std::max(1, numEjes)), 0);
     PEvget(hGrafica, c::kSeriesPorEje, porEje.data(), static_cast<int>(porEje.size()));
-    PEnset(hGrafica, c::kEjeActual, std::max(0, DameGrupo(s, porEje.data(), static_cast<int>(porEje.size()))));
+    PEnset(hGrafica, c::kEjeActual,
+           std::max(0, DameGrupo(s, porEje.data(), static_cast<int>(porEje.size()))));
     char eje[256] = {};
     PEszget(hGrafica, c::kEtiquetaY, eje, sizeof eje);
     const std::string rotulo = eje;
@@ -341,8 +347,8 @@ void TWGraficaMuestras::Imprimir() {
 void TWGraficaMuestras::ImprimirEn(QPrinter& impresora) {
     std::vector<int32_t> porEje(static_cast<size_t>(std::max(1, numEjes)), 0);
     PEvget(hGrafica, c::kSeriesPorEje, porEje.data(), static_cast<int>(porEje.size()));
-    const int32_t eje =
-        std::max(0, DameGrupo(PEnget(hGrafica, c::kSerieCursor), porEje.data(), static_cast<int>(porEje.size())));
+    const int32_t eje = std::max(
+        0, DameGrupo(PEnget(hGrafica, c::kSerieCursor), porEje.data(), static_cast<int>(porEje.size())));
     // After the page the point keeps an annotation of type 0, which draws nothing.
     ImprimirMarcado(impresora, [this, eje](const double* x, const double* y, int32_t tipo, bool) {
         const int32_t n = x != nullptr ? 1 : 0, negro = 0;

@@ -36,7 +36,8 @@ public:
 
 protected:
     TWGraficaMuestras(fx::views::eventos::Tipo tipo, QWidget* owner, DrivFlex* grafica, DrivFlex* servidor,
-                      const fx::graphs::ListasEventos& listas, DrivFlex* llamador, const fx::strings::Table& textos);
+                      const fx::graphs::ListasEventos& listas, DrivFlex* llamador,
+                      const fx::strings::Table& textos);
 
     // Loads interval k into the chart (x and y of every subset, the point count, the gap span).
     virtual void CargarIntervalo(int k) = 0;

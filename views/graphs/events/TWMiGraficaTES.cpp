@@ -37,7 +37,8 @@ TWMiGraficaTES::TWMiGraficaTES(QWidget* owner, DrivFlex* grafica_, DrivFlex* ser
         s.tiemposRegistro = fx::graphs::tiemposDe(l.TiemposRegistro, k);
         // Six property entries per series.
         for (int j = 0; j < ev::kPropiedadesTES; ++j)
-            s.propiedades[static_cast<size_t>(j)] = fx::graphs::doblesDe(l.Etiquetas, ev::kPropiedadesTES * k + j);
+            s.propiedades[static_cast<size_t>(j)] =
+                fx::graphs::doblesDe(l.Etiquetas, ev::kPropiedadesTES * k + j);
         series.push_back(std::move(s));
     }
     datos = ev::ConcatenarSeries(series);
@@ -207,8 +208,8 @@ int TWMiGraficaTES::AnadirFilas(std::string& texto) {
     CEvento e;
     if (!EventoActual(e)) return 0;
     auto celda = [this](int id, double v) { return textos.text(id) + " " + fx::numbers::formatFixed(v, 1); };
-    texto += celda(62149, e.ValorExtremo) + "|" + celda(62012, e.ValorMedio) + "|" + celda(62013, e.ValorPrevio) +
-             "\t";
+    texto += celda(62149, e.ValorExtremo) + "|" + celda(62012, e.ValorMedio) + "|" +
+             celda(62013, e.ValorPrevio) + "\t";
     const int nombre = e.Tipo == 'I' ? 62146 : e.Tipo == 'H' ? 62147 : e.Tipo == 'S' ? 62148 : 60026;
     const std::string fase = lista.Trifasico ? std::string("III") : "L" + std::to_string(e.Fase);
     texto += textos.text(nombre) + " (" + fase + ")|" + textos.text(62001) + ": " + hora(e.Inicio) + "|" +

@@ -12,8 +12,9 @@ class TWMiGraficaTES : public TWGraficaMuestras {
     Q_OBJECT
 
 public:
-    TWMiGraficaTES(QWidget* owner, DrivFlex* grafica, DrivFlex* servidor, const fx::graphs::ListasEventos& listas,
-                   DrivFlex* llamador, const fx::strings::Table& textos);
+    TWMiGraficaTES(QWidget* owner, DrivFlex* grafica, DrivFlex* servidor,
+                   const fx::graphs::ListasEventos& listas, DrivFlex* llamador,
+                   const fx::strings::Table& textos);
     ~TWMiGraficaTES() override;
 
     void Propiedades() override;

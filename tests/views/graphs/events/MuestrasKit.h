@@ -2,15 +2,15 @@
 // The lists the graph core hands the TES and VEF windows, built from records and series written in the test,
 // and a window under test that reads the chart's properties back.
 
-#include "framework/values/TTiempo.h"
-#include "framework/values/TValorMultiple.h"
 #include "framework/driver/DrivFlex.h"
 #include "framework/driver/Fabricas.h"
+#include "framework/values/TTiempo.h"
+#include "framework/values/TValorMultiple.h"
 #include "platform/chart/propiedades.h"
 #include "platform/files.h"
 #include "platform/loader.h"
-#include "tests/views/graphs/harmonics/falsos.h"
 #include "platform/settings.h"
+#include "tests/views/graphs/harmonics/falsos.h"
 #include "views/graphs/events/TWGraficaMuestras.h"
 #include "views/graphs/events/TWMiGraficaEventos.h"
 #include "views/graphs/harmonics/TWMarcoGrafica.h"
@@ -75,7 +75,7 @@ struct Listas {
     TValorMultiple Valores, Tiempos, Unidades, Nombres, Definiciones, Intervalos, TiemposRegistro, Etiquetas,
         Seleccion, Decimales;
     fx::graphs::ListasEventos listas() {
-        return {&Valores,   &Tiempos,   &Unidades,        &Nombres,  &Definiciones,
+        return {&Valores,    &Tiempos,   &Unidades,  &Nombres,         &Definiciones,
                 &Intervalos, &Etiquetas, &Seleccion, &TiemposRegistro, &Decimales};
     }
     void texto(TValorMultiple& l, const std::string& s) {

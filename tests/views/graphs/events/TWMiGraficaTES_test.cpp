@@ -105,10 +105,10 @@ TEST_F(TES, AFreshRegistryGetsTheDefaultsAndTheEventsAreCompacted) {
     auto d = datos(e);
     Ventana v(*d);
     const std::pair<const char*, int32_t> esperados[] = {
-        {"VERS", 0},      {"TIPOLS", 0},    {"COLORLS", 1},   {"VERH", 0},      {"TIPOLH", 3},
-        {"COLORLH", 2},   {"VERI", 0},      {"TIPOLI", 4},    {"COLORLI", 3},   {"RESALTAR1", 1},
-        {"RESALTAR2", 1}, {"RESALTAR3", 1}, {"COLORP1", 0},   {"COLORP2", 1},   {"COLORP3", 2},
-        {"VERDURACIONES", 0}};
+        {"VERS", 0},    {"TIPOLS", 0},    {"COLORLS", 1},   {"VERH", 0},
+        {"TIPOLH", 3},  {"COLORLH", 2},   {"VERI", 0},      {"TIPOLI", 4},
+        {"COLORLI", 3}, {"RESALTAR1", 1}, {"RESALTAR2", 1}, {"RESALTAR3", 1},
+        {"COLORP1", 0}, {"COLORP2", 1},   {"COLORP3", 2},   {"VERDURACIONES", 0}};
     for (const auto& [n, x] : esperados)
         EXPECT_EQ(leer(kClaveTES, n), x) << n;
     const std::vector<int32_t> puntos = v.arreglo<int32_t>(c::kTiposPunto);
@@ -199,7 +199,8 @@ TEST_F(TES, WithOneEventFromAndToFollowThePhaseUnderTheCursor) {
     const std::string l = v.lectura(2, 2);
     EXPECT_NE(l.find("From : 02.05.24 10:00:00.020|To : 02.05.24 10:00:00.030\t"), std::string::npos) << l;
     EXPECT_NE(l.find("Minimum : 70.0 (%Vn)"), std::string::npos) << l;
-    EXPECT_NE(v.lectura(0, 2).find("From : 02.05.24 10:00:00.000|To : 02.05.24 10:00:00.040\t"), std::string::npos);
+    EXPECT_NE(v.lectura(0, 2).find("From : 02.05.24 10:00:00.000|To : 02.05.24 10:00:00.040\t"),
+              std::string::npos);
 }
 
 TEST_F(TES, StartAndEndLinesLineTypesAndShownPhases) {
@@ -275,8 +276,9 @@ TEST_F(TES, TheHandOffsTheHelpTopicAndThePrint) {
     v.ir(1);
     v.MostrarLista();
     v.ExportarTexto();
-    EXPECT_EQ(tablas->registros, (std::vector<std::vector<int32_t>>{{37, 5, 0, 0, 1, 1100, 900, 100, 0, 30, 0},
-                                                                    {37, 6, 0, 0, 1, 1100, 900, 100, 0, 30, 0}}));
+    EXPECT_EQ(tablas->registros,
+              (std::vector<std::vector<int32_t>>{{37, 5, 0, 0, 1, 1100, 900, 100, 0, 30, 0},
+                                                 {37, 6, 0, 0, 1, 1100, 900, 100, 0, 30, 0}}));
     EXPECT_EQ(exportar->registros, (std::vector<std::vector<int32_t>>{{37, 5, 0, 0, 1}, {37, 6, 0, 0, 1}}));
     EXPECT_EQ(tablas->sucesos, std::vector<std::string>{"borrado"});
 
@@ -298,7 +300,8 @@ TEST_F(TES, TheHandOffsTheHelpTopicAndThePrint) {
     v.ImprimirEn(impresora);
     EXPECT_EQ(v.arreglo<int32_t>(c::kAnotacionTipo), std::vector<int32_t>{0}); // the mark is gone
     EXPECT_EQ(v.arreglo<double>(c::kAnotacionY), std::vector<double>{116});
-    if (!fxtest::havePeer("pdfinfo") || !fxtest::havePeer("pdftoppm")) GTEST_SKIP() << "poppler-utils missing";
+    if (!fxtest::havePeer("pdfinfo") || !fxtest::havePeer("pdftoppm"))
+        GTEST_SKIP() << "poppler-utils missing";
     const fxtest::PdfInfo info = fxtest::pdfInfo(pdf);
     EXPECT_EQ(info.pages, 1);
     EXPECT_GT(info.width_pt, info.height_pt);
@@ -311,9 +314,10 @@ TEST_F(TES, TheHandOffsTheHelpTopicAndThePrint) {
 
 TEST_F(TES, Screenshot) {
     poner(kProducto, "COMPACTAR", 0);
-    auto d = datos({{t(2024, 5, 2, 10, 0, 0, 0), 1, 80, 200, {100, 90, 82, 80, 81, 83, 85, 95, 100, 101}},
-                    {t(2024, 5, 2, 10, 0, 0, 20), 2, 85, 60, {99, 88, 85, 86, 87, 98}},
-                    {t(2024, 5, 2, 10, 0, 0, 0), 3, 100, 100, {100, 100, 101, 100, 99, 100, 100, 101, 100, 100}}});
+    auto d =
+        datos({{t(2024, 5, 2, 10, 0, 0, 0), 1, 80, 200, {100, 90, 82, 80, 81, 83, 85, 95, 100, 101}},
+               {t(2024, 5, 2, 10, 0, 0, 20), 2, 85, 60, {99, 88, 85, 86, 87, 98}},
+               {t(2024, 5, 2, 10, 0, 0, 0), 3, 100, 100, {100, 100, 101, 100, 99, 100, 100, 101, 100, 100}}});
     Ventana v(*d);
     v.resize(900, 560);
     v.show();
