@@ -4,6 +4,7 @@
 #include "framework/values/TValorMultiple.h"
 #include "platform/chart/propiedades.h"
 #include "platform/files.h"
+#include "platform/help.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/graphs/events/MuestrasKit.h"
@@ -311,6 +312,27 @@ TEST_F(EventosEH, TheGraphOfOneEventAndTheHandOffs) {
         EXPECT_EQ(tablas->registros, std::vector<std::vector<int32_t>>{esperado});
         EXPECT_EQ(exportar->registros, std::vector<std::vector<int32_t>>{esperado});
     }
+}
+
+TEST_F(EventosEH, F1AsksForTheKindsHelpTopic) {
+    auto d = datos(cinco());
+    fx::help::Recorder ayuda;
+    auto f1 = [](QWidget& v) {
+        QTest::keyClick(v.findChild<QWidget*>(QStringLiteral("PEgrafico")), Qt::Key_F1);
+    };
+    {
+        Prueba v(*d);
+        f1(v);
+    }
+    {
+        PruebaED v(*d);
+        f1(v);
+    }
+    {
+        PruebaCBEMA v(*d);
+        f1(v);
+    }
+    EXPECT_EQ(ayuda.topics, (std::vector<int>{50, 53, 53}));
 }
 
 TEST_F(EventosEH, ACallerRecordSetsLevelsAndCompactionAndLeavesTheRegistry) {
