@@ -3,6 +3,8 @@
 // Unattended runs (no display, demos, tests of the executable):
 //   FLUXARA_SCREENSHOT=<file.png>  once the window is shown, save a picture of it there and close the program;
 //   FLUXARA_QUIT_AFTER_MS=<n>      how long after the show to do so (default 1000 ms);
+//   FLUXARA_EXPECT_WINDOWS=<n>     the picture only when n view windows are open then: otherwise the run says how
+//                                  many are and ends with status 1, as it does when the picture cannot be saved;
 //   FLUXARA_TRIGGER=<item>         once the window is shown (and the start-up files are open), choose the menu item
 //                                  of that name (ListaFicheros1 shows the list of open files).
 // With the offscreen or minimal platform, or with FLUXARA_SCREENSHOT, messages go to stderr instead of boxes.
@@ -19,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMdiSubWindow>
 #include <QPixmap>
 #include <QProcess>
 #include <QTimer>
@@ -51,14 +54,32 @@ void elegirAlMostrar(TFluxaraWin& ventana, const char* nombre) {
     });
 }
 
-// A picture of the window once it is shown, then the end of the run.
-void capturarAlMostrar(TFluxaraWin& ventana, const char* ruta) {
+// The view windows open in the main window.
+int ventanasAbiertas(const TFluxaraWin& ventana) {
+    int n = 0;
+    for (const QMdiSubWindow* w : ventana.findChildren<QMdiSubWindow*>())
+        n += w->isVisible() ? 1 : 0;
+    return n;
+}
+
+// A picture of the window once it is shown, then the end of the run; `fallo` is set when no picture was left.
+void capturarAlMostrar(TFluxaraWin& ventana, const char* ruta, bool& fallo) {
     const char* espera = std::getenv("FLUXARA_QUIT_AFTER_MS");
     int espera_ms = espera ? fx::numbers::parseInt32(espera).value_or(1000) : 1000;
-    QObject::connect(&ventana, &TFluxaraWin::mostrada, &ventana, [&ventana, ruta = std::string(ruta), espera_ms] {
-        QTimer::singleShot(espera_ms, &ventana, [&ventana, ruta] {
-            if (!ventana.grab().save(QString::fromStdString(ruta)))
+    const char* esperadas = std::getenv("FLUXARA_EXPECT_WINDOWS");
+    const int ventanas = esperadas && *esperadas ? fx::numbers::parseInt32(esperadas).value_or(-1) : -1;
+    QObject::connect(&ventana, &TFluxaraWin::mostrada, &ventana,
+                     [&ventana, ruta = std::string(ruta), espera_ms, ventanas, &fallo] {
+        QTimer::singleShot(espera_ms, &ventana, [&ventana, ruta, ventanas, &fallo] {
+            const int abiertas = ventanasAbiertas(ventana);
+            if (ventanas >= 0 && abiertas != ventanas) {
+                std::fprintf(stderr, "fluxara: %d view windows are open, %d were expected: no screenshot %s\n",
+                             abiertas, ventanas, ruta.c_str());
+                fallo = true;
+            } else if (!ventana.grab().save(QString::fromStdString(ruta))) {
                 std::fprintf(stderr, "fluxara: cannot save the screenshot %s\n", ruta.c_str());
+                fallo = true;
+            }
             ventana.close();
         });
     });
@@ -162,10 +183,13 @@ int ejecutar(int argc, char** argv) {
     }
     if (const char* item = std::getenv("FLUXARA_TRIGGER"); item && *item)
         elegirAlMostrar(*ventana, item);
+    bool sinCaptura = false;
     if (captura)
-        capturarAlMostrar(*ventana, captura);
+        capturarAlMostrar(*ventana, captura, sinCaptura);
     ventana->show();
-    const int resultado = app.exec();
+    int resultado = app.exec();
+    if (resultado == 0 && sinCaptura)
+        resultado = 1;
 
     const bool reiniciar = ventana->nucleo().ReiniciarAlCerrar;
     ventana.reset();

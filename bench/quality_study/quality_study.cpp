@@ -1,9 +1,12 @@
 // What the summary of a quality study pays for its period search: the week and hour finders walking every
 // period of a year of ten-minute stamps for 50 variables, resuming each scan where the previous period ended,
-// next to one plain pass over the same stamps (the least any search costs); and one harmonic block (12
-// variables, 40 orders) judged over a month.
+// next to one plain pass over the same stamps (the least any search costs); one harmonic block (12 variables,
+// 40 orders) judged over a month; and the whole summary of three voltages over five years, hour by hour, next to
+// one pass that only sums the same records.
 #include "framework/values/TTiempo.h"
+#include "tests/views/quality/Estudio.h"
 #include "views/quality/EstudioCalidad.h"
+#include "views/quality/ResumenCalidad.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,8 +117,65 @@ void BM_BloqueArmonicosMes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(R));
 }
 
+constexpr int kCincoAnyos = 5 * 365 * 144;
+
+// Three phase voltages of one file, every ten minutes over five years, a few records out of the band.
+void cincoAnyos(EstudioCalidad& m) {
+    fxtest::Cabecera c[4];
+    const TTiempo b(2006, 1, 1, 0, 0, 0, -1), e(2010, 12, 31, 23, 59, 0, -1);
+    for (auto& x : c)
+        fxtest::limites(x, b, e, kHora);
+    c[0].en(1, 90).en(2, 10).en(3, 10).en(4, 2300).en(5, -1).en(6, -1);
+    c[1].en(1, 95).en(2, 1000).en(3, 7200);
+    c[3].en(1, 95).en(2, 20);
+    const std::vector<TTiempo> t = fxtest::serie(TTiempo(2006, 1, 1, 0, 10, 0, -1), 600, kCincoAnyos);
+    for (int fase = 0; fase < 3; ++fase) {
+        fxtest::Variable v;
+        v.tiempos = t;
+        v.fase = fase;
+        v.valores.resize(t.size());
+        for (size_t i = 0; i < t.size(); ++i)
+            v.valores[i] = i % 997 == 0 ? 190.0 : 230.0 + static_cast<double>(i % 5);
+        fxtest::anadir(m, v);
+        const std::string nombre = "A (L" + std::to_string(fase + 1) + ")";
+        m.Nombres.EntrarValor(nombre.c_str(), 1, static_cast<int>(nombre.size() + 1), TIPO_TEXTO);
+    }
+    fxtest::parametros(m, c, {3, 0, 0, 0});
+    m.CalcularBloques();
+    m.Parametros.Posicionar(0);
+    m.ContarPeriodos(kHora, true);
+}
+
+void BM_ResumenHorasCincoAnyos(benchmark::State& state) {
+    EstudioCalidad m;
+    cincoAnyos(m);
+    const Textos textos = [](int id) { return std::to_string(id); };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CalcularResumen(m, textos).size());
+    state.SetItemsProcessed(state.iterations() * int64_t(3) * kCincoAnyos);
+}
+
+// The floor of the summary: the same records summed once.
+void BM_SumaCincoAnyos(benchmark::State& state) {
+    EstudioCalidad m;
+    cincoAnyos(m);
+    for (auto _ : state) {
+        double suma = 0;
+        for (int v = 0; v < 3; ++v) {
+            m.Valores.Posicionar(v);
+            const double* x = static_cast<const double*>(m.Valores.ObtArray()->DamePuntero());
+            for (int i = 0; i < kCincoAnyos; ++i)
+                suma += x[i];
+        }
+        benchmark::DoNotOptimize(suma);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(3) * kCincoAnyos);
+}
+
 } // namespace
 
+BENCHMARK(BM_ResumenHorasCincoAnyos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SumaCincoAnyos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuscarSemanas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuscarHoras)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasadaLineal)->Unit(benchmark::kMillisecond);

@@ -2,11 +2,14 @@
 // ten-minute records and 2,592,000 one-second records (three phases), the text export of every row, the flicker
 // window's recount over a year (one Plt per record and phase), and printing 50,000 rows to PDF. The floors: one
 // plain pass over the same arrays, one CalcularPlt pass, one buffered write of the same bytes. Peak RSS is
-// reported as a counter.
+// reported as a counter. And the results window's recalculation of a year grouped by hour, three voltages and two
+// harmonic blocks, next to one pass that only sums the same records.
 #include "bench/support/benchhome.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValorMultiple.h"
+#include "tests/views/quality/Estudio.h"
 #include "views/quality/ExportacionTexto.h"
+#include "views/quality/forms/TWMiCalidadTension.h"
 #include "views/quality/ValoresCalidad.h"
 #include "views/quality/forms/TWValores.h"
 #include "views/quality/forms/TextosNormas.h"
@@ -218,6 +221,74 @@ void BM_Pdf50000(benchmark::State& state) {
     state.counters["peak_rss_MB"] = picoMB();
 }
 
+// A year of ten-minute records: three voltages, then two harmonic blocks of six order arrays (40 orders) and six
+// THD series; one record-stamp entry per triplet.
+struct EstudioAnyo {
+    EstudioCalidad m;
+    static constexpr int kOrdenes = 40;
+    EstudioAnyo() {
+        fxtest::Cabecera c[4];
+        const TTiempo b(2006, 1, 1, 0, 0, 0, -1), e(2006, 12, 31, 23, 59, 0, -1);
+        for (auto& x : c)
+            fxtest::limites(x, b, e, 4);
+        c[0].en(1, 95).en(2, 10).en(3, 10).en(4, 2300).en(5, -1).en(6, -1);
+        c[1].en(1, 95).en(2, 1000).en(3, 3600);
+        c[2].en(1, 95).en(2, -1).en(3, 0);
+        c[3].en(1, 95).en(2, 20);
+        const std::vector<TTiempo> t = fxtest::serie(TTiempo(2006, 1, 1, 0, 10, 0, -1), 600, kAnyo);
+        auto variable = [&](const std::string& nombre, size_t valores, int fase) {
+            fxtest::Variable v;
+            v.tiempos = t;
+            v.fase = fase;
+            v.valores.resize(valores);
+            for (size_t i = 0; i < valores; ++i)
+                v.valores[i] = i % 997 == 0 ? 190.0 : 230.0 + static_cast<double>(i % 5);
+            fxtest::anadir(m, v);
+            m.Nombres.EntrarValor(nombre.c_str(), 1, static_cast<int>(nombre.size() + 1), TIPO_TEXTO);
+            const int32_t d = 1;
+            m.Decimales.EntrarValor(&d, 4, 1, TIPO_ENTERO);
+        };
+        for (int f = 0; f < 3; ++f)
+            variable("V (L" + std::to_string(f + 1) + ")", kAnyo, f);
+        for (int k = 0; k < 2; ++k)
+            for (int v = 0; v < 6; ++v)
+                variable("H (L" + std::to_string(v % 3 + 1) + ")", size_t(kAnyo) * kOrdenes, v % 3);
+        for (int k = 0; k < 2; ++k)
+            for (int v = 0; v < 6; ++v)
+                variable("THD (L" + std::to_string(v % 3 + 1) + ")", kAnyo, v % 3);
+        fxtest::parametros(m, c, {3, 0, 2, 0});
+        for (int k = 0; k < 5; ++k)
+            m.TiemposRegistro.EntrarValor(t.data(), sizeof(TTiempo), kAnyo, TIPO_TIEMPO);
+    }
+};
+
+void BM_RecalcularHorasAnyo(benchmark::State& state) {
+    EstudioAnyo e;
+    TWMiCalidadTension w(nullptr, nullptr, &e.m.Valores, &e.m.Tiempos, &e.m.TiemposRegistro, &e.m.Unidades,
+                         &e.m.Nombres, &e.m.Definiciones, &e.m.Decimales, &e.m.MarcasRegistro, &e.m.Parametros);
+    for (auto _ : state)
+        w.Recalcular(true);
+    state.counters["peak_rss_MB"] = picoMB();
+}
+
+// Its floor: every value of the same arrays summed once.
+void BM_SumaEstudioAnyo(benchmark::State& state) {
+    EstudioAnyo e;
+    for (auto _ : state) {
+        double suma = 0;
+        for (int v = 0; v < e.m.Valores.ObtNumArrays(); ++v) {
+            e.m.Valores.Posicionar(v);
+            const TValor* a = e.m.Valores.ObtArray();
+            const double* x = static_cast<const double*>(a->DamePuntero());
+            for (int i = 0, n = a->DameNumero(); i < n; ++i)
+                suma += x[i];
+        }
+        benchmark::DoNotOptimize(suma);
+    }
+}
+
+BENCHMARK(BM_RecalcularHorasAnyo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SumaEstudioAnyo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RecontarAnyo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasadaAnyo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecontarMesSegundos)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,15 +1,18 @@
 #include "comms/shell/DialmarkAccessDialogs.h"
 
+#include "comms/devices/CDeviceMRXD.h"
 #include "comms/devices/CKvrFamily.h"
 #include "comms/devices/CPassword.h"
 #include "comms/shell/CImageButton.h"
 #include "comms/shell/DialmarkAccess.h"
 #include "comms/shell/DialmarkDialogs.h"
+#include "comms/shell/DialmarkPictures.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CHistoricFile.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkClock.h"
 #include "platform/clock.h"
+#include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
 
@@ -22,6 +25,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -40,6 +44,13 @@ QHBoxLayout* buttonRow(QWidget* a, QWidget* b) {
     if (b) row->addWidget(b);
     row->addStretch();
     return row;
+}
+
+// F1 opens `topic`; true when the key was F1.
+bool helpKey(QKeyEvent* event, int topic) {
+    if (event->key() != Qt::Key_F1) return false;
+    fx::help::show(topic);
+    return true;
 }
 
 } // namespace
@@ -265,6 +276,10 @@ CPwdChangeDlg::CPwdChangeDlg(CDevice& driver, QWidget* parent) : QDialog(parent)
     outer->addLayout(buttonRow(ok, cancel));
 }
 
+void CPwdChangeDlg::keyPressEvent(QKeyEvent* event) {
+    if (!helpKey(event, 65)) QDialog::keyPressEvent(event);
+}
+
 bool CPwdChangeDlg::Remember() const { return remember_->isChecked(); }
 
 void CPwdChangeDlg::Enable(bool on) {
@@ -366,6 +381,92 @@ bool CPwdChangeDlg::ChangeWritePassword(const std::string& oldWrite, const std::
     return true;
 }
 
+CPwdMRXDChangeDlg::CPwdMRXDChangeDlg(CDeviceMRXD&, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("CPwdMRXDChangeDlg"));
+    setWindowTitle(text(481));
+    static const char* names[3] = {"1216", "1213", "1214"};
+    static const char* labels[3] = {"1215", "1211", "1212"};
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < 3; ++i) {
+        grid->addWidget(label(this, labels[i], text(484 + i)), i, 0);
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(names[i]));
+        e->setMaxLength(4);
+        e->setEchoMode(QLineEdit::Password);
+        // The meter keeps a number: letters would be read as 0.
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+        fields_[i] = e;
+        grid->addWidget(e, i, 1);
+    }
+    protect_ = new QCheckBox(text(504), this);
+    protect_->setObjectName(QStringLiteral("1234"));
+    protect_->setChecked(true);
+    grid->addWidget(protect_, 3, 0, 1, 2);
+    auto* ok = button(this, "1", 208, 158);
+    auto* cancel = button(this, "2", 209, 150);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(grid);
+    outer->addLayout(buttonRow(ok, cancel));
+}
+
+void CPwdMRXDChangeDlg::keyPressEvent(QKeyEvent* event) {
+    if (!helpKey(event, 91)) QDialog::keyPressEvent(event);
+}
+
+void CPwdMRXDChangeDlg::accept() {
+    std::string v[3];
+    for (int i = 0; i < 3; ++i) {
+        v[i] = orDefault(fields_[i]);
+        if (!IsMrxdPasswordText(v[i])) {
+            report(5099);
+            return;
+        }
+    }
+    fx::messages::Busy busy;
+    if (v[1] != v[2]) {
+        report(5046);
+        return;
+    }
+    constexpr int kWait_ms = 4000;
+    uint8_t reply[64] = {};
+    if (!MrxdSendRequest(27, nullptr, reply, kWait_ms)) return;
+    if ((reply[3] << 8 | reply[4]) != std::stoi(v[0])) {
+        report(5044);
+        return;
+    }
+    const int password = std::stoi(v[1]);
+    const uint8_t data[4] = {uint8_t(password >> 8), uint8_t(password & 0xFF), uint8_t(protect_->isChecked() ? 1 : 0),
+                             0};
+    if (!MrxdSendRequest(28, data, reply, kWait_ms)) return;
+    MrxdSendRequest(7, nullptr, reply, kWait_ms);
+    QDialog::accept();
+}
+
+CPinProgressWnd::CPinProgressWnd(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("292"));
+    text_ = label(this, "1252", QString());
+    QFont bold(QStringLiteral("Arial"));
+    bold.setPixelSize(15);
+    bold.setBold(true);
+    text_->setFont(bold);
+    picture_ = label(this, "1253", QString());
+    auto* row = new QHBoxLayout(this);
+    row->addWidget(picture_);
+    row->addWidget(text_);
+}
+
+void CPinProgressWnd::Show(int textId, int pictureId) {
+    text_->setText(text(textId));
+    const QImage picture = LoadPicture(pictureId);
+    picture_->setPixmap(QPixmap::fromImage(
+        ReplaceColour(picture, qRgb(255, 255, 255), palette().color(QPalette::Button).rgb())));
+    adjustSize();
+    if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
+    show();
+}
+
 void WaitKeepingWindows(int ms) {
     QEventLoop loop;
     fx::Timer timer;
@@ -404,12 +505,7 @@ CPinChangeDlg::CPinChangeDlg(CDevice& driver, QWidget* parent) : QDialog(parent)
     grid->addWidget(label(this, "1230", text(323)), 2, 0);
     grid->addWidget(repeat_, 2, 1);
     grid->addWidget(activate_, 3, 0, 1, 2);
-    progress_ = label(this, "1252", QString());
-    QFont bold(QStringLiteral("Arial"));
-    bold.setPixelSize(15);
-    bold.setBold(true);
-    progress_->setFont(bold);
-    progress_->hide();
+    progress_ = new CPinProgressWnd(this);
     auto* ok = button(this, "1", 208, 158);
     auto* cancel = button(this, "2", 209, 150);
     buttons_[0] = ok;
@@ -418,8 +514,11 @@ CPinChangeDlg::CPinChangeDlg(CDevice& driver, QWidget* parent) : QDialog(parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(grid);
-    outer->addWidget(progress_);
     outer->addLayout(buttonRow(ok, cancel));
+}
+
+void CPinChangeDlg::keyPressEvent(QKeyEvent* event) {
+    if (!helpKey(event, 65)) QDialog::keyPressEvent(event);
 }
 
 bool CPinChangeDlg::CheckFields(std::string& oldPin, std::string& newPin) {
@@ -451,8 +550,7 @@ void CPinChangeDlg::accept() {
     if (!CheckFields(oldPin, newPin) || !SendPin(oldPin, newPin)) return;
     uint8_t reply[256] = {};
     for (QWidget* b : buttons_) b->setEnabled(false);
-    progress_->setText(text(327));
-    progress_->show();
+    progress_->Show(327, 295);
     for (int i = 0; i < 3; ++i) {
         driver_.SendCommand("INI", reply, 7000);
         if (i < 2) WaitKeepingWindows(1000);
@@ -461,6 +559,7 @@ void CPinChangeDlg::accept() {
         fx::messages::Busy busy;
         WaitKeepingWindows(kRestart_ms);
     }
+    progress_->hide();
     report(324);
     QDialog::accept();
 }
@@ -589,6 +688,12 @@ void CSendDateTimeDlg::StoreChangeDates() {
     if (store_) store_(CurrentChangeDates());
 }
 
+void CSendDateTimeDlg::keyPressEvent(QKeyEvent* event) {
+    const CCfgDevice* device = g_pCurrentDevice.load();
+    const bool mrxd = device && FamilyOfTypeText(device->GetType()) == 6002;
+    if (!helpKey(event, mrxd ? 91 : 65)) QDialog::keyPressEvent(event);
+}
+
 void CSendDateTimeDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (clockRead_) return;
@@ -700,6 +805,10 @@ CSelectDateTimeDlg::CSelectDateTimeDlg(CDevice& driver, const std::string& local
     }
 }
 
+void CSelectDateTimeDlg::keyPressEvent(QKeyEvent* event) {
+    if (!helpKey(event, MrxcCompanionFile(deviceFile_).empty() ? 34 : 19)) QDialog::keyPressEvent(event);
+}
+
 void CSelectDateTimeDlg::accept() {
     for (QDateEdit* d : {fromDate_, toDate_})
         if (!validDate(d->date())) {
@@ -773,8 +882,7 @@ void CPinChange232Dlg::accept() {
 
 bool CPinChange232Dlg::Restart() {
     for (QWidget* b : buttons_) b->setEnabled(false);
-    progress_->setText(text(newSim_->isChecked() ? 326 : 329));
-    progress_->show();
+    progress_->Show(newSim_->isChecked() ? 326 : 329, 293);
     uint8_t reply[256];
     driver_.SendCommand("INI", reply, 7000);
     // The analyser answers on address 00 while it boots: first until it answers, then until it has gone quiet.
@@ -796,7 +904,7 @@ bool CPinChange232Dlg::Restart() {
         if (device) device->SetAddress(address);
     }
     if (ok) {
-        progress_->setText(text(327));
+        progress_->Show(327, 295);
         fx::messages::Busy busy;
         WaitKeepingWindows(kRestart_ms);
         progress_->hide();

@@ -14,6 +14,7 @@
 #include "platform/datetime.h"
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -111,6 +112,9 @@ public:
 public slots:
     void accept() override; // OK: the changes; stays open on any refusal
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override; // F1: the help topic
+
 private:
     bool ChangeReadPassword(const std::string& newRead, const std::string& repeat);
     bool ChangeWritePassword(const std::string& oldWrite, const std::string& newWrite, const std::string& repeat);
@@ -121,6 +125,39 @@ private:
     QCheckBox* remember_;
     QLineEdit* fields_[6]; // read old, new, repeat; write old, new, repeat
     QWidget* buttons_[2];
+};
+
+class CDeviceMRXD;
+
+// Changes the password of an MRXD meter and whether it protects reading. The requests go over the MRXD link of
+// the open connection.
+class CPwdMRXDChangeDlg : public QDialog {
+    Q_OBJECT
+public:
+    CPwdMRXDChangeDlg(CDeviceMRXD& driver, QWidget* parent = nullptr);
+
+public slots:
+    void accept() override; // stays open on any refusal or silence
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLineEdit* fields_[3]; // old, new, repeat
+    QCheckBox* protect_;
+};
+
+// The modeless window without caption that the PIN dialogs show while the analyser works: a bold text and a
+// picture whose white is the button face.
+class CPinProgressWnd : public QWidget {
+    Q_OBJECT
+public:
+    explicit CPinProgressWnd(QWidget* owner);
+    void Show(int textId, int pictureId);
+
+private:
+    QLabel* text_;
+    QLabel* picture_;
 };
 
 // Waits `ms` on the suite's clock with the window alive (an event loop that ends by an fx::Timer).
@@ -137,6 +174,7 @@ public slots:
     void accept() override;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override; // F1: the help topic
     // Step 1 of OK: the lengths and the repeat; false after its message.
     bool CheckFields(std::string& oldPin, std::string& newPin);
     // "WPI"; false after message 5047 unless the device acknowledged.
@@ -147,7 +185,7 @@ protected:
     QLineEdit* repeat_;
     QCheckBox* activate_;
     QWidget* buttons_[2];
-    QLabel* progress_;
+    CPinProgressWnd* progress_;
 };
 
 // The PIN change over the analyser's serial port: also unblocks a new SIM with its PUK, then follows the
@@ -194,6 +232,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override; // the first show reads the device clock
+    void keyPressEvent(QKeyEvent* event) override; // F1: the MRXD topic for an MRXD meter, else the KVR one
 
 private:
     void StoreChangeDates();
@@ -221,6 +260,9 @@ public:
 
 public slots:
     void accept() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override; // F1: the MRXC files' topic or the general one
 
 private:
     CDevice& driver_;

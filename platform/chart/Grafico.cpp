@@ -474,9 +474,11 @@ void Grafico::dibujarLineas(const std::vector<QCPAxisRect*>& ejes) {
     const std::vector<std::string>& textosH = m.texts(kLineasHTexto);
     const std::vector<int32_t>& tiposH = m.ints(kLineasHTipo);
     const std::vector<int32_t>& coloresH = m.ints(kLineasHColor);
-    QCPAxisRect* r = ejes.front();
+    const std::vector<int32_t>& ejesH = m.ints(kLineasHEje);
     for (size_t i = 0; i < valores.size(); ++i) {
         if (!std::isfinite(valores[i])) continue;
+        const int eje = i < ejesH.size() && ejesH[i] > 0 && size_t(ejesH[i]) < ejes.size() ? ejesH[i] : 0;
+        QCPAxisRect* r = ejes[size_t(eje)];
         const int tipo = i < tiposH.size() ? tiposH[i] : 0;
         const QColor c = i < coloresH.size() ? deColorRef(coloresH[i]) : QColor(Qt::gray);
         if (tipo != kSoloEtiqueta) {

@@ -17,10 +17,10 @@ struct Tipo {
 
 // Every array property the chart windows set or read.
 constexpr Tipo kTipos[] = {
-    {2125, Elemento::Texto},    {2190, Elemento::Entero}, {2612, Elemento::Entero},
+    {2125, Elemento::Texto},    {2130, Elemento::Texto},  {2190, Elemento::Entero}, {2612, Elemento::Entero},
     {2624, Elemento::Entero},   {2630, Elemento::Texto},  {2631, Elemento::Texto},
     {2634, Elemento::Flotante}, {3001, Elemento::Entero}, {3002, Elemento::Entero},
-    {3007, Elemento::Flotante}, {3013, Elemento::Doble},  {3014, Elemento::Doble},
+    {3003, Elemento::Entero},   {3007, Elemento::Flotante}, {3013, Elemento::Doble},  {3014, Elemento::Doble},
     {3055, Elemento::Doble},    {3060, Elemento::Doble},  {3080, Elemento::Entero},
     {3212, Elemento::Doble},    {3213, Elemento::Doble},  {3214, Elemento::Texto},
     {3216, Elemento::Entero},   {3217, Elemento::Entero}, {3218, Elemento::Doble},
@@ -29,7 +29,7 @@ constexpr Tipo kTipos[] = {
     {3246, Elemento::Entero},   {3248, Elemento::Doble},  {3249, Elemento::Doble},
     {3258, Elemento::Entero},   {3268, Elemento::Doble},  {3270, Elemento::Entero},
     {3271, Elemento::Entero},   {3284, Elemento::Doble},  {3285, Elemento::Doble},
-    {3291, Elemento::Doble},    {3292, Elemento::Doble},  {3620, Elemento::Doble},
+    {3291, Elemento::Doble},    {3292, Elemento::Doble},  {3403, Elemento::Entero}, {3620, Elemento::Doble},
     {3625, Elemento::Doble},    {3656, Elemento::Doble},
 };
 

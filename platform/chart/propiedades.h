@@ -64,6 +64,7 @@ inline constexpr int kAnotacionSigue = 45;
 inline constexpr int kAnotacionMarca = 25;
 // Horizontal lines: values, labels, line codes (those of 3271; 7 label only), colours.
 inline constexpr int kLineasHValor = 3213;
+inline constexpr int kLineasHEje = 3003; // the y axis each horizontal line belongs to
 inline constexpr int kLineasHTexto = 3214;
 inline constexpr int kLineasHTipo = 3216;
 inline constexpr int kLineasHColor = 3217;

@@ -61,24 +61,26 @@ TEST(Programa, ScreenshotOnRequest) {
     EXPECT_TRUE(conDibujo(imagen));
 }
 
-TEST(Programa, TheDemoOpensAGeneratedRecordingAndLeavesAPicture) {
-    for (const char* necesario : {"stdgen", "Rekord.qlx", "Lensdock.qlx", "Folderscan.qlx"})
-        if (!fs::exists(kBin / necesario))
-            GTEST_SKIP() << necesario << " is not built";
-    fxtest::TempDir salidas;
+// An unattended run that asked for a view window which did not open leaves no picture and says so.
+TEST(Programa, AScreenshotWithoutTheExpectedViewWindowsFails) {
+    if (!fs::exists(kBin / "Lensdock.qlx") || !fs::exists(kBin / "Folderscan.qlx"))
+        GTEST_SKIP() << "the viewers shell or the driver list is not built";
+    fxtest::TempDir dir;
+    const fs::path png = dir / "shot.png";
     std::string salida;
-    EXPECT_EQ(fxtest::run("env -u DISPLAY -u WAYLAND_DISPLAY " + (fs::path(FXTEST_SOURCE_DIR) / "tools" / "demo").string() +
-                              " " + kBin.string() + " " + salidas.path().string() + " 2>&1",
-                          &salida),
+    EXPECT_EQ(ejecutar("FLUXARA_SCREENSHOT=" + png.string() + " FLUXARA_EXPECT_WINDOWS=1 FLUXARA_QUIT_AFTER_MS=50 " +
+                           (kBin / "fluxara").string(),
+                       &salida),
+              1)
+        << salida;
+    EXPECT_NE(salida.find("0 view windows are open, 1 were expected"), std::string::npos) << salida;
+    EXPECT_FALSE(fs::exists(png));
+    EXPECT_EQ(ejecutar("FLUXARA_SCREENSHOT=" + png.string() + " FLUXARA_EXPECT_WINDOWS=0 FLUXARA_QUIT_AFTER_MS=50 " +
+                           (kBin / "fluxara").string(),
+                       &salida),
               0)
         << salida;
-    EXPECT_TRUE(fs::exists(salidas / "sample.std"));
-    // Opened without a message (the offscreen program writes its messages to the output).
-    EXPECT_EQ(salida.find("[error]"), std::string::npos) << salida;
-    EXPECT_EQ(salida.find("[warning]"), std::string::npos) << salida;
-    QImage imagen(QString::fromStdString((salidas / "fluxara-demo.png").string()));
-    ASSERT_FALSE(imagen.isNull()) << salida;
-    EXPECT_TRUE(conDibujo(imagen));
+    EXPECT_TRUE(fs::exists(png));
 }
 
 // A FIFO named where a recording or a list is expected is refused as an unreadable file on every road that opens

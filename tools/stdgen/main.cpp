@@ -12,10 +12,12 @@ namespace {
 void uso() {
     std::fprintf(stderr,
                  "usage: stdgen FILE [--period SECONDS] [--days N | --records N] [--start YYYY-MM-DD]\n"
-                 "              [--seed N] [--harmonics N] [--waveforms] [--utc] [--events FILE]\n"
+                 "              [--seed N] [--harmonics N] [--waveforms] [--utc] [--events FILE] [--showcase]\n"
                  "Writes an STD recording of three-phase voltages and currents with sags, swells, interruptions,\n"
                  "harmonics, flicker, unbalance and energy counters. Defaults: one day of one-minute records\n"
-                 "from 2023-01-01, harmonics up to order 25.\n");
+                 "from 2023-01-01, harmonics up to order 25. --showcase places every day a sag (07:20), a swell\n"
+                 "(14:40) and a flicker burst (18:00), an interruption (03:10) on the first day and every seventh,\n"
+                 "and the 5th and 7th voltage harmonics above 6 %% and 5 %% on the second day and every third.\n");
 }
 
 using fx::tools::numero;
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
             o.utc = true;
         else if (a == "--waveforms")
             o.ondas = true;
+        else if (a == "--showcase")
+            o.muestrario = true;
         else if (a == "--events")
             o.eventos = std::string(siguiente());
         else if (a == "--start") {

@@ -154,6 +154,8 @@ public:
         carga_ = std::clamp(carga_, 0.05, 1.1);
         frecuencia_ = std::clamp(frecuencia_ + 0.002 * normal_(rng_) - 0.02 * (frecuencia_ - 50.0), 49.8, 50.2);
 
+        const int forzado = eventoForzado(t);
+        contaminado_ = o_.muestrario && int64_t(t / 86400) % 3 == 1;
         uint8_t info = 0;
         int marcas10[3] = {0, 0, 0}, marcasTension[3] = {0, 0, 0};
         double residual[3] = {1, 1, 1}, pico[3] = {1, 1, 1};
@@ -164,15 +166,15 @@ public:
             if (--evento_.registrosRestantes > 0)
                 return false;
             info |= 0x01; // the first record after it is incomplete
-        } else if (uniforme_(rng_) < tasa(1.0 / (30 * 86400.0))) {
+        } else if (forzado == 1 || (forzado < 0 && uniforme_(rng_) < tasa(1.0 / (30 * 86400.0)))) {
             ++resumen.interrupciones;
-            const double minutos = 1 + 40 * uniforme_(rng_) * uniforme_(rng_);
+            const double minutos = forzado == 1 ? 3.0 : 1 + 40 * uniforme_(rng_) * uniforme_(rng_);
             evento_ = {1, 0, 7, 0.0, minutos * 60000, int64_t(minutos * 60 / o_.periodo)};
             anotarEvento(k, evento_);
             if (evento_.registrosRestantes > 0)
                 return false;
             cortado = true;
-        } else if (uniforme_(rng_) < tasa(1.0 / (1.5 * 86400.0))) {
+        } else if (forzado == 0 || (forzado < 0 && uniforme_(rng_) < tasa(1.0 / (1.5 * 86400.0)))) {
             ++resumen.huecos;
             Evento e;
             e.tipo = 0;
@@ -183,7 +185,7 @@ public:
             aplicar(e, residual, marcas10, marcasTension);
             anotarEvento(k, e);
             info |= uint8_t(e.fases << 1);
-        } else if (uniforme_(rng_) < tasa(1.0 / (8 * 86400.0))) {
+        } else if (forzado == 2 || (forzado < 0 && uniforme_(rng_) < tasa(1.0 / (8 * 86400.0)))) {
             ++resumen.sobretensiones;
             Evento e;
             e.tipo = 2;
@@ -201,6 +203,8 @@ public:
         if (bloque != bloquePst_) {
             bloquePst_ = bloque;
             if (horaDia >= 18 && horaDia < 19 && uniforme_(rng_) < 0.05)
+                rafaga_ = 6;
+            if (o_.muestrario && std::fmod(t, 86400.0) >= 18 * 3600.0 && std::fmod(t, 86400.0) < 18 * 3600.0 + 600)
                 rafaga_ = 6;
             for (int p = 0; p < 3; ++p) {
                 double pst = 0.25 + 0.08 * std::abs(normal_(rng_)) + 0.15 * carga_;
@@ -285,7 +289,7 @@ public:
         for (int p = 0; p < 3; ++p) {
             double sv = 0, si = 0;
             for (int h = 2; h <= 49; ++h) {
-                sv += std::pow(armonicoTension(h) * (0.6 + 0.5 * carga_), 2);
+                sv += std::pow(tensionArmonica(h), 2);
                 si += std::pow(armonicoCorriente(h) * (1.2 - 0.5 * carga_), 2);
             }
             thdV[p] = std::sqrt(sv) * (1 + 0.05 * normal_(rng_));
@@ -311,7 +315,7 @@ public:
             const bool esCorriente = grupo >= 3;
             for (int h = 2; h <= o_.armonicos && h <= 50; ++h) {
                 double a = esCorriente ? armonicoCorriente(h) * (1.2 - 0.5 * carga_)
-                                       : armonicoTension(h) * (0.6 + 0.5 * carga_);
+                                       : tensionArmonica(h);
                 put(std::clamp<int64_t>(std::llround(a * (1 + 0.04 * normal_(rng_)) * 10), 0, 65535));
             }
         }
@@ -347,7 +351,7 @@ public:
             double y = std::sin(th);
             for (int h = 2; h <= o_.armonicos && h <= 50; ++h) {
                 const double a = esCorriente ? armonicoCorriente(h) * (1.2 - 0.5 * carga_)
-                                             : armonicoTension(h) * (0.6 + 0.5 * carga_);
+                                             : tensionArmonica(h);
                 y += a / 100 * std::sin(h * th);
             }
             w[size_t(i)] = int16_t(std::clamp<long>(std::lround(std::sqrt(2.0) * rms * y), -32768, 32767));
@@ -383,6 +387,31 @@ public:
 private:
     double tasa(double porSegundo) const { return porSegundo * o_.periodo; }
 
+    // Voltage harmonic h of this record [% of the fundamental].
+    double tensionArmonica(int h) const {
+        if (contaminado_ && h == 5)
+            return 7.0 + 1.0 * carga_;
+        if (contaminado_ && h == 7)
+            return 6.0 + 0.8 * carga_;
+        return armonicoTension(h) * (0.6 + 0.5 * carga_);
+    }
+
+    // The showcase's event of the record starting at `t` [s]: 0 sag, 1 interruption, 2 swell, -1 none.
+    int eventoForzado(double t) const {
+        if (!o_.muestrario)
+            return -1;
+        const int64_t dia = int64_t(t / 86400);
+        const double segundo = t - double(dia) * 86400;
+        const auto en = [&](double hora) { return segundo <= hora * 3600 && hora * 3600 < segundo + o_.periodo; };
+        if (dia % 7 == 0 && en(3 + 10 / 60.0))
+            return 1;
+        if (en(7 + 20 / 60.0))
+            return 0;
+        if (en(14 + 40 / 60.0))
+            return 2;
+        return -1;
+    }
+
     static double perfil(double hora, int diaSemana) {
         double base = 0.25 + 0.5 * std::exp(-std::pow((hora - 11) / 2.8, 2)) + 0.35 * std::exp(-std::pow((hora - 19.5) / 1.6, 2));
         return diaSemana >= 5 ? base * 0.6 : base;
@@ -415,6 +444,7 @@ private:
     int64_t bloquePst_ = -1;
     int rafaga_ = 0;
     double diaInicio_ = 0;
+    bool contaminado_ = false; // the 5th and 7th above the norm today
     Evento evento_;
     int64_t numeroValores_ = 0;
     std::vector<std::pair<int64_t, Evento>> eventos_;

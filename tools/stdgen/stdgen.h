@@ -20,6 +20,10 @@ struct Options {
     std::string eventos;        // when not empty, also an event file of the sags, swells and interruptions
     bool ondas = false;         // also one cycle of each phase voltage and current per record (128 points),
                                 // carrying the same harmonics, for the driver's harmonic analysis
+    bool muestrario = false;    // what an engineer looks for, whatever the seed: every day a sag at 07:20, a
+                                // swell at 14:40 and a flicker burst from 18:00; an interruption at 03:10 of the
+                                // first day and of every seventh after it; on the second day and every third
+                                // after it, the 5th and 7th voltage harmonics above 6 % and 5 % all day
 };
 
 struct Resumen {

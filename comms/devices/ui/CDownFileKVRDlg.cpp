@@ -5,6 +5,7 @@
 #include "comms/devices/ui/DownloadSaveDialog.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CResourceSource.h"
+#include "platform/help.h"
 #include "platform/messages.h"
 
 #include <QGroupBox>
@@ -48,6 +49,7 @@ CDownFileKVRDlg::CDownFileKVRDlg(CDeviceKVR& driver, CCfgDevice& device, QWidget
     frame->setObjectName("1044");
     list_ = MakeDownFileList(frame, {text(201), text(295), text(298)}, this);
     list_->header()->setSectionResizeMode(QHeaderView::Interactive);
+    KeepColumnShares(list_, {40, 20, 40});
     connect(list_->header(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder) {
         if (column == 2) list_->sortByColumn(0, list_->header()->sortIndicatorOrder()); // the date does not sort
     });
@@ -155,6 +157,18 @@ bool CDownFileKVRDlg::eventFilter(QObject* watched, QEvent* event) {
             ReadDirectory();
             return true;
         }
+        if (key == Qt::Key_F1) {
+            fx::help::show(kHelpTopic);
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void CDownFileKVRDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        fx::help::show(kHelpTopic);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -12,6 +12,7 @@
 
 class CCfgDevice;
 class CDeviceKVR;
+class QKeyEvent;
 class QPushButton;
 class QTreeWidget;
 
@@ -31,8 +32,11 @@ public:
     void DownloadPart();
     void Delete();
 
+    static constexpr int kHelpTopic = 34;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override; // F1: the help topic
 
 private:
     std::vector<std::string> selectedFiles(bool firstOnly) const;

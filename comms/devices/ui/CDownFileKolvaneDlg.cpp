@@ -1,4 +1,5 @@
 #include "comms/devices/ui/CDownFileKolvaneDlg.h"
+#include "comms/devices/ui/DownFileList.h"
 
 #include "comms/devices/CDeviceKolvane.h"
 #include "comms/devices/KolvaneDownload.h"
@@ -54,7 +55,7 @@ CDownFileKolvaneDlg::CDownFileKolvaneDlg(CDeviceKolvane& driver, CCfgDevice& dev
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setHeaderLabels({text(201), QString()});
     list_->header()->setSectionsClickable(true);
-    list_->header()->setStretchLastSection(true);
+    KeepColumnShares(list_, {60, 40});
     list_->installEventFilter(this);
     // Only the name sorts; a second click reverses the order.
     connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -150,9 +151,6 @@ void CDownFileKolvaneDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CDownFileKolvaneDlg::eventFilter(QObject* watched, QEvent* event) {
-    // The name takes 60 percent of the width, the description the rest.
-    if (watched == list_ && event->type() == QEvent::Resize)
-        list_->header()->resizeSection(0, static_cast<QResizeEvent*>(event)->size().width() * 6 / 10);
     if (watched == list_ && event->type() == QEvent::KeyPress && !list_->selectedItems().isEmpty()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -84,7 +84,7 @@ CDownFileMRXDDlg::CDownFileMRXDDlg(CDeviceMRXD& driver, CCfgDevice& device, QWid
     connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { updateButtons(); });
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { Download(true); });
     resize(420, 260);
-    list_->header()->resizeSection(0, 250);
+    KeepColumnShares(list_, {60, 40});
     InstallMrxdProgressWindow();
     RefreshList();
 }

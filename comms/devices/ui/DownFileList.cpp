@@ -2,8 +2,33 @@
 
 #include "comms/shell/CResourceSource.h"
 
+#include <QEvent>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
+
+namespace {
+
+class ColumnShares : public QObject {
+public:
+    ColumnShares(QTreeWidget* list, std::vector<int> percents)
+        : QObject(list), list_(list), percents_(std::move(percents)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) apply();
+        return false;
+    }
+    void apply() {
+        const int width = list_->viewport()->width();
+        for (size_t i = 0; i < percents_.size(); ++i)
+            list_->header()->resizeSection(int(i), width * percents_[i] / 100);
+    }
+
+private:
+    QTreeWidget* list_;
+    std::vector<int> percents_;
+};
+
+} // namespace
 
 DownFileRow::DownFileRow(const std::string& name, int64_t size, const QStringList& more) : size_(size) {
     setText(0, QString::fromStdString(name));
@@ -35,6 +60,13 @@ std::vector<std::string> SelectedFileNames(const QTreeWidget& list, bool firstOn
         if (list.topLevelItem(i)->isSelected()) files.push_back(list.topLevelItem(i)->text(0).toStdString());
     if (firstOnly && files.size() > 1) files.resize(1);
     return files;
+}
+
+void KeepColumnShares(QTreeWidget* list, std::vector<int> percents) {
+    list->header()->setStretchLastSection(false);
+    auto* shares = new ColumnShares(list, std::move(percents));
+    list->viewport()->installEventFilter(shares);
+    shares->apply();
 }
 
 QPushButton* DownFileButton(const char* id, int caption, QWidget* parent) {

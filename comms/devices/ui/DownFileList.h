@@ -26,5 +26,8 @@ private:
 QTreeWidget* MakeDownFileList(QWidget* parent, const QStringList& headers, QObject* filter);
 // The names of the selected rows in list order; only the first with `firstOnly`.
 std::vector<std::string> SelectedFileNames(const QTreeWidget& list, bool firstOnly);
+// Keeps the columns at these shares of the list's visible width [%] on every resize (the list's own widths
+// follow its size, as the device file lists always did); a column past the shares keeps its width.
+void KeepColumnShares(QTreeWidget* list, std::vector<int> percents);
 // A button that leaves Enter to the list.
 QPushButton* DownFileButton(const char* id, int caption, QWidget* parent);

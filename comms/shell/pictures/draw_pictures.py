@@ -3,7 +3,8 @@
 
 Button pictures (150 Cancel, 158 OK, 254 About OK) are 16 x 16 with magenta as the transparent colour in the
 top-left pixel; the family pictures of the device question (238 KVR, 237 MRXC, 279 MRXD, 296 Kolvane, 289) are
-15 x 15 on white; 288 is the About picture, 64 x 64 on white. Run it from this folder when a picture changes;
+15 x 15 on white; 288 is the About picture, 64 x 64 on white; 293 (a SIM card) and 295 (the modem restarting) are
+the PIN dialogs' progress pictures, 32 x 32 on white. Run it from this folder when a picture changes;
 the files are committed.
 """
 import math
@@ -99,6 +100,26 @@ def about():
     return img
 
 
+def sim_card():
+    img = canvas(32, WHITE)
+    outline = [(7, 3), (20, 3), (26, 9), (26, 29), (7, 29), (7, 3)]
+    stroke(img, outline, 1.6, (64, 64, 64))
+    box(img, 11, 13, 22, 24, (212, 170, 40))
+    for y in (16, 20):
+        stroke(img, [(11, y + 0.5), (22, y + 0.5)], 1.0, (140, 100, 20))
+    stroke(img, [(16.5, 13), (16.5, 24)], 1.0, (140, 100, 20))
+    return img
+
+
+def restart():
+    img = canvas(32, WHITE)
+    arc = [(16 + 10 * math.cos(a / 20 * 2 * math.pi), 16 - 10 * math.sin(a / 20 * 2 * math.pi)) for a in range(3, 19)]
+    stroke(img, arc, 2.6, (0, 96, 192))
+    tip = arc[-1]
+    stroke(img, [(tip[0] - 5, tip[1] - 2), tip, (tip[0] - 1, tip[1] + 5)], 2.4, (0, 96, 192))
+    return img
+
+
 if __name__ == "__main__":
     write_png("dmbmp158.png", button_ok())
     write_png("dmbmp150.png", button_cancel())
@@ -109,3 +130,5 @@ if __name__ == "__main__":
     write_png("dmbmp296.png", family((128, 0, 128), [0, 1, 1]))
     write_png("dmbmp289.png", family((96, 96, 96), [0, 0, 1]))
     write_png("dmbmp288.png", about())
+    write_png("dmbmp293.png", sim_card())
+    write_png("dmbmp295.png", restart())

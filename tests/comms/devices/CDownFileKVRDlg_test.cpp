@@ -5,7 +5,9 @@
 #include "comms/devices/ui/CDownFileKVRDlg.h"
 #include "comms/shell/CResourceSource.h"
 #include "platform/files.h"
+#include "platform/help.h"
 #include "tests/support/fxtest.h"
+#include "tests/comms/devices/column_shares.h"
 
 #include "kvr_bench.h"
 
@@ -67,6 +69,13 @@ TEST(CDownFileKVRDlg, DirectoryEscapeAndDelete) {
     std::filesystem::create_directories(dir);
     dlg.show();
     ASSERT_TRUE(dlg.grab().toImage().save(QString::fromStdString((dir / "kvr_download.png").string())));
+    expectColumnShares(dlg, *list, {40, 20, 40});
+    {
+        fx::help::Recorder help;
+        QTest::keyClick(list, Qt::Key_F1);
+        QTest::keyClick(&dlg, Qt::Key_F1);
+        EXPECT_EQ(help.topics, (std::vector<int>{34, 34}));
+    }
 
     // Escape closes the dialog and deletes nothing.
     QTest::keyClick(list, Qt::Key_Escape);

@@ -10,6 +10,7 @@
 #include "platform/help.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
+#include "tests/comms/devices/column_shares.h"
 
 #include "kvr_bench.h"
 
@@ -118,6 +119,7 @@ TEST(CDownFileKolvaneDlg, TheFourRowsWithoutAMeter) {
     fs::create_directories(dir);
     dlg.show();
     ASSERT_TRUE(dlg.grab().toImage().save(QString::fromStdString((dir / "kolvane_download.png").string())));
+    expectColumnShares(dlg, *list, {60, 40});
     fx::files::setProgramFolder("");
 }
 

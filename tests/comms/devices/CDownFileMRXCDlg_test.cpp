@@ -6,7 +6,9 @@
 #include "comms/devices/mrxc/ui/CDownFileMRXCDlg.h"
 #include "comms/devices/KvrDownload.h"
 #include "platform/files.h"
+#include "platform/help.h"
 #include "tests/comms/convert/mrxc_files.h"
+#include "tests/comms/devices/column_shares.h"
 #include "tests/support/fxtest.h"
 
 #include "kvr_bench.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -106,6 +109,10 @@ TEST(CDownFileMRXCDlg, ListAndScreenshot) {
     std::filesystem::create_directories(dir);
     dlg.show();
     ASSERT_TRUE(dlg.grab().toImage().save(QString::fromStdString((dir / "mrxc_download.png").string())));
+    expectColumnShares(dlg, *list, {40, 20, 40});
+    fx::help::Recorder help;
+    QTest::keyClick(list, Qt::Key_F1);
+    EXPECT_EQ(help.topics, std::vector<int>{19});
 }
 
 TEST(CDownFileMRXCDlg, TheDownloadChoices) {

@@ -9,6 +9,8 @@
 
 #include "mrxd_bench.h"
 
+#include "tests/comms/devices/column_shares.h"
+
 #include <gtest/gtest.h>
 
 #include <QPushButton>
@@ -70,6 +72,7 @@ TEST(CDownFileMRXDDlg, ListsBothFilesWithTheirSizes) {
     std::filesystem::create_directories(dir);
     dlg.show();
     ASSERT_TRUE(dlg.grab().toImage().save(QString::fromStdString((dir / "mrxd_download.png").string())));
+    expectColumnShares(dlg, *dlg.findChild<QTreeWidget*>("1128"), {60, 40});
 
     // No STD header: no STD row; no memory state: nothing, and nothing to press.
     b.sim.silent = [](const Bytes& r) { return r[1] == 0x23; };

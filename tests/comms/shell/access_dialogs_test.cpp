@@ -3,6 +3,8 @@
 #include "comms/devices/CPassword.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/DialmarkAccessDialogs.h"
+#include "platform/files.h"
+#include "platform/help.h"
 #include "tests/support/fxtest.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QTimeEdit>
 
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -207,6 +210,8 @@ TEST(CPinChangeDlg, ChangesThePinThenWaitsForTheRestartOnTheClock) {
         kvrtest::Bench b;
         b.replies = {frame("$07NAK")};
         CPinChangeDlg dlg(kvr);
+        dlg.show();
+        shot(dlg, "CPinChangeDlg.png");
         dlg.findChild<QLineEdit*>(QStringLiteral("1221"))->setText(QStringLiteral("1234"));
         dlg.findChild<QLineEdit*>(QStringLiteral("1225"))->setText(QStringLiteral("4321"));
         dlg.findChild<QLineEdit*>(QStringLiteral("1232"))->setText(QStringLiteral("4321"));
@@ -219,6 +224,7 @@ TEST(CPinChangeDlg, ChangesThePinThenWaitsForTheRestartOnTheClock) {
     {
         kvrtest::Bench b;
         b.replies = {frame("$07ACK"), frame("$07ACK"), frame("$07ACK"), frame("$07ACK")};
+        fx::files::setProgramFolder(FXTEST_BIN_DIR); // the pictures
         CPinChangeDlg dlg(kvr);
         auto* pin = dlg.findChild<QLineEdit*>(QStringLiteral("1225"));
         QTest::keyClicks(pin, "4a3.21");
@@ -227,12 +233,24 @@ TEST(CPinChangeDlg, ChangesThePinThenWaitsForTheRestartOnTheClock) {
         dlg.findChild<QCheckBox*>(QStringLiteral("1217"))->setChecked(true);
         // Time passes while the dialog waits: the test's clock, moved from the dialog's own event loop.
         QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&] { b.clock.advance(1000); });
+        QString shown;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            // The progress window of its own, beside the dialog, while the analyser restarts.
+            auto* progress = dlg.findChild<QWidget*>(QStringLiteral("292"));
+            if (progress && progress->isVisible() && progress->isWindow() && shown.isEmpty()) {
+                shown = progress->findChild<QLabel*>(QStringLiteral("1252"))->text();
+                EXPECT_FALSE(progress->findChild<QLabel*>(QStringLiteral("1253"))->pixmap().isNull());
+                shot(*progress, "CPinProgressWnd.png");
+            }
+            b.clock.advance(1000);
+        });
         ticker.start(0);
         const int64_t start = b.clock.now_ms();
         dlg.accept();
         ticker.stop();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(shown.toStdString(), GetResourceSource()->LoadText(327));
+        EXPECT_FALSE(dlg.findChild<QWidget*>(QStringLiteral("292"))->isVisible());
         ASSERT_EQ(b.requests.size(), 4u);
         EXPECT_EQ(b.requests[0], frame("$07WPI5926**** 4321**** 1")); // the empty old PIN as the default
         for (int i = 1; i < 4; ++i) EXPECT_EQ(b.requests[i], frame("$07INI"));
@@ -382,6 +400,8 @@ TEST(CPinChange232Dlg, APukOfSevenDigitsSendsNothing) {
     dlg.findChild<QCheckBox*>(QStringLiteral("1218"))->setChecked(true);
     EXPECT_FALSE(dlg.findChild<QLineEdit*>(QStringLiteral("1221"))->isEnabled());
     dlg.findChild<QLineEdit*>(QStringLiteral("1229"))->setText(QStringLiteral("1234567"));
+    dlg.show();
+    shot(dlg, "CPinChange232Dlg.png");
     dlg.accept();
     EXPECT_TRUE(driver.sent.empty());
     EXPECT_EQ(messages.messages.back().text, GetResourceSource()->LoadText(5059));
@@ -420,4 +440,40 @@ TEST(CPinChange232Dlg, ANewSimIsUnblockedAndFollowedThroughItsRestart) {
             EXPECT_NE(last.find("(39)"), std::string::npos) << last;
         g_pCurrentDevice = nullptr;
     }
+}
+
+TEST(AccessDialogs, F1OpensEachDialogsHelpTopic) {
+    TableDriver driver;
+    CCfgDevice kvr(0), mrxd(2);
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<QDialog>()> make;
+        CCfgDevice* current;
+        int topic;
+    };
+    const Case cases[] = {
+        {"password change", [&] { return std::make_unique<CPwdChangeDlg>(driver); }, &kvr, 65},
+        {"PIN change", [&] { return std::make_unique<CPinChangeDlg>(driver); }, &kvr, 65},
+        {"PIN over the serial line", [&] { return std::make_unique<CPinChange232Dlg>(driver); }, &kvr, 65},
+        {"clock of a KVR", [&] { return std::make_unique<CSendDateTimeDlg>(driver, true); }, &kvr, 65},
+        {"clock of an MRXD", [&] { return std::make_unique<CSendDateTimeDlg>(driver, false); }, &mrxd, 91},
+        {"period of an MRXC file",
+         [&] { return std::make_unique<CSelectDateTimeDlg>(driver, "/tmp/x", "STD-PROG.MXE"); }, &kvr, 19},
+        {"period of another file",
+         [&] { return std::make_unique<CSelectDateTimeDlg>(driver, "/tmp/x", "STD-PROG.STD"); }, &kvr, 34},
+    };
+    for (const Case& c : cases) {
+        fx::messages::Recorder messages(fx::messages::Answer::Ok);
+        g_pCurrentDevice = c.current;
+        auto dlg = c.make();
+        fx::help::Recorder help;
+        QTest::keyClick(dlg.get(), Qt::Key_F1);
+        EXPECT_EQ(help.topics, std::vector<int>{c.topic}) << c.what;
+    }
+    g_pCurrentDevice = nullptr;
+}
+
+TEST(AccessDialogs, EveryRefusalHasItsText) {
+    for (int id : {600, 5044, 5046, 5047, 5050, 5055, 5056, 5058, 5059, 5099})
+        EXPECT_FALSE(GetResourceSource()->LoadText(id).empty()) << id;
 }

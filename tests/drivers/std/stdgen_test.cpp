@@ -68,3 +68,44 @@ TEST(Generador, ThreeDaysOfMinuteRecordsLoadWhole) {
         EXPECT_EQ(grupos, 4u);
     }
 }
+
+// The showcase: the signals a demonstration needs, on their days, whatever the seed.
+TEST(Generador, TheShowcaseHasItsEventsAndItsPollutedDay) {
+    fxtest::TempDir dir;
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 3 * 144;
+    o.semilla = 5;
+    o.muestrario = true;
+    o.eventos = (dir / "events.std").string();
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    ASSERT_TRUE(fx::stdgen::generar(o, (dir / "showcase.std").string(), resumen, error)) << error;
+    EXPECT_GE(resumen.huecos, 3);
+    EXPECT_GE(resumen.sobretensiones, 3);
+    EXPECT_GE(resumen.interrupciones, 1);
+
+    TFileSTD f(0, (dir / "showcase.std").string());
+    ASSERT_EQ(f.Cargar((dir / "showcase.std").string()), 0);
+    ASSERT_EQ(f.DameNumeroRegistros(), 3 * 144); // the interruption is shorter than a record
+    for (int i = 0; i < f.DameNumeroRegistros(); ++i) {
+        // [0.1 %]; the limits of EN 50160 are 6 % (5th) and 5 % (7th).
+        const double quinto = valor(f, i, 504), septimo = valor(f, i, 506);
+        if (i / 144 == 1) {
+            ASSERT_GT(quinto, 60) << i;
+            ASSERT_GT(septimo, 50) << i;
+        } else {
+            ASSERT_LT(quinto, 60) << i;
+            ASSERT_LT(septimo, 50) << i;
+        }
+    }
+
+    TFileSTD e(0, o.eventos);
+    ASSERT_EQ(e.Cargar(o.eventos), 0);
+    int tipos[3] = {};
+    for (const auto& r : e.DameRegistros())
+        ++tipos[static_cast<int>(r.DameDouble(2)) & 0x0F];
+    EXPECT_EQ(tipos[0], resumen.huecos);
+    EXPECT_EQ(tipos[1], resumen.interrupciones);
+    EXPECT_EQ(tipos[2], resumen.sobretensiones);
+}

@@ -35,7 +35,9 @@ TEST(ChartModel, EveryArrayPropertyOfTheWindowsRoundTrips) {
     };
     // The array properties that the graph, harmonics and event windows set or read.
     const Caso casos[] = {
-        {2125, fx::chart::Elemento::Texto},    {2190, fx::chart::Elemento::Entero},
+        {2125, fx::chart::Elemento::Texto},    {2130, fx::chart::Elemento::Texto},
+        {3003, fx::chart::Elemento::Entero},   {3403, fx::chart::Elemento::Entero},
+        {2190, fx::chart::Elemento::Entero},
         {2612, fx::chart::Elemento::Entero},   {2624, fx::chart::Elemento::Entero},
         {2630, fx::chart::Elemento::Texto},    {2631, fx::chart::Elemento::Texto},
         {2634, fx::chart::Elemento::Flotante}, {3001, fx::chart::Elemento::Entero},
@@ -515,6 +517,119 @@ TEST(ChartDrawing, LevelLinesSubtitleLineAndLogarithmicAxis) {
     QCPAxis* y = g.plot()->axisRect(0)->axis(QCPAxis::atLeft);
     const int fila = static_cast<int>(std::lround(y->coordToPixel(110)));
     EXPECT_TRUE(columnaTiene(img, static_cast<int>(x->coordToPixel(0.01)), fila - 1, fila + 1, color(0xFF0000)));
+}
+
+TEST(ChartDrawing, ThreeSeriesWithGapsAndLevelLinesOnTheirOwnAxes) {
+    Grafico g;
+    g.resize(640, 480);
+    Modelo& m = g.modelo();
+    // Two voltages on axis 0 and a current on axis 1, ten points each, as points; every series misses values.
+    m.setInt(2115, 3);
+    m.setInt(2120, 10);
+    std::vector<double> xs, ys;
+    int validos = 0;
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < 10; ++i) {
+            xs.push_back(i);
+            const bool falta = (i + s) % 4 == 0;
+            ys.push_back(falta ? -9999.9 : (s < 2 ? 220.0 + 10 * s : 5.0));
+            validos += !falta;
+        }
+    m.setDoubles(3013, xs);
+    m.setDoubles(3014, ys);
+    m.setDoubles(3268, {-9999.9});
+    m.setDoubles(3656, {-9999.9});
+    m.setInts(3001, {2, 1});
+    const float p[2] = {0.6f, 0.4f};
+    m.setArray(3007, p, 2);
+    const double minimos[2] = {200, 0}, maximos[2] = {250, 10};
+    for (int eje = 0; eje < 2; ++eje) {
+        m.setInt(3006, eje);
+        m.setInt(3090, fx::chart::kEstiloPuntos);
+        m.setInt(3050, 3);
+        m.setDoubles(3055, {minimos[eje]});
+        m.setDoubles(3060, {maximos[eje]});
+    }
+    m.setInt(2340, 0xFFFFFF);
+    m.setInts(2190, {0xFF0000, 0x00AA00, 0x0000FF});
+    // Two limits on the voltage axis and one on the current axis.
+    m.setDoubles(3213, {207, 243, 8});
+    m.setInts(3003, {0, 0, 1});
+    m.setInts(3216, {1, 1, 6});
+    m.setInts(3217, {0x000000, 0x000000, 0xFF00FF});
+    mostrar(g);
+    const QImage img = g.grab().toImage();
+    const auto dir = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    img.save(QString::fromStdString((dir / "chart-three-series-levels.png").string()));
+
+    int puntos = 0;
+    for (int i = 0; i < g.plot()->plottableCount(); ++i)
+        if (auto* gr = qobject_cast<QCPGraph*>(g.plot()->plottable(i)))
+            for (const QCPGraphData& d : *gr->data()) puntos += !std::isnan(d.value); // NaN only breaks a line
+    EXPECT_EQ(puntos, validos);
+    std::vector<QCPAxisRect*> ejesDeLineas;
+    for (int i = 0; i < g.plot()->itemCount(); ++i)
+        if (g.plot()->item(i)->objectName() == QStringLiteral("lineaH"))
+            ejesDeLineas.push_back(g.plot()->item(i)->clipAxisRect());
+    ASSERT_EQ(ejesDeLineas.size(), 3u);
+    EXPECT_EQ(ejesDeLineas[0], g.plot()->axisRect(0));
+    EXPECT_EQ(ejesDeLineas[1], g.plot()->axisRect(0));
+    EXPECT_EQ(ejesDeLineas[2], g.plot()->axisRect(1));
+    // The current's limit is drawn at 8 A on the lower axis, not at 8 V off the upper one.
+    QCPAxis* x = g.plot()->axisRect(1)->axis(QCPAxis::atBottom);
+    QCPAxis* y = g.plot()->axisRect(1)->axis(QCPAxis::atLeft);
+    const int fila = static_cast<int>(std::lround(y->coordToPixel(8)));
+    const int columna = static_cast<int>(x->coordToPixel(4.5));
+    EXPECT_TRUE(columnaTiene(img, columna, fila - 1, fila + 1, color(0xFF00FF)))
+        << fila << " " << columna << " " << img.pixelColor(columna, fila).name().toStdString();
+}
+
+TEST(ChartDrawing, DurationsOnALogAxisWithAFourteenPointPolyline) {
+    Grafico g;
+    g.resize(640, 400);
+    Modelo& m = g.modelo();
+    // Event durations from 1 ms to 1000 s and a tolerance curve of fourteen corners over them.
+    m.setInt(2115, 1);
+    m.setInt(2120, 4);
+    m.setDoubles(3013, {0.001, 0.02, 3, 1000});
+    m.setDoubles(3014, {40, 70, 85, 95});
+    m.setInt(3090, fx::chart::kEstiloPuntos);
+    m.setInt(3610, 2);
+    m.setInt(3050, 3);
+    m.setDoubles(3055, {0.0});
+    m.setDoubles(3060, {150.0});
+    m.setInt(2340, 0xFFFFFF);
+    const std::vector<double> cx = {0.001, 0.003, 0.003, 0.02, 0.02, 0.5, 0.5, 10, 10, 100, 100, 300, 300, 1000};
+    const std::vector<double> cy = {0, 0, 50, 50, 70, 70, 80, 80, 87, 87, 90, 90, 92, 92};
+    m.setDoubles(3291, cx);
+    m.setDoubles(3292, cy);
+    std::vector<int32_t> tipos(14, 45), colores(14, 0x0000FF), ejes(14, 0);
+    tipos[0] = 38;
+    m.setInts(3246, tipos);
+    m.setInts(3236, colores);
+    m.setInts(3002, ejes);
+    mostrar(g);
+    const QImage img = g.grab().toImage();
+    const auto dir = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    img.save(QString::fromStdString((dir / "chart-log-polyline.png").string()));
+
+    int tramos = 0;
+    for (int i = 0; i < g.plot()->itemCount(); ++i)
+        tramos += g.plot()->item(i)->objectName() == QStringLiteral("anotacion");
+    EXPECT_EQ(tramos, 13);
+    QCPAxis* x = g.plot()->axisRect(0)->axis(QCPAxis::atBottom);
+    QCPAxis* y = g.plot()->axisRect(0)->axis(QCPAxis::atLeft);
+    EXPECT_EQ(x->scaleType(), QCPAxis::stLogarithmic);
+    const auto px = [&](double v) { return static_cast<int>(std::lround(x->coordToPixel(v))); };
+    const auto py = [&](double v) { return static_cast<int>(std::lround(y->coordToPixel(v))); };
+    // Each flat step sits midway between its corners on the log scale: 0.5-10 s at 80 %, 100-300 s at 90 %.
+    EXPECT_TRUE(columnaTiene(img, px(std::sqrt(0.5 * 10)), py(80) - 1, py(80) + 1, color(0x0000FF)));
+    EXPECT_TRUE(columnaTiene(img, px(std::sqrt(100 * 300.0)), py(90) - 1, py(90) + 1, color(0x0000FF)));
+    // The rise at 10 s joins 80 % to 87 %.
+    EXPECT_TRUE(columnaTiene(img, px(10), py(84) - 1, py(84) + 1, color(0x0000FF)));
+    EXPECT_FALSE(columnaTiene(img, px(std::sqrt(0.5 * 10)), py(87) - 1, py(87) + 1, color(0x0000FF)));
 }
 
 // ---- notifications ----

@@ -709,6 +709,12 @@ protected:
         d->tiemposSinPagina = d->tiempos0;
         return d;
     }
+    // The study of fichero() through the input form's statistics button; null when none opened.
+    TCalidad* abrirEstudio() {
+        fichero();
+        pulsar("BEstadisticas");
+        return TCalidad(servidor_.get(), lista_.get()).Estudio;
+    }
     // Presses a button of the modal input form as soon as it shows.
     static void pulsar(const char* boton) {
         QTimer::singleShot(0, [boton] {
@@ -766,13 +772,44 @@ TEST_F(Plugin, StatisticsOpensTheWindowAndClosingQueuesTheStudy) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST_F(Plugin, PropertyPagesForwardToTheWindow) {
-    fichero();
-    pulsar("BEstadisticas");
-    auto builder = std::make_unique<TCalidad>(servidor_.get(), lista_.get());
-    TCalidad* e = builder->Estudio;
+TEST_F(Plugin, PagesNameTheirPropertiesAndOfferEveryFilter) {
+    std::string filtros;
+    for (int i = 0; i < 60; ++i) filtros += "F" + std::to_string(i) + "\r\n1,5\r\n1,5\r\n";
+    fxtest::escribirDatos(kFicheroFiltros, filtros);
+    TCalidad* e = abrirEstudio();
     ASSERT_NE(e, nullptr);
-    builder.reset();
+    struct Pagina {
+        int pagina;
+        const char* nombre;
+        int propiedades;
+        const char* ultima;
+    };
+    const Pagina paginas[] = {{0, "&General", 4, "Large step"},
+                              {1, "&Voltage", 7, "Mark registers with events"},
+                              {2, "&Flicker", 4, "Mark registers with events"},
+                              {3, "&Harmonic", 4, "Mark registers with events"},
+                              {4, "&Unbalance", 3, "Mark registers with events"},
+                              {-1, "Commands", 2, "&Cancel"}};
+    for (const Pagina& p : paginas) {
+        EXPECT_EQ(e->GetPageName(p.pagina), p.nombre);
+        ASSERT_EQ(e->GetPropertyNumber(p.pagina), p.propiedades) << p.nombre;
+        EXPECT_EQ(e->GetPropertyName(p.pagina, p.propiedades - 1), p.ultima) << p.nombre;
+    }
+    EXPECT_EQ(e->GetPropertyOptionsNumber(3, 1), 60);
+    EXPECT_EQ(e->GetPropertyOption(3, 1, 0), "F0");
+    EXPECT_EQ(e->GetPropertyOption(3, 1, 59), "F59");
+    EXPECT_EQ(e->GetPropertyOption(3, 2, 1), "Order by phase");
+    EXPECT_EQ(e->GetPropertyControl(-1, 0), 3);
+
+    e->Ventana->close();
+    reloj_.advance(ServidorMonitores::kPeriodo_ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    fxtest::borrarDatos(kFicheroFiltros);
+}
+
+TEST_F(Plugin, PropertyPagesForwardToTheWindow) {
+    TCalidad* e = abrirEstudio();
+    ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->GetPagesNumber(), 5);
     EXPECT_EQ(e->GetPropertyNumber(1), 7);
     EXPECT_EQ(e->GetPropertyNumber(-1), 2);

@@ -3,18 +3,26 @@
 
 #include "framework/values/Comando.h"
 #include "framework/values/TValorMultiple.h"
+#include "framework/viewers/Lensdock/Lensdock.h"
+#include "platform/files.h"
+#include "platform/loader.h"
 #include "platform/settings.h"
+#include "tests/framework/viewers/Lensbase/ShellFalso.h"
 #include "tests/support/fxtest.h"
 #include "views/tables/RegistroTablas.h"
 #include "views/tables/TWMiTabla.h"
 #include "views/tables/TextosGridmill.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPrinter>
+#include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -237,4 +245,38 @@ TEST(TTabla, PropertyPagesOutOfRangeOkAndCancel) {
     EXPECT_EQ(v->DamePaso(), 10);
     EXPECT_EQ(v->windowTitle().toStdString(), "Edited on screen");
     cerrar(v);
+}
+
+TEST(TTabla, TheConfigurationViewerShowsItsSettingsPages) {
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    fx::loader::Library setuplens = fx::loader::Library::load("Setuplens.qlx");
+    ASSERT_TRUE(setuplens) << setuplens.status().message;
+    auto dameViewer = setuplens.entry<std::remove_pointer_t<CreadorViewer>>("_DameViewer");
+    ASSERT_NE(dameViewer, nullptr);
+    ColumnasSeries g = grupo(0, 3, {0, 1, 0});
+    auto* t = new TTabla(nullptr, g, nullptr);
+    auto* shell = new fxtest::ShellFalso;
+    fx::ViewerForm* forma = dameViewer(nullptr, t, shell);
+    shell->forma = forma;
+    QPointer<QWidget> visor;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == QLatin1String("ConfViewer")) visor = w;
+    ASSERT_NE(visor, nullptr);
+    auto* pestanyas = visor->findChild<QTabWidget*>(QStringLiteral("PageControl"));
+    ASSERT_NE(pestanyas, nullptr);
+    ASSERT_GT(pestanyas->count(), 0);
+    EXPECT_EQ(pestanyas->tabText(0).toStdString(), t->GetPageName(0));
+    visor->resize(520, 420);
+    visor->show();
+    const auto dir = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(visor->grab().save(QString::fromStdString((dir / "gridmill-configuration.png").string())));
+    visor->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visor.isNull(); }));
+    EXPECT_EQ(shell->avisosCierre, 1);
+    // The table's window and the object go with the last reference.
+    auto* ventana = qobject_cast<TWTablaGenerica*>(t->Ventana());
+    if (ventana) cerrar(ventana);
+    EXPECT_TRUE(shell->DecRef());
+    delete shell;
 }

@@ -4,6 +4,8 @@
 #include "views/quality/ParametrosCalidad.h"
 #include "views/quality/forms/TWMiCalidadTension.h"
 #include "views/quality/plugin/TCalidad.h"
+#include "views/quality/plugin/TablasCalidad.h"
+#include "views/shared/TablaComandosRS.h"
 #include "views/shared/FicheroFiltros.h"
 #include "views/shared/forms/TextosFiltros.h"
 
@@ -13,26 +15,6 @@
 namespace {
 
 using namespace fx::quality;
-
-std::string texto(int id) {
-    return fx::views::textosLibreria().text(id);
-}
-
-Option opcion(int id, int valor) {
-    Option o{};
-    std::strncpy(o.Texto, texto(id).c_str(), sizeof o.Texto - 1);
-    o.Valor = valor;
-    return o;
-}
-
-std::vector<Option> siNo() {
-    return {opcion(30613, 0), opcion(30612, 1)};
-}
-
-void entrarPropiedad(Tabla& t, int i, int nombre, const std::vector<Option>& opciones = {}) {
-    t.EntrarPropiedad(i, 1, 1, 0, texto(nombre).c_str(), 0, 0, 0, static_cast<int>(opciones.size()),
-                      opciones.empty() ? nullptr : opciones.data());
-}
 
 // The text accessors of the voltage, flicker, harmonics and unbalance pages: the window's getter and setter.
 struct AccesoTexto {
@@ -84,47 +66,19 @@ std::string clave(int pagina, int propiedad) {
 
 void TCalidad::GenerarTablas() {
     bool completo = true;
-    std::vector<Option> filtros;
-    for (const FiltroListado& f : LeerFiltros(kFicheroFiltros, completo)) {
-        Option o{};
-        std::strncpy(o.Texto, f.nombre.c_str(), sizeof o.Texto - 1);
-        o.Valor = static_cast<int32_t>(filtros.size());
-        filtros.push_back(o);
-    }
-    comandos_ = std::make_unique<Tabla>();
-    comandos_->EntrarPagina(texto(1300).c_str(), 0, 5);
-    comandos_->EntrarPropiedad(0, 1, 1, 3, texto(1310).c_str(), 0, 0, 0, 0, nullptr);
-    comandos_->EntrarPropiedad(1, 1, 1, 3, texto(1320).c_str(), 0, 0, 0, 0, nullptr);
+    std::vector<std::string> filtros;
+    for (const FiltroListado& f : LeerFiltros(kFicheroFiltros, completo))
+        filtros.push_back(f.nombre);
+    comandos_ = std::make_unique<TablaComandosRS>(fx::views::textosLibreria());
     TablaComandos = comandos_.get();
-
-    Tabla general, tension, flicker, armonicos, desequilibrio;
-    general.EntrarPagina(texto(30628).c_str(), 0, 5);
-    entrarPropiedad(general, 0, 30714);
-    entrarPropiedad(general, 1, 30715);
-    entrarPropiedad(general, 2, 30610,
-                    {opcion(1750, 0), opcion(1751, 1), opcion(1752, 2), opcion(1753, 3), opcion(1754, 4),
-                     opcion(30611, 5)});
-    entrarPropiedad(general, 3, 30716);
-    tension.EntrarPagina(texto(30623).c_str(), 0, 5);
-    const int kTension[] = {30600, 30601, 30602, 30603, 30641, 30642};
-    for (int i = 0; i < 6; ++i)
-        entrarPropiedad(tension, i, kTension[i]);
-    entrarPropiedad(tension, 6, 30704, siNo());
-    flicker.EntrarPagina(texto(30624).c_str(), 0, 5);
-    entrarPropiedad(flicker, 0, 30620);
-    entrarPropiedad(flicker, 1, 30621);
-    entrarPropiedad(flicker, 2, 30622);
-    entrarPropiedad(flicker, 3, 30646, siNo());
-    armonicos.EntrarPagina(texto(30631).c_str(), 0, 5);
-    entrarPropiedad(armonicos, 0, 30630);
-    entrarPropiedad(armonicos, 1, 43221, filtros);
-    entrarPropiedad(armonicos, 2, 30666, {opcion(30664, 0), opcion(30665, 1)});
-    entrarPropiedad(armonicos, 3, 30705, siNo());
-    desequilibrio.EntrarPagina(texto(30686).c_str(), 0, 5);
-    entrarPropiedad(desequilibrio, 0, 30683);
-    entrarPropiedad(desequilibrio, 1, 30684);
-    entrarPropiedad(desequilibrio, 2, 30679, siNo());
-    for (const Tabla* t : {&general, &tension, &flicker, &armonicos, &desequilibrio})
+    const TablaCalidad general;
+    const TablaCCalidad tension;
+    const TablaC1Calidad flicker;
+    const TablaC2Calidad armonicos(filtros);
+    const TablaC3Calidad desequilibrio;
+    for (const Tabla* t : {static_cast<const Tabla*>(&general), static_cast<const Tabla*>(&tension),
+                           static_cast<const Tabla*>(&flicker), static_cast<const Tabla*>(&armonicos),
+                           static_cast<const Tabla*>(&desequilibrio)})
         AddTabla(t);
 }
 

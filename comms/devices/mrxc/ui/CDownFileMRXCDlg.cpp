@@ -1,11 +1,14 @@
 #include "comms/devices/mrxc/ui/CDownFileMRXCDlg.h"
 
+#include "comms/devices/ui/DownFileList.h"
+
 #include "comms/devices/mrxc/CDeviceMRXC.h"
 #include "comms/devices/mrxc/MrxcDownload.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkAccessDialogs.h"
 #include "comms/shell/DialmarkUtils.h"
+#include "platform/help.h"
 #include "platform/messages.h"
 
 #include <QDir>
@@ -91,6 +94,7 @@ CDownFileMRXCDlg::CDownFileMRXCDlg(CDeviceMRXC& driver, CCfgDevice& device, QWid
     connect(list_->header(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
         if (column == 2) list_->sortByColumn(0, order);
     });
+    KeepColumnShares(list_, {40, 20, 40});
     (new QVBoxLayout(group))->addWidget(list_);
 
     const auto makeButton = [this](const char* id, int caption) {
@@ -189,6 +193,14 @@ void CDownFileMRXCDlg::DownloadPart() {
         DeleteFileUnlessKept(local);
     }
     RefreshList();
+}
+
+void CDownFileMRXCDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        fx::help::show(19);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool CDownFileMRXCDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -12,6 +12,7 @@
 class CCfgDevice;
 class CDevice;
 class CDeviceMRXC;
+class QKeyEvent;
 class QPushButton;
 class QTreeWidget;
 
@@ -35,6 +36,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override; // F1: the MRXC files' help topic
 
 private:
     std::vector<std::string> selectedFiles(bool firstOnly) const;
