@@ -16,10 +16,12 @@
 #include "views/graphs/harmonics/TWMarcoGrafica.h"
 
 #include <QAction>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +67,18 @@ inline RegistroFalso* falso(const char* fichero) {
     if (f == nullptr) return nullptr;
     *f() = RegistroFalso{};
     return f();
+}
+
+// An offscreen screenshot of the window, shown at 900 x 560, into the build's screenshots folder.
+inline testing::AssertionResult foto(QWidget& ventana, const char* nombre) {
+    ventana.resize(900, 560);
+    ventana.show();
+    if (!QTest::qWaitForWindowExposed(&ventana)) return testing::AssertionFailure() << "not exposed";
+    const auto fotos = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(fotos);
+    if (!ventana.grab().save(QString::fromStdString((fotos / nombre).string())))
+        return testing::AssertionFailure() << "not saved";
+    return testing::AssertionSuccess();
 }
 
 inline TTiempo t(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 namespace {
 
@@ -319,12 +318,7 @@ TEST_F(TES, Screenshot) {
                {t(2024, 5, 2, 10, 0, 0, 20), 2, 85, 60, {99, 88, 85, 86, 87, 98}},
                {t(2024, 5, 2, 10, 0, 0, 0), 3, 100, 100, {100, 100, 101, 100, 99, 100, 100, 101, 100, 100}}});
     Ventana v(*d);
-    v.resize(900, 560);
-    v.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
-    const auto shots = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
-    std::filesystem::create_directories(shots);
-    EXPECT_TRUE(v.grab().save(QString::fromStdString((shots / "tes-window.png").string())));
+    EXPECT_TRUE(fxtest::muestras::foto(v, "tes-window.png"));
 }
 
 } // namespace

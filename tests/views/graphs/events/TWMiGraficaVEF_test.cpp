@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 namespace {
 
@@ -197,12 +196,7 @@ TEST_F(VEF, Screenshot) {
     }
     auto d = datos(s);
     Ventana v(*d);
-    v.resize(900, 560);
-    v.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
-    const auto shots = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
-    std::filesystem::create_directories(shots);
-    EXPECT_TRUE(v.grab().save(QString::fromStdString((shots / "vef-window.png").string())));
+    EXPECT_TRUE(fxtest::muestras::foto(v, "vef-window.png"));
 }
 
 } // namespace
