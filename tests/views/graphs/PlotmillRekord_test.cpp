@@ -1,6 +1,8 @@
 // Plotmill.qlx of the program folder over two recordings of one device from the sample generator, opened by the
 // real STD driver in the real driver list: the selection factory opens the generic windows of the merged series.
 #include "framework/driver/Fabricas.h"
+#include "framework/values/Comando.h"
+#include "framework/values/TValor.h"
 #include "framework/monitors/ServidorMonitores.h"
 #include "platform/chart/pegrp.h"
 #include "platform/chart/propiedades.h"
@@ -10,6 +12,7 @@
 #include "tests/views/shared/FicherosAbiertos.h"
 #include "tools/stdgen/stdgen.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -70,6 +73,24 @@ int grafico(QWidget* ventana) {
         if (c->property("PEhandle").isValid())
             return c->property("PEhandle").toInt();
     return 0;
+}
+
+// Two days of one-minute records with four sags and a swell, and the event file beside them, opened by Rekord.
+testing::AssertionResult ficheroEventos(fxtest::TempDir& dir, fxtest::ListaAbierta& lista, DrivFlex*& eventos) {
+    fx::stdgen::Options o;
+    o.registros = 2880;
+    o.armonicos = 0;
+    o.anyo = 2024;
+    o.semilla = 9;
+    o.eventos = (dir / "S0010001.EVE").string();
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    if (!fx::stdgen::generar(o, (dir / "S0010001.STD").string(), resumen, error))
+        return testing::AssertionFailure() << error;
+    if (resumen.huecos + resumen.sobretensiones + resumen.interrupciones != 5)
+        return testing::AssertionFailure() << "not five events";
+    eventos = lista.abrir(fxtest::rekord(o.eventos, "S0010001.EVE"));
+    return eventos != nullptr ? testing::AssertionSuccess() : testing::AssertionFailure() << "not opened";
 }
 
 } // namespace
@@ -135,17 +156,8 @@ TEST(PlotmillRekord, TheEventFileBesideARecordingOpensTheEventWindows) {
     auto servidor = std::make_unique<ServidorMonitores>(nullptr);
     fxtest::TempDir dir;
     fxtest::ListaAbierta lista;
-    fx::stdgen::Options o;
-    o.registros = 2880; // two days of one-minute records
-    o.armonicos = 0;
-    o.anyo = 2024;
-    o.semilla = 9;      // four sags and a swell
-    o.eventos = (dir / "S0010001.EVE").string();
-    fx::stdgen::Resumen resumen;
-    std::string error;
-    ASSERT_TRUE(fx::stdgen::generar(o, (dir / "S0010001.STD").string(), resumen, error)) << error;
-    ASSERT_EQ(resumen.huecos + resumen.sobretensiones + resumen.interrupciones, 5);
-    DrivFlex* eventos = lista.abrir(fxtest::rekord(o.eventos, "S0010001.EVE"));
+    DrivFlex* eventos = nullptr;
+    ASSERT_TRUE(ficheroEventos(dir, lista, eventos));
 
     TValorMultiple seleccion;
     for (int p : {0, 1, 3}) // history, duration, tolerance curve
@@ -172,6 +184,52 @@ TEST(PlotmillRekord, TheEventFileBesideARecordingOpensTheEventWindows) {
         }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     reloj.advance(ServidorMonitores::kPeriodo_ms * static_cast<int64_t>(abiertas + 1));
+    servidor.reset();
+}
+
+// The same event file's samples around each event: the event file's transform of the TES series (page 37,
+// property 2, as the events history asks for the graph of one event) opens the TES window over its events.
+TEST(PlotmillRekord, TheEventFilesSamplesOpenTheTESWindow) {
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    fx::clock::Manual reloj;
+    auto servidor = std::make_unique<ServidorMonitores>(nullptr);
+    fxtest::TempDir dir;
+    fxtest::ListaAbierta lista;
+    DrivFlex* eventos = nullptr;
+    ASSERT_TRUE(ficheroEventos(dir, lista, eventos));
+
+    Comando transformar(10022);
+    for (const int32_t v : {37, 2}) {
+        const TValor x(&v, 4, 1, 0);
+        transformar.EntrarParam(&x);
+    }
+    TValorMultiple r;
+    eventos->ProgCom(&transformar, &r, 0, nullptr);
+    ASSERT_EQ(r.ObtNumArrays(), 1);
+    r.Posicionar(0);
+    const std::vector<int32_t> pp = fx::wordsOf(r.ObtArray());
+    ASSERT_EQ(pp.size(), 2u);
+    ASSERT_NE(pp[0], -1);
+    // The record of the events history, without compaction.
+    TValorMultiple seleccion;
+    fx::enterWords(&seleccion, {pp[0], pp[1], eventos->handle(), 0, 2, 1100, 900, 100, 0, 20, 0});
+    ASSERT_TRUE(construir(*servidor, lista, seleccion));
+
+    auto nget = leerEntero();
+    const auto tes = ventanas("WMiGraficaTES");
+    ASSERT_EQ(tes.size(), 1u);
+    const int h = grafico(tes[0]);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(nget(h, fx::chart::kSeries), 3);
+    EXPECT_GT(nget(h, fx::chart::kPuntos), 1); // the samples around the third event
+    const auto* siguiente = tes[0]->findChild<QAction*>(QStringLiteral("Next"));
+    ASSERT_NE(siguiente, nullptr);
+    EXPECT_EQ(siguiente->toolTip().toStdString(), "Next interval (4/5)");
+    EXPECT_TRUE(foto(tes[0], "recording-tes-window.png"));
+
+    tes[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    reloj.advance(ServidorMonitores::kPeriodo_ms * 2);
     servidor.reset();
 }
 

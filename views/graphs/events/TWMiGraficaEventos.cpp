@@ -14,10 +14,7 @@
 #include "views/shared/CurvasTolerancia.h"
 #include "views/shared/RutinasVista.h"
 
-#include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +25,11 @@ namespace fx::graphs {
 
 const std::vector<fx::strings::Entry>& textosVentanasEventos() {
     static const std::vector<fx::strings::Entry> t = {
+        {50001, "MULTIGRAPHIC"},       {60026, "Event"},
+        {62009, "Selected Variable: "}, {62018, "Previous interval"},
+        {62019, "Next interval"},      {62146, "Interruption"},
+        {62147, "Sag"},                {62148, "Overvoltage"},
+        {62149, "Value (% Vn):"},
         {50014, "EVENTS HISTORY"},     {50058, "Months"},
         {50059, "Weeks"},              {50060, "Days"},
         {50061, "Hours"},              {50064, "Default"},
@@ -70,28 +72,12 @@ bool valido(double v) {
     return v != kSinValor && std::isfinite(v);
 }
 
-std::vector<double> doblesDe(TValorMultiple& lista, int i) {
-    std::vector<double> v;
-    if (i < 0 || i >= lista.ObtNumArrays()) return v;
-    lista.Posicionar(i);
-    const int n = std::max(0, lista.DameNumero());
-    v.resize(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j)
-        v[static_cast<size_t>(j)] = lista.DameDouble(j);
-    return v;
-}
-
+// Every entry's time stamps one after another.
 std::vector<TTiempo> tiemposDe(TValorMultiple* lista) {
     std::vector<TTiempo> t;
-    if (lista == nullptr) return t;
-    for (int i = 0; i < lista->ObtNumArrays(); ++i) {
-        lista->Posicionar(i);
-        int tamanyo = 0, numero = 0;
-        const void* p = lista->DamePuntero(&tamanyo, &numero);
-        if (p == nullptr || tamanyo != static_cast<int>(sizeof(TTiempo)) || numero <= 0) continue;
-        const size_t o = t.size();
-        t.resize(o + static_cast<size_t>(numero));
-        std::memcpy(static_cast<void*>(t.data() + o), p, sizeof(TTiempo) * static_cast<size_t>(numero));
+    for (int i = 0; lista != nullptr && i < lista->ObtNumArrays(); ++i) {
+        const std::vector<TTiempo> e = fx::graphs::tiemposDe(lista, i);
+        t.insert(t.end(), e.begin(), e.end());
     }
     return t;
 }
@@ -193,7 +179,7 @@ void TWMiGraficaEventos::LeerListas(const fx::graphs::ListasEventos& l) {
     std::vector<double> todos;
     if (l.Valores != nullptr)
         for (int i = 0; i < l.Valores->ObtNumArrays(); ++i) {
-            const std::vector<double> v = doblesDe(*l.Valores, i);
+            const std::vector<double> v = fx::graphs::doblesDe(l.Valores, i);
             todos.insert(todos.end(), v.begin(), v.end());
         }
     N = static_cast<int>(todos.size());
@@ -204,7 +190,7 @@ void TWMiGraficaEventos::LeerListas(const fx::graphs::ListasEventos& l) {
     if (l.Etiquetas != nullptr) {
         size_t desplazamiento = 0;
         for (int k = 0; k < l.Etiquetas->ObtNumArrays(); ++k) {
-            const std::vector<double> v = doblesDe(*l.Etiquetas, k);
+            const std::vector<double> v = fx::graphs::doblesDe(l.Etiquetas, k);
             auto& destino = etiquetasOriginales[static_cast<size_t>(k % 4)];
             for (size_t j = 0; j < v.size() && desplazamiento + j < n; ++j)
                 destino[desplazamiento + j] = v[j];
@@ -238,7 +224,7 @@ void TWMiGraficaEventos::LeerListas(const fx::graphs::ListasEventos& l) {
         Nombres.EntrarValor(nombre.c_str(), 1, static_cast<int>(nombre.size()) + 1, 0x2000);
     }
     if (l.Definiciones != nullptr && l.Definiciones->ObtNumArrays() > 0) {
-        const std::vector<double> d = doblesDe(*l.Definiciones, 0);
+        const std::vector<double> d = fx::graphs::doblesDe(l.Definiciones, 0);
         for (double x : d)
             definicion.push_back(std::isfinite(x) ? static_cast<int32_t>(x) : 0);
     }
@@ -856,42 +842,16 @@ void TWMiGraficaEventos::ExportarTexto() {
 
 void TWMiGraficaEventos::Imprimir() {
     QPrinter impresora(QPrinter::ScreenResolution);
-    // Without a printer the page goes to a PDF file.
-    if (QPrinterInfo::availablePrinters().isEmpty()) impresora.setOutputFormat(QPrinter::PdfFormat);
-    impresora.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialogo(&impresora, this);
-    dialogo.setObjectName(QStringLiteral("PrintDialog1"));
-    if (dialogo.exec() != QDialog::Accepted) {
-        if (QWidget* w = ventanaGrafica()) w->setFocus();
-        return;
-    }
-    ImprimirEn(impresora);
+    if (PedirImpresora(impresora)) ImprimirEn(impresora);
 }
 
 void TWMiGraficaEventos::ImprimirEn(QPrinter& impresora) {
-    QWidget* w = ventanaGrafica();
-    if (w == nullptr) return;
-    impresora.setPageOrientation(QPageLayout::Landscape);
-    w->setEnabled(false);
-    const int32_t marca = PEnget(hGrafica, c::kModoCursor) == 0 ? 0 : c::kAnotacionMarca;
-    const int serie = PEnget(hGrafica, c::kSerieCursor), punto = PEnget(hGrafica, c::kPuntoCursor);
-    PEresetimage(hGrafica, 0, 0);
-    double mx = 0, my = 0;
-    const bool hay = PEvgetcellEx(hGrafica, c::kDatosX, serie, punto, &mx) &&
-                     PEvgetcellEx(hGrafica, c::kDatosY, serie, punto, &my);
-    DibujarDuraciones(Ajustes(), hay ? &mx : nullptr, hay ? &my : nullptr, marca);
-    PEreinitialize(hGrafica);
-    PEresetimage(hGrafica, 0, 0);
-    QPainter pintor(&impresora);
-    PintarPagina(pintor, impresora.width(), impresora.height());
-    pintor.end();
-    PEresetimage(hGrafica, 0, 0);
-    DibujarDuraciones(Ajustes());
-    PEreinitialize(hGrafica);
-    PEresetimage(hGrafica, 0, 0);
-    w->setEnabled(true);
-    Repintar();
-    w->setFocus();
+    ImprimirMarcado(impresora, [this](const double* x, const double* y, int32_t tipo, bool pagina) {
+        if (pagina)
+            DibujarDuraciones(Ajustes(), x, y, tipo);
+        else
+            DibujarDuraciones(Ajustes());
+    });
 }
 
 void TWMiGraficaEventos::LiberarTrabajo() {

@@ -5,6 +5,7 @@
 // the family differ by their policy.
 
 #include "framework/values/TTiempo.h"
+#include "views/graphs/events/ListasEventos.h"
 #include "views/graphs/events/ReglasEventos.h"
 #include "views/graphs/harmonics/TWMarcoGrafica.h"
 #include "views/shared/CListaEventos.h"
@@ -17,19 +18,7 @@ class QPrinter;
 
 namespace fx::graphs {
 
-// The lists of one event variable the graph core hands the window (only read).
-struct ListasEventos {
-    TValorMultiple* Valores = nullptr;
-    TValorMultiple* Tiempos = nullptr;
-    TValorMultiple* Unidades = nullptr;
-    TValorMultiple* Nombres = nullptr;
-    TValorMultiple* Definiciones = nullptr;
-    TValorMultiple* Intervalos = nullptr;
-    TValorMultiple* Etiquetas = nullptr;
-    TValorMultiple* Seleccion = nullptr;
-};
-
-// The texts of the event windows, by id, for the plug-in's string table.
+// The texts of the event windows (the TES and VEF windows too), by id, for the plug-in's string table.
 const std::vector<fx::strings::Entry>& textosVentanasEventos();
 
 } // namespace fx::graphs

@@ -80,15 +80,10 @@ struct Tramo {
     int32_t registro;
 };
 
-struct Fila {
-    TTiempo t;
-    double v[3];
-};
-
 // The slices merged by time, then phase, then record order (the raw list puts a later record of one start and
 // phase first, so its order would let the earlier record's sample win a row); a heap over the slices' next samples
 // gives the same picks as looking through every slice each time.
-void FusionarFases(const DatosTES& d, std::vector<Tramo>& tramos, std::vector<Fila>& filas) {
+void FusionarFases(const DatosTES& d, std::vector<Tramo>& tramos, TablasTES& tablas) {
     auto despues = [&](size_t a, size_t b) {
         const TTiempo& ta = d.tiempos[tramos[a].desde];
         const TTiempo& tb = d.tiempos[tramos[b].desde];
@@ -125,15 +120,16 @@ void FusionarFases(const DatosTES& d, std::vector<Tramo>& tramos, std::vector<Fi
             siguientes.pop();
         }
         const TTiempo& t = d.tiempos[m];
-        if (primera || t != filas.back().t || enFila == 3) {
-            Fila f{t, {kSinValor, kSinValor, kSinValor}};
+        if (primera || t != tablas.tiempos.back() || enFila == 3) {
+            std::array<double, 3> v{kSinValor, kSinValor, kSinValor};
             if (fase >= 1 && fase <= 3)
-                f.v[fase - 1] = d.valores[m];
-            filas.push_back(f);
+                v[static_cast<size_t>(fase - 1)] = d.valores[m];
+            tablas.tiempos.push_back(t);
+            tablas.valores.push_back(v);
             enFila = 1;
             primera = false;
         } else {
-            filas.back().v[fase == 1 ? 0 : fase == 2 ? 1 : 2] = d.valores[m];
+            tablas.valores.back()[fase == 1 ? 0 : fase == 2 ? 1 : 2] = d.valores[m];
             ++enFila;
         }
     }
@@ -143,7 +139,6 @@ void FusionarFases(const DatosTES& d, std::vector<Tramo>& tramos, std::vector<Fi
 
 TablasTES PrepararEventos(const DatosTES& d, const CListaEventos& lista) {
     TablasTES tablas;
-    std::vector<Fila> filas;
     std::vector<Tramo> tramos;
     const int eventos = static_cast<int>(lista.DameNumeroEventos());
     CEvento e, crudo;
@@ -158,20 +153,12 @@ TablasTES PrepararEventos(const DatosTES& d, const CListaEventos& lista) {
             const auto [primero, cuenta] = d.rangos[crudo.Registro];
             tramos.push_back({primero, primero + cuenta, crudo.Fase, crudo.Registro});
         }
-        const size_t primeraFila = filas.size();
-        FusionarFases(d, tramos, filas);
+        const size_t primeraFila = tablas.tiempos.size();
+        FusionarFases(d, tramos, tablas);
         tablas.filas.push_back(static_cast<double>(primeraFila));
-        tablas.filas.push_back(static_cast<double>(filas.size()) - 1);
+        tablas.filas.push_back(static_cast<double>(tablas.tiempos.size()) - 1);
         ++tablas.numIntervalos;
     }
-    const size_t T = filas.size();
-    tablas.tiempos.resize(3 * T);
-    tablas.valores.resize(3 * T);
-    for (size_t r = 0; r < T; ++r)
-        for (size_t c = 0; c < 3; ++c) {
-            tablas.tiempos[c * T + r] = filas[r].t;
-            tablas.valores[c * T + r] = filas[r].v[c];
-        }
     return tablas;
 }
 

@@ -51,12 +51,16 @@ struct NivelesTES {
 };
 NivelesTES LeerNiveles(const std::vector<int32_t>& definiciones);
 
+// The three phase columns of every row: column c (phase c + 1) of row r holds Valor(c, r) at Tiempo(c, r). The
+// columns of a row share its time, so it is kept once, and a row's three values lie together.
 struct TablasTES {
-    std::vector<TTiempo> tiempos; // 3 x T: column c (phase c + 1), row r at c * T + r
-    std::vector<double> valores;  // the same indices; kSinValor for a phase without a sample at that time
-    std::vector<double> filas;    // first and last row of each event of the view, in view order
-    int numIntervalos = 0;        // the events of the view
-    int64_t Filas() const { return static_cast<int64_t>(tiempos.size() / 3); }
+    std::vector<TTiempo> tiempos;              // per row
+    std::vector<std::array<double, 3>> valores; // per row, kSinValor for a phase without a sample at that time
+    std::vector<double> filas;                 // first and last row of each event of the view, in view order
+    int numIntervalos = 0;                     // the events of the view
+    int64_t Filas() const { return static_cast<int64_t>(tiempos.size()); }
+    const TTiempo& Tiempo(int, int64_t r) const { return tiempos[static_cast<size_t>(r)]; }
+    double Valor(int c, int64_t r) const { return valores[static_cast<size_t>(r)][static_cast<size_t>(c)]; }
 };
 
 // The tables of the current view of `lista` (built by CrearEventos over `d`).

@@ -3,6 +3,8 @@
 #include "views/graphs/RegistroVentanas.h"
 #include "views/graphs/TextosPlotmill.h"
 #include "views/graphs/events/TWMiGraficaEventos.h"
+#include "views/graphs/events/TWMiGraficaTES.h"
+#include "views/graphs/events/TWMiGraficaVEF.h"
 #include "views/graphs/eventsettings/TextosEventos.h"
 
 namespace {
@@ -11,14 +13,18 @@ template <typename Ventana>
 TWGraficaGenerica* crear(QWidget* owner, DrivFlex* grafica, ServidorMonitores* servidor,
                          fx::views::ColumnasSeries& c, DrivFlex* lista, const fx::strings::Table& textos) {
     using namespace fx::views;
-    const fx::graphs::ListasEventos l{&c[kValores],     &c[kTiempos],    &c[kUnidades],  &c[kNombres],
-                                      &c[kDefiniciones], &c[kIntervalos], &c[kEtiquetas], &c[kFuentes]};
+    // The record times come as the page's times; each kind's window takes the columns it reads.
+    const fx::graphs::ListasEventos l{&c[kValores],      &c[kTiempos],    &c[kUnidades], &c[kNombres],
+                                      &c[kDefiniciones], &c[kIntervalos], &c[kEtiquetas], &c[kFuentes],
+                                      &c[kTiemposPagina], &c[kDecimales]};
     return new Ventana(owner, grafica, servidor, l, lista, textos);
 }
 
 const fx::graphs::RegistroVentana kEH{10, &crear<TWMiGraficaEH>};
 const fx::graphs::RegistroVentana kED{11, &crear<TWMiGraficaED>};
 const fx::graphs::RegistroVentana kCBEMA{19, &crear<TWMiGraficaCBEMA>};
+const fx::graphs::RegistroVentana kTES{18, &crear<TWMiGraficaTES>};
+const fx::graphs::RegistroVentana kVEF{20, &crear<TWMiGraficaVEF>};
 const fx::graphs::RegistroTextos kTextos{std::span(fx::graphs::textosVentanasEventos())};
 const fx::graphs::RegistroTextos kTextosAjustes{fx::views::eventos::textosAjustesEventos()};
 

@@ -4,6 +4,7 @@
 #include "framework/driver/Fabricas.h"
 #include "framework/values/Comando.h"
 #include "framework/values/TSYExcepcion.h"
+#include "framework/values/TTiempo.h"
 #include "framework/values/TValor.h"
 #include "platform/chart/propiedades.h"
 #include "platform/help.h"
@@ -14,8 +15,12 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPicture>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <type_traits>
 
@@ -49,6 +54,35 @@ const std::vector<fx::strings::Entry>& textosVentanas() {
         {62019, "Next interval"},
         {62023, "Harmonics filter"},
     };
+    return t;
+}
+
+std::vector<double> doblesDe(TValorMultiple* lista, int i) {
+    std::vector<double> v;
+    if (lista == nullptr || i < 0 || i >= lista->ObtNumArrays()) return v;
+    lista->Posicionar(i);
+    int tamanyo = 0, numero = 0;
+    const void* p = lista->DamePuntero(&tamanyo, &numero);
+    if (p == nullptr || numero <= 0) return v;
+    v.resize(static_cast<size_t>(numero));
+    if (tamanyo == 8 && lista->DameTipo() == 0x7000) {
+        std::memcpy(v.data(), p, v.size() * sizeof(double));
+    } else {
+        for (int j = 0; j < numero; ++j)
+            v[static_cast<size_t>(j)] = lista->DameDouble(j);
+    }
+    return v;
+}
+
+std::vector<TTiempo> tiemposDe(TValorMultiple* lista, int i) {
+    std::vector<TTiempo> t;
+    if (lista == nullptr || i < 0 || i >= lista->ObtNumArrays()) return t;
+    lista->Posicionar(i);
+    int tamanyo = 0, numero = 0;
+    const void* p = lista->DamePuntero(&tamanyo, &numero);
+    if (p == nullptr || tamanyo != static_cast<int>(sizeof(TTiempo)) || numero <= 0) return t;
+    t.resize(static_cast<size_t>(numero));
+    std::memcpy(static_cast<void*>(t.data()), p, sizeof(TTiempo) * t.size());
     return t;
 }
 
@@ -131,6 +165,43 @@ void TWMarcoGrafica::PintarPagina(QPainter& pintor, int ancho, int alto) {
         pintor.drawPicture(0, 0, *imagen);
         pintor.restore();
     }
+}
+
+bool TWMarcoGrafica::PedirImpresora(QPrinter& impresora) {
+    if (QPrinterInfo::availablePrinters().isEmpty()) impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialogo(&impresora, this);
+    dialogo.setObjectName(QStringLiteral("PrintDialog1"));
+    if (dialogo.exec() == QDialog::Accepted) return true;
+    if (QWidget* w = ventanaGrafica()) w->setFocus();
+    return false;
+}
+
+void TWMarcoGrafica::ImprimirMarcado(QPrinter& impresora, const Marcar& marcar) {
+    namespace c = fx::chart;
+    QWidget* w = ventanaGrafica();
+    if (w == nullptr) return;
+    impresora.setPageOrientation(QPageLayout::Landscape);
+    w->setEnabled(false);
+    const int32_t marca = PEnget(hGrafica, c::kModoCursor) == 0 ? 0 : c::kAnotacionMarca;
+    const int serie = PEnget(hGrafica, c::kSerieCursor), punto = PEnget(hGrafica, c::kPuntoCursor);
+    PEresetimage(hGrafica, 0, 0);
+    double x = 0, y = 0;
+    const bool hay = PEvgetcellEx(hGrafica, c::kDatosX, serie, punto, &x) &&
+                     PEvgetcellEx(hGrafica, c::kDatosY, serie, punto, &y);
+    marcar(hay ? &x : nullptr, hay ? &y : nullptr, marca, true);
+    PEreinitialize(hGrafica);
+    PEresetimage(hGrafica, 0, 0);
+    QPainter pintor(&impresora);
+    PintarPagina(pintor, impresora.width(), impresora.height());
+    pintor.end();
+    PEresetimage(hGrafica, 0, 0);
+    marcar(hay ? &x : nullptr, hay ? &y : nullptr, 0, false);
+    PEreinitialize(hGrafica);
+    PEresetimage(hGrafica, 0, 0);
+    w->setEnabled(true);
+    Repintar();
+    w->setFocus();
 }
 
 void TWMarcoGrafica::GestionarMensaje(int codigo) {

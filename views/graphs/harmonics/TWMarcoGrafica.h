@@ -9,11 +9,14 @@
 #include "views/graphs/TWGraficaGenerica.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class QCloseEvent;
 class QPainter;
+class QPrinter;
+class TTiempo;
 
 namespace fx::graphs {
 
@@ -26,6 +29,11 @@ struct PoliticaMarco {
 
 // The texts the frame and the harmonics windows show, by id, for the plug-in's string table.
 const std::vector<fx::strings::Entry>& textosVentanas();
+
+// The numbers of entry i of a graph data list, as doubles (empty past its end).
+std::vector<double> doblesDe(TValorMultiple* lista, int i);
+// The time stamps of entry i (empty past its end or when the entry holds none).
+std::vector<TTiempo> tiemposDe(TValorMultiple* lista, int i);
 
 } // namespace fx::graphs
 
@@ -93,6 +101,14 @@ protected:
     // The entry i of `Seleccion`, as words.
     std::vector<int32_t> PalabrasSeleccion(int i);
     void Repintar();
+    // The print dialog over a landscape printer (a PDF file when the system has none); false when cancelled,
+    // the chart then focused.
+    bool PedirImpresora(QPrinter& impresora);
+    // One landscape page of the chart as shown with the cursor's point marked: `marcar` draws the mark at the
+    // point (x and y null when it has none) with the mark type (0 without a cursor) before the page, and takes
+    // it away (`pagina` false) after it.
+    using Marcar = std::function<void(const double* x, const double* y, int32_t tipo, bool pagina)>;
+    void ImprimirMarcado(QPrinter& impresora, const Marcar& marcar);
     // Draws the chart on a page of ancho x alto device units within margins of 8 % (the chart's image rebuilt
     // at that size; the caller sets the screen image back).
     void PintarPagina(QPainter& pintor, int ancho, int alto);

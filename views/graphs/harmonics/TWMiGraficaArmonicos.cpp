@@ -109,7 +109,7 @@ TWMiGraficaArmonicos::TWMiGraficaArmonicos(fx::graphs::Variante variante, QWidge
     }
     if (conPares >= 0) {
         hayPares = true;
-        const std::vector<double> d = doblesDe(Intervalos_, conPares);
+        const std::vector<double> d = fx::graphs::doblesDe(&Intervalos_, conPares);
         for (size_t i = 0; i + 1 < d.size(); i += 2)
             registros.push_back(fx::graphs::RecortarPar(d[i], d[i + 1], N));
         mostrados = registros;
@@ -157,23 +157,6 @@ TWMiGraficaArmonicos::TWMiGraficaArmonicos(fx::graphs::Variante variante, QWidge
 
 TWMiGraficaArmonicos::~TWMiGraficaArmonicos() = default;
 
-std::vector<double> TWMiGraficaArmonicos::doblesDe(TValorMultiple& lista, int i) const {
-    std::vector<double> v;
-    if (i < 0 || i >= lista.ObtNumArrays()) return v;
-    lista.Posicionar(i);
-    int t = 0, n = 0;
-    const void* p = lista.DamePuntero(&t, &n);
-    if (p == nullptr || n <= 0) return v;
-    v.resize(static_cast<size_t>(n));
-    if (t == 8) {
-        std::memcpy(v.data(), p, sizeof(double) * static_cast<size_t>(n));
-    } else {
-        for (int j = 0; j < n; ++j)
-            v[static_cast<size_t>(j)] = lista.DameDouble(j);
-    }
-    return v;
-}
-
 int TWMiGraficaArmonicos::decimalesDe(int entrada) {
     if (entrada < 0 || entrada >= Decimales_.ObtNumArrays()) return 0;
     Decimales_.Posicionar(entrada);
@@ -207,7 +190,7 @@ void TWMiGraficaArmonicos::ContarSeries() {
     fases.clear();
     N = 0;
     for (int f = 0; f < fx::graphs::kSeriesMaximas; ++f) {
-        const std::vector<double> v = doblesDe(Valores_, f);
+        const std::vector<double> v = fx::graphs::doblesDe(&Valores_, f);
         mostradas[f] = std::any_of(v.begin(), v.end(), [](double x) { return x != kSinValor; });
         if (mostradas[f]) {
             fases.push_back(f);
@@ -221,7 +204,7 @@ void TWMiGraficaArmonicos::CargarValores() {
     const size_t n = static_cast<size_t>(N);
     Y.assign(fases.size() * n, kSinValor);
     for (size_t k = 0; k < fases.size(); ++k) {
-        const std::vector<double> v = doblesDe(Valores_, fases[k]);
+        const std::vector<double> v = fx::graphs::doblesDe(&Valores_, fases[k]);
         for (size_t i = 0; i < n && i < v.size(); ++i) {
             Y[k * n + i] = v[i];
             if (!valido(v[i])) continue;
@@ -235,7 +218,7 @@ void TWMiGraficaArmonicos::CargarOrdenes() {
     const size_t n = static_cast<size_t>(N);
     X.assign(fases.size() * n, kSinValor);
     for (size_t k = 0; k < fases.size(); ++k) {
-        const std::vector<double> v = doblesDe(Tiempos_, fases[k]);
+        const std::vector<double> v = fx::graphs::doblesDe(&Tiempos_, fases[k]);
         for (size_t i = 0; i < n && i < v.size(); ++i)
             X[k * n + i] = v[i];
     }

@@ -89,7 +89,6 @@ protected:
     std::unique_ptr<TGestionNormasDlg> NormasDLG;
 
 private:
-    std::vector<double> doblesDe(TValorMultiple& lista, int i) const;
     int decimalesDe(int entrada);
     double etiquetaDe(int fase, int registro);
     void LeerDecimales();

@@ -4,8 +4,10 @@
 #include "framework/values/TValorMultiple.h"
 #include "platform/chart/propiedades.h"
 #include "platform/files.h"
+#include "platform/help.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
+#include "tests/views/graphs/events/MuestrasKit.h"
 #include "tests/views/graphs/harmonics/falsos.h"
 #include "views/graphs/RegistroVentanas.h"
 #include "views/graphs/events/TWConfigurarED.h"
@@ -92,53 +94,19 @@ TTiempo t(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
     return TTiempo(y, m, d, h, mi, s, ms);
 }
 
-template <typename Base> class PruebaDe : public Base {
+template <typename Base> class PruebaDe : public fxtest::muestras::Lectora<Base> {
 public:
-    explicit PruebaDe(Datos& d) : Base(nullptr, nullptr, nullptr, d.listas(), nullptr, tablaTextos()) {}
+    explicit PruebaDe(Datos& d)
+        : fxtest::muestras::Lectora<Base>(nullptr, nullptr, nullptr, d.listas(), nullptr, tablaTextos()) {}
     bool EjecutarDialogo() override { return dialogo; }
     bool dialogo = false;
 
-    int32_t h() { return this->DameHandleGrafica(); }
-    int entero(int p) { return this->PEnget(h(), p); }
-    template <typename T> std::vector<T> arreglo(int p) {
-        const int n = this->PEvget(h(), p, nullptr, 0);
-        std::vector<T> v(static_cast<size_t>(std::max(0, n)));
-        if (n > 0) this->PEvget(h(), p, v.data(), n);
-        return v;
-    }
-    std::string textos(int p) {
-        const int n = this->PEvget(h(), p, nullptr, 0);
-        std::string s(static_cast<size_t>(std::max(1, n)) * 256, '\0');
-        this->PEvget(h(), p, s.data(), n);
-        s.resize(s.find('\0'));
-        return s;
-    }
-    std::string texto(int p) {
-        char b[256] = {};
-        this->PEszget(h(), p, b, sizeof b);
-        return b;
-    }
-    std::string lectura(int serie, int punto) {
-        this->PEnset(h(), c::kSerieCursor, serie);
-        this->PEnset(h(), c::kPuntoCursor, punto);
-        this->GestionarMensaje(c::kNotificaCursor);
-        return textos(c::kAnotacionCursor);
-    }
     // The settings array element, applied as the dialog would.
     void ajustar(int i, int32_t v, bool recargar = true) {
         this->Ajustes()[i] = v;
         this->AplicarPropiedades(recargar);
         this->CargarGrafica(nullptr);
     }
-    int32_t* a() { return this->Ajustes(); }
-    QAction* accion(const char* n) { return this->template findChild<QAction*>(QLatin1String(n)); }
-    void ir(int k) {
-        this->intervalo = k;
-        this->HabilitarIntervalos();
-        this->Redibujar();
-    }
-    int intervalos() const { return this->numIntervalos; }
-    int actual() const { return this->intervalo; }
 };
 using Prueba = PruebaDe<TWMiGraficaEH>;
 using PruebaED = PruebaDe<TWMiGraficaED>;
@@ -344,6 +312,27 @@ TEST_F(EventosEH, TheGraphOfOneEventAndTheHandOffs) {
         EXPECT_EQ(tablas->registros, std::vector<std::vector<int32_t>>{esperado});
         EXPECT_EQ(exportar->registros, std::vector<std::vector<int32_t>>{esperado});
     }
+}
+
+TEST_F(EventosEH, F1AsksForTheKindsHelpTopic) {
+    auto d = datos(cinco());
+    fx::help::Recorder ayuda;
+    auto f1 = [](QWidget& v) {
+        QTest::keyClick(v.findChild<QWidget*>(QStringLiteral("PEgrafico")), Qt::Key_F1);
+    };
+    {
+        Prueba v(*d);
+        f1(v);
+    }
+    {
+        PruebaED v(*d);
+        f1(v);
+    }
+    {
+        PruebaCBEMA v(*d);
+        f1(v);
+    }
+    EXPECT_EQ(ayuda.topics, (std::vector<int>{50, 53, 53}));
 }
 
 TEST_F(EventosEH, ACallerRecordSetsLevelsAndCompactionAndLeavesTheRegistry) {

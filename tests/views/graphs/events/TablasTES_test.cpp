@@ -62,9 +62,9 @@ std::vector<Fila> filas(const ev::TablasTES& tb) {
     const int64_t T = tb.Filas();
     std::vector<Fila> f;
     for (int64_t r = 0; r < T; ++r) {
-        EXPECT_EQ(tb.tiempos[r], tb.tiempos[T + r]);
-        EXPECT_EQ(tb.tiempos[r], tb.tiempos[2 * T + r]);
-        f.push_back({tb.tiempos[r].Segundo, tb.valores[r], tb.valores[T + r], tb.valores[2 * T + r]});
+        EXPECT_EQ(tb.Tiempo(0, r), tb.Tiempo(1, r));
+        EXPECT_EQ(tb.Tiempo(0, r), tb.Tiempo(2, r));
+        f.push_back({tb.Tiempo(0, r).Segundo, tb.Valor(0, r), tb.Valor(1, r), tb.Valor(2, r)});
     }
     return f;
 }

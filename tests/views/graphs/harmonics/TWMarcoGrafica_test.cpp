@@ -254,6 +254,20 @@ TEST_F(Marco, MissingLensdockThrowsAndLeavesTheWindow) {
     v.entregar("Outmill.qlx", {{0, 1, 0, 4, 0}});
 }
 
+TEST_F(Marco, APlugInWithoutItsSelectionFactoryTakesNothing) {
+    // Libraries of the plug-ins' names that lack _DameObjeto2, beside the real chart library.
+    fxtest::TempDir carpeta;
+    const std::filesystem::path sin = std::filesystem::path(FXTEST_BUILD_DIR) / "tests/chartlib/Fluxchart.so";
+    std::filesystem::create_symlink(std::filesystem::path(kSolo) / "Fluxchart.so", carpeta / "Fluxchart.so");
+    for (const char* n : {"Gridmill.qlx", "Outmill.qlx"})
+        std::filesystem::create_symlink(sin, carpeta / n);
+    fx::files::setProgramFolder(carpeta.path().string());
+    VentanaMarco v(nullptr, {});
+    v.entregar("Gridmill.qlx", {{0, 1, 0, 4, 0}});
+    v.entregar("Outmill.qlx", {{0, 1, 0, 4, 0}});
+    EXPECT_NE(v.DameHandleGrafica(), 0);
+}
+
 TEST_F(Marco, HandOffGivesTheRecordsAndReleasesTheBuilderAtOnce) {
     for (const char* fichero : {"Gridmill.qlx", "Outmill.qlx"}) {
         RegistroFalso* f = falso(fichero);
