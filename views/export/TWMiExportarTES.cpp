@@ -174,7 +174,7 @@ void TWMiExportarTES::EscribirFichero() {
         for (int64_t r = primera; r <= ultima && r < T; ++r) {
             f << DameTextoTiempo(tablas_.tiempos[size_t(r)], -1, false, 0, false);
             for (int64_t p = 0; p < 3; ++p)
-                f << Separador << TextoValor(tablas_.valores[size_t(p * T + r)], decimales_, SeparadorDecimal);
+                f << Separador << TextoValor(tablas_.Valor(p, r), decimales_, SeparadorDecimal);
             f.finLinea();
         }
     }

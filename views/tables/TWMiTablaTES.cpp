@@ -194,7 +194,7 @@ bool TWMiTablaTES::DameElemento(int fila, Fila& f) {
     f.imagen = kImagenFila;
     f.celdas.clear();
     for (int64_t c = 0; c < 3; ++c)
-        f.celdas.push_back(FormatearValor(tablas.valores[static_cast<size_t>(c * R + a)], decimales));
+        f.celdas.push_back(FormatearValor(tablas.Valor(c, a), decimales));
     return true;
 }
 
