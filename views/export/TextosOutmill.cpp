@@ -107,9 +107,11 @@ const fx::strings::Table& textosOutmill() {
         };
         juntar(fx::views::textosExpMenu());
         juntar(fx::views::textosFlicker());
+        // The events-history export's category names are this library's own: before the tables' texts, which
+        // give some of those ids to the curve names of their dialogs (the export dialogs set their own captions).
+        juntar(textosExportarEH());
         // The event exports' settings dialogs are the event tables' dialogs.
         juntar(fx::views::eventos::textosAjustesTablas());
-        juntar(textosExportarEH());
         return e;
     }();
     static const fx::strings::Table tabla("Outmill.qlx", entradas.data(), entradas.size());
