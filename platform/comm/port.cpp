@@ -51,7 +51,12 @@ void pauseOnClock(int ms) {
 class SerialPort final : public Port {
 public:
     explicit SerialPort(int fd) : fd_(fd) {}
-    ~SerialPort() override { ::close(fd_); }
+    // A pseudo-terminal's slave outlives its close while the master stays open, and so does its exclusive mode:
+    // without releasing it, nobody but root could open the line again.
+    ~SerialPort() override {
+        ::ioctl(fd_, TIOCNXCL);
+        ::close(fd_);
+    }
 
     bool setLine(const LineSettings& s) override {
         termios t{};

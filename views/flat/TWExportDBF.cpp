@@ -68,6 +68,11 @@ TWExportDBF::TWExportDBF(QWidget* owner, DrivFlex* lista) : QDialog(owner), List
     botones->addWidget(BExportar);
     botones->addWidget(Cancelar);
     capa->addLayout(botones);
+    static constexpr QStyle::StandardPixmap kImagenes[8] = {
+        QStyle::SP_FileIcon,          QStyle::SP_DriveHDIcon,        QStyle::SP_DriveFDIcon,
+        QStyle::SP_DriveCDIcon,       QStyle::SP_FileIcon,           QStyle::SP_MediaSeekBackward,
+        QStyle::SP_MediaSeekForward,  QStyle::SP_FileDialogListView};
+    for (int k = 0; k < 8; ++k) ImageList1[k] = style()->standardIcon(kImagenes[k]);
     PonerTextos();
     RellenarLista();
 }
@@ -76,6 +81,7 @@ void TWExportDBF::PonerTextos() {
     setWindowTitle(q(t(52101)));
     LLista->setText(q(t(52107)));
     Lista->setHeaderLabels({q(t(52103)), q(t(52104)), q(t(52105)), q(t(52106))});
+    for (int c = 0; c < 4; ++c) Lista->headerItem()->setIcon(c, ImageList1[4 + c]);
     BExportar->setText(q(t(52102)));
     Cancelar->setText(q(t(63019)));
 }
@@ -103,7 +109,9 @@ void TWExportDBF::EntrarFichero(int posicion, const std::string& nombre) {
     fila->setText(3, QString::number(m.meses));
     fila->setData(0, Qt::UserRole, posicion);
     // The image by the file kind: 6 J4M 1, 9 J4T 2, 7 J4I 3, every other 0.
-    fila->setData(0, Qt::UserRole + 1, d->TipoObjeto == 6 ? 1 : d->TipoObjeto == 9 ? 2 : d->TipoObjeto == 7 ? 3 : 0);
+    const int imagen = d->TipoObjeto == 6 ? 1 : d->TipoObjeto == 9 ? 2 : d->TipoObjeto == 7 ? 3 : 0;
+    fila->setData(0, Qt::UserRole + 1, imagen);
+    fila->setIcon(0, ImageList1[imagen]);
 }
 
 void TWExportDBF::resizeEvent(QResizeEvent* evento) {

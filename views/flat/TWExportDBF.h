@@ -5,6 +5,7 @@
 #include "views/flat/ExportadorDBF.h"
 
 #include <QDialog>
+#include <QIcon>
 
 #include <string>
 
@@ -20,6 +21,9 @@ class TWExportDBF : public QDialog {
 
 public:
     TWExportDBF(QWidget* owner, DrivFlex* lista);
+
+    // ImageList1: images 0-3 mark the file kinds of the rows, 4-7 head the columns.
+    const QIcon& Imagen(int k) const { return ImageList1[k]; }
 
 public slots:
     void BExportarClick();
@@ -41,6 +45,7 @@ private:
     QTreeWidget* Lista = nullptr;
     QPushButton* BExportar = nullptr;
     QPushButton* Cancelar = nullptr;
+    QIcon ImageList1[8];
     DrivFlex* ListaDrivers;
 };
 

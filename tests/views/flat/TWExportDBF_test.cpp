@@ -101,6 +101,9 @@ TEST(DbfExportDialogs, ListShowsTheExportableFilesWithTheirMonths) {
     EXPECT_TRUE(a->text(2).endsWith(QStringLiteral("12:00:00.500"))) << a->text(2).toStdString();
     EXPECT_EQ(a->data(0, Qt::UserRole).toInt(), 1);
     EXPECT_EQ(a->data(0, Qt::UserRole + 1).toInt(), 0);
+    // Image 0 of the dialog's image list on the row, images 4-7 heading the columns.
+    EXPECT_EQ(a->icon(0).cacheKey(), d.Imagen(0).cacheKey());
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(l->headerItem()->icon(c).cacheKey(), d.Imagen(4 + c).cacheKey()) << c;
     EXPECT_EQ(l->topLevelItem(1)->text(0), QStringLiteral("KW.STD"));
     EXPECT_EQ(l->topLevelItem(2)->text(0), QStringLiteral("MD.STD"));
 

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/shared/FicherosAbiertos.h"
+#include "tests/views/tables/TipoVariable.h"
 #include "tools/stdgen/stdgen.h"
 
 #include <QAbstractItemModel>
@@ -23,24 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// The data kind the driver gives a variable (element 1 of 10013), -1 when it gives none.
-int tipoDe(DrivFlex* d, int pagina, int propiedad) {
-    const int32_t p[2] = {pagina, propiedad};
-    const TValor a(&p[0], 4, 1, TIPO_ENTERO), b(&p[1], 4, 1, TIPO_ENTERO);
-    Comando c(10013);
-    c.EntrarParam(&a);
-    c.EntrarParam(&b);
-    TValorMultiple r;
-    d->ProgCom(&c, &r, 0, nullptr);
-    if (r.ObtNumArrays() < 1)
-        return -1;
-    r.Posicionar(0);
-    return r.DameNumero() > 1 ? static_cast<int>(r.DameDouble(1)) : -1;
-}
-
-} // namespace
+using fxtest::tipoDe;
 
 TEST(GridmillRekord, RmsThdAndPowerFactorVariablesOpenTheirTables) {
     fx::files::setProgramFolder(FXTEST_BIN_DIR);
