@@ -4,6 +4,8 @@
 #include "comms/devices/ui/CSetupMRXDDlg.h"
 #include "comms/setup/CReadSetupMRXC.h"
 #include "comms/setup/CReadSetupMRXD.h"
+#include "comms/devices/XCKVRHardware.h"
+#include "comms/setup/ui/CSetupKVRDlg.h"
 #include "comms/setup/ui/CWSetupVarPages.h"
 
 #include <QPointer>
@@ -43,7 +45,72 @@ private:
     QPointer<CWSetupMrxVar> page_;
 };
 
+// A KVR variable page as the KVR setup page uses it; the page's widget belongs to the setup page.
+template <class Grid>
+class KvrVarTab : public CKvrVariablePage {
+public:
+    KvrVarTab(QWidget* host, CCfgDevice& device, const XCKVRHardware& hardware) : page_(new Grid(host)) {
+        KvrHardwareInfo info;
+        info.word = hardware.Word();
+        info.secondWordBit1 = hardware.B4Bit1();
+        page_->Create(host, &device, info);
+    }
+    CWSetup* Page() override { return page_; }
+    void SetSetup(CReadSetupKVR& image) override { page_->SetSetup(&image); }
+    int GetSetup(CReadSetupKVR& image, CDevice*) override { return page_->GetSetup(&image); }
+    int CountSelected() const override { return page_->CountSelected(); }
+    int GetRecordSize() const override {
+        int size = 0;
+        page_->GetRecordSize(&size);
+        return size;
+    }
+
+private:
+    Grid* page_;
+};
+
+std::unique_ptr<CKvrVariablePage> makeKvrPage(KvrPage kind, QWidget* host, CCfgDevice& device,
+                                              XCKVRHardware& hardware) {
+    switch (kind) {
+    case KvrPage::Registers: return std::make_unique<KvrVarTab<CWSetupKVRVarRegisters>>(host, device, hardware);
+    case KvrPage::Harmonics: return std::make_unique<KvrVarTab<CWSetupKVRVarHarmonic>>(host, device, hardware);
+    case KvrPage::VoltageHarmonics:
+        return std::make_unique<KvrVarTab<CWSetupKVRVarHarmonicV>>(host, device, hardware);
+    case KvrPage::Flicker: return std::make_unique<KvrVarTab<CWSetupKVRVarMultiFlicker>>(host, device, hardware);
+    case KvrPage::Parameters: break;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+void InstallSetupVariablePages() {
+    static const bool installed = [] {
+        auto mrxd = CSetupMRXDDlg::pageFactory;
+        CSetupMRXDDlg::pageFactory = [mrxd](QWidget* parent, CCfgDevice& device) {
+            CSetupMRXDDlg::Pages pages{};
+            if (mrxd) pages = mrxd(parent, device);
+            for (int tab : {1, 2})
+                if (!pages[size_t(tab)]) pages[size_t(tab)] = MakeMrxdVariablePage(tab, parent);
+            return pages;
+        };
+        auto mrxc = CSetupMRXCDlg::pageFactory;
+        CSetupMRXCDlg::pageFactory = [mrxc](int page, CCfgDevice& device,
+                                            QWidget* parent) -> std::unique_ptr<CMrxcSetupPage> {
+            if (page == CSetupMRXCDlg::kRegisters || page == CSetupMRXCDlg::kTariffs)
+                return MakeMrxcVariablePage(page, parent);
+            return mrxc ? mrxc(page, device, parent) : nullptr;
+        };
+        auto kvr = CSetupKVRDlg::variablePageFactory;
+        CSetupKVRDlg::variablePageFactory = [kvr](KvrPage kind, QWidget* host, CCfgDevice& device,
+                                                  XCKVRHardware& hardware) {
+            std::unique_ptr<CKvrVariablePage> page = kvr ? kvr(kind, host, device, hardware) : nullptr;
+            return page ? std::move(page) : makeKvrPage(kind, host, device, hardware);
+        };
+        return true;
+    }();
+    (void)installed;
+}
 
 CMrxdSetupPage* MakeMrxdVariablePage(int tab, QWidget* parent) {
     if (tab == 1)

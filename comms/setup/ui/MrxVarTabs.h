@@ -12,3 +12,7 @@ class QWidget;
 
 CMrxdSetupPage* MakeMrxdVariablePage(int tab, QWidget* parent);
 std::unique_ptr<CMrxcSetupPage> MakeMrxcVariablePage(int page, QWidget* parent);
+
+// Puts the variable pages into the MRXD and MRXC setup dialogs' tabs and the KVR setup page, beside whatever pages
+// are installed already (a tab another page fills keeps it). Once per program.
+void InstallSetupVariablePages();

@@ -5,6 +5,7 @@
 #include "comms/devices/CDevice.h"
 #include "comms/setup/CSetupKVR.h"
 #include "comms/setup/ui/CSetupDlg.h"
+#include "comms/setup/ui/MrxVarTabs.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "comms/shell/XCLayout.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
     fx::help::install(&help);
     QApplication::setApplicationName(QString::fromStdString(GetResourceSource()->LoadText(207)));
     RegisterSetupFamilies();
+    InstallSetupVariablePages();
     XCLayout::InitMetrics("MS Sans Serif", 8, 0, 0.3, 2, 4, 10);
 
     CDialmarkDlg dialog(realServices());
