@@ -4,9 +4,12 @@
 //                [--reply CMD=BODY]...
 //
 //     devsim mrxc [--address N] [--base NAME] [--newest "dd/mm/yy hh:mm:ss"] [--busy N] [--reply CMD=BODY]...
+//                 [--always REQUEST=BODY]... [--log-requests 1]
 //
 // The files it offers for download are those of the working folder; uploads land there too. A --reply is used
-// once per occurrence, in order ("silent" answers nothing, "BADSUM:BODY" answers with a wrong checksum).
+// once per occurrence, in order ("silent" answers nothing, "BADSUM:BODY" answers with a wrong checksum); an
+// --always reply answers every occurrence of that whole request body (after the --reply ones). --log-requests
+// writes each request's address and body to stderr ("devsim: < 07RAL").
 //
 //     devsim mrxd [--address N] [--version 1.08] [--std FILE [--std-position P]] [--eve FILE [--eve-position P]]
 //
@@ -126,6 +129,7 @@ int mrxd(int argc, char** argv) {
 // The MRXC meter until the line closes.
 int mrxcMain(int argc, char** argv) {
     devsim::MrxcSettings s;
+    bool logRequests = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc) return 2;
@@ -136,10 +140,14 @@ int mrxcMain(int argc, char** argv) {
         else if (a == "--busy") s.busy = std::atoi(v.c_str());
         else if (a == "--reply" && v.find('=') != std::string::npos)
             s.scripted[v.substr(0, v.find('='))].push_back(v.substr(v.find('=') + 1));
+        else if (a == "--always" && v.find('=') != std::string::npos)
+            s.fixed[v.substr(0, v.find('='))] = v.substr(v.find('=') + 1);
+        else if (a == "--log-requests") logRequests = v == "1";
         else return 2;
     }
     std::string line;
     while (readLine(line)) {
+        if (logRequests && line.size() > 6) std::fprintf(stderr, "devsim: < %s\n", line.substr(1, line.size() - 4).c_str());
         const devsim::Action action = devsim::AnswerMrxc(s, line);
         for (const auto& l : action.lines) writeAll(l);
         if (!action.run.empty()) std::fprintf(stderr, "devsim: %s ended with %d\n", action.run[0].c_str(), run(action.run));

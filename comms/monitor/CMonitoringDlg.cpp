@@ -1,0 +1,238 @@
+#include "comms/monitor/CMonitoringDlg.h"
+
+#include "comms/shell/CImageButton.h"
+#include "comms/shell/CResourceSource.h"
+#include "comms/shell/LiveValuesEvent.h"
+#include "platform/help.h"
+#include "platform/messages.h"
+#include "platform/numbers.h"
+#include "platform/strings.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+void LiveText::Set(const std::string& text) {
+    std::lock_guard<std::mutex> g(lock_);
+    text_ = text;
+}
+
+std::string LiveText::Get() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return text_;
+}
+
+LiveConnection::LiveConnection(std::atomic<bool>& flag, LiveRelay relay)
+    : polling(flag), relay_(std::move(relay)), context_(new QObject) {
+    polled.cycleDone = [this](int code) { Report(code); };
+}
+
+LiveConnection::~LiveConnection() {
+    Stop();
+    // No window is left to keep responsive: the worker's current request ends it.
+    if (watcher_.joinable()) watcher_.join();
+    polling = true;
+    delete context_.data();
+}
+
+bool LiveConnection::Adopt(std::thread worker) {
+    if (!worker.joinable()) return false;
+    done_ = false;
+    stopAsked_ = false;
+    QPointer<QObject> context = context_;
+    // The driver's thread is joined here, so that its end is known even when it left before any stop was asked.
+    watcher_ = std::thread([this, t = std::move(worker), context]() mutable {
+        t.join();
+        done_ = true;
+        if (context) QMetaObject::invokeMethod(context.data(), [] {}, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void LiveConnection::Stop() {
+    if (!watcher_.joinable() || stopAsked_) return;
+    stopAsked_ = true;
+    polling = false;
+}
+
+void LiveConnection::Wait() {
+    if (!watcher_.joinable()) return;
+    if (!done_) {
+        QEventLoop loop;
+        // The watcher's queued call wakes the loop; each wake-up checks the end.
+        while (!done_) loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    watcher_.join();
+    // A worker that ended before the stop left the flag cleared.
+    polling = true;
+    stopAsked_ = false;
+}
+
+void LiveConnection::Report(int code) {
+    latest_ = code;
+    reported_.fetch_add(1);
+    if (relay_) {
+        relay_(code);
+        return;
+    }
+    if (context_) QMetaObject::invokeMethod(context_.data(), [this] { Deliver(); }, Qt::QueuedConnection);
+}
+
+void LiveConnection::Deliver() {
+    const unsigned now = reported_.load();
+    if (now == delivered_) return;
+    delivered_ = now;
+    const int code = latest_.load();
+    // A window may close in a handler: walk a copy, topmost (last opened) first.
+    const std::vector<QPointer<CMonitoringDlg>> windows(windows_.rbegin(), windows_.rend());
+    for (const auto& w : windows)
+        if (w) w->OnValuesReady(code);
+}
+
+void LiveConnection::Attach(CMonitoringDlg* window) { windows_.emplace_back(window); }
+
+void LiveConnection::Detach(CMonitoringDlg* window) {
+    windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
+                                  [window](const QPointer<CMonitoringDlg>& w) { return !w || w == window; }),
+                   windows_.end());
+}
+
+CMonitoringDlg::CMonitoringDlg(int templateId, LiveConnection& connection, QWidget* parent)
+    : QDialog(parent), templateId_(templateId), connection_(connection), values_(&ownValues_) {
+    setObjectName(QString::number(templateId));
+    connection_.Attach(this);
+}
+
+CMonitoringDlg::CMonitoringDlg(int templateId, CMonitoringDlg& owner, QWidget* parent)
+    : QDialog(parent), templateId_(templateId), connection_(owner.connection_), values_(&owner.Values()) {
+    setObjectName(QString::number(templateId));
+    connection_.Attach(this);
+}
+
+CMonitoringDlg::~CMonitoringDlg() { connection_.Detach(this); }
+
+bool CMonitoringDlg::event(QEvent* e) {
+    if (e->type() == LiveValuesEvent::kType) {
+        connection_.Deliver();
+        return true;
+    }
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1) {
+        fx::help::show(property("helpId").toInt());
+        return true;
+    }
+    return QDialog::event(e);
+}
+
+void CMonitoringDlg::OnValuesReady(int code) {
+    double status = 0;
+    {
+        std::lock_guard<std::mutex> g(connection_.polled.lock);
+        status = connection_.polled.values[LiveRecord::kLinkState];
+    }
+    switch (refresh_.OnResult(code, status)) {
+    case CRefreshState::Action::Nothing:
+        if (code == 0) SetField(1180, {});
+        return;
+    case CRefreshState::Action::ShowError:
+        EnableActions(false);
+        [[fallthrough]];
+    case CRefreshState::Action::RenewError: {
+        const int id = GetErrorText(code);
+        SetField(1180, id ? Text(id) : QString(), true);
+        return;
+    }
+    case CRefreshState::Action::Copy:
+        SetField(1180, {});
+        {
+            std::lock_guard<std::mutex> g(connection_.polled.lock);
+            CopyValues(Values(), connection_.polled.values);
+        }
+        ShowValues();
+        EnableActions(connection_.Polling());
+        return;
+    }
+}
+
+void CMonitoringDlg::EnableActions(bool on) {
+    for (int id : ActionButtons())
+        if (QPushButton* b = FindButton(id)) b->setEnabled(on);
+}
+
+void CMonitoringDlg::ShowErrorValues() {
+    for (int id = 1088; id <= 1119; ++id) SetField(id, QStringLiteral("ERROR"), true);
+    EnableActions(false);
+}
+
+void CMonitoringDlg::ShowMeterErrorValues() {
+    for (int id = 1088; id <= 1113; ++id) SetField(id, QStringLiteral("ERROR"), true);
+    EnableActions(false);
+}
+
+QLabel* CMonitoringDlg::Static(int id) {
+    auto it = statics_.find(id);
+    if (it != statics_.end()) return it->second;
+    auto* label = new QLabel(this);
+    label->setObjectName(QString::number(id));
+    statics_[id] = label;
+    return label;
+}
+
+QString CMonitoringDlg::FieldText(int id) const {
+    auto it = statics_.find(id);
+    return it == statics_.end() ? QString() : it->second->text();
+}
+
+void CMonitoringDlg::SetField(int id, const QString& text, bool large) {
+    QLabel* label = Static(id);
+    if (large) label->setFont(LargeFont());
+    label->setText(text);
+}
+
+QString CMonitoringDlg::Format(double value, int width, int precision) {
+    return QString::fromStdString(fx::numbers::formatGeneral(value, precision)).rightJustified(width, ' ');
+}
+
+QString CMonitoringDlg::FormatInt(int value, int width) {
+    return QString::number(value).rightJustified(width, ' ');
+}
+
+QString CMonitoringDlg::Text(int id) { return QString::fromStdString(GetResourceSource()->LoadText(id)); }
+
+namespace {
+QFont arial(int pixels) {
+    QFont f(QStringLiteral("Arial"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(pixels);
+    f.setBold(true);
+    return f;
+}
+} // namespace
+
+QFont CMonitoringDlg::LargeFont() { return arial(16); }
+QFont CMonitoringDlg::SmallFont() { return arial(15); }
+
+QPushButton* CMonitoringDlg::Button(int id, int textId, int bitmapId) {
+    auto* b = new CImageButton(this);
+    b->LoadBitmaps(bitmapId);
+    b->setObjectName(QString::number(id));
+    b->setText(Text(textId));
+    return b;
+}
+
+QPushButton* CMonitoringDlg::FindButton(int id) const {
+    return findChild<QPushButton*>(QString::number(id), Qt::FindDirectChildrenOnly);
+}
+
+void CMonitoringDlg::SetLiveTitle(const std::string& deviceName) {
+    setWindowTitle(Text(277) + QStringLiteral(", ") + Text(381) + QString::fromStdString(fx::strings::cp1252ToUtf8(deviceName)));
+}
+
+void CMonitoringDlg::StopAndWait() {
+    connection_.Stop();
+    fx::messages::Busy busy;
+    connection_.Wait();
+}

@@ -1,0 +1,47 @@
+#include "comms/monitor/LiveWindows.h"
+
+#include "comms/devices/mrxc/CDeviceMRXC.h"
+#include "comms/monitor/CMonitoring.h"
+#include "comms/monitor/CMonitoringMRXCDlg.h"
+#include "comms/shell/CResourceSource.h"
+#include "comms/shell/DialmarkAccessDialogs.h"
+#include "platform/messages.h"
+
+namespace {
+
+template <class Window>
+bool runMain(Window& window) {
+    if (!window.StartMonitoring()) return false;
+    window.OnInitDialog();
+    CMonitoringMRXCDlg::runModal(window);
+    window.StopMonitoring();
+    return true;
+}
+
+} // namespace
+
+bool RunLiveWindow(int id, CDevice& driver, CCfgDevice& device, QWidget* parent, const LiveRelay& relay) {
+    switch (id) {
+    case kMrxcWindow: {
+        auto* mrxc = dynamic_cast<CDeviceMRXC*>(&driver);
+        if (!mrxc) return false;
+        LiveConnection connection(MrxcFamily().run, relay);
+        CMonitoringMRXCDlg window(device, *mrxc, connection, parent);
+        return runMain(window);
+    }
+    default: return false;
+    }
+}
+
+bool RunLiveConnection(CCfgDevice& device, QWidget* parent, LiveRelay relay) {
+    CMonitoring::Hooks hooks;
+    hooks.runWindow = [parent, &relay](int window, CDevice& driver, CCfgDevice& d) {
+        return RunLiveWindow(window, driver, d, parent, relay);
+    };
+    hooks.pause = WaitKeepingWindows;
+    hooks.message = [](int id) {
+        fx::messages::show(GetResourceSource()->LoadText(id), GetResourceSource()->LoadText(207));
+    };
+    CMonitoring monitoring(device, std::move(hooks));
+    return monitoring.Run();
+}
