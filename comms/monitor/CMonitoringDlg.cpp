@@ -10,11 +10,17 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
 #include <algorithm>
+#include <array>
+#include <memory>
+
+std::function<void(QDialog&)> CMonitoringDlg::runModal = [](QDialog& w) { w.exec(); };
 
 void LiveText::Set(const std::string& text) {
     std::lock_guard<std::mutex> g(lock_);
@@ -35,6 +41,7 @@ LiveConnection::~LiveConnection() {
     Stop();
     // No window is left to keep responsive: the worker's current request ends it.
     if (watcher_.joinable()) watcher_.join();
+    if (side_.joinable()) side_.join();
     polling = true;
     delete context_.data();
 }
@@ -59,7 +66,32 @@ void LiveConnection::Stop() {
     polling = false;
 }
 
+bool LiveConnection::SideRead(std::function<bool(uint8_t*)> read, std::function<void(bool, const uint8_t*)> done) {
+    if (sideBusy_ || !Polling()) return false;
+    sideBusy_ = true;
+    QPointer<QObject> context = context_;
+    side_ = std::thread([this, read = std::move(read), done = std::move(done), context]() mutable {
+        auto reply = std::make_shared<std::array<uint8_t, 256>>();
+        const bool ok = read(reply->data());
+        if (!context) return;
+        QMetaObject::invokeMethod(
+            context.data(),
+            [this, ok, reply, done = std::move(done)] {
+                side_.join();
+                sideBusy_ = false;
+                done(ok, reply->data());
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
 void LiveConnection::Wait() {
+    // The window's own request ends first: the link is the closer's after the wait.
+    if (sideBusy_) {
+        QEventLoop loop;
+        while (sideBusy_) loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
     if (!watcher_.joinable()) return;
     if (!done_) {
         QEventLoop loop;
@@ -73,8 +105,16 @@ void LiveConnection::Wait() {
 }
 
 void LiveConnection::Report(int code) {
-    latest_ = code;
-    reported_.fetch_add(1);
+    {
+        std::lock_guard<std::mutex> g(reportLock_);
+        if (code == 0) {
+            pendingGood_ = true;
+            pendingFailures_ = 0;
+        } else {
+            pendingFailures_ = std::min(pendingFailures_ + 1, 2);
+            pendingCode_ = code;
+        }
+    }
     if (relay_) {
         relay_(code);
         return;
@@ -83,14 +123,20 @@ void LiveConnection::Report(int code) {
 }
 
 void LiveConnection::Deliver() {
-    const unsigned now = reported_.load();
-    if (now == delivered_) return;
-    delivered_ = now;
-    const int code = latest_.load();
-    // A window may close in a handler: walk a copy, topmost (last opened) first.
-    const std::vector<QPointer<CMonitoringDlg>> windows(windows_.rbegin(), windows_.rend());
-    for (const auto& w : windows)
-        if (w) w->OnValuesReady(code);
+    std::vector<int> codes;
+    {
+        std::lock_guard<std::mutex> g(reportLock_);
+        if (pendingGood_) codes.push_back(0);
+        codes.insert(codes.end(), size_t(pendingFailures_), pendingCode_);
+        pendingGood_ = false;
+        pendingFailures_ = 0;
+    }
+    for (int code : codes) {
+        // A window may close in a handler: walk a copy, topmost (last opened) first.
+        const std::vector<QPointer<CMonitoringDlg>> windows(windows_.rbegin(), windows_.rend());
+        for (const auto& w : windows)
+            if (w) w->OnValuesReady(code);
+    }
 }
 
 void LiveConnection::Attach(CMonitoringDlg* window) { windows_.emplace_back(window); }
@@ -221,6 +267,59 @@ QPushButton* CMonitoringDlg::Button(int id, int textId, int bitmapId) {
     b->setObjectName(QString::number(id));
     b->setText(Text(textId));
     return b;
+}
+
+QGridLayout* CMonitoringDlg::MeterTable() {
+    auto* grid = new QGridLayout;
+    const int heads[] = {1076, 1080, 1081, 1082}, headTexts[] = {278, 279, 280, 281};
+    for (int c = 0; c < 4; ++c) {
+        grid->addWidget(Static(heads[c]), 0, c + 1);
+        SetField(heads[c], Text(headTexts[c]));
+    }
+    const int rows[] = {1072, 1075, 1077, 1073, 1074, 1078, 1079, 1130};
+    const int rowTexts[] = {282, 283, 284, 285, 286, 287, 289, 288};
+    for (int r = 0; r < 8; ++r) {
+        grid->addWidget(Static(rows[r]), r + 1, 0);
+        SetField(rows[r], Text(rowTexts[r]));
+    }
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 4; ++c) grid->addWidget(Static(1088 + 4 * r + c), r + 1, c + 1);
+    for (int c = 0; c < 3; ++c) {
+        grid->addWidget(Static(1181 + c), 7, c + 1);
+        SetField(1181 + c, QString(8, ' '));
+    }
+    grid->addWidget(Static(1113), 7, 4);
+    grid->addWidget(Static(1112), 8, 4);
+    return grid;
+}
+
+QGridLayout* CMonitoringDlg::InfoTable(bool serial) {
+    auto* info = new QGridLayout;
+    std::vector<std::array<int, 3>> rows = {{1149, 339, 1150}, {1151, 338, 1152}, {1147, 337, 1148}};
+    if (!serial) rows.erase(rows.begin() + 1);
+    int row = 0;
+    for (const auto& [label, textId, field] : rows) {
+        info->addWidget(Static(label), row, 0);
+        info->addWidget(Static(field), row++, 1);
+        SetField(label, Text(textId));
+        Static(field)->setFont(SmallFont());
+    }
+    return info;
+}
+
+QHBoxLayout* CMonitoringDlg::ButtonRow(const std::vector<ButtonSpec>& buttons) {
+    auto* row = new QHBoxLayout;
+    for (const ButtonSpec& spec : buttons) {
+        QPushButton* b = Button(spec.id, spec.textId, spec.bitmapId);
+        if (spec.id == 1043) b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, spec.clicked);
+        row->addWidget(b);
+    }
+    return row;
+}
+
+uint32_t CMonitoringDlg::BigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
 QPushButton* CMonitoringDlg::FindButton(int id) const {

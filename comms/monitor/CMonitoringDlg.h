@@ -20,6 +20,8 @@
 #include <vector>
 
 class CMonitoringDlg;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -58,23 +60,34 @@ public:
     // True while a worker runs and no stop was asked.
     bool Polling() const { return watcher_.joinable() && !stopAsked_; }
 
+    // A request of the window's own beside the worker (the drivers run each request under the link's
+    // transaction lock), on a thread of its own: one at a time; `done` gets its result on the GUI thread. False
+    // (nothing started) while one is in flight or no worker polls.
+    bool SideRead(std::function<bool(uint8_t* reply)> read, std::function<void(bool ok, const uint8_t* reply)> done);
+    bool SideReadBusy() const { return sideBusy_; }
+
     // The worker's side of a cycle report.
     void Report(int code);
-    // The GUI side: the latest report to every open window of the connection, topmost first; nothing when no
-    // report came since the last delivery.
+    // The GUI side: what came since the last delivery to every open window of the connection, topmost first:
+    // a good cycle (the values are the latest), then up to two of the failures that followed it; nothing when no
+    // report came.
     void Deliver();
     void Attach(CMonitoringDlg* window);
     void Detach(CMonitoringDlg* window);
 
 private:
     LiveRelay relay_;
+    std::thread side_;
+    bool sideBusy_ = false;
     std::thread watcher_;
     std::atomic<bool> done_{true};
     bool stopAsked_ = false;
     QPointer<QObject> context_; // the GUI-thread object that the direct reports and the worker's end are queued on
-    std::atomic<int> latest_{0};
-    std::atomic<unsigned> reported_{0};
-    unsigned delivered_ = 0;
+    // The reports not yet delivered, folded: whether a good cycle was among them and the failures after it
+    // (a window counts failures in a row, so they are kept up to the two that matter).
+    std::mutex reportLock_;
+    bool pendingGood_ = false;
+    int pendingFailures_ = 0, pendingCode_ = 0;
     std::vector<QPointer<CMonitoringDlg>> windows_;
 };
 
@@ -106,6 +119,9 @@ public:
     static QString FormatInt(int value, int width);
     static QString Text(int id);
 
+    // How a live window runs modally; QDialog::exec by default.
+    static std::function<void(QDialog& window)> runModal;
+
     static QFont LargeFont();
     static QFont SmallFont();
 
@@ -116,6 +132,18 @@ protected:
     virtual void EnableActions(bool on);
     virtual std::vector<int> ActionButtons() const { return {1043, 3}; }
     QPushButton* Button(int id, int textId, int bitmapId);
+    // The meters' table: heads L1-III (1076, 1080-1082), the rows voltage to frequency with their labels, the
+    // values 1088-1113 (power factor 1108-1111, apparent power 1113, frequency 1112) and the blanks 1181-1183.
+    QGridLayout* MeterTable();
+    // Version 1149/1150, serial number 1151/1152 (when asked) and clock 1147/1148, the fields in the small font.
+    QGridLayout* InfoTable(bool serial);
+    struct ButtonSpec {
+        int id, textId, bitmapId;
+        std::function<void()> clicked;
+    };
+    // The window's buttons in a row; the receive button (1043) is no default button.
+    QHBoxLayout* ButtonRow(const std::vector<ButtonSpec>& buttons);
+    static uint32_t BigEndian32(const uint8_t* p);
     QPushButton* FindButton(int id) const;
     // The title: text 277, ", ", text 381 and the device name.
     void SetLiveTitle(const std::string& deviceName);

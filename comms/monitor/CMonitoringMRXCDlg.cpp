@@ -20,7 +20,6 @@ std::function<void(CDeviceMRXC&, CCfgDevice&, QWidget*)> CMonitoringMRXCDlg::run
         CDownFileMRXCDlg dialog(driver, device, parent);
         dialog.exec();
     };
-std::function<void(QDialog&)> CMonitoringMRXCDlg::runModal = [](QDialog& w) { w.exec(); };
 
 namespace {
 
@@ -44,42 +43,12 @@ CMonitoringMRXCDlg::CMonitoringMRXCDlg(CCfgDevice& device, CDeviceMRXC& driver, 
     polled.texts[LiveRecord::kClock] = clock_.Sink();
     for (int i = 0; i < 6; ++i) polled.texts[size_t(CDeviceMRXC::kDemandTime + i)] = demand_[size_t(i)].Sink();
 
-    auto* grid = new QGridLayout;
-    const int heads[] = {1076, 1080, 1081, 1082}, headTexts[] = {278, 279, 280, 281};
-    for (int c = 0; c < 4; ++c) grid->addWidget(Static(heads[c]), 0, c + 1);
-    const int rows[] = {1072, 1075, 1077, 1073, 1074, 1078, 1079, 1130};
-    for (int r = 0; r < 8; ++r) grid->addWidget(Static(rows[r]), r + 1, 0);
-    for (int r = 0; r < 6; ++r)
-        for (int c = 0; c < 4; ++c) grid->addWidget(Static(1088 + 4 * r + c), r + 1, c + 1);
-    for (int c = 0; c < 3; ++c) grid->addWidget(Static(1181 + c), 7, c + 1);
-    grid->addWidget(Static(1113), 7, 4);
-    grid->addWidget(Static(1112), 8, 4);
-    for (int c = 0; c < 4; ++c) SetField(heads[c], Text(headTexts[c]));
-    const int rowTexts[] = {282, 283, 284, 285, 286, 287, 289, 288};
-    for (int r = 0; r < 8; ++r) SetField(rows[r], Text(rowTexts[r]));
-    for (int id : {1181, 1182, 1183}) SetField(id, QString(8, ' '));
+    QGridLayout* grid = MeterTable();
 
-    auto* info = new QGridLayout;
-    info->addWidget(Static(1149), 0, 0);
-    info->addWidget(Static(1150), 0, 1);
-    info->addWidget(Static(1147), 1, 0);
-    info->addWidget(Static(1148), 1, 1);
-    SetField(1149, Text(339));
-    SetField(1147, Text(337));
-    Static(1150)->setFont(SmallFont());
-    Static(1148)->setFont(SmallFont());
-
-    auto* buttons = new QHBoxLayout;
-    QPushButton* cancel = Button(2, 306, 158);
-    QPushButton* receive = Button(1043, 276, 173);
-    QPushButton* tariffs = Button(3, 427, 234);
-    receive->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(receive);
-    buttons->addWidget(tariffs);
-    connect(cancel, &QPushButton::clicked, this, &CMonitoringMRXCDlg::reject);
-    connect(receive, &QPushButton::clicked, this, &CMonitoringMRXCDlg::OnReceive);
-    connect(tariffs, &QPushButton::clicked, this, &CMonitoringMRXCDlg::OnTariffs);
+    QGridLayout* info = InfoTable(false);
+    QHBoxLayout* buttons = ButtonRow({{2, 306, 158, [this] { reject(); }},
+                                      {1043, 276, 173, [this] { OnReceive(); }},
+                                      {3, 427, 234, [this] { OnTariffs(); }}});
 
     auto* top = new QVBoxLayout(this);
     top->addLayout(grid);

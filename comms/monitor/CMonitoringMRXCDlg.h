@@ -31,8 +31,6 @@ public:
 
     // The download dialog between the worker's stop and its restart; CDownFileMRXCDlg by default.
     static std::function<void(CDeviceMRXC& driver, CCfgDevice& device, QWidget* parent)> runDownload;
-    // How a modal child window runs; QDialog::exec by default.
-    static std::function<void(QDialog& window)> runModal;
 
     void OnValuesReady(int code) override;
 

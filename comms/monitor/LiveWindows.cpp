@@ -3,6 +3,10 @@
 #include "comms/devices/mrxc/CDeviceMRXC.h"
 #include "comms/monitor/CMonitoring.h"
 #include "comms/monitor/CMonitoringMRXCDlg.h"
+#include "comms/monitor/CMonitoringMRXDDlg.h"
+#include "comms/monitor/CMonitoringKolvaneDlg.h"
+#include "comms/devices/CDeviceKolvane.h"
+#include "comms/devices/CDeviceMRXD.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkAccessDialogs.h"
 #include "platform/messages.h"
@@ -13,7 +17,7 @@ template <class Window>
 bool runMain(Window& window) {
     if (!window.StartMonitoring()) return false;
     window.OnInitDialog();
-    CMonitoringMRXCDlg::runModal(window);
+    CMonitoringDlg::runModal(window);
     window.StopMonitoring();
     return true;
 }
@@ -27,6 +31,22 @@ bool RunLiveWindow(int id, CDevice& driver, CCfgDevice& device, QWidget* parent,
         if (!mrxc) return false;
         LiveConnection connection(MrxcFamily().run, relay);
         CMonitoringMRXCDlg window(device, *mrxc, connection, parent);
+        return runMain(window);
+    }
+    case kMrxdWindow:
+    case kMrxdMDWindow: {
+        auto* mrxd = dynamic_cast<CDeviceMRXD*>(&driver);
+        if (!mrxd) return false;
+        LiveConnection connection(MrxdFamily().run, relay);
+        CMonitoringMRXDDlg window(device, mrxd, connection, parent, id == kMrxdMDWindow);
+        return runMain(window);
+    }
+    case kKolvaneWindow:
+    case kKolvaneOldWindow: {
+        auto* kolvane = dynamic_cast<CDeviceKolvane*>(&driver);
+        if (!kolvane) return false;
+        LiveConnection connection(KolvaneFamily().run, relay);
+        CMonitoringKolvaneDlg window(device, *kolvane, connection, parent, id == kKolvaneWindow);
         return runMain(window);
     }
     default: return false;

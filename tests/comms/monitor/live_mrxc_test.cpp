@@ -14,46 +14,25 @@
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/app/CDialmarkDlg.h"
 #include "platform/files.h"
-#include "platform/comm/port.h"
 #include "platform/messages.h"
-#include "tests/platform/comm/pty_peer.h"
-#include "tests/support/fxtest.h"
+#include "tests/comms/monitor/live_support.h"
 
-#include <QDir>
-#include <QLabel>
-#include <QPushButton>
-#include <QTest>
-
-#include <gtest/gtest.h>
+using namespace livetest;
 
 namespace {
 
-constexpr int kBound_ms = 60000; // a loaded machine; never a measured time
-
-QString text(int id) { return QString::fromStdString(GetResourceSource()->LoadText(id)); }
-
-void screenshot(QWidget& w, const char* name) {
-    const QString folder = QStringLiteral(FXTEST_BUILD_DIR "/screenshots");
-    QDir().mkpath(folder);
-    w.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(folder + "/" + name + ".png"));
-}
-
-// An MRXC meter on a pty, a connected driver and the window's connection.
-struct MrxcLive {
-    fxtest::TempDir dir;
-    std::unique_ptr<fxtest::PtyPeer> sim;
+// An MRXC meter on a pty and a connected driver.
+struct MrxcLive : Sim {
     CCfgDevice device{0};
     std::unique_ptr<CDeviceMRXC> driver;
     fx::messages::Recorder messages{fx::messages::Answer::Ok};
 
-    explicit MrxcLive(std::vector<std::string> extra = {}, bool connect = true) {
-        std::vector<std::string> args = {DEVSIM_PATH, "mrxc", "--log-requests", "1"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        sim = std::make_unique<fxtest::PtyPeer>(args, dir.path(), dir / "devsim.log");
-        auto port = std::make_shared<std::unique_ptr<fx::comm::Port>>(sim->takePort());
-        fx::comm::setPortOpener([port](int, std::string*) { return std::move(*port); });
+    static std::vector<std::string> args(std::vector<std::string> extra) {
+        std::vector<std::string> a = {DEVSIM_PATH, "mrxc", "--log-requests", "1"};
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    }
+    explicit MrxcLive(std::vector<std::string> extra = {}, bool connect = true) : Sim(args(std::move(extra))) {
         device.SetName("Meter");
         device.SetType(GetResourceSource()->LoadText(6004));
         device.SetAddress(7);
@@ -63,35 +42,16 @@ struct MrxcLive {
     }
     ~MrxcLive() {
         if (driver) driver->Disconnect(true);
-        fx::comm::setPortOpener({});
     }
-    std::string log() const { return fxtest::readText(dir / "devsim.log"); }
-    int count(const std::string& request) const {
-        const std::string l = log(), needle = "< 07" + request + "\n";
-        int n = 0;
-        for (size_t at = l.find(needle); at != std::string::npos; at = l.find(needle, at + 1)) ++n;
-        return n;
-    }
+    int count(const std::string& request) const { return Sim::count("07" + request); }
 };
 
-// The main window started as CMonitoring starts it, shown.
-struct Window {
-    LiveConnection connection{MrxcFamily().run, {}};
-    CMonitoringMRXCDlg window;
-    Window(MrxcLive& live) : window(live.device, *live.driver, connection, nullptr) {
-        EXPECT_TRUE(window.StartMonitoring());
-        window.OnInitDialog();
-        window.show();
-    }
-    ~Window() {
-        if (window.isVisible()) window.reject();
-    }
-    bool waitFor(int id, const QString& value) {
-        return QTest::qWaitFor([&] { return window.FieldText(id) == value; }, kBound_ms);
-    }
+struct Window : Started<CMonitoringMRXCDlg> {
+    explicit Window(MrxcLive& live)
+        : Started(MrxcFamily().run, [&](LiveConnection& c) {
+              return std::make_unique<CMonitoringMRXCDlg>(live.device, *live.driver, c, nullptr);
+          }) {}
 };
-
-bool buttonOn(QWidget& w, int id) { return w.findChild<QPushButton*>(QString::number(id))->isEnabled(); }
 
 } // namespace
 
@@ -124,15 +84,21 @@ TEST(MrxcLiveWindow, VersionSilentTwiceShowsErrAndPollingStarts) {
     EXPECT_TRUE(w.waitFor(1088, "    1004"));
 }
 
-TEST(MrxcLiveWindow, TheSecondFailureShowsItsTextAndAGoodCycleClearsIt) {
-    // Two replies with a wrong checksum (code 2), then good ones.
-    MrxcLive live({"--reply", "RAL=BADSUM:X", "--reply", "RAL=BADSUM:X"});
+TEST(MrxcLiveWindow, FailuresInARowShowTheirTextAndDisableTheButtons) {
+    // Every "RAL" answered with a reply too short for its values (code 2).
+    MrxcLive live({"--always", "RAL=BAD"});
     Window w(live);
     ASSERT_FALSE(text(5076).isEmpty());
     ASSERT_TRUE(w.waitFor(1180, text(5076))) << live.log();
     EXPECT_FALSE(buttonOn(w.window, 1043));
     EXPECT_FALSE(buttonOn(w.window, 3));
     EXPECT_EQ(w.window.Static(1180)->font().pixelSize(), 16);
+    EXPECT_EQ(w.window.FieldText(1088), "");
+}
+
+TEST(MrxcLiveWindow, AGoodCycleAfterFailuresClearsTheStatusAndEnablesTheButtons) {
+    MrxcLive live({"--reply", "RAL=BAD", "--reply", "RAL=BAD"});
+    Window w(live);
     ASSERT_TRUE(w.waitFor(1088, "    1004"));
     EXPECT_EQ(w.window.FieldText(1180), "");
     EXPECT_TRUE(buttonOn(w.window, 1043));
