@@ -4,6 +4,8 @@
 #include "comms/monitor/CMonitoring.h"
 #include "comms/monitor/CMonitoringMRXCDlg.h"
 #include "comms/monitor/CMonitoringMRXDDlg.h"
+#include "comms/monitor/CMonitoringKVRDlg.h"
+#include "comms/devices/CDeviceKVR.h"
 #include "comms/monitor/CMonitoringKolvaneDlg.h"
 #include "comms/devices/CDeviceKolvane.h"
 #include "comms/devices/CDeviceMRXD.h"
@@ -47,6 +49,16 @@ bool RunLiveWindow(int id, CDevice& driver, CCfgDevice& device, QWidget* parent,
         if (!kolvane) return false;
         LiveConnection connection(KolvaneFamily().run, relay);
         CMonitoringKolvaneDlg window(device, *kolvane, connection, parent, id == kKolvaneWindow);
+        return runMain(window);
+    }
+    case kKvrWindow:
+    case kKvrCustomerWindow:
+    case kKvrRudoWindow:
+    case kKvrRudoCustomerWindow: {
+        auto* kvr = dynamic_cast<CDeviceKVR*>(&driver);
+        if (!kvr) return false;
+        LiveConnection connection(KvrFamily().run, relay);
+        CMonitoringKVRDlg window(id, device, *kvr, connection, parent);
         return runMain(window);
     }
     default: return false;

@@ -1,7 +1,7 @@
 // devsim: a KVR analyser on standard input and output (a serial line or a pseudo-terminal's master side).
 //
 //     devsim kvr [--address N] [--password PPPP] [--newest "dd/mm/yy hh:mm:ss"] [--dif-name NAME] [--echo]
-//                [--reply CMD=BODY]...
+//                [--reply CMD=BODY]... [--always PREFIX=BODY]...
 //
 //     devsim mrxc [--address N] [--base NAME] [--newest "dd/mm/yy hh:mm:ss"] [--busy N] [--reply CMD=BODY]...
 //                 [--always REQUEST=BODY]... [--log-requests 1]
@@ -220,6 +220,10 @@ int main(int argc, char** argv) {
         else if (a == "--password" && more) s.password = argv[++i];
         else if (a == "--newest" && more) s.newest = argv[++i];
         else if (a == "--dif-name" && more) s.difName = argv[++i];
+        else if (a == "--always" && more && std::strchr(argv[i + 1], '=')) {
+            const std::string v = argv[++i];
+            s.fixed[v.substr(0, v.find('='))] = v.substr(v.find('=') + 1);
+        }
         else if (a == "--reply" && more) {
             const std::string r = argv[++i];
             const size_t eq = r.find('=');
