@@ -28,10 +28,7 @@ int ChooseKvrWindow(int model, int hardwareKind) {
     return 0;
 }
 
-int ChooseMrxdWindow(const uint8_t* reply, int length) {
-    if (!reply || length < 8) return 0;
-    // "1.08": whole hundredths, so that no rounding of a double decides the window.
-    const std::string version(reinterpret_cast<const char*>(reply) + 4, 4);
+int VersionHundredths(std::string_view version) {
     int hundredths = 0, decimals = -1;
     for (char c : version) {
         if (c == '.' && decimals < 0) {
@@ -44,7 +41,13 @@ int ChooseMrxdWindow(const uint8_t* reply, int length) {
         }
     }
     for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d) hundredths *= 10;
-    return hundredths >= 108 ? kMrxdMDWindow : kMrxdWindow;
+    return hundredths;
+}
+
+int ChooseMrxdWindow(const uint8_t* reply, int length) {
+    if (!reply || length < 8) return 0;
+    return VersionHundredths(std::string_view(reinterpret_cast<const char*>(reply) + 4, 4)) >= 108 ? kMrxdMDWindow
+                                                                                                  : kMrxdWindow;
 }
 
 int ChooseKolvaneWindow(bool answersRequest42) { return answersRequest42 ? kKolvaneWindow : kKolvaneOldWindow; }

@@ -25,6 +25,9 @@ int ChooseKvrWindow(int model, int hardwareKind);
 // By the version text at offsets 4-7 of the MRXD's request-2 reply ("1.08" and later: the MD window); 0 when the
 // reply is too short for it.
 int ChooseMrxdWindow(const uint8_t* reply, int length);
+// A version text such as "1.08" in whole hundredths (108), so that no rounding of a double decides; digits
+// past the second decimal are dropped, the text ends at its first other character.
+int VersionHundredths(std::string_view text);
 int ChooseKolvaneWindow(bool answersRequest42);
 
 // The start state of the displayed record: 0-37 and 41-58 at -1 (no value), 39, 40, 59-67 and 75-147 at 0, 148

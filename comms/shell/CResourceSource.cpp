@@ -10,6 +10,7 @@ namespace {
 #define X(id, text) {id, text},
 const fx::strings::Entry kProduct[] = {
 #include "comms/shell/lang_texts.inc"
+#include "comms/shell/lang_live.inc"
 };
 const fx::strings::Entry kCommon[] = {
 #include "comms/shell/lang_common.inc"

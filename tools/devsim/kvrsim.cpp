@@ -65,6 +65,11 @@ Action Answer(KvrSettings& s, const std::string& request) {
         }
         return a;
     }
+    for (const auto& [key, reply] : s.fixed)
+        if (body.rfind(key, 0) == 0) {
+            if (reply != "silent") a.lines.push_back(Frame(s.address, reply));
+            return a;
+        }
     if (command == "DIF") {
         std::string name = s.difName.empty() ? argument : s.difName;
         name.resize(29, ' ');

@@ -25,6 +25,8 @@ struct KvrSettings {
     // Replies by command (three letters): a body after "$nn", or "silent". "BADSUM:" + body sends it with a
     // wrong checksum.
     std::map<std::string, std::vector<std::string>> scripted;
+    // Replies for every request whose body begins with the key ("MON", "CLEP"), after the scripted ones.
+    std::map<std::string, std::string> fixed;
 };
 
 // What to do with one request line.

@@ -2,17 +2,25 @@
 //
 //     devsim kvr [--address N] [--password PPPP] [--newest "dd/mm/yy hh:mm:ss"] [--dif-name NAME] [--echo]
 //                [--free BYTES] [--battery SECONDS] [--capacity N] [--set VERSION] [--rte N] [--busy]
-//                [--reply CMD=BODY]...
+//                [--reply CMD=BODY]... [--always PREFIX=BODY]...
 //
 //     devsim mrxc [--address N] [--base NAME] [--newest "dd/mm/yy hh:mm:ss"] [--busy N] [--reply CMD=BODY]...
+//                 [--always REQUEST=BODY]... [--log-requests 1]
 //
 // The files it offers for download are those of the working folder; uploads land there too. A --reply is used
-// once per occurrence, in order ("silent" answers nothing, "BADSUM:BODY" answers with a wrong checksum).
+// once per occurrence, in order ("silent" answers nothing, "BADSUM:BODY" answers with a wrong checksum); an
+// --always reply answers every occurrence of that whole request body (after the --reply ones). --log-requests
+// writes each request's address and body to stderr ("devsim: < 07RAL").
 //
 //     devsim mrxd [--address N] [--version 1.08] [--std FILE [--std-position P]] [--eve FILE [--eve-position P]]
+//                 [--setup-type T] [--relays BITS] [--serial N] [--silent COIL] [--log-requests 1] [--reg32 R=V]...
+//                 [--clock "dd/mm/yy hh:mm:ss"]
 //
 // An MRXD meter (Modbus RTU): the record files are read from FILE, their memory holds every record of them,
-// the next write position P (default: the record count, a memory that has not wrapped).
+// the next write position P (default: the record count, a memory that has not wrapped). T: the setup-type nibble
+// of the 96-coil read (the relay count); BITS: coils 0-7 (the relays); N: the serial number; COIL: coil reads
+// from that address go unanswered; --log-requests: each request's function and start address to stderr
+// ("devsim: < 05 2101"); --reg32: a 32-bit value (high word first) at register R.
 //
 //     devsim kolvane [--address N] [--clock "dd/mm/yy hh:mm:ss"]
 //
@@ -28,6 +36,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 #include "platform/comm/modbus_crc.h"
 #include <string>
 #include <sys/wait.h>
@@ -78,6 +88,10 @@ int mrxd(int argc, char** argv) {
     int address = 1, stdPosition = -1, evePosition = -1;
     devsim::Bytes stdFile, eveFile;
     const char* version = "1.08";
+    int setupType = 0, relays = 0, serial = 0, silentFunction = -1;
+    std::vector<std::pair<int, int>> registers;
+    std::string clock;
+    bool logRequests = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc) return 2;
@@ -88,10 +102,30 @@ int mrxd(int argc, char** argv) {
         else if (a == "--std-position") stdPosition = std::atoi(v);
         else if (a == "--eve") eveFile = readFile(v);
         else if (a == "--eve-position") evePosition = std::atoi(v);
+        else if (a == "--setup-type") setupType = std::atoi(v);
+        else if (a == "--relays") relays = std::atoi(v);
+        else if (a == "--serial") serial = std::atoi(v);
+        else if (a == "--silent") silentFunction = std::atoi(v);
+        else if (a == "--log-requests") logRequests = std::atoi(v) == 1;
+        else if (a == "--clock") clock = v;
+        else if (a == "--reg32" && std::strchr(v, '=')) registers.emplace_back(std::atoi(v), std::atoi(std::strchr(v, '=') + 1));
         else return 2;
     }
     devsim::MrxdSim sim(address);
+    for (const auto& [r, value] : registers) sim.setRegister32(r, uint32_t(value));
+    if (clock.size() >= 17)
+        sim.setClock(std::atoi(clock.c_str()), std::atoi(clock.c_str() + 3), 2000 + std::atoi(clock.c_str() + 6),
+                     std::atoi(clock.c_str() + 9), std::atoi(clock.c_str() + 12), std::atoi(clock.c_str() + 15));
     sim.setVersion(version);
+    sim.setSetupType(uint8_t(setupType));
+    for (int c = 0; c < 8; ++c) sim.setCoil(c, relays >> c & 1);
+    sim.setRegister32(20000, uint32_t(serial));
+    if (silentFunction >= 0) {
+        // The coil reads of that start address go unanswered (a meter without its relay board).
+        sim.silent = [silentFunction](const devsim::Bytes& r) {
+            return r.size() > 3 && r[1] == 0x01 && (r[2] << 8 | r[3]) == silentFunction;
+        };
+    }
     if (stdFile.size() >= 26) {
         const size_t h = 28 + 2 * size_t(stdFile[24] << 8 | stdFile[25]);
         const size_t d = size_t(stdFile[20] << 8 | stdFile[21]);
@@ -112,6 +146,8 @@ int mrxd(int argc, char** argv) {
             const long n = devsim::MrxdRequestLength(in.data(), in.size());
             if (n == 0 || (n > 0 && in.size() < size_t(n))) break;
             const devsim::Bytes frame(in.begin(), in.begin() + (n < 0 ? 1 : n));
+            if (logRequests && n > 0 && frame.size() >= 4)
+                std::fprintf(stderr, "devsim: < %02X %d\n", frame[1], frame[2] << 8 | frame[3]);
             const devsim::Bytes reply = n < 0 ? devsim::Bytes() : sim.answer(frame);
             // A frame that is not one (unknown function, bad CRC): resynchronise a byte further on.
             if (reply.empty() && n > 0 && (frame.size() < 4 || !CheckModbusCrc(frame.data(), frame.size() - 5))) {
@@ -127,6 +163,7 @@ int mrxd(int argc, char** argv) {
 // The MRXC meter until the line closes.
 int mrxcMain(int argc, char** argv) {
     devsim::MrxcSettings s;
+    bool logRequests = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc) return 2;
@@ -137,10 +174,14 @@ int mrxcMain(int argc, char** argv) {
         else if (a == "--busy") s.busy = std::atoi(v.c_str());
         else if (a == "--reply" && v.find('=') != std::string::npos)
             s.scripted[v.substr(0, v.find('='))].push_back(v.substr(v.find('=') + 1));
+        else if (a == "--always" && v.find('=') != std::string::npos)
+            s.fixed[v.substr(0, v.find('='))] = v.substr(v.find('=') + 1);
+        else if (a == "--log-requests") logRequests = v == "1";
         else return 2;
     }
     std::string line;
     while (readLine(line)) {
+        if (logRequests && line.size() > 6) std::fprintf(stderr, "devsim: < %s\n", line.substr(1, line.size() - 4).c_str());
         const devsim::Action action = devsim::AnswerMrxc(s, line);
         for (const auto& l : action.lines) writeAll(l);
         if (!action.run.empty()) std::fprintf(stderr, "devsim: %s ended with %d\n", action.run[0].c_str(), run(action.run));
@@ -186,6 +227,10 @@ int main(int argc, char** argv) {
         else if (a == "--set" && more) s.setupVersion = std::atoi(argv[++i]);
         else if (a == "--rte" && more) s.rte = std::atoi(argv[++i]);
         else if (a == "--busy") s.busy = true;
+        else if (a == "--always" && more && std::strchr(argv[i + 1], '=')) {
+            const std::string v = argv[++i];
+            s.fixed[v.substr(0, v.find('='))] = v.substr(v.find('=') + 1);
+        }
         else if (a == "--reply" && more) {
             const std::string r = argv[++i];
             const size_t eq = r.find('=');

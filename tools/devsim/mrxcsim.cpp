@@ -53,8 +53,14 @@ Action AnswerMrxc(MrxcSettings& s, const std::string& request) {
         if (r != "silent") reply(r);
         return a;
     }
+    if (auto it = s.fixed.find(body); it != s.fixed.end()) {
+        if (it->second != "silent") reply(it->second);
+        return a;
+    }
     if (body.empty()) {
         reply("ACK");
+    } else if (command == "VER") {
+        reply(s.version);
     } else if (command == "RNF") {
         reply(s.base + "." + s.mainExtension);
     } else if (command == "DIF") {

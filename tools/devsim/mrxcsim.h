@@ -30,6 +30,9 @@ struct MrxcSettings {
 
     // Replies by command (three letters): a body after "$nn", or "silent".
     std::map<std::string, std::vector<std::string>> scripted;
+    // Replies for every occurrence of a whole request body ("RMDX3"), after the scripted ones.
+    std::map<std::string, std::string> fixed;
+    std::string version = "1.00"; // the answer to "VER" at the meter's address
 };
 
 // The request "$nnCMD...cc\n" (checksum checked; a bad one is not answered). Files are those of the working folder.

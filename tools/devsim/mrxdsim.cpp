@@ -88,6 +88,7 @@ void MrxdSim::setRegister32(int r, uint32_t value) {
 uint16_t MrxdSim::reg(int r) const { return map_->tab_input_registers[r]; }
 
 bool MrxdSim::coil(int c) const { return map_->tab_bits[c] != 0; }
+void MrxdSim::setCoil(int c, bool on) { map_->tab_bits[c] = on ? 1 : 0; }
 
 void MrxdSim::setVersion(const char* text) {
     // Reply bytes 4 to 7 are the text: the first register's low byte and the next two registers.

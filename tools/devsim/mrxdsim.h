@@ -28,6 +28,7 @@ public:
     void setRegister32(int reg, uint32_t value); // high word first
     uint16_t reg(int reg) const;
     bool coil(int coil) const;
+    void setCoil(int coil, bool on);
     void setVersion(const char* text); // four characters, e.g. "1.08"
     void setClock(int day, int month, int year, int hour, int minute, int second);
 

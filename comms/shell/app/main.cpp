@@ -3,6 +3,7 @@
 //   dialmark [--screenshot PATH]   PATH: save the main window as shown and leave (checks on a generated list)
 
 #include "comms/devices/CDevice.h"
+#include "comms/monitor/LiveWindows.h"
 #include "comms/setup/CSetupKVR.h"
 #include "comms/setup/ui/CSetupDlg.h"
 #include "comms/setup/ui/MrxVarTabs.h"
@@ -64,6 +65,12 @@ DialmarkServices realServices() {
         return dialog.exec() == QDialog::Accepted ? 1 : 2;
     };
     s.drivers = CreateFamilyDriver;
+    s.runMonitoring = [](CCfgDevice& device, QWidget* parent) {
+        auto* dialog = qobject_cast<CDialmarkDlg*>(parent);
+        RunLiveConnection(device, parent, [dialog](long long code) {
+            if (dialog) dialog->PostLiveValues(code);
+        });
+    };
     return s;
 }
 

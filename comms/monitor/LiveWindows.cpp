@@ -1,0 +1,79 @@
+#include "comms/monitor/LiveWindows.h"
+
+#include "comms/devices/mrxc/CDeviceMRXC.h"
+#include "comms/monitor/CMonitoring.h"
+#include "comms/monitor/CMonitoringMRXCDlg.h"
+#include "comms/monitor/CMonitoringMRXDDlg.h"
+#include "comms/monitor/CMonitoringKVRDlg.h"
+#include "comms/devices/CDeviceKVR.h"
+#include "comms/monitor/CMonitoringKolvaneDlg.h"
+#include "comms/devices/CDeviceKolvane.h"
+#include "comms/devices/CDeviceMRXD.h"
+#include "comms/shell/CResourceSource.h"
+#include "comms/shell/DialmarkAccessDialogs.h"
+#include "platform/messages.h"
+
+namespace {
+
+template <class Window>
+bool runMain(Window& window) {
+    if (!window.StartMonitoring()) return false;
+    window.OnInitDialog();
+    CMonitoringDlg::runModal(window);
+    window.StopMonitoring();
+    return true;
+}
+
+} // namespace
+
+bool RunLiveWindow(int id, CDevice& driver, CCfgDevice& device, QWidget* parent, const LiveRelay& relay) {
+    switch (id) {
+    case kMrxcWindow: {
+        auto* mrxc = dynamic_cast<CDeviceMRXC*>(&driver);
+        if (!mrxc) return false;
+        LiveConnection connection(MrxcFamily().run, relay);
+        CMonitoringMRXCDlg window(device, *mrxc, connection, parent);
+        return runMain(window);
+    }
+    case kMrxdWindow:
+    case kMrxdMDWindow: {
+        auto* mrxd = dynamic_cast<CDeviceMRXD*>(&driver);
+        if (!mrxd) return false;
+        LiveConnection connection(MrxdFamily().run, relay);
+        CMonitoringMRXDDlg window(device, mrxd, connection, parent, id == kMrxdMDWindow);
+        return runMain(window);
+    }
+    case kKolvaneWindow:
+    case kKolvaneOldWindow: {
+        auto* kolvane = dynamic_cast<CDeviceKolvane*>(&driver);
+        if (!kolvane) return false;
+        LiveConnection connection(KolvaneFamily().run, relay);
+        CMonitoringKolvaneDlg window(device, *kolvane, connection, parent, id == kKolvaneWindow);
+        return runMain(window);
+    }
+    case kKvrWindow:
+    case kKvrCustomerWindow:
+    case kKvrRudoWindow:
+    case kKvrRudoCustomerWindow: {
+        auto* kvr = dynamic_cast<CDeviceKVR*>(&driver);
+        if (!kvr) return false;
+        LiveConnection connection(KvrFamily().run, relay);
+        CMonitoringKVRDlg window(id, device, *kvr, connection, parent);
+        return runMain(window);
+    }
+    default: return false;
+    }
+}
+
+bool RunLiveConnection(CCfgDevice& device, QWidget* parent, LiveRelay relay) {
+    CMonitoring::Hooks hooks;
+    hooks.runWindow = [parent, &relay](int window, CDevice& driver, CCfgDevice& d) {
+        return RunLiveWindow(window, driver, d, parent, relay);
+    };
+    hooks.pause = WaitKeepingWindows;
+    hooks.message = [](int id) {
+        fx::messages::show(GetResourceSource()->LoadText(id), GetResourceSource()->LoadText(207));
+    };
+    CMonitoring monitoring(device, std::move(hooks));
+    return monitoring.Run();
+}

@@ -1,0 +1,160 @@
+// The Kolvane live windows through the real driver against the libmodbus simulator on a pseudo-terminal: the
+// main and old windows, the energy window on page 1 and the rate window on pages 2-4.
+
+#include "comms/devices/CDeviceKolvane.h"
+#include "comms/monitor/CMonitoringKolvaneDlg.h"
+#include "comms/shell/CCfgDevice.h"
+#include "comms/shell/FormatText.h"
+#include "platform/messages.h"
+#include "tests/comms/monitor/live_support.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+
+using namespace livetest;
+
+namespace {
+
+QString formatted(int id, const char* prefix) { return QString::fromStdString(FormatText(id, {std::string(prefix)})); }
+
+struct KolvaneLive : Sim {
+    CCfgDevice device{3};
+    std::unique_ptr<CDeviceKolvane> driver;
+    KolvaneLive() : Sim({DEVSIM_PATH, "kolvane", "--address", "7"}) {
+        device.SetName("Kolvane 1");
+        device.SetType(GetResourceSource()->LoadText(6001));
+        device.SetAddress(7);
+        driver = std::make_unique<CDeviceKolvane>(device);
+        EXPECT_EQ(driver->Connect(1), 1);
+    }
+    ~KolvaneLive() { driver->Disconnect(true); }
+};
+
+struct Window : Started<CMonitoringKolvaneDlg> {
+    Window(KolvaneLive& live, bool lineVoltages)
+        : Started(KolvaneFamily().run, [&](LiveConnection& c) {
+              return std::make_unique<CMonitoringKolvaneDlg>(live.device, *live.driver, c, nullptr, lineVoltages);
+          }) {}
+};
+
+double page(LiveConnection& c) {
+    std::lock_guard<std::mutex> g(c.polled.lock);
+    return c.polled.values[40];
+}
+
+} // namespace
+
+TEST(KolvaneLiveWindow, ValuesLabelsSerialVersionAndRelays) {
+    KolvaneLive live;
+    Window w(live, true);
+    EXPECT_EQ(w.window.FieldText(1077), formatted(284, ""));
+    EXPECT_EQ(w.window.FieldText(1152), "12");
+    EXPECT_EQ(w.window.FieldText(1150), "1.2");
+    // The second block holds 1000 + i: voltage / 10, current / 1000, powers / 100, frequency / 10.
+    ASSERT_TRUE(w.waitFor(1088, "     100")) << live.log();
+    EXPECT_EQ(w.window.FieldText(1092), "   1.003");
+    EXPECT_EQ(w.window.FieldText(1096), "    10.1");
+    EXPECT_EQ(w.window.FieldText(1112), "   100.9");
+    EXPECT_EQ(w.window.FieldText(1091), "     230");
+    EXPECT_EQ(w.window.FieldText(1095), "   230.1");
+    EXPECT_EQ(w.window.FieldText(1111), "   230.2");
+    EXPECT_EQ(w.window.FieldText(1077), formatted(330, "k"));
+    EXPECT_EQ(w.window.FieldText(1073), formatted(566, "k"));
+    ASSERT_TRUE(w.waitFor(1403, text(388)));
+    EXPECT_TRUE(w.window.Static(1403)->styleSheet().contains("rgb(0, 0, 255)"));
+    EXPECT_FALSE(w.window.FieldText(1148).isEmpty());
+    screenshot(w.window, "live_kolvane");
+}
+
+TEST(KolvaneLiveWindow, TheOldWindowNeverWritesTheLineVoltages) {
+    KolvaneLive live;
+    Window w(live, false);
+    EXPECT_EQ(w.window.TemplateId(), 311);
+    ASSERT_TRUE(w.waitFor(1088, "     100"));
+    for (int id : {1091, 1095, 1111}) EXPECT_EQ(w.window.FieldText(id), "") << id;
+    w.window.ShowErrorValues();
+    EXPECT_EQ(w.window.FieldText(1090), "ERROR");
+    EXPECT_EQ(w.window.FieldText(1091), "");
+    EXPECT_FALSE(buttonOn(w.window, 4));
+    screenshot(w.window, "live_kolvane_old");
+}
+
+TEST(KolvaneLiveWindow, EnergyWindowOnPageOneThenBackToPageZero) {
+    KolvaneLive live;
+    Window w(live, true);
+    ASSERT_TRUE(w.waitFor(1088, "     100"));
+    bool checked = false;
+    auto saved = CMonitoringDlg::runModal;
+    CMonitoringDlg::runModal = [&](QDialog& d) {
+        auto& energy = static_cast<CMonitoringKolvaneEnergyDlg&>(d);
+        d.show();
+        EXPECT_EQ(page(w.connection), 1.0);
+        EXPECT_FALSE(w.window.isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return energy.FieldText(1277) == "     -23"; }, kBound_ms));
+        EXPECT_EQ(energy.FieldText(1254), "       0");
+        EXPECT_EQ(energy.FieldText(1258), "      -4");
+        EXPECT_EQ(energy.FieldText(1059), formatted(567, "k"));
+        EXPECT_EQ(energy.FieldText(1150), "1.2");
+        screenshot(energy, "live_kolvane_energy");
+        d.reject();
+        checked = true;
+    };
+    w.window.OnEnergies();
+    CMonitoringDlg::runModal = saved;
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(page(w.connection), 0.0);
+    EXPECT_TRUE(w.window.isEnabled());
+    EXPECT_TRUE(w.connection.Running());
+    EXPECT_TRUE(w.waitFor(1088, "     100"));
+}
+
+TEST(KolvaneLiveWindow, ClosingTheEnergyWindowAtOnceStillStopsTheWorker) {
+    KolvaneLive live;
+    Window w(live, false);
+    auto saved = CMonitoringDlg::runModal;
+    CMonitoringDlg::runModal = [&](QDialog& d) { d.reject(); };
+    w.window.OnEnergies();
+    CMonitoringDlg::runModal = saved;
+    EXPECT_TRUE(KolvaneFamily().run.load());
+    EXPECT_TRUE(w.connection.Running());
+    EXPECT_EQ(page(w.connection), 0.0);
+}
+
+TEST(KolvaneLiveWindow, RateWindowTablesTariffDirectionAndPeriod) {
+    KolvaneLive live;
+    Window w(live, true);
+    ASSERT_TRUE(w.waitFor(1088, "     100"));
+    bool checked = false;
+    auto saved = CMonitoringDlg::runModal;
+    CMonitoringDlg::runModal = [&](QDialog& d) {
+        auto& rate = static_cast<CMonitoringKolvaneRateDlg&>(d);
+        d.show();
+        // Table 0 holds 100 x page + i in column-major order: cell (c, r) of index 88 + 10c + r.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rate.FieldText(1355) == "      59"; }, kBound_ms)) << live.log();
+        EXPECT_EQ(rate.FieldText(1297), "       1");
+        EXPECT_EQ(rate.FieldText(1306), "      10");
+        // The meter's tariff word is out of 1-9: the mark and 1154 stay at tariff 1.
+        EXPECT_EQ(rate.FieldText(1154), "1");
+        EXPECT_EQ(rate.KeptTariff(), 1);
+        EXPECT_TRUE(rate.findChild<QGroupBox*>("1357")->styleSheet().contains("255, 0, 0"));
+        // P and Q positive: imported, quadrant 1; the kept row's direction (0) and quadrant (2) cells green.
+        EXPECT_EQ(rate.FieldText(1158), text(465));
+        EXPECT_EQ(rate.FieldText(1156), "1");
+        EXPECT_TRUE(rate.Static(1296)->styleSheet().contains("0, 200, 0"));
+        EXPECT_TRUE(rate.Static(1316)->styleSheet().contains("0, 200, 0"));
+        EXPECT_TRUE(rate.Static(1306)->styleSheet().contains("255, 0, 0"));
+        EXPECT_EQ(rate.Static(1297)->styleSheet(), "");
+        EXPECT_EQ(rate.FieldText(1292), formatted(574, "k"));
+        screenshot(rate, "live_kolvane_rate");
+        rate.findChild<QComboBox*>("1356")->setCurrentIndex(2);
+        EXPECT_EQ(page(w.connection), 4.0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rate.FieldText(1296) == "     200"; }, kBound_ms));
+        d.accept();
+        checked = true;
+    };
+    w.window.OnRate();
+    CMonitoringDlg::runModal = saved;
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(page(w.connection), 0.0);
+    EXPECT_TRUE(w.connection.Running());
+}
