@@ -307,12 +307,12 @@ QGridLayout* CMonitoringDlg::InfoTable(bool serial) {
     return info;
 }
 
-QHBoxLayout* CMonitoringDlg::ButtonRow(const std::vector<ButtonSpec>& buttons) {
+QHBoxLayout* CMonitoringDlg::ButtonRow(const std::vector<ButtonDef>& buttons) {
     auto* row = new QHBoxLayout;
-    for (const ButtonSpec& spec : buttons) {
-        QPushButton* b = Button(spec.id, spec.textId, spec.bitmapId);
-        if (spec.id == 1043) b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, spec.clicked);
+    for (const ButtonDef& def : buttons) {
+        QPushButton* b = Button(def.id, def.textId, def.bitmapId);
+        if (def.id == 1043) b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, def.clicked);
         row->addWidget(b);
     }
     return row;

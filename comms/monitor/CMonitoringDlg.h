@@ -137,12 +137,12 @@ protected:
     QGridLayout* MeterTable();
     // Version 1149/1150, serial number 1151/1152 (when asked) and clock 1147/1148, the fields in the small font.
     QGridLayout* InfoTable(bool serial);
-    struct ButtonSpec {
+    struct ButtonDef {
         int id, textId, bitmapId;
         std::function<void()> clicked;
     };
     // The window's buttons in a row; the receive button (1043) is no default button.
-    QHBoxLayout* ButtonRow(const std::vector<ButtonSpec>& buttons);
+    QHBoxLayout* ButtonRow(const std::vector<ButtonDef>& buttons);
     static uint32_t BigEndian32(const uint8_t* p);
     QPushButton* FindButton(int id) const;
     // The title: text 277, ", ", text 381 and the device name.

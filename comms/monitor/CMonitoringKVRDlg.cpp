@@ -101,7 +101,7 @@ CMonitoringKVRDlg::CMonitoringKVRDlg(int templateId, CCfgDevice& device, CDevice
         }
         body->addLayout(energies);
     }
-    std::vector<ButtonSpec> buttons = {{2, 306, 158, [this] { reject(); }},
+    std::vector<ButtonDef> buttons = {{2, 306, 158, [this] { reject(); }},
                                        {1043, 276, 173, [this] { OnReceive(); }}};
     if (templateId == 143) buttons.push_back({1197, 393, 159, [this] { OnDeleteEnergies(); }});
     auto* top = new QVBoxLayout(this);

@@ -8,14 +8,14 @@
 
 namespace {
 
-struct RowSpec {
+struct RowDef {
     int index, name, code;
     bool limits;
     double minimum, maximum, def;
 };
 
 // Always shown (rows 1-16), alarm 1, alarm 2, analogue output 1, analogue output 2.
-const RowSpec kBase[] = {
+const RowDef kBase[] = {
     {3, 1903, 324, true, 0, 1, 0},       {0, 1900, 316, true, 0, 999999, 1}, {1, 1901, 317, true, 0, 999, 1},
     {2, 1902, 318, true, 0, 10000, 5},   {31, 1504, 301, true, 50, 500, 250}, {32, 1505, 302, true, 450, 650, 500},
     {33, 391, 311, false, 1, 14400, 1},  {7, 1913, 3003, true, 0, 3, 0},     {8, 1914, 3004, true, 1, 60, 1},
@@ -23,13 +23,13 @@ const RowSpec kBase[] = {
     {11, 1908, 327, false, 0, 0, 0},     {12, 1909, 328, false, 0, 0, 0},    {13, 1910, 308, false, 0, 0, 0},
     {14, 1911, 309, false, 0, 0, 0},
 };
-const RowSpec kAlarm1[] = {{18, 1918, 3008, true, 0, 60, 0}, {15, 1915, 3005, false, 0, 99999, 0},
+const RowDef kAlarm1[] = {{18, 1918, 3008, true, 0, 60, 0}, {15, 1915, 3005, false, 0, 99999, 0},
                            {16, 1916, 3006, false, 0, 99999, 0}, {17, 1917, 3007, true, 0, 9999, 0}};
-const RowSpec kAlarm2[] = {{22, 1922, 3008, true, 0, 60, 0}, {19, 1919, 3005, false, 0, 99999, 0},
+const RowDef kAlarm2[] = {{22, 1922, 3008, true, 0, 60, 0}, {19, 1919, 3005, false, 0, 99999, 0},
                            {20, 1920, 3006, false, 0, 99999, 0}, {21, 1921, 3007, true, 0, 9999, 0}};
-const RowSpec kAnalog1[] = {{23, 1923, 3010, true, 0, 48, 0}, {24, 1924, 3011, true, 0, 1, 0},
+const RowDef kAnalog1[] = {{23, 1923, 3010, true, 0, 48, 0}, {24, 1924, 3011, true, 0, 1, 0},
                             {25, 1925, 3012, true, 0, 9999, 0}, {26, 1926, 3013, true, 0, 9999, 0}};
-const RowSpec kAnalog2[] = {{27, 1927, 3010, true, 0, 48, 0}, {28, 1928, 3011, true, 0, 1, 0},
+const RowDef kAnalog2[] = {{27, 1927, 3010, true, 0, 48, 0}, {28, 1928, 3011, true, 0, 1, 0},
                             {29, 1929, 3012, true, 0, 9999, 0}, {30, 1930, 3013, true, 0, 9999, 0}};
 
 std::string text(int id) { return GetResourceSource()->LoadText(id); }
@@ -49,7 +49,7 @@ double alarmMinimum(int v) {
     return oneOf(v, {3, 4, 5, 9, 10, 11, 15, 16, 17, 21, 22, 23, 26}) || locking(v) ? -99999 : 0;
 }
 
-std::unique_ptr<CParamLBObj> build(const RowSpec& r, double value, int name = 0, double minimum = NAN) {
+std::unique_ptr<CParamLBObj> build(const RowDef& r, double value, int name = 0, double minimum = NAN) {
     ParamDescription d;
     d.name = text(name ? name : r.name);
     d.index = r.index;
@@ -90,13 +90,13 @@ void MrxdParamRows::SetSetup(CReadSetupMRXD& s) {
     setup_ = &s;
     rows_.clear();
     const int t = static_cast<int>(s.GetParam(10));
-    for (const RowSpec& r : kBase) {
+    for (const RowDef& r : kBase) {
         double v = s.GetParam(r.index);
         if (r.code == 327 || r.code == 328)
             v = t == 0 ? 0 : v / MrxdTriggerFactor(t);
         rows_.push_back(build(r, v));
     }
-    const auto alarm = [&](const RowSpec (&rows)[4], bool& locked) {
+    const auto alarm = [&](const RowDef (&rows)[4], bool& locked) {
         const int variable = static_cast<int>(s.GetParam(rows[0].index));
         const double factor = MrxdAlarmFactor(variable);
         locked = locking(variable);
@@ -124,8 +124,8 @@ void MrxdParamRows::SetSetup(CReadSetupMRXD& s) {
         alarm(kAlarm1, locked1_);
     if ((type & 3) >= 2)
         alarm(kAlarm2, locked2_);
-    const auto analog = [&](const RowSpec (&rows)[4]) {
-        for (const RowSpec& r : rows)
+    const auto analog = [&](const RowDef (&rows)[4]) {
+        for (const RowDef& r : rows)
             rows_.push_back(build(r, s.GetParam(r.index)));
     };
     if ((type & ~3) != 0)

@@ -84,21 +84,13 @@ TWMiTabla::TWMiTabla(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* monito
     }
     namespace r = fx::views::eventos::registro;
     if (primera.size() < static_cast<size_t>(r::kPalabrasEstado)) {
-        int n = nivel;
         listo = false;
-        if (tabla && tabla->GetProperty(0, 3, &n))
-            Agrupar(n);
-        else
-            Agrupar(nivel);
+        AgruparComoObjeto(nivel);
         listo = true;
         RellenarLista();
     } else {
         listo = false;
-        nivel = ActualizarAgrupacion(primera[r::kAgrupacion], nivel);
-        if (tabla)
-            tabla->SetProperty(0, 3, nivel);
-        Agrupar(nivel);
-        intervalo = datos->Acotar(primera.size() > static_cast<size_t>(r::kIntervalo) ? primera[r::kIntervalo] : 0);
+        AgruparComoLlamador(primera, *datos, nivel);
         listo = true;
         Redibujar(1);
     }

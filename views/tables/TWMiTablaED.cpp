@@ -62,13 +62,9 @@ TWMiTablaED::TWMiTablaED(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* mo
 
     listo = false;
     if (primera.size() >= static_cast<size_t>(pe::registro::kPalabrasEstado)) {
-        nivel = ActualizarAgrupacion(primera[pe::registro::kAgrupacion], nivel);
-        if (tabla) tabla->SetProperty(0, 3, nivel);
-        Agrupar(nivel);
-        intervalo = paginas->Acotar(primera.size() > 4 ? primera[4] : 0);
+        AgruparComoLlamador(primera, *paginas, nivel);
     } else {
-        int g = nivel;
-        Agrupar(tabla && tabla->GetProperty(0, 3, &g) ? g : nivel);
+        AgruparComoObjeto(nivel);
     }
     listo = true;
     Redibujar(1);

@@ -73,16 +73,12 @@ TWMiTablaEH::TWMiTablaEH(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* mo
     listo = false;
     RecargarPagina(true);
     if (llamador) {
-        nivel = ActualizarAgrupacion(primera[pe::registro::kAgrupacion], nivel);
-        if (tabla) tabla->SetProperty(0, 3, nivel);
-        Agrupar(nivel);
-        intervalo = paginas->Acotar(primera.size() > 4 ? primera[4] : 0);
+        AgruparComoLlamador(primera, *paginas, nivel);
         listo = true;
         Redibujar(0);
     } else {
         listo = true;
-        int g = nivel;
-        Agrupar(tabla && tabla->GetProperty(0, 3, &g) ? g : nivel);
+        AgruparComoObjeto(nivel);
     }
     ActualizarNavegacion();
     DistribuirColumnas(static_cast<int>(anchos.size()), anchos.data());

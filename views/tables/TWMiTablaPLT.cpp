@@ -100,15 +100,11 @@ TWMiTablaPLT::TWMiTablaPLT(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* 
     namespace r = fx::views::eventos::registro;
     listo = false;
     if (primera.size() < static_cast<size_t>(r::kPalabrasEstado)) {
-        int g = nivel;
-        Agrupar(tabla && tabla->GetProperty(0, 3, &g) ? g : nivel);
+        AgruparComoObjeto(nivel);
         listo = true;
         CargarTabla(0);
     } else {
-        nivel = ActualizarAgrupacion(primera[r::kAgrupacion], nivel);
-        if (tabla) tabla->SetProperty(0, 3, nivel);
-        Agrupar(nivel);
-        intervalo = datos->Acotar(primera.size() > static_cast<size_t>(r::kIntervalo) ? primera[r::kIntervalo] : 0);
+        AgruparComoLlamador(primera, *datos, nivel);
         listo = true;
         Redibujar(1);
     }

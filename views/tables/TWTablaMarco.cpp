@@ -5,6 +5,7 @@
 #include "framework/monitors/ServidorMonitores.h"
 #include "platform/messages.h"
 #include "views/shared/EntregaVistas.h"
+#include "views/shared/PropiedadesEventos.h"
 #include "views/shared/forms/ImpresionCeldas.h"
 #include "views/tables/TextosGridmill.h"
 
@@ -124,6 +125,20 @@ void TWTablaMarco::AgruparPaginas(fx::tables::DatosTabla& paginas, int argumento
     ActualizarNavegacion();
     CargarTabla(0);
     DistribuirColumnas(static_cast<int>(anchos.size()), anchos.data());
+}
+
+void TWTablaMarco::AgruparComoLlamador(const std::vector<int32_t>& primera, fx::tables::DatosTabla& paginas,
+                                       int& nivel) {
+    namespace r = fx::views::eventos::registro;
+    nivel = ActualizarAgrupacion(primera[r::kAgrupacion], nivel);
+    if (tabla) tabla->SetProperty(0, 3, nivel);
+    Agrupar(nivel);
+    intervalo = paginas.Acotar(primera.size() > static_cast<size_t>(r::kIntervalo) ? primera[r::kIntervalo] : 0);
+}
+
+void TWTablaMarco::AgruparComoObjeto(int nivel) {
+    int g = nivel;
+    Agrupar(tabla && tabla->GetProperty(0, 3, &g) ? g : nivel);
 }
 
 void TWTablaMarco::ActualizarPistas(int n) {

@@ -61,6 +61,11 @@ protected:
     // the rows (CargarTabla) and the column layout.
     void AgruparPaginas(fx::tables::DatosTabla& paginas, int argumento, int& nivel,
                         const std::function<std::string()>& subtitulo, const std::vector<int>& anchos);
+    // The caller's grouping and interval (words 3 and 4 of its record): the level through the grouping buttons'
+    // rule, told to the table object and applied, and the interval kept within `paginas`.
+    void AgruparComoLlamador(const std::vector<int32_t>& primera, fx::tables::DatosTabla& paginas, int& nivel);
+    // The grouping the table object keeps, else `nivel`.
+    void AgruparComoObjeto(int nivel);
     // The paging hints of windows that page one record or event at a time, over `n` pages: "Previous
     // interval (c/n)" and "Next interval (c+2/n)" on an enabled button, the plain texts on a disabled one.
     void ActualizarPistas(int n);
