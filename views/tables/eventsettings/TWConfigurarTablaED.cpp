@@ -210,6 +210,16 @@ void TWConfigurarTablaED::aviso(int id) {
                        fx::messages::Kind::Warning);
 }
 
+// The Warning names the file the user has to look after, and why it failed.
+void TWConfigurarTablaED::noEscrito(const char* fichero, const std::string& error) {
+    const std::string ruta = fx::files::dataFile(fichero);
+    const QString t = texto(fx::views::eventos::kNoEscritos)
+                          .arg(QString::fromStdString(ruta.empty() ? std::string(fichero) : ruta),
+                               QString::fromStdString(error));
+    fx::messages::show(t.toStdString(), texto(fx::views::eventos::kTextoAviso).toStdString(),
+                       fx::messages::Kind::Warning);
+}
+
 void TWConfigurarTablaED::ponerIntervalo(int fila, const fxr::Intervalo& x) {
     auto celda = [this](int32_t valor, int32_t unidad) {
         auto* c = new QTableWidgetItem(QStringLiteral("%1 %2").arg(valor).arg(texto(kUnidad + unidad)));
@@ -467,16 +477,17 @@ TWAjustesTabla::Guardado TWConfigurarTablaED::Guardar(int32_t* r) {
     const std::string antes =
         fx::files::readAll(fx::files::dataFile(fxr::kIntervalos)).value_or(std::string());
     const bool existia = !antes.empty();
-    if (!fxr::GuardarIntervalos(intervalos())) {
-        aviso(fx::views::eventos::kNoEscritos);
+    std::string error;
+    if (!fxr::GuardarIntervalos(intervalos(), &error)) {
+        noEscrito(fxr::kIntervalos, error);
         return Guardado::Abierto;
     }
-    if (!fxr::GuardarUmbrales(bandas())) {
+    if (!fxr::GuardarUmbrales(bandas(), &error)) {
         if (existia)
             fxr::GuardarTexto(fxr::kIntervalos, antes);
         else
             std::filesystem::remove(fx::files::dataFile(fxr::kIntervalos));
-        aviso(fx::views::eventos::kNoEscritos);
+        noEscrito(fxr::kUmbrales, error);
         return Guardado::Abierto;
     }
     if (const int32_t f = faseElegida())

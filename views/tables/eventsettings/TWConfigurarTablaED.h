@@ -7,6 +7,7 @@
 #include "views/tables/eventsettings/TWAjustesTabla.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 class QComboBox;
@@ -59,6 +60,7 @@ private:
     bool ValidarIntervalos();
     bool ValidarUmbrales();
     void aviso(int id);
+    void noEscrito(const char* fichero, const std::string& error);
 
     std::array<int32_t, 3> niveles_{};
     QTableWidget* intervalos_;
