@@ -188,6 +188,10 @@ TEST_F(ExportED, TheViewsGroupAndSettings) {
     // Eleven words with the three-phase flag: phase choice 32.
     EXPECT_EQ(exportar(columnas(dosDias(), {2, 0, 1100, 900, 100, 1, 20, 1})),
               std::string(kCabecera) + "Days (1/2) [03/05/2005];;;3 (1,8000 s)");
+    // Eleven words without it: choice 8; a two-day hysteresis joins phase 1's two sags into one of a day,
+    // which no interval holds.
+    EXPECT_EQ(exportar(columnas(dosDias(), {2, 0, 1100, 900, 100, 1, 2 * 86400 * 1000, 0})),
+              std::string(kCabecera) + "Days (1/2) [03/05/2005];;;0, 1 (0,6000 s), 1 (0,7000 s)");
     EXPECT_EQ(elector.dialogosAjustes, 0);
     EXPECT_EQ(propia().readDword("FASES"), 16);
     EXPECT_FALSE(producto().readDword("COMPACTAR"));
@@ -244,6 +248,11 @@ TEST_F(ExportED, TitlesGroupsAndBounds) {
     EXPECT_EQ(exportar(columnas(semanas)), "Date;Time;[0 ms To 1 min) - [0.0% To 90.0%)\r\n"
                                            "Weeks (1/2) [01/05/2005];;1, 0, 0\r\n"
                                            "Weeks (2/2) [02/05/2005];;2, 0, 0\r\n");
+    // A Monday and the Tuesday eight days later: a later weekday, yet another week.
+    const std::vector<Registro> ocho = {{t(2005, 5, 2, 8), 50, 100}, {t(2005, 5, 10, 8), 50, 100}};
+    EXPECT_EQ(exportar(columnas(ocho)), "Date;Time;[0 ms To 1 min) - [0.0% To 90.0%)\r\n"
+                                        "Weeks (1/2) [02/05/2005];;1, 0, 0\r\n"
+                                        "Weeks (2/2) [10/05/2005];;1, 0, 0\r\n");
     // Two recording intervals: two groups, each titled with its first and last record.
     objeto->modo = 5;
     const std::vector<Registro> dos = {{t(2005, 1, 31, 23), 50, 100}, {t(2005, 2, 1, 0), 50, 100},
