@@ -255,6 +255,15 @@ TEST_F(DialogoED, OkWritesOnlyWhatChanged) {
         EXPECT_EQ(leer(fxr::kUmbrales), grafica);
         EXPECT_FALSE(clave("PROPIEDADESTD").readDword("FASES"));
     }
+    // Shares that add up to 0 (as a file may hold them) become equal shares, the last taking the rest.
+    {
+        ficheros("3,0,0,1,1,0,1,1,2,1,0,2,1,3,1,0\r\n", kUnaBanda);
+        Ajustes a;
+        TWConfigurarExportarED d(nullptr, &a.lista, 1100, 900, 100, textos());
+        pulsar(&d, "Aceptar");
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(leer(fxr::kIntervalos), "3,0,0,1,1,33,1,1,2,1,33,2,1,3,1,34\r\n");
+    }
     // A file gone by the time of OK: both files and the four values are written.
     {
         ficheros(kUnIntervalo, kUnaBanda);

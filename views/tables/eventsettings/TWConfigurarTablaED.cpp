@@ -416,10 +416,11 @@ bool TWConfigurarTablaED::ValidarIntervalos() {
     int64_t suma = 0;
     for (const auto& x : v)
         suma += x.porcentaje;
-    if (suma != 100 && suma > 0) {
+    if (suma != 100) {
+        // Shares that add up to nothing (rows read from a file) become equal shares.
         int32_t resto = 100;
         for (size_t i = 0; i + 1 < v.size(); ++i) {
-            v[i].porcentaje = int32_t(int64_t(v[i].porcentaje) * 100 / suma);
+            v[i].porcentaje = suma > 0 ? int32_t(int64_t(v[i].porcentaje) * 100 / suma) : int32_t(100 / v.size());
             resto -= v[i].porcentaje;
         }
         v.back().porcentaje = resto;
