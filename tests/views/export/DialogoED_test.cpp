@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -160,6 +161,23 @@ TEST_F(DialogoED, OkChecksTheIntervalsAndBandsAsEdited) {
              pulsar(d, "BNuevoUmbral");
          },
          0, kUnIntervalo, "2,0,1000,1000,9000\r\n"},
+        // Rows dragged by their headers: intervals out of order are refused, bands go in the order shown.
+        {"[500 ms, 1 s) dragged above [0, 500 ms)",
+         [](QWidget* d) {
+             intervalo(d, "500", 0, "1", 1);
+             pulsar(d, "BNuevo");
+             auto* t = control<QTableWidget>(d, "ListaIntervalos");
+             t->verticalHeader()->moveSection(1, 0);
+             EXPECT_EQ(celda(t, 0, 0), QStringLiteral("500 Miliseconds"));
+         },
+         45006, kUnIntervalo, kUnaBanda},
+        {"[10.0, 90.0) dragged above [0.0, 10.0)",
+         [](QWidget* d) {
+             banda(d, "10.0", "90.0");
+             pulsar(d, "BNuevoUmbral");
+             control<QTableWidget>(d, "ListaUmbrales")->verticalHeader()->moveSection(1, 0);
+         },
+         0, kUnIntervalo, "2,1000,9000,0,1000\r\n"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);

@@ -18,12 +18,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 namespace fxr = fx::views::fxr;
 
@@ -45,13 +47,31 @@ QPushButton* boton(QWidget* padre, const char* nombre, QLayout* caja) {
     return b;
 }
 
+// A row dragged by its header moves its cells, so that the rows' order is always the order read and written.
+void moverFila(QTableWidget* t, int desde, int hasta) {
+    {
+        const QSignalBlocker bloqueo(t->verticalHeader());
+        t->verticalHeader()->moveSection(hasta, desde);
+    }
+    std::vector<QTableWidgetItem*> celdas;
+    for (int c = 0; c < t->columnCount(); ++c)
+        celdas.push_back(t->takeItem(desde, c));
+    t->removeRow(desde);
+    t->insertRow(hasta);
+    for (int c = 0; c < t->columnCount(); ++c)
+        t->setItem(hasta, c, celdas[size_t(c)]);
+    t->setCurrentCell(hasta, 0);
+}
+
 QTableWidget* rejilla(QWidget* padre, const char* nombre, int columnas) {
     auto* t = new QTableWidget(0, columnas, padre);
     t->setObjectName(QString::fromLatin1(nombre));
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->verticalHeader()->hide();
+    t->verticalHeader()->setSectionsMovable(true);
+    QObject::connect(t->verticalHeader(), &QHeaderView::sectionMoved, t,
+                     [t](int, int desde, int hasta) { moverFila(t, desde, hasta); });
     t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     return t;
 }
