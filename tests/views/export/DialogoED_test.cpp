@@ -124,6 +124,15 @@ TEST_F(DialogoED, OkChecksTheIntervalsAndBandsAsEdited) {
              pulsar(d, "BEliminar");
          },
          45004, kUnIntervalo, kUnaBanda},
+        {"the only interval deleted by its key",
+         [](QWidget* d) {
+             auto* t = control<QTableWidget>(d, "ListaIntervalos");
+             t->setCurrentCell(0, 0);
+             t->setFocus();
+             QTest::keyClick(t, Qt::Key_Delete);
+             EXPECT_EQ(t->rowCount(), 0);
+         },
+         45004, kUnIntervalo, kUnaBanda},
         // The new row takes the share the selected row shows: 100 and 100 become 50 and 50.
         {"[500 ms, 1 s) after [0, 500 ms)",
          [](QWidget* d) {

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -170,6 +171,8 @@ TWConfigurarTablaED::TWConfigurarTablaED(QWidget* propietario, TValorMultiple* a
     connect(boton(gu, "BDefault", bu), &QPushButton::clicked, this, &TWConfigurarTablaED::BDefaultClick);
     lu->addLayout(bu, 3, 0, 1, 4);
     connect(umbrales_, &QTableWidget::currentCellChanged, this, [this](int fila) { MostrarUmbral(fila); });
+    intervalos_->installEventFilter(this);
+    umbrales_->installEventFilter(this);
 
     rejilla_->addWidget(gi, filaLibre_, 0, 1, 2);
     rejilla_->addWidget(gu, filaLibre_++, 2, 1, 2);
@@ -393,6 +396,19 @@ void TWConfigurarTablaED::BModificarUmbralClick() {
         return;
     ponerUmbral(fila, std::min(fx::views::decimasDe(umbralValido_[0]), kUmbralMaximo),
                 std::min(fx::views::decimasDe(umbralValido_[1]), kUmbralMaximo));
+}
+
+// The Delete key in a grid deletes its current row, as the grid's Delete button does.
+bool TWConfigurarTablaED::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Delete &&
+        (objeto == intervalos_ || objeto == umbrales_)) {
+        if (objeto == intervalos_)
+            BEliminarClick();
+        else
+            BEliminarUmbralClick();
+        return true;
+    }
+    return TWAjustesTabla::eventFilter(objeto, evento);
 }
 
 void TWConfigurarTablaED::BNuevoUmbralClick() {

@@ -43,6 +43,7 @@ protected:
     Guardado Guardar(int32_t* r) override;
     // The two lists are checked and their files written before the record changes.
     bool Validar() override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void LeerIntervalos();
