@@ -178,12 +178,16 @@ TEST_F(VentanaEH, ViewFlagsPickColumnsAndRows) {
         TWMiTablaEH* v = abrir(pagina(kRegistros, {at(0), at(200)}, {0, 0, 0}));
         EXPECT_EQ(cabecera(v), k.columnas) << k.ver;
         EXPECT_EQ(v->NumFilas(), k.filas) << k.ver;
-        if (k.ver == 0x5F) EXPECT_EQ(v->TextosFila(2)[3], "100.0% (Vm 100.0%, Va 100.0%)");
+        if (k.ver == 0x5F) {
+            EXPECT_EQ(v->TextosFila(2)[3], "100.0% (Vm 100.0%, Va 100.0%)");
+        }
         if (k.ver == 0xF8) {
             EXPECT_EQ(v->TextosFila(0).size(), 3u);
             EXPECT_EQ(v->TextosFila(0)[2], "100.0% (Vm 100.0%, Va 100.0%)");
         }
-        if (k.ver == 0) EXPECT_EQ(v->LineaAjustes().substr(v->LineaAjustes().find('\n') + 1), "Displayed data");
+        if (k.ver == 0) {
+            EXPECT_EQ(v->LineaAjustes().substr(v->LineaAjustes().find('\n') + 1), "Displayed data");
+        }
     }
 }
 
