@@ -1,7 +1,8 @@
 // Gridmill.qlx of the program folder over a recording of the sample generator and its event file, opened by
 // the real STD driver in the real driver list: the event variables open the events-history, events-duration,
 // tolerance-curve and TES tables, the flicker variables the Plt table; a double click in the events history
-// opens the TES table at the clicked event. Screenshots go to the build folder.
+// opens the TES table at the clicked event, also at an event joined by the compaction. Screenshots go to the
+// build folder.
 #include "framework/driver/Fabricas.h"
 #include "framework/monitors/ServidorMonitores.h"
 #include "platform/clock.h"
@@ -162,6 +163,60 @@ TEST_F(GridmillEventos, EventFileOpensItsFourTablesAndTheDoubleClickOpensTheTesT
     tes = ventanaVisible("WMiTablaTES");
     ASSERT_NE(tes, nullptr);
     EXPECT_NE(subtitulo(tes).find(inicio), std::string::npos) << subtitulo(tes) << " / " << inicio;
+}
+
+TEST_F(GridmillEventos, DoubleClickOnACompactedEventOpensTheTesTableAtThatEvent) {
+    // A hysteresis of 20 days joins a phase's events into long ones. Phase 2 hidden, so the rows skip events;
+    // then the three-phase view of the joined events.
+    namespace st = fx::settings;
+    const st::Key producto = st::Key::create(st::Scope::User, "Software\\Tessaly\\Fluxara");
+    ASSERT_TRUE(producto.writeDword("COMPACTAR", 1));
+    ASSERT_TRUE(producto.writeDword("HISTERESIS", 20 * 86400 * 1000));
+    DrivFlex* driver = lista_.abrir(fxtest::rekord((dir / "E0010001.STD").string(), "E0010001.STD"));
+    ASSERT_NE(driver, nullptr);
+    auto tipos = porTipo(driver);
+    ASSERT_FALSE(tipos[10].empty());
+    for (const int32_t ver : {0x7F & ~0x20, 0xFF}) {
+        SCOPED_TRACE(ver);
+        ASSERT_TRUE(producto.create("PROPIEDADESTH").writeDword("VER", ver));
+        QWidget* eh = abrir(driver, {tipos[10].front()}, "WMiTablaEH");
+        ASSERT_NE(eh, nullptr);
+        QAbstractItemModel* m = lista(eh)->model();
+        ASSERT_LT(m->rowCount(), resumen.eventos); // events were joined or hidden
+        // The last row of a joined event: no single recorded event lasts an hour.
+        int fila = -1;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 1).data().toString().contains(QStringLiteral(" h"))) fila = r;
+        ASSERT_GE(fila, 0);
+        const std::string inicio = m->index(fila, 0).data().toString().toStdString();
+        const std::string duracion = m->index(fila, 1).data().toString().toStdString();
+        std::string valor;
+        for (int c = 2; c < m->columnCount(); ++c)
+            if (const QString t = m->index(fila, c).data().toString(); !t.isEmpty()) valor = t.toStdString();
+        ASSERT_FALSE(valor.empty());
+
+        QTableView* v = lista(eh);
+        v->selectionModel()->select(m->index(fila, 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        emit v->doubleClicked(m->index(fila, 0));
+        QWidget* tes = ventanaVisible("WMiTablaTES");
+        ASSERT_NE(tes, nullptr);
+        // The TES table's page is the same joined event: its start, its whole duration and its values.
+        const std::string s = subtitulo(tes);
+        EXPECT_NE(s.find(", " + inicio + " ("), std::string::npos) << s << " / " << inicio;
+        EXPECT_EQ(s.substr(s.size() - std::min(s.size(), valor.size())), valor) << s;
+        EXPECT_EQ(s.find("(III)") != std::string::npos, ver == 0xFF) << s;
+        const size_t ms = s.find(" ms), ");
+        ASSERT_NE(ms, std::string::npos) << s;
+        const size_t abre = s.rfind('(', ms);
+        const long long duracion_ms = std::stoll(s.substr(abre + 1, ms - abre - 1));
+        const size_t h = duracion.find_first_of("0123456789");
+        EXPECT_EQ(duracion_ms / 3600000, std::stoll(duracion.substr(h))) << s << " / " << duracion;
+        captura(tes, ver == 0xFF ? "WMiTablaTES-compacted-III" : "WMiTablaTES-compacted");
+        tes->close();
+        eh->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(GridmillEventos, FlickerVariablesOpenThePltTable) {

@@ -178,12 +178,16 @@ TEST_F(VentanaEH, ViewFlagsPickColumnsAndRows) {
         TWMiTablaEH* v = abrir(pagina(kRegistros, {at(0), at(200)}, {0, 0, 0}));
         EXPECT_EQ(cabecera(v), k.columnas) << k.ver;
         EXPECT_EQ(v->NumFilas(), k.filas) << k.ver;
-        if (k.ver == 0x5F) EXPECT_EQ(v->TextosFila(2)[3], "100.0% (Vm 100.0%, Va 100.0%)");
+        if (k.ver == 0x5F) {
+            EXPECT_EQ(v->TextosFila(2)[3], "100.0% (Vm 100.0%, Va 100.0%)");
+        }
         if (k.ver == 0xF8) {
             EXPECT_EQ(v->TextosFila(0).size(), 3u);
             EXPECT_EQ(v->TextosFila(0)[2], "100.0% (Vm 100.0%, Va 100.0%)");
         }
-        if (k.ver == 0) EXPECT_EQ(v->LineaAjustes().substr(v->LineaAjustes().find('\n') + 1), "Displayed data");
+        if (k.ver == 0) {
+            EXPECT_EQ(v->LineaAjustes().substr(v->LineaAjustes().find('\n') + 1), "Displayed data");
+        }
     }
 }
 
@@ -267,4 +271,30 @@ TEST_F(VentanaEH, DoubleClickHandsTheClickedEventToTheTables) {
     delete v;
     EXPECT_TRUE(driver->DecRef());
     delete driver;
+}
+
+TEST_F(VentanaEH, AnEmptyPageOrAStaleDriverHandsNothingOver) {
+    CarpetaFalsa carpeta;
+    fx::loader::Library vista = fx::loader::Library::load("Gridmill.qlx");
+    ASSERT_TRUE(vista) << vista.status().message;
+    EstadoVistaFalsa* e = vista.entry<EstadoVistaFalsa*()>("estadoVistaFalsa")();
+    *e = EstadoVistaFalsa{};
+    // No record: no row, and a double click has no row to hand over.
+    auto* driver = new DriverFalso();
+    TWMiTablaEH* v = abrir(pagina({}, {}, {4, 0, driver->handle()}));
+    EXPECT_EQ(v->NumFilas(), 0);
+    v->SeleccionarFilas({0});
+    v->DobleClick();
+    EXPECT_TRUE(driver->preguntas.empty());
+    // A driver gone since the selection: the rows stay, the double click asks nobody.
+    v->close();
+    delete v; // its reference on the driver with it
+    const int32_t viejo = driver->handle();
+    EXPECT_TRUE(driver->DecRef());
+    delete driver;
+    v = abrir(pagina(kRegistros, {at(0), at(200)}, {4, 0, viejo}));
+    EXPECT_GT(v->NumFilas(), 0);
+    v->SeleccionarFilas({0});
+    v->DobleClick();
+    EXPECT_EQ(e->llamadas, 0);
 }
