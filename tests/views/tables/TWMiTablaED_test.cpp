@@ -4,9 +4,11 @@
 
 #include "framework/driver/DrivFlex.h"
 #include "framework/driver/DrivFlexBasico.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/shared/PaginaEventos.h"
+#include "tests/views/tables/VentanasTabla.h"
 #include "views/shared/FicherosFXR.h"
 
 #include <QImage>
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +80,12 @@ protected:
     QPointer<TWMiTablaED> ventana;
 };
 
+using fxtest::cabecera;
+
+fx::settings::Key clave(const char* sub) {
+    return fx::settings::Key::create(fx::settings::Scope::User, std::string("Software\\Tessaly\\Fluxara\\") + sub);
+}
+
 const std::vector<Registro> kRegistros = {
     {at(0), 10, 1, 50},  {at(0, 20), 10, 1, 50}, // two sags 10 ms apart
     {at(0), 250, 3, 95}, {at(60), 300, 2, 75},
@@ -138,5 +147,52 @@ TEST_F(VentanaEventos, ToleranceCurveTable) {
     delete ventana.data();
     // A 12-word record with word 11 = 0: CBEMA has no inside test, nothing counts.
     abrir<TWMiTablaCBEMA>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0, 5, 0, 1100, 900, 100, 1, 20, 0, 0}));
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"CBEMA", "", ""}));
+}
+
+TEST_F(VentanaEventos, IntervalFileRowsMissingFilesAndThePrintedLine) {
+    // One interval [0 ms, 10 ms) with its line end; a thresholds file cut short gives no rows.
+    ASSERT_TRUE(fxr::GuardarTexto(fxr::kIntervalos, "1,0,0,10,0,100\n"));
+    ASSERT_TRUE(fxr::GuardarTexto(fxr::kUmbrales, "2,11000,99990,9000"));
+    abrir<TWMiTablaED>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0}));
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Interval", "[0 ms To 10 ms)"}));
+    EXPECT_EQ(ventana->NumFilas(), 0);
+    ventana->close();
+    delete ventana.data();
+
+    // Neither file: no columns and no rows, and the window still opens.
+    for (const char* f : {fxr::kIntervalos, fxr::kUmbrales}) {
+        std::filesystem::remove(fx::files::dataFile(f));
+        ASSERT_EQ(fx::files::readableFile(f), "") << f;
+    }
+    abrir<TWMiTablaED>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0}));
+    EXPECT_EQ(ventana->NumFilas(), 0);
+    EXPECT_LE(cabecera(ventana).size(), 1u);
+    EXPECT_FALSE(ventana->grab().toImage().isNull());
+    ventana->close();
+    delete ventana.data();
+
+    // The printout carries the settings line.
+    ASSERT_TRUE(fxr::GuardarTexto(fxr::kIntervalos, "1,0,0,10,0,100\n"));
+    ASSERT_TRUE(fxr::GuardarTexto(fxr::kUmbrales, "1,0,99990\n"));
+    abrir<TWMiTablaED>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0}));
+    const std::string impreso = fxtest::textoImpreso(ventana);
+    EXPECT_NE(impreso.find("Events compacted using hysteresis (20 ms), Displayed data : Phase 1,2,3"), std::string::npos)
+        << impreso;
+}
+
+TEST_F(VentanaEventos, ToleranceCurveFromTheCallersRecord) {
+    // Word 11 = 2: SEMI F47, "CURVA" neither read nor written. 0.01 s at 0 % (the phase-4 record makes no
+    // event) and 0.25 s at 95 % are inside, 0.3 s at 75 % and 0.01 s at 125 % too.
+    ASSERT_TRUE(clave("PROPIEDADESTCBEMA").writeDword("CURVA", 1));
+    abrir<TWMiTablaCBEMA>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0, 5, 0, 1100, 900, 100, 0, 20, 0, 2}));
+    ASSERT_EQ(ventana->NumFilas(), 1);
+    EXPECT_EQ(ventana->TextosFila(0)[0], "SEMI F47");
+    EXPECT_EQ(clave("PROPIEDADESTCBEMA").readDword("CURVA"), 1);
+    EXPECT_EQ(ventana->RegistroEntrega(0).back(), 2);
+    ventana->close();
+    delete ventana.data();
+    // A code outside 0-2 is not ITIC: nothing counts, the row is "CBEMA".
+    abrir<TWMiTablaCBEMA>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0, 5, 0, 1100, 900, 100, 1, 20, 0, 7}));
     EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"CBEMA", "", ""}));
 }

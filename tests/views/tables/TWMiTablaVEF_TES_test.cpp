@@ -4,6 +4,7 @@
 
 #include "framework/driver/DrivFlexBasico.h"
 #include "platform/settings.h"
+#include "tests/views/tables/VentanasTabla.h"
 
 #include <QAction>
 #include <QImage>
@@ -53,6 +54,8 @@ void definicion(TValorMultiple& l, int periodo_s) {
 
 // A stamp as the rows and subtitles show it (the date in the locale's order).
 std::string texto(const TTiempo& t) { return t.ObtTexto(' ', '.', 0, 0, -1); }
+
+using fxtest::cabecera;
 
 std::string pista(QWidget* v, const char* nombre) {
     return v->findChild<QAction*>(QLatin1String(nombre))->toolTip().toStdString();
@@ -132,7 +135,9 @@ TEST_F(VentanaVEF, OnePagePerRecordWithHintsAndRestoredPage) {
 TEST_F(VentanaVEF, PeriodLabelsEmptyUnitAndNoRecords) {
     TWMiTablaVEF* v = abrir(fugas({0, 0, 0}, 86400, ""));
     EXPECT_EQ(v->TextosFila(0)[0], "03/05/2005");
+    EXPECT_EQ(cabecera(v), (std::vector<std::string>{"Date of sample", "I1", "I2"}));
     v = abrir(fugas({0, 0, 0}, 604800));
+    EXPECT_EQ(cabecera(v), (std::vector<std::string>{"Date of sample", "I1 (mA)", "I2 (mA)"}));
     EXPECT_EQ(v->TextosFila(0)[0], v->TextoIntervalo(at(0), -1, false, 604800, false));
     EXPECT_NE(v->TextosFila(0)[0].find("Week"), std::string::npos);
 
@@ -273,6 +278,16 @@ TEST_F(VentanaTES, SameTimeSamplesCallerRecordAndDialog) {
     EXPECT_EQ(v->DameIntervalo(), 0);
     EXPECT_EQ(v->DameNumEventos(), 4); // compaction joins events of one phase only
     TWMiTablaTES::dialogoAjustes = nullptr;
+}
+
+TEST_F(VentanaTES, SamplesStampedAfter2100AreRows) {
+    ASSERT_TRUE(producto().writeDword("VERTRIFASICOS", 0));
+    TTiempo t(2101, 2, 1, 0, 0, 0, 0), u = t;
+    u.SumarMilesimas(10);
+    TWMiTablaTES* v = abrir(eventos({{t, 80, 20, 2, 80, 100, {{t, 80}, {u, 81}}}}));
+    ASSERT_EQ(v->NumFilas(), 2);
+    EXPECT_EQ(v->TextosFila(0), (std::vector<std::string>{texto(t), "?", "80.0", "?"}));
+    EXPECT_EQ(v->TextosFila(1), (std::vector<std::string>{texto(u), "?", "81.0", "?"}));
 }
 
 TEST_F(VentanaTES, NoEventsGiveNoPage) {

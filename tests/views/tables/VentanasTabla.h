@@ -1,0 +1,44 @@
+#pragma once
+// What the table window tests read off a window: the column captions of its list and the text of its printout.
+
+#include "tests/support/fxtest.h"
+#include "views/tables/TWTablaMarco.h"
+
+#include <QAbstractItemModel>
+#include <QPrinter>
+#include <QTableView>
+
+#include <string>
+#include <vector>
+
+namespace fxtest {
+
+inline std::vector<std::string> cabecera(QWidget* v) {
+    auto* vista = v->findChild<QTableView*>(QStringLiteral("Lista"));
+    std::vector<std::string> r;
+    for (int k = 0; k < vista->model()->columnCount(); ++k)
+        r.push_back(vista->model()->headerData(k, Qt::Horizontal).toString().toStdString());
+    return r;
+}
+
+// The window printed to a PDF and read back by pdftotext (the font's "fi" ligature as two letters); empty when
+// pdftotext fails.
+inline std::string textoImpreso(TWTablaMarco* v) {
+    fxtest::TempDir dir;
+    const std::string pdf = (dir / "impreso.pdf").string();
+    TWTablaMarco::dialogoImpresion = [&](QPrinter& p, QWidget*) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
+    v->Imprimir();
+    TWTablaMarco::dialogoImpresion = nullptr;
+    std::string impreso;
+    if (fxtest::run("pdftotext '" + pdf + "' -", &impreso) != 0)
+        return {};
+    for (size_t k; (k = impreso.find("\xEF\xAC\x81")) != std::string::npos;)
+        impreso.replace(k, 3, "fi");
+    return impreso;
+}
+
+} // namespace fxtest
