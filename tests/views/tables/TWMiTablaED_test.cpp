@@ -196,3 +196,49 @@ TEST_F(VentanaEventos, ToleranceCurveFromTheCallersRecord) {
     abrir<TWMiTablaCBEMA>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0, 5, 0, 1100, 900, 100, 1, 20, 0, 7}));
     EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"CBEMA", "", ""}));
 }
+
+TEST_F(VentanaEventos, BoundsThroughTheTable) {
+    // Two intervals [0, 20 ms) and [20 ms, 1 min); the graph's five bands from the top down, the last empty.
+    ASSERT_TRUE(fxr::GuardarTexto(fxr::kIntervalos, "2,0,0,20,0,100,20,0,1,2,100\n"));
+    ASSERT_TRUE(fxr::GuardarTexto(fxr::kUmbrales, "5,11000,99990,9000,11000,1000,9000,0,1000,500,500,\r\n"));
+    // Phase 1, a minute apart: 110 % (the overvoltage level) and 100 % (a tie, S) for 10 ms, 50 % for exactly
+    // 20 ms, 10 % (the interruption level) for 10 ms, 5 % for 10 ms.
+    const std::vector<Registro> r = {
+        {at(0), 10, 1, 110}, {at(60), 10, 1, 100}, {at(120), 20, 1, 50}, {at(180), 10, 1, 10}, {at(240), 10, 1, 5},
+    };
+    abrir<TWMiTablaED>(pagina(r, {at(0), at(3700)}, {0, 0, 0}));
+    ASSERT_EQ(ventana->NumFilas(), 5);
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Interval", "[0 ms To 20 ms)", "[20 ms To 1 min)"}));
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"(999.9% To 110.0%]", "1, 0, 0", ""}));
+    EXPECT_EQ(ventana->TextosFila(1), (std::vector<std::string>{"(110.0% To 90.0%]", "1, 0, 0", ""}));
+    EXPECT_EQ(ventana->TextosFila(2), (std::vector<std::string>{"(90.0% To 10.0%]", "1, 0, 0", "1, 0, 0"}));
+    EXPECT_EQ(ventana->TextosFila(3), (std::vector<std::string>{"(10.0% To 0.0%]", "1, 0, 0", ""}));
+    EXPECT_EQ(ventana->TextosFila(4), (std::vector<std::string>{"(5.0% To 5.0%]", "", ""}));
+}
+
+TEST_F(VentanaEventos, ToleranceCurveCasesThroughTheTable) {
+    struct Caso {
+        int curva;
+        std::vector<Registro> eventos; // phase 1, a minute apart
+        std::vector<std::string> fila;
+    };
+    auto aparte = [](std::vector<std::pair<double, double>> duracionValor) {
+        std::vector<Registro> r;
+        for (size_t k = 0; k < duracionValor.size(); ++k)
+            r.push_back({at(60 * int(k)), duracionValor[k].first, 1, duracionValor[k].second});
+        return r;
+    };
+    const Caso casos[] = {
+        // Inside: 0.3 s at 75 %, 20 s at 95 %; outside: 0.01 s at 125 %, 0.3 s at 65 %, 5 s at 112 %.
+        {1, aparte({{10, 125}, {300, 75}, {300, 65}, {5000, 112}, {20000, 95}}), {"ITIC/CBEMA", "2, 0, 0", "3, 0, 0"}},
+        // Inside: 0.01 s at 0 %, 1 s at 150 %; outside: 0.1 s at 50 %.
+        {2, aparte({{10, 0}, {100, 50}, {1000, 150}}), {"SEMI F47", "2, 0, 0", "1, 0, 0"}},
+    };
+    for (const Caso& c : casos) {
+        abrir<TWMiTablaCBEMA>(pagina(c.eventos, {at(0), at(3700)}, {0, 0, 0, 5, 0, 1100, 900, 100, 0, 20, 0, c.curva}));
+        ASSERT_EQ(ventana->NumFilas(), 1) << c.curva;
+        EXPECT_EQ(ventana->TextosFila(0), c.fila) << c.curva;
+        ventana->close();
+        delete ventana.data();
+    }
+}
