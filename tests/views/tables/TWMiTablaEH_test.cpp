@@ -204,15 +204,7 @@ TEST_F(VentanaEH, CallerRecordSetsLevelsCompactionAndThreePhase) {
 
 namespace {
 
-struct CarpetaFalsa {
-    fxtest::TempDir dir;
-    CarpetaFalsa() {
-        for (const char* n : {"Gridmill.qlx", "Plotmill.qlx", "Outmill.qlx"})
-            std::filesystem::create_symlink(std::string(FXTEST_BUILD_DIR) + "/tests/tables-fake-views/" + n, dir / n);
-        fx::files::setProgramFolder(dir.path().string());
-    }
-    ~CarpetaFalsa() { fx::files::setProgramFolder(FXTEST_BIN_DIR); }
-};
+using CarpetaFalsa = fxtest::VistasFalsas;
 
 } // namespace
 

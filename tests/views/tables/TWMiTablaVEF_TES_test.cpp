@@ -3,7 +3,9 @@
 #include "views/tables/TWMiTablaVEF.h"
 
 #include "framework/driver/DrivFlexBasico.h"
+#include "platform/loader.h"
 #include "platform/settings.h"
+#include "tests/views/graphs/VistaFalsa.h"
 #include "tests/views/tables/VentanasTabla.h"
 
 #include <QAction>
@@ -130,6 +132,24 @@ TEST_F(VentanaVEF, OnePagePerRecordWithHintsAndRestoredPage) {
         EXPECT_EQ(w->DameIntervalo(), k.abierta) << k.pedida;
     }
     EXPECT_EQ(abrir(fugas({0, 0, 0, 4}))->DameIntervalo(), 0);
+}
+
+TEST_F(VentanaVEF, HandOverCarriesNoGroupingAndTheShownRecord) {
+    fxtest::VistasFalsas carpeta;
+    TWMiTablaVEF* v = abrir(fugas({0, 7, 0}));
+    v->NextClick();
+    for (const char* nombre : {"Plotmill.qlx", "Outmill.qlx"}) {
+        fx::loader::Library vista = fx::loader::Library::load(nombre);
+        ASSERT_TRUE(vista) << vista.status().message;
+        EstadoVistaFalsa* e = vista.entry<EstadoVistaFalsa*()>("estadoVistaFalsa")();
+        *e = EstadoVistaFalsa{};
+        if (std::string(nombre) == "Plotmill.qlx")
+            v->MostrarGrafica();
+        else
+            v->ExportarTabla();
+        EXPECT_EQ(e->llamadas, 1) << nombre;
+        EXPECT_EQ(e->fuentes, (std::vector<std::vector<int32_t>>(2, {0, 7, 0, 0, 1}))) << nombre;
+    }
 }
 
 TEST_F(VentanaVEF, PeriodLabelsEmptyUnitAndNoRecords) {

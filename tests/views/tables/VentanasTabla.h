@@ -1,6 +1,8 @@
 #pragma once
-// What the table window tests read off a window: the column captions of its list and the text of its printout.
+// What the table window tests read off a window: the column captions of its list and the text of its printout;
+// and a program folder of fake view plug-ins to hand tables over to.
 
+#include "platform/files.h"
 #include "tests/support/fxtest.h"
 #include "views/tables/TWTablaMarco.h"
 
@@ -8,6 +10,7 @@
 #include <QPrinter>
 #include <QTableView>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,5 +43,17 @@ inline std::string textoImpreso(TWTablaMarco* v) {
         impreso.replace(k, 3, "fi");
     return impreso;
 }
+
+// Gridmill.qlx, Plotmill.qlx and Outmill.qlx of the graphs' fake (their state at "estadoVistaFalsa") as the
+// program folder while it lives.
+struct VistasFalsas {
+    fxtest::TempDir dir;
+    VistasFalsas() {
+        for (const char* n : {"Gridmill.qlx", "Plotmill.qlx", "Outmill.qlx"})
+            std::filesystem::create_symlink(std::string(FXTEST_BUILD_DIR) + "/tests/tables-fake-views/" + n, dir / n);
+        fx::files::setProgramFolder(dir.path().string());
+    }
+    ~VistasFalsas() { fx::files::setProgramFolder(FXTEST_BIN_DIR); }
+};
 
 } // namespace fxtest
