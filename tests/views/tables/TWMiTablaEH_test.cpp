@@ -11,10 +11,10 @@
 #include "tests/support/fxtest.h"
 #include "tests/views/shared/PaginaEventos.h"
 #include "tests/views/graphs/VistaFalsa.h"
+#include "tests/views/tables/VentanasTabla.h"
 
 #include <QImage>
 #include <QPointer>
-#include <QPrinter>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -65,13 +65,7 @@ fx::settings::Key producto() {
     return fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara");
 }
 
-std::vector<std::string> cabecera(QWidget* v) {
-    auto* vista = v->findChild<QTableView*>(QStringLiteral("Lista"));
-    std::vector<std::string> r;
-    for (int k = 0; k < vista->model()->columnCount(); ++k)
-        r.push_back(vista->model()->headerData(k, Qt::Horizontal).toString().toStdString());
-    return r;
-}
+using fxtest::cabecera;
 
 int imagen(QWidget* v, int fila) {
     auto* vista = v->findChild<QTableView*>(QStringLiteral("Lista"));
@@ -136,20 +130,8 @@ TEST_F(VentanaEH, FirstRunRowsImagesAndPrintedLines) {
     EXPECT_EQ(v->LineaAjustes(), "Events compacted using hysteresis (20 ms), Thresholds filter (110.0%, 90.0%, 10.0%)\n"
                                  "Displayed data: Overvoltages, Sags, Interruptions, Filtered");
     // The printout carries both lines and the row marks.
-    fxtest::TempDir dir;
-    const std::string pdf = (dir / "eh.pdf").string();
-    TWTablaMarco::dialogoImpresion = [&](QPrinter& p, QWidget*) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(QString::fromStdString(pdf));
-        return true;
-    };
-    v->Imprimir();
-    TWTablaMarco::dialogoImpresion = nullptr;
-    std::string impreso;
-    ASSERT_EQ(fxtest::run("pdftotext '" + pdf + "' -", &impreso), 0);
-    // The font's ligature comes back as one character.
-    for (size_t k; (k = impreso.find("\xEF\xAC\x81")) != std::string::npos;)
-        impreso.replace(k, 3, "fi");
+    const std::string impreso = fxtest::textoImpreso(v);
+    ASSERT_FALSE(impreso.empty());
     EXPECT_NE(impreso.find("Events compacted using hysteresis (20 ms), Thresholds filter (110.0%, 90.0%, 10.0%)"),
               std::string::npos)
         << impreso;
@@ -226,15 +208,7 @@ TEST_F(VentanaEH, CallerRecordSetsLevelsCompactionAndThreePhase) {
 
 namespace {
 
-struct CarpetaFalsa {
-    fxtest::TempDir dir;
-    CarpetaFalsa() {
-        for (const char* n : {"Gridmill.qlx", "Plotmill.qlx", "Outmill.qlx"})
-            std::filesystem::create_symlink(std::string(FXTEST_BUILD_DIR) + "/tests/tables-fake-views/" + n, dir / n);
-        fx::files::setProgramFolder(dir.path().string());
-    }
-    ~CarpetaFalsa() { fx::files::setProgramFolder(FXTEST_BIN_DIR); }
-};
+using CarpetaFalsa = fxtest::VistasFalsas;
 
 } // namespace
 
