@@ -56,6 +56,8 @@ TEST(SetupWritersGolden, MrxdSetupThroughItsParameterPage) {
     // 60 Hz and a 30-minute period, as the page's rows hold them (the frequency in tenths).
     auto* page = t.tab->findChild<CWSetupMRXD*>();
     ASSERT_NE(page, nullptr);
+    page->resize(520, 560);
+    setuptest::screenshot(*page, "setup_mrxd_parameters.png");
     int edited = 0;
     for (const auto& r : page->Rows().Rows()) {
         if (r->GetIndex() == 32) r->SetValue(600), ++edited;
