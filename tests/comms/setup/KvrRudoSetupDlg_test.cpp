@@ -24,7 +24,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QTabBar>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -475,5 +477,24 @@ TEST(CSetupGprsKVR, WithoutTheClockOptionTheClockIsOffered) {
             EXPECT_EQ(KvrFamily().link, nullptr);
             EXPECT_TRUE(child<QPushButton>(dlg, "1032")->isEnabled());
         }
+    }
+}
+
+TEST(KvrRudoSetupDialogs, TheGeneralPageButtonsOpenTheDialogs) {
+    Rudo r;
+    SetDeviceDialogRunner({});
+    InstallKvrRudoSetupDialogs();
+    CDeviceKVR driver(*r.device);
+    for (const auto& [kind, name] : {std::pair{DeviceDialog::Alarms, "CSetupAlarmKVR"},
+                                     std::pair{DeviceDialog::Gprs, "CSetupGprsKVR"}}) {
+        std::string opened;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                opened = w->objectName().toStdString();
+                static_cast<QDialog*>(w)->reject();
+            }
+        });
+        RunDeviceDialog(kind, driver, *r.device, nullptr);
+        EXPECT_EQ(opened, name);
     }
 }
