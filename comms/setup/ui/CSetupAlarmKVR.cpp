@@ -87,8 +87,7 @@ bool ExchangeDigits(QLineEdit& edit, int64_t low, int64_t high, int64_t& value) 
     const bool digits = !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
     const int64_t v = digits ? AsciiToInt64(t) : -1;
     if (!digits || v < low || (high >= 0 && v > high)) {
-        setupui::box(high >= 0 ? "Enter a whole number from " + std::to_string(low) + " to " + std::to_string(high) + "."
-                               : "Enter a whole number.");
+        setupui::box(high >= 0 ? FormatText(5215, {std::to_string(low), std::to_string(high)}) : loadText(5214));
         edit.setFocus();
         edit.selectAll();
         return false;
@@ -116,6 +115,19 @@ std::string ChooseImageFile(QWidget* parent, bool save, const char* extension, i
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().front().toStdString();
+}
+
+bool ImageWritten(bool written, bool closed, const std::string& path) {
+    // A failed write keeps the previous file.
+    if (written && closed)
+        return true;
+    setupui::box("The file " + path + " could not be written.");
+    return false;
+}
+
+bool HaveDeviceCopy(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
 }
 
 CDeviceKVRRudo* RudoDriverOn(CDevice& given, CCfgDevice& device, std::unique_ptr<CDeviceKVRRudo>& made) {
@@ -656,18 +668,13 @@ bool CSetupAlarmKVR::SaveToFile(const std::string& path, CDeviceKVRRudo* driver)
         }
     // A failed write keeps the previous file and is said.
     const bool written = image_->Write();
-    if (!image_->Close() || !written) {
-        setupui::box("The file " + path + " could not be written.");
-        return false;
-    }
-    return true;
+    return ImageWritten(written, image_->Close(), path);
 }
 
 bool CSetupAlarmKVR::SaveDeviceCopy(CDeviceKVRRudo* driver) { return SaveToFile(DeviceCopyFile(), driver); }
 
 void CSetupAlarmKVR::LoadDeviceCopy(CDeviceKVRRudo* driver) {
-    std::error_code error;
-    if (std::filesystem::exists(DeviceCopyFile(), error))
+    if (HaveDeviceCopy(DeviceCopyFile()))
         LoadFromFile(DeviceCopyFile(), driver);
 }
 

@@ -145,6 +145,10 @@ bool ExchangeDigits(QLineEdit& edit, int64_t low, int64_t high, int64_t& value);
 void LimitDigits(QLineEdit& edit, int n);
 // The dialogs' file dialog for an image kind: extension ("alm", "gpr"), default name, filter and title texts.
 std::string ChooseImageFile(QWidget* parent, bool save, const char* extension, int filterText, int titleText);
+// The end of an image's save: true when it was written and replaced the file, else the failure is said.
+bool ImageWritten(bool written, bool closed, const std::string& path);
+// The device copy is loaded only when there is one.
+bool HaveDeviceCopy(const std::string& path);
 // The dialog's driver: the one the page gave when it is of the family, else one on the family's open link.
 CDeviceKVRRudo* RudoDriverOn(class CDevice& given, CCfgDevice& device, std::unique_ptr<CDeviceKVRRudo>& made);
 // Registers the alarm and GPRS dialogs for the General page's buttons 1164 and 1165.

@@ -326,23 +326,23 @@ bool CSetupGprsKVR::SaveToFile(const std::string& path, CDeviceKVRRudo* driver) 
     std::string why;
     if (!StoreGprsForm(formOf(), *image_, &why)) {
         image_->Close();
-        setupui::box(why == "period" ? "Enter a whole number from 1 to 24." : loadText(5080));
+        if (why == "period")
+            setupui::box(FormatText(5215, {std::string("1"), std::string("24")}));
+        else if (why == "ftp address")
+            setupui::box(FormatText(5215, {std::string("0"), std::string("255")}));
+        else
+            setupui::box(loadText(5050));
         return false;
     }
     image_->header = header;
     const bool written = image_->Write();
-    if (!image_->Close() || !written) {
-        setupui::box("The file " + path + " could not be written.");
-        return false;
-    }
-    return true;
+    return ImageWritten(written, image_->Close(), path);
 }
 
 bool CSetupGprsKVR::SaveDeviceCopy(CDeviceKVRRudo* driver) { return SaveToFile(DeviceCopyFile(), driver); }
 
 void CSetupGprsKVR::LoadDeviceCopy(CDeviceKVRRudo* driver) {
-    std::error_code error;
-    if (std::filesystem::exists(DeviceCopyFile(), error))
+    if (HaveDeviceCopy(DeviceCopyFile()))
         LoadFromFile(DeviceCopyFile(), driver);
 }
 

@@ -112,7 +112,7 @@ bool RestartKvrImageDevice(CDeviceKVR& driver, CCfgDevice& device, QWidget* over
     if (driver.SendCommand("RTE", reply, 7000)) {
         const std::string text = replyText(reply);
         const int code = text.size() >= 5 ? AsciiToInt(std::string_view(text).substr(3, 2)) : 0;
-        const int id = code == 0 ? simReadyText : code == 20 ? 5057 : 5060 + code;
+        const int id = code == 0 ? simReadyText : RteMessageText(code) ? RteMessageText(code) : 5060 + code;
         setupui::box(GetResourceSource()->LoadText(id), fx::messages::Kind::Information);
     }
     return true;
