@@ -411,6 +411,16 @@ void CSetupAlarmKVRWnd::LoadFromImage(const CReadAlarmKVR& image) {
 }
 
 bool CSetupAlarmKVRWnd::SaveToImage(CReadAlarmKVR& image) {
+    // An edit in use must hold a number ("." or nothing does not).
+    for (QLineEdit* e : {onDelay_, offDelay_, upperValue_, upperHyst_, lowerValue_, lowerHyst_}) {
+        bool ok = false;
+        QLocale::c().toDouble(e->text(), &ok);
+        if (e->isEnabled() && !ok) {
+            setupui::box(loadText(5214));
+            e->setFocus();
+            return false;
+        }
+    }
     std::string error;
     if (SaveAlarm(State(), n_, image, &error))
         return true;

@@ -233,6 +233,43 @@ TEST(CSetupAlarmKVR, ALayout1ImageWidensTheLimitsAndHidesPhones5To8) {
     EXPECT_EQ(bytesAt(fxtest::readFile(r.exported), 16, 6), "000001");
 }
 
+TEST(CSetupAlarmKVRWnd, APageStoresWhatItShowsAndRefusesAnEmptyValueInUse) {
+    Rudo r;
+    CSetupAlarmKVR dlg(nullptr, *r.device);
+    CSetupAlarmKVRWnd& page = *dlg.Page(3);
+    child<QCheckBox>(page, "1428")->click();
+    auto* variable = child<QComboBox>(page, "1425");
+    variable->setCurrentIndex(variable->findData(427));
+    page.OnVariableChanged();
+    child<QComboBox>(page, "1426")->setCurrentIndex(0);
+    page.OnStateChanged();
+    child<QCheckBox>(page, "1433")->click();
+    auto* upper = child<QLineEdit>(page, "1429");
+    EXPECT_TRUE(upper->isEnabled());
+    // A voltage takes no decimals: the point goes as it is typed.
+    upper->setText("12.5");
+    emit upper->textEdited(upper->text());
+    EXPECT_EQ(upper->text().toStdString(), "125");
+    upper->setText("600000");
+    child<QLineEdit>(page, "1436")->setText("10");
+    child<QLineEdit>(page, "1445")->setText("5");
+    EXPECT_FALSE(page.SaveToImage(dlg.Image()));
+    EXPECT_TRUE(r.told(FormatText(5094, {std::string("3"), std::string("1"), std::string("500000")})));
+    EXPECT_EQ(dlg.Image().alarms[3].code, 0u);
+    upper->clear();
+    r.rec.messages.clear();
+    EXPECT_FALSE(page.SaveToImage(dlg.Image()));
+    EXPECT_TRUE(r.told(message(5214)));
+    upper->setText("400000");
+    ASSERT_TRUE(page.SaveToImage(dlg.Image()));
+    const CReadAlarmKVR::Alarm& a = dlg.Image().alarms[3];
+    EXPECT_EQ(a.code, 427u);
+    EXPECT_EQ(a.maxValue, 400000);
+    EXPECT_EQ(a.onDelay_ms, 5000);
+    EXPECT_EQ(a.mode, 3u);
+    EXPECT_EQ(dlg.Image().enabledMask & 0x08, 0x08);
+}
+
 TEST(CSetupAlarmKVR, ADamagedImageIsRefusedAndChangesNothing) {
     Rudo r;
     CSetupAlarmKVR dlg(nullptr, *r.device);
