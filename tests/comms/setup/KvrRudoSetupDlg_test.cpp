@@ -30,6 +30,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -424,6 +425,11 @@ struct Listener {
     }
     ~Listener() { ::close(fd); }
     bool ok = false;
+    // Waits for the next connection to be there (the client is then connected too).
+    void arrived() {
+        pollfd p{fd, POLLIN, 0};
+        ::poll(&p, 1, -1);
+    }
     // The bytes of the connection that is there (none: empty and false).
     bool take(std::string& bytes) {
         const int peer = ::accept(fd, nullptr, nullptr);
@@ -464,9 +470,10 @@ TEST(CSetupGprsKVR, TheHostsAreTriggeredWhileTheWindowStaysLive) {
     EXPECT_TRUE(dlg.Sending());
     EXPECT_FALSE(child<QPushButton>(dlg, "1007")->isEnabled());
     EXPECT_EQ(r.ports.count("RZC"), 0);
+    one.arrived();
+    std::string bytes;
     while (dlg.Sending())
         r.ports.clock.advance(TimeSyncTrigger::kPoll_ms);
-    std::string bytes;
     ASSERT_TRUE(one.take(bytes));
     EXPECT_EQ(bytes, "1");
     EXPECT_TRUE(r.told(FormatText(5102, {int64_t{2}})));
@@ -496,11 +503,23 @@ TEST(CSetupGprsKVR, WithoutTheClockOptionTheClockIsOffered) {
         if (!answered)
             r.replies["SET"] = {""};
         dlg.OnSend();
+        // Host 1's connection is taken off the queue unread, so that the one of host 2 is seen to arrive.
+        one.arrived();
+        const int first = ::accept(one.fd, nullptr, nullptr);
+        ASSERT_GE(first, 0);
+        r.ports.clock.advance(TimeSyncTrigger::kPoll_ms);
+        one.arrived();
         while (dlg.Sending())
             r.ports.clock.advance(TimeSyncTrigger::kPoll_ms);
         std::string bytes;
-        while (one.take(bytes)) {
-        }
+        ASSERT_TRUE(one.take(bytes));
+        EXPECT_EQ(bytes, "1");
+        fcntl(first, F_SETFL, fcntl(first, F_GETFL, 0) & ~O_NONBLOCK);
+        char byte = 0;
+        EXPECT_EQ(::read(first, &byte, 1), 1);
+        EXPECT_EQ(byte, '1');
+        ::close(first);
+        EXPECT_FALSE(r.told(FormatText(5102, {int64_t{1}})));
         EXPECT_TRUE(r.told(message(5103)));
         if (answered) {
             EXPECT_EQ(r.dialogs, std::vector<DeviceDialog>{DeviceDialog::ClockWithChangeDates});
