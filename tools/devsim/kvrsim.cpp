@@ -37,6 +37,13 @@ Action Answer(KvrSettings& s, const std::string& request) {
     if (checksum(text) != request.substr(request.size() - 3, 2)) return a;
     if (s.echo) a.lines.push_back(request);
     std::string body = text.substr(3);
+    // The boot loader of a restart answers at address 0 without a password, then the firmware takes over.
+    if (body.rfind("BOOTVER", 0) == 0) {
+        if (s.booting <= 0) return a;
+        --s.booting;
+        a.lines.push_back(Frame(0, "BOOT"));
+        return a;
+    }
     const bool rps = body.size() >= 7 && body.compare(4, 3, "RPS") == 0;
     if (rps) {
         if (s.password.empty()) return a; // an unprotected KVR does not know the request
@@ -86,12 +93,17 @@ Action Answer(KvrSettings& s, const std::string& request) {
     } else if (command == "WCL") {
         s.clock = argument.substr(0, 6) + argument.substr(8); // dd/mm/yyyy -> dd/mm/yy
         a.lines.push_back(Frame(s.address, "ACK"));
+    } else if (command == "INI") {
+        s.booting = s.bootAnswers;
+        a.lines.push_back(Frame(s.address, "ACK"));
     } else if (command == "AST" || command == "TAR" || command == "DEF") {
         a.lines.push_back(Frame(s.address, command == "TAR" ? "0000000200000000" : "ACK"));
     } else if (command == "SET") {
         a.lines.push_back(Frame(s.address, number("%06d", s.setupVersion)));
     } else if (command == "IDF") {
         a.lines.push_back(Frame(s.address, "KVRSIM001"));
+    } else if (command == "VEX") {
+        a.lines.push_back(Frame(s.address, "010203"));
     } else if (command == "VER") {
         a.lines.push_back(Frame(s.address, "0203"));
     } else if (command == "FRR") {

@@ -22,6 +22,8 @@ struct KvrSettings {
     std::vector<std::string> heard;  // every command answered, after address and password ("IDF", "VER" too)
     int rte = 0;                     // the SIM state "RTE" answers (two digits)
     bool busy = false;               // "ASA" answers "BUSY": the alarms cannot be applied now
+    int bootAnswers = 2;             // after "INI", the boot loader answers "BOOTVER" this often, then is gone
+    int booting = 0;                 // "BOOTVER" answers left in this restart
     // Replies by command (three letters): a body after "$nn", or "silent". "BADSUM:" + body sends it with a
     // wrong checksum.
     std::map<std::string, std::vector<std::string>> scripted;

@@ -5,6 +5,7 @@
 #include "comms/devices/CDevice.h"
 #include "comms/monitor/LiveWindows.h"
 #include "comms/setup/CSetupKVR.h"
+#include "comms/setup/ui/CSetupAlarmKVR.h"
 #include "comms/setup/ui/CSetupDlg.h"
 #include "comms/setup/ui/MrxVarTabs.h"
 #include "comms/shell/CResourceSource.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromStdString(GetResourceSource()->LoadText(207)));
     RegisterSetupFamilies();
     InstallSetupVariablePages();
+    InstallKvrRudoSetupDialogs();
     XCLayout::InitMetrics("MS Sans Serif", 8, 0, 0.3, 2, 4, 10);
 
     CDialmarkDlg dialog(realServices());

@@ -1,0 +1,123 @@
+// The KVR-Rudo alarm and GPRS setup dialogs against the KVR simulator and lrzsz on a pseudo-terminal: a receive
+// loads the analyser's image and keeps it as the device copy (owner-only); a send makes the analyser's rz
+// receive exactly the saved image, applies it ("ASA", "ASG") and follows the restart.
+
+#include "comms/devices/CDeviceKVRRudo.h"
+#include "comms/setup/CReadAlarmKVR.h"
+#include "comms/setup/ui/CSetupAlarmKVR.h"
+#include "comms/setup/ui/CSetupGprsKVR.h"
+#include "comms/setup/ui/SetupDeviceButtons.h"
+#include "comms/shell/CResourceSource.h"
+#include "platform/files.h"
+#include "tests/comms/devices/kvr_sim_bench.h"
+#include "tests/support/fxtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+
+#include <sys/stat.h>
+
+namespace {
+
+bool havePeers() { return fxtest::havePeer("sz") && fxtest::havePeer("rz"); }
+
+std::string fixtures() {
+    static fxtest::TempDir dir;
+    static const bool made = fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR +
+                                         "/tests/fixtures/kvralarm_gen.py " + dir.path().string()) == 0 &&
+                             fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR +
+                                         "/tests/fixtures/kvrgprs_gen.py " + dir.path().string()) == 0;
+    EXPECT_TRUE(made);
+    return dir.path().string();
+}
+
+unsigned modeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777u : 0u;
+}
+
+// The simulator with the restart's dialogs and long pause recorded instead of shown.
+struct Bench : KvrSimBench<CDeviceKVRRudo> {
+    std::vector<DeviceDialog> dialogs;
+    std::vector<int> waits;
+    explicit Bench(std::vector<std::string> args) : KvrSimBench(std::move(args)) {
+        SetDeviceDialogRunner([this](DeviceDialog kind, CDevice&, CCfgDevice&, QWidget*) {
+            dialogs.push_back(kind);
+            return DeviceDialogResult{true, false};
+        });
+        SetRestartWaiter([this](int ms, const std::function<bool()>&) {
+            waits.push_back(ms);
+            return true;
+        });
+    }
+    ~Bench() {
+        SetDeviceDialogRunner({});
+        SetRestartWaiter({});
+        for (const char* ext : {".ALM", ".GPR"})
+            std::filesystem::remove(fx::files::dataFile(device.Download().GetGuidText() + ext));
+    }
+    bool told(int id) const {
+        for (const auto& m : messages.messages)
+            if (m.text == GetResourceSource()->LoadText(id))
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(KvrRudoSetupDlgSim, AlarmsReceivedKeptSentWholeAppliedAndRestarted) {
+    if (!havePeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    Bench b({"--rte", "3"});
+    // The generated image with variables the pages know (a digital input each: no range to pass).
+    {
+        CReadAlarmKVR image;
+        ASSERT_TRUE(image.OpenRead(fixtures() + "/layout1.alm"));
+        ASSERT_TRUE(image.Read());
+        image.Close();
+        for (auto& alarm : image.alarms)
+            alarm.code = 462;
+        ASSERT_TRUE(image.OpenWrite((b.dir / "device" / "STD-PROG.ALM").string()));
+        ASSERT_TRUE(image.Write());
+        ASSERT_TRUE(image.Close());
+    }
+    ASSERT_EQ(b.kvr->Connect(1), 1) << b.log();
+    CSetupAlarmKVR dlg(b.kvr.get(), b.device);
+    dlg.OnReceive();
+    ASSERT_EQ(dlg.Layout(), 1) << b.log();
+    EXPECT_EQ(dlg.Image().csCode, 7u);
+    EXPECT_EQ(modeOf(dlg.DeviceCopyFile()), 0600u);
+
+    std::filesystem::remove(b.dir / "device" / "STD-PROG.ALM");
+    dlg.OnSend();
+    EXPECT_EQ(fxtest::readFile(b.dir / "device" / "STD-PROG.ALM"), fxtest::readFile(dlg.ExchangeFile())) << b.log();
+    EXPECT_EQ(fxtest::readFile(dlg.DeviceCopyFile()), fxtest::readFile(dlg.ExchangeFile()));
+    const std::string log = b.log();
+    EXPECT_NE(log.find("heard ASA"), std::string::npos) << log;
+    EXPECT_LT(log.find("heard ASA"), log.find("heard INI"));
+    EXPECT_EQ(b.waits, std::vector<int>{180000});
+    EXPECT_EQ(b.dialogs, std::vector<DeviceDialog>{DeviceDialog::RestartDone});
+    EXPECT_TRUE(b.told(5063));
+}
+
+TEST(KvrRudoSetupDlgSim, GprsReceivedKeptSentWholeAndApplied) {
+    if (!havePeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    Bench b({});
+    fxtest::writeFile(b.dir / "device" / "STD-PROG.GPR", fxtest::readFile(fixtures() + "/layout1.gpr"));
+    ASSERT_EQ(b.kvr->Connect(1), 1) << b.log();
+    CSetupGprsKVR dlg(b.kvr.get(), b.device);
+    dlg.OnReceive();
+    ASSERT_EQ(dlg.Layout(), 1) << b.log();
+    EXPECT_EQ(modeOf(dlg.DeviceCopyFile()), 0600u);
+    EXPECT_EQ(modeOf(dlg.ExchangeFile()), 0600u);
+
+    // Without synchronisation the image goes at once.
+    dlg.findChild<QCheckBox*>(QStringLiteral("1387"))->setChecked(false);
+    std::filesystem::remove(b.dir / "device" / "STD-PROG.GPR");
+    dlg.OnSend();
+    EXPECT_FALSE(dlg.Sending());
+    EXPECT_EQ(fxtest::readFile(b.dir / "device" / "STD-PROG.GPR"), fxtest::readFile(dlg.ExchangeFile())) << b.log();
+    EXPECT_NE(b.log().find("heard ASG"), std::string::npos);
+    EXPECT_TRUE(b.told(648));
+}
