@@ -76,7 +76,7 @@ public:
     bool TieneArray(int subcodigo) const override { return f_.IndiceArray(subcodigo) >= 0; }
     bool LeerArray(int registro, int subcodigo, std::vector<double>& valores) const override {
         const int i = f_.IndiceArray(subcodigo);
-        const TRegSTD* r = f_.DameRegistro(registro);
+        const auto r = f_.Registro(registro);
         if (i < 0 || !r)
             return false;
         TValor v;
