@@ -232,9 +232,10 @@ bool TFileSTD::TieneDatosExtra() const {
 }
 
 double TFileSTD::DameValorCodigo(int registro, int codigo) const {
-    const auto r = Registro(registro);
     const int i = indice_.Codigo(codigo);
-    return r && i >= 0 ? r->DameDouble(i) : VALOR_INEXISTENTE;
+    return registro >= 0 && static_cast<size_t>(registro) < registros_.size() && i >= 0
+               ? registros_.DameDouble(static_cast<size_t>(registro), i)
+               : VALOR_INEXISTENTE;
 }
 
 uint32_t TFileSTD::DameTiempoRegistro(int registro) const {

@@ -2,6 +2,7 @@
 
 #include "drivers/std/reader/stdformat.h"
 #include "drivers/std/reader/stdlayout.h"
+#include "framework/values/TValor.h" // the "no value" answer
 
 #include <algorithm>
 #include <numeric>
@@ -17,7 +18,6 @@ ListaRegistros& ListaRegistros::operator=(ListaRegistros&& o) noexcept {
     paso_ = o.paso_;
     n_ = o.n_;
     capacidad_ = o.capacidad_;
-    tiempoEn_ = o.tiempoEn_;
     explicita_ = o.explicita_;
     conExtras_ = o.conExtras_;
     informacion_ = std::move(o.informacion_);
@@ -40,10 +40,15 @@ ListaRegistros& ListaRegistros::operator=(ListaRegistros&& o) noexcept {
     return *this;
 }
 
-uint32_t ListaRegistros::DameTiempo(size_t i) const {
-    if (!tiempos_.empty())
-        return tiempos_[i];
-    return tiempoEn_ < 0 ? 0 : be32(datos_ + desplazamiento(i) + tiempoEn_);
+double ListaRegistros::DameDouble(size_t i, int indice) const {
+    if (indice < 0 || static_cast<size_t>(indice) >= disposicion_->campos.size())
+        return VALOR_INEXISTENTE;
+    return numeroCampo(disposicion_->campos[static_cast<size_t>(indice)], datos_ + desplazamiento(i));
+}
+
+bool ListaRegistros::TieneValor(size_t, int indice) const {
+    return indice >= 0 && static_cast<size_t>(indice) < disposicion_->campos.size() &&
+           !sinValor(disposicion_->campos[static_cast<size_t>(indice)].clase);
 }
 
 const TRegSTD* ListaRegistros::Fijo(size_t i) const {
@@ -70,8 +75,7 @@ void ListaRegistros::Iniciar(std::span<const uint8_t> fichero, size_t primero, s
     paso_ = paso;
     disposicion_ = disposicion;
     capacidad_ = capacidad;
-    if (disposicion && disposicion->tiempo >= 0)
-        tiempoEn_ = disposicion->campos[size_t(disposicion->tiempo)].offset;
+    tiempos_.reserve(capacidad);
     informacion_.reserve(capacidad);
 }
 
@@ -84,7 +88,7 @@ void ListaRegistros::hacerExplicita() {
     explicita_ = true;
 }
 
-void ListaRegistros::Anyadir(size_t desplazamiento, uint8_t informacion, uint32_t extra) {
+void ListaRegistros::Anyadir(size_t desplazamiento, uint32_t tiempo, uint8_t informacion, uint32_t extra) {
     if (!explicita_ && desplazamiento != primero_ + n_ * paso_)
         hacerExplicita();
     if (extra != 0 && !conExtras_) {
@@ -99,6 +103,7 @@ void ListaRegistros::Anyadir(size_t desplazamiento, uint8_t informacion, uint32_
         desplazamientos_.push_back(desplazamiento);
     if (conExtras_)
         extras_.push_back(extra);
+    tiempos_.push_back(tiempo);
     informacion_.push_back(informacion);
     ++n_;
 }
@@ -138,19 +143,6 @@ void ListaRegistros::Reordenar(std::span<const size_t> orden) {
     permutar(tiempos_, orden);
     std::lock_guard<std::mutex> l(fijosMutex_);
     fijos_.clear();
-}
-
-void ListaRegistros::ModTiempo(size_t i, uint32_t tiempo) {
-    if (tiempos_.empty()) {
-        if (tiempo == DameTiempo(i))
-            return;
-        std::vector<uint32_t> tiempos;
-        tiempos.reserve(n_);
-        for (size_t k = 0; k < n_; ++k)
-            tiempos.push_back(DameTiempo(k));
-        tiempos_ = std::move(tiempos);
-    }
-    tiempos_[i] = tiempo;
 }
 
 } // namespace fx::stdfile

@@ -160,7 +160,7 @@ FalloRegistros LeerRegistros(const TCabSTD& cab, std::span<const uint8_t> ficher
         if (motivo == Rechazo::Ninguno) {
             const size_t desplazamiento = static_cast<size_t>(r - datos);
             if (out.registros.empty() || out.eventos) {
-                out.registros.Anyadir(desplazamiento, info, extraLongitud);
+                out.registros.Anyadir(desplazamiento, tiempo, info, extraLongitud);
                 ultimo = out.registros.size() - 1;
             } else {
                 const uint32_t tu = out.registros.DameTiempo(ultimo);
@@ -169,11 +169,11 @@ FalloRegistros LeerRegistros(const TCabSTD& cab, std::span<const uint8_t> ficher
                         DameMilisegundos(TRegSTD(r, &dis, tiempo, info)) == DameMilisegundos(out.registros[ultimo])) {
                         motivo = Rechazo::Duplicado;
                     } else {
-                        out.registros.Anyadir(desplazamiento, info, extraLongitud);
+                        out.registros.Anyadir(desplazamiento, tiempo, info, extraLongitud);
                         ultimo = out.registros.size() - 1;
                     }
                 } else {
-                    out.registros.Anyadir(desplazamiento, info, extraLongitud);
+                    out.registros.Anyadir(desplazamiento, tiempo, info, extraLongitud);
                     desordenado = true;
                 }
             }
