@@ -175,6 +175,8 @@ void entrar(TValorMultiple& r, const std::optional<Serie>& s) {
 
 } // namespace
 
+int BaseMaximosArmonicos(int categoria, int s) { return 1300 + 50 * (categoria == 57 ? s + 3 : s); }
+
 int OrdenesRegistrados(const ContextoArmonicos& c) {
     int m = 0;
     for (int k = 0; k < 6; ++k)
@@ -351,8 +353,7 @@ std::optional<Serie> SerieOndaNeutro(const ContextoArmonicos& c) {
 }
 
 Serie LeerMaxArmonicos(const ContextoArmonicos& c, int categoria, int s) {
-    const int p = categoria == 56 ? s : s + 3;
-    const int base = 1300 + 50 * p;
+    const int base = BaseMaximosArmonicos(categoria, s);
     const size_t n = static_cast<size_t>(c.DameNumeroRegistros());
     const int cuenta = ContarOrdenes(c, base);
     Serie serie = sinValores(n * static_cast<size_t>(cuenta));
@@ -372,7 +373,7 @@ Serie LeerMaxArmonicos(const ContextoArmonicos& c, int categoria, int s) {
 }
 
 Serie SerieDesviacion(const ContextoArmonicos& c, int s) {
-    const int cuenta = ContarOrdenes(c, 1300 + 50 * s);
+    const int cuenta = ContarOrdenes(c, BaseMaximosArmonicos(54, s));
     const size_t n = static_cast<size_t>(c.DameNumeroRegistros());
     const Unidades u(c);
     const int eH = u.p.exponenteArmonicos;
@@ -414,7 +415,7 @@ Serie SeriePercentil(const ContextoArmonicos& c, int categoria, int s) {
     const size_t n = static_cast<size_t>(c.DameNumeroRegistros());
     const int subcodigo = SubcodigoHistograma(fase, s);
     Serie serie = sinValores(n);
-    if (!c.EsVariable(1300 + 50 * fase + s) || !c.TieneArray(subcodigo))
+    if (!c.EsVariable(BaseMaximosArmonicos(56, fase) + s) || !c.TieneArray(subcodigo))
         return serie;
     const Unidades u(c);
     const int eH = u.p.exponenteArmonicos;
