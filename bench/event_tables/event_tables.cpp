@@ -6,6 +6,8 @@
 #include "views/shared/RutinasVista.h"
 #include "views/tables/ConteoEventos.h"
 
+#include "bench/support/pares.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -144,4 +146,10 @@ BENCHMARK(BM_EventListAlone)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DurationTablePaging)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryPageRows)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return fxbench::ejecutarConPares(
+        argc, argv,
+        {{"Plt repaint (50 rows x 6 columns, T = 7200)", "BM_PltRepaint", "BM_RunningSumOfCubes"},
+         {"events-duration paging (10^5 events, 10 pages)", "BM_DurationTablePaging/100000",
+          "BM_EventListAlone/100000"}});
+}

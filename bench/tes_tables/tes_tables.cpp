@@ -1,6 +1,10 @@
-// What the TES window's tables cost: events a minute apart, phases in turn, 500 samples each (one every 10 ms),
-// the first event lasting through all the others, so that its table merges every record.
+// What the TES windows' tables cost: events a minute apart, phases in turn, 500 samples each (one every 10 ms),
+// the first event lasting through all the others, so that its table merges every record. The graph builds every
+// event's rows; the table only the shown event's.
 #include "views/graphs/events/TablasTES.h"
+
+#include "bench/support/pares.h"
+#include "bench/support/peer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,23 +41,48 @@ ev::SerieTES serie(int eventos) {
 
 void BM_PlainCopyOfSamples(benchmark::State& st) {
     const ev::SerieTES s = serie(int(st.range(0)));
+    fxbench::PicoResidente pico;
     for (auto _ : st) {
         std::vector<TTiempo> t(s.tiempos);
         std::vector<double> v(s.valores);
         benchmark::DoNotOptimize(t.data());
         benchmark::DoNotOptimize(v.data());
     }
+    st.counters["peak_MB"] = pico.mb();
 }
 
-void BM_TesConstruction(benchmark::State& st) {
+// The store and the typed list of every iteration, then `tablas` over them; the peak resident size.
+template <class F>
+void medirApertura(benchmark::State& st, F&& tablas) {
     const std::vector<ev::SerieTES> series{serie(int(st.range(0)))};
+    fxbench::PicoResidente pico;
     for (auto _ : st) {
         const ev::DatosTES d = ev::ConcatenarSeries(series);
         CListaEventos lista;
         ev::CrearEventos(d, 110, 90, 10, lista);
+        tablas(d, lista);
+    }
+    st.counters["peak_MB"] = pico.mb();
+}
+
+// The graph's way: every event's rows.
+void BM_TesConstruction(benchmark::State& st) {
+    medirApertura(st, [](const ev::DatosTES& d, const CListaEventos& lista) {
         const ev::TablasTES t = ev::PrepararEventos(d, lista);
         benchmark::DoNotOptimize(t.valores.data());
-    }
+    });
+}
+
+// The table window's way: the rows of the shown event only (the long first one, and one of the others as
+// paging would show it).
+void BM_TesTablePages(benchmark::State& st) {
+    const int otro = int(st.range(0)) / 2;
+    medirApertura(st, [otro](const ev::DatosTES& d, const CListaEventos& lista) {
+        for (int i : {0, otro}) {
+            const ev::TablasTES t = ev::PrepararEvento(d, lista, i);
+            benchmark::DoNotOptimize(t.valores.data());
+        }
+    });
 }
 
 // Compaction and the three-phase view switched on, then the tables again.
@@ -77,5 +106,16 @@ void BM_TesSettingsChange(benchmark::State& st) {
 
 BENCHMARK(BM_PlainCopyOfSamples)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TesConstruction)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TesTablePages)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TesSettingsChange)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return fxbench::ejecutarConPares(argc, argv,
+                                     {{"TES tables (10^3 events of 500 samples)", "BM_TesConstruction/1000",
+                                       "BM_PlainCopyOfSamples/1000"},
+                                      {"TES tables (10^4 events of 500 samples)", "BM_TesConstruction/10000",
+                                       "BM_PlainCopyOfSamples/10000"},
+                                      {"TES table pages (10^3 events of 500 samples)", "BM_TesTablePages/1000",
+                                       "BM_PlainCopyOfSamples/1000"},
+                                      {"TES table pages (10^4 events of 500 samples)", "BM_TesTablePages/10000",
+                                       "BM_PlainCopyOfSamples/10000"}});
+}

@@ -1,5 +1,7 @@
 #include "tools/devsim/kolvanesim.h"
 
+#include "platform/comm/modbus_crc.h"
+
 #include <modbus/modbus.h>
 
 #include <cerrno>
@@ -50,6 +52,15 @@ void fill(modbus_mapping_t* m, const KolvaneSettings& s) {
     for (int p = 0; p < 3; ++p) m->tab_input_registers[22 + p] = uint16_t(0x1000 + p);
 }
 
+void sendBytes(const uint8_t* bytes, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(1, bytes, n);
+        if (w <= 0) return;
+        bytes += w;
+        n -= size_t(w);
+    }
+}
+
 void sendLine(const char* text) {
     for (const char* p = text; *p;) {
         const ssize_t n = ::write(1, p, std::char_traits<char>::length(p));
@@ -82,6 +93,8 @@ int RunKolvane(const KolvaneSettings& settings) {
     modbus_set_slave(ctx, settings.address);
     modbus_set_socket(ctx, 0);
     fill(map, settings);
+    if (settings.locked) map->tab_input_registers[34] = 0x55;
+    int address = settings.address, nextAddress = -1;
     uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
     for (;;) {
         const int n = modbus_receive(ctx, query);
@@ -100,6 +113,26 @@ int RunKolvane(const KolvaneSettings& settings) {
             continue;
         }
         if (function == 0x05 && reg == 0x4019) continue; // the window is prepared; the driver awaits no reply
+        if (function == 0x10 && reg == 0xFA4E && n >= 15) {
+            // The new line after a zero byte: address, speed code, a zero, stop bits - 1, parity. The echo of
+            // the write's head acknowledges it.
+            std::fprintf(stderr, "devsim: line %02X %02X %02X %02X %02X %02X\n", query[7], query[8], query[9],
+                         query[10], query[11], query[12]);
+            nextAddress = query[8];
+            uint8_t echo[8] = {query[0], query[1], query[2], query[3], query[4], query[5]};
+            AppendModbusCrc(echo, 6);
+            sendBytes(echo, sizeof echo);
+            continue;
+        }
+        if (function == 0x05 && reg == 0x400D && nextAddress >= 0) {
+            // The change is applied: the echo still comes from the old address.
+            modbus_reply(ctx, query, n, map);
+            if (!settings.keepLine) address = nextAddress;
+            std::fprintf(stderr, "devsim: address %d\n", address);
+            modbus_set_slave(ctx, address);
+            nextAddress = -1;
+            continue;
+        }
         if (function == 0x10 && (reg == 31 || reg == 32) && n >= 13) {
             std::fprintf(stderr, "devsim: window %s %02d %02d %02d %02d %02d %02d\n", reg == 31 ? "from" : "to",
                          query[7], query[8], query[9], query[10], query[11], query[12]);

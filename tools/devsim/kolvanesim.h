@@ -1,7 +1,9 @@
 #pragma once
 // A Kolvane energy meter on the line, for tests and demos: a libmodbus RTU server over standard input and output
 // with the meter's input registers, the partial-download window registers, and the coils that make it upload
-// one of its four files by lrzsz sz after a line of its own.
+// one of its four files by lrzsz sz after a line of its own. The line change (six bytes from register 64078,
+// which libmodbus would refuse: a byte count of 6 for 6 registers) has a handler of its own; coil 16397 applies
+// the new address.
 
 #include <string>
 
@@ -10,6 +12,8 @@ namespace devsim {
 struct KolvaneSettings {
     int address = 7;
     std::string clock = "05/03/07 10:15:00"; // dd/mm/yy hh:mm:ss
+    bool locked = false;   // the line settings may not be changed (register 34 holds 0x55)
+    bool keepLine = false; // a line change is acknowledged, but the meter stays at its address
 };
 
 // Serves until the line closes; what it is asked goes to standard error. The files are those of the working

@@ -20,11 +20,12 @@
 // the next write position P (default: the record count, a memory that has not wrapped). T: the setup-type nibble
 // of the 96-coil read (the relay count); BITS: coils 0-7 (the relays); N: the serial number; COIL: coil reads
 // from that address go unanswered; --log-requests: each request's function and start address to stderr
-// ("devsim: < 05 2101"); --reg32: a 32-bit value (high word first) at register R.
+// ("devsim: < 05 2101", a register write with its values: "devsim: < 10 10000 0007 0402 0101"); --reg32: a 32-bit value (high word first) at register R.
 //
-//     devsim kolvane [--address N] [--clock "dd/mm/yy hh:mm:ss"]
+//     devsim kolvane [--address N] [--clock "dd/mm/yy hh:mm:ss"] [--locked 1] [--keep-line 1]
 //
-// A Kolvane meter (Modbus RTU) whose four files are those of the working folder.
+// A Kolvane meter (Modbus RTU) whose four files are those of the working folder. --locked: its line settings
+// are locked (register 34 holds 0x55); --keep-line: it acknowledges a line change but keeps its address.
 
 #include "tools/devsim/kolvanesim.h"
 #include "tools/devsim/kvrsim.h"
@@ -146,8 +147,17 @@ int mrxd(int argc, char** argv) {
             const long n = devsim::MrxdRequestLength(in.data(), in.size());
             if (n == 0 || (n > 0 && in.size() < size_t(n))) break;
             const devsim::Bytes frame(in.begin(), in.begin() + (n < 0 ? 1 : n));
-            if (logRequests && n > 0 && frame.size() >= 4)
-                std::fprintf(stderr, "devsim: < %02X %d\n", frame[1], frame[2] << 8 | frame[3]);
+            if (logRequests && n > 0 && frame.size() >= 4) {
+                // A register write names its values too, as the meter received them.
+                std::string values;
+                if (frame[1] == 0x10 && frame.size() > 7)
+                    for (size_t at = 7; at + 1 < frame.size() - 2 && at < size_t(7 + frame[6]); at += 2) {
+                        char word[8];
+                        std::snprintf(word, sizeof word, " %04X", frame[at] << 8 | frame[at + 1]);
+                        values += word;
+                    }
+                std::fprintf(stderr, "devsim: < %02X %d%s\n", frame[1], frame[2] << 8 | frame[3], values.c_str());
+            }
             const devsim::Bytes reply = n < 0 ? devsim::Bytes() : sim.answer(frame);
             // A frame that is not one (unknown function, bad CRC): resynchronise a byte further on.
             if (reply.empty() && n > 0 && (frame.size() < 4 || !CheckModbusCrc(frame.data(), frame.size() - 5))) {
@@ -203,6 +213,8 @@ int main(int argc, char** argv) {
         for (int i = 2; i + 1 < argc; i += 2) {
             if (std::strcmp(argv[i], "--address") == 0) k.address = std::atoi(argv[i + 1]);
             else if (std::strcmp(argv[i], "--clock") == 0) k.clock = argv[i + 1];
+            else if (std::strcmp(argv[i], "--locked") == 0) k.locked = std::atoi(argv[i + 1]) == 1;
+            else if (std::strcmp(argv[i], "--keep-line") == 0) k.keepLine = std::atoi(argv[i + 1]) == 1;
             else return 2;
         }
         return devsim::RunKolvane(k);

@@ -12,12 +12,15 @@ namespace {
 void uso() {
     std::fprintf(stderr,
                  "usage: stdgen FILE [--period SECONDS] [--days N | --records N] [--start YYYY-MM-DD]\n"
-                 "              [--seed N] [--harmonics N] [--waveforms] [--utc] [--events FILE] [--showcase]\n"
+                 "              [--seed N] [--harmonics N] [--waveforms] [--utc] [--events FILE] [--eve FILE]\n"
+                 "              [--showcase]\n"
                  "Writes an STD recording of three-phase voltages and currents with sags, swells, interruptions,\n"
-                 "harmonics, flicker, unbalance and energy counters. Defaults: one day of one-minute records\n"
-                 "from 2023-01-01, harmonics up to order 25. --showcase places every day a sag (07:20), a swell\n"
-                 "(14:40) and a flicker burst (18:00), an interruption (03:10) on the first day and every seventh,\n"
-                 "and the 5th and 7th voltage harmonics above 6 %% and 5 %% on the second day and every third.\n");
+                 "harmonics, flicker, unbalance and energy counters; --events also an STD-layout file of the sags,\n"
+                 "swells and interruptions, --eve the device's EVE event log of the interruptions and sags.\n"
+                 "Defaults: one day of one-minute records from 2023-01-01, harmonics up to order 25. --showcase places\n"
+                 "every day a sag (07:20), a swell (14:40) and a flicker burst (18:00), an interruption (03:10) on\n"
+                 "the first day and every seventh, and the 5th and 7th voltage harmonics above 6 %% and 5 %% on the\n"
+                 "second day and every third.\n");
 }
 
 using fx::tools::numero;
@@ -50,6 +53,8 @@ int main(int argc, char** argv) {
             o.muestrario = true;
         else if (a == "--events")
             o.eventos = std::string(siguiente());
+        else if (a == "--eve")
+            o.eve = std::string(siguiente());
         else if (a == "--start") {
             std::string_view s = siguiente();
             ok = fx::tools::fecha(s, o.anyo, o.mes, o.dia);
@@ -83,5 +88,7 @@ int main(int argc, char** argv) {
                 r.sobretensiones, r.interrupciones);
     if (!o.eventos.empty())
         std::printf("%s: %d events\n", o.eventos.c_str(), r.eventos);
+    if (!o.eve.empty())
+        std::printf("%s: %d device events\n", o.eve.c_str(), r.avisosEve);
     return 0;
 }

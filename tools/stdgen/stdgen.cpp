@@ -1,5 +1,6 @@
 #include "tools/stdgen/stdgen.h"
 
+#include "tests/fixtures/analyserfile.h"
 #include "tests/fixtures/stdfile.h"
 
 #include <algorithm>
@@ -367,15 +368,20 @@ public:
 
     const std::vector<std::pair<int64_t, Evento>>& eventos() const { return eventos_; }
 
-    uint32_t palabra(int64_t k) const {
+    uint32_t palabra(int64_t k) const { return palabraEn(k * o_.periodo); }
+
+    // The time word of `segundos` after the first record, counted from `anyoBase`; `anyo` gets its year.
+    uint32_t palabraEn(int64_t segundos, int anyoBase = 2000, int* anyo = nullptr) const {
         using namespace std::chrono;
         sys_days inicio = year{o_.anyo} / o_.mes / o_.dia;
-        sys_seconds t = inicio + seconds(k * o_.periodo);
+        sys_seconds t = inicio + seconds(segundos);
         sys_days dia = floor<days>(t);
         year_month_day ymd{dia};
         hh_mm_ss hms{t - dia};
+        if (anyo)
+            *anyo = int(ymd.year());
         return timeWord(int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day())), int(hms.hours().count()),
-                        int(hms.minutes().count()), int(hms.seconds().count()));
+                        int(hms.minutes().count()), int(hms.seconds().count()), anyoBase);
     }
 
     void iniciar() {
@@ -428,7 +434,7 @@ private:
     }
 
     void anotarEvento(int64_t k, const Evento& e) {
-        if (!o_.eventos.empty())
+        if (!o_.eventos.empty() || !o_.eve.empty())
             eventos_.emplace_back(k, e);
     }
 
@@ -504,6 +510,64 @@ bool escribirEventos(const Options& o, const Generador& g, Resumen& resumen, std
     return true;
 }
 
+// The device's event log in the EVE layout that the communications program writes (header of 34 bytes, check kind
+// 0, base year 92; records of 6 bytes): "Voltage OFF" and "Voltage ON" around each interruption, "In low voltage"
+// and "Out low voltage" of each phase a sag touches. Swells have no event code of their own and are left out.
+bool escribirEve(const Options& o, const Generador& g, Resumen& resumen, std::string& error) {
+    constexpr int kAnyoBase = 1992;
+    constexpr uint8_t kTensionOn = 2, kTensionOff = 3, kEntraBajaL1 = 80, kSaleBajaL1 = 83;
+    struct Aviso {
+        int64_t segundo; // since the first record
+        uint8_t codigo;
+    };
+    std::vector<Aviso> avisos;
+    for (const auto& [k, e] : g.eventos()) {
+        const int64_t inicio = k * o.periodo, fin = inicio + int64_t(e.duracion / 1000);
+        if (e.tipo == 1) {
+            avisos.push_back({inicio, kTensionOff});
+            avisos.push_back({fin, kTensionOn});
+        } else if (e.tipo == 0) {
+            for (int p = 0; p < 3; ++p)
+                if (e.fases & (1 << p))
+                    avisos.push_back({inicio, uint8_t(kEntraBajaL1 + p)});
+            for (int p = 0; p < 3; ++p)
+                if (e.fases & (1 << p))
+                    avisos.push_back({fin, uint8_t(kSaleBajaL1 + p)});
+        }
+    }
+    std::stable_sort(avisos.begin(), avisos.end(), [](const Aviso& a, const Aviso& b) { return a.segundo < b.segundo; });
+
+    fxfix::EveHeader cabecera;
+    cabecera.serial = text("FXG0000001");
+    cabecera.version = text("GEN100");
+    // The header names its own file, as the writers of the communications program do.
+    std::string nombre = std::filesystem::path(o.eve).filename().string().substr(0, 12);
+    nombre.resize(12, ' ');
+    cabecera.text = text(nombre);
+    cabecera.baseYear = kAnyoBase - 1900;
+    std::vector<fxfix::EveRecord> registros;
+    for (const Aviso& a : avisos) {
+        int anyo = 0;
+        fxfix::EveRecord r;
+        r.time = g.palabraEn(a.segundo, kAnyoBase, &anyo);
+        // Six bits of year in the time word.
+        if (anyo < kAnyoBase || anyo > kAnyoBase + 63) {
+            error = "the EVE file " + o.eve + " cannot hold events of " + std::to_string(anyo);
+            return false;
+        }
+        r.code = a.codigo;
+        registros.push_back(r);
+    }
+    Salida out(o.eve);
+    out.buffer = fxfix::eveFile(cabecera, registros);
+    if (!out.cerrar()) {
+        error = "cannot write " + o.eve;
+        return false;
+    }
+    resumen.avisosEve = int(registros.size());
+    return true;
+}
+
 } // namespace
 
 bool generar(const Options& o, const std::string& ruta, Resumen& resumen, std::string& error) {
@@ -537,8 +601,10 @@ bool generar(const Options& o, const std::string& ruta, Resumen& resumen, std::s
         return false;
     }
     resumen.bytes = out.bytes;
-    if (!o.eventos.empty())
-        return escribirEventos(o, g, resumen, error);
+    if (!o.eventos.empty() && !escribirEventos(o, g, resumen, error))
+        return false;
+    if (!o.eve.empty())
+        return escribirEve(o, g, resumen, error);
     return true;
 }
 

@@ -18,6 +18,7 @@ struct Options {
     double tensionNominal = 230;  // phase voltage [V]
     double corrienteNominal = 80; // phase current at full load [A]
     std::string eventos;        // when not empty, also an event file of the sags, swells and interruptions
+    std::string eve;            // when not empty, also the device's event log (EVE) of the interruptions and sags
     bool ondas = false;         // also one cycle of each phase voltage and current per record (128 points),
                                 // carrying the same harmonics, for the driver's harmonic analysis
     bool muestrario = false;    // what an engineer looks for, whatever the seed: every day a sag at 07:20, a
@@ -33,6 +34,7 @@ struct Resumen {
     int sobretensiones = 0;
     int interrupciones = 0;
     int eventos = 0;    // records of the event file
+    int avisosEve = 0;  // records of the EVE event log
 };
 
 // Writes the recording to `ruta`; false (with `error`) when a file cannot be written.

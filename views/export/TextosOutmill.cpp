@@ -92,6 +92,8 @@ const fx::strings::Entry kTextos[] = {
     {kTextoPeriodoNulo, "The recording period of %1 is 0: its Plt cannot be computed"},
     {kTextoNoEscrito, "The file %1 could not be written: %2"},
     {kTextoIncompleto, "The data of %1 are incomplete: nothing was exported"},
+    // The events-duration export's dialog words this check as its bands read: the lower value first.
+    {45008, "There are one or more incorrect thresholds. First value must be lower than second value."},
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "views/flat/TextosXbasepump.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -57,6 +58,9 @@ TWExportDBF::TWExportDBF(QWidget* owner, DrivFlex* lista) : QDialog(owner), List
     Lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     Lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(Lista, &QTreeWidget::itemDoubleClicked, this, &TWExportDBF::ListaDblClick);
+    // The columns follow the list's visible width, which the layout sets after the dialog's own resize and
+    // which a vertical scroll bar narrows.
+    Lista->viewport()->installEventFilter(this);
     BExportar = boton(this, "BExportar");
     Cancelar = boton(this, "Cancelar");
     connect(BExportar, &QPushButton::clicked, this, &TWExportDBF::BExportarClick);
@@ -114,8 +118,13 @@ void TWExportDBF::EntrarFichero(int posicion, const std::string& nombre) {
     fila->setIcon(0, ImageList1[imagen]);
 }
 
-void TWExportDBF::resizeEvent(QResizeEvent* evento) {
-    QDialog::resizeEvent(evento);
+bool TWExportDBF::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == Lista->viewport() && evento->type() == QEvent::Resize)
+        RepartirColumnas();
+    return QDialog::eventFilter(objeto, evento);
+}
+
+void TWExportDBF::RepartirColumnas() {
     // Columns share the width by 300, 250, 250 and 200 thousandths, rounded, and add up to it.
     const int w = Lista->viewport()->width();
     static constexpr int kMilesimas[4] = {300, 250, 250, 200};

@@ -33,9 +33,10 @@ public slots:
 protected:
     // Shows the identifier and folder dialog for the file at `posicion`.
     virtual void MostrarNombres(int posicion);
-    void resizeEvent(QResizeEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    void RepartirColumnas();
     void PonerTextos();
     void RellenarLista();
     void EntrarFichero(int posicion, const std::string& nombre);

@@ -145,8 +145,9 @@ void TWMiTablaTES::AplicarPropiedades() {
     if (trifasicos != 0) lista.CalcularTrifasicos();
     lista.Trifasico = trifasicos != 0;
     intervalo = 0;
-    tablas = ev::PrepararEventos(datos, lista);
-    numIntervalos = tablas.numIntervalos;
+    tablas = {};
+    eventoTablas = -1;
+    numIntervalos = static_cast<int>(lista.DameNumeroEventos());
     primerIntervalo = 0;
     ultimoIntervalo = numIntervalos - 1;
     CargarTabla(0);
@@ -178,17 +179,18 @@ void TWMiTablaTES::CargarTabla(int32_t) {
         PonerFilas(0);
         return;
     }
-    const double primero = tablas.filas[2 * static_cast<size_t>(intervalo)];
-    const double ultimo = tablas.filas[2 * static_cast<size_t>(intervalo) + 1];
-    PonerFilas(std::max(0, static_cast<int>(ultimo - primero + 1)));
+    if (eventoTablas != intervalo) {
+        tablas = ev::PrepararEvento(datos, lista, intervalo);
+        eventoTablas = intervalo;
+    }
+    PonerFilas(tablas.filas.size() == 2 ? std::max(0, static_cast<int>(tablas.filas[1] - tablas.filas[0] + 1)) : 0);
 }
 
 bool TWMiTablaTES::DameElemento(int fila, Fila& f) {
-    if (actualizando || intervalo < 0 || intervalo >= numIntervalos) return false;
-    const int64_t a = static_cast<int64_t>(tablas.filas[2 * static_cast<size_t>(intervalo)]) + fila;
+    if (actualizando || intervalo < 0 || intervalo != eventoTablas || tablas.filas.size() != 2) return false;
+    const int64_t a = static_cast<int64_t>(tablas.filas[0]) + fila;
     const int64_t R = tablas.Filas();
-    if (fila < 0 || a < 0 || a >= R ||
-        a > static_cast<int64_t>(tablas.filas[2 * static_cast<size_t>(intervalo) + 1]))
+    if (fila < 0 || a < 0 || a >= R || a > static_cast<int64_t>(tablas.filas[1]))
         return false;
     f.texto = TextoIntervalo(tablas.tiempos[static_cast<size_t>(a)], -1, false, 0, false);
     f.imagen = kImagenFila;

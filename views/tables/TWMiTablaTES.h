@@ -34,7 +34,7 @@ public:
     bool DameElemento(int fila, Fila& f) override;
 
     int DameIntervalo() const { return intervalo; }
-    int DameNumEventos() const { return tablas.numIntervalos; }
+    int DameNumEventos() const { return numIntervalos; }
     std::string DameSubtitulo() const;
     // The settings in force.
     std::vector<int32_t> DameAjustes() const;
@@ -56,7 +56,10 @@ private:
 
     fx::graphs::eventos::DatosTES datos;
     CListaEventos lista;
+    // The rows of the shown event only, built when it is shown: every event's rows at once grow with the
+    // samples the events share.
     fx::graphs::eventos::TablasTES tablas;
+    int eventoTablas = -1; // the event `tablas` holds
     TValorMultiple ajustes; // one record of 25 words, or none
     std::vector<int32_t> enMemoria;
     std::string unidad;

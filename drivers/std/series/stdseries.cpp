@@ -65,6 +65,9 @@ int CodigoCalculado(int c, int s) {
         return s + 36 + 100 * (c - 15);
     if (c == 79 && s >= 0)
         return 100 * s + 1029;
+    // The long-term flicker page carries the short-term values of its phase: the Plt views compute from them.
+    if (c == 55 && s >= 0 && s < 3)
+        return 63 + s;
     return -1;
 }
 

@@ -19,7 +19,7 @@ class TValorMultiple;
 namespace fx::stdfile {
 
 // The code a cell without a record descriptor is calculated as (the three-phase totals, apparent powers, power
-// factors and K factors); -1 for every other cell.
+// factors and K factors), or read as (the Pst of a long-term flicker cell); -1 for every other cell.
 int CodigoCalculado(int categoria, int posicion);
 
 // The series of one generator under one set of unit choices.

@@ -55,6 +55,9 @@ struct Bench {
             hardware.SetVector(v, true);
         }
         ports.answer = [this](const std::string& r, const fx::comm::LineSettings&) -> std::string {
+            // The modem's part of a call: dialling connects, its other commands are taken.
+            if (r.rfind("ATDT", 0) == 0) return "CONNECT 9600\r\n";
+            if (r.rfind("AT", 0) == 0) return "OK\r\n";
             if (r.find("BOOTVER") != std::string::npos)
                 return bootAnswers-- > 0 ? frame("$00BOOT") : std::string();
             if (r.find("SET") != std::string::npos) return set;
@@ -223,6 +226,28 @@ TEST(SetupDeviceButtons, RestartFollowsTheBootLoader) {
     EXPECT_EQ(b.dialogs, std::vector<DeviceDialog>{DeviceDialog::RestartDone});
     EXPECT_GE(b.ports.count("VER") - b.ports.count("BOOTVER"), 1);
     EXPECT_FALSE(b.told(5213));
+}
+
+TEST(SetupDeviceButtons, RestartOverTheModemHangsUpWaitsAndRedials) {
+    Bench b(0, 0x01); // bit 16: the restart flag
+    b.device->CommPar().PhoneActive = true;
+    b.device->CommPar().PhoneNumber = "5550100";
+    b.page().OnResetDevice();
+    // Dialled, "INI", no boot-loader polls, hung up, the restart pause, the message, dialled again, "VER".
+    const auto& r = b.ports.requests;
+    const auto first = [&](const std::string& what, size_t from) {
+        for (size_t i = from; i < r.size(); ++i)
+            if (r[i].find(what) != std::string::npos) return i;
+        return r.size();
+    };
+    const size_t dial = first("ATDT5550100", 0), ini = first("INI", dial), hangUp = first("ATH0", ini),
+                 redial = first("ATDT5550100", hangUp), ver = first("VER", redial);
+    EXPECT_LT(ver, r.size()) << "dial " << dial << ", INI " << ini << ", ATH0 " << hangUp << ", redial " << redial;
+    EXPECT_EQ(b.ports.count("BOOTVER"), 0);
+    EXPECT_EQ(b.waits, std::vector<int>{180000});
+    EXPECT_EQ(b.dialogs, std::vector<DeviceDialog>{DeviceDialog::RestartDone});
+    EXPECT_FALSE(b.told(5213));
+    EXPECT_EQ(b.device->GetAddress(), 5);
 }
 
 TEST(SetupDeviceButtons, RestartPollsGiveUpAtTheBound) {

@@ -196,3 +196,14 @@ TEST_F(ExportArmonicos, OneSeriesOfHarmonicsOrVoltageBands) {
     EXPECT_EQ(exportar(17, columnas(17, vacia, {200, 210, 220}, {0, 2})), "Date;Time\r\n15/03/2003;12:30:00\r\n");
     EXPECT_EQ(titulo(), "HARMONICS (FILE1)");
 }
+
+TEST_F(ExportArmonicos, StampsTakeTheUsersShortDateAndTheirMilliseconds) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const std::vector<Serie> una = {{"V1 (FILE1)", "V", {1.5, 2.0}, {230}}};
+    ColumnasSeries c = columnas(3, una, {2, 3}, {0, 1});
+    const std::vector<TTiempo> sellos = {t(2003, 3, 15, 12, 30, 5, 250)};
+    c[kTiemposPagina] = TValorMultiple();
+    c[kTiemposPagina].EntrarValor(sellos.data(), sizeof(TTiempo), 1, TIPO_TIEMPO);
+    EXPECT_EQ(exportar(3, c), "Date;Time;V1 Fundamental (V);V1 Harmonic 2 (%Vn);V1 Harmonic 3 (%Vn)\r\n"
+                              "15.03.03;12:30:05.250;230,0;1,5;2,0\r\n");
+}

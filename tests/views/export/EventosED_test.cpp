@@ -188,9 +188,49 @@ TEST_F(ExportED, TheViewsGroupAndSettings) {
     // Eleven words with the three-phase flag: phase choice 32.
     EXPECT_EQ(exportar(columnas(dosDias(), {2, 0, 1100, 900, 100, 1, 20, 1})),
               std::string(kCabecera) + "Days (1/2) [03/05/2005];;;3 (1,8000 s)");
+    // Eleven words without it: choice 8; a two-day hysteresis joins phase 1's two sags into one of a day,
+    // which no interval holds.
+    EXPECT_EQ(exportar(columnas(dosDias(), {2, 0, 1100, 900, 100, 1, 2 * 86400 * 1000, 0})),
+              std::string(kCabecera) + "Days (1/2) [03/05/2005];;;0, 1 (0,6000 s), 1 (0,7000 s)");
     EXPECT_EQ(elector.dialogosAjustes, 0);
     EXPECT_EQ(propia().readDword("FASES"), 16);
     EXPECT_FALSE(producto().readDword("COMPACTAR"));
+}
+
+TEST_F(ExportED, CellsByPhaseChoiceWithTheDecimalComma) {
+    // One interval [0 ms, 1 min), one band [0 %, 90 %): every counted event falls in the one cell.
+    ficheros({{0, 0, 1, 2, 100}}, {{0, 9000}});
+    const std::vector<Registro> dosYUna = {{t(2005, 5, 3, 8), 50, 60, 2},
+                                           {t(2005, 5, 3, 12), 50, 63.4, 2},
+                                           {t(2005, 5, 3, 16), 50, 2500, 3}};
+    const std::vector<Registro> unaPorFase = {{t(2005, 5, 3, 8), 50, 500, 1},
+                                              {t(2005, 5, 3, 12), 50, 250, 2},
+                                              {t(2005, 5, 3, 16), 50, 750, 3}};
+    const std::vector<Registro> fuera = {{t(2005, 5, 3, 8), 95, 500, 1}, {t(2005, 5, 3, 16), 95, 500, 2}};
+    const std::vector<Registro> fase2 = {{t(2005, 5, 3, 8), 50, 500, 2}, {t(2005, 5, 3, 16), 50, 500, 2}};
+    struct Caso {
+        const char* que;
+        const std::vector<Registro>& registros;
+        int32_t fases, sumar;
+        const char* celda;
+    } const casos[] = {
+        {"choice 8", dosYUna, 8, 0, "0, 2, 1"},
+        {"choice 8 with sums", dosYUna, 8, 1, "0, 2 (0,1234 s), 1 (2,5000 s)"},
+        {"choice 16, one event per phase", unaPorFase, 16, 1, "3 (1,5000 s)"},
+        {"choice 32, one event per phase", unaPorFase, 32, 1, "3 (1,5000 s)"},
+        {"no event in the cell", fuera, 8, 1, ""},
+        {"choice 1, events on phase 2 only", fase2, 1, 0, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        propia().writeDword("FASES", c.fases);
+        propia().writeDword("SUMARDURACIONES", c.sumar);
+        // Every case starts at 08:00 and ends at 16:00: one line titled with both.
+        EXPECT_EQ(exportar(columnas(c.registros)),
+                  std::string("Date;Time;[0 ms To 1 min) - [0,0% To 90,0%)\r\n"
+                              "No group [03/05/2005;08:00:00] - [03/05/2005;16:00:00];") +
+                      c.celda + "\r\n");
+    }
 }
 
 TEST_F(ExportED, TitlesGroupsAndBounds) {
@@ -208,6 +248,11 @@ TEST_F(ExportED, TitlesGroupsAndBounds) {
     EXPECT_EQ(exportar(columnas(semanas)), "Date;Time;[0 ms To 1 min) - [0.0% To 90.0%)\r\n"
                                            "Weeks (1/2) [01/05/2005];;1, 0, 0\r\n"
                                            "Weeks (2/2) [02/05/2005];;2, 0, 0\r\n");
+    // A Monday and the Tuesday eight days later: a later weekday, yet another week.
+    const std::vector<Registro> ocho = {{t(2005, 5, 2, 8), 50, 100}, {t(2005, 5, 10, 8), 50, 100}};
+    EXPECT_EQ(exportar(columnas(ocho)), "Date;Time;[0 ms To 1 min) - [0.0% To 90.0%)\r\n"
+                                        "Weeks (1/2) [02/05/2005];;1, 0, 0\r\n"
+                                        "Weeks (2/2) [10/05/2005];;1, 0, 0\r\n");
     // Two recording intervals: two groups, each titled with its first and last record.
     objeto->modo = 5;
     const std::vector<Registro> dos = {{t(2005, 1, 31, 23), 50, 100}, {t(2005, 2, 1, 0), 50, 100},

@@ -5,6 +5,7 @@
 #include "views/export/TWMiExportarEH.h"
 
 #include "framework/driver/DrivFlexBasico.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
@@ -21,6 +22,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace fx::views;
 using fx::exportar::Formato;
@@ -168,10 +171,21 @@ TEST_F(ExportarEH, UnwritableFolderKeepsTheOlderFileAndNamesIt) {
     ASSERT_EQ(mensajes.messages.size(), 1u);
     EXPECT_NE(mensajes.messages[0].text.find((carpeta / "missing" / "out.txt").string()), std::string::npos);
     EXPECT_EQ(fxtest::readText(carpeta / "out.txt"), "old");
+    // The same file failing at its replacement: named, and its older bytes stay.
+    mensajes.messages.clear();
+    elector.ruta = (carpeta / "out.txt").string();
+    fx::files::testing::setBeforeRenameHook([](const std::string& temporal) {
+        if (temporal.find("out.txt") != std::string::npos) ::unlink(temporal.c_str());
+    });
+    exportar(pagina(kRegistros, {at(0), at(101)}, {0, 0, 0}));
+    fx::files::testing::setBeforeRenameHook(nullptr);
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_NE(mensajes.messages[0].text.find((carpeta / "out.txt").string()), std::string::npos);
+    EXPECT_EQ(fxtest::readText(carpeta / "out.txt"), "old");
     // Cancel in the save dialog: no further step.
     elector.ruta = std::nullopt;
     exportar(pagina(kRegistros, {at(0), at(101)}, {0, 0, 0}));
-    EXPECT_EQ(elector.formatos, 1);
+    EXPECT_EQ(elector.formatos, 2);
 }
 
 TEST_F(ExportarEH, SettingsDialogKeepsLevelsStrictAndAlwaysGoesOn) {

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -77,6 +78,15 @@ TEST(MonthlyDbfTables, OneTablePerMonthAsPythonDbfReadsThem) {
     ASSERT_EQ(febrero.size(), 30u);
     EXPECT_EQ(febrero[1], "record 2004-02-01;12:30:00;12.5;1.5");
     EXPECT_EQ(leer(dir / "0403ABXX.DBF").size(), 2u);
+
+    // Months without a stamp get no table.
+    fxtest::TempDir hueco;
+    Fichero g({{"Active", 37176, "kWh", {1, 2}}}, {TTiempo(2004, 1, 15, 0, 0, 0, -1), TTiempo(2004, 3, 10, 0, 0, 0, -1)});
+    ASSERT_TRUE(fx::flat::ExportarDBF(&g, hueco.path().string(), "AB", siempre).completo);
+    std::vector<std::string> tablas;
+    for (const auto& e : fs::directory_iterator(hueco.path())) tablas.push_back(e.path().filename().string());
+    std::sort(tablas.begin(), tablas.end());
+    EXPECT_EQ(tablas, (std::vector<std::string>{"0401ABXX.DBF", "0403ABXX.DBF"}));
 }
 
 TEST(MonthlyDbfTables, FieldBytesWhateverTheLocale) {

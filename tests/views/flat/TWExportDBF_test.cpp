@@ -8,9 +8,12 @@
 #include "tests/views/flat/FicheroDBF.h"
 #include "tests/views/shared/FicherosAbiertos.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -58,6 +61,13 @@ QStringList nombres(QWidget& d) {
     QStringList l;
     for (int i = 0; i < c->count(); ++i) l << QFileInfo(c->itemText(i)).fileName();
     return l;
+}
+
+// An offscreen picture of a dialog beside the test binaries.
+void foto(QWidget& w, const char* nombre) {
+    const QString carpeta = QStringLiteral(FXTEST_BUILD_DIR "/screenshots");
+    QDir().mkpath(carpeta);
+    EXPECT_TRUE(w.grab().save(carpeta + QLatin1Char('/') + QLatin1String(nombre) + QStringLiteral(".png")));
 }
 
 } // namespace
@@ -162,4 +172,47 @@ TEST(DbfExportDialogs, AcceptWritesTheTablesAndCloses) {
     ASSERT_EQ(avisos.messages.size(), 1u);
     EXPECT_NE(avisos.messages[0].text.find("identifier"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(dir / "otra"));
+}
+
+TEST(DbfExportDialogs, ColumnsShareTheListWidthAndPictures) {
+    fxtest::ListaAbierta lista;
+    lista.abrir(contador("AB.STD", {TTiempo(2003, 11, 15, 0, 0, 0, 250), TTiempo(2004, 2, 10, 12, 0, 0, 500)}));
+    Lista d(nullptr, lista.get());
+    auto* l = d.findChild<QTreeWidget*>(QStringLiteral("Lista"));
+    static constexpr int kMilesimas[4] = {300, 250, 250, 200};
+    auto comprobar = [&] {
+        QApplication::processEvents();
+        const int w = l->viewport()->width();
+        int suma = 0;
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(l->columnWidth(c), w * kMilesimas[c] / 1000.0, 1.0) << c;
+            suma += l->columnWidth(c);
+        }
+        // No column runs under the list's edge or its scroll bar, and no pixel is left over.
+        EXPECT_EQ(suma, w);
+    };
+    d.show();
+    {
+        SCOPED_TRACE("as first shown");
+        comprobar();
+    }
+    foto(d, "TWExportDBF");
+    for (int ancho : {700, 913}) {
+        SCOPED_TRACE(ancho);
+        d.resize(ancho, 337);
+        comprobar();
+    }
+    for (int i = 0; i < 30; ++i) lista.abrir(contador("F" + std::to_string(i) + ".STD", {TTiempo(2004, 1, 1, 0, 0, 0, -1)}));
+    Lista llena(nullptr, lista.get());
+    l = llena.findChild<QTreeWidget*>(QStringLiteral("Lista"));
+    llena.show();
+    {
+        SCOPED_TRACE("with a scroll bar");
+        comprobar();
+        EXPECT_TRUE(l->verticalScrollBar()->isVisible());
+    }
+    Nombres n(nullptr, 0, lista.get());
+    n.show();
+    QApplication::processEvents();
+    foto(n, "TWSelNameDir");
 }

@@ -1,6 +1,6 @@
-// The main window of fluxara with the program folder's real Xbasepump.qlx over recordings of the sample generator
-// opened by the real STD driver: the "&Export to DBF" entry lists the recording and writes its monthly tables,
-// which Debian's python3-dbf reads back.
+// The main window of fluxara with the program folder's real Xbasepump.qlx over a recording of the sample generator
+// opened by the real STD driver and its device event log opened by the real EVE driver: the "&Export to DBF" entry
+// lists the recording alone and writes its monthly tables, which Debian's python3-dbf reads back.
 #include "main/TFluxaraWin.h"
 #include "main/nucleo.h"
 
@@ -45,7 +45,8 @@ std::vector<std::string> leer(const fs::path& tabla) {
 class XbasepumpPrograma : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* necesario : {"Rekord.qlx", "Lensdock.qlx", "Folderscan.qlx", "Xbasepump.qlx", "Graf.feg"})
+        for (const char* necesario :
+             {"Rekord.qlx", "Incidex.qlx", "Lensdock.qlx", "Folderscan.qlx", "Xbasepump.qlx", "Graf.feg"})
             if (!fs::exists(fs::path(FXTEST_BIN_DIR) / necesario)) GTEST_SKIP() << necesario << " is not built";
         fx::files::setProgramFolder(FXTEST_BIN_DIR);
         fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara")
@@ -84,12 +85,15 @@ TEST_F(XbasepumpPrograma, TheMenuEntryWritesTheMonthlyTablesOfARecording) {
     o.anyo = 2024;
     o.mes = 1;
     o.dia = 30;
+    o.eve = (dir / "B.EVE").string();
     const std::string a = grabar("A.STD", o);
 
-    TFluxaraWin w({a}, componentes, 0);
+    TFluxaraWin w({a, o.eve}, componentes, 0);
     ASSERT_TRUE(w.construida());
     w.show();
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    // Both open: the event log has nothing to export, so the list shows one row.
+    ASSERT_EQ(w.nucleo().FicherosAbiertos, (std::vector<std::string>{a, o.eve}));
     QAction* entrada = w.findChild<QAction*>(QStringLiteral("ExportDBF"));
     ASSERT_NE(entrada, nullptr);
     ASSERT_TRUE(entrada->isVisible());

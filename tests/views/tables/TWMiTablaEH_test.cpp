@@ -11,10 +11,10 @@
 #include "tests/support/fxtest.h"
 #include "tests/views/shared/PaginaEventos.h"
 #include "tests/views/graphs/VistaFalsa.h"
+#include "tests/views/tables/VentanasTabla.h"
 
 #include <QImage>
 #include <QPointer>
-#include <QPrinter>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -65,13 +65,7 @@ fx::settings::Key producto() {
     return fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara");
 }
 
-std::vector<std::string> cabecera(QWidget* v) {
-    auto* vista = v->findChild<QTableView*>(QStringLiteral("Lista"));
-    std::vector<std::string> r;
-    for (int k = 0; k < vista->model()->columnCount(); ++k)
-        r.push_back(vista->model()->headerData(k, Qt::Horizontal).toString().toStdString());
-    return r;
-}
+using fxtest::cabecera;
 
 int imagen(QWidget* v, int fila) {
     auto* vista = v->findChild<QTableView*>(QStringLiteral("Lista"));
@@ -136,20 +130,8 @@ TEST_F(VentanaEH, FirstRunRowsImagesAndPrintedLines) {
     EXPECT_EQ(v->LineaAjustes(), "Events compacted using hysteresis (20 ms), Thresholds filter (110.0%, 90.0%, 10.0%)\n"
                                  "Displayed data: Overvoltages, Sags, Interruptions, Filtered");
     // The printout carries both lines and the row marks.
-    fxtest::TempDir dir;
-    const std::string pdf = (dir / "eh.pdf").string();
-    TWTablaMarco::dialogoImpresion = [&](QPrinter& p, QWidget*) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(QString::fromStdString(pdf));
-        return true;
-    };
-    v->Imprimir();
-    TWTablaMarco::dialogoImpresion = nullptr;
-    std::string impreso;
-    ASSERT_EQ(fxtest::run("pdftotext '" + pdf + "' -", &impreso), 0);
-    // The font's ligature comes back as one character.
-    for (size_t k; (k = impreso.find("\xEF\xAC\x81")) != std::string::npos;)
-        impreso.replace(k, 3, "fi");
+    const std::string impreso = fxtest::textoImpreso(v);
+    ASSERT_FALSE(impreso.empty());
     EXPECT_NE(impreso.find("Events compacted using hysteresis (20 ms), Thresholds filter (110.0%, 90.0%, 10.0%)"),
               std::string::npos)
         << impreso;
@@ -178,12 +160,16 @@ TEST_F(VentanaEH, ViewFlagsPickColumnsAndRows) {
         TWMiTablaEH* v = abrir(pagina(kRegistros, {at(0), at(200)}, {0, 0, 0}));
         EXPECT_EQ(cabecera(v), k.columnas) << k.ver;
         EXPECT_EQ(v->NumFilas(), k.filas) << k.ver;
-        if (k.ver == 0x5F) EXPECT_EQ(v->TextosFila(2)[3], "100.0% (Vm 100.0%, Va 100.0%)");
+        if (k.ver == 0x5F) {
+            EXPECT_EQ(v->TextosFila(2)[3], "100.0% (Vm 100.0%, Va 100.0%)");
+        }
         if (k.ver == 0xF8) {
             EXPECT_EQ(v->TextosFila(0).size(), 3u);
             EXPECT_EQ(v->TextosFila(0)[2], "100.0% (Vm 100.0%, Va 100.0%)");
         }
-        if (k.ver == 0) EXPECT_EQ(v->LineaAjustes().substr(v->LineaAjustes().find('\n') + 1), "Displayed data");
+        if (k.ver == 0) {
+            EXPECT_EQ(v->LineaAjustes().substr(v->LineaAjustes().find('\n') + 1), "Displayed data");
+        }
     }
 }
 
@@ -222,15 +208,7 @@ TEST_F(VentanaEH, CallerRecordSetsLevelsCompactionAndThreePhase) {
 
 namespace {
 
-struct CarpetaFalsa {
-    fxtest::TempDir dir;
-    CarpetaFalsa() {
-        for (const char* n : {"Gridmill.qlx", "Plotmill.qlx", "Outmill.qlx"})
-            std::filesystem::create_symlink(std::string(FXTEST_BUILD_DIR) + "/tests/tables-fake-views/" + n, dir / n);
-        fx::files::setProgramFolder(dir.path().string());
-    }
-    ~CarpetaFalsa() { fx::files::setProgramFolder(FXTEST_BIN_DIR); }
-};
+using CarpetaFalsa = fxtest::VistasFalsas;
 
 } // namespace
 
@@ -267,4 +245,30 @@ TEST_F(VentanaEH, DoubleClickHandsTheClickedEventToTheTables) {
     delete v;
     EXPECT_TRUE(driver->DecRef());
     delete driver;
+}
+
+TEST_F(VentanaEH, AnEmptyPageOrAStaleDriverHandsNothingOver) {
+    CarpetaFalsa carpeta;
+    fx::loader::Library vista = fx::loader::Library::load("Gridmill.qlx");
+    ASSERT_TRUE(vista) << vista.status().message;
+    EstadoVistaFalsa* e = vista.entry<EstadoVistaFalsa*()>("estadoVistaFalsa")();
+    *e = EstadoVistaFalsa{};
+    // No record: no row, and a double click has no row to hand over.
+    auto* driver = new DriverFalso();
+    TWMiTablaEH* v = abrir(pagina({}, {}, {4, 0, driver->handle()}));
+    EXPECT_EQ(v->NumFilas(), 0);
+    v->SeleccionarFilas({0});
+    v->DobleClick();
+    EXPECT_TRUE(driver->preguntas.empty());
+    // A driver gone since the selection: the rows stay, the double click asks nobody.
+    v->close();
+    delete v; // its reference on the driver with it
+    const int32_t viejo = driver->handle();
+    EXPECT_TRUE(driver->DecRef());
+    delete driver;
+    v = abrir(pagina(kRegistros, {at(0), at(200)}, {4, 0, viejo}));
+    EXPECT_GT(v->NumFilas(), 0);
+    v->SeleccionarFilas({0});
+    v->DobleClick();
+    EXPECT_EQ(e->llamadas, 0);
 }

@@ -3,7 +3,10 @@
 #include "views/tables/TWMiTablaVEF.h"
 
 #include "framework/driver/DrivFlexBasico.h"
+#include "platform/loader.h"
 #include "platform/settings.h"
+#include "tests/views/graphs/VistaFalsa.h"
+#include "tests/views/tables/VentanasTabla.h"
 
 #include <QAction>
 #include <QImage>
@@ -53,6 +56,8 @@ void definicion(TValorMultiple& l, int periodo_s) {
 
 // A stamp as the rows and subtitles show it (the date in the locale's order).
 std::string texto(const TTiempo& t) { return t.ObtTexto(' ', '.', 0, 0, -1); }
+
+using fxtest::cabecera;
 
 std::string pista(QWidget* v, const char* nombre) {
     return v->findChild<QAction*>(QLatin1String(nombre))->toolTip().toStdString();
@@ -129,10 +134,30 @@ TEST_F(VentanaVEF, OnePagePerRecordWithHintsAndRestoredPage) {
     EXPECT_EQ(abrir(fugas({0, 0, 0, 4}))->DameIntervalo(), 0);
 }
 
+TEST_F(VentanaVEF, HandOverCarriesNoGroupingAndTheShownRecord) {
+    fxtest::VistasFalsas carpeta;
+    TWMiTablaVEF* v = abrir(fugas({0, 7, 0}));
+    v->NextClick();
+    for (const char* nombre : {"Plotmill.qlx", "Outmill.qlx"}) {
+        fx::loader::Library vista = fx::loader::Library::load(nombre);
+        ASSERT_TRUE(vista) << vista.status().message;
+        EstadoVistaFalsa* e = vista.entry<EstadoVistaFalsa*()>("estadoVistaFalsa")();
+        *e = EstadoVistaFalsa{};
+        if (std::string(nombre) == "Plotmill.qlx")
+            v->MostrarGrafica();
+        else
+            v->ExportarTabla();
+        EXPECT_EQ(e->llamadas, 1) << nombre;
+        EXPECT_EQ(e->fuentes, (std::vector<std::vector<int32_t>>(2, {0, 7, 0, 0, 1}))) << nombre;
+    }
+}
+
 TEST_F(VentanaVEF, PeriodLabelsEmptyUnitAndNoRecords) {
     TWMiTablaVEF* v = abrir(fugas({0, 0, 0}, 86400, ""));
     EXPECT_EQ(v->TextosFila(0)[0], "03/05/2005");
+    EXPECT_EQ(cabecera(v), (std::vector<std::string>{"Date of sample", "I1", "I2"}));
     v = abrir(fugas({0, 0, 0}, 604800));
+    EXPECT_EQ(cabecera(v), (std::vector<std::string>{"Date of sample", "I1 (mA)", "I2 (mA)"}));
     EXPECT_EQ(v->TextosFila(0)[0], v->TextoIntervalo(at(0), -1, false, 604800, false));
     EXPECT_NE(v->TextosFila(0)[0].find("Week"), std::string::npos);
 
@@ -273,6 +298,16 @@ TEST_F(VentanaTES, SameTimeSamplesCallerRecordAndDialog) {
     EXPECT_EQ(v->DameIntervalo(), 0);
     EXPECT_EQ(v->DameNumEventos(), 4); // compaction joins events of one phase only
     TWMiTablaTES::dialogoAjustes = nullptr;
+}
+
+TEST_F(VentanaTES, SamplesStampedAfter2100AreRows) {
+    ASSERT_TRUE(producto().writeDword("VERTRIFASICOS", 0));
+    TTiempo t(2101, 2, 1, 0, 0, 0, 0), u = t;
+    u.SumarMilesimas(10);
+    TWMiTablaTES* v = abrir(eventos({{t, 80, 20, 2, 80, 100, {{t, 80}, {u, 81}}}}));
+    ASSERT_EQ(v->NumFilas(), 2);
+    EXPECT_EQ(v->TextosFila(0), (std::vector<std::string>{texto(t), "?", "80.0", "?"}));
+    EXPECT_EQ(v->TextosFila(1), (std::vector<std::string>{texto(u), "?", "81.0", "?"}));
 }
 
 TEST_F(VentanaTES, NoEventsGiveNoPage) {

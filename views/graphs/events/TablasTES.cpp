@@ -135,30 +135,43 @@ void FusionarFases(const DatosTES& d, std::vector<Tramo>& tramos, TablasTES& tab
     }
 }
 
+// The rows of the view's event i appended to the tables; false when there is no such event.
+bool AnadirEvento(const DatosTES& d, const CListaEventos& lista, int i, std::vector<Tramo>& tramos,
+                  TablasTES& tablas) {
+    CEvento e, crudo;
+    if (i < 0 || i >= static_cast<int>(lista.DameNumeroEventos()) || !lista.DameEvento(i, e, false))
+        return false;
+    tramos.clear();
+    for (const int32_t x : e.Indices) {
+        if (!lista.DameEvento(x, crudo, true) || crudo.Registro < 0 ||
+            static_cast<size_t>(crudo.Registro) >= d.rangos.size())
+            continue;
+        const auto [primero, cuenta] = d.rangos[crudo.Registro];
+        tramos.push_back({primero, primero + cuenta, crudo.Fase, crudo.Registro});
+    }
+    const size_t primeraFila = tablas.tiempos.size();
+    FusionarFases(d, tramos, tablas);
+    tablas.filas.push_back(static_cast<double>(primeraFila));
+    tablas.filas.push_back(static_cast<double>(tablas.tiempos.size()) - 1);
+    ++tablas.numIntervalos;
+    return true;
+}
+
 } // namespace
 
 TablasTES PrepararEventos(const DatosTES& d, const CListaEventos& lista) {
     TablasTES tablas;
     std::vector<Tramo> tramos;
-    const int eventos = static_cast<int>(lista.DameNumeroEventos());
-    CEvento e, crudo;
-    for (int i = 0; i < eventos; ++i) {
-        if (!lista.DameEvento(i, e, false))
-            break;
-        tramos.clear();
-        for (const int32_t x : e.Indices) {
-            if (!lista.DameEvento(x, crudo, true) || crudo.Registro < 0 ||
-                static_cast<size_t>(crudo.Registro) >= d.rangos.size())
-                continue;
-            const auto [primero, cuenta] = d.rangos[crudo.Registro];
-            tramos.push_back({primero, primero + cuenta, crudo.Fase, crudo.Registro});
-        }
-        const size_t primeraFila = tablas.tiempos.size();
-        FusionarFases(d, tramos, tablas);
-        tablas.filas.push_back(static_cast<double>(primeraFila));
-        tablas.filas.push_back(static_cast<double>(tablas.tiempos.size()) - 1);
-        ++tablas.numIntervalos;
-    }
+    int i = 0;
+    while (AnadirEvento(d, lista, i, tramos, tablas))
+        ++i;
+    return tablas;
+}
+
+TablasTES PrepararEvento(const DatosTES& d, const CListaEventos& lista, int i) {
+    TablasTES tablas;
+    std::vector<Tramo> tramos;
+    AnadirEvento(d, lista, i, tramos, tablas);
     return tablas;
 }
 

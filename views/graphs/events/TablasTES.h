@@ -65,6 +65,9 @@ struct TablasTES {
 
 // The tables of the current view of `lista` (built by CrearEventos over `d`).
 TablasTES PrepararEventos(const DatosTES& d, const CListaEventos& lista);
+// The table of the view's event i alone (numIntervalos 1; 0 and no rows when there is no such event), for a
+// window that shows one event at a time and need not hold every event's rows.
+TablasTES PrepararEvento(const DatosTES& d, const CListaEventos& lista, int i);
 
 // The span [days] beyond which two samples are not joined: the time step [s] plus one second; 23:59:59 for
 // a negative step.

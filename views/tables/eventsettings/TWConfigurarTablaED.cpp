@@ -17,13 +17,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 namespace fxr = fx::views::fxr;
 
@@ -45,13 +48,31 @@ QPushButton* boton(QWidget* padre, const char* nombre, QLayout* caja) {
     return b;
 }
 
+// A row dragged by its header moves its cells, so that the rows' order is always the order read and written.
+void moverFila(QTableWidget* t, int desde, int hasta) {
+    {
+        const QSignalBlocker bloqueo(t->verticalHeader());
+        t->verticalHeader()->moveSection(hasta, desde);
+    }
+    std::vector<QTableWidgetItem*> celdas;
+    for (int c = 0; c < t->columnCount(); ++c)
+        celdas.push_back(t->takeItem(desde, c));
+    t->removeRow(desde);
+    t->insertRow(hasta);
+    for (int c = 0; c < t->columnCount(); ++c)
+        t->setItem(hasta, c, celdas[size_t(c)]);
+    t->setCurrentCell(hasta, 0);
+}
+
 QTableWidget* rejilla(QWidget* padre, const char* nombre, int columnas) {
     auto* t = new QTableWidget(0, columnas, padre);
     t->setObjectName(QString::fromLatin1(nombre));
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->verticalHeader()->hide();
+    t->verticalHeader()->setSectionsMovable(true);
+    QObject::connect(t->verticalHeader(), &QHeaderView::sectionMoved, t,
+                     [t](int, int desde, int hasta) { moverFila(t, desde, hasta); });
     t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     return t;
 }
@@ -150,6 +171,8 @@ TWConfigurarTablaED::TWConfigurarTablaED(QWidget* propietario, TValorMultiple* a
     connect(boton(gu, "BDefault", bu), &QPushButton::clicked, this, &TWConfigurarTablaED::BDefaultClick);
     lu->addLayout(bu, 3, 0, 1, 4);
     connect(umbrales_, &QTableWidget::currentCellChanged, this, [this](int fila) { MostrarUmbral(fila); });
+    intervalos_->installEventFilter(this);
+    umbrales_->installEventFilter(this);
 
     rejilla_->addWidget(gi, filaLibre_, 0, 1, 2);
     rejilla_->addWidget(gu, filaLibre_++, 2, 1, 2);
@@ -207,6 +230,16 @@ void TWConfigurarTablaED::CargarAjustes(const int32_t* r) {
 
 void TWConfigurarTablaED::aviso(int id) {
     fx::messages::show(texto(id).toStdString(), texto(fx::views::eventos::kTextoAviso).toStdString(),
+                       fx::messages::Kind::Warning);
+}
+
+// The Warning names the file the user has to look after, and why it failed.
+void TWConfigurarTablaED::noEscrito(const char* fichero, const std::string& error) {
+    const std::string ruta = fx::files::dataFile(fichero);
+    const QString t = texto(fx::views::eventos::kNoEscritos)
+                          .arg(QString::fromStdString(ruta.empty() ? std::string(fichero) : ruta),
+                               QString::fromStdString(error));
+    fx::messages::show(t.toStdString(), texto(fx::views::eventos::kTextoAviso).toStdString(),
                        fx::messages::Kind::Warning);
 }
 
@@ -365,6 +398,19 @@ void TWConfigurarTablaED::BModificarUmbralClick() {
                 std::min(fx::views::decimasDe(umbralValido_[1]), kUmbralMaximo));
 }
 
+// The Delete key in a grid deletes its current row, as the grid's Delete button does.
+bool TWConfigurarTablaED::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Delete &&
+        (objeto == intervalos_ || objeto == umbrales_)) {
+        if (objeto == intervalos_)
+            BEliminarClick();
+        else
+            BEliminarUmbralClick();
+        return true;
+    }
+    return TWAjustesTabla::eventFilter(objeto, evento);
+}
+
 void TWConfigurarTablaED::BNuevoUmbralClick() {
     const int fila = umbrales_->rowCount();
     umbrales_->insertRow(fila);
@@ -406,10 +452,11 @@ bool TWConfigurarTablaED::ValidarIntervalos() {
     int64_t suma = 0;
     for (const auto& x : v)
         suma += x.porcentaje;
-    if (suma != 100 && suma > 0) {
+    if (suma != 100) {
+        // Shares that add up to nothing (rows read from a file) become equal shares.
         int32_t resto = 100;
         for (size_t i = 0; i + 1 < v.size(); ++i) {
-            v[i].porcentaje = int32_t(int64_t(v[i].porcentaje) * 100 / suma);
+            v[i].porcentaje = suma > 0 ? int32_t(int64_t(v[i].porcentaje) * 100 / suma) : int32_t(100 / v.size());
             resto -= v[i].porcentaje;
         }
         v.back().porcentaje = resto;
@@ -467,16 +514,17 @@ TWAjustesTabla::Guardado TWConfigurarTablaED::Guardar(int32_t* r) {
     const std::string antes =
         fx::files::readAll(fx::files::dataFile(fxr::kIntervalos)).value_or(std::string());
     const bool existia = !antes.empty();
-    if (!fxr::GuardarIntervalos(intervalos())) {
-        aviso(fx::views::eventos::kNoEscritos);
+    std::string error;
+    if (!fxr::GuardarIntervalos(intervalos(), &error)) {
+        noEscrito(fxr::kIntervalos, error);
         return Guardado::Abierto;
     }
-    if (!fxr::GuardarUmbrales(bandas())) {
+    if (!fxr::GuardarUmbrales(bandas(), &error)) {
         if (existia)
             fxr::GuardarTexto(fxr::kIntervalos, antes);
         else
             std::filesystem::remove(fx::files::dataFile(fxr::kIntervalos));
-        aviso(fx::views::eventos::kNoEscritos);
+        noEscrito(fxr::kUmbrales, error);
         return Guardado::Abierto;
     }
     if (const int32_t f = faseElegida())

@@ -7,6 +7,7 @@
 #include "views/tables/eventsettings/TWAjustesTabla.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 class QComboBox;
@@ -42,6 +43,7 @@ protected:
     Guardado Guardar(int32_t* r) override;
     // The two lists are checked and their files written before the record changes.
     bool Validar() override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void LeerIntervalos();
@@ -59,6 +61,7 @@ private:
     bool ValidarIntervalos();
     bool ValidarUmbrales();
     void aviso(int id);
+    void noEscrito(const char* fichero, const std::string& error);
 
     std::array<int32_t, 3> niveles_{};
     QTableWidget* intervalos_;

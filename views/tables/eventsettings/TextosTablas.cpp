@@ -8,7 +8,7 @@ namespace {
 const fx::strings::Entry kTextos[] = {
     {kTextoAviso, "Warning"},
     {kTextoNoGuardado, "The settings could not be saved: they hold for this window until it closes."},
-    {kNoEscritos, "The interval and threshold files could not be written."},
+    {kNoEscritos, "The file %1 could not be written: %2"},
     {1310, "&OK"},
     {1320, "&Cancel"},
     {33006, "&New"},

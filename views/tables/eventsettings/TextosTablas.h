@@ -10,7 +10,8 @@ namespace fx::views::eventos {
 
 std::span<const fx::strings::Entry> textosAjustesTablas();
 
-// The interval and threshold files could not be written: nothing is stored, the dialog stays open.
+// An interval or threshold file (%1, the reason %2) could not be written: nothing is stored, the dialog
+// stays open.
 inline constexpr int kNoEscritos = 62191;
 
 } // namespace fx::views::eventos

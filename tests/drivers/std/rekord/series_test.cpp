@@ -99,6 +99,17 @@ TEST(Series, PltIsTheCubeRootOfThousandths) {
     esperarSerie(s, {1.0, 2.0, 3.0, 0.0}, 1e-12);
 }
 
+TEST(Series, LongTermFlickerPagesCarryThePstOfTheirPhase) {
+    // Pst in hundredths on codes 63-65; the calculated long-term page of each phase reads them, for the Plt
+    // views to compute from.
+    const StdFile f = fichero({}, {desc(U16, 63), desc(U16, 64), desc(U16, 65)},
+                              {{25, 130, 87}, {31, 99, 100}});
+    esperarSerie(cargarSerie(f, 55, 0), {0.25, 0.31});
+    esperarSerie(cargarSerie(f, 55, 1), {1.30, 0.99});
+    esperarSerie(cargarSerie(f, 55, 2), {0.87, 1.00});
+    EXPECT_EQ(fx::stdfile::CodigoCalculado(55, 3), -1);
+}
+
 TEST(Series, UnbalanceIsAPercentageOfTheReference) {
     const StdFile f = fichero({}, {desc(U16, 800), desc(U16, 801)}, {{0, 5}, {100, 250}, {200, 50}, {400, 400}});
     esperarSerie(cargarSerie(f, 34, 0), {0.0, 100.0, 25.0, 100.0});

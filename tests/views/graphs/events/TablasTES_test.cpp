@@ -109,6 +109,16 @@ TEST(TesTables, EachRecordShowsItsOwnSamples) {
     v.tablas = ev::PrepararEventos(v.datos, v.lista);
     EXPECT_EQ(v.tablas.numIntervalos, 2);
     EXPECT_EQ(filas(v.tablas), (std::vector<Fila>{{1, 10, X, X}, {2, 11, X, X}, {40, X, 50, X}}));
+    // One event alone: its own rows, numbered from 0; none beyond the view.
+    const ev::TablasTES segundo = ev::PrepararEvento(v.datos, v.lista, 1);
+    EXPECT_EQ(segundo.numIntervalos, 1);
+    EXPECT_EQ(filas(segundo), (std::vector<Fila>{{40, X, 50, X}}));
+    EXPECT_EQ(segundo.filas, (std::vector<double>{0, 0}));
+    for (int i : {-1, 2}) {
+        const ev::TablasTES nada = ev::PrepararEvento(v.datos, v.lista, i);
+        EXPECT_EQ(nada.numIntervalos, 0) << i;
+        EXPECT_EQ(nada.Filas(), 0) << i;
+    }
 
     // Same-time records added in phase order 2, 1: the raw list puts phase 1 first, yet each keeps its samples.
     Vista w;

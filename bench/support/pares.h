@@ -1,0 +1,66 @@
+#pragma once
+// The console report of benchmarks that run next to their floor or peer in the same run, followed by one line a
+// pair: "<what>: project X ms, peer Y ms, ratio Z" from the real time of each (the first run of each name).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fxbench {
+
+struct Par {
+    std::string que, proyecto, peer; // benchmark names as the report prints them
+};
+
+class InformePares : public benchmark::ConsoleReporter {
+public:
+    // Colours only on a terminal, as the library's own report.
+    explicit InformePares(std::vector<Par> pares)
+        : ConsoleReporter(::isatty(::fileno(stdout)) ? OO_ColorTabular : OO_Tabular), pares_(std::move(pares)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+                ms_.emplace(r.benchmark_name(),
+                            r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3);
+    }
+
+    // Every pair both of whose sides ran; false when none did.
+    bool imprimir() const {
+        bool alguno = false;
+        for (const Par& p : pares_) {
+            const auto a = ms_.find(p.proyecto), b = ms_.find(p.peer);
+            if (a == ms_.end() || b == ms_.end())
+                continue;
+            std::printf("%s: project %.3f ms, peer %.3f ms, ratio %.2f\n", p.que.c_str(), a->second, b->second,
+                        a->second / b->second);
+            alguno = true;
+        }
+        return alguno;
+    }
+
+private:
+    std::vector<Par> pares_;
+    std::map<std::string, double> ms_;
+};
+
+// BENCHMARK_MAIN with the pair lines after the report.
+inline int ejecutarConPares(int argc, char** argv, std::vector<Par> pares) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    InformePares informe(std::move(pares));
+    benchmark::RunSpecifiedBenchmarks(&informe);
+    std::fflush(stdout);
+    informe.imprimir();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace fxbench
