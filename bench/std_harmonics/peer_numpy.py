@@ -1,8 +1,8 @@
 """The numpy peer of the STD harmonic analysis: every table and per-record value of every wave-form series of the
 same records, with numpy.fft, the whole file at once as numpy is written for.
 
-Arguments: path, header size, record size, points per array, the arrays' byte offsets (comma list), their point
-scales (comma list, transformer ratio included), runs. Prints the best run's time [ms], the peak resident size
+Arguments: path, header size, record size, points per array, the arrays' byte offsets (comma list: the seven
+series, or a voltage and its current), their point scales (comma list, transformer ratio included), runs. Prints the best run's time [ms], the peak resident size
 above the start of the best run [MB] and the record count.
 """
 import sys
@@ -60,8 +60,12 @@ def analyse(raw, points, offsets, scales):
     aligned = phases.copy()
     aligned[:, :, 2:] = np.mod(aligned[:, :, 2:] - reference[:, None, None], 360.0)
     aligned_fundamental = np.mod(fundamental_phase - reference[:, None], 360.0)
-    referred = np.concatenate([fundamental_phase[:, :3], fundamental_phase[:, :3] - fundamental_phase[:, 3:6],
-                               fundamental_phase[:, 6:]], axis=1)
+    if len(offsets) == 2:
+        # A voltage and its current, as a page of order labels reads them.
+        referred = np.stack([fundamental_phase[:, 0], fundamental_phase[:, 0] - fundamental_phase[:, 1]], axis=1)
+    else:
+        referred = np.concatenate([fundamental_phase[:, :3], fundamental_phase[:, :3] - fundamental_phase[:, 3:6],
+                                   fundamental_phase[:, 6:]], axis=1)
     relative = phases.copy()
     relative[:, :, 2:] = np.mod(relative[:, :, 2:] - orders[None, None, 2:] * referred[:, :, None], 360.0)
     interharmonics = np.zeros_like(percent)

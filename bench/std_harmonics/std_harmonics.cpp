@@ -11,6 +11,7 @@
 #include "framework/values/TValorMultiple.h"
 #include "drivers/std/reader/stdlayout.h"
 #include "drivers/std/harmonics/stdharmonics.h"
+#include "drivers/std/harmonics/stdharmseries.h"
 #include "tests/fixtures/stdfile.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <chrono>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -156,6 +158,38 @@ void BM_AnalisisTablaATabla(benchmark::State& state) {
     });
 }
 
+// The numpy peer (bench/std_harmonics/peer_numpy.py) on series `series` of the recording: every table and value
+// of those series, the best of `vueltas` runs [ms] and its peak [MB]. It reads the same words at the same offsets,
+// scaled as the analysis scales them.
+bool numpy(int registros, const std::vector<int>& series, int vueltas, double& ms, double& mb, int& kept) {
+    const Cargado& c = cargado(registros);
+    const TFileSTD& f = *c.fichero;
+    const TRegSTD r0 = f.DameRegistros().front();
+    const Disposicion& dis = *r0.DameDisposicion();
+    TArmonicos a(*c.fuente);
+    std::string offsets, escalas;
+    for (int s : series) {
+        const std::vector<int16_t> crudo = r0.DameArray(s);
+        const std::vector<double> puntos = f.DameArmonicos(s, 0);
+        double escala = 0;
+        for (size_t i = 0; i < crudo.size() && escala == 0; ++i)
+            if (crudo[i] != 0)
+                escala = puntos[i] / crudo[i];
+        escala *= s < 3 ? a.DameRelacionTension(0) : s < 6 ? a.DameRelacionCorriente(0) : a.DameRelacionNeutro(0);
+        char e[64];
+        std::snprintf(e, sizeof e, "%.17g", escala);
+        if (!offsets.empty())
+            offsets += ',', escalas += ',';
+        offsets += std::to_string(dis.campos[size_t(dis.arrays[s])].offset);
+        escalas += e;
+    }
+    const std::string orden = "/usr/bin/python3 " FXBENCH_PEER_NUMPY " " + ruta(registros) + " " +
+                              std::to_string(f.DameSizeCabecera()) + " " + std::to_string(f.DameSizeRegistro(0)) +
+                              " " + std::to_string(kPuntos) + " " + offsets + " " + escalas + " " +
+                              std::to_string(vueltas);
+    return std::sscanf(fxbench::lineaDePeer(orden).c_str(), "%lf %lf %d", &ms, &mb, &kept) == 3 && ms > 0;
+}
+
 // The full analysis against the numpy.fft peer on the same records in the same run (bench/std_harmonics/
 // peer_numpy.py: the whole file at once, as numpy is used), each side's best of three runs and its peak.
 void BM_AnalisisContraNumpy(benchmark::State& state) {
@@ -178,35 +212,10 @@ void BM_AnalisisContraNumpy(benchmark::State& state) {
         }
     }
 
-    // The peer reads the same words at the same offsets, scaled as the analysis scales them.
-    const TFileSTD& f = *c.fichero;
-    const TRegSTD& r0 = *f.DameRegistros().begin();
-    const Disposicion& dis = *r0.DameDisposicion();
-    TArmonicos a(*c.fuente);
-    std::string offsets, escalas;
-    for (int s = 0; s < kSeriesOnda; ++s) {
-        const std::vector<int16_t> crudo = r0.DameArray(s);
-        const std::vector<double> puntos = f.DameArmonicos(s, 0);
-        double escala = 0;
-        for (size_t i = 0; i < crudo.size() && escala == 0; ++i)
-            if (crudo[i] != 0)
-                escala = puntos[i] / crudo[i];
-        escala *= s < 3 ? a.DameRelacionTension(0) : s < 6 ? a.DameRelacionCorriente(0) : a.DameRelacionNeutro(0);
-        char e[64];
-        std::snprintf(e, sizeof e, "%.17g", escala);
-        if (s > 0)
-            offsets += ',', escalas += ',';
-        offsets += std::to_string(dis.campos[size_t(dis.arrays[s])].offset);
-        escalas += e;
-    }
-    const std::string orden = "/usr/bin/python3 " FXBENCH_PEER_NUMPY " " + ruta(registros) + " " +
-                              std::to_string(f.DameSizeCabecera()) + " " + std::to_string(f.DameSizeRegistro(0)) +
-                              " " + std::to_string(kPuntos) + " " + offsets + " " + escalas + " " +
-                              std::to_string(kVueltas);
     double numpyMs = 0, numpyMb = 0;
     int kept = 0;
-    if (std::sscanf(fxbench::lineaDePeer(orden).c_str(), "%lf %lf %d", &numpyMs, &numpyMb, &kept) != 3 ||
-        numpyMs <= 0) {
+    const std::vector<int> todas = {0, 1, 2, 3, 4, 5, 6};
+    if (!numpy(registros, todas, kVueltas, numpyMs, numpyMb, kept)) {
         state.SkipWithError("the numpy peer did not run (python3-numpy on /usr/bin/python3)");
         return;
     }
@@ -272,11 +281,72 @@ void leerPagina(benchmark::State& state, int32_t pagina, int32_t propiedad) {
                 respuestaMb, picoMb, picoMb / respuestaMb);
 }
 
+// A page that needs several tables, on the 100 000 wave-form records: the order labels of IL1's harmonics report
+// table (-3, 3), from the relative phases of IL1 and of VL1 and VL1's fundamental phase. The page answer walks
+// the analysis once; the same tables asked one at a time, as the pages asked them (record by record, each
+// current record's voltage reference worked out again), then composed; and the numpy peer working out every table
+// of the same two series. Each side's best of three runs, on a fresh analysis.
+void BM_LabelsPageAgainstNumpy(benchmark::State& state) {
+    using reloj = std::chrono::steady_clock;
+    constexpr int kVueltas = 3;
+    constexpr int registros = 100000;
+    const Cargado& c = cargado(registros);
+    double paginaMs = 1e300, tablasMs = 1e300, picoMb = 0;
+    bool iguales = true;
+    for (auto _ : state) {
+        for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
+            TFileGenSTD generador(ruta(registros));
+            fxbench::PicoResidente pico;
+            const auto t0 = reloj::now();
+            TValorMultiple r;
+            generador.LeerValores(-3, 3, &r);
+            const double ms = std::chrono::duration<double, std::milli>(reloj::now() - t0).count();
+            if (ms < paginaMs)
+                paginaMs = ms, picoMb = pico.mb();
+
+            const TArmonicos a(*c.fuente);
+            const auto t1 = reloj::now();
+            const size_t g = static_cast<size_t>(a.DameNumeroArmonicos(0)), porRegistro = g - 2;
+            std::vector<double> propio(registros * porRegistro), otro(registros * porRegistro), bloque(g);
+            for (int k = 0; k < registros; ++k) {
+                a.DameBloque(TablaOrdenes::FasesRelativas, 3, k, bloque);
+                std::copy(bloque.begin() + 2, bloque.end(), propio.begin() + ptrdiff_t(k * porRegistro));
+                a.DameBloque(TablaOrdenes::FasesRelativas, 0, k, bloque);
+                std::copy(bloque.begin() + 2, bloque.end(), otro.begin() + ptrdiff_t(k * porRegistro));
+            }
+            const std::string t = ComponerEtiquetas(propio, otro, registros, static_cast<int>(porRegistro));
+            tablasMs = std::min(tablasMs, std::chrono::duration<double, std::milli>(reloj::now() - t1).count());
+            r.Posicionar(0);
+            iguales = iguales && r.ObtArray() && r.ObtArray()->DameBytes() == t.size() &&
+                      std::equal(t.begin(), t.end(), static_cast<const char*>(r.ObtArray()->DamePuntero()));
+        }
+    }
+    double numpyMs = 0, numpyMb = 0;
+    int kept = 0;
+    if (!numpy(registros, {0, 3}, kVueltas, numpyMs, numpyMb, kept)) {
+        state.SkipWithError("the numpy peer did not run (python3-numpy on /usr/bin/python3)");
+        return;
+    }
+    if (!iguales) {
+        state.SkipWithError("the page's labels differ from the tables asked one at a time");
+        return;
+    }
+    fxbench::contadoresNumpy(state, paginaMs, numpyMs, registros, kept);
+    state.counters["table_by_table_ms"] = tablasMs;
+    state.counters["peak_MB"] = picoMb;
+    const double ficheroMb = double(fs::file_size(ruta(registros))) / (1 << 20);
+    std::printf("labels page (-3, 3), %d records: project %.1f ms, numpy (every table of VL1 and IL1) %.1f ms, "
+                "ratio %.2f; table by table %.1f ms, ratio %.2f; peak / file size %.3f (numpy %.3f)\n",
+                registros, paginaMs, numpyMs, paginaMs / numpyMs, tablasMs, paginaMs / tablasMs, picoMb / ficheroMb,
+                numpyMb / ficheroMb);
+}
+
 void BM_RecordedHarmonicsPage(benchmark::State& state) { leerPagina(state, 1001, 1); }
 void BM_ReportOrderLabels(benchmark::State& state) { leerPagina(state, -3, 0); }
 
 BENCHMARK(BM_RecordedHarmonicsPage)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ReportOrderLabels)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LabelsPageAgainstNumpy)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AnalisisContraNumpy)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AnalisisCompleta)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_AnalisisTablaATabla)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);

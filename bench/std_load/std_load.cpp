@@ -265,6 +265,28 @@ BENCHMARK(BM_LoadSmallRecordsYear)->Unit(benchmark::kMillisecond)->Iterations(5)
 BENCHMARK(BM_LoadSmallRecordsTwoYears)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SeriesOfOneVariable)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The recorded series (10001, phase 1 voltage) of the loaded year, asked again and again.
+void BM_SeriesThroughTheDriver(benchmark::State& state) {
+    fx::rekord::TDFicheroSTD d(nullptr);
+    Comando carga(10000);
+    const TValor texto(kAnyo.c_str(), 1, static_cast<int>(kAnyo.size() + 1), TIPO_TEXTO);
+    carga.EntrarParam(&texto);
+    TValorMultiple nada;
+    d.ProgCom(&carga, &nada, 0, nullptr);
+    const TFileGenSTD* g = d.DameGenerador();
+    const int32_t pagina = g->DamePagina(0), variable = g->DameVariable(0, 4);
+    const TValor p(&pagina, 4, 1, TIPO_ENTERO), v(&variable, 4, 1, TIPO_ENTERO);
+    for (auto _ : state) {
+        Comando c(10001);
+        c.EntrarParam(&p);
+        c.EntrarParam(&v);
+        TValorMultiple serie;
+        d.ProgCom(&c, &serie, 0, nullptr);
+        benchmark::DoNotOptimize(serie.ObtNumArrays());
+    }
+}
+BENCHMARK(BM_SeriesThroughTheDriver)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 } // namespace
 
 int main(int argc, char** argv) {

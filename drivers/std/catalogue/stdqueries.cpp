@@ -232,23 +232,24 @@ bool TFileSTD::TieneDatosExtra() const {
 }
 
 double TFileSTD::DameValorCodigo(int registro, int codigo) const {
-    const TRegSTD* r = DameRegistro(registro);
     const int i = indice_.Codigo(codigo);
-    return r && i >= 0 ? r->DameDouble(i) : VALOR_INEXISTENTE;
+    return registro >= 0 && static_cast<size_t>(registro) < registros_.size() && i >= 0
+               ? registros_.DameDouble(static_cast<size_t>(registro), i)
+               : VALOR_INEXISTENTE;
 }
 
 uint32_t TFileSTD::DameTiempoRegistro(int registro) const {
-    const TRegSTD* r = DameRegistro(registro);
+    const auto r = Registro(registro);
     return r ? r->DameTiempo() : 0;
 }
 
 int TFileSTD::DameMilisegundos(int registro) const {
-    const TRegSTD* r = DameRegistro(registro);
+    const auto r = Registro(registro);
     return r ? DameMilisegundos(*r) : -1;
 }
 
 void TFileSTD::LeerValor(int registro, int indice, TValor& destino) const {
-    if (!DameRegistro(registro))
+    if (!Registro(registro))
         return;
     if (indice >= 1001 && indice <= 1006) {
         const double v = CalcularValorEvento(registro, indice - 1001);
@@ -262,7 +263,7 @@ void TFileSTD::LeerValor(int registro, int indice, TValor& destino) const {
 }
 
 void TFileSTD::DameValorRegistro(TValor& destino, int registro, int indice) const {
-    const TRegSTD* r = DameRegistro(registro);
+    const auto r = Registro(registro);
     if (!r)
         return;
     if (indice == -2) {
@@ -327,7 +328,7 @@ double TFileSTD::CalcularValorEvento(int registro, int tipo) const {
 
 std::string TFileSTD::TextoMaximaDemanda(int registro) const {
     std::string texto;
-    const TRegSTD* r = DameRegistro(registro);
+    const auto r = Registro(registro);
     int32_t ranuras[kRanurasMaximaDemanda];
     if (r && cabecera_ && r->DameMaximaDemanda(ranuras)) {
         LeerAjuste("UNIDADV"); // read as every unit read does, although the text needs no voltage
@@ -388,7 +389,7 @@ double escalar(const Escala& e, int16_t punto) {
 } // namespace
 
 double TFileSTD::DameArmonico(int serie, int registro, int punto) const {
-    const TRegSTD* r = DameRegistro(registro);
+    const auto r = Registro(registro);
     if (!r || serie < 0 || serie >= kArraysFijos)
         return kSinValor;
     const std::vector<int16_t> puntos = r->DameArray(serie);
@@ -398,7 +399,7 @@ double TFileSTD::DameArmonico(int serie, int registro, int punto) const {
 }
 
 std::vector<double> TFileSTD::DameArmonicos(int serie, int registro) const {
-    const TRegSTD* r = DameRegistro(registro);
+    const auto r = Registro(registro);
     if (!r || serie < 0 || serie >= kArraysFijos)
         return {};
     std::vector<double> salida(static_cast<size_t>(std::max(0, r->DamePuntosArray(serie))));
@@ -407,7 +408,7 @@ std::vector<double> TFileSTD::DameArmonicos(int serie, int registro) const {
 }
 
 size_t TFileSTD::LeerArmonicos(int serie, int registro, std::span<double> destino) const {
-    const TRegSTD* r = DameRegistro(registro);
+    const auto r = Registro(registro);
     if (!r || serie < 0 || serie >= kArraysFijos)
         return 0;
     thread_local std::vector<int16_t> puntos, palabras;
@@ -459,7 +460,7 @@ double TFileSTD::DameTensionNominal() const {
 }
 
 int TFileSTD::DameNumeroMuestrasExtra(int registro) const {
-    const TRegSTD* r = DameRegistro(registro);
+    const auto r = Registro(registro);
     if (!r || !TieneDatosExtra())
         return 0;
     size_t total = 0;
@@ -469,7 +470,7 @@ int TFileSTD::DameNumeroMuestrasExtra(int registro) const {
 }
 
 void TFileSTD::DameMuestrasExtra(int registro, std::vector<double>& muestras) const {
-    const TRegSTD* r = DameRegistro(registro);
+    const auto r = Registro(registro);
     if (!r || !TieneDatosExtra())
         return;
     const double secundario = DameSecundarioTension();
@@ -487,7 +488,7 @@ void TFileSTD::DameMuestrasExtra(int registro, std::vector<double>& muestras) co
 }
 
 bool TFileSTD::DameTiemposExtra(std::vector<TTiempo>& tiempos, const TTiempo& inicio, int registro) const {
-    const TRegSTD* r = DameRegistro(registro);
+    const auto r = Registro(registro);
     if (!r || !TieneDatosExtra())
         return false;
     const double frecuencia = DameValorCodigo(registro, 343);
@@ -517,7 +518,7 @@ bool TFileSTD::DameTiemposExtra(std::vector<TTiempo>& tiempos, const TTiempo& in
 
 void TFileSTD::DameTiemposMuestras(std::vector<TTiempo>& tiempos, const TTiempo& inicio, int registro,
                                    int n) const {
-    if (!DameRegistro(registro) || n <= 0)
+    if (!Registro(registro) || n <= 0)
         return;
     const double frecuencia = DameValorCodigo(registro, 343);
     const double paso = presente(frecuencia) && frecuencia != 0 ? 10000 / frecuencia : 0; // [ms]

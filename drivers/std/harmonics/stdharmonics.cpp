@@ -188,7 +188,10 @@ struct TArmonicos::Datos {
     // phases of a current refer to.
     Escalares analizar(int serie, int registro, double v, const Bloques& b) const;
     // One record's wanted blocks, the phases aligned to VL1 and the relative phases referred to their voltage.
-    Escalares bloques(int serie, int registro, const Bloques& b) const;
+    // `voltaje` and `vl1`, where given, are this record's unaligned fundamental phases of the series' voltage and
+    // of VL1 (as faseSinAlinear would give them).
+    Escalares bloques(int serie, int registro, const Bloques& b, const double* voltaje = nullptr,
+                      const double* vl1 = nullptr) const;
     const std::vector<Escalares>& escalares(int serie) const;
     double faseSinAlinear(int serie, int registro) const;
     // The reference of the alignment at a record: VL1's fundamental phase, or none.
@@ -397,14 +400,15 @@ bool TArmonicos::DameBloque(TablaOrdenes t, int serie, int registro, std::span<d
     return true;
 }
 
-TArmonicos::Datos::Escalares TArmonicos::Datos::bloques(int serie, int registro, const Bloques& b) const {
+TArmonicos::Datos::Escalares TArmonicos::Datos::bloques(int serie, int registro, const Bloques& b,
+                                                      const double* voltaje, const double* vl1) const {
     double v = 0;
     if (b.relativas && serie >= 3 && serie < 6)
-        v = faseSinAlinear(serie - 3, registro);
+        v = voltaje ? *voltaje : faseSinAlinear(serie - 3, registro);
     // VL1 aligns to itself: its reference is the phase this very analysis gives, not a second transform.
     double ref = 0;
     const bool propia = serie == 0 && !calculado[0];
-    const bool alinear = b.fases && !propia && referencia(registro, ref);
+    const bool alinear = b.fases && !propia && (vl1 ? (ref = *vl1, true) : referencia(registro, ref));
     const Escalares e = analizar(serie, registro, v, b);
     if (b.fases && (alinear || (propia && n != 0))) {
         if (propia)
@@ -418,33 +422,73 @@ TArmonicos::Datos::Escalares TArmonicos::Datos::bloques(int serie, int registro,
 }
 
 void TArmonicos::RecorrerTablas(int serie, const std::function<void(int, const TablasRegistro&)>& visita) const {
+    const int series[] = {serie};
+    RecorrerTablas(series, kTodas, [&visita](int k, std::span<const TablasRegistro> t) { visita(k, t[0]); });
+}
+
+void TArmonicos::RecorrerTablas(std::span<const int> series, Tablas tablas,
+                                const std::function<void(int, std::span<const TablasRegistro>)>& visita) const {
     const Datos& d = *d_;
-    if (!TieneSerie(serie))
+    const bool fases = tablas & Tabla(TablaOrdenes::Fases);
+    const bool relativas = tablas & Tabla(TablaOrdenes::FasesRelativas);
+    // Which present series walk; voltages before currents within a record, so a current finds its voltage's
+    // phase, and VL1 first of all.
+    bool camina[kSeriesOnda] = {};
+    bool alguna = false;
+    for (int s : series)
+        if (TieneSerie(s))
+            camina[s] = alguna = true;
+    if (!alguna)
         return;
-    if (serie >= 3 && serie < 6 && d.familia[serie - 3] != Familia::Ninguna)
-        d.escalares(serie - 3);
-    if (serie != 0 && d.familia[0] != Familia::Ninguna)
-        d.escalares(0);
-    const size_t g = static_cast<size_t>(d.g);
-    std::vector<double> espacio(4 * g);
-    TablasRegistro t;
-    Datos::Bloques b{espacio.data(), espacio.data() + g, espacio.data() + 2 * g, espacio.data() + 3 * g};
-    t.magnitudes = std::span<const double>(b.magnitudes, g);
-    t.interarmonicos = std::span<const double>(b.interarmonicos, g);
-    t.fases = std::span<const double>(b.fases, g);
-    t.relativas = std::span<const double>(b.relativas, g);
-    // The per-record values come out of the same transforms and are kept, as a first value read keeps them.
-    std::vector<Datos::Escalares>* guardar = d.calculado[serie] ? nullptr : &d.cache[serie];
-    if (guardar)
-        guardar->resize(static_cast<size_t>(d.R));
-    for (int k = 0; k < d.R; ++k) {
-        const Datos::Escalares e = d.bloques(serie, k, b);
-        if (guardar)
-            (*guardar)[static_cast<size_t>(k)] = e;
-        visita(k, t);
+    // A reference that does not walk is worked out once for all records, as DameTabla does.
+    for (int s = 0; s < kSeriesOnda; ++s) {
+        if (!camina[s])
+            continue;
+        if (relativas && s >= 3 && s < 6 && d.familia[s - 3] != Familia::Ninguna && !camina[s - 3])
+            d.escalares(s - 3);
+        if (fases && s != 0 && d.familia[0] != Familia::Ninguna && !camina[0])
+            d.escalares(0);
     }
-    if (guardar)
-        d.calculado[serie] = true;
+    const size_t g = static_cast<size_t>(d.g);
+    std::vector<double> espacio(4 * g * kSeriesOnda);
+    Datos::Bloques b[kSeriesOnda];
+    TablasRegistro t[kSeriesOnda];
+    for (int s = 0; s < kSeriesOnda; ++s) {
+        double* base = espacio.data() + 4 * g * static_cast<size_t>(s);
+        auto quiere = [&](TablaOrdenes x, size_t k) { return tablas & Tabla(x) ? base + k * g : nullptr; };
+        b[s] = {quiere(TablaOrdenes::Magnitudes, 0), quiere(TablaOrdenes::Interarmonicos, 1),
+                quiere(TablaOrdenes::Fases, 2), quiere(TablaOrdenes::FasesRelativas, 3)};
+        auto vista = [g](const double* p) { return p ? std::span<const double>(p, g) : std::span<const double>(); };
+        t[s] = {vista(b[s].magnitudes), vista(b[s].interarmonicos), vista(b[s].fases), vista(b[s].relativas)};
+    }
+    std::vector<TablasRegistro> respuesta(series.size());
+    // The per-record values come out of the same transforms and are kept, as a first value read keeps them.
+    bool guardar[kSeriesOnda] = {};
+    for (int s = 0; s < kSeriesOnda; ++s)
+        if (camina[s] && !d.calculado[s]) {
+            guardar[s] = true;
+            d.cache[s].resize(static_cast<size_t>(d.R));
+        }
+    const bool vl1 = camina[0] && d.n != 0;
+    double fase[kSeriesOnda] = {};
+    for (int k = 0; k < d.R; ++k) {
+        for (int s = 0; s < kSeriesOnda; ++s) {
+            if (!camina[s])
+                continue;
+            const double* voltaje = s >= 3 && s < 6 && camina[s - 3] ? &fase[s - 3] : nullptr;
+            const Datos::Escalares e = d.bloques(s, k, b[s], voltaje, s != 0 && vl1 ? &fase[0] : nullptr);
+            fase[s] = e.fase;
+            if (guardar[s])
+                d.cache[s][static_cast<size_t>(k)] = e;
+        }
+        for (size_t i = 0; i < series.size(); ++i)
+            respuesta[i] = series[i] >= 0 && series[i] < kSeriesOnda && camina[series[i]] ? t[series[i]]
+                                                                                         : TablasRegistro{};
+        visita(k, respuesta);
+    }
+    for (int s = 0; s < kSeriesOnda; ++s)
+        if (guardar[s])
+            d.calculado[s] = true;
 }
 
 std::vector<double> TArmonicos::DameTabla(TablaOrdenes t, int serie) const {

@@ -140,6 +140,17 @@ public:
     // the blocks valid during the call only. Keeps the series' per-record values on the way. Nothing when the
     // series is absent.
     void RecorrerTablas(int serie, const std::function<void(int, const TablasRegistro&)>& visita) const;
+    // Tables wanted of a walk: bits 1 << TablaOrdenes.
+    using Tablas = uint8_t;
+    static constexpr Tablas Tabla(fx::stdfile::TablaOrdenes t) { return Tablas(1u << static_cast<unsigned>(t)); }
+    static constexpr Tablas kTodas = 0x0F;
+    // The wanted tables of several series in one walk, record by record, one transform per array: for each record
+    // `visita(r, bloques)` with the blocks of `series[i]` in bloques[i] (empty spans for an absent series and for a
+    // table not wanted). What a series' phases refer to is taken from the same record's transform when that series
+    // walks too, else worked out once before the walk. The same numbers as DameTabla gives. Nothing when none of
+    // the series is present.
+    void RecorrerTablas(std::span<const int> series, Tablas tablas,
+                        const std::function<void(int, std::span<const TablasRegistro>)>& visita) const;
     // Value v of series s for every record; empty when the series is absent.
     std::vector<double> DameValores(fx::stdfile::ValorRegistro v, int serie) const;
 

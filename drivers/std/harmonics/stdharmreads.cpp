@@ -76,7 +76,7 @@ public:
     bool TieneArray(int subcodigo) const override { return f_.IndiceArray(subcodigo) >= 0; }
     bool LeerArray(int registro, int subcodigo, std::vector<double>& valores) const override {
         const int i = f_.IndiceArray(subcodigo);
-        const TRegSTD* r = f_.DameRegistro(registro);
+        const auto r = f_.Registro(registro);
         if (i < 0 || !r)
             return false;
         TValor v;
@@ -112,9 +112,6 @@ struct Contexto {
 int ordenesPagina(const ContextoArmonicos& c) {
     return c.DameArmonicos() && c.DamePuntosOnda() >= 0 ? OrdenesArmonicos(c) : OrdenesRegistrados(c);
 }
-
-// The base code of the maximum harmonics of category 54 or 56 (slot s) or 57.
-int baseMaximos(int categoria, int s) { return 1300 + 50 * (categoria == 57 ? s + 3 : s); }
 
 // For each record the values desde, desde + 1, ..., `b` of them, `veces` times.
 void entrarEje(TValorMultiple& r, int registros, int b, double desde, int veces) {
@@ -406,7 +403,7 @@ bool LecturasArmonicasSTD::LeerTiempos(const Lectura& l, TValorMultiple& r) {
     case 54:
     case 56:
     case 57:
-        entrarEje(r, n, ContarOrdenes(c, baseMaximos(l.categoria, s)), 2, 1);
+        entrarEje(r, n, ContarOrdenes(c, BaseMaximosArmonicos(l.categoria, s)), 2, 1);
         return true;
     case 67:
     case 68:
@@ -475,7 +472,7 @@ bool LecturasArmonicasSTD::LeerIntervalos(const Lectura& l, TValorMultiple& r) {
     case 54:
     case 56:
     case 57:
-        EntrarIntervalos(r, n, ContarOrdenes(x.c, baseMaximos(categoria, s)));
+        EntrarIntervalos(r, n, ContarOrdenes(x.c, BaseMaximosArmonicos(categoria, s)));
         return true;
     case 67:
     case 68:

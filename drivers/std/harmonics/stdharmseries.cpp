@@ -77,6 +77,20 @@ int ordenesPorRegistro(const TArmonicos& a) {
     return a.DameNumeroRegistros() > 0 ? std::max(0, a.DameNumeroArmonicos(0) - kOrdenInicial) : 0;
 }
 
+std::span<const double> tablaDe(const TArmonicos::TablasRegistro& b, TablaOrdenes t) {
+    switch (t) {
+    case TablaOrdenes::Magnitudes:
+        return b.magnitudes;
+    case TablaOrdenes::Interarmonicos:
+        return b.interarmonicos;
+    case TablaOrdenes::Fases:
+        return b.fases;
+    case TablaOrdenes::FasesRelativas:
+        break;
+    }
+    return b.relativas;
+}
+
 // Table t of series k of the analysis, orders from 2 of every record; -9999.9 for an absent series.
 void porOrdenes(const TArmonicos& a, TablaOrdenes t, int k, const Destino& destino) {
     const int registros = a.DameNumeroRegistros();
@@ -86,11 +100,14 @@ void porOrdenes(const TArmonicos& a, TablaOrdenes t, int k, const Destino& desti
         std::fill(s.begin(), s.end(), kSinValor);
         return;
     }
-    Serie bloque(porRegistro + kOrdenInicial);
-    for (int r = 0; r < registros; ++r) {
-        a.DameBloque(t, k, r, bloque);
-        std::copy(bloque.begin() + kOrdenInicial, bloque.end(), s.begin() + static_cast<ptrdiff_t>(r * porRegistro));
-    }
+    // One walk: the phases' references are worked out once, and the series' per-record values kept for the
+    // pages that read them next.
+    const int series[] = {k};
+    a.RecorrerTablas(series, TArmonicos::Tabla(t), [&](int r, std::span<const TArmonicos::TablasRegistro> b) {
+        const std::span<const double> bloque = tablaDe(b[0], t);
+        std::copy(bloque.begin() + kOrdenInicial, bloque.begin() + kOrdenInicial + static_cast<ptrdiff_t>(porRegistro),
+                  s.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(r) * porRegistro));
+    });
 }
 
 Serie porOrdenes(const TArmonicos& a, TablaOrdenes t, int k) {
@@ -157,6 +174,8 @@ void entrar(TValorMultiple& r, const std::optional<Serie>& s) {
 }
 
 } // namespace
+
+int BaseMaximosArmonicos(int categoria, int s) { return 1300 + 50 * (categoria == 57 ? s + 3 : s); }
 
 int OrdenesRegistrados(const ContextoArmonicos& c) {
     int m = 0;
@@ -334,8 +353,7 @@ std::optional<Serie> SerieOndaNeutro(const ContextoArmonicos& c) {
 }
 
 Serie LeerMaxArmonicos(const ContextoArmonicos& c, int categoria, int s) {
-    const int p = categoria == 56 ? s : s + 3;
-    const int base = 1300 + 50 * p;
+    const int base = BaseMaximosArmonicos(categoria, s);
     const size_t n = static_cast<size_t>(c.DameNumeroRegistros());
     const int cuenta = ContarOrdenes(c, base);
     Serie serie = sinValores(n * static_cast<size_t>(cuenta));
@@ -355,7 +373,7 @@ Serie LeerMaxArmonicos(const ContextoArmonicos& c, int categoria, int s) {
 }
 
 Serie SerieDesviacion(const ContextoArmonicos& c, int s) {
-    const int cuenta = ContarOrdenes(c, 1300 + 50 * s);
+    const int cuenta = ContarOrdenes(c, BaseMaximosArmonicos(54, s));
     const size_t n = static_cast<size_t>(c.DameNumeroRegistros());
     const Unidades u(c);
     const int eH = u.p.exponenteArmonicos;
@@ -397,7 +415,7 @@ Serie SeriePercentil(const ContextoArmonicos& c, int categoria, int s) {
     const size_t n = static_cast<size_t>(c.DameNumeroRegistros());
     const int subcodigo = SubcodigoHistograma(fase, s);
     Serie serie = sinValores(n);
-    if (!c.EsVariable(1300 + 50 * fase + s) || !c.TieneArray(subcodigo))
+    if (!c.EsVariable(BaseMaximosArmonicos(56, fase) + s) || !c.TieneArray(subcodigo))
         return serie;
     const Unidades u(c);
     const int eH = u.p.exponenteArmonicos;
@@ -447,26 +465,55 @@ size_t largoEtiquetas(size_t registros, int ordenes) {
     return registros * static_cast<size_t>(std::max(0, ordenes)) * kAnchoEtiqueta;
 }
 
+// Label i of `texto` (blank already): its order, and the sign of angle a against angle b where a is one.
+void etiqueta(std::span<char> texto, size_t i, int ordenes, double a, double b) {
+    const int orden = static_cast<int>(i % static_cast<size_t>(ordenes)) + kOrdenInicial;
+    char e[32];
+    int largo;
+    if (!esSinValor(a)) {
+        const double d = AnguloEnVuelta(a - b);
+        // The current of the order flows with the voltage within a quarter turn either way.
+        const char signo = d <= 90 || d > 270 ? '+' : '-';
+        largo = std::snprintf(e, sizeof e, "%d (%c)", orden, signo);
+    } else {
+        largo = std::snprintf(e, sizeof e, "%d", orden);
+    }
+    std::copy_n(e, largo, texto.begin() + static_cast<ptrdiff_t>(i * kAnchoEtiqueta));
+}
+
 // The labels into `texto` (largoEtiquetas long).
 void componerEtiquetas(const Serie& propio, const Serie& otro, int ordenes, std::span<char> texto) {
     const size_t total = texto.size() / kAnchoEtiqueta;
     auto angulo = [](const Serie& s, size_t i) { return i < s.size() ? s[i] : kSinValor; };
     std::fill(texto.begin(), texto.end(), ' ');
-    for (size_t i = 0; i < total; ++i) {
-        const int orden = static_cast<int>(i % static_cast<size_t>(ordenes)) + kOrdenInicial;
-        const double a = angulo(propio, i);
-        char etiqueta[32];
-        int largo;
-        if (!esSinValor(a)) {
-            const double d = AnguloEnVuelta(a - angulo(otro, i));
-            // The current of the order flows with the voltage within a quarter turn either way.
-            const char signo = d <= 90 || d > 270 ? '+' : '-';
-            largo = std::snprintf(etiqueta, sizeof etiqueta, "%d (%c)", orden, signo);
-        } else {
-            largo = std::snprintf(etiqueta, sizeof etiqueta, "%d", orden);
-        }
-        std::copy_n(etiqueta, largo, texto.begin() + static_cast<ptrdiff_t>(i * kAnchoEtiqueta));
-    }
+    for (size_t i = 0; i < total; ++i)
+        etiqueta(texto, i, ordenes, angulo(propio, i), angulo(otro, i));
+}
+
+// The labels from the relative phases of series k and of its counterpart, both worked out in one walk of the
+// analysis and used as they come: the same labels as componerEtiquetas gives from their angle series (orders from 2
+// of every record, one after another; -9999.9 throughout for an absent series), without building either.
+void etiquetasDelAnalisis(const TArmonicos& a, int k, int ordenes, std::span<char> texto) {
+    const size_t total = texto.size() / kAnchoEtiqueta;
+    std::fill(texto.begin(), texto.end(), ' ');
+    const size_t porRegistro = static_cast<size_t>(ordenesPorRegistro(a));
+    const int series[] = {k, k < 3 ? k + 3 : k - 3};
+    size_t hecho = 0; // labels written
+    // Without an angle of its own a label shows none, whatever its counterpart holds.
+    if (porRegistro > 0 && a.TieneSerie(k))
+        a.RecorrerTablas(series, TArmonicos::Tabla(TablaOrdenes::FasesRelativas),
+                         [&](int r, std::span<const TArmonicos::TablasRegistro> b) {
+                             const size_t desde = static_cast<size_t>(r) * porRegistro;
+                             for (size_t j = 0; j < porRegistro && desde + j < total; ++j) {
+                                 auto angulo = [j](std::span<const double> x) {
+                                     return x.empty() ? kSinValor : x[kOrdenInicial + j];
+                                 };
+                                 etiqueta(texto, desde + j, ordenes, angulo(b[0].relativas), angulo(b[1].relativas));
+                             }
+                             hecho = std::min(total, desde + porRegistro);
+                         });
+    for (size_t i = hecho; i < total; ++i)
+        etiqueta(texto, i, ordenes, kSinValor, kSinValor);
 }
 
 // The labels of phase k into a block of the size asked for.
@@ -478,12 +525,10 @@ template <class Bloque> void etiquetasAngulos(const ContextoArmonicos& c, int k,
     // Without the analysis the angle series hold no angle: positions past an empty series have none either, so
     // that the labels come out the same without building them.
     const TArmonicos* a = c.DameArmonicos();
-    const bool angulos = a && c.DamePuntosOnda() != 0;
-    const std::optional<Serie> propio = angulos ? SerieAngulos(c, k) : std::nullopt;
-    const std::optional<Serie> otro = angulos ? SerieAngulos(c, k < 3 ? k + 3 : k - 3) : std::nullopt;
-    const Serie vacia;
-    componerEtiquetas(propio ? *propio : vacia, otro ? *otro : vacia, ordenes,
-                      bloque(largoEtiquetas(static_cast<size_t>(c.DameNumeroRegistros()), ordenes)));
+    const std::span<char> texto = bloque(largoEtiquetas(static_cast<size_t>(c.DameNumeroRegistros()), ordenes));
+    if (a && c.DamePuntosOnda() != 0)
+        return etiquetasDelAnalisis(*a, k, ordenes, texto);
+    componerEtiquetas({}, {}, ordenes, texto);
 }
 
 } // namespace

@@ -54,6 +54,10 @@ public:
 // block, so that a large answer is built once).
 using Destino = std::function<std::span<double>(size_t)>;
 
+// The first code of the maximum harmonics of phase slot s: over 3 seconds (categories 54 and 56, codes 1300 +
+// 50 s) or 10 minutes (category 57, three slots on).
+int BaseMaximosArmonicos(int categoria, int s);
+
 // ---- Counts ----
 // The highest recorded harmonic order minus 1 (codes 501-799 of the harmonics pages), 0 when none.
 int OrdenesRegistrados(const ContextoArmonicos& c);

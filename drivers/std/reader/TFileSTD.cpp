@@ -45,7 +45,6 @@ void escribirTodo(int fd, const std::string& texto) {
 TFileSTD::TFileSTD(int tag, std::string nombre) : TFileMem(tag, std::move(nombre)) {
     Formato = kFormato;
     descartarIncompletos_ = leerDescartarIncompletos();
-    registros_.reserve(256);
     fueraDeLimites_ = LeerOpcion("OUTOFLIMITS");
 }
 
@@ -62,9 +61,7 @@ std::string TFileSTD::RutaLog() {
 }
 
 const TRegSTD* TFileSTD::DameRegistro(int registro) const {
-    if (registro < 0 || static_cast<size_t>(registro) >= registros_.size())
-        return nullptr;
-    return &registros_[static_cast<size_t>(registro)];
+    return registro < 0 ? nullptr : registros_.Fijo(static_cast<size_t>(registro));
 }
 
 TValor* TFileSTD::DameValor(int, int) const { return nullptr; }
@@ -107,7 +104,7 @@ int TFileSTD::DamePeriodo() const {
     if (periodo_ == 0 || periodo_ == Parametros::kPeriodoDesconocido) {
         periodo_ = Parametros::kPeriodoDesconocido;
         if (registros_.size() >= 2) {
-            TTiempo d = Expandir(registros_[1].DameTiempo()).Difference(Expandir(registros_[0].DameTiempo()));
+            TTiempo d = Expandir(registros_.DameTiempo(1)).Difference(Expandir(registros_.DameTiempo(0)));
             int64_t s = int64_t(d.Dia) * 86400 + d.Hora * 3600 + d.Minuto * 60 + d.Segundo;
             int64_t p = d.Milisegundo == -1 ? s : -(s * 1000 + d.Milisegundo);
             periodo_ = static_cast<int32_t>(std::clamp<int64_t>(p, INT32_MIN, INT32_MAX));
@@ -127,24 +124,24 @@ void TFileSTD::OrdenarRegistros() {
     std::vector<Clave> claves;
     claves.reserve(registros_.size());
     for (size_t i = 0; i < registros_.size(); ++i) {
-        const TRegSTD& r = registros_[i];
+        const TRegSTD r = registros_[i];
         int64_t tercero = r.TieneValor(2) ? aEntero64(r.DameDouble(2)) : 0;
         claves.push_back({r.DameTiempo() + DameMilisegundos(r) / 1000.0, int((tercero >> 12) & 0xF), i});
     }
     std::stable_sort(claves.begin(), claves.end(), [](const Clave& a, const Clave& b) {
         return a.tiempo < b.tiempo || (a.tiempo == b.tiempo && a.fase < b.fase);
     });
-    std::vector<TRegSTD> ordenados;
-    ordenados.reserve(registros_.size());
+    std::vector<size_t> orden;
+    orden.reserve(claves.size());
     for (const auto& c : claves)
-        ordenados.push_back(registros_[c.indice]);
-    registros_.swap(ordenados);
+        orden.push_back(c.indice);
+    registros_.Reordenar(orden);
 }
 
 void TFileSTD::vaciar() {
     cabecera_.reset();
     indice_ = IndiceCodigos();
-    registros_.clear();
+    registros_ = ListaRegistros();
     bytes_ = fx::filebase::Bytes();
     parametros_ = Parametros();
     periodo_ = Parametros::kPeriodoDesconocido;
@@ -228,10 +225,10 @@ int TFileSTD::Cargar(const std::string& nombre) {
 
 void TFileSTD::convertirUTC() {
     const int base = parametros_.anyoBase;
-    for (auto& r : registros_) {
-        fx::datetime::Civil c = DescomprimirSystemTime(r.DameTiempo(), base);
+    for (size_t i = 0; i < registros_.size(); ++i) {
+        fx::datetime::Civil c = DescomprimirSystemTime(registros_.DameTiempo(i), base);
         if (fx::datetime::utcToLocal(c))
-            r.ModTiempo(ComprimirSystemTime(c, base));
+            registros_.ModTiempo(i, ComprimirSystemTime(c, base));
     }
 }
 
@@ -248,12 +245,12 @@ void TFileSTD::escribirLog() const {
         for (size_t j = 0; j + 1 < registros_.size(); ++j) {
             // Within one hour and without a borrow the difference is the packed minutes and seconds themselves:
             // most pairs need no expansion.
-            const uint32_t pa = registros_[j].DameTiempo(), pb = registros_[j + 1].DameTiempo();
+            const uint32_t pa = registros_.DameTiempo(j), pb = registros_.DameTiempo(j + 1);
             if (pa >> 12 == pb >> 12 && (pb & 0x3F) >= (pa & 0x3F) && (pb >> 6 & 0x3F) >= (pa >> 6 & 0x3F) &&
                 int64_t((pb >> 6 & 0x3F) - (pa >> 6 & 0x3F)) * 60 + ((pb & 0x3F) - (pa & 0x3F)) == periodo)
                 continue;
-            TTiempo a = Expandir(registros_[j].DameTiempo());
-            TTiempo d = Expandir(registros_[j + 1].DameTiempo()).Difference(a);
+            TTiempo a = Expandir(pa);
+            TTiempo d = Expandir(pb).Difference(a);
             int64_t s = int64_t(d.Dia) * 86400 + d.Hora * 3600 + d.Minuto * 60 + d.Segundo;
             if (s != periodo)
                 texto += a.ObtTexto(' ', '.', 0, 0, -1) + kFinLinea;

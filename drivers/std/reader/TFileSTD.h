@@ -7,10 +7,12 @@
 #include "drivers/common/filebytes.h"
 #include "drivers/std/reader/TCabSTD.h"
 #include "drivers/std/reader/TRegSTD.h"
+#include "drivers/std/reader/stdlista.h"
 #include "drivers/std/catalogue/stdqueries.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@ public:
     ~TFileSTD() override;
 
     const TCabSTD* DameCabecera() const override { return cabecera_.get(); }
+    // Record i held by address until the next load or reorder (built on first use, see ListaRegistros::Fijo);
+    // null outside the records.
     const TRegSTD* DameRegistro(int registro) const override;
     TValor* DameValor(int registro, int variable) const override; // the STD reader offers none: null
     int DameNumeroVariables(int registro) const override;          // record descriptors, -1 without header
@@ -43,7 +47,13 @@ public:
     int Cargar(const std::string& nombre);
 
     // The records in their order (record i of the driver is element i).
-    const std::vector<TRegSTD>& DameRegistros() const { return registros_; }
+    const fx::stdfile::ListaRegistros& DameRegistros() const { return registros_; }
+    // Record i as a view; nothing outside the records.
+    std::optional<TRegSTD> Registro(int registro) const {
+        if (registro < 0 || static_cast<size_t>(registro) >= registros_.size())
+            return std::nullopt;
+        return registros_[static_cast<size_t>(registro)];
+    }
     // Header parameters, with the wave-form point count and the period as loading left them.
     const fx::stdfile::Parametros& DameParametros() const { return parametros_; }
     int DameAnyoBase() const { return parametros_.anyoBase; }
@@ -149,7 +159,7 @@ private:
     std::unique_ptr<TCabSTD> cabecera_;
     fx::stdfile::IndiceCodigos indice_;
     fx::filebase::Bytes bytes_;
-    std::vector<TRegSTD> registros_;
+    fx::stdfile::ListaRegistros registros_;
     fx::stdfile::Parametros parametros_;
     mutable int32_t periodo_ = fx::stdfile::Parametros::kPeriodoDesconocido;
     bool eventos_ = false;

@@ -55,4 +55,3 @@ std::vector<int16_t> TRegSTD::DameArray(int k) const {
     DameArray(k, puntos, palabras);
     return puntos;
 }
-static_assert(sizeof(TRegSTD) <= 40, "a year of records keeps one of these each");

@@ -1,6 +1,6 @@
 #pragma once
-// One kept record of an STD file. The record is its bytes as they stand in the file (owned by the file object)
-// read through the file's record layout; values are decoded when asked for.
+// One kept record of an STD file: a view of its bytes as they stand in the file (owned by the file object) read
+// through the file's record layout, built when the record is asked for; values are decoded when asked for.
 
 #include "drivers/common/TFileMem.h"
 
@@ -17,8 +17,10 @@ struct Disposicion;
 class TRegSTD final : public TRegistroFichero {
 public:
     TRegSTD() = default;
-    TRegSTD(const uint8_t* bytes, const fx::stdfile::Disposicion* disposicion, uint32_t tiempo, uint8_t informacion)
-        : bytes_(bytes), disposicion_(disposicion), tiempo_(tiempo), informacion_(informacion) {}
+    TRegSTD(const uint8_t* bytes, const fx::stdfile::Disposicion* disposicion, uint32_t tiempo, uint8_t informacion,
+            uint32_t extraLongitud = 0)
+        : bytes_(bytes), disposicion_(disposicion), extraLongitud_(extraLongitud), tiempo_(tiempo),
+          informacion_(informacion) {}
 
     // The time word (local time once a UTC file is loaded).
     uint32_t DameTiempo() const { return tiempo_; }
@@ -53,13 +55,8 @@ public:
     const uint8_t* DameBytes() const { return bytes_; }
     const fx::stdfile::Disposicion* DameDisposicion() const { return disposicion_; }
 
-    // Only the loader changes a record.
-    void ModTiempo(uint32_t tiempo) { tiempo_ = tiempo; }
-    // The extra block follows the record's bytes.
-    void ModDatosExtra(uint32_t longitud) { extraLongitud_ = longitud; }
-
 private:
-    // A year of records is half a million of these: nothing is kept that the bytes and the layout give.
+    // The extra block follows the record's bytes.
     const uint8_t* bytes_ = nullptr;
     const fx::stdfile::Disposicion* disposicion_ = nullptr;
     uint32_t extraLongitud_ = 0;

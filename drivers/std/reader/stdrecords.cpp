@@ -65,8 +65,8 @@ FalloRegistros LeerRegistros(const TCabSTD& cab, std::span<const uint8_t> ficher
 
     out.eventos = EsFicheroEventos(cab);
     // Room for every record the bytes can hold, so that a long file never regrows the list (a regrowth holds
-    // both copies at once); a record size below the kept record's must not reserve more than the file's bytes.
-    out.registros.reserve(std::min((fin - pos) / R, (fin - pos) / sizeof(TRegSTD) + 1));
+    // both copies at once).
+    out.registros.Iniciar(fichero, pos, R, &dis, (fin - pos) / R);
     const bool conExtra = cab.TieneDatosExtra() && dis.longitudExtra >= 0;
     const int control = cab.DameTipoControl();
     const bool valido = dis.fallo == FalloDisposicion::Ninguno;
@@ -158,22 +158,22 @@ FalloRegistros LeerRegistros(const TCabSTD& cab, std::span<const uint8_t> ficher
             motivo = Rechazo::Suma;
 
         if (motivo == Rechazo::Ninguno) {
-            TRegSTD nuevo(r, &dis, tiempo, info);
-            nuevo.ModDatosExtra(extraLongitud);
+            const size_t desplazamiento = static_cast<size_t>(r - datos);
             if (out.registros.empty() || out.eventos) {
-                out.registros.push_back(nuevo);
+                out.registros.Anyadir(desplazamiento, tiempo, info, extraLongitud);
                 ultimo = out.registros.size() - 1;
             } else {
-                const TRegSTD& u = out.registros[ultimo];
-                if (tiempo >= u.DameTiempo()) {
-                    if (tiempo == u.DameTiempo() && DameMilisegundos(nuevo) == DameMilisegundos(u)) {
+                const uint32_t tu = out.registros.DameTiempo(ultimo);
+                if (tiempo >= tu) {
+                    if (tiempo == tu &&
+                        DameMilisegundos(TRegSTD(r, &dis, tiempo, info)) == DameMilisegundos(out.registros[ultimo])) {
                         motivo = Rechazo::Duplicado;
                     } else {
-                        out.registros.push_back(nuevo);
+                        out.registros.Anyadir(desplazamiento, tiempo, info, extraLongitud);
                         ultimo = out.registros.size() - 1;
                     }
                 } else {
-                    out.registros.push_back(nuevo);
+                    out.registros.Anyadir(desplazamiento, tiempo, info, extraLongitud);
                     desordenado = true;
                 }
             }
@@ -188,8 +188,7 @@ FalloRegistros LeerRegistros(const TCabSTD& cab, std::span<const uint8_t> ficher
         return FalloRegistros::Vacio;
     // Earlier records go after every kept record with a time word not larger than theirs.
     if (desordenado)
-        std::stable_sort(out.registros.begin(), out.registros.end(),
-                         [](const TRegSTD& a, const TRegSTD& b) { return a.DameTiempo() < b.DameTiempo(); });
+        out.registros.OrdenarPorTiempo();
 
     // The header's count (stored negated) is bounded as the arrays are resampled, and never above what the
     // records' first fixed array holds.

@@ -3,6 +3,7 @@
 // Pure: the file's bytes in, the kept records (pointing into those bytes) and typed failures out.
 
 #include "drivers/std/reader/TRegSTD.h"
+#include "drivers/std/reader/stdlista.h"
 
 #include <cstdint>
 #include <span>
@@ -38,7 +39,7 @@ struct Opciones {
 };
 
 struct Registros {
-    std::vector<TRegSTD> registros; // in time order; an event file's as they come
+    ListaRegistros registros; // in time order; an event file's as they come
     uint32_t rechazados = 0;
     uint32_t porMotivo[kRechazos] = {};
     bool eventos = false;      // an event file

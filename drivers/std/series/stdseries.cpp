@@ -221,7 +221,7 @@ bool SeriesSTD::leerCodigo(int j, int codigo, double& v) const {
     const int i = fichero_.IndiceCodigo(codigo);
     if (i < 0)
         return false;
-    v = fichero_.DameRegistros()[j].DameDouble(i);
+    v = fichero_.DameRegistros().DameDouble(static_cast<size_t>(j), i);
     return true;
 }
 
@@ -230,10 +230,10 @@ bool SeriesSTD::leerOCalcular(int j, int codigo, double& v) const {
 }
 
 double SeriesSTD::ValorEscalado(int j, int i, int k) const {
-    const TRegSTD& r = fichero_.DameRegistros()[j];
+    const auto& registros = fichero_.DameRegistros();
     double v;
-    if (r.TieneValor(i))
-        v = r.DameDouble(i);
+    if (registros.TieneValor(static_cast<size_t>(j), i))
+        v = registros.DameDouble(static_cast<size_t>(j), i);
     else if (!ValorCalculado(j, k, v))
         return kSinValor;
     if (esSinValor(v))

@@ -367,3 +367,49 @@ TEST(Registros, PeriodFromHeaderOrFirstRecords) {
     s.records = {Record({tw(1, 0, 0), 1, 2, 3, 4})};
     EXPECT_EQ(cargar(s).fichero->DamePeriodo(), 604800) << "one weekly record";
 }
+
+// Records that lie one after another are found by their number alone; once one is refused, out of order or
+// followed by an extra block, each keeps its offset. Either way a record read by number and one held by address
+// are the same record.
+TEST(Registros, RecordsInARowAndByOffsetReadTheSame) {
+    struct Caso {
+        const char* nombre;
+        std::vector<Record> registros;
+        std::vector<double> valores; // value 1 of each kept record, in order
+        bool desplazamientos;
+    };
+    const Caso casos[] = {
+        {"in a row", {Record({tw(1, 0, 0), 1}), Record({tw(1, 0, 10), 2}), Record({tw(1, 0, 20), 3})}, {1, 2, 3},
+         false},
+        {"first refused", {Record({tw(1, 0, 0), 1}).withBadCheck(), Record({tw(1, 0, 10), 2}),
+                           Record({tw(1, 0, 20), 3})}, {2, 3}, true},
+        {"middle refused", {Record({tw(1, 0, 0), 1}), Record({tw(1, 0, 10), 2}).withBadCheck(),
+                            Record({tw(1, 0, 20), 3})}, {1, 3}, true},
+        {"last refused", {Record({tw(1, 0, 0), 1}), Record({tw(1, 0, 10), 2}),
+                          Record({tw(1, 0, 20), 3}).withBadCheck()}, {1, 2}, false},
+        {"out of order", {Record({tw(1, 0, 20), 3}), Record({tw(1, 0, 0), 1}), Record({tw(1, 0, 10), 2})},
+         {1, 2, 3}, true},
+    };
+    for (const Caso& caso : casos) {
+        StdFile f = ficheroSimple(0);
+        f.records = caso.registros;
+        auto c = cargar(f);
+        ASSERT_EQ(c.fallo, 0) << caso.nombre;
+        const auto& lista = c.fichero->DameRegistros();
+        EXPECT_EQ(lista.ConDesplazamientos(), caso.desplazamientos) << caso.nombre;
+        std::vector<double> valores;
+        for (size_t i = 0; i < lista.size(); ++i) {
+            const TRegSTD* fijo = c.fichero->DameRegistro(static_cast<int>(i));
+            ASSERT_NE(fijo, nullptr) << caso.nombre;
+            EXPECT_EQ(fijo->DameBytes(), lista[i].DameBytes()) << caso.nombre;
+            EXPECT_EQ(fijo->DameTiempo(), lista[i].DameTiempo()) << caso.nombre;
+            EXPECT_EQ(fijo->DameInformacion(), lista[i].DameInformacion()) << caso.nombre;
+            EXPECT_EQ(fijo->DameDouble(1), lista[i].DameDouble(1)) << caso.nombre;
+            EXPECT_EQ(fijo, c.fichero->DameRegistro(static_cast<int>(i))) << "held where it is: " << caso.nombre;
+            valores.push_back(lista[i].DameDouble(1));
+        }
+        EXPECT_EQ(valores, caso.valores) << caso.nombre;
+        EXPECT_EQ(c.fichero->DameRegistro(static_cast<int>(lista.size())), nullptr) << caso.nombre;
+        EXPECT_EQ(c.fichero->DameRegistro(-1), nullptr) << caso.nombre;
+    }
+}

@@ -463,4 +463,91 @@ TEST_F(SeriesArmonicos, RowsOfTheHarmonicsPagesAndPacks) {
     }
 }
 
+// Every value of answer element i as doubles, or its bytes as text.
+std::vector<double> dobles(TValorMultiple& r, int i) {
+    r.Posicionar(i);
+    const TValor* v = r.ObtArray();
+    std::vector<double> x(static_cast<size_t>(v->DameNumero()));
+    for (size_t k = 0; k < x.size(); ++k)
+        x[k] = v->DameDouble(static_cast<int>(k));
+    return x;
+}
+
+std::string texto(TValorMultiple& r, int i) {
+    r.Posicionar(i);
+    const TValor* v = r.ObtArray();
+    return std::string(static_cast<const char*>(v->DamePuntero()), v->DameBytes());
+}
+
+// The per-order pages and the order labels walk the analysis once for all the tables they need: the same numbers
+// as each table asked for on its own, on a fresh analysis and on one that already keeps its per-record values.
+TEST(PaginasArmonicos, OneWalkGivesTheTablesAsEachAskedAlone) {
+    FuenteMemoria conCorrientes = ondasTrifasicas();
+    // A third record without signal on every array.
+    for (auto& [array, registros] : conCorrientes.arrays)
+        registros.push_back(std::vector<double>(64, array < 3 ? 5.0 : 15.0));
+    conCorrientes.registros = 3;
+    FuenteMemoria soloTensiones = conCorrientes;
+    for (int a = 3; a < 6; ++a)
+        soloTensiones.arrays.erase(a);
+    constexpr TablaOrdenes kTablas[] = {TablaOrdenes::Magnitudes, TablaOrdenes::Interarmonicos, TablaOrdenes::Fases,
+                                        TablaOrdenes::FasesRelativas};
+    const int grupos[] = {5, 1, 8, 9}; // the page 13000 group of each table
+    for (const FuenteMemoria* f : {&conCorrientes, &soloTensiones}) {
+        const TArmonicos referencia(*f);
+        const int g = referencia.DameNumeroArmonicos(0);
+        const size_t R = static_cast<size_t>(f->registros);
+        auto tabla = [&](TablaOrdenes t, int k) {
+            return referencia.TieneSerie(k) ? desdeOrden2(referencia.DameTabla(t, k), g)
+                                            : std::vector<double>(R * static_cast<size_t>(g - 2), S);
+        };
+        for (bool guardados : {false, true}) {
+            SCOPED_TRACE(std::string(f == &conCorrientes ? "with currents" : "voltages only") +
+                         (guardados ? ", values kept" : ", fresh"));
+            const TArmonicos a(*f);
+            if (guardados)
+                for (int k = 0; k < kSeriesOnda; ++k)
+                    a.DameValores(ValorRegistro::FaseFundamental, k);
+            ContextoPrueba c;
+            c.armonicos = &a;
+            c.registros = f->registros;
+            c.prioridad = 1;
+            for (size_t t = 0; t < std::size(kTablas); ++t)
+                for (int k = 0; k < 6; ++k) {
+                    TValorMultiple r;
+                    ASSERT_TRUE(LeerValoresArmonicos(c, 13000, grupos[t] * 1000 + k, 13000, -1, r));
+                    ASSERT_EQ(r.ObtNumArrays(), 1);
+                    EXPECT_EQ(dobles(r, 0), tabla(kTablas[t], k)) << "group " << grupos[t] << " series " << k;
+                }
+            // 35/0 and 35/6: six series in one answer.
+            for (auto [posicion, t] : {std::pair{0, TablaOrdenes::Magnitudes}, {6, TablaOrdenes::Interarmonicos}}) {
+                TValorMultiple r;
+                ASSERT_TRUE(LeerValoresArmonicos(c, 0, 0, 35, posicion, r));
+                ASSERT_EQ(r.ObtNumArrays(), 6);
+                for (int k = 0; k < 6; ++k)
+                    EXPECT_EQ(dobles(r, k), tabla(t, k)) << "35/" << posicion << " series " << k;
+            }
+            // The labels, with the analysis's order count and with a recorded one that is not its own.
+            for (bool registrados : {false, true}) {
+                if (registrados) {
+                    c.prioridad = 0;
+                    c.codigos[505] = std::vector<double>(R, 1);
+                }
+                const int ordenes = registrados ? 5 : g - 2;
+                for (int k = -1; k <= 7; ++k) {
+                    TValorMultiple r;
+                    ASSERT_TRUE(LeerValoresArmonicos(c, -3, k, -3, -1, r));
+                    const int otro = k < 3 ? k + 3 : k - 3;
+                    auto angulos = [&](int s) {
+                        return s >= 0 && s < kSeriesOnda ? tabla(TablaOrdenes::FasesRelativas, s)
+                                                         : std::vector<double>(R * static_cast<size_t>(g - 2), S);
+                    };
+                    EXPECT_EQ(texto(r, 0), ComponerEtiquetas(angulos(k), angulos(otro), R, ordenes))
+                        << "labels of series " << k << (registrados ? ", recorded orders" : "");
+                }
+            }
+        }
+    }
+}
+
 } // namespace
