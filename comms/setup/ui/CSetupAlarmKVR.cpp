@@ -4,7 +4,7 @@
 #include "comms/devices/CKvrFamily.h"
 #include "comms/devices/XCKVRHardware.h"
 #include "comms/setup/KvrImageHeader.h"
-#include "comms/setup/ui/KvrImageRestart.h"
+#include "comms/setup/ui/AnalyserRestart.h"
 #include "comms/setup/ui/SetupWidgets.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CImageButton.h"

@@ -5,7 +5,7 @@
 #include "comms/devices/XCKVRHardware.h"
 #include "comms/setup/KvrImageHeader.h"
 #include "comms/setup/ui/CSetupAlarmKVR.h"
-#include "comms/setup/ui/KvrImageRestart.h"
+#include "comms/setup/ui/AnalyserRestart.h"
 #include "comms/setup/ui/SetupDeviceButtons.h"
 #include "comms/setup/ui/SetupWidgets.h"
 #include "comms/shell/CCfgDevice.h"

@@ -3,6 +3,7 @@
 #include "comms/devices/CDeviceKVR.h"
 #include "comms/devices/CKvrFamily.h"
 #include "comms/setup/CSetupLink.h"
+#include "comms/setup/ui/AnalyserRestart.h"
 #include "comms/setup/ui/SetupDeviceButtons.h"
 #include "comms/shell/DeviceRestart.h"
 #include "comms/shell/DialmarkPictures.h"
@@ -600,92 +601,21 @@ void CWSetupGeneralFamily::OnResetDevice() {
     if (!driver)
         return;
     fx::messages::Busy wait;
-    QDialog window(this);
-    window.setObjectName(QStringLiteral("CResetWaitDlg"));
-    window.setWindowTitle(text(207));
-    auto* line = dmui::label(&window, "1252", {});
-    auto* picture = dmui::label(&window, "1253", {});
-    auto* cancel = dmui::button(&window, "2", 209, 150);
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(picture, 0, Qt::AlignHCenter);
-    layout->addWidget(line);
-    layout->addWidget(cancel, 0, Qt::AlignHCenter);
-    resetCancelled_ = false;
-    connect(cancel, &QPushButton::clicked, this, [this] { resetCancelled_ = true; });
-    resetWindow_ = &window;
-    const bool done = restart(*driver);
-    resetWindow_ = nullptr;
-    if (!done)
+    AnalyserRestart restart(this, "CResetWaitDlg");
+    if (!restartDevice(*driver, restart))
         box(GetResourceSource()->LoadText(5213));
     closeLink(*driver);
 }
 
-bool CWSetupGeneralFamily::restart(CDevice& driver) {
-    auto* line = resetWindow_->findChild<QLabel*>(QStringLiteral("1252"));
-    auto* picture = resetWindow_->findChild<QLabel*>(QStringLiteral("1253"));
-    const auto showPicture = [picture](int id) {
-        picture->setPixmap(QPixmap::fromImage(ReplaceColour(
-            LoadPicture(id), qRgb(255, 255, 255), QApplication::palette().color(QPalette::Button).rgb())));
-    };
-    const auto cancelled = [this] {
-        QCoreApplication::processEvents();
-        return resetCancelled_;
-    };
-    // Every poll for the analyser gives up after the shared bound, or when the user gives up.
-    const int64_t deadline = fx::clock::now_ms() + kDeviceRestartBound_ms;
-    const auto poll = [&](std::string_view command, int timeout_ms, bool untilAnswered) {
-        for (;;) {
-            if (cancelled() || fx::clock::now_ms() >= deadline)
-                return false;
-            uint8_t reply[256] = {};
-            if (driver.SendCommandOnce(command, reply, timeout_ms) == untilAnswered)
-                return true;
-        }
-    };
-    const bool modem = m_pDevice->CommPar().PhoneActive;
+bool CWSetupGeneralFamily::restartDevice(CDevice& driver, AnalyserRestart& restart) {
     auto* kvr = dynamic_cast<CDeviceKVR*>(&driver);
-    const bool restartFlag = kvr && kvr->Hardware() && kvr->Hardware()->AnyOfBits16To18();
+    if (kvr && kvr->Hardware() && kvr->Hardware()->AnyOfBits16To18()) {
+        // A failed redial: the driver has said why.
+        return restart.followReboot(driver, *m_pDevice, m_pHost, true) != AnalyserRestart::Outcome::GaveUp;
+    }
     uint8_t reply[256] = {};
-    if (restartFlag) {
-        resetWindow_->show();
-        if (!modem)
-            line->setText(text(329));
-        showPicture(293);
-        driver.SendCommand("INI", reply, 7000);
-        const int address = m_pDevice->GetAddress();
-        m_pDevice->SetAddress(0);
-        bool gone = true;
-        if (!modem)
-            gone = poll("BOOTVER", 500, true) && poll("BOOTVER", 500, false);
-        m_pDevice->SetAddress(address);
-        if (!gone)
-            return false;
-        line->setText(text(327));
-        showPicture(295);
-        if (modem) {
-            if (CSetupLink* setup = CSetupLink::Current())
-                setup->Close();
-            KvrCloseLink(KvrFamily());
-            KvrFamily().password.reset();
-        }
-        if (!RestartWait(180000, cancelled))
-            return false;
-        resetWindow_->hide();
-        RunDeviceDialog(DeviceDialog::RestartDone, driver, *m_pDevice, m_pHost);
-        if (modem && driver.Connect(1) != 1)
-            return true; // the driver has said why
-    } else {
-        driver.SendCommand("INI", reply, 7000);
-        if (!RestartWait(4000, cancelled))
-            return false;
-    }
-    for (;;) {
-        if (cancelled() || fx::clock::now_ms() >= deadline)
-            return false;
-        uint8_t ver[256] = {};
-        if (driver.SendCommand("VER", ver, 7000))
-            return true;
-        if (!RestartWait(1000, cancelled))
-            return false;
-    }
+    driver.SendCommand("INI", reply, 7000);
+    if (!RestartWait(4000, [&restart] { return restart.cancelled(); }))
+        return false;
+    return restart.pollVersion(driver);
 }

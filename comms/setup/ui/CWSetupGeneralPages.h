@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class AnalyserRestart;
 class CDevice;
 
 class CImageButton;
@@ -86,7 +87,7 @@ private:
     // The two ends of an operation: the link stays open for the idle time, or is closed.
     void keepLink(CDevice& driver);
     void closeLink(CDevice& driver);
-    bool restart(CDevice& driver);
+    bool restartDevice(CDevice& driver, AnalyserRestart& restart);
     // The alarm and GPRS buttons: the option of the analyser's hardware, then the dialog.
     void optionDialog(int optionBit, int missingText, DeviceDialog kind);
 
@@ -110,8 +111,6 @@ private:
     std::vector<int> ports_;
     int keptPort_ = 0, keptSpeed_ = 0, keptStop_ = 0, keptParity_ = 0;
     CDetectProgressDlg* progress_ = nullptr;
-    QDialog* resetWindow_ = nullptr;
-    bool resetCancelled_ = false;
 };
 
 class CWSetupGeneralKVR : public CWSetupGeneralFamily {
