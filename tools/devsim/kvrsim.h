@@ -22,6 +22,13 @@ struct KvrSettings {
     std::vector<std::string> heard;  // every command answered, after address and password ("IDF", "VER" too)
     int rte = 0;                     // the SIM state "RTE" answers (two digits)
     bool busy = false;               // "ASA" answers "BUSY": the alarms cannot be applied now
+    // The live values ("MON"): the decimal exponents of voltages, currents and powers, and the alarm flags.
+    int voltageExponent = -1, currentExponent = -3, powerExponent = 0;
+    int flags = 0;
+    int energyExponent = 0;          // of the three energy replies ("RWH", "RLH", "RCH")
+    int phasorScale = 10;            // "RRT": the full scale of the current phasors [A]
+    // "RFA": the fourteen phasor fields (magnitudes, exponents, angles), separated by spaces.
+    std::string phasors = "23 23 23 1 150 150 150 -2 120 240 30 30 30 0";
     // Replies by command (three letters): a body after "$nn", or "silent". "BADSUM:" + body sends it with a
     // wrong checksum.
     std::map<std::string, std::vector<std::string>> scripted;
