@@ -196,6 +196,7 @@ void CMonitoringDlg::OnValuesReady(int code) {
         {
             std::lock_guard<std::mutex> g(connection_.polled.lock);
             CopyValues(Values(), connection_.polled.values);
+            OnCopied(connection_.polled.values);
         }
         ShowValues();
         EnableActions(connection_.Polling());
