@@ -63,7 +63,7 @@ Action Answer(KvrSettings& s, const std::string& request) {
     const bool rps = body.size() >= 7 && body.compare(4, 3, "RPS") == 0;
     if (rps) {
         if (s.password.empty()) return a; // an unprotected KVR does not know the request
-        a.lines.push_back(Frame(s.address, "00"));
+        a.lines.push_back(Frame(s.address, s.protect ? "11" : "00"));
         return a;
     }
     if (!s.password.empty()) {

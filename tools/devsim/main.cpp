@@ -1,6 +1,6 @@
 // devsim: a KVR analyser on standard input and output (a serial line or a pseudo-terminal's master side).
 //
-//     devsim kvr [--address N] [--password PPPP] [--newest "dd/mm/yy hh:mm:ss"] [--dif-name NAME] [--echo]
+//     devsim kvr [--address N] [--password PPPP [--protect]] [--newest "dd/mm/yy hh:mm:ss"] [--dif-name NAME] [--echo]
 //                [--free BYTES] [--battery SECONDS] [--capacity N] [--set VERSION] [--rte N] [--busy]
 //                [--mon-exponents V,C,P] [--flags N] [--energy-exponent E] [--rrt-scale A] [--phasors FIELDS]
 //                [--reply CMD=BODY]... [--always PREFIX=BODY]...
@@ -228,6 +228,7 @@ int main(int argc, char** argv) {
         else if (a == "--set" && more) s.setupVersion = std::atoi(argv[++i]);
         else if (a == "--rte" && more) s.rte = std::atoi(argv[++i]);
         else if (a == "--busy") s.busy = true;
+        else if (a == "--protect") s.protect = true;
         else if (a == "--mon-exponents" && more) {
             if (std::sscanf(argv[++i], "%d,%d,%d", &s.voltageExponent, &s.currentExponent, &s.powerExponent) != 3) return 2;
         }

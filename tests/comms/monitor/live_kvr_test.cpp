@@ -3,15 +3,18 @@
 // texts, and the KVR window's delete command.
 
 #include "comms/devices/CDeviceKVRRudo.h"
+#include "comms/devices/CPassword.h"
 #include "comms/monitor/CMonitoring.h"
 #include "comms/monitor/CMonitoringKVRDlg.h"
 #include "comms/monitor/CMonitoringKVRRudoPhaseDlg.h"
+#include "comms/monitor/LiveWindows.h"
 #include "comms/shell/DialmarkPictures.h"
 #include "comms/shell/XCArrowsCtrl.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/FormatText.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/settings.h"
 #include "tests/comms/monitor/live_support.h"
 
 #include <QGroupBox>
@@ -325,4 +328,30 @@ TEST(KvrLiveWindow, KvrCustomerVariantShowsVoltagesAndFrequencyOnly) {
     EXPECT_EQ(w.window.FieldText(1092), ""); // no current row
     EXPECT_EQ(w.window.findChild<QPushButton*>("1197"), nullptr);
     screenshot(w.window, "live_kvr_customer");
+}
+
+TEST(KvrLiveWindow, StoredPasswordsAreUnchangedAfterAKvrRudoConnection) {
+    // The analyser's read password is not the factory default; both passwords are remembered for the device.
+    Sim sim({DEVSIM_PATH, "kvr", "--password", "1234", "--protect", "--always", "SET=000008", "--always", "MON=silent"});
+    CCfgDevice device{0};
+    device.SetName("Analyser");
+    device.SetType(GetResourceSource()->LoadText(6000));
+    device.SetAddress(7);
+    const std::string guid = device.Download().GetGuidText();
+    fx::settings::writeSecret(CPassword::kReadKey, guid, "1234");
+    fx::settings::writeSecret(CPassword::kWriteKey, guid, "4321");
+    bool shown = false;
+    const auto modal = CMonitoringDlg::runModal;
+    CMonitoringDlg::runModal = [&](QDialog& w) {
+        shown = w.objectName() == "275";
+        // The window's requests still carry the password field.
+        EXPECT_EQ(KvrFamily().passwordMode, 2);
+        EXPECT_EQ(KvrFamily().password, nullptr);
+    };
+    fx::messages::Recorder messages{fx::messages::Answer::Ok};
+    EXPECT_TRUE(RunLiveConnection(device, nullptr));
+    CMonitoringDlg::runModal = modal;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(fx::settings::readSecret(CPassword::kReadKey, guid).value_or(""), "1234");
+    EXPECT_EQ(fx::settings::readSecret(CPassword::kWriteKey, guid).value_or(""), "4321");
 }
