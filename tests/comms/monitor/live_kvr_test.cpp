@@ -240,8 +240,16 @@ TEST(KvrLiveWindow, DeleteOnAnEnergyWindowAndASilentClep) {
     EXPECT_TRUE(w.connection.Running());
     live.messages.answers = {fx::messages::Answer::No};
     const size_t before = live.messages.messages.size();
+    const auto cleared = [&] {
+        const std::string l = live.log();
+        int n = 0;
+        for (size_t at = l.find("heard CLE"); at != std::string::npos; at = l.find("heard CLE", at + 1)) ++n;
+        return n;
+    };
+    const int sent = cleared();
     w.window.OnDeleteEnergies();
     EXPECT_EQ(live.messages.messages.size(), before + 1); // the question only
+    EXPECT_EQ(cleared(), sent);                            // and nothing sent
     EXPECT_TRUE(w.connection.Running());
 }
 
