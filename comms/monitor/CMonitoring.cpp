@@ -2,6 +2,7 @@
 
 #include "comms/devices/CDeviceKVRRudo.h"
 #include "comms/devices/CDeviceKolvane.h"
+#include "comms/devices/CKvrFamily.h"
 #include "comms/devices/CDeviceMRXD.h"
 #include "comms/devices/XCKVRHardware.h"
 #include "comms/devices/mrxc/CDeviceMRXC.h"
@@ -91,12 +92,17 @@ bool CMonitoring::RunKVR() {
     const XCKVRHardware* hardware = hooks_.hardware(*driver);
     const int window = ChooseKvrWindow(model, hardware ? hardware->ModelKind() : 0);
     if (!window) return fail(std::move(driver), true);
+    phasor_ = false;
+    phasorScale_ = 5;
     if (model >= 6 && hardware && hardware->OptionBit(8)) {
         phasor_ = true;
         uint8_t rrt[256] = {};
-        if (driver->SendCommand("RRT", rrt, 2000))
+        if (driver->SendCommand("RRT", rrt, 2000) && std::char_traits<char>::length(reinterpret_cast<const char*>(rrt)) >= 18)
             phasorScale_ = AsciiToInt(std::string_view(reinterpret_cast<const char*>(rrt) + 12, 6));
     }
+    // What the KVR-Rudo worker and the phasor window read.
+    CDeviceKVRRudo::pollRfa = phasor_;
+    CDeviceKVRRudo::scale2 = phasorScale_;
     return run(window, std::move(driver));
 }
 
@@ -123,4 +129,13 @@ bool CMonitoring::RunKolvane() {
     if (!hooks_.request(6001, 5, reply, 7500) && !hooks_.request(6001, 5, reply, 7500))
         return fail(std::move(driver), true);
     return run(ChooseKolvaneWindow(hooks_.request(6001, 42, reply, 7500)), std::move(driver));
+}
+
+void ReleaseKvrPassword(CKvrFamily& family) {
+    if (!family.password) return;
+    const int mode = family.passwordMode;
+    // An empty read password is not stored: the remembered passwords stay as the user left them.
+    family.password->SetReadPassword({});
+    family.password.reset();
+    family.passwordMode = mode;
 }

@@ -8,6 +8,7 @@
 
 class CCfgDevice;
 class CDevice;
+struct CKvrFamily;
 class XCKVRHardware;
 
 class CMonitoring {
@@ -56,3 +57,7 @@ private:
     double phasorScale_ = 5;
     int window_ = 0;
 };
+
+// A KVR-Rudo live window has started: the connection's password object goes without storing anything, so that
+// the passwords remembered for the device stay as they were; the requests keep their password field.
+void ReleaseKvrPassword(CKvrFamily& family);

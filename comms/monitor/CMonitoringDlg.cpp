@@ -20,6 +20,38 @@
 #include <array>
 #include <memory>
 
+namespace {
+
+// A call handed to the GUI thread as an event of its own: the event (and what the call holds) goes whole from
+// the posting thread to the one that runs and deletes it, with no reference count shared between the two.
+class CallEvent : public QEvent {
+public:
+    static QEvent::Type Kind() {
+        static const auto kind = QEvent::Type(QEvent::registerEventType());
+        return kind;
+    }
+    explicit CallEvent(std::function<void()> call) : QEvent(Kind()), call_(std::move(call)) {}
+    void Run() { call_(); }
+
+private:
+    std::function<void()> call_;
+};
+
+class CallTarget : public QObject {
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != CallEvent::Kind()) return QObject::event(e);
+        static_cast<CallEvent*>(e)->Run();
+        return true;
+    }
+};
+
+void post(QObject* target, std::function<void()> call) {
+    QCoreApplication::postEvent(target, new CallEvent(std::move(call)));
+}
+
+} // namespace
+
 std::function<void(QDialog&)> CMonitoringDlg::runModal = [](QDialog& w) { w.exec(); };
 
 void LiveText::Set(const std::string& text) {
@@ -33,7 +65,7 @@ std::string LiveText::Get() const {
 }
 
 LiveConnection::LiveConnection(std::atomic<bool>& flag, LiveRelay relay)
-    : polling(flag), relay_(std::move(relay)), context_(new QObject) {
+    : polling(flag), relay_(std::move(relay)), context_(new CallTarget) {
     polled.cycleDone = [this](int code) { Report(code); };
 }
 
@@ -55,7 +87,7 @@ bool LiveConnection::Adopt(std::thread worker) {
     watcher_ = std::thread([this, t = std::move(worker), context]() mutable {
         t.join();
         done_ = true;
-        if (context) QMetaObject::invokeMethod(context.data(), [] {}, Qt::QueuedConnection);
+        if (context) post(context.data(), [] {});
     });
     return true;
 }
@@ -74,14 +106,11 @@ bool LiveConnection::SideRead(std::function<bool(uint8_t*)> read, std::function<
         auto reply = std::make_shared<std::array<uint8_t, 256>>();
         const bool ok = read(reply->data());
         if (!context) return;
-        QMetaObject::invokeMethod(
-            context.data(),
-            [this, ok, reply, done = std::move(done)] {
-                side_.join();
-                sideBusy_ = false;
-                done(ok, reply->data());
-            },
-            Qt::QueuedConnection);
+        post(context.data(), [this, ok, reply, done = std::move(done)] {
+            side_.join();
+            sideBusy_ = false;
+            done(ok, reply->data());
+        });
     });
     return true;
 }
@@ -119,7 +148,7 @@ void LiveConnection::Report(int code) {
         relay_(code);
         return;
     }
-    if (context_) QMetaObject::invokeMethod(context_.data(), [this] { Deliver(); }, Qt::QueuedConnection);
+    if (context_) post(context_.data(), [this] { Deliver(); });
 }
 
 void LiveConnection::Deliver() {
@@ -196,6 +225,7 @@ void CMonitoringDlg::OnValuesReady(int code) {
         {
             std::lock_guard<std::mutex> g(connection_.polled.lock);
             CopyValues(Values(), connection_.polled.values);
+            OnCopied(connection_.polled.values);
         }
         ShowValues();
         EnableActions(connection_.Polling());

@@ -128,6 +128,8 @@ public:
 protected:
     // The family's part of a good refresh: the values into their controls.
     virtual void ShowValues() {}
+    // Under the polled record's lock, right after a good cycle was copied: what else a window keeps of it.
+    virtual void OnCopied(const LiveValues&) {}
     // The action buttons of the family (receive, delete, tariffs, ...).
     virtual void EnableActions(bool on);
     virtual std::vector<int> ActionButtons() const { return {1043, 3}; }

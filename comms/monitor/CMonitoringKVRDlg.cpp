@@ -1,6 +1,7 @@
 #include "comms/monitor/CMonitoringKVRDlg.h"
 
-#include "comms/devices/CDeviceKVR.h"
+#include "comms/devices/CDeviceKVRRudo.h"
+#include "comms/monitor/CMonitoringKVRRudoPhaseDlg.h"
 #include "comms/devices/ui/CDownFileKVRDlg.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/FormatText.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdint>
 
 std::function<void(CDeviceKVR&, CCfgDevice&, QWidget*)> CMonitoringKVRDlg::runDownload =
@@ -42,10 +44,17 @@ std::vector<Row> rowsOf(int window) {
                 {1078, 287, {1108, 1109, 1110, 1111}}, {1130, 288, {0, 0, 0, 1112}}};
     case 213: return {{1072, 282, {1088, 1089, 1090, 1091}}, {1130, 288, {0, 0, 0, 1112}}};
     case 275:
-        return {{1072, 282, {1088, 1089, 1090}}, {1075, 283, {1100, 1101, 1102}}, {1077, 284, {1103, 1104, 1105}},
-                {1073, 285, {1107, 1113, 1114}}, {1074, 286, {1116, 1117, 1118}}, {1079, 289, {0, 0, 1120}},
-                {1078, 287, {1108, 1109, 1110}}, {1130, 288, {0, 0, 1112}},   {1083, 519, {1091, 1092, 1093}},
-                {1086, 520, {1106, 1111, 1115}}, {1084, 523, {1094, 1095, 1096}}, {1085, 524, {1097, 1098, 1099}}};
+    case 299:
+    case 313: {
+        std::vector<Row> rows = {
+            {1072, 282, {1088, 1089, 1090}}, {1075, 283, {1100, 1101, 1102}}, {1077, 284, {1103, 1104, 1105}},
+            {1073, 285, {1107, 1113, 1114}}, {1074, 286, {1116, 1117, 1118}}, {1079, 289, {0, 0, 1120}},
+            {1078, 287, {1108, 1109, 1110}}, {1130, 288, {0, 0, 1112}},   {1083, 519, {1091, 1092, 1093}},
+            {1086, 520, {1106, 1111, 1115}}, {1084, 523, {1094, 1095, 1096}}, {1085, 524, {1097, 1098, 1099}}};
+        // The neutral values beside the frequency, in the L3 column.
+        if (window == 313) rows.insert(rows.begin() + 8, {{1131, 590, {0, 0, 1119}}, {1132, 584, {0, 0, 1121}}});
+        return rows;
+    }
     default:
         return {{1072, 282, {1088, 1089, 1090}}, {1083, 519, {1091, 1092, 1093}}, {1130, 288, {0, 0, 1112}},
                 {1084, 523, {1094, 1095, 1096}}, {1085, 524, {1097, 1098, 1099}}};
@@ -53,6 +62,11 @@ std::vector<Row> rowsOf(int window) {
 }
 
 } // namespace
+
+int CMonitoringKVRDlg::EnergyExponent(double index41) {
+    const int e = int(index41);
+    return e - e % 3;
+}
 
 std::string CMonitoringKVRDlg::Prefix(double exponent) {
     switch (int8_t(uint8_t(int64_t(exponent) & 0xFF))) {
@@ -85,35 +99,53 @@ CMonitoringKVRDlg::CMonitoringKVRDlg(int templateId, CCfgDevice& device, CDevice
     }
     auto* body = new QHBoxLayout;
     body->addLayout(grid);
-    if (templateId == 143) {
-        for (int id : {1181, 1182, 1183}) SetField(id, QString(8, ' '));
-        auto* energies = new QVBoxLayout;
+    if (templateId == 143) for (int id : {1181, 1182, 1183}) SetField(id, QString(8, ' '));
+    QVBoxLayout* energyColumn = nullptr;
+    if (templateId == 143 || energies()) {
+        energyColumn = new QVBoxLayout;
+        // The KVR's groups carry their captions from the start; the energy windows' captions come with the
+        // prefix of the first good cycle.
         const int groups[] = {103, 107, 1133}, texts[] = {292, 293, 294};
+        const int first = energies() ? 1366 : 1114;
         for (int g = 0; g < 3; ++g) {
-            auto* box = new QGroupBox(Text(texts[g]), this);
+            auto* box = new QGroupBox(energies() ? QString() : Text(texts[g]), this);
             box->setObjectName(QString::number(groups[g]));
             auto* v = new QGridLayout(box);
             v->addWidget(new QLabel(QStringLiteral("+"), box), 0, 0);
-            v->addWidget(Static(1114 + 2 * g), 0, 1);
+            v->addWidget(Static(first + 2 * g), 0, 1);
             v->addWidget(new QLabel(QStringLiteral("-"), box), 1, 0);
-            v->addWidget(Static(1115 + 2 * g), 1, 1);
-            energies->addWidget(box);
+            v->addWidget(Static(first + 1 + 2 * g), 1, 1);
+            energyColumn->addWidget(box);
         }
-        body->addLayout(energies);
+        body->addLayout(energyColumn);
     }
     std::vector<ButtonDef> buttons = {{2, 306, 158, [this] { reject(); }},
                                        {1043, 276, 173, [this] { OnReceive(); }}};
-    if (templateId == 143) buttons.push_back({1197, 393, 159, [this] { OnDeleteEnergies(); }});
+    if (templateId == 143 || energies()) buttons.push_back({1197, 393, 159, [this] { OnDeleteEnergies(); }});
     auto* top = new QVBoxLayout(this);
     top->addLayout(body);
     top->addWidget(Static(1180));
     top->addLayout(InfoTable(true));
-    top->addLayout(ButtonRow(buttons));
+    if (energies()) {
+        // Delete, receive and close stacked at the right edge under the counters.
+        std::reverse(buttons.begin(), buttons.end());
+        auto* stack = new QVBoxLayout;
+        for (const ButtonDef& def : buttons) {
+            auto* row = ButtonRow({def});
+            stack->addLayout(row);
+        }
+        energyColumn->addStretch();
+        energyColumn->addLayout(stack);
+    } else {
+        top->addLayout(ButtonRow(buttons));
+    }
     SetLiveTitle(device.GetName());
 }
 
+CMonitoringKVRDlg::~CMonitoringKVRDlg() = default;
+
 std::vector<int> CMonitoringKVRDlg::ActionButtons() const {
-    if (TemplateId() == 143) return {1043, 1197};
+    if (TemplateId() == 143 || energies()) return {1043, 1197};
     return {1043};
 }
 
@@ -148,6 +180,14 @@ void CMonitoringKVRDlg::OnInitDialog() {
     if (!Connection().Running()) ShowErrorValues();
     ResetValues(Values());
     Connection().polled.ready = true;
+    if (rudo() && CDeviceKVRRudo::pollRfa) {
+        phase_ = std::make_unique<CMonitoringKVRRudoPhaseDlg>(device_, &driver_, phasorValues_, this);
+        phase_->OnInitDialog();
+    }
+}
+
+void CMonitoringKVRDlg::OnCopied(const LiveValues& polled) {
+    if (phase_) std::copy(polled.begin() + 150, polled.end(), phasorValues_.begin() + 150);
 }
 
 void CMonitoringKVRDlg::ShowErrorValues() {
@@ -173,7 +213,7 @@ void CMonitoringKVRDlg::ShowValues() {
         put(1112, 28);
         break;
     default: {
-        const bool full = TemplateId() == 275;
+        const bool full = TemplateId() != 274;
         SetField(1072, prefixed(532, v[83]));
         for (int i = 0; i < 3; ++i) {
             put(1088 + i, 4 + i);
@@ -196,13 +236,28 @@ void CMonitoringKVRDlg::ShowValues() {
                 put(pf[i], 24 + i);
                 put(thd[i], 78 + i);
             }
-            put(1120, 29);
+            if (energies()) {
+                SetField(1120, Format(v[29], 13, 13), true);
+                const std::string prefix = Prefix(EnergyExponent(v[41]));
+                const int groups[] = {103, 107, 1133};
+                for (int g = 0; g < 3; ++g)
+                    if (auto* box = findChild<QGroupBox*>(QString::number(groups[g])))
+                        box->setTitle(QString::fromStdString(FormatText(344 + g, {prefix})));
+                for (int i = 0; i < 6; ++i) SetField(1366 + i, Format(v[size_t(30 + i)], 13, 13), true);
+                if (TemplateId() == 313) {
+                    put(1119, 0);
+                    put(1121, 1);
+                }
+            } else {
+                put(1120, 29);
+            }
         }
         const int flags = int(int64_t(v[87]) & 0xFF);
         for (int n = 0; n < 6; ++n) SetField(1094 + n, flags >> n & 1 ? QStringLiteral("X") : QStringLiteral("OK"), true);
     }
     }
     SetField(1148, QString::fromStdString(clock_.Get()));
+    if (phase_) phase_->OnValuesReady(0);
 }
 
 void CMonitoringKVRDlg::OnReceive() {

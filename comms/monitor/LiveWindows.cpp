@@ -16,8 +16,10 @@
 namespace {
 
 template <class Window>
-bool runMain(Window& window) {
+bool runMain(Window& window, const std::function<void()>& started = {}) {
     if (!window.StartMonitoring()) return false;
+    // Before the worker's first cycle (it waits for the window's readiness).
+    if (started) started();
     window.OnInitDialog();
     CMonitoringDlg::runModal(window);
     window.StopMonitoring();
@@ -54,12 +56,17 @@ bool RunLiveWindow(int id, CDevice& driver, CCfgDevice& device, QWidget* parent,
     case kKvrWindow:
     case kKvrCustomerWindow:
     case kKvrRudoWindow:
-    case kKvrRudoCustomerWindow: {
+    case kKvrRudoCustomerWindow:
+    case kKvrRudoEnergyWindow:
+    case kKvrRudoEnergyQZWindow: {
         auto* kvr = dynamic_cast<CDeviceKVR*>(&driver);
         if (!kvr) return false;
         LiveConnection connection(KvrFamily().run, relay);
         CMonitoringKVRDlg window(id, device, *kvr, connection, parent);
-        return runMain(window);
+        const bool rudo = id != kKvrWindow && id != kKvrCustomerWindow;
+        return runMain(window, [rudo] {
+            if (rudo) ReleaseKvrPassword(KvrFamily());
+        });
     }
     default: return false;
     }

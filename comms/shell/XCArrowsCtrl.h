@@ -21,6 +21,9 @@ public:
         QString label;
         int lineWidth = 1; // [px]
         void Copy(const CArrow& other) { *this = other; }
+        void Set(double magnitude_, double angle_, QColor colour_, const QString& label_, int lineWidth_) {
+            magnitude = magnitude_, angle = angle_, colour = colour_, label = label_, lineWidth = lineWidth_;
+        }
     };
     struct Style {
         QColor background;
@@ -39,6 +42,8 @@ public:
     Style style;
 
     void RemoveAllArrows() { arrows.clear(); }
+    // A copy of `arrow` joins the diagram's arrows.
+    void AddArrow(const CArrow& arrow) { arrows.push_back(std::make_unique<CArrow>(arrow)); }
     // The 248 x 248 picture stretched over the diagram square (0: none).
     void SetBitmap(int resourceId);
     void SetBitmap(const QImage& picture) { background_ = picture; }

@@ -21,6 +21,29 @@ template <class T> std::string number(const char* format, T v) {
     return b;
 }
 
+std::string hex(long long v, int digits) {
+    char b[24];
+    std::snprintf(b, sizeof b, "%0*llX", digits, static_cast<unsigned long long>(v) & ((1ull << (4 * digits)) - 1));
+    return b;
+}
+
+// The "MON" body: the clock packed from 1992, three phases of voltage, current, active, inductive and capacitive
+// power and power factor, frequency, apparent power, two spare values, distortion, then the exponents and flags.
+std::string mon(const KvrSettings& s) {
+    int d = 1, mo = 1, y = 7, h = 0, mi = 0, se = 0;
+    std::sscanf(s.clock.c_str(), "%d/%d/%d %d:%d:%d", &d, &mo, &y, &h, &mi, &se);
+    const long long year = (y < 88 ? 2000 + y : 1900 + y) - 1992;
+    std::string body = hex(year << 26 | mo << 22 | d << 17 | h << 12 | mi << 6 | se, 8);
+    const long long rows[6][3] = {{2301, 2302, 2303}, {1500, 1510, 1520}, {3450, 3460, 3470},
+                                  {1100, 1110, 1120}, {0, 0, 0},          {95, 96, 97}};
+    for (const auto& row : rows)
+        for (long long v : row) body += hex(v, 8);
+    for (long long v : {500LL, 10400LL, 0LL, 0LL}) body += hex(v, 8); // 50.0 Hz, apparent power, spares
+    for (long long v : {25, 26, 27, 40, 41, 42}) body += hex(v, 4);   // distortion [0.1 %]
+    for (int e : {s.voltageExponent, s.currentExponent, s.powerExponent, 0, -1, -1, s.flags, 0}) body += hex(e, 2);
+    return body;
+}
+
 } // namespace
 
 std::string Frame(int address, const std::string& body) {
@@ -47,7 +70,7 @@ Action Answer(KvrSettings& s, const std::string& request) {
     const bool rps = body.size() >= 7 && body.compare(4, 3, "RPS") == 0;
     if (rps) {
         if (s.password.empty()) return a; // an unprotected KVR does not know the request
-        a.lines.push_back(Frame(s.address, "00"));
+        a.lines.push_back(Frame(s.address, s.protect ? "11" : "00"));
         return a;
     }
     if (!s.password.empty()) {
@@ -100,6 +123,25 @@ Action Answer(KvrSettings& s, const std::string& request) {
         a.lines.push_back(Frame(s.address, command == "TAR" ? "0000000200000000" : "ACK"));
     } else if (command == "SET") {
         a.lines.push_back(Frame(s.address, number("%06d", s.setupVersion)));
+    } else if (command == "MON") {
+        a.lines.push_back(Frame(s.address, mon(s)));
+    } else if (command == "RWH" || command == "RLH" || command == "RCH") {
+        const long long base = command == "RWH" ? 1234567 : command == "RLH" ? 234567 : 34567;
+        char b[48];
+        std::snprintf(b, sizeof b, "%2d %013lld %013lld", s.energyExponent, base, base / 10);
+        a.lines.push_back(Frame(s.address, b));
+    } else if (command == "NEU") {
+        // Kind 2: neutral voltage 1.5 V and current 0.25 A.
+        a.lines.push_back(Frame(s.address, "2" + hex(15, 8) + hex(25, 8) + hex(-1, 2) + hex(-2, 2)));
+    } else if (command == "RFA") {
+        a.lines.push_back(Frame(s.address, " " + s.phasors));
+    } else if (command == "RRT") {
+        a.lines.push_back(Frame(s.address, "000000000" + number("%06d", s.phasorScale)));
+    } else if (command == "VEX") {
+        a.lines.push_back(Frame(s.address, "V2.03.01"));
+    } else if (command == "CLE") {
+        // "CLEP" and "CLEN": the energy counters cleared.
+        a.lines.push_back(Frame(s.address, "ACK"));
     } else if (command == "IDF") {
         a.lines.push_back(Frame(s.address, "KVRSIM001"));
     } else if (command == "VEX") {

@@ -11,6 +11,7 @@ namespace devsim {
 struct KvrSettings {
     int address = 7;
     std::string password;            // empty: the device has no password field (mode 1)
+    bool protect = false;            // "RPS": reading and writing need the password (else neither)
     std::string newest = "05/03/07 10:15:00"; // the newest record of every file ("DIF")
     std::string clock = "05/03/07 10:15:00";
     std::string difName;             // "DIF" names this file, whatever was asked (empty: the one asked)
@@ -24,6 +25,13 @@ struct KvrSettings {
     bool busy = false;               // "ASA" answers "BUSY": the alarms cannot be applied now
     int bootAnswers = 2;             // after "INI", the boot loader answers "BOOTVER" this often, then is gone
     int booting = 0;                 // "BOOTVER" answers left in this restart
+    // The live values ("MON"): the decimal exponents of voltages, currents and powers, and the alarm flags.
+    int voltageExponent = -1, currentExponent = -3, powerExponent = 0;
+    int flags = 0;
+    int energyExponent = 0;          // of the three energy replies ("RWH", "RLH", "RCH")
+    int phasorScale = 10;            // "RRT": the full scale of the current phasors [A]
+    // "RFA": the fourteen phasor fields (magnitudes, exponents, angles), separated by spaces.
+    std::string phasors = "23 23 23 1 150 150 150 -2 120 240 30 30 30 0";
     // Replies by command (three letters): a body after "$nn", or "silent". "BADSUM:" + body sends it with a
     // wrong checksum.
     std::map<std::string, std::vector<std::string>> scripted;

@@ -1,7 +1,8 @@
 // devsim: a KVR analyser on standard input and output (a serial line or a pseudo-terminal's master side).
 //
-//     devsim kvr [--address N] [--password PPPP] [--newest "dd/mm/yy hh:mm:ss"] [--dif-name NAME] [--echo]
+//     devsim kvr [--address N] [--password PPPP [--protect]] [--newest "dd/mm/yy hh:mm:ss"] [--dif-name NAME] [--echo]
 //                [--free BYTES] [--battery SECONDS] [--capacity N] [--set VERSION] [--rte N] [--busy]
+//                [--mon-exponents V,C,P] [--flags N] [--energy-exponent E] [--rrt-scale A] [--phasors FIELDS]
 //                [--reply CMD=BODY]... [--always PREFIX=BODY]...
 //
 //     devsim mrxc [--address N] [--base NAME] [--newest "dd/mm/yy hh:mm:ss"] [--busy N] [--reply CMD=BODY]...
@@ -239,6 +240,14 @@ int main(int argc, char** argv) {
         else if (a == "--set" && more) s.setupVersion = std::atoi(argv[++i]);
         else if (a == "--rte" && more) s.rte = std::atoi(argv[++i]);
         else if (a == "--busy") s.busy = true;
+        else if (a == "--protect") s.protect = true;
+        else if (a == "--mon-exponents" && more) {
+            if (std::sscanf(argv[++i], "%d,%d,%d", &s.voltageExponent, &s.currentExponent, &s.powerExponent) != 3) return 2;
+        }
+        else if (a == "--flags" && more) s.flags = std::atoi(argv[++i]);
+        else if (a == "--energy-exponent" && more) s.energyExponent = std::atoi(argv[++i]);
+        else if (a == "--rrt-scale" && more) s.phasorScale = std::atoi(argv[++i]);
+        else if (a == "--phasors" && more) s.phasors = argv[++i];
         else if (a == "--always" && more && std::strchr(argv[i + 1], '=')) {
             const std::string v = argv[++i];
             s.fixed[v.substr(0, v.find('='))] = v.substr(v.find('=') + 1);

@@ -4,7 +4,7 @@
 Button pictures (150 Cancel, 158 OK, 254 About OK) are 16 x 16 with magenta as the transparent colour in the
 top-left pixel; the family pictures of the device question (238 KVR, 237 MRXC, 279 MRXD, 296 Kolvane, 289) are
 15 x 15 on white; 288 is the About picture, 64 x 64 on white; 293 (a SIM card) and 295 (the modem restarting) are
-the PIN dialogs' progress pictures, 32 x 32 on white. Run it from this folder when a picture changes;
+the PIN dialogs' progress pictures, 32 x 32 on white; 327 is the phasor diagrams' background (quadrants), 260 x 260. Run it from this folder when a picture changes;
 the files are committed.
 """
 import math
@@ -120,6 +120,34 @@ def restart():
     return img
 
 
+def quadrants():
+    """327: the phasor diagrams' background, 260 x 260 in black on white: the quadrant numerals in the corners
+    (I top right, II top left, III bottom left, IV bottom right), + under I and IV, - under II and III."""
+    img = canvas(260, WHITE)
+    black = (0, 0, 0)
+
+    def numeral(x, y, letters):
+        for letter in letters:
+            if letter == "I":
+                stroke(img, [(x + 1, y), (x + 1, y + 14)], 2, black)
+                x += 5
+            else:
+                stroke(img, [(x, y), (x + 5, y + 14), (x + 10, y)], 2, black)
+                x += 13
+        return x
+
+    def sign(x, y, plus):
+        stroke(img, [(x - 4, y), (x + 4, y)], 2, black)
+        if plus:
+            stroke(img, [(x, y - 4), (x, y + 4)], 2, black)
+
+    for letters, left, top, plus in (("I", 236, 8, True), ("II", 12, 8, False), ("III", 12, 216, False),
+                                     ("IV", 226, 216, True)):
+        right = numeral(left, top, letters)
+        sign((left + right) / 2 - 1, top + 24, plus)
+    return img
+
+
 if __name__ == "__main__":
     write_png("dmbmp158.png", button_ok())
     write_png("dmbmp150.png", button_cancel())
@@ -132,3 +160,4 @@ if __name__ == "__main__":
     write_png("dmbmp288.png", about())
     write_png("dmbmp293.png", sim_card())
     write_png("dmbmp295.png", restart())
+    write_png("dmbmp327.png", quadrants())

@@ -1,6 +1,9 @@
 // The live connection over a scripted driver: connection, identification and the window it chooses.
 
 #include "comms/devices/CDevice.h"
+#include "comms/devices/CDeviceKVRRudo.h"
+#include "comms/devices/CKvrFamily.h"
+#include "comms/shell/CCommunication.h"
 #include "comms/devices/XCKVRHardware.h"
 #include "comms/monitor/CMonitoring.h"
 #include "comms/shell/CCfgDevice.h"
@@ -188,10 +191,56 @@ TEST(Monitoring, KvrFromModel22ByHardwareKindWithThePhasorScale) {
         EXPECT_EQ(b.log[b.log.size() - 2], "window " + std::to_string(c.window)) << int(c.byte3);
         EXPECT_TRUE(b.phasor);
         EXPECT_EQ(b.scale, 20);
+        // The worker reads "RFA" and the phasor window takes the scale.
+        EXPECT_TRUE(CDeviceKVRRudo::pollRfa);
+        EXPECT_EQ(CDeviceKVRRudo::scale2, 20);
     }
     Bench old(6000);
     old.replies["SET"] = {setReply(5)};
     EXPECT_TRUE(old.run());
     EXPECT_FALSE(old.phasor);
     EXPECT_EQ(old.scale, 5);
+    EXPECT_FALSE(CDeviceKVRRudo::pollRfa);
+    EXPECT_EQ(CDeviceKVRRudo::scale2, 5);
+    // A reply too short for the scale keeps 5.
+    Bench shortRrt(6000);
+    XCKVRHardware hw(shortRrt.device);
+    const uint8_t vector[8] = {0, 0x01, 0, 1, 0, 0, 0, 0};
+    hw.SetVector(vector, false);
+    shortRrt.hardware = &hw;
+    shortRrt.replies["SET"] = {setReply(10)};
+    shortRrt.replies["RRT"] = {"$01RRT0"};
+    EXPECT_TRUE(shortRrt.run());
+    EXPECT_TRUE(shortRrt.phasor);
+    EXPECT_EQ(shortRrt.scale, 5);
+}
+
+namespace {
+struct KeeperLog : CKvrPasswordKeeper {
+    std::vector<std::string>* log;
+    explicit KeeperLog(std::vector<std::string>* l) : log(l) {}
+    ~KeeperLog() override { log->push_back("released"); }
+    void Save() override { log->push_back("save"); }
+    bool AskWritePassword() override { return false; }
+    void SetReadPassword(std::string_view p) override { log->push_back("read " + std::string(p)); }
+    void SetWritePassword(std::string_view p) override { log->push_back("write " + std::string(p)); }
+    void SetKeepWritePassword(bool) override {}
+};
+} // namespace
+
+TEST(Monitoring, KvrRudoPasswordReleasedWithoutStoringOrChangingTheRequests) {
+    CKvrFamily family;
+    Log log;
+    family.password = std::make_unique<KeeperLog>(&log);
+    family.passwordMode = 2;
+    family.readPassword = MakePassword("4711");
+    ReleaseKvrPassword(family);
+    EXPECT_EQ(family.password, nullptr);
+    // Nothing stored and nothing of the factory default set: only the read password emptied so that the real
+    // object's end stores nothing.
+    EXPECT_EQ(log, (Log{"read ", "released"}));
+    EXPECT_EQ(family.passwordMode, 2);
+    EXPECT_EQ(PasswordText(family.readPassword), "4711");
+    ReleaseKvrPassword(family); // none left: nothing happens
+    EXPECT_EQ(log.size(), 2u);
 }

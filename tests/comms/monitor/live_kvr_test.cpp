@@ -3,13 +3,25 @@
 // texts, and the KVR window's delete command.
 
 #include "comms/devices/CDeviceKVRRudo.h"
+#include "comms/devices/CPassword.h"
+#include "comms/monitor/CMonitoring.h"
 #include "comms/monitor/CMonitoringKVRDlg.h"
+#include "comms/monitor/CMonitoringKVRRudoPhaseDlg.h"
+#include "comms/monitor/LiveWindows.h"
+#include "comms/shell/DialmarkPictures.h"
+#include "comms/shell/XCArrowsCtrl.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/FormatText.h"
+#include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/settings.h"
 #include "tests/comms/monitor/live_support.h"
 
+#include <QGroupBox>
+
+#include <cmath>
 #include <cstdio>
+#include <sstream>
 
 using namespace livetest;
 
@@ -21,7 +33,9 @@ struct KvrLive : Sim {
     CCfgDevice device{0};
     std::unique_ptr<CDeviceKVR> driver;
     fx::messages::Recorder messages{fx::messages::Answer::No};
-    KvrLive(std::vector<std::string> extra, bool rudo) : Sim(args(std::move(extra))) {
+    // `set`: the model the "SET" reply gives (the worker reads the energies and neutral values by it).
+    KvrLive(std::vector<std::string> extra, bool rudo, const std::string& set = "000008")
+        : Sim(args(std::move(extra), set, rudo)) {
         device.SetName("Analyser");
         device.SetType(GetResourceSource()->LoadText(6000));
         device.SetAddress(7);
@@ -30,8 +44,10 @@ struct KvrLive : Sim {
         EXPECT_EQ(driver->Connect(1), 1);
     }
     ~KvrLive() { driver->Disconnect(true); }
-    static std::vector<std::string> args(std::vector<std::string> extra) {
-        std::vector<std::string> a = {DEVSIM_PATH, "kvr", "--always", "SET=000008"};
+    // A KVR-Rudo's requests always carry the password field: its simulator knows the factory default.
+    static std::vector<std::string> args(std::vector<std::string> extra, const std::string& set, bool rudo) {
+        std::vector<std::string> a = {DEVSIM_PATH, "kvr", "--always", "SET=" + set};
+        if (rudo) a.insert(a.end(), {"--password", "5926"});
         a.insert(a.end(), extra.begin(), extra.end());
         return a;
     }
@@ -116,4 +132,234 @@ TEST(KvrLiveWindow, DeleteSendsClepThenClenOnlyAfterClep) {
     EXPECT_EQ(live.messages.messages.back().text, text(521).toStdString());
     EXPECT_TRUE(w.connection.Running());
     screenshot(w.window, "live_kvr");
+}
+
+namespace {
+
+QString groupTitle(QWidget& w, int id) { return w.findChild<QGroupBox*>(QString::number(id))->title(); }
+
+// The energy windows and the phasor window read what the worker polls: "MON", "SET", the three energies, "NEU"
+// and "RFA" from the simulator.
+struct PhasorOption {
+    explicit PhasorOption(bool on, double scale = 10) {
+        CDeviceKVRRudo::pollRfa = on;
+        CDeviceKVRRudo::scale2 = scale;
+    }
+    ~PhasorOption() {
+        CDeviceKVRRudo::pollRfa = false;
+        CDeviceKVRRudo::scale2 = 5;
+    }
+};
+
+} // namespace
+
+TEST(KvrLiveWindow, EnergyWindowPrefixAndCountersFromTheSimulator) {
+    // The reply's exponent e; index 41 holds e + 3; the counters are n / 1000 x 10^((e + 3) mod 3) under the
+    // prefix of what is left.
+    const struct {
+        int e;
+        double index41;
+        const char* prefix;
+        const char* plus; // "RWH": 1234567 and 123456
+        const char* minus;
+    } cases[] = {{0, 3, "k", "     1234.567", "      123.456"},
+                 {-3, 0, "", "     1234.567", "      123.456"},
+                 {1, 4, "k", "     12345.67", "      1234.56"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.e);
+        KvrLive live({"--energy-exponent", std::to_string(c.e)}, true, "000012");
+        Window w(live, 299);
+        // No caption before the first good cycle.
+        EXPECT_EQ(groupTitle(w.window, 103), "");
+        ASSERT_TRUE(w.waitFor(1366, c.plus));
+        EXPECT_EQ(w.window.FieldText(1367), c.minus);
+        EXPECT_EQ(w.window.Values()[41], c.index41);
+        EXPECT_EQ(groupTitle(w.window, 103), formatted(344, c.prefix));
+        EXPECT_EQ(groupTitle(w.window, 107), formatted(345, c.prefix));
+        EXPECT_EQ(groupTitle(w.window, 1133), formatted(346, c.prefix));
+        // The simulator's voltages come with exponent -1: 230.1 V, no prefix; apparent power to 13 digits.
+        EXPECT_EQ(w.window.FieldText(1088), "   230.1");
+        EXPECT_EQ(w.window.FieldText(1072), formatted(532, ""));
+        EXPECT_EQ(w.window.FieldText(1120), "        10400");
+        EXPECT_TRUE(buttonOn(w.window, 1197));
+        if (c.e == 0) screenshot(w.window, "live_kvr_rudo_energy");
+    }
+}
+
+TEST(KvrLiveWindow, EnergyQzWindowShowsTheNeutralValues) {
+    KvrLive live({}, true, "000014");
+    Window w(live, 313);
+    EXPECT_EQ(w.window.FieldText(1131), text(590));
+    EXPECT_EQ(w.window.FieldText(1132), text(584));
+    ASSERT_TRUE(w.waitFor(1119, "     1.5"));
+    EXPECT_EQ(w.window.FieldText(1121), "    0.25");
+    EXPECT_EQ(w.window.FieldText(1366), "     1234.567");
+    screenshot(w.window, "live_kvr_rudo_energy_qz");
+}
+
+TEST(KvrLiveWindow, AFailedEnergyReadKeepsTheLastValues) {
+    // A good cycle, then two whose "RWH" reply is too short (code 2), then good ones again.
+    KvrLive live({"--reply", "RWH= 0 0000000007000 0000000000500", "--reply", "RWH=ERR", "--reply", "RWH=ERR"}, true,
+                 "000012");
+    Window w(live, 299);
+    ASSERT_TRUE(w.waitFor(1366, "            7"));
+    ASSERT_TRUE(w.waitFor(1180, text(5076)));
+    EXPECT_EQ(w.window.FieldText(1366), "            7");
+    EXPECT_EQ(w.window.FieldText(1367), "          0.5");
+    EXPECT_FALSE(buttonOn(w.window, 1197));
+    ASSERT_TRUE(w.waitFor(1366, "     1234.567"));
+    EXPECT_EQ(w.window.FieldText(1180), "");
+}
+
+TEST(KvrLiveWindow, RudoWindowOnTheSimulatorsExponentsAndFlags) {
+    // Voltages with exponent 3 are kV: the label says so and the numbers stay as sent.
+    KvrLive live({"--mon-exponents", "3,-3,3", "--flags", "9"}, true);
+    Window w(live, 275);
+    ASSERT_TRUE(w.waitFor(1072, formatted(532, "k"))) << live.log();
+    EXPECT_EQ(w.window.FieldText(1088), "    2301");
+    EXPECT_EQ(w.window.FieldText(1077), formatted(330, "k"));
+    EXPECT_EQ(w.window.FieldText(1100), "     1.5");
+    EXPECT_EQ(w.window.FieldText(1094), "X");
+    EXPECT_EQ(w.window.FieldText(1097), "X");
+    EXPECT_EQ(w.window.FieldText(1095), "OK");
+    EXPECT_EQ(w.window.FieldText(1112), "      50");
+    EXPECT_EQ(w.window.PhaseDlg(), nullptr); // no phasor option: no window, nothing forwarded
+    EXPECT_EQ(live.log().find("heard RFA"), std::string::npos);
+}
+
+TEST(KvrLiveWindow, DeleteOnAnEnergyWindowAndASilentClep) {
+    KvrLive live({"--always", "CLEP=silent"}, true, "000012");
+    Window w(live, 299);
+    live.messages.answers = {fx::messages::Answer::Yes, fx::messages::Answer::Ok};
+    w.window.OnDeleteEnergies();
+    // "CLEP" unanswered: no "CLEN", the failure said in words, polling again.
+    ASSERT_FALSE(live.messages.messages.empty());
+    EXPECT_EQ(live.messages.messages.back().text, text(5075).toStdString());
+    EXPECT_NE(live.log().find("heard CLEP"), std::string::npos);
+    EXPECT_EQ(live.log().find("heard CLEN"), std::string::npos);
+    EXPECT_TRUE(w.connection.Running());
+    live.messages.answers = {fx::messages::Answer::No};
+    const size_t before = live.messages.messages.size();
+    const auto cleared = [&] {
+        const std::string l = live.log();
+        int n = 0;
+        for (size_t at = l.find("heard CLE"); at != std::string::npos; at = l.find("heard CLE", at + 1)) ++n;
+        return n;
+    };
+    const int sent = cleared();
+    w.window.OnDeleteEnergies();
+    EXPECT_EQ(live.messages.messages.size(), before + 1); // the question only
+    EXPECT_EQ(cleared(), sent);                            // and nothing sent
+    EXPECT_TRUE(w.connection.Running());
+}
+
+TEST(KvrLiveWindow, PhasorWindowBesideTheLiveWindow) {
+    // V 23 x 10^1, I 150 x 10^-2; V2 at 120, V3 at 240 degrees; each current 30 degrees behind its voltage.
+    KvrLive live({"--phasors", "23 23 23 1 150 150 150 -2 120 240 30 30 30 0"}, true);
+    PhasorOption option(true, 10); // as the connection sets it after connecting
+    fx::files::setProgramFolder(FXTEST_BIN_DIR); // the pictures
+    struct Restore {
+        ~Restore() { fx::files::setProgramFolder(""); }
+    } restore;
+    Window w(live, 275);
+    CMonitoringKVRRudoPhaseDlg* phase = w.window.PhaseDlg();
+    ASSERT_NE(phase, nullptr);
+    EXPECT_EQ(phase->FieldText(1489), "-"); // nothing before the first refresh
+    EXPECT_TRUE(phase->Diagram(0).arrows.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phase->FieldText(1489) == "     230"; }, kBound_ms));
+    EXPECT_EQ(phase->FieldText(1492), "     1.5");
+    EXPECT_EQ(phase->FieldText(1505), "0");
+    EXPECT_EQ(phase->FieldText(1502), QString::fromUtf8("     120\u00B0"));
+    EXPECT_EQ(phase->FieldText(1503), QString::fromUtf8("     240\u00B0"));
+    EXPECT_EQ(phase->FieldText(1506), QString::fromUtf8("      30\u00B0"));
+    EXPECT_EQ(phase->FieldText(1509), QString::fromUtf8("V\u00B0"));
+    const double rad = 3.1415926535 / 180;
+    // I2: the drawn V2 angle (-120) minus 30.
+    ASSERT_EQ(phase->Diagram(5).arrows.size(), 1u);
+    EXPECT_DOUBLE_EQ(phase->Diagram(5).arrows[0]->angle, -150 * rad);
+    EXPECT_DOUBLE_EQ(phase->Diagram(5).arrows[0]->magnitude, 1.5);
+    EXPECT_EQ(phase->Diagram(0).arrows.size(), 3u);
+    EXPECT_EQ(phase->Diagram(1).arrows.size(), 3u);
+    EXPECT_EQ(phase->Diagram(1).style.fullScale, 10); // the "RRT" scale
+    EXPECT_EQ(phase->Diagram(0).style.fullScale, 0);
+    EXPECT_EQ(phase->Diagram(3).objectName(), "129");
+    // Placed at x 0 beside the live window, which moved to x 300.
+    EXPECT_EQ(phase->frameGeometry().x(), 0);
+    EXPECT_EQ(w.window.frameGeometry().x(), 300);
+    // Never smaller than 300 x 500; Escape does not close it.
+    phase->resize(200, 200);
+    EXPECT_EQ(phase->size(), QSize(300, 500));
+    const QRect voltage = phase->Diagram(2).geometry();
+    phase->resize(400, 700);
+    EXPECT_GT(phase->Diagram(2).geometry().width(), voltage.width());
+    EXPECT_FALSE(LoadPicture(327).isNull()); // the quadrants behind the voltage diagrams
+    QTest::keyClick(phase, Qt::Key_Escape);
+    EXPECT_TRUE(phase->isVisible());
+    w.window.move(300, 0);
+    QApplication::processEvents();
+    screenshot(*phase, "live_kvr_phasors");
+    screenshot(w.window, "live_kvr_rudo_with_phasors");
+
+    // The arrow tips against numpy's computation for this record.
+    std::string command = std::string("/usr/bin/python3 ") + FXTEST_SOURCE_DIR + "/tests/comms/monitor/phasor_tips.py";
+    const QSize size(220, 200);
+    for (const char* f : {"220", "200", "10", "23", "23", "23", "1", "150", "150", "150", "-2", "120", "240", "30",
+                          "30", "30", "0"})
+        command += std::string(" ") + f;
+    std::string out;
+    ASSERT_EQ(fxtest::run(command, &out), 0) << out;
+    // The voltage diagram scales by its largest arrow, the current diagram by 10 A.
+    phase->Diagram(1).style.fullScale = 10;
+    const QImage volts = phase->Diagram(0).Render(size), amps = phase->Diagram(1).Render(size);
+    std::istringstream tips(out);
+    const QRgb colours[3] = {qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(0, 255, 0)};
+    for (int n = 0; n < 6; ++n) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(tips >> x >> y) << out;
+        const QImage& image = n < 3 ? volts : amps;
+        bool hit = false; // within a pixel of the computed point, for the rounding of the line ends
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                hit = hit || (image.pixel(x + dx, y + dy) & 0xFFFFFF) == (colours[n % 3] & 0xFFFFFF);
+        EXPECT_TRUE(hit) << "arrow " << n << " at " << x << "," << y;
+    }
+}
+
+TEST(KvrLiveWindow, KvrCustomerVariantShowsVoltagesAndFrequencyOnly) {
+    KvrLive live({"--always", "RAL=silent"}, false);
+    Window w(live, 213);
+    EXPECT_EQ(w.window.FieldText(1082), text(281));
+    EXPECT_EQ(w.window.FieldText(1150), "00V2.03.");
+    cycle(w, {{4, 230}, {7, 231}, {8, 5}, {28, 50}});
+    EXPECT_EQ(w.window.FieldText(1091), "     231");
+    EXPECT_EQ(w.window.FieldText(1112), "      50");
+    EXPECT_EQ(w.window.FieldText(1092), ""); // no current row
+    EXPECT_EQ(w.window.findChild<QPushButton*>("1197"), nullptr);
+    screenshot(w.window, "live_kvr_customer");
+}
+
+TEST(KvrLiveWindow, StoredPasswordsAreUnchangedAfterAKvrRudoConnection) {
+    // The analyser's read password is not the factory default; both passwords are remembered for the device.
+    Sim sim({DEVSIM_PATH, "kvr", "--password", "1234", "--protect", "--always", "SET=000008", "--always", "MON=silent"});
+    CCfgDevice device{0};
+    device.SetName("Analyser");
+    device.SetType(GetResourceSource()->LoadText(6000));
+    device.SetAddress(7);
+    const std::string guid = device.Download().GetGuidText();
+    fx::settings::writeSecret(CPassword::kReadKey, guid, "1234");
+    fx::settings::writeSecret(CPassword::kWriteKey, guid, "4321");
+    bool shown = false;
+    const auto modal = CMonitoringDlg::runModal;
+    CMonitoringDlg::runModal = [&](QDialog& w) {
+        shown = w.objectName() == "275";
+        // The window's requests still carry the password field.
+        EXPECT_EQ(KvrFamily().passwordMode, 2);
+        EXPECT_EQ(KvrFamily().password, nullptr);
+    };
+    fx::messages::Recorder messages{fx::messages::Answer::Ok};
+    EXPECT_TRUE(RunLiveConnection(device, nullptr));
+    CMonitoringDlg::runModal = modal;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(fx::settings::readSecret(CPassword::kReadKey, guid).value_or(""), "1234");
+    EXPECT_EQ(fx::settings::readSecret(CPassword::kWriteKey, guid).value_or(""), "4321");
 }

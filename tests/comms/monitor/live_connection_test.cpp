@@ -1,0 +1,130 @@
+// Ten minutes of a live connection on the manual clock, with a device that answers its values every 250 ms but
+// never answers a relay read (each waits out its 4000 ms): the reports of a busy window fold into one refresh
+// per window, and one relay read at a time is in flight beside the worker.
+
+#include "comms/monitor/CMonitoringDlg.h"
+#include "platform/clock.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The device's side, stepped by the test: one poll cycle per step given, relay reads held until released.
+struct Device {
+    std::mutex m;
+    std::condition_variable cv;
+    int cyclesGiven = 0, cyclesDone = 0;
+    int relayInFlight = 0, relayMostInFlight = 0, relayReads = 0;
+    bool relayRelease = false;
+};
+
+class RelayWindow : public CMonitoringDlg {
+public:
+    RelayWindow(int id, LiveConnection& c, Device& d) : CMonitoringDlg(id, c, nullptr), device(d) {}
+    int refreshes = 0;
+    static inline int relayStarts = 0; // the reads the connection took, of all windows
+
+protected:
+    void ShowValues() override {
+        ++refreshes;
+        relayStarts += Connection().SideRead(
+            [this](uint8_t*) {
+                std::unique_lock<std::mutex> g(device.m);
+                ++device.relayReads;
+                device.relayMostInFlight = std::max(device.relayMostInFlight, ++device.relayInFlight);
+                device.cv.notify_all();
+                device.cv.wait(g, [&] { return device.relayRelease; });
+                device.relayRelease = false;
+                --device.relayInFlight;
+                return false; // never an answer
+            },
+            [](bool, const uint8_t*) {});
+    }
+
+private:
+    Device& device;
+};
+
+} // namespace
+
+TEST(LiveConnection, TenMinutesOfValuesWithoutRelaysFoldReportsAndKeepOneRelayRead) {
+    fx::clock::Manual clock;
+    std::atomic<bool> polling{true};
+    Device device;
+    LiveConnection connection(polling, {});
+    RelayWindow main(281, connection, device), second(233, connection, device);
+    ASSERT_TRUE(connection.Adopt(std::thread([&] {
+        for (;;) {
+            std::unique_lock<std::mutex> g(device.m);
+            device.cv.wait(g, [&] { return device.cyclesGiven > device.cyclesDone || !polling; });
+            if (!polling) break;
+            g.unlock();
+            {
+                std::lock_guard<std::mutex> r(connection.polled.lock);
+                connection.polled.values[LiveRecord::kLinkState] = 1.0;
+            }
+            connection.polled.cycleDone(0);
+            g.lock();
+            ++device.cyclesDone;
+            device.cv.notify_all();
+        }
+        polling = true;
+    })));
+
+    constexpr int64_t kRun_ms = 10 * 60 * 1000, kCycle_ms = 250, kRelayTimeout_ms = 4000;
+    constexpr int kCyclesPerDelivery = 4; // the window is busy for a second between two looks at its queue
+    int64_t relayDeadline = -1;
+    int mostPerDelivery = 0, deliveries = 0, relaySeen = 0;
+    for (int64_t step = 1; step * kCycle_ms <= kRun_ms; ++step) {
+        clock.advance(kCycle_ms);
+        {
+            std::unique_lock<std::mutex> g(device.m);
+            ++device.cyclesGiven;
+            device.cv.notify_all();
+            device.cv.wait(g, [&] { return device.cyclesDone == device.cyclesGiven; });
+            if (relayDeadline >= 0 && clock.now_ms() >= relayDeadline) {
+                relayDeadline = -1;
+                device.relayRelease = true;
+                device.cv.notify_all();
+            }
+        }
+        if (step % kCyclesPerDelivery) continue;
+        const int before[2] = {main.refreshes, second.refreshes};
+        QApplication::processEvents();
+        ++deliveries;
+        mostPerDelivery = std::max({mostPerDelivery, main.refreshes - before[0], second.refreshes - before[1]});
+        if (RelayWindow::relayStarts > relaySeen) {
+            // A read began in this look: its time-out counts from now.
+            relaySeen = RelayWindow::relayStarts;
+            std::unique_lock<std::mutex> g(device.m);
+            device.cv.wait(g, [&] { return device.relayReads == relaySeen; });
+            relayDeadline = clock.now_ms() + kRelayTimeout_ms;
+        }
+    }
+    // Every look at the queue found the latest values once, however many reports had come.
+    EXPECT_EQ(mostPerDelivery, 1);
+    EXPECT_EQ(main.refreshes, deliveries);
+    EXPECT_EQ(second.refreshes, deliveries);
+    {
+        std::lock_guard<std::mutex> g(device.m);
+        EXPECT_EQ(device.relayMostInFlight, 1);
+        // The reads go on, one after the other: each waits out its time-out, then a later look at the queue takes
+        // its end and starts the next (how many looks later is the threads' business: only a stuck read fails).
+        EXPECT_GE(device.relayReads, int(kRun_ms / (5 * kRelayTimeout_ms)));
+        EXPECT_LE(device.relayReads, int(kRun_ms / kRelayTimeout_ms));
+        device.relayRelease = true;
+        device.cv.notify_all();
+    }
+    connection.Stop();
+    { std::lock_guard<std::mutex> g(device.m); } // the worker is waiting or sees the stop
+    device.cv.notify_all();
+    connection.Wait();
+}
