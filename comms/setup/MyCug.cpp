@@ -397,8 +397,8 @@ MyCugRate::MyCugRate(int maximum) : MyCug(maximum) {
     layout_.headingRows = 2;
     layout_.groups = {{0, 1, textOf(431, " 1")}, {2, 3, textOf(431, " 2")}, {4, 5, textOf(431, " 3")}};
     for (int t = 0; t < 3; ++t) {
-        layout_.columnCaptions.push_back(textOf(290));
-        layout_.columnCaptions.push_back(textOf(291));
+        layout_.columnCaptions.push_back({290, {}, true});
+        layout_.columnCaptions.push_back({291, {}, true});
     }
     layout_.columnWidths_px.assign(6, 60);
     layout_.rowHeight_px = 25;

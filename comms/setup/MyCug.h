@@ -17,6 +17,9 @@ public:
     struct Caption {
         int textId = 0;
         std::string text;
+        // The text names a quantity with "%s" (the tariff window's "%s plus"); under a heading the rows name
+        // it, so it is filled with nothing.
+        bool nameless = false;
     };
     struct Group {
         int first, last;

@@ -2,6 +2,7 @@
 
 #include "comms/setup/MyCug.h"
 #include "comms/shell/DialmarkDialogs.h"
+#include "comms/shell/FormatText.h"
 
 #include <QAbstractTableModel>
 #include <QKeyEvent>
@@ -11,10 +12,6 @@
 #include <QStyledItemDelegate>
 
 namespace {
-
-QString captionText(const MyCug::Caption& c) {
-    return c.textId ? dmui::text(c.textId) + QString::fromStdString(c.text) : QString::fromStdString(c.text);
-}
 
 constexpr int kCheckedRole = Qt::UserRole + 1;
 constexpr int kUnavailableRole = Qt::UserRole + 2;
@@ -52,6 +49,12 @@ public:
 
 } // namespace
 
+QString MyCugCaption(const MyCug::Caption& c) {
+    if (c.nameless)
+        return QString::fromStdString(FormatText(c.textId, {std::string()})).trimmed();
+    return c.textId ? dmui::text(c.textId) + QString::fromStdString(c.text) : QString::fromStdString(c.text);
+}
+
 class MyCugModel : public QAbstractTableModel {
 public:
     explicit MyCugModel(MyCug& grid, QObject* parent) : QAbstractTableModel(parent), grid_(grid) {}
@@ -73,7 +76,7 @@ public:
             return {};
         if (o == Qt::Horizontal) {
             const auto& captions = grid_.layout().columnCaptions;
-            return section < int(captions.size()) ? captionText(captions[size_t(section)]) : QString();
+            return section < int(captions.size()) ? MyCugCaption(captions[size_t(section)]) : QString();
         }
         const MyCug::RowLabel& l = grid_.rowLabel(section);
         QString t = dmui::text(l.textId);
@@ -134,7 +137,7 @@ void MyCugHeader::paintEvent(QPaintEvent* event) {
         QStyleOptionHeader opt;
         initStyleOption(&opt);
         opt.rect = band;
-        opt.text = captionText(g.caption);
+        opt.text = MyCugCaption(g.caption);
         opt.textAlignment = Qt::AlignCenter;
         style()->drawControl(QStyle::CE_Header, &opt, &p, this);
     }

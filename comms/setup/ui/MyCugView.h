@@ -4,11 +4,15 @@
 // Clicks on cells and headings, Enter and the arrow keys go to the grid; each change of the grid repaints its
 // rows once. Nothing can be resized by the user.
 
+#include "comms/setup/MyCug.h"
+
 #include <QHeaderView>
 #include <QTableView>
 
-class MyCug;
 class MyCugModel;
+
+// A heading's words in the current language.
+QString MyCugCaption(const MyCug::Caption& caption);
 
 class MyCugView : public QTableView {
     Q_OBJECT

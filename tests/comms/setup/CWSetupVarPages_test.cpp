@@ -8,12 +8,14 @@
 #include "comms/setup/ui/CWSetupVarPages.h"
 #include "comms/setup/ui/MrxVarTabs.h"
 #include "comms/setup/ui/MyCugView.h"
+#include "comms/shell/CResourceSource.h"
 #include "comms/devices/mrxc/ui/CSetupMRXCDlg.h"
 #include "comms/devices/ui/CSetupMRXDDlg.h"
 #include "platform/messages.h"
 
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QTest>
 
@@ -184,4 +186,119 @@ TEST(CWSetupVarPages, TabsOfTheMrxDialogsCarryTheLists) {
     EXPECT_TRUE(tarif->ToRecord(back, false));
     EXPECT_EQ(back.GetVariable(0), 3);
     EXPECT_EQ(back.GetVariable(1), -1);
+}
+
+namespace {
+
+// What a page's grid shows as headings: the border's caption, group captions, column captions, row names.
+std::vector<QString> headings(CWSetupVarGrid& page) {
+    MyCugView& v = page.view();
+    std::vector<QString> out{page.findChild<QGroupBox*>()->title()};
+    for (const MyCug::Group& g : v.grid().layout().groups)
+        out.push_back(MyCugCaption(g.caption));
+    for (int c = 0; c < v.model()->columnCount(); ++c)
+        out.push_back(v.model()->headerData(c, Qt::Horizontal).toString());
+    for (int r = 0; r < v.model()->rowCount(); ++r)
+        out.push_back(v.model()->headerData(r, Qt::Vertical).toString());
+    return out;
+}
+
+QString rowName(CWSetupVarGrid& page, int row) {
+    return page.view().model()->headerData(row, Qt::Vertical).toString();
+}
+
+} // namespace
+
+TEST(CWSetupVarPages, EveryHeadingHasItsWordsInBothLanguages) {
+    setuptest::ProgramTexts texts;
+    Recorder rec(fx::messages::Answer::Ok);
+    KvrSetupContext().g_kvrType = 1;
+    struct Language {
+        int id;
+        const char *current, *maximum, *thd, *harmonic2, *energy;
+    };
+    const Language languages[] = {
+        {1033, "Current", "Maximum", "Voltage THD", "Harmonic 2", "Active energy"},
+        {3082, "Corriente", "M\u00e1ximo", "THD de tensi\u00f3n", "Arm\u00f3nico 2", "Energ\u00eda activa"},
+    };
+    for (const Language& lang : languages) {
+        SCOPED_TRACE(lang.id);
+        CResourceSource source("Dmark");
+        ASSERT_TRUE(source.LoadLanguage(lang.id));
+        std::vector<std::pair<std::string, std::unique_ptr<CWSetupVarGrid>>> pages;
+        for (const int firmware : {100, 103}) {
+            CReadSetupMRXD mrxd;
+            mrxd.SetSetupVersionFromFirmware(firmware);
+            mrxd.SetVariable(0, -1);
+            auto regs = std::make_unique<CWSetupMRXDVarRegisters>();
+            auto harm = std::make_unique<CWSetupMRXDVarHarmonic>();
+            ASSERT_TRUE(regs->SetSetup(&mrxd));
+            ASSERT_TRUE(harm->SetSetup(&mrxd));
+            EXPECT_EQ(rowName(*regs, 13), lang.thd);
+            EXPECT_EQ(rowName(*harm, 1), lang.harmonic2);
+            EXPECT_EQ(MyCugCaption(regs->view().grid().layout().groups[1].caption), lang.maximum);
+            pages.emplace_back("mrxd registers " + std::to_string(firmware), std::move(regs));
+            pages.emplace_back("mrxd harmonics", std::move(harm));
+        }
+        CReadSetupMRXC mrxc;
+        mrxc.SetVariable(0, -1);
+        auto cregs = std::make_unique<CWSetupMRXCVarRegisters>();
+        auto tarif = std::make_unique<CWSetupMRXCVarTarif>();
+        ASSERT_TRUE(cregs->SetSetup(&mrxc));
+        ASSERT_TRUE(tarif->SetSetup(&mrxc));
+        EXPECT_EQ(rowName(*cregs, 2), lang.current);
+        EXPECT_EQ(rowName(*tarif, 0), lang.energy);
+        // The tariff window's "%s plus" under a tariff: the rows name the energy.
+        EXPECT_EQ(tarif->view().model()->headerData(0, Qt::Horizontal).toString(), "plus");
+        EXPECT_EQ(tarif->view().model()->headerData(5, Qt::Horizontal).toString(), "minus");
+        pages.emplace_back("mrxc registers", std::move(cregs));
+        pages.emplace_back("mrxc tariffs", std::move(tarif));
+        KvrHardwareInfo hw;
+        hw.word = 0x01080000; // model class 0, flicker option
+        for (const int version : {2, 4, 5, 8, 13, 14, 16, 22}) {
+            CReadSetupKVR s;
+            kvrSetup(s, version, {});
+            auto regs = std::make_unique<CWSetupKVRVarRegisters>();
+            regs->Create(nullptr, nullptr, hw);
+            regs->page().SetHardware(hw); // no device record: the identity is given to the page
+            ASSERT_TRUE(regs->SetSetup(&s));
+            EXPECT_EQ(rowName(*regs, 1), lang.current);
+            pages.emplace_back("kvr registers " + std::to_string(version), std::move(regs));
+        }
+        CReadSetupKVR s;
+        kvrSetup(s, 15, {});
+        auto voltage = std::make_unique<CWSetupKVRVarHarmonicV>();
+        voltage->Create(nullptr, nullptr, hw);
+        voltage->page().SetHardware(hw);
+        ASSERT_TRUE(voltage->SetSetup(&s));
+        EXPECT_EQ(rowName(*voltage, 2), lang.harmonic2);
+        pages.emplace_back("kvr voltage harmonics", std::move(voltage));
+        kvrSetup(s, 22, {});
+        s.SetParam(46, 20);
+        auto current = std::make_unique<CWSetupKVRVarHarmonic>();
+        auto flicker = std::make_unique<CWSetupKVRVarMultiFlicker>();
+        current->Create(nullptr, nullptr, hw);
+        flicker->Create(nullptr, nullptr, hw);
+        current->page().SetHardware(hw);
+        flicker->page().SetHardware(hw);
+        ASSERT_TRUE(current->SetSetup(&s));
+        ASSERT_TRUE(flicker->SetSetup(&s));
+        EXPECT_EQ(rowName(*flicker, 19), "Pst 20");
+        pages.emplace_back("kvr current harmonics", std::move(current));
+        pages.emplace_back("kvr flicker", std::move(flicker));
+        for (auto& [name, page] : pages) {
+            ASSERT_GT(page->view().model()->rowCount(), 0) << name;
+            for (const QString& t : headings(*page))
+                EXPECT_TRUE(!t.isEmpty() && !t.contains('%') && !t.front().isSpace() && !t.front().isDigit())
+                    << name << ": \"" << t.toStdString() << "\"";
+        }
+        if (lang.id == 3082) {
+            pages[0].second->resize(700, 520);
+            pages[0].second->show();
+            setuptest::screenshot(*pages[0].second, "setup_vars_mrxd_registers_es.png");
+        }
+        source.LoadLanguage(1033);
+    }
+    EXPECT_TRUE(rec.messages.empty());
+    KvrSetupContext().g_kvrType = 2;
 }

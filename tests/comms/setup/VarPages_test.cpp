@@ -462,3 +462,100 @@ TEST(KvrRegisterPage, EveryVersionGroupGivesBackItsCanonicalList) {
         EXPECT_EQ(kvrList(s), canonical);
     }
 }
+
+TEST(MrxVariablePages, BothMrxdVersionsGiveBackTheirCanonicalList) {
+    // The first 120 register codes with cells (pair codes as two entries) and every harmonic code, in the order
+    // the pages write them, read into the grids and written back unchanged.
+    for (const int firmware : {100, 103}) {
+        SCOPED_TRACE(firmware);
+        std::unique_ptr<CVar> map;
+        if (firmware == 103)
+            map = std::make_unique<CVarMRXDVer2>();
+        else
+            map = std::make_unique<CVarMRXD>();
+        std::vector<int> registers = ownCodes(*map, 0, 185), extra = ownCodes(*map, 372, 377);
+        registers.insert(registers.end(), extra.begin(), extra.end());
+        EXPECT_EQ(extra.size(), firmware == 103 ? 6u : 0u);
+        std::vector<int> canonical;
+        for (size_t i = 0; i < registers.size() && i < 120; ++i) {
+            canonical.push_back(registers[i]);
+            if (registers[i] >= 132 && registers[i] <= 167)
+                canonical.push_back(registers[i] + 1);
+        }
+        for (int code : ownCodes(*map, 186, 355))
+            canonical.push_back(code);
+        CReadSetupMRXD s;
+        s.SetSetupVersionFromFirmware(firmware);
+        setList(s, canonical);
+        MrxVarPage regs(MrxVarPage::Kind::MrxdRegisters), harm(MrxVarPage::Kind::MrxdHarmonic);
+        ASSERT_TRUE(regs.SetSetup(s));
+        ASSERT_TRUE(harm.SetSetup(s));
+        EXPECT_EQ(regs.CountSelected() + harm.CountSelected(), int(canonical.size()));
+        setList(s, {});
+        ASSERT_TRUE(regs.GetSetup(s));
+        ASSERT_TRUE(harm.GetSetup(s));
+        EXPECT_EQ(listOf(s), canonical);
+    }
+}
+
+TEST(KvrHarmonicPages, EveryPageGivesBackItsCanonicalList) {
+    // Every code a page shows (its rows depend on version and analyser type), then its group codes, appended
+    // after the register codes, read into the grid and written back unchanged.
+    KvrSetupContext().g_kvrType = 1;
+    const uint32_t flickerOption = 1u << 19;
+    struct Case {
+        KvrVarHarmonic::Kind kind;
+        int version;
+        std::vector<int> groupCodes;
+    };
+    const Case cases[] = {
+        {KvrVarHarmonic::Kind::Current, 16, {}},
+        {KvrVarHarmonic::Kind::Current, 12, {}},
+        {KvrVarHarmonic::Kind::Voltage, 15, {0xE000, 0xE001, 0xE002}},
+        {KvrVarHarmonic::Kind::Voltage, 13, {0xE000, 0xE001, 0xE002}},
+        {KvrVarHarmonic::Kind::Voltage, 16, {}}, // the version-9 map: no group cell
+        {KvrVarHarmonic::Kind::Flicker, 22, {965, 966, 967}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version * 10 + int(c.kind));
+        CReadSetupKVR probe;
+        kvrSetup(probe, c.version, {0});
+        probe.SetParam(46, 20);
+        KvrVarHarmonic page(c.kind);
+        KvrHardwareInfo hw;
+        hw.word = flickerOption; // model class 0
+        page.SetHardware(hw);
+        ASSERT_TRUE(page.SetSetup(probe));
+        std::unique_ptr<CVar> map;
+        if (c.kind == KvrVarHarmonic::Kind::Flicker)
+            map = std::make_unique<CVarKVRVer22>(flickerOption);
+        else if (c.version == 15)
+            map = std::make_unique<CVarKVRVer15>();
+        else if (c.version == 13)
+            map = std::make_unique<CVarKVRVer11>();
+        else if (c.version == 16 && c.kind == KvrVarHarmonic::Kind::Current)
+            map = std::make_unique<CVarKVRVer16>();
+        else if (c.version == 16)
+            map = std::make_unique<CVarKVRVer9>();
+        else
+            map = std::make_unique<CVarKVRVer8>();
+        std::vector<int> canonical{0};
+        const bool flicker = c.kind == KvrVarHarmonic::Kind::Flicker;
+        for (int code = flicker ? 905 : 500; code <= (flicker ? 964 : 799); ++code) {
+            int col = -1, row = -1;
+            const bool own = flicker ? map->GetExtraCell(code, col, row) : map->GetHarmonicCell(code, col, row);
+            if (own && row < page.grid().rowCount() && col < page.grid().layout().columns)
+                canonical.push_back(code);
+        }
+        ASSERT_GT(canonical.size(), 20u);
+        canonical.insert(canonical.end(), c.groupCodes.begin(), c.groupCodes.end());
+        CReadSetupKVR s;
+        kvrSetup(s, c.version, canonical);
+        s.SetParam(46, 20);
+        ASSERT_TRUE(page.SetSetup(s));
+        kvrSetup(s, c.version, {0});
+        EXPECT_EQ(page.GetSetup(s), int(canonical.size()) - 1);
+        EXPECT_EQ(kvrList(s), canonical);
+    }
+    KvrSetupContext().g_kvrType = 2;
+}
