@@ -59,3 +59,30 @@ private:
     LiveValues phasorValues_{}; // 150-163 as the refresh being shown found them
     std::unique_ptr<CMonitoringKVRRudoPhaseDlg> phase_;
 };
+
+// The windows the model number chooses, each on its template.
+class CMonitoringKVRCustomerDlg : public CMonitoringKVRDlg {
+public:
+    CMonitoringKVRCustomerDlg(CCfgDevice& device, CDeviceKVR& driver, LiveConnection& connection, QWidget* parent)
+        : CMonitoringKVRDlg(213, device, driver, connection, parent) {}
+};
+class CMonitoringKVRRudoDlg : public CMonitoringKVRDlg {
+public:
+    CMonitoringKVRRudoDlg(CCfgDevice& device, CDeviceKVR& driver, LiveConnection& connection, QWidget* parent)
+        : CMonitoringKVRDlg(275, device, driver, connection, parent) {}
+};
+class CMonitoringKVRRudoCustomerDlg : public CMonitoringKVRDlg {
+public:
+    CMonitoringKVRRudoCustomerDlg(CCfgDevice& device, CDeviceKVR& driver, LiveConnection& connection, QWidget* parent)
+        : CMonitoringKVRDlg(274, device, driver, connection, parent) {}
+};
+class CMonitoringKVRRudoEnergyDlg : public CMonitoringKVRDlg {
+public:
+    CMonitoringKVRRudoEnergyDlg(CCfgDevice& device, CDeviceKVR& driver, LiveConnection& connection, QWidget* parent)
+        : CMonitoringKVRDlg(299, device, driver, connection, parent) {}
+};
+class CMonitoringKVRRudoEnergyQZDlg : public CMonitoringKVRDlg {
+public:
+    CMonitoringKVRRudoEnergyQZDlg(CCfgDevice& device, CDeviceKVR& driver, LiveConnection& connection, QWidget* parent)
+        : CMonitoringKVRDlg(313, device, driver, connection, parent) {}
+};

@@ -13,6 +13,8 @@
 #include "comms/shell/DialmarkAccessDialogs.h"
 #include "platform/messages.h"
 
+#include <memory>
+
 namespace {
 
 template <class Window>
@@ -62,9 +64,23 @@ bool RunLiveWindow(int id, CDevice& driver, CCfgDevice& device, QWidget* parent,
         auto* kvr = dynamic_cast<CDeviceKVR*>(&driver);
         if (!kvr) return false;
         LiveConnection connection(KvrFamily().run, relay);
-        CMonitoringKVRDlg window(id, device, *kvr, connection, parent);
+        std::unique_ptr<CMonitoringKVRDlg> window;
+        switch (id) {
+        case kKvrCustomerWindow: window = std::make_unique<CMonitoringKVRCustomerDlg>(device, *kvr, connection, parent); break;
+        case kKvrRudoWindow: window = std::make_unique<CMonitoringKVRRudoDlg>(device, *kvr, connection, parent); break;
+        case kKvrRudoCustomerWindow:
+            window = std::make_unique<CMonitoringKVRRudoCustomerDlg>(device, *kvr, connection, parent);
+            break;
+        case kKvrRudoEnergyWindow:
+            window = std::make_unique<CMonitoringKVRRudoEnergyDlg>(device, *kvr, connection, parent);
+            break;
+        case kKvrRudoEnergyQZWindow:
+            window = std::make_unique<CMonitoringKVRRudoEnergyQZDlg>(device, *kvr, connection, parent);
+            break;
+        default: window = std::make_unique<CMonitoringKVRDlg>(kKvrWindow, device, *kvr, connection, parent);
+        }
         const bool rudo = id != kKvrWindow && id != kKvrCustomerWindow;
-        return runMain(window, [rudo] {
+        return runMain(*window, [rudo] {
             if (rudo) ReleaseKvrPassword(KvrFamily());
         });
     }
