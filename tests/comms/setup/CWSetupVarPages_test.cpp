@@ -215,11 +215,12 @@ TEST(CWSetupVarPages, EveryHeadingHasItsWordsInBothLanguages) {
     KvrSetupContext().g_kvrType = 1;
     struct Language {
         int id;
-        const char *current, *maximum, *thd, *harmonic2, *energy;
+        const char *current, *maximum, *thd, *harmonic2, *energy, *plus, *minus;
     };
     const Language languages[] = {
-        {1033, "Current", "Maximum", "Voltage THD", "Harmonic 2", "Active energy"},
-        {3082, "Corriente", "M\u00e1ximo", "THD de tensi\u00f3n", "Arm\u00f3nico 2", "Energ\u00eda activa"},
+        {1033, "Current", "Maximum", "Voltage THD", "Harmonic 2", "Active energy", "plus", "minus"},
+        {3082, "Corriente", "M\u00e1ximo", "THD de tensi\u00f3n", "Arm\u00f3nico 2", "Energ\u00eda activa",
+         "m\u00e1s", "menos"},
     };
     for (const Language& lang : languages) {
         SCOPED_TRACE(lang.id);
@@ -249,8 +250,8 @@ TEST(CWSetupVarPages, EveryHeadingHasItsWordsInBothLanguages) {
         EXPECT_EQ(rowName(*cregs, 2), lang.current);
         EXPECT_EQ(rowName(*tarif, 0), lang.energy);
         // The tariff window's "%s plus" under a tariff: the rows name the energy.
-        EXPECT_EQ(tarif->view().model()->headerData(0, Qt::Horizontal).toString(), "plus");
-        EXPECT_EQ(tarif->view().model()->headerData(5, Qt::Horizontal).toString(), "minus");
+        EXPECT_EQ(tarif->view().model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8(lang.plus));
+        EXPECT_EQ(tarif->view().model()->headerData(5, Qt::Horizontal).toString(), QString::fromUtf8(lang.minus));
         pages.emplace_back("mrxc registers", std::move(cregs));
         pages.emplace_back("mrxc tariffs", std::move(tarif));
         KvrHardwareInfo hw;

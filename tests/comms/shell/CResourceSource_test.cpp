@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -80,25 +81,38 @@ TEST(ResourceSource, MissingProductModuleLeavesItsEnglishTexts) {
 }
 
 TEST(ResourceSource, ShippedSpanishHasEveryText) {
-    // Each shipped module carries every id of its English table.
+    // Each shipped module carries every id of its English table; Dmark's table is built from two files.
     const std::string src = std::string(FXTEST_SOURCE_DIR) + "/comms/shell/";
-    for (const auto& [inc, module] : {std::pair{"lang_texts.inc", "Dmark.0A03"}, {"lang_common.inc", "CommonLng.0A03"}}) {
+    const std::pair<std::vector<const char*>, const char*> modules[] = {
+        {{"lang_texts.inc", "lang_live.inc"}, "Dmark.0A03"}, {{"lang_common.inc"}, "CommonLng.0A03"}};
+    for (const auto& [incs, module] : modules) {
         std::set<int> english, spanish;
-        const std::string incText = fxtest::readText(src + inc);
-        for (size_t p = 0; (p = incText.find("\nX(", p)) != std::string::npos; ++p)
-            english.insert(std::stoi(incText.substr(p + 3)));
+        for (const char* inc : incs) {
+            const std::string incText = fxtest::readText(src + inc);
+            for (size_t p = 0; (p = incText.find("\nX(", p)) != std::string::npos; ++p)
+                english.insert(std::stoi(incText.substr(p + 3)));
+        }
         const std::string modText = fxtest::readText(std::string(FXTEST_BIN_DIR) + "/" + module);
+        size_t lines = 0; // a repeated id would hide one of its texts
         for (size_t p = 0; (p = modText.find("\n", p)) != std::string::npos; ++p)
-            if (p + 1 < modText.size() && modText[p + 1] >= '0' && modText[p + 1] <= '9')
+            if (p + 1 < modText.size() && modText[p + 1] >= '0' && modText[p + 1] <= '9') {
                 spanish.insert(std::stoi(modText.substr(p + 1)));
+                ++lines;
+            }
         EXPECT_FALSE(english.empty());
         EXPECT_EQ(english, spanish) << module;
+        EXPECT_EQ(lines, spanish.size()) << module;
     }
     fx::files::setProgramFolder(FXTEST_BIN_DIR);
     CResourceSource source("Dmark");
     EXPECT_TRUE(source.LoadLanguage(3082));
     EXPECT_EQ(source.LoadText(209), "&Cancelar");
     EXPECT_EQ(source.LoadText(6000), "Analizador KVR");
+    // The live windows' texts, which the tariff grid shares for its headings.
+    EXPECT_EQ(source.LoadText(290), "%s m\xC3\xA1s");
+    EXPECT_EQ(source.LoadText(291), "%s menos");
+    EXPECT_EQ(source.LoadText(431), "Tarifa");
+    EXPECT_EQ(source.LoadText(381), "Equipo: ");
     source.LoadLanguage(1033);
     fx::files::setProgramFolder("");
 }
