@@ -182,3 +182,19 @@ TEST(MrxdLiveWindow, DeleteWithAnUnansweredOrGarbledClearSaysSoAndPollingResumes
         EXPECT_TRUE(w.waitFor(1088, "   230.1"));
     }
 }
+
+TEST(MrxdLiveWindow, DemandUnitsOfTheMaxDemandWindow) {
+    const struct {
+        int code;
+        const char* unit;
+    } cases[] = {{20, " (A)"}, {26, " (kVA)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        MrxdLive live({"--setup-type", "2", "--version", "1.08", "--reg32", "0=2301",
+                       "--reg32", "10250=" + std::to_string(c.code << 16)});
+        Window w(live, true);
+        ASSERT_TRUE(w.waitFor(1088, "   230.1"));
+        EXPECT_EQ(w.window.findChild<QGroupBox*>("1134")->title(), text(426) + c.unit);
+        EXPECT_EQ(w.window.FieldText(1131), text(591) + c.unit);
+    }
+}
