@@ -25,10 +25,11 @@
 // --silent-at / --garble-at: requests of function F (decimal) at start address ADDR go unanswered / are answered
 // with a wrong CRC; a byte skipped to find the next frame is logged as "devsim: ! skipped XX".
 //
-//     devsim kolvane [--address N] [--clock "dd/mm/yy hh:mm:ss"] [--locked 1] [--keep-line 1]
+//     devsim kolvane [--address N] [--clock "dd/mm/yy hh:mm:ss"] [--locked 1] [--keep-line 1] [--silent-at F:REG]...
 //
 // A Kolvane meter (Modbus RTU) whose four files are those of the working folder. --locked: its line settings
-// are locked (register 34 holds 0x55); --keep-line: it acknowledges a line change but keeps its address.
+// are locked (register 34 holds 0x55); --keep-line: it acknowledges a line change but keeps its address;
+// --silent-at: requests of function F (decimal) at start register REG go unanswered.
 
 #include "tools/devsim/kolvanesim.h"
 #include "tools/devsim/kvrsim.h"
@@ -228,6 +229,8 @@ int main(int argc, char** argv) {
             else if (std::strcmp(argv[i], "--clock") == 0) k.clock = argv[i + 1];
             else if (std::strcmp(argv[i], "--locked") == 0) k.locked = std::atoi(argv[i + 1]) == 1;
             else if (std::strcmp(argv[i], "--keep-line") == 0) k.keepLine = std::atoi(argv[i + 1]) == 1;
+            else if (std::strcmp(argv[i], "--silent-at") == 0 && std::strchr(argv[i + 1], ':'))
+                k.silentAt.emplace_back(std::atoi(argv[i + 1]), std::atoi(std::strchr(argv[i + 1], ':') + 1));
             else return 2;
         }
         return devsim::RunKolvane(k);

@@ -24,7 +24,12 @@ QString formatted(int id, const char* prefix) { return QString::fromStdString(Fo
 struct KolvaneLive : Sim {
     CCfgDevice device{3};
     std::unique_ptr<CDeviceKolvane> driver;
-    KolvaneLive() : Sim({DEVSIM_PATH, "kolvane", "--address", "7"}) {
+    static std::vector<std::string> args(std::vector<std::string> extra) {
+        std::vector<std::string> a = {DEVSIM_PATH, "kolvane", "--address", "7"};
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    }
+    explicit KolvaneLive(std::vector<std::string> extra = {}) : Sim(args(std::move(extra))) {
         device.SetName("Kolvane 1");
         device.SetType(GetResourceSource()->LoadText(6001));
         device.SetAddress(7);
@@ -216,4 +221,13 @@ TEST(KolvaneLiveWindow, TheEnergyWindowWaitsForItsFirstReadingUpToTheBoundOnTheM
         window.reject();
     }
     g_pCurrentDevice = current;
+}
+
+TEST(KolvaneLiveWindow, UnansweredSerialAndVersionShowErrorAndTheValuesGoOn) {
+    // Function 4 at registers 768 and 769: the serial number and the version.
+    KolvaneLive live({"--silent-at", "4:768", "--silent-at", "4:769"});
+    Window w(live, true);
+    EXPECT_EQ(w.window.FieldText(1152), "ERROR");
+    EXPECT_EQ(w.window.FieldText(1150), "ERROR");
+    EXPECT_TRUE(w.waitFor(1088, "     100")) << live.log();
 }
