@@ -4,6 +4,7 @@
 
 #include <modbus/modbus.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +107,9 @@ int RunKolvane(const KolvaneSettings& settings) {
         }
         const int function = query[1], reg = query[2] << 8 | query[3];
         std::fprintf(stderr, "devsim: function %02X register %04X\n", function, reg);
+        if (std::find(settings.silentAt.begin(), settings.silentAt.end(), std::make_pair(function, reg)) !=
+            settings.silentAt.end())
+            continue;
         if (function == 0x05 && uploadFile(reg)) {
             // No reply to the coil: a line, then the file.
             sendLine("KLE UPLOAD\r\n");

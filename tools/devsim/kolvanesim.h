@@ -6,6 +6,8 @@
 // the new address.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace devsim {
 
@@ -14,6 +16,7 @@ struct KolvaneSettings {
     std::string clock = "05/03/07 10:15:00"; // dd/mm/yy hh:mm:ss
     bool locked = false;   // the line settings may not be changed (register 34 holds 0x55)
     bool keepLine = false; // a line change is acknowledged, but the meter stays at its address
+    std::vector<std::pair<int, int>> silentAt; // requests (function, start register) that go unanswered
 };
 
 // Serves until the line closes; what it is asked goes to standard error. The files are those of the working

@@ -15,18 +15,21 @@
 //
 //     devsim mrxd [--address N] [--version 1.08] [--std FILE [--std-position P]] [--eve FILE [--eve-position P]]
 //                 [--setup-type T] [--relays BITS] [--serial N] [--silent COIL] [--log-requests 1] [--reg32 R=V]...
-//                 [--clock "dd/mm/yy hh:mm:ss"]
+//                 [--clock "dd/mm/yy hh:mm:ss"] [--silent-at F:ADDR]... [--garble-at F:ADDR]...
 //
 // An MRXD meter (Modbus RTU): the record files are read from FILE, their memory holds every record of them,
 // the next write position P (default: the record count, a memory that has not wrapped). T: the setup-type nibble
 // of the 96-coil read (the relay count); BITS: coils 0-7 (the relays); N: the serial number; COIL: coil reads
 // from that address go unanswered; --log-requests: each request's function and start address to stderr
-// ("devsim: < 05 2101", a register write with its values: "devsim: < 10 10000 0007 0402 0101"); --reg32: a 32-bit value (high word first) at register R.
+// ("devsim: < 05 2101", a register write with its values: "devsim: < 10 10000 0007 0402 0101"); --reg32: a 32-bit value (high word first) at register R;
+// --silent-at / --garble-at: requests of function F (decimal) at start address ADDR go unanswered / are answered
+// with a wrong CRC; a byte skipped to find the next frame is logged as "devsim: ! skipped XX".
 //
-//     devsim kolvane [--address N] [--clock "dd/mm/yy hh:mm:ss"] [--locked 1] [--keep-line 1]
+//     devsim kolvane [--address N] [--clock "dd/mm/yy hh:mm:ss"] [--locked 1] [--keep-line 1] [--silent-at F:REG]...
 //
 // A Kolvane meter (Modbus RTU) whose four files are those of the working folder. --locked: its line settings
-// are locked (register 34 holds 0x55); --keep-line: it acknowledges a line change but keeps its address.
+// are locked (register 34 holds 0x55); --keep-line: it acknowledges a line change but keeps its address;
+// --silent-at: requests of function F (decimal) at start register REG go unanswered.
 
 #include "tools/devsim/kolvanesim.h"
 #include "tools/devsim/kvrsim.h"
@@ -91,7 +94,7 @@ int mrxd(int argc, char** argv) {
     devsim::Bytes stdFile, eveFile;
     const char* version = "1.08";
     int setupType = 0, relays = 0, serial = 0, silentFunction = -1;
-    std::vector<std::pair<int, int>> registers;
+    std::vector<std::pair<int, int>> registers, silentAt, garbleAt;
     std::string clock;
     bool logRequests = false;
     for (int i = 2; i < argc; ++i) {
@@ -108,6 +111,8 @@ int mrxd(int argc, char** argv) {
         else if (a == "--relays") relays = std::atoi(v);
         else if (a == "--serial") serial = std::atoi(v);
         else if (a == "--silent") silentFunction = std::atoi(v);
+        else if ((a == "--silent-at" || a == "--garble-at") && std::strchr(v, ':'))
+            (a == "--silent-at" ? silentAt : garbleAt).emplace_back(std::atoi(v), std::atoi(std::strchr(v, ':') + 1));
         else if (a == "--log-requests") logRequests = std::atoi(v) == 1;
         else if (a == "--clock") clock = v;
         else if (a == "--reg32" && std::strchr(v, '=')) registers.emplace_back(std::atoi(v), std::atoi(std::strchr(v, '=') + 1));
@@ -122,12 +127,16 @@ int mrxd(int argc, char** argv) {
     sim.setSetupType(uint8_t(setupType));
     for (int c = 0; c < 8; ++c) sim.setCoil(c, relays >> c & 1);
     sim.setRegister32(20000, uint32_t(serial));
-    if (silentFunction >= 0) {
-        // The coil reads of that start address go unanswered (a meter without its relay board).
-        sim.silent = [silentFunction](const devsim::Bytes& r) {
-            return r.size() > 3 && r[1] == 0x01 && (r[2] << 8 | r[3]) == silentFunction;
-        };
-    }
+    if (silentFunction >= 0) silentAt.emplace_back(0x01, silentFunction);
+    // Requests of function F at start address ADDR: unanswered (a meter without its relay board) or answered
+    // with a reply whose CRC is wrong (a disturbed line).
+    const auto matches = [](const std::vector<std::pair<int, int>>& list, const devsim::Bytes& r) {
+        for (const auto& [f, at] : list)
+            if (r.size() > 3 && r[1] == f && (r[2] << 8 | r[3]) == at) return true;
+        return false;
+    };
+    if (!silentAt.empty())
+        sim.silent = [silentAt, matches](const devsim::Bytes& r) { return matches(silentAt, r); };
     if (stdFile.size() >= 26) {
         const size_t h = 28 + 2 * size_t(stdFile[24] << 8 | stdFile[25]);
         const size_t d = size_t(stdFile[20] << 8 | stdFile[21]);
@@ -159,12 +168,16 @@ int mrxd(int argc, char** argv) {
                     }
                 std::fprintf(stderr, "devsim: < %02X %d%s\n", frame[1], frame[2] << 8 | frame[3], values.c_str());
             }
-            const devsim::Bytes reply = n < 0 ? devsim::Bytes() : sim.answer(frame);
+            devsim::Bytes reply = n < 0 ? devsim::Bytes() : sim.answer(frame);
+            if (!reply.empty() && matches(garbleAt, frame)) reply.back() ^= 0x5A;
             // A frame that is not one (unknown function, bad CRC): resynchronise a byte further on.
             if (reply.empty() && n > 0 && (frame.size() < 4 || !CheckModbusCrc(frame.data(), frame.size() - 5))) {
+                // Two masters writing over each other look like this: the tests count these lines.
+                if (logRequests) std::fprintf(stderr, "devsim: ! skipped %02X\n", in.front());
                 in.erase(in.begin());
                 continue;
             }
+            if (n < 0 && logRequests) std::fprintf(stderr, "devsim: ! skipped %02X\n", in.front());
             in.erase(in.begin(), in.begin() + long(frame.size()));
             writeAll(std::string(reply.begin(), reply.end()));
         }
@@ -216,6 +229,8 @@ int main(int argc, char** argv) {
             else if (std::strcmp(argv[i], "--clock") == 0) k.clock = argv[i + 1];
             else if (std::strcmp(argv[i], "--locked") == 0) k.locked = std::atoi(argv[i + 1]) == 1;
             else if (std::strcmp(argv[i], "--keep-line") == 0) k.keepLine = std::atoi(argv[i + 1]) == 1;
+            else if (std::strcmp(argv[i], "--silent-at") == 0 && std::strchr(argv[i + 1], ':'))
+                k.silentAt.emplace_back(std::atoi(argv[i + 1]), std::atoi(std::strchr(argv[i + 1], ':') + 1));
             else return 2;
         }
         return devsim::RunKolvane(k);

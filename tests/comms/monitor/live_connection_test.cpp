@@ -6,6 +6,8 @@
 #include "platform/clock.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -126,5 +128,72 @@ TEST(LiveConnection, TenMinutesOfValuesWithoutRelaysFoldReportsAndKeepOneRelayRe
     connection.Stop();
     { std::lock_guard<std::mutex> g(device.m); } // the worker is waiting or sees the stop
     device.cv.notify_all();
+    connection.Wait();
+}
+
+namespace {
+
+// A window with the two action buttons that counts its refreshes.
+class CountingWindow : public CMonitoringDlg {
+public:
+    explicit CountingWindow(LiveConnection& c) : CMonitoringDlg(215, c, nullptr) {
+        for (int id : {1043, 3}) (new QPushButton(this))->setObjectName(QString::number(id));
+    }
+    int refreshes = 0;
+    bool actionsOn() const { return FindButton(1043)->isEnabled() && FindButton(3)->isEnabled(); }
+
+protected:
+    void ShowValues() override { ++refreshes; }
+};
+
+} // namespace
+
+TEST(LiveConnection, OneFailureChangesNothingTheSecondShowsItsTextAndAGoodCycleClearsIt) {
+    std::atomic<bool> polling{true};
+    LiveConnection connection(polling, {});
+    CountingWindow window(connection);
+    ASSERT_TRUE(connection.Adopt(std::thread([&polling] {
+        while (polling.load()) std::this_thread::yield();
+        polling = true;
+    })));
+    // The worker's side of one cycle: what it left in the record, then its report.
+    const auto cycle = [&](int code, double status, double voltage) {
+        {
+            std::lock_guard<std::mutex> g(connection.polled.lock);
+            connection.polled.values[LiveRecord::kLinkState] = status;
+            connection.polled.values[4] = voltage;
+        }
+        connection.Report(code);
+        QApplication::processEvents();
+    };
+    const QString failure = CMonitoringDlg::Text(5076);
+    ASSERT_FALSE(failure.isEmpty());
+
+    cycle(0, 1, 230);
+    EXPECT_EQ(window.refreshes, 1);
+    EXPECT_EQ(window.Values()[4], 230);
+    EXPECT_TRUE(window.actionsOn());
+    // A reply too short for its values: the half-read record is not taken, nothing is shown.
+    cycle(2, 0, 999);
+    EXPECT_EQ(window.refreshes, 1);
+    EXPECT_EQ(window.Values()[4], 230);
+    EXPECT_EQ(window.FieldText(1180), "");
+    EXPECT_TRUE(window.actionsOn());
+    cycle(2, 0, 999);
+    EXPECT_EQ(window.FieldText(1180), failure);
+    EXPECT_EQ(window.Static(1180)->font().pixelSize(), 16);
+    EXPECT_FALSE(window.actionsOn());
+    EXPECT_EQ(window.Values()[4], 230);
+    // A good cycle whose record holds no values copies nothing.
+    cycle(0, 0, 999);
+    EXPECT_EQ(window.refreshes, 1);
+    EXPECT_EQ(window.Values()[4], 230);
+    cycle(0, 1, 231);
+    EXPECT_EQ(window.refreshes, 2);
+    EXPECT_EQ(window.Values()[4], 231);
+    EXPECT_EQ(window.FieldText(1180), "");
+    EXPECT_TRUE(window.actionsOn());
+
+    connection.Stop();
     connection.Wait();
 }

@@ -5,11 +5,15 @@
 #include "comms/monitor/CMonitoringKolvaneDlg.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/FormatText.h"
+#include "platform/clock.h"
 #include "platform/messages.h"
 #include "tests/comms/monitor/live_support.h"
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QTimer>
+
+#include <thread>
 
 using namespace livetest;
 
@@ -20,7 +24,12 @@ QString formatted(int id, const char* prefix) { return QString::fromStdString(Fo
 struct KolvaneLive : Sim {
     CCfgDevice device{3};
     std::unique_ptr<CDeviceKolvane> driver;
-    KolvaneLive() : Sim({DEVSIM_PATH, "kolvane", "--address", "7"}) {
+    static std::vector<std::string> args(std::vector<std::string> extra) {
+        std::vector<std::string> a = {DEVSIM_PATH, "kolvane", "--address", "7"};
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    }
+    explicit KolvaneLive(std::vector<std::string> extra = {}) : Sim(args(std::move(extra))) {
         device.SetName("Kolvane 1");
         device.SetType(GetResourceSource()->LoadText(6001));
         device.SetAddress(7);
@@ -157,4 +166,68 @@ TEST(KolvaneLiveWindow, RateWindowTablesTariffDirectionAndPeriod) {
     EXPECT_TRUE(checked);
     EXPECT_EQ(page(w.connection), 0.0);
     EXPECT_TRUE(w.connection.Running());
+}
+
+TEST(KolvaneLiveWindow, TheEnergyWindowWaitsForItsFirstReadingUpToTheBoundOnTheManualClock) {
+    // A meter that never reads the new page opens the window at the bound; a first reading ends the wait sooner;
+    // the old window does not wait. The worker stands in for one that reads nothing until it is stopped.
+    const struct {
+        bool lineVoltages;
+        int64_t readingAt_ms; // -1: never
+        int64_t openedFrom_ms, openedBefore_ms;
+    } cases[] = {{true, -1, CMonitoringKolvaneDlg::kFirstReadingBound_ms, CMonitoringKolvaneDlg::kFirstReadingBound_ms + 200},
+                 {true, 5000, 5000, 5200},
+                 {false, -1, 0, 1}};
+    CCfgDevice* current = g_pCurrentDevice.exchange(nullptr); // no request reaches a line
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.readingAt_ms);
+        fx::clock::Manual clock;
+        CCfgDevice device{3};
+        CDeviceKolvane driver(device);
+        std::atomic<bool>& polling = KolvaneFamily().run;
+        LiveConnection connection(polling, {});
+        CMonitoringKolvaneDlg window(device, driver, connection, nullptr, c.lineVoltages);
+        window.OnInitDialog();
+        ASSERT_TRUE(connection.Adopt(std::thread([&polling] {
+            while (polling.load()) std::this_thread::yield();
+            polling = true;
+        })));
+        // The wait's steps run on the manual clock: each turn of its event loop moves the clock on by one step.
+        QTimer driverOfTheClock;
+        QObject::connect(&driverOfTheClock, &QTimer::timeout, [&] {
+            if (c.readingAt_ms >= 0 && clock.now_ms() >= c.readingAt_ms) {
+                std::lock_guard<std::mutex> g(connection.polled.lock);
+                connection.polled.values[LiveRecord::kLinkState] = 1.0;
+            }
+            clock.advance(100);
+        });
+        driverOfTheClock.start(0);
+        int64_t openedAt = -1;
+        double pageThen = 0;
+        auto saved = CMonitoringDlg::runModal;
+        CMonitoringDlg::runModal = [&](QDialog& d) {
+            openedAt = clock.now_ms();
+            pageThen = page(connection);
+            d.reject();
+        };
+        window.OnEnergies();
+        CMonitoringDlg::runModal = saved;
+        driverOfTheClock.stop();
+        EXPECT_GE(openedAt, c.openedFrom_ms);
+        EXPECT_LT(openedAt, c.openedBefore_ms);
+        EXPECT_EQ(pageThen, 1.0);
+        EXPECT_EQ(page(connection), 0.0);
+        EXPECT_TRUE(polling.load());
+        window.reject();
+    }
+    g_pCurrentDevice = current;
+}
+
+TEST(KolvaneLiveWindow, UnansweredSerialAndVersionShowErrorAndTheValuesGoOn) {
+    // Function 4 at registers 768 and 769: the serial number and the version.
+    KolvaneLive live({"--silent-at", "4:768", "--silent-at", "4:769"});
+    Window w(live, true);
+    EXPECT_EQ(w.window.FieldText(1152), "ERROR");
+    EXPECT_EQ(w.window.FieldText(1150), "ERROR");
+    EXPECT_TRUE(w.waitFor(1088, "     100")) << live.log();
 }

@@ -116,4 +116,85 @@ TEST(MrxdLiveWindow, AnUnansweredRelayReadKeepsTheFieldsAndTheValuesGoOn) {
     w.window.reject();
     EXPECT_FALSE(w.connection.SideReadBusy());
     EXPECT_TRUE(MrxdFamily().run.load());
+    // The worker's requests and the window's relay reads took turns on the line: no frame was written into another.
+    EXPECT_EQ(live.log().find("! skipped"), std::string::npos) << live.log();
+}
+
+TEST(MrxdLiveWindow, UnansweredOrGarbledIdentityRepliesLeaveTheStartValues) {
+    // F:ADDR names the request: 1:10000 the setup type (request 31), 4:10400 the version, 4:20000 the serial.
+    const struct {
+        const char* option;
+        const char* request;
+        int relays;
+        const char* version;
+        const char* serial;
+    } cases[] = {
+        {"--silent-at", "1:10000", 2, "1.08", "  0042"}, {"--garble-at", "1:10000", 2, "1.08", "  0042"},
+        {"--silent-at", "4:20000", 1, "1.08", "ERR "},   {"--garble-at", "4:20000", 1, "1.08", "ERR "},
+        {"--garble-at", "4:10400", 1, "ERR ", "  0042"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.request);
+        MrxdLive live({"--setup-type", "1", "--serial", "42", "--reg32", "0=2301", c.option, c.request});
+        Window w(live, false);
+        EXPECT_EQ(w.window.RelayCount(), c.relays);
+        EXPECT_EQ(live.count("01 10000"), 3); // asked three times whatever the answers
+        EXPECT_EQ(w.window.FieldText(1150), c.version);
+        EXPECT_EQ(w.window.FieldText(1152), c.serial);
+        // Without a version the neutral current stays hidden, as for a meter older than 1.03.
+        EXPECT_EQ(w.hidden(1249), std::string(c.version) == "ERR ");
+        EXPECT_TRUE(w.waitFor(1088, "   230.1"));
+    }
+}
+
+TEST(MrxdLiveWindow, GarbledRelayRepliesKeepTheFields) {
+    MrxdLive live({"--setup-type", "2", "--relays", "1", "--reg32", "0=2301", "--garble-at", "1:0"});
+    Window w(live, false);
+    ASSERT_TRUE(w.waitFor(1088, "   230.1"));
+    // One relay read at a time: the second one's request means the first one's answer has been judged.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.count("01 0") >= 2; }, kBound_ms)) << live.log();
+    QApplication::processEvents();
+    EXPECT_EQ(w.window.FieldText(1247), "");
+    EXPECT_EQ(w.window.FieldText(1250), "");
+    EXPECT_TRUE(w.connection.Running());
+}
+
+TEST(MrxdLiveWindow, DeleteWithAnUnansweredOrGarbledClearSaysSoAndPollingResumes) {
+    const struct {
+        const char* option;
+        const char* request;
+        bool secondSent;
+    } cases[] = {{"--silent-at", "5:2101", false}, {"--garble-at", "5:2101", false}, {"--silent-at", "5:2100", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.request);
+        MrxdLive live({"--setup-type", "2", "--version", "1.07", "--reg32", "0=2301", c.option, c.request});
+        Window w(live, false);
+        ASSERT_TRUE(w.waitFor(1088, "   230.1"));
+        live.messages.answers = {fx::messages::Answer::Yes, fx::messages::Answer::Ok};
+        w.window.OnDelete();
+        EXPECT_NE(live.log().find("< 05 2101"), std::string::npos);
+        EXPECT_EQ(live.log().find("< 05 2100") != std::string::npos, c.secondSent);
+        ASSERT_FALSE(live.messages.messages.empty());
+        EXPECT_EQ(live.messages.messages.back().text, text(5075).toStdString());
+        EXPECT_TRUE(w.connection.Running());
+        EXPECT_TRUE(w.window.isVisible());
+        w.window.SetField(1088, "");
+        EXPECT_TRUE(w.waitFor(1088, "   230.1"));
+    }
+}
+
+TEST(MrxdLiveWindow, DemandUnitsOfTheMaxDemandWindow) {
+    const struct {
+        int code;
+        const char* unit;
+    } cases[] = {{20, " (A)"}, {26, " (kVA)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        MrxdLive live({"--setup-type", "2", "--version", "1.08", "--reg32", "0=2301",
+                       "--reg32", "10250=" + std::to_string(c.code << 16)});
+        Window w(live, true);
+        ASSERT_TRUE(w.waitFor(1088, "   230.1"));
+        EXPECT_EQ(w.window.findChild<QGroupBox*>("1134")->title(), text(426) + c.unit);
+        EXPECT_EQ(w.window.FieldText(1131), text(591) + c.unit);
+    }
 }
