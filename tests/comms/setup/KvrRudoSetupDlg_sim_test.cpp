@@ -10,6 +10,7 @@
 #include "comms/shell/CResourceSource.h"
 #include "platform/files.h"
 #include "tests/comms/devices/kvr_sim_bench.h"
+#include "tests/comms/setup/kvrimage_fixtures.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +20,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-bool havePeers() { return fxtest::havePeer("sz") && fxtest::havePeer("rz"); }
-
-std::string fixtures() {
-    static fxtest::TempDir dir;
-    static const bool made = fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR +
-                                         "/tests/fixtures/kvralarm_gen.py " + dir.path().string()) == 0 &&
-                             fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR +
-                                         "/tests/fixtures/kvrgprs_gen.py " + dir.path().string()) == 0;
-    EXPECT_TRUE(made);
-    return dir.path().string();
-}
 
 unsigned modeOf(const std::string& path) {
     struct stat st {};
@@ -68,12 +57,12 @@ struct Bench : KvrSimBench<CDeviceKVRRudo> {
 } // namespace
 
 TEST(KvrRudoSetupDlgSim, AlarmsReceivedKeptSentWholeAppliedAndRestarted) {
-    if (!havePeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
     Bench b({"--rte", "3"});
     // The generated image with variables the pages know (a digital input each: no range to pass).
     {
         CReadAlarmKVR image;
-        ASSERT_TRUE(image.OpenRead(fixtures() + "/layout1.alm"));
+        ASSERT_TRUE(image.OpenRead(kvrImageFixtures() + "/layout1.alm"));
         ASSERT_TRUE(image.Read());
         image.Close();
         for (auto& alarm : image.alarms)
@@ -102,9 +91,9 @@ TEST(KvrRudoSetupDlgSim, AlarmsReceivedKeptSentWholeAppliedAndRestarted) {
 }
 
 TEST(KvrRudoSetupDlgSim, GprsReceivedKeptSentWholeAndApplied) {
-    if (!havePeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
     Bench b({});
-    fxtest::writeFile(b.dir / "device" / "STD-PROG.GPR", fxtest::readFile(fixtures() + "/layout1.gpr"));
+    fxtest::writeFile(b.dir / "device" / "STD-PROG.GPR", fxtest::readFile(kvrImageFixtures() + "/layout1.gpr"));
     ASSERT_EQ(b.kvr->Connect(1), 1) << b.log();
     CSetupGprsKVR dlg(b.kvr.get(), b.device);
     dlg.OnReceive();

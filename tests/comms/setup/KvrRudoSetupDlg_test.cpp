@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 
+#include "tests/comms/setup/kvrimage_fixtures.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
@@ -54,16 +55,7 @@ using setuptest::storeHardware;
 
 namespace {
 
-std::string fixture(const std::string& name) {
-    static fxtest::TempDir dir;
-    static const bool made =
-        fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR + "/tests/fixtures/kvralarm_gen.py " +
-                    dir.path().string()) == 0 &&
-        fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR + "/tests/fixtures/kvrgprs_gen.py " +
-                    dir.path().string()) == 0;
-    EXPECT_TRUE(made);
-    return (dir.path() / name).string();
-}
+std::string fixture(const std::string& name) { return kvrImageFixtures() + "/" + name; }
 
 unsigned modeOf(const std::string& path) {
     struct stat st {};

@@ -11,6 +11,7 @@
 #include "platform/comm/port.h"
 #include "platform/messages.h"
 #include "tests/platform/comm/pty_peer.h"
+#include "tests/comms/setup/kvrimage_fixtures.h"
 #include "tests/support/fxtest.h"
 #include "tests/comms/devices/kvr_sim_bench.h"
 
@@ -18,29 +19,17 @@
 
 namespace {
 
-bool havePeers() { return fxtest::havePeer("sz") && fxtest::havePeer("rz"); }
-
 using RudoBench = KvrSimBench<CDeviceKVRRudo>;
-
-std::string fixtures() {
-    static fxtest::TempDir dir;
-    static const bool made = fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR +
-                                         "/tests/fixtures/kvralarm_gen.py " + dir.path().string()) == 0 &&
-                             fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR +
-                                         "/tests/fixtures/kvrgprs_gen.py " + dir.path().string()) == 0;
-    EXPECT_TRUE(made);
-    return dir.path().string();
-}
 
 } // namespace
 
 TEST(KvrRudoImages, SavedImagesReachRzWholeAndAreApplied) {
-    if (!havePeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
     RudoBench b({});
     ASSERT_EQ(b.kvr->Connect(1), 1) << b.log();
     // The alarm image as the dialog saves it.
     CReadAlarmKVR alarm;
-    ASSERT_TRUE(alarm.OpenRead(fixtures() + "/layout1.alm"));
+    ASSERT_TRUE(alarm.OpenRead(kvrImageFixtures() + "/layout1.alm"));
     ASSERT_TRUE(alarm.Read());
     alarm.Close();
     const std::string localAlarm = (b.dir / "local" / "STD-PROG.ALM").string();
@@ -51,7 +40,7 @@ TEST(KvrRudoImages, SavedImagesReachRzWholeAndAreApplied) {
     EXPECT_EQ(fxtest::readFile(b.dir / "device" / "STD-PROG.ALM"), fxtest::readFile(localAlarm));
     // The GPRS image.
     CReadGPRSKVR gprs;
-    ASSERT_TRUE(gprs.OpenRead(fixtures() + "/layout1.gpr", 0));
+    ASSERT_TRUE(gprs.OpenRead(kvrImageFixtures() + "/layout1.gpr", 0));
     ASSERT_TRUE(gprs.Read());
     gprs.Close();
     const std::string localGprs = (b.dir / "local" / "STD-PROG.GPR").string();
@@ -64,9 +53,9 @@ TEST(KvrRudoImages, SavedImagesReachRzWholeAndAreApplied) {
 }
 
 TEST(KvrRudoImages, ReceivedImagesReadBack) {
-    if (!havePeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
     RudoBench b({});
-    fxtest::writeFile(b.dir / "device" / "STD-PROG.ALM", fxtest::readFile(fixtures() + "/layout0.alm"));
+    fxtest::writeFile(b.dir / "device" / "STD-PROG.ALM", fxtest::readFile(kvrImageFixtures() + "/layout0.alm"));
     ASSERT_EQ(b.kvr->Connect(1), 1) << b.log();
     const std::string local = (b.dir / "local" / "received.alm").string();
     ASSERT_TRUE(b.kvr->ReceiveAlarmFile(local)) << b.log();
@@ -78,14 +67,14 @@ TEST(KvrRudoImages, ReceivedImagesReadBack) {
 }
 
 TEST(KvrRudoImages, SimulatorAnswersRteAndBusy) {
-    if (!havePeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
     RudoBench b({"--rte", "20", "--busy"});
     ASSERT_EQ(b.kvr->Connect(1), 1) << b.log();
     uint8_t reply[256] = {};
     ASSERT_TRUE(b.kvr->SendCommand("RTE", reply, 7000)) << b.log();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply) + 3, 2), "20");
     const std::string local = (b.dir / "local" / "STD-PROG.ALM").string();
-    fxtest::writeFile(local, fxtest::readFile(fixtures() + "/layout0.alm"));
+    fxtest::writeFile(local, fxtest::readFile(kvrImageFixtures() + "/layout0.alm"));
     EXPECT_FALSE(b.kvr->SendAlarmFile(local));
     ASSERT_EQ(b.messages.messages.size(), 1u);
     EXPECT_EQ(b.messages.messages[0].text, GetResourceSource()->LoadText(5095));
