@@ -1,11 +1,15 @@
 #include "drivers/common/filebytes.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
 #include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -104,21 +108,93 @@ size_t InputFile::readAt(uint64_t offset, uint8_t* to, size_t n) {
 }
 
 bool InputFile::readAll(Bytes& out) {
-    out.data.reset();
-    out.size = 0;
-    if (size_ > SIZE_MAX)
+    GradualRead lectura;
+    if (!lectura.start(*this)) {
+        out = Bytes();
         return false;
+    }
+    lectura.ensure(SIZE_MAX);
+    out = lectura.finish();
+    return true;
+}
+
+// The kernel zero-fills each fresh page as it is first written, which is most of a large file's read; a thread of
+// its own faults the block's pages in ahead of the reads, without writing to them, so the two overlap.
+struct GradualRead::Prefault {
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    Prefault(uint8_t* block, size_t n) {
+        thread = std::thread([this, block, n] {
+            for (size_t done = 0; done < n && !stop.load(std::memory_order_relaxed); done += kHugePage)
+                if (::madvise(block + done, std::min(kHugePage, n - done), MADV_POPULATE_WRITE) != 0)
+                    return; // a kernel without it: the reads fault the pages in themselves
+        });
+    }
+    ~Prefault() {
+        stop = true;
+        thread.join();
+    }
+};
+
+GradualRead::GradualRead() = default;
+
+GradualRead::~GradualRead() { reset(); }
+
+void GradualRead::reset() {
+    prefault_.reset();
+    file_ = nullptr;
+    bytes_ = Bytes();
+    capacity_ = 0;
+    ended_ = false;
+}
+
+bool GradualRead::start(InputFile& file) {
+    reset();
+    if (file.size() > SIZE_MAX)
+        return false;
+    const size_t n = static_cast<size_t>(file.size());
     size_t mapped = 0;
     uint8_t* block = nullptr;
-    if (size_ >= 4 * kHugePage)
-        block = mapHuge(static_cast<size_t>(size_), mapped);
+    if (n >= 4 * kHugePage)
+        block = mapHuge(n, mapped);
     if (!block)
-        block = new (std::nothrow) uint8_t[size_ ? size_ : 1];
+        block = new (std::nothrow) uint8_t[n ? n : 1];
     if (!block)
         return false;
-    out.data = std::unique_ptr<uint8_t[], BytesRelease>(block, BytesRelease{mapped});
-    out.size = readAt(0, out.data.get(), static_cast<size_t>(size_));
+    bytes_.data = std::unique_ptr<uint8_t[], BytesRelease>(block, BytesRelease{mapped});
+    file_ = &file;
+    capacity_ = n;
+    if (mapped) {
+        try {
+            prefault_ = std::make_unique<Prefault>(block, mapped);
+        } catch (const std::system_error&) {
+            // no thread to be had: the reads fault the pages in themselves
+        }
+    }
     return true;
+}
+
+size_t GradualRead::ensure(size_t n) {
+    // Whole huge pages at a time: few reads, and a part small enough to stay in the cache until it is parsed.
+    constexpr size_t kPaso = kHugePage;
+    while (!ended_ && bytes_.size < n && bytes_.size < capacity_) {
+        const size_t objetivo = std::max(n, bytes_.size + kPaso);
+        const size_t hasta =
+            objetivo >= capacity_ ? capacity_ : std::min(capacity_, (objetivo + kPaso - 1) / kPaso * kPaso);
+        const size_t pedidos = hasta - bytes_.size;
+        const size_t leidos = file_->readAt(bytes_.size, bytes_.data.get() + bytes_.size, pedidos);
+        bytes_.size += leidos;
+        ended_ = leidos < pedidos; // the file shrank since the open, or cannot be read further
+    }
+    return bytes_.size;
+}
+
+Bytes GradualRead::finish() {
+    prefault_.reset();
+    Bytes done = std::move(bytes_);
+    reset();
+    return done;
 }
 
 bool InputFile::close() {

@@ -59,4 +59,35 @@ private:
     uint64_t size_ = 0;
 };
 
+// A file read into one block a part at a time, as its parser reaches it: each part is parsed while it is still in
+// the cache, where a whole read first would have the parser walk every byte again from memory. Reads go no
+// further than the size known at the open, as readAll's.
+class GradualRead {
+public:
+    GradualRead();
+    ~GradualRead();
+    GradualRead(const GradualRead&) = delete;
+    GradualRead& operator=(const GradualRead&) = delete;
+
+    // The block for `file`, which must outlive the reads; false when it cannot be had.
+    bool start(InputFile& file);
+    const uint8_t* data() const { return bytes_.data.get(); }
+    // The size known at the open [bytes]: the most the block will hold.
+    size_t capacity() const { return capacity_; }
+    // Reads on until at least the first n bytes are in (fewer at the end of the file) and answers how many are.
+    size_t ensure(size_t n);
+    // The block and what was read into it; the reads end.
+    Bytes finish();
+
+private:
+    struct Prefault;
+    void reset();
+
+    InputFile* file_ = nullptr;
+    Bytes bytes_;
+    size_t capacity_ = 0;
+    bool ended_ = false;
+    std::unique_ptr<Prefault> prefault_;
+};
+
 } // namespace fx::filebase

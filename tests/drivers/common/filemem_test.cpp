@@ -60,17 +60,26 @@ TEST(FileMem, InputFileReadsWithinTheFile) {
     EXPECT_EQ(e, fx::filebase::OpenError::AccessDenied);
 }
 
-// A large file goes into a block of its own pages: every byte as in the file, also when the file shrank after
-// the open, and the block given back when the bytes go.
-TEST(FileMem, ALargeFileReadsWholeIntoItsOwnBlock) {
-    fxtest::TempDir dir;
-    std::vector<uint8_t> bytes(9u << 20 | 123);
+namespace {
+// A file "big" of n bytes that differ from their neighbours, opened.
+std::vector<uint8_t> ficheroGrande(const fxtest::TempDir& dir, size_t n, fx::filebase::InputFile& f) {
+    std::vector<uint8_t> bytes(n);
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = uint8_t(i * 2654435761u >> 24);
     fxtest::writeFile(dir / "big", bytes);
     fx::filebase::OpenError e;
-    auto f = fx::filebase::InputFile::open((dir / "big").string(), e);
-    ASSERT_EQ(e, fx::filebase::OpenError::None);
+    f = fx::filebase::InputFile::open((dir / "big").string(), e);
+    EXPECT_EQ(e, fx::filebase::OpenError::None);
+    return bytes;
+}
+} // namespace
+
+// A large file goes into a block of its own pages: every byte as in the file, also when the file shrank after
+// the open, and the block given back when the bytes go.
+TEST(FileMem, ALargeFileReadsWholeIntoItsOwnBlock) {
+    fxtest::TempDir dir;
+    fx::filebase::InputFile f;
+    const std::vector<uint8_t> bytes = ficheroGrande(dir, 9u << 20 | 123, f);
     fx::filebase::Bytes all;
     ASSERT_TRUE(f.readAll(all));
     ASSERT_EQ(all.size, bytes.size());
@@ -83,4 +92,33 @@ TEST(FileMem, ALargeFileReadsWholeIntoItsOwnBlock) {
     EXPECT_EQ(std::memcmp(shrunk.data.get(), bytes.data(), shrunk.size), 0);
     all = fx::filebase::Bytes();
     EXPECT_EQ(all.data, nullptr);
+}
+
+// A block read a part at a time: every ask is met in whole parts without a read past the file, a file that
+// shrank after the open ends the reads where it ends, and the block keeps what was read.
+TEST(FileMem, AGradualReadMeetsEachAskInWholeParts) {
+    for (const size_t tamanyo : {size_t(5u << 20 | 77), size_t(19u << 20 | 5)}) { // a heap block and huge pages
+        fxtest::TempDir dir;
+        fx::filebase::InputFile f;
+        const std::vector<uint8_t> bytes = ficheroGrande(dir, tamanyo, f);
+        fx::filebase::GradualRead lectura;
+        ASSERT_TRUE(lectura.start(f));
+        EXPECT_EQ(lectura.capacity(), tamanyo);
+        size_t antes = 0;
+        for (const size_t pedido : {size_t(1), size_t(1), size_t(3u << 20), size_t(3u << 20) + 1}) {
+            const size_t hay = lectura.ensure(pedido);
+            EXPECT_GE(hay, pedido) << tamanyo;
+            EXPECT_GE(hay, antes) << tamanyo;
+            EXPECT_LT(hay, tamanyo) << "no more than the ask's part: " << tamanyo;
+            EXPECT_EQ(std::memcmp(lectura.data(), bytes.data(), hay), 0) << tamanyo;
+            antes = hay;
+        }
+        std::filesystem::resize_file(dir / "big", 4u << 20 | 3);
+        EXPECT_EQ(lectura.ensure(SIZE_MAX), 4u << 20 | 3) << tamanyo;
+        EXPECT_EQ(lectura.ensure(SIZE_MAX), 4u << 20 | 3) << "the end stays: " << tamanyo;
+        fx::filebase::Bytes hecho = lectura.finish();
+        ASSERT_EQ(hecho.size, 4u << 20 | 3);
+        EXPECT_EQ(std::memcmp(hecho.data.get(), bytes.data(), hecho.size), 0) << tamanyo;
+        EXPECT_EQ(lectura.data(), nullptr);
+    }
 }
