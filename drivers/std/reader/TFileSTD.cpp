@@ -180,21 +180,24 @@ int TFileSTD::Cargar(const std::string& nombre) {
     if (cabecera->DameTamanyoRegistro() < 1)
         return kRegistrosCorruptos;
 
-    if (!fichero.readAll(bytes_))
+    // The records are read as their bytes arrive, each part while it is still in the cache.
+    fx::filebase::GradualRead lectura;
+    if (!lectura.start(fichero))
         return kSinMemoria;
-    const bool cerrado = fichero.close();
 
     Registros leidosRegistros;
     Opciones opciones;
     opciones.descartarIncompletos = descartarIncompletos_;
     FalloRegistros fallo;
     try {
-        fallo = LeerRegistros(*cabecera, std::span<const uint8_t>(bytes_.data.get(), bytes_.size), opciones,
-                              leidosRegistros);
+        fallo = LeerRegistros(*cabecera, std::span<const uint8_t>(lectura.data(), lectura.capacity()),
+                              [&lectura](size_t n) { return lectura.ensure(n); }, opciones, leidosRegistros);
     } catch (const std::bad_alloc&) {
         vaciar();
         return kSinMemoria;
     }
+    bytes_ = lectura.finish();
+    const bool cerrado = fichero.close();
     if (fallo != FalloRegistros::Ninguno) {
         vaciar();
         return fallo == FalloRegistros::Vacio ? kFicheroVacio : kRegistrosCorruptos;

@@ -51,6 +51,12 @@ int DameMilisegundos(const TRegSTD& r) {
 
 FalloRegistros LeerRegistros(const TCabSTD& cab, std::span<const uint8_t> fichero, const Opciones& op,
                              Registros& out) {
+    const size_t todo = fichero.size();
+    return LeerRegistros(cab, fichero, [todo](size_t n) { return std::min(n, todo); }, op, out);
+}
+
+FalloRegistros LeerRegistros(const TCabSTD& cab, std::span<const uint8_t> fichero, const Llegada& llegada,
+                             const Opciones& op, Registros& out) {
     out = Registros();
     const size_t R = static_cast<size_t>(cab.DameTamanyoRegistro());
     if (R < 1)
@@ -58,7 +64,17 @@ FalloRegistros LeerRegistros(const TCabSTD& cab, std::span<const uint8_t> ficher
     const Disposicion& dis = cab.DameDisposicion();
     const Parametros& par = cab.DameParametros();
     const uint8_t* datos = fichero.data();
-    const size_t fin = fichero.size();
+    size_t fin = fichero.size(); // until the bytes stop arriving short of it
+    size_t listo = 0;            // the bytes that have arrived
+    // Whether the first n bytes are in (n at most fin); a short arrival is the file's end.
+    auto hay = [&](size_t n) {
+        if (listo < n) {
+            listo = std::min(llegada(n), fin);
+            if (listo < n)
+                fin = listo;
+        }
+        return listo >= n;
+    };
     size_t pos = static_cast<size_t>(cab.DameTamanyoCabecera());
     if (pos > fin)
         pos = fin;
@@ -75,7 +91,7 @@ FalloRegistros LeerRegistros(const TCabSTD& cab, std::span<const uint8_t> ficher
     bool desordenado = false;
     bool alguno = false;
 
-    while (fin - pos >= R) {
+    while (fin - pos >= R && hay(pos + R)) {
         const uint8_t* r = datos + pos;
         pos += R;
         alguno = true;
@@ -137,6 +153,7 @@ FalloRegistros LeerRegistros(const TCabSTD& cab, std::span<const uint8_t> ficher
 
         uint32_t extraLongitud = 0;
         if (longitud >= 0) {
+            hay(pos + size_t(std::min<uint64_t>(uint64_t(longitud), fin - pos)));
             const size_t resto = fin - pos;
             if (motivo == Rechazo::Ninguno) {
                 if (longitud < 1) {

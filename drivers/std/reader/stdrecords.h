@@ -5,7 +5,9 @@
 #include "drivers/std/reader/TRegSTD.h"
 #include "drivers/std/reader/stdlista.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -50,6 +52,12 @@ struct Registros {
 // `fichero` is the whole file; the records start at the header size. Every read stays inside it.
 FalloRegistros LeerRegistros(const TCabSTD& cabecera, std::span<const uint8_t> fichero, const Opciones& opciones,
                              Registros& salida);
+// The same over a file whose bytes arrive while its records are read: `fichero` is the block they arrive in,
+// `llegada(n)` makes at least its first n bytes readable (fewer at the end of the file) and answers how many are.
+// Only the bytes that arrived are read.
+using Llegada = std::function<size_t(size_t)>;
+FalloRegistros LeerRegistros(const TCabSTD& cabecera, std::span<const uint8_t> fichero, const Llegada& llegada,
+                             const Opciones& opciones, Registros& salida);
 
 // Record codes 342 and 344 and header codes 338, 340 and 341 are all present.
 bool EsFicheroEventos(const TCabSTD& cabecera);

@@ -2,11 +2,14 @@
 // rest of the file readable.
 #include "tests/drivers/std/stdtest.h"
 
+#include "drivers/std/reader/TCabSTD.h"
 #include "drivers/std/reader/stdrecords.h"
 #include "framework/values/TValor.h"
 #include "platform/settings.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace fxfix;
 using fx::stdfile::Rechazo;
@@ -413,3 +416,76 @@ TEST(Registros, RecordsInARowAndByOffsetReadTheSame) {
         EXPECT_EQ(c.fichero->DameRegistro(-1), nullptr) << caso.nombre;
     }
 }
+
+// A file longer than the parts it is read in, with records and extra blocks across the parts' edges, keeps what
+// the same bytes read whole keep; bytes that stop arriving (a file cut short while it is read) keep the records
+// that arrived whole and refuse the one cut inside its extra block.
+TEST(Registros, RecordsReadAsTheirBytesArrive) {
+    StdFile f = ficheroBloques();
+    f.variables[3] = desc(U32, 896); // blocks longer than 16 bits can count
+    std::vector<Bytes> bloques;
+    for (int i = 0; i < 40; ++i) {
+        Bytes b(size_t(150001 + 7 * i));
+        for (size_t k = 0; k < b.size(); ++k)
+            b[k] = uint8_t(k * 31 + size_t(i));
+        f.records.push_back(conBloque(tw(1, 0, i), 100 + i, b));
+        bloques.push_back(std::move(b));
+    }
+    const Bytes todo = build(f);
+    ASSERT_GT(todo.size(), size_t(2) << 21) << "more than two parts";
+
+    auto c = stdtest::cargarBytes(todo);
+    ASSERT_EQ(c.fallo, 0);
+    ASSERT_EQ(c.fichero->DameNumeroRegistros(), 40);
+    for (int i = 0; i < 40; ++i) {
+        const TRegSTD* r = c.fichero->DameRegistro(i);
+        EXPECT_EQ(r->DameTiempo(), tw(1, 0, i)) << i;
+        EXPECT_EQ(r->DameDouble(4), 100 + i) << i;
+        auto b = r->DameDatosExtra();
+        EXPECT_TRUE(Bytes(b.begin(), b.end()) == bloques[size_t(i)]) << i;
+    }
+
+    fx::stdfile::FalloCabecera falloCabecera;
+    auto cabecera = TCabSTD::Leer(todo, falloCabecera);
+    ASSERT_NE(cabecera, nullptr);
+    const size_t H = headerSizeOf(f), R = recordSizeOf(f);
+    auto finDe = [&](int registros) { // the end of the first `registros` records with their blocks
+        size_t fin = H;
+        for (int i = 0; i < registros; ++i)
+            fin += R + bloques[size_t(i)].size();
+        return fin;
+    };
+    struct Corte {
+        const char* nombre;
+        size_t hasta;
+        int guardados;
+        uint32_t cortos;
+    };
+    const Corte cortes[] = {
+        {"every byte", todo.size(), 40, 0},
+        {"at a record's end", finDe(17), 17, 0},
+        {"inside a record", finDe(17) + R / 2, 17, 0},
+        {"inside an extra block", finDe(17) + R + 1000, 17, 1},
+    };
+    for (const Corte& corte : cortes) {
+        // The bytes come a thousand at a time, and no further than the cut.
+        size_t llegadas = 0;
+        auto llegada = [&](size_t n) {
+            ++llegadas;
+            return std::min({corte.hasta, todo.size(), (n / 1000 + 1) * 1000});
+        };
+        fx::stdfile::Registros leidos;
+        fx::stdfile::LeerRegistros(*cabecera, todo, llegada, fx::stdfile::Opciones(), leidos);
+        EXPECT_EQ(leidos.registros.size(), size_t(corte.guardados)) << corte.nombre;
+        EXPECT_EQ(leidos.porMotivo[int(Rechazo::ExtraCorto)], corte.cortos) << corte.nombre;
+        EXPECT_EQ(leidos.rechazados, corte.cortos) << corte.nombre;
+        EXPECT_GT(llegadas, 1u) << corte.nombre;
+        for (size_t i = 0; i < leidos.registros.size(); ++i) {
+            EXPECT_LE(leidos.registros[i].DameBytes() + R + leidos.registros[i].DameDatosExtra().size(),
+                      todo.data() + corte.hasta)
+                << "only bytes that arrived: " << corte.nombre;
+            EXPECT_EQ(leidos.registros[i].DameDouble(4), 100 + double(i)) << corte.nombre;
+        }
+    }
+}
+
