@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace fx::stdfile {
 
 int DameTamanyoTipo(int descriptor) {
@@ -54,8 +58,20 @@ void LeerBigEndian(const uint8_t* origen, void* destino, int ancho) {
 }
 
 uint8_t sumaControl(const uint8_t* bytes, size_t n) {
-    unsigned s = 0;
-    for (size_t i = 0; i < n; ++i)
+    uint64_t s = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Every record's check walks the whole file: sixteen bytes a step, summed into two 64-bit lanes.
+    const __m128i cero = _mm_setzero_si128();
+    __m128i a = cero, b = cero;
+    for (; i + 32 <= n; i += 32) {
+        a = _mm_add_epi64(a, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)), cero));
+        b = _mm_add_epi64(b, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 16)), cero));
+    }
+    a = _mm_add_epi64(a, b);
+    s = uint64_t(_mm_cvtsi128_si64(a)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(a, a)));
+#endif
+    for (; i < n; ++i)
         s += bytes[i];
     return static_cast<uint8_t>(~s);
 }

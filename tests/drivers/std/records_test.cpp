@@ -3,6 +3,7 @@
 #include "tests/drivers/std/stdtest.h"
 
 #include "drivers/std/reader/TCabSTD.h"
+#include "drivers/std/reader/stdformat.h"
 #include "drivers/std/reader/stdrecords.h"
 #include "framework/values/TValor.h"
 #include "platform/settings.h"
@@ -487,5 +488,17 @@ TEST(Registros, RecordsReadAsTheirBytesArrive) {
             EXPECT_EQ(leidos.registros[i].DameDouble(4), 100 + double(i)) << corte.nombre;
         }
     }
+}
+
+// The check byte over every length a record can end on, the bytes at any alignment.
+TEST(Registros, CheckByteOfEveryLengthAndAlignment) {
+    Bytes bytes(300);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(0xFF - i * 7);
+    for (size_t desde : {size_t(0), size_t(1), size_t(13)})
+        for (size_t n = 0; n + desde < bytes.size(); ++n) {
+            const uint8_t esperado = checkOf(bytes.data() + desde, n);
+            EXPECT_EQ(fx::stdfile::sumaControl(bytes.data() + desde, n), esperado) << desde << " " << n;
+        }
 }
 
