@@ -46,6 +46,30 @@ double ListaRegistros::DameDouble(size_t i, int indice) const {
     return numeroCampo(disposicion_->campos[static_cast<size_t>(indice)], datos_ + desplazamiento(i));
 }
 
+void ListaRegistros::LeerColumna(int indice, std::span<double> destino) const {
+    const size_t n = std::min(n_, destino.size());
+    if (indice < 0 || static_cast<size_t>(indice) >= disposicion_->campos.size()) {
+        std::fill_n(destino.begin(), n, VALOR_INEXISTENTE);
+        return;
+    }
+    const Campo& c = disposicion_->campos[static_cast<size_t>(indice)];
+    // The field's class chosen once for the whole column.
+    auto columna = [&](const auto& leer) {
+        for (size_t i = 0; i < n; ++i)
+            destino[i] = leer(datos_ + desplazamiento(i) + c.offset);
+    };
+    switch (c.clase) {
+    case Clase::Entero: columna([](const uint8_t* p) { return double(static_cast<int32_t>(be32(p))); }); break;
+    case Clase::EnteroSinSigno: columna([](const uint8_t* p) { return double(be32(p)); }); break;
+    case Clase::Corto: columna([](const uint8_t* p) { return double(static_cast<int16_t>(be16(p))); }); break;
+    case Clase::CortoSinSigno: columna([](const uint8_t* p) { return double(be16(p)); }); break;
+    default:
+        for (size_t i = 0; i < n; ++i)
+            destino[i] = numeroCampo(c, datos_ + desplazamiento(i));
+        break;
+    }
+}
+
 bool ListaRegistros::TieneValor(size_t, int indice) const {
     return indice >= 0 && static_cast<size_t>(indice) < disposicion_->campos.size() &&
            !sinValor(disposicion_->campos[static_cast<size_t>(indice)].clase);

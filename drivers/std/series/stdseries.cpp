@@ -236,6 +236,10 @@ double SeriesSTD::ValorEscalado(int j, int i, int k) const {
         v = registros.DameDouble(static_cast<size_t>(j), i);
     else if (!ValorCalculado(j, k, v))
         return kSinValor;
+    return escalarLeido(k, v);
+}
+
+double SeriesSTD::escalarLeido(int k, double v) const {
     if (esSinValor(v))
         return v;
 
@@ -395,8 +399,16 @@ std::vector<double> SeriesSTD::SerieCodigo(int k) const {
     if (i < 0)
         i = fichero_.DameNumeroVariables(0); // no such descriptor: every record reads as empty
     std::vector<double> serie(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j)
-        serie[j] = ValorEscalado(j, i, k);
+    const auto& registros = fichero_.DameRegistros();
+    if (n > 0 && registros.TieneValor(0, i)) {
+        // Recorded in every record alike: one pass over the records, then the code's rule.
+        registros.LeerColumna(i, serie);
+        for (double& v : serie)
+            v = escalarLeido(k, v);
+    } else {
+        for (int j = 0; j < n; ++j)
+            serie[j] = ValorEscalado(j, i, k);
+    }
     // Maximum demand is in the unit of the code the header names.
     if (entre(k, 817, 820))
         EscalarSerie(fichero_.DameCabecera()->DameUnidadesMaximaDemanda(), serie);

@@ -56,6 +56,8 @@ private:
     bool calcularTrifasica(int registro, int codigo, double& valor) const;
     bool calcularFactorPotencia(int registro, int codigo, double& valor) const;
     bool calcularFactorK(int registro, int codigo, double& valor) const;
+    // ValorEscalado's rule for a value already read or calculated.
+    double escalarLeido(int codigo, double valor) const;
     bool leerCodigo(int registro, int codigo, double& valor) const;
     bool leerOCalcular(int registro, int codigo, double& valor) const;
     void bloqueTexto(int indice, TValorMultiple& resultado) const;

@@ -502,3 +502,30 @@ TEST(Registros, CheckByteOfEveryLengthAndAlignment) {
         }
 }
 
+// A whole column reads as each record's value read alone, for every kind of field, signed values and no value.
+TEST(Registros, AColumnReadsAsEachRecordAlone) {
+    StdFile f;
+    f.header = {{desc(U16, 300), 2000}};
+    f.variables = {desc(U32, 313), desc(S32, 4), desc(U32, 5), desc(S16, 6), desc(U16, 7),
+                   desc(F32, 8),   desc(S8, 9),  desc(U8, 10), desc(F64, 11)};
+    const int64_t signos[] = {1, -1, 1};
+    for (int i = 0; i < 3; ++i) {
+        const int64_t s = signos[i];
+        f.records.push_back(Record({tw(1, 0, i * 10), s * 70000 * (i + 1), int64_t(4000000000u) - i, s * (300 + i),
+                                    60000 + i, 2.5 * double(s), s * (100 + i), 200 + i, -1e9 * double(i)}));
+    }
+    f.records.insert(f.records.begin() + 1, Record(f.records[0]).withBadCheck()); // offsets kept per record
+    auto c = cargar(f);
+    ASSERT_EQ(c.fallo, 0);
+    const auto& lista = c.fichero->DameRegistros();
+    ASSERT_EQ(lista.size(), 3u);
+    for (int indice = -1; indice <= 10; ++indice) {
+        std::vector<double> columna(lista.size(), 12345);
+        lista.LeerColumna(indice, columna);
+        for (size_t i = 0; i < lista.size(); ++i)
+            EXPECT_EQ(columna[i], lista.DameDouble(i, indice)) << indice << " " << i;
+    }
+    std::vector<double> columna(3);
+    lista.LeerColumna(1, columna);
+    EXPECT_EQ(columna, (std::vector<double>{70000, -140000, 210000}));
+}
