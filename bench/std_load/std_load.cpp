@@ -176,7 +176,7 @@ const char* formatoNumpy(fx::stdfile::Clase c) {
     }
 }
 
-void BM_LoadAndSeriesAgainstNumpy(benchmark::State& state) {
+void cargaYSerieContraNumpy(benchmark::State& state, const std::string& ruta) {
     using reloj = std::chrono::steady_clock;
     constexpr int kVueltas = 5;
     double cargaMs = 1e300, totalMs = 1e300, calienteMs = 1e300;
@@ -187,7 +187,7 @@ void BM_LoadAndSeriesAgainstNumpy(benchmark::State& state) {
             const auto t0 = reloj::now();
             fx::rekord::TDFicheroSTD d(nullptr);
             Comando carga(10000);
-            const TValor texto(kAnyo.c_str(), 1, static_cast<int>(kAnyo.size() + 1), TIPO_TEXTO);
+            const TValor texto(ruta.c_str(), 1, static_cast<int>(ruta.size() + 1), TIPO_TEXTO);
             carga.EntrarParam(&texto);
             TValorMultiple nada;
             d.ProgCom(&carga, &nada, 0, nullptr);
@@ -215,7 +215,7 @@ void BM_LoadAndSeriesAgainstNumpy(benchmark::State& state) {
         }
         // The same bytes into memory already touched.
         fx::filebase::OpenError e;
-        auto f = fx::filebase::InputFile::open(kAnyo, e);
+        auto f = fx::filebase::InputFile::open(ruta, e);
         std::vector<uint8_t> caliente(f.size());
         for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
             const auto t0 = reloj::now();
@@ -225,8 +225,8 @@ void BM_LoadAndSeriesAgainstNumpy(benchmark::State& state) {
     }
 
     // The peer reads the value the series comes from, scaled as the driver scaled it.
-    TFileSTD f(0, kAnyo);
-    f.Cargar(kAnyo);
+    TFileSTD f(0, ruta);
+    f.Cargar(ruta);
     const TRegSTD& r0 = *f.DameRegistros().begin();
     const fx::stdfile::Disposicion& dis = *r0.DameDisposicion();
     const int indice = f.BuscarDescriptor(4, -1, true);
@@ -238,7 +238,7 @@ void BM_LoadAndSeriesAgainstNumpy(benchmark::State& state) {
     }
     char orden[1024];
     std::snprintf(orden, sizeof orden, "/usr/bin/python3 %s %s %d %d %u %u '%s' %.17g %d", FXBENCH_PEER_NUMPY,
-                  kAnyo.c_str(), f.DameSizeCabecera(), f.DameSizeRegistro(0), dis.campos[size_t(dis.tiempo)].offset,
+                  ruta.c_str(), f.DameSizeCabecera(), f.DameSizeRegistro(0), dis.campos[size_t(dis.tiempo)].offset,
                   dis.campos[size_t(indice)].offset, formato, primero / crudo, kVueltas);
     double numpyMs = 0;
     int kept = 0;
@@ -252,11 +252,17 @@ void BM_LoadAndSeriesAgainstNumpy(benchmark::State& state) {
     state.counters["load_ms"] = cargaMs;
     state.counters["warm_read_ms"] = calienteMs;
     state.counters["load_to_warm_read"] = cargaMs / calienteMs;
-    std::printf("load+series: project %.1f ms, numpy %.1f ms, ratio %.2f; load %.1f ms, warm read %.1f ms, ratio %.2f\n",
-                totalMs, numpyMs, totalMs / numpyMs, cargaMs, calienteMs, cargaMs / calienteMs);
+    std::printf("load+series, %s: project %.1f ms, numpy %.1f ms, ratio %.2f; load %.1f ms, warm read %.1f ms, "
+                "ratio %.2f\n",
+                fs::path(ruta).filename().c_str(), totalMs, numpyMs, totalMs / numpyMs, cargaMs, calienteMs,
+                cargaMs / calienteMs);
 }
 
+void BM_LoadAndSeriesAgainstNumpy(benchmark::State& state) { cargaYSerieContraNumpy(state, kAnyo); }
+void BM_LoadAndSeriesAgainstNumpyTwoYears(benchmark::State& state) { cargaYSerieContraNumpy(state, kDosAnyos); }
+
 BENCHMARK(BM_LoadAndSeriesAgainstNumpy)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadAndSeriesAgainstNumpyTwoYears)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadPageCache)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadYear)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadReversed100k)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -293,9 +299,9 @@ int main(int argc, char** argv) {
     fxbench::usarCasaPropia(kCarpeta);
     prepararFicheros();
     // Warm the page cache, so both sides read from memory.
-    {
+    for (const std::string& ruta : {kAnyo, kDosAnyos}) {
         fx::filebase::OpenError e;
-        auto f = fx::filebase::InputFile::open(kAnyo, e);
+        auto f = fx::filebase::InputFile::open(ruta, e);
         fx::filebase::Bytes b;
         f.readAll(b);
     }
