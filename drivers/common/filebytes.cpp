@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <fcntl.h>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -118,23 +120,63 @@ bool InputFile::readAll(Bytes& out) {
     return true;
 }
 
-// The kernel zero-fills each fresh page as it is first written, which is most of a large file's read; a thread of
-// its own faults the block's pages in ahead of the reads, without writing to them, so the two overlap.
-struct GradualRead::Prefault {
+// A large file's block is filled by two threads of its own while the parser works: one faults the pages in, as
+// the kernel zero-fills each fresh page (most of a read's time), without writing to them; the other reads the file
+// into them. The parser waits only for bytes it has reached and parses each part while it is still in the cache.
+struct GradualRead::Ahead {
+    static constexpr size_t kPart = size_t(512) << 10; // [bytes]
     std::atomic<bool> stop{false};
-    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    size_t read = 0;    // [bytes] from the start; under mutex
+    bool ended = false; // under mutex
+    std::thread prefault, reader;
 
-    Prefault(uint8_t* block, size_t n) {
-        thread = std::thread([this, block, n] {
-            for (size_t done = 0; done < n && !stop.load(std::memory_order_relaxed); done += kHugePage)
-                if (::madvise(block + done, std::min(kHugePage, n - done), MADV_POPULATE_WRITE) != 0)
+    Ahead(InputFile& file, uint8_t* block, size_t n, size_t mapped) {
+        prefault = std::thread([this, block, mapped] {
+            for (size_t done = 0; done < mapped && !stop.load(std::memory_order_relaxed); done += kHugePage)
+                if (::madvise(block + done, std::min(kHugePage, mapped - done), MADV_POPULATE_WRITE) != 0)
                     return; // a kernel without it: the reads fault the pages in themselves
         });
+        try {
+            reader = std::thread([this, &file, block, n] {
+                size_t pos = 0;
+                bool cut = false;
+                while (pos < n && !cut && !stop.load(std::memory_order_relaxed)) {
+                    const size_t want = std::min(kPart, n - pos);
+                    const size_t got = file.readAt(pos, block + pos, want);
+                    pos += got;
+                    cut = got < want; // the file shrank since the open, or cannot be read further
+                    std::lock_guard<std::mutex> l(mutex);
+                    read = pos;
+                    arrived.notify_all();
+                }
+                std::lock_guard<std::mutex> l(mutex);
+                ended = true;
+                arrived.notify_all();
+            });
+        } catch (...) {
+            stop = true;
+            prefault.join();
+            throw;
+        }
     }
-    ~Prefault() {
+    // At least the first n bytes, or all there are.
+    size_t wait(size_t n) {
+        std::unique_lock<std::mutex> l(mutex);
+        arrived.wait(l, [&] { return read >= n || ended; });
+        return read;
+    }
+    // Stops both threads; the bytes read so far.
+    size_t end() {
         stop = true;
-        thread.join();
+        if (reader.joinable())
+            reader.join();
+        if (prefault.joinable())
+            prefault.join();
+        return read;
     }
+    ~Ahead() { end(); }
 };
 
 GradualRead::GradualRead() = default;
@@ -142,7 +184,7 @@ GradualRead::GradualRead() = default;
 GradualRead::~GradualRead() { reset(); }
 
 void GradualRead::reset() {
-    prefault_.reset();
+    ahead_.reset();
     file_ = nullptr;
     bytes_ = Bytes();
     capacity_ = 0;
@@ -167,15 +209,19 @@ bool GradualRead::start(InputFile& file) {
     capacity_ = n;
     if (mapped) {
         try {
-            prefault_ = std::make_unique<Prefault>(block, mapped);
+            ahead_ = std::make_unique<Ahead>(file, block, n, mapped);
         } catch (const std::system_error&) {
-            // no thread to be had: the reads fault the pages in themselves
+            // no threads to be had: ensure reads on the caller's thread
         }
     }
     return true;
 }
 
 size_t GradualRead::ensure(size_t n) {
+    if (ahead_) {
+        bytes_.size = ahead_->wait(std::min(n, capacity_));
+        return bytes_.size;
+    }
     // Whole huge pages at a time: few reads, and a part small enough to stay in the cache until it is parsed.
     constexpr size_t kPaso = kHugePage;
     while (!ended_ && bytes_.size < n && bytes_.size < capacity_) {
@@ -191,7 +237,9 @@ size_t GradualRead::ensure(size_t n) {
 }
 
 Bytes GradualRead::finish() {
-    prefault_.reset();
+    if (ahead_)
+        bytes_.size = ahead_->end();
+    ahead_.reset();
     Bytes done = std::move(bytes_);
     reset();
     return done;

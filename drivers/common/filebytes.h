@@ -80,14 +80,14 @@ public:
     Bytes finish();
 
 private:
-    struct Prefault;
+    struct Ahead;
     void reset();
 
     InputFile* file_ = nullptr;
     Bytes bytes_;
     size_t capacity_ = 0;
     bool ended_ = false;
-    std::unique_ptr<Prefault> prefault_;
+    std::unique_ptr<Ahead> ahead_;
 };
 
 } // namespace fx::filebase

@@ -94,31 +94,46 @@ TEST(FileMem, ALargeFileReadsWholeIntoItsOwnBlock) {
     EXPECT_EQ(all.data, nullptr);
 }
 
-// A block read a part at a time: every ask is met in whole parts without a read past the file, a file that
-// shrank after the open ends the reads where it ends, and the block keeps what was read.
-TEST(FileMem, AGradualReadMeetsEachAskInWholeParts) {
-    for (const size_t tamanyo : {size_t(5u << 20 | 77), size_t(19u << 20 | 5)}) { // a heap block and huge pages
+// A block read a part at a time: every ask is met with the bytes as in the file, a file that shrank after the
+// open ends the reads where it ends, and reads ended early keep what came, for a heap block read on the
+// caller's thread and for a large one read by threads of its own.
+TEST(FileMem, AGradualReadMeetsEachAskWithTheFilesBytes) {
+    for (const size_t tamanyo : {size_t(5u << 20 | 77), size_t(19u << 20 | 5)}) {
+        for (const size_t corto : {tamanyo, size_t(4u << 20 | 3)}) {
+            fxtest::TempDir dir;
+            fx::filebase::InputFile f;
+            const std::vector<uint8_t> bytes = ficheroGrande(dir, tamanyo, f);
+            std::filesystem::resize_file(dir / "big", corto);
+            fx::filebase::GradualRead lectura;
+            ASSERT_TRUE(lectura.start(f));
+            EXPECT_EQ(lectura.capacity(), tamanyo);
+            size_t antes = 0;
+            for (const size_t pedido : {size_t(1), size_t(1), size_t(3u << 20), size_t(3u << 20) + 1}) {
+                const size_t hay = lectura.ensure(pedido);
+                EXPECT_GE(hay, pedido) << tamanyo;
+                EXPECT_GE(hay, antes) << tamanyo;
+                EXPECT_LE(hay, corto) << tamanyo;
+                EXPECT_EQ(std::memcmp(lectura.data(), bytes.data(), hay), 0) << tamanyo;
+                antes = hay;
+            }
+            EXPECT_EQ(lectura.ensure(SIZE_MAX), corto) << tamanyo;
+            EXPECT_EQ(lectura.ensure(SIZE_MAX), corto) << "the end stays: " << tamanyo;
+            fx::filebase::Bytes hecho = lectura.finish();
+            ASSERT_EQ(hecho.size, corto);
+            EXPECT_EQ(std::memcmp(hecho.data.get(), bytes.data(), hecho.size), 0) << tamanyo;
+            EXPECT_EQ(lectura.data(), nullptr);
+        }
+
+        // Ended after the first ask: whatever had come, as in the file.
         fxtest::TempDir dir;
         fx::filebase::InputFile f;
         const std::vector<uint8_t> bytes = ficheroGrande(dir, tamanyo, f);
         fx::filebase::GradualRead lectura;
         ASSERT_TRUE(lectura.start(f));
-        EXPECT_EQ(lectura.capacity(), tamanyo);
-        size_t antes = 0;
-        for (const size_t pedido : {size_t(1), size_t(1), size_t(3u << 20), size_t(3u << 20) + 1}) {
-            const size_t hay = lectura.ensure(pedido);
-            EXPECT_GE(hay, pedido) << tamanyo;
-            EXPECT_GE(hay, antes) << tamanyo;
-            EXPECT_LT(hay, tamanyo) << "no more than the ask's part: " << tamanyo;
-            EXPECT_EQ(std::memcmp(lectura.data(), bytes.data(), hay), 0) << tamanyo;
-            antes = hay;
-        }
-        std::filesystem::resize_file(dir / "big", 4u << 20 | 3);
-        EXPECT_EQ(lectura.ensure(SIZE_MAX), 4u << 20 | 3) << tamanyo;
-        EXPECT_EQ(lectura.ensure(SIZE_MAX), 4u << 20 | 3) << "the end stays: " << tamanyo;
+        ASSERT_GE(lectura.ensure(1), 1u);
         fx::filebase::Bytes hecho = lectura.finish();
-        ASSERT_EQ(hecho.size, 4u << 20 | 3);
+        EXPECT_GE(hecho.size, 1u);
+        EXPECT_LE(hecho.size, tamanyo);
         EXPECT_EQ(std::memcmp(hecho.data.get(), bytes.data(), hecho.size), 0) << tamanyo;
-        EXPECT_EQ(lectura.data(), nullptr);
     }
 }

@@ -425,7 +425,7 @@ TEST(Registros, RecordsReadAsTheirBytesArrive) {
     StdFile f = ficheroBloques();
     f.variables[3] = desc(U32, 896); // blocks longer than 16 bits can count
     std::vector<Bytes> bloques;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 60; ++i) {
         Bytes b(size_t(150001 + 7 * i));
         for (size_t k = 0; k < b.size(); ++k)
             b[k] = uint8_t(k * 31 + size_t(i));
@@ -433,12 +433,12 @@ TEST(Registros, RecordsReadAsTheirBytesArrive) {
         bloques.push_back(std::move(b));
     }
     const Bytes todo = build(f);
-    ASSERT_GT(todo.size(), size_t(2) << 21) << "more than two parts";
+    ASSERT_GT(todo.size(), size_t(4) << 21) << "a block large enough to be read by threads of its own";
 
     auto c = stdtest::cargarBytes(todo);
     ASSERT_EQ(c.fallo, 0);
-    ASSERT_EQ(c.fichero->DameNumeroRegistros(), 40);
-    for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(c.fichero->DameNumeroRegistros(), 60);
+    for (int i = 0; i < 60; ++i) {
         const TRegSTD* r = c.fichero->DameRegistro(i);
         EXPECT_EQ(r->DameTiempo(), tw(1, 0, i)) << i;
         EXPECT_EQ(r->DameDouble(4), 100 + i) << i;
@@ -463,7 +463,7 @@ TEST(Registros, RecordsReadAsTheirBytesArrive) {
         uint32_t cortos;
     };
     const Corte cortes[] = {
-        {"every byte", todo.size(), 40, 0},
+        {"every byte", todo.size(), 60, 0},
         {"at a record's end", finDe(17), 17, 0},
         {"inside a record", finDe(17) + R / 2, 17, 0},
         {"inside an extra block", finDe(17) + R + 1000, 17, 1},
