@@ -13,7 +13,9 @@
 #include <QGroupBox>
 #include <QTimer>
 
+#include <functional>
 #include <thread>
+#include <type_traits>
 
 using namespace livetest;
 
@@ -50,6 +52,26 @@ double page(LiveConnection& c) {
     std::lock_guard<std::mutex> g(c.polled.lock);
     return c.polled.values[40];
 }
+
+// A secondary window from the main window's button, shown: `check` runs on it, then it closes.
+template <class Secondary>
+void whileOpen(CMonitoringKolvaneDlg& main, const std::function<void(Secondary&)>& check) {
+    bool checked = false;
+    auto saved = CMonitoringDlg::runModal;
+    CMonitoringDlg::runModal = [&](QDialog& d) {
+        d.show();
+        check(static_cast<Secondary&>(d));
+        checked = true;
+    };
+    if constexpr (std::is_same_v<Secondary, CMonitoringKolvaneRateDlg>) main.OnRate();
+    else main.OnEnergies();
+    CMonitoringDlg::runModal = saved;
+    EXPECT_TRUE(checked);
+}
+
+bool styled(CMonitoringDlg& w, int id, const char* colour) { return w.Static(id)->styleSheet().contains(colour); }
+constexpr const char* kGreen = "rgb(0, 200, 0)";
+constexpr const char* kBlue = "rgb(0, 0, 255)";
 
 } // namespace
 
@@ -92,11 +114,7 @@ TEST(KolvaneLiveWindow, EnergyWindowOnPageOneThenBackToPageZero) {
     KolvaneLive live;
     Window w(live, true);
     ASSERT_TRUE(w.waitFor(1088, "     100"));
-    bool checked = false;
-    auto saved = CMonitoringDlg::runModal;
-    CMonitoringDlg::runModal = [&](QDialog& d) {
-        auto& energy = static_cast<CMonitoringKolvaneEnergyDlg&>(d);
-        d.show();
+    whileOpen<CMonitoringKolvaneEnergyDlg>(w.window, [&](CMonitoringKolvaneEnergyDlg& energy) {
         EXPECT_EQ(page(w.connection), 1.0);
         EXPECT_FALSE(w.window.isEnabled());
         ASSERT_TRUE(QTest::qWaitFor([&] { return energy.FieldText(1277) == "     -23"; }, kBound_ms));
@@ -105,12 +123,8 @@ TEST(KolvaneLiveWindow, EnergyWindowOnPageOneThenBackToPageZero) {
         EXPECT_EQ(energy.FieldText(1059), formatted(567, "k"));
         EXPECT_EQ(energy.FieldText(1150), "1.2");
         screenshot(energy, "live_kolvane_energy");
-        d.reject();
-        checked = true;
-    };
-    w.window.OnEnergies();
-    CMonitoringDlg::runModal = saved;
-    EXPECT_TRUE(checked);
+        energy.reject();
+    });
     EXPECT_EQ(page(w.connection), 0.0);
     EXPECT_TRUE(w.window.isEnabled());
     EXPECT_TRUE(w.connection.Running());
@@ -133,11 +147,7 @@ TEST(KolvaneLiveWindow, RateWindowTablesTariffDirectionAndPeriod) {
     KolvaneLive live;
     Window w(live, true);
     ASSERT_TRUE(w.waitFor(1088, "     100"));
-    bool checked = false;
-    auto saved = CMonitoringDlg::runModal;
-    CMonitoringDlg::runModal = [&](QDialog& d) {
-        auto& rate = static_cast<CMonitoringKolvaneRateDlg&>(d);
-        d.show();
+    whileOpen<CMonitoringKolvaneRateDlg>(w.window, [&](CMonitoringKolvaneRateDlg& rate) {
         // Table 0 holds 100 x page + i in column-major order: cell (c, r) of index 88 + 10c + r.
         ASSERT_TRUE(QTest::qWaitFor([&] { return rate.FieldText(1355) == "      59"; }, kBound_ms)) << live.log();
         EXPECT_EQ(rate.FieldText(1297), "       1");
@@ -158,12 +168,8 @@ TEST(KolvaneLiveWindow, RateWindowTablesTariffDirectionAndPeriod) {
         rate.findChild<QComboBox*>("1356")->setCurrentIndex(2);
         EXPECT_EQ(page(w.connection), 4.0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return rate.FieldText(1296) == "     200"; }, kBound_ms));
-        d.accept();
-        checked = true;
-    };
-    w.window.OnRate();
-    CMonitoringDlg::runModal = saved;
-    EXPECT_TRUE(checked);
+        rate.accept();
+    });
     EXPECT_EQ(page(w.connection), 0.0);
     EXPECT_TRUE(w.connection.Running());
 }
@@ -230,4 +236,31 @@ TEST(KolvaneLiveWindow, UnansweredSerialAndVersionShowErrorAndTheValuesGoOn) {
     EXPECT_EQ(w.window.FieldText(1152), "ERROR");
     EXPECT_EQ(w.window.FieldText(1150), "ERROR");
     EXPECT_TRUE(w.waitFor(1088, "     100")) << live.log();
+}
+
+TEST(KolvaneLiveWindow, FourRelaysFromByteFourPowerFactorWithoutCurrentAndTheWholeSerial) {
+    // Register 20 is the relay word: its low byte (reply byte 4) holds relays 1-4 in bits 0-3; the high byte would
+    // give the other two. 1850: current L2. 768-769: the serial number 0x0102000A, whose low word is the version.
+    KolvaneLive live({"--reg", "20=0x0A05", "--reg32", "1850=0", "--reg", "768=0x0102", "--reg", "769=10"});
+    Window w(live, true);
+    EXPECT_EQ(w.window.FieldText(1152), "16908298");
+    EXPECT_EQ(w.window.FieldText(1150), "1.0");
+    const struct {
+        int id, text;
+        const char* colour;
+    } relays[] = {{1403, 389, kGreen}, {1249, 388, kBlue}, {1251, 389, kGreen}, {1253, 388, kBlue}};
+    for (const auto& r : relays) {
+        EXPECT_EQ(w.window.FieldText(r.id), "") << r.id;
+        EXPECT_TRUE(styled(w.window, r.id, "rgb(0, 0, 0)")) << r.id;
+    }
+    ASSERT_TRUE(w.waitFor(1403, text(389))) << live.log();
+    for (const auto& r : relays) {
+        EXPECT_EQ(w.window.FieldText(r.id), text(r.text)) << r.id;
+        EXPECT_TRUE(styled(w.window, r.id, r.colour)) << r.id;
+    }
+    // The factors (1006-1008) are signed hundredths in their low bytes; the phase without current shows 0.
+    EXPECT_EQ(w.window.FieldText(1093), "       0");
+    EXPECT_EQ(w.window.FieldText(1108), "   -0.18");
+    EXPECT_EQ(w.window.FieldText(1109), "       0");
+    EXPECT_EQ(w.window.FieldText(1110), "   -0.16");
 }
