@@ -9,6 +9,7 @@
 #include "platform/messages.h"
 #include "tests/comms/monitor/live_support.h"
 
+#include <QChildEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QTimer>
@@ -72,6 +73,11 @@ void whileOpen(CMonitoringKolvaneDlg& main, const std::function<void(Secondary&)
 bool styled(CMonitoringDlg& w, int id, const char* colour) { return w.Static(id)->styleSheet().contains(colour); }
 constexpr const char* kGreen = "rgb(0, 200, 0)";
 constexpr const char* kBlue = "rgb(0, 0, 255)";
+constexpr const char* kRed = "rgb(255, 0, 0)";
+
+bool marked(QWidget& rate, int tariff) {
+    return rate.findChild<QGroupBox*>(QString::number(1356 + tariff))->styleSheet().contains(kRed);
+}
 
 } // namespace
 
@@ -263,4 +269,114 @@ TEST(KolvaneLiveWindow, FourRelaysFromByteFourPowerFactorWithoutCurrentAndTheWho
     EXPECT_EQ(w.window.FieldText(1108), "   -0.18");
     EXPECT_EQ(w.window.FieldText(1109), "       0");
     EXPECT_EQ(w.window.FieldText(1110), "   -0.16");
+}
+
+TEST(KolvaneLiveWindow, RateWindowDirectionQuadrantAndTheColoursOfTheCurrentTariffsRow) {
+    // P and Q: the three-phase active power (register 1868) and second power row (1876) [1/100]; register 22: the
+    // current tariff of the first table.
+    const struct {
+        int p, q, tariff;
+        const char* quadrant;
+        int direction, directionColumn, quadrantColumn;
+    } cases[] = {{0, 0, 3, "1", 465, 0, 2},
+                 {500, -500, 9, "4", 465, 0, 5},
+                 {-500, 500, 2, "2", 464, 1, 3},
+                 {-500, -500, 5, "3", 464, 1, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quadrant);
+        KolvaneLive live({"--reg32", "1868=" + std::to_string(c.p), "--reg32", "1876=" + std::to_string(c.q), "--reg",
+                          "22=" + std::to_string(c.tariff)});
+        Window w(live, true);
+        ASSERT_TRUE(w.waitFor(1088, "     100")) << live.log();
+        whileOpen<CMonitoringKolvaneRateDlg>(w.window, [&](CMonitoringKolvaneRateDlg& rate) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return rate.FieldText(1355) == "      59"; }, kBound_ms)) << live.log();
+            EXPECT_EQ(rate.FieldText(1154), QString::number(c.tariff));
+            EXPECT_EQ(rate.KeptTariff(), c.tariff);
+            EXPECT_TRUE(marked(rate, c.tariff));
+            EXPECT_FALSE(marked(rate, c.tariff == 9 ? 1 : 9));
+            EXPECT_EQ(rate.FieldText(1156), c.quadrant);
+            EXPECT_EQ(rate.FieldText(1158), text(c.direction));
+            const int row = c.tariff - 1, other = c.tariff % 9;
+            for (int column = 0; column < 6; ++column) {
+                const bool kept = column == c.directionColumn || column == c.quadrantColumn;
+                EXPECT_TRUE(styled(rate, 1296 + 10 * column + row, kept ? kGreen : kRed)) << column;
+                EXPECT_EQ(rate.Static(1296 + 10 * column + other)->styleSheet(), "") << column;
+            }
+        });
+    }
+}
+
+TEST(KolvaneLiveWindow, RateWindowTariffsZeroAndTenKeepTheMarkAndItsText) {
+    // The three tables (periods 0-2, pages 2-4) carry their current tariff at registers 22, 23 and 24.
+    KolvaneLive live({"--reg", "22=3", "--reg", "23=0", "--reg", "24=10"});
+    Window w(live, true);
+    ASSERT_TRUE(w.waitFor(1088, "     100")) << live.log();
+    whileOpen<CMonitoringKolvaneRateDlg>(w.window, [&](CMonitoringKolvaneRateDlg& rate) {
+        // Table p holds 100 p + i: its last cell tells its refresh from the others.
+        const struct {
+            int period;
+            double page;
+            const char* last;
+        } periods[] = {{0, 2, "      59"}, {1, 3, "     159"}, {2, 4, "     259"}};
+        for (const auto& p : periods) {
+            SCOPED_TRACE(p.period);
+            rate.findChild<QComboBox*>("1356")->setCurrentIndex(p.period);
+            EXPECT_EQ(page(w.connection), p.page);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return rate.FieldText(1355) == p.last; }, kBound_ms)) << live.log();
+            EXPECT_EQ(rate.FieldText(1154), "3");
+            EXPECT_EQ(rate.KeptTariff(), 3);
+            EXPECT_TRUE(marked(rate, 3));
+            EXPECT_FALSE(marked(rate, 1));
+            EXPECT_TRUE(styled(rate, 1296 + 2, kGreen));
+        }
+    });
+}
+
+TEST(KolvaneLiveWindow, EachButtonHoldsPageMinusOneWhileItPreparesThenSetsItsPage) {
+    // The page of both records when the secondary window is made (it is the main window's child: its arrival is
+    // the moment) and when it runs. The worker stands in for one that reads nothing until it is stopped.
+    const struct {
+        bool rate;
+        double page;
+    } cases[] = {{false, 1}, {true, 2}};
+    CCfgDevice* current = g_pCurrentDevice.exchange(nullptr); // no request reaches a line
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        CCfgDevice device{3};
+        CDeviceKolvane driver(device);
+        std::atomic<bool>& polling = KolvaneFamily().run;
+        LiveConnection connection(polling, {});
+        CMonitoringKolvaneDlg window(device, driver, connection, nullptr, false);
+        window.OnInitDialog();
+        ASSERT_TRUE(connection.Adopt(std::thread([&polling] {
+            while (polling.load()) std::this_thread::yield();
+            polling = true;
+        })));
+        using Pages = std::vector<std::pair<double, double>>;
+        Pages atArrival, atRun;
+        const auto pages = [&] { return std::make_pair(window.Values()[40], page(connection)); };
+        struct Watch : QObject {
+            std::function<void()> arrived;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(e)->child()->isWidgetType()) arrived();
+                return false;
+            }
+        } watch;
+        watch.arrived = [&] { atArrival.push_back(pages()); };
+        window.installEventFilter(&watch);
+        auto saved = CMonitoringDlg::runModal;
+        CMonitoringDlg::runModal = [&](QDialog& d) {
+            atRun.push_back(pages());
+            d.reject();
+        };
+        c.rate ? window.OnRate() : window.OnEnergies();
+        CMonitoringDlg::runModal = saved;
+        window.removeEventFilter(&watch);
+        ASSERT_FALSE(atArrival.empty());
+        EXPECT_EQ(atArrival.front(), std::make_pair(-1.0, -1.0));
+        EXPECT_EQ(atRun, (Pages{{c.page, c.page}}));
+        EXPECT_EQ(pages(), std::make_pair(0.0, 0.0));
+        window.reject();
+    }
+    g_pCurrentDevice = current;
 }
