@@ -36,6 +36,12 @@ void setPage(CMonitoringDlg& w, double page) {
     w.Connection().polled.values[40] = page;
 }
 
+// A relay's colour: green when set, blue when clear, black while unread (-1).
+QString relayStyle(int state) {
+    return state < 0 ? QStringLiteral("color: rgb(0, 0, 0)")
+                     : state ? QStringLiteral("color: rgb(0, 200, 0)") : QStringLiteral("color: rgb(0, 0, 255)");
+}
+
 // The page's first reading, or the bound, with the windows alive.
 void awaitFirstReading(LiveConnection& c, int bound_ms) {
     const int64_t until = fx::clock::now_ms() + bound_ms;
@@ -105,6 +111,7 @@ CMonitoringKolvaneDlg::CMonitoringKolvaneDlg(CCfgDevice& device, CDeviceKolvane&
         relays->addWidget(Static(labels[r]), r, 0);
         relays->addWidget(Static(states[r]), r, 1);
         SetField(labels[r], QString::fromStdString(FormatText(387, {int64_t(r + 1)})));
+        Static(states[r])->setStyleSheet(relayStyle(-1));
     }
     QGridLayout* info = InfoTable(true);
     auto* middle = new QHBoxLayout;
@@ -179,10 +186,9 @@ void CMonitoringKolvaneDlg::ShowValues() {
                               if (!self || !ok) return;
                               const int ids[] = {1403, 1249, 1251, 1253};
                               for (int r = 0; r < 4; ++r) {
-                                  const bool on = reply[4] >> r & 1;
+                                  const int on = reply[4] >> r & 1;
                                   self->SetField(ids[r], Text(on ? 389 : 388), true);
-                                  self->Static(ids[r])->setStyleSheet(on ? QStringLiteral("color: rgb(0, 200, 0)")
-                                                                         : QStringLiteral("color: rgb(0, 0, 255)"));
+                                  self->Static(ids[r])->setStyleSheet(relayStyle(on));
                               }
                           });
 }

@@ -84,6 +84,11 @@ int runSz(const char* file) {
 } // namespace
 
 int RunKolvane(const KolvaneSettings& settings) {
+    for (const auto& r : settings.registers)
+        if (r.first < 0 || r.first >= kInputRegisters) {
+            std::fprintf(stderr, "devsim: no input register %d (0-%d)\n", r.first, kInputRegisters - 1);
+            return 2;
+        }
     // The line is already open on 0 and 1: the RTU back end is only given the descriptor, never a device.
     modbus_t* ctx = modbus_new_rtu("/dev/null", 9600, 'N', 8, 1);
     modbus_mapping_t* map = modbus_mapping_new(kCoils, 0, kHoldingRegisters, kInputRegisters);
@@ -95,6 +100,7 @@ int RunKolvane(const KolvaneSettings& settings) {
     modbus_set_socket(ctx, 0);
     fill(map, settings);
     if (settings.locked) map->tab_input_registers[34] = 0x55;
+    for (const auto& r : settings.registers) map->tab_input_registers[r.first] = uint16_t(r.second);
     int address = settings.address, nextAddress = -1;
     uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
     for (;;) {

@@ -17,10 +17,12 @@ struct KolvaneSettings {
     bool locked = false;   // the line settings may not be changed (register 34 holds 0x55)
     bool keepLine = false; // a line change is acknowledged, but the meter stays at its address
     std::vector<std::pair<int, int>> silentAt; // requests (function, start register) that go unanswered
+    // Input registers (register, 16-bit word) set over the recognisable values, in order.
+    std::vector<std::pair<int, int>> registers;
 };
 
 // Serves until the line closes; what it is asked goes to standard error. The files are those of the working
-// folder. Returns the exit status.
+// folder. Returns the exit status (2: a register it does not have).
 int RunKolvane(const KolvaneSettings& settings);
 
 } // namespace devsim

@@ -26,10 +26,12 @@
 // with a wrong CRC; a byte skipped to find the next frame is logged as "devsim: ! skipped XX".
 //
 //     devsim kolvane [--address N] [--clock "dd/mm/yy hh:mm:ss"] [--locked 1] [--keep-line 1] [--silent-at F:REG]...
+//                    [--reg R=V]... [--reg32 R=V]...
 //
 // A Kolvane meter (Modbus RTU) whose four files are those of the working folder. --locked: its line settings
 // are locked (register 34 holds 0x55); --keep-line: it acknowledges a line change but keeps its address;
-// --silent-at: requests of function F (decimal) at start register REG go unanswered.
+// --silent-at: requests of function F (decimal) at start register REG go unanswered; --reg / --reg32: a 16-bit
+// word / a 32-bit value (high word first, negative in two's complement) at input register R, V decimal or 0x hex.
 
 #include "tools/devsim/kolvanesim.h"
 #include "tools/devsim/kvrsim.h"
@@ -231,7 +233,14 @@ int main(int argc, char** argv) {
             else if (std::strcmp(argv[i], "--keep-line") == 0) k.keepLine = std::atoi(argv[i + 1]) == 1;
             else if (std::strcmp(argv[i], "--silent-at") == 0 && std::strchr(argv[i + 1], ':'))
                 k.silentAt.emplace_back(std::atoi(argv[i + 1]), std::atoi(std::strchr(argv[i + 1], ':') + 1));
-            else return 2;
+            else if ((std::strcmp(argv[i], "--reg") == 0 || std::strcmp(argv[i], "--reg32") == 0) &&
+                     std::strchr(argv[i + 1], '=')) {
+                const bool wide = std::strcmp(argv[i], "--reg32") == 0;
+                int reg = std::atoi(argv[i + 1]);
+                const auto value = uint32_t(std::strtoll(std::strchr(argv[i + 1], '=') + 1, nullptr, 0));
+                if (wide) k.registers.emplace_back(reg++, int(value >> 16));
+                k.registers.emplace_back(reg, int(value & 0xFFFF));
+            } else return 2;
         }
         return devsim::RunKolvane(k);
     }

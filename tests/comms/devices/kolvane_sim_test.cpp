@@ -23,11 +23,12 @@ struct KolvaneSim {
     std::unique_ptr<CDeviceKolvane> driver;
     fx::messages::Recorder messages{fx::messages::Answer::Ok};
 
-    KolvaneSim() {
+    explicit KolvaneSim(std::vector<std::string> extra = {}) {
         std::filesystem::create_directories(dir / "device");
         std::filesystem::create_directories(dir / "local");
-        sim = std::make_unique<fxtest::PtyPeer>(std::vector<std::string>{DEVSIM_PATH, "kolvane"}, dir / "device",
-                                                dir / "devsim.log");
+        std::vector<std::string> args = {DEVSIM_PATH, "kolvane"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        sim = std::make_unique<fxtest::PtyPeer>(args, dir / "device", dir / "devsim.log");
         auto port = std::make_shared<std::unique_ptr<fx::comm::Port>>(sim->takePort());
         fx::comm::setPortOpener([port](int, std::string*) { return std::move(*port); });
         device.SetAddress(7);
@@ -101,4 +102,28 @@ TEST(KolvaneSimulator, ALiveCycleReadsTheMetersRegisters) {
     EXPECT_DOUBLE_EQ(record.values[147], 59);
     EXPECT_DOUBLE_EQ(record.values[148], 0x1000);
     EXPECT_FALSE(clock.empty());
+}
+
+TEST(KolvaneSimulator, RegisterOptionsSetTheWordsTheRepliesCarry) {
+    // 20: the relay word (request 40); 1848: current L1, the fourth value of the instantaneous block (request 7).
+    KolvaneSim b({"--reg", "20=0x0A05", "--reg32", "1848=-2", "--reg32", "1850=0x12345678"});
+    ASSERT_EQ(b.driver->Connect(1), 1) << b.log();
+    uint8_t reply[256] = {};
+    ASSERT_TRUE(CDeviceKolvane::SendRequest(40, nullptr, reply, 7500)) << b.log();
+    EXPECT_EQ(reply[3], 0x0A);
+    EXPECT_EQ(reply[4], 0x05);
+    ASSERT_TRUE(CDeviceKolvane::SendRequest(7, nullptr, reply, 7500)) << b.log();
+    const fxtest::Bytes values(reply + 3 + 12, reply + 3 + 20);
+    EXPECT_EQ(values, (fxtest::Bytes{0xFF, 0xFF, 0xFF, 0xFE, 0x12, 0x34, 0x56, 0x78}));
+}
+
+TEST(KolvaneSimulator, ARegisterTheMeterHasNotIsRefusedAtTheStart) {
+    for (const char* option : {"--reg", "--reg32"}) {
+        SCOPED_TRACE(option);
+        fxtest::TempDir dir;
+        fxtest::PtyPeer sim({DEVSIM_PATH, "kolvane", option, std::string(option) == "--reg" ? "2600=1" : "2599=1"},
+                            dir.path(), dir / "devsim.log");
+        EXPECT_EQ(sim.wait(), 2);
+        EXPECT_NE(fxtest::readText(dir / "devsim.log").find("no input register 2600"), std::string::npos);
+    }
 }

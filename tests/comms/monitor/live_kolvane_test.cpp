@@ -9,11 +9,14 @@
 #include "platform/messages.h"
 #include "tests/comms/monitor/live_support.h"
 
+#include <QChildEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QTimer>
 
+#include <functional>
 #include <thread>
+#include <type_traits>
 
 using namespace livetest;
 
@@ -49,6 +52,31 @@ struct Window : Started<CMonitoringKolvaneDlg> {
 double page(LiveConnection& c) {
     std::lock_guard<std::mutex> g(c.polled.lock);
     return c.polled.values[40];
+}
+
+// A secondary window from the main window's button, shown: `check` runs on it, then it closes.
+template <class Secondary>
+void whileOpen(CMonitoringKolvaneDlg& main, const std::function<void(Secondary&)>& check) {
+    bool checked = false;
+    auto saved = CMonitoringDlg::runModal;
+    CMonitoringDlg::runModal = [&](QDialog& d) {
+        d.show();
+        check(static_cast<Secondary&>(d));
+        checked = true;
+    };
+    if constexpr (std::is_same_v<Secondary, CMonitoringKolvaneRateDlg>) main.OnRate();
+    else main.OnEnergies();
+    CMonitoringDlg::runModal = saved;
+    EXPECT_TRUE(checked);
+}
+
+bool styled(CMonitoringDlg& w, int id, const char* colour) { return w.Static(id)->styleSheet().contains(colour); }
+constexpr const char* kGreen = "rgb(0, 200, 0)";
+constexpr const char* kBlue = "rgb(0, 0, 255)";
+constexpr const char* kRed = "rgb(255, 0, 0)";
+
+bool marked(QWidget& rate, int tariff) {
+    return rate.findChild<QGroupBox*>(QString::number(1356 + tariff))->styleSheet().contains(kRed);
 }
 
 } // namespace
@@ -92,11 +120,7 @@ TEST(KolvaneLiveWindow, EnergyWindowOnPageOneThenBackToPageZero) {
     KolvaneLive live;
     Window w(live, true);
     ASSERT_TRUE(w.waitFor(1088, "     100"));
-    bool checked = false;
-    auto saved = CMonitoringDlg::runModal;
-    CMonitoringDlg::runModal = [&](QDialog& d) {
-        auto& energy = static_cast<CMonitoringKolvaneEnergyDlg&>(d);
-        d.show();
+    whileOpen<CMonitoringKolvaneEnergyDlg>(w.window, [&](CMonitoringKolvaneEnergyDlg& energy) {
         EXPECT_EQ(page(w.connection), 1.0);
         EXPECT_FALSE(w.window.isEnabled());
         ASSERT_TRUE(QTest::qWaitFor([&] { return energy.FieldText(1277) == "     -23"; }, kBound_ms));
@@ -105,12 +129,8 @@ TEST(KolvaneLiveWindow, EnergyWindowOnPageOneThenBackToPageZero) {
         EXPECT_EQ(energy.FieldText(1059), formatted(567, "k"));
         EXPECT_EQ(energy.FieldText(1150), "1.2");
         screenshot(energy, "live_kolvane_energy");
-        d.reject();
-        checked = true;
-    };
-    w.window.OnEnergies();
-    CMonitoringDlg::runModal = saved;
-    EXPECT_TRUE(checked);
+        energy.reject();
+    });
     EXPECT_EQ(page(w.connection), 0.0);
     EXPECT_TRUE(w.window.isEnabled());
     EXPECT_TRUE(w.connection.Running());
@@ -133,11 +153,7 @@ TEST(KolvaneLiveWindow, RateWindowTablesTariffDirectionAndPeriod) {
     KolvaneLive live;
     Window w(live, true);
     ASSERT_TRUE(w.waitFor(1088, "     100"));
-    bool checked = false;
-    auto saved = CMonitoringDlg::runModal;
-    CMonitoringDlg::runModal = [&](QDialog& d) {
-        auto& rate = static_cast<CMonitoringKolvaneRateDlg&>(d);
-        d.show();
+    whileOpen<CMonitoringKolvaneRateDlg>(w.window, [&](CMonitoringKolvaneRateDlg& rate) {
         // Table 0 holds 100 x page + i in column-major order: cell (c, r) of index 88 + 10c + r.
         ASSERT_TRUE(QTest::qWaitFor([&] { return rate.FieldText(1355) == "      59"; }, kBound_ms)) << live.log();
         EXPECT_EQ(rate.FieldText(1297), "       1");
@@ -158,12 +174,8 @@ TEST(KolvaneLiveWindow, RateWindowTablesTariffDirectionAndPeriod) {
         rate.findChild<QComboBox*>("1356")->setCurrentIndex(2);
         EXPECT_EQ(page(w.connection), 4.0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return rate.FieldText(1296) == "     200"; }, kBound_ms));
-        d.accept();
-        checked = true;
-    };
-    w.window.OnRate();
-    CMonitoringDlg::runModal = saved;
-    EXPECT_TRUE(checked);
+        rate.accept();
+    });
     EXPECT_EQ(page(w.connection), 0.0);
     EXPECT_TRUE(w.connection.Running());
 }
@@ -230,4 +242,141 @@ TEST(KolvaneLiveWindow, UnansweredSerialAndVersionShowErrorAndTheValuesGoOn) {
     EXPECT_EQ(w.window.FieldText(1152), "ERROR");
     EXPECT_EQ(w.window.FieldText(1150), "ERROR");
     EXPECT_TRUE(w.waitFor(1088, "     100")) << live.log();
+}
+
+TEST(KolvaneLiveWindow, FourRelaysFromByteFourPowerFactorWithoutCurrentAndTheWholeSerial) {
+    // Register 20 is the relay word: its low byte (reply byte 4) holds relays 1-4 in bits 0-3; the high byte would
+    // give the other two. 1850: current L2. 768-769: the serial number 0x0102000A, whose low word is the version.
+    KolvaneLive live({"--reg", "20=0x0A05", "--reg32", "1850=0", "--reg", "768=0x0102", "--reg", "769=10"});
+    Window w(live, true);
+    EXPECT_EQ(w.window.FieldText(1152), "16908298");
+    EXPECT_EQ(w.window.FieldText(1150), "1.0");
+    const struct {
+        int id, text;
+        const char* colour;
+    } relays[] = {{1403, 389, kGreen}, {1249, 388, kBlue}, {1251, 389, kGreen}, {1253, 388, kBlue}};
+    for (const auto& r : relays) {
+        EXPECT_EQ(w.window.FieldText(r.id), "") << r.id;
+        EXPECT_TRUE(styled(w.window, r.id, "rgb(0, 0, 0)")) << r.id;
+    }
+    ASSERT_TRUE(w.waitFor(1403, text(389))) << live.log();
+    for (const auto& r : relays) {
+        EXPECT_EQ(w.window.FieldText(r.id), text(r.text)) << r.id;
+        EXPECT_TRUE(styled(w.window, r.id, r.colour)) << r.id;
+    }
+    // The factors (1006-1008) are signed hundredths in their low bytes; the phase without current shows 0.
+    EXPECT_EQ(w.window.FieldText(1093), "       0");
+    EXPECT_EQ(w.window.FieldText(1108), "   -0.18");
+    EXPECT_EQ(w.window.FieldText(1109), "       0");
+    EXPECT_EQ(w.window.FieldText(1110), "   -0.16");
+}
+
+TEST(KolvaneLiveWindow, RateWindowDirectionQuadrantAndTheColoursOfTheCurrentTariffsRow) {
+    // P and Q: the three-phase active power (register 1868) and second power row (1876) [1/100]; register 22: the
+    // current tariff of the first table.
+    const struct {
+        int p, q, tariff;
+        const char* quadrant;
+        int direction, directionColumn, quadrantColumn;
+    } cases[] = {{0, 0, 3, "1", 465, 0, 2},
+                 {500, -500, 9, "4", 465, 0, 5},
+                 {-500, 500, 2, "2", 464, 1, 3},
+                 {-500, -500, 5, "3", 464, 1, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quadrant);
+        KolvaneLive live({"--reg32", "1868=" + std::to_string(c.p), "--reg32", "1876=" + std::to_string(c.q), "--reg",
+                          "22=" + std::to_string(c.tariff)});
+        Window w(live, true);
+        ASSERT_TRUE(w.waitFor(1088, "     100")) << live.log();
+        whileOpen<CMonitoringKolvaneRateDlg>(w.window, [&](CMonitoringKolvaneRateDlg& rate) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return rate.FieldText(1355) == "      59"; }, kBound_ms)) << live.log();
+            EXPECT_EQ(rate.FieldText(1154), QString::number(c.tariff));
+            EXPECT_EQ(rate.KeptTariff(), c.tariff);
+            EXPECT_TRUE(marked(rate, c.tariff));
+            EXPECT_FALSE(marked(rate, c.tariff == 9 ? 1 : 9));
+            EXPECT_EQ(rate.FieldText(1156), c.quadrant);
+            EXPECT_EQ(rate.FieldText(1158), text(c.direction));
+            const int row = c.tariff - 1, other = c.tariff % 9;
+            for (int column = 0; column < 6; ++column) {
+                const bool kept = column == c.directionColumn || column == c.quadrantColumn;
+                EXPECT_TRUE(styled(rate, 1296 + 10 * column + row, kept ? kGreen : kRed)) << column;
+                EXPECT_EQ(rate.Static(1296 + 10 * column + other)->styleSheet(), "") << column;
+            }
+        });
+    }
+}
+
+TEST(KolvaneLiveWindow, RateWindowTariffsZeroAndTenKeepTheMarkAndItsText) {
+    // The three tables (periods 0-2, pages 2-4) carry their current tariff at registers 22, 23 and 24.
+    KolvaneLive live({"--reg", "22=3", "--reg", "23=0", "--reg", "24=10"});
+    Window w(live, true);
+    ASSERT_TRUE(w.waitFor(1088, "     100")) << live.log();
+    whileOpen<CMonitoringKolvaneRateDlg>(w.window, [&](CMonitoringKolvaneRateDlg& rate) {
+        // Table p holds 100 p + i: its last cell tells its refresh from the others.
+        const struct {
+            int period;
+            double page;
+            const char* last;
+        } periods[] = {{0, 2, "      59"}, {1, 3, "     159"}, {2, 4, "     259"}};
+        for (const auto& p : periods) {
+            SCOPED_TRACE(p.period);
+            rate.findChild<QComboBox*>("1356")->setCurrentIndex(p.period);
+            EXPECT_EQ(page(w.connection), p.page);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return rate.FieldText(1355) == p.last; }, kBound_ms)) << live.log();
+            EXPECT_EQ(rate.FieldText(1154), "3");
+            EXPECT_EQ(rate.KeptTariff(), 3);
+            EXPECT_TRUE(marked(rate, 3));
+            EXPECT_FALSE(marked(rate, 1));
+            EXPECT_TRUE(styled(rate, 1296 + 2, kGreen));
+        }
+    });
+}
+
+TEST(KolvaneLiveWindow, EachButtonHoldsPageMinusOneWhileItPreparesThenSetsItsPage) {
+    // The page of both records when the secondary window is made (it is the main window's child: its arrival is
+    // the moment) and when it runs. The worker stands in for one that reads nothing until it is stopped.
+    const struct {
+        bool rate;
+        double page;
+    } cases[] = {{false, 1}, {true, 2}};
+    CCfgDevice* current = g_pCurrentDevice.exchange(nullptr); // no request reaches a line
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        CCfgDevice device{3};
+        CDeviceKolvane driver(device);
+        std::atomic<bool>& polling = KolvaneFamily().run;
+        LiveConnection connection(polling, {});
+        CMonitoringKolvaneDlg window(device, driver, connection, nullptr, false);
+        window.OnInitDialog();
+        ASSERT_TRUE(connection.Adopt(std::thread([&polling] {
+            while (polling.load()) std::this_thread::yield();
+            polling = true;
+        })));
+        using Pages = std::vector<std::pair<double, double>>;
+        Pages atArrival, atRun;
+        const auto pages = [&] { return std::make_pair(window.Values()[40], page(connection)); };
+        struct Watch : QObject {
+            std::function<void()> arrived;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(e)->child()->isWidgetType()) arrived();
+                return false;
+            }
+        } watch;
+        watch.arrived = [&] { atArrival.push_back(pages()); };
+        window.installEventFilter(&watch);
+        auto saved = CMonitoringDlg::runModal;
+        CMonitoringDlg::runModal = [&](QDialog& d) {
+            atRun.push_back(pages());
+            d.reject();
+        };
+        c.rate ? window.OnRate() : window.OnEnergies();
+        CMonitoringDlg::runModal = saved;
+        window.removeEventFilter(&watch);
+        ASSERT_FALSE(atArrival.empty());
+        EXPECT_EQ(atArrival.front(), std::make_pair(-1.0, -1.0));
+        EXPECT_EQ(atRun, (Pages{{c.page, c.page}}));
+        EXPECT_EQ(pages(), std::make_pair(0.0, 0.0));
+        window.reject();
+    }
+    g_pCurrentDevice = current;
 }
