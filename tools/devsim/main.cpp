@@ -11,7 +11,8 @@
 // The files it offers for download are those of the working folder; uploads land there too. A --reply is used
 // once per occurrence, in order ("silent" answers nothing, "BADSUM:BODY" answers with a wrong checksum); an
 // --always reply answers every occurrence of that whole request body (after the --reply ones). --log-requests
-// writes each request's address and body to stderr ("devsim: < 07RAL").
+// writes each request's address and body to stderr ("devsim: < 07RAL"), a line that is no telegram (a wrong
+// checksum, two telegrams run into each other) as "devsim: ! bad frame LINE".
 //
 //     devsim mrxd [--address N] [--version 1.08] [--std FILE [--std-position P]] [--eve FILE [--eve-position P]]
 //                 [--setup-type T] [--relays BITS] [--serial N] [--silent COIL] [--log-requests 1] [--reg32 R=V]...
@@ -205,7 +206,10 @@ int mrxcMain(int argc, char** argv) {
     }
     std::string line;
     while (readLine(line)) {
-        if (logRequests && line.size() > 6) std::fprintf(stderr, "devsim: < %s\n", line.substr(1, line.size() - 4).c_str());
+        // Two masters writing over each other give a line that is no telegram: the tests look for these.
+        if (logRequests && !devsim::MrxcFrameValid(line))
+            std::fprintf(stderr, "devsim: ! bad frame %s\n", line.substr(0, line.size() - 1).c_str());
+        else if (logRequests) std::fprintf(stderr, "devsim: < %s\n", line.substr(1, line.size() - 4).c_str());
         const devsim::Action action = devsim::AnswerMrxc(s, line);
         for (const auto& l : action.lines) writeAll(l);
         if (!action.run.empty()) std::fprintf(stderr, "devsim: %s ended with %d\n", action.run[0].c_str(), run(action.run));
