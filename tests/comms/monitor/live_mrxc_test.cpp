@@ -189,17 +189,28 @@ TEST(MrxcLiveWindow, TariffWindowOnPageOneWithItsUnitsAndClearing) {
 }
 
 TEST(MrxcLiveWindow, ClearingWithoutAnAnswerSaysSo) {
-    MrxcLive live({"--reply", "CMD=ERR"});
-    Window w(live);
-    auto saved = CMonitoringMRXCDlg::runModal;
-    CMonitoringMRXCDlg::runModal = [&](QDialog& d) {
-        d.findChild<QPushButton*>("1197")->click();
-        d.reject();
-    };
-    w.window.OnTariffs();
-    CMonitoringMRXCDlg::runModal = saved;
-    ASSERT_FALSE(live.messages.messages.empty());
-    EXPECT_EQ(live.messages.messages.back().text, text(5076).toStdString());
+    // A refusal is a reply that fails (5076); silence is no reply (5075).
+    const struct {
+        const char* reply;
+        int textId;
+    } cases[] = {{"CMD=ERR", 5076}, {"CMD=silent", 5075}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        MrxcLive live({"--reply", c.reply});
+        Window w(live);
+        auto saved = CMonitoringMRXCDlg::runModal;
+        CMonitoringMRXCDlg::runModal = [&](QDialog& d) {
+            d.findChild<QPushButton*>("1197")->click();
+            d.reject();
+        };
+        w.window.OnTariffs();
+        CMonitoringMRXCDlg::runModal = saved;
+        EXPECT_EQ(live.count("CMDX3"), 1);
+        ASSERT_FALSE(live.messages.messages.empty());
+        ASSERT_FALSE(text(c.textId).isEmpty());
+        EXPECT_EQ(live.messages.messages.back().text, text(c.textId).toStdString());
+        EXPECT_TRUE(w.connection.Running());
+    }
 }
 
 TEST(MrxcLiveWindow, TheMeterNeverSeesTwoTelegramsAtOnce) {
