@@ -6,6 +6,7 @@
 #include "comms/monitor/CMonitoringMRXDDlg.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CResourceSource.h"
+#include "platform/datetime.h"
 #include "platform/messages.h"
 #include "tests/comms/monitor/live_support.h"
 
@@ -197,4 +198,47 @@ TEST(MrxdLiveWindow, DemandUnitsOfTheMaxDemandWindow) {
         EXPECT_EQ(w.window.findChild<QGroupBox*>("1134")->title(), text(426) + c.unit);
         EXPECT_EQ(w.window.FieldText(1131), text(591) + c.unit);
     }
+}
+
+TEST(MrxdLiveWindow, EveryValueReachesItsControl) {
+    // Each value of the record its own register value (high word first), scaled as the meter sends it:
+    // voltages [1/10 V], currents and powers [1/1000], power factors the signed low byte [1/100], frequency
+    // [1/10 Hz], distortion [1/10 %], energies and demands [1/1000].
+    const struct {
+        int control, reg, raw;
+        const char* shown;
+    } rows[] = {
+        {1088, 0, 2301, "   230.1"},   {1089, 12, 2302, "   230.2"},  {1090, 24, 2303, "   230.3"},
+        {1091, 36, 3994, "   399.4"},  {1092, 2, 5001, "   5.001"},   {1093, 14, 5002, "   5.002"},
+        {1094, 26, 5003, "   5.003"},  {1095, 38, 15006, "  15.006"}, {1096, 4, 11500, "    11.5"},
+        {1097, 16, 11600, "    11.6"}, {1098, 28, 11700, "    11.7"}, {1099, 40, 34800, "    34.8"},
+        {1100, 6, 2100, "     2.1"},   {1101, 18, 2200, "     2.2"},  {1102, 30, 2300, "     2.3"},
+        {1103, 42, 6600, "     6.6"},  {1104, 8, 12100, "    12.1"},  {1105, 20, 12200, "    12.2"},
+        {1106, 32, 12300, "    12.3"}, {1107, 44, 36600, "    36.6"}, {1108, 10, 95, "    0.95"},
+        {1109, 22, 96, "    0.96"},    {1110, 34, 97, "    0.97"},    {1111, 46, 246, "    -0.1"},
+        {1112, 48, 501, "    50.1"},   {1113, 50, 35500, "    35.5"},
+        {1114, 104, 31, "     3.1"},   {1115, 106, 32, "     3.2"},   {1116, 108, 33, "     3.3"},
+        {1117, 110, 34, "     3.4"},   {1118, 112, 35, "     3.5"},   {1119, 114, 36, "     3.6"},
+        {1239, 62, 123456, " 123.456"}, {1240, 70, 4500, "     4.5"}, {1241, 64, 654321, " 654.321"},
+        {1242, 72, 8500, "     8.5"},  {1243, 66, 777000, "     777"}, {1244, 74, 9250, "    9.25"},
+        {1245, 68, 42000, "      42"}, {1120, 324, 87654, "  87.654"}, {1249, 116, 7250, "    7.25"},
+    };
+    // The highest demand's time: 05/03/2020 14:05:09 in the meter's packed form (years from 1992).
+    const uint32_t peak = 28u << 26 | 3u << 22 | 5u << 17 | 14u << 12 | 5u << 6 | 9u;
+    std::vector<std::string> options = {"--setup-type", "2", "--version", "1.08", "--relays", "2",
+                                        "--reg32", "580=" + std::to_string(peak)};
+    for (const auto& r : rows) options.insert(options.end(), {"--reg32", std::to_string(r.reg) + "=" + std::to_string(r.raw)});
+    MrxdLive live(options);
+    Window w(live, true);
+    ASSERT_TRUE(w.waitFor(1088, "   230.1")) << live.log().substr(0, 600);
+    for (const auto& r : rows) EXPECT_EQ(w.window.FieldText(r.control), r.shown) << r.control;
+    for (const auto& r : rows) EXPECT_EQ(w.window.Static(r.control)->font().pixelSize(), 16) << r.control;
+    // In the user's short date, as the clock field.
+    EXPECT_EQ(w.window.FieldText(1153).toStdString(), fx::datetime::shortDate(2020, 3, 5) + " 14:05:09");
+    EXPECT_EQ(w.window.FieldText(1148).toStdString(), fx::datetime::shortDate(2024, 3, 5) + " 09:30:00");
+    // Relay 1 clear, relay 2 set.
+    ASSERT_TRUE(w.waitFor(1250, text(389)));
+    EXPECT_EQ(w.window.FieldText(1247), text(388));
+    EXPECT_TRUE(w.window.Static(1250)->styleSheet().contains("rgb(0, 0, 255)"));
+    EXPECT_TRUE(w.window.Static(1247)->styleSheet().contains("rgb(0, 200, 0)"));
 }
