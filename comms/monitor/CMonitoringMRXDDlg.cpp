@@ -111,6 +111,8 @@ CMonitoringMRXDDlg::CMonitoringMRXDDlg(CCfgDevice& device, CDeviceMRXD* driver, 
     rg->addWidget(Static(1250), 1, 1);
     SetField(1246, QString::fromStdString(FormatText(387, {int64_t(1)})));
     SetField(1248, QString::fromStdString(FormatText(387, {int64_t(2)})));
+    // Black until read, whatever the desktop's colours.
+    for (int id : {1247, 1250}) Static(id)->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0)"));
     extras->addWidget(relayGroup);
     QGroupBox* neutral = group(this, 1136, 584);
     (new QVBoxLayout(neutral))->addWidget(Static(1249));

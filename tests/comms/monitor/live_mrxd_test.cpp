@@ -114,6 +114,9 @@ TEST(MrxdLiveWindow, AnUnansweredRelayReadKeepsTheFieldsAndTheValuesGoOn) {
     // A second refresh arrives while the first relay read still waits for its time-out.
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.connection.SideReadBusy(); }, kBound_ms));
     EXPECT_EQ(w.window.FieldText(1247), "");
+    // Not read yet: black.
+    EXPECT_TRUE(w.window.Static(1247)->styleSheet().contains("rgb(0, 0, 0)"));
+    EXPECT_TRUE(w.window.Static(1250)->styleSheet().contains("rgb(0, 0, 0)"));
     w.window.reject();
     EXPECT_FALSE(w.connection.SideReadBusy());
     EXPECT_TRUE(MrxdFamily().run.load());
@@ -241,4 +244,19 @@ TEST(MrxdLiveWindow, EveryValueReachesItsControl) {
     EXPECT_EQ(w.window.FieldText(1247), text(388));
     EXPECT_TRUE(w.window.Static(1250)->styleSheet().contains("rgb(0, 0, 255)"));
     EXPECT_TRUE(w.window.Static(1247)->styleSheet().contains("rgb(0, 200, 0)"));
+}
+
+TEST(MrxdLiveWindow, ARelayReadLeftUnansweredAfterAGoodOneKeepsItsTextsAndColours) {
+    // The first relay read answered, every later one silent.
+    MrxdLive live({"--setup-type", "2", "--relays", "1", "--reg32", "0=2301", "--silent-from", "1:0:2"});
+    Window w(live, false);
+    ASSERT_TRUE(w.waitFor(1247, text(389))) << live.log();
+    // One relay read at a time: the third one's request means the second one's time-out has been judged.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.count("01 0") >= 3; }, kBound_ms)) << live.log();
+    QApplication::processEvents();
+    EXPECT_EQ(w.window.FieldText(1247), text(389));
+    EXPECT_EQ(w.window.FieldText(1250), text(388));
+    EXPECT_TRUE(w.window.Static(1247)->styleSheet().contains("rgb(0, 0, 255)"));
+    EXPECT_TRUE(w.window.Static(1250)->styleSheet().contains("rgb(0, 200, 0)"));
+    EXPECT_TRUE(w.connection.Running());
 }
