@@ -50,8 +50,9 @@ CMonitoringMRXDDlg::CMonitoringMRXDDlg(CCfgDevice& device, CDeviceMRXD* driver, 
     LiveRecord& polled = Connection().polled;
     polled.texts[LiveRecord::kClock] = clock_.Sink();
     if (md_) polled.texts[LiveRecord::kDemandTime] = peakTime_.Sink();
-    if (driver_) {
-        // The setup type's coils, three times whatever they answer: the last answer counts.
+    // A silent meter takes seconds here: the main dialog stays served meanwhile.
+    if (driver_) RunAside([this] {
+        // The setup type's coils, three times whatever they answer (450 ms to answer each): the last answer counts.
         for (int i = 0; i < 3; ++i) {
             uint8_t r[256] = {};
             if (MrxdSendRequest(31, nullptr, r, 450)) relays_ = int8_t(r[3]) >> 4;
@@ -64,7 +65,7 @@ CMonitoringMRXDDlg::CMonitoringMRXDDlg(CCfgDevice& device, CDeviceMRXD* driver, 
             version100_ = VersionHundredths(std::string_view(reinterpret_cast<const char*>(r) + 4, 4));
             break;
         }
-    }
+    });
 
     QGridLayout* grid = MeterTable();
     // Distortion rows.

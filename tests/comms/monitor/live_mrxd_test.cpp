@@ -6,15 +6,71 @@
 #include "comms/monitor/CMonitoringMRXDDlg.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CResourceSource.h"
+#include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/messages.h"
 #include "tests/comms/monitor/live_support.h"
+#include "tests/platform/comm/port_tap.h"
 
 #include <QGroupBox>
+
+#include <condition_variable>
 
 using namespace livetest;
 
 namespace {
+
+// The line as the driver sees it, on the manual clock once a case hands one in: when each request went out,
+// and the reply waits of the requests that the meter is told to leave unanswered, which then last exactly
+// their time-out on that clock (as a silent device's do on the memory line).
+struct TimedRequests {
+    std::mutex lock;
+    std::condition_variable changed;
+    fx::clock::Manual* clock = nullptr;
+    std::function<bool(const uint8_t* frame)> unanswered;
+    bool served = false;            // set by the GUI thread
+    bool servedBeforeFirstWait = false;
+    bool lastUnanswered = false;
+    struct Request {
+        int function, address;
+        int64_t sent_ms;
+        int wait_ms;
+    };
+    std::vector<Request> requests;
+};
+
+class TimedLine : public fxtest::PortTap {
+public:
+    TimedLine(std::unique_ptr<fx::comm::Port> line, TimedRequests& log) : PortTap(std::move(line)), log_(log) {}
+    size_t write(const uint8_t* bytes, size_t n) override {
+        {
+            std::lock_guard<std::mutex> g(log_.lock);
+            if (log_.clock && n >= 4) {
+                log_.requests.push_back({bytes[1], bytes[2] << 8 | bytes[3], log_.clock->now_ms(), -1});
+                log_.lastUnanswered = log_.unanswered && log_.unanswered(bytes);
+            }
+        }
+        return PortTap::write(bytes, n);
+    }
+    bool waitReadable(int timeout_ms) override {
+        std::unique_lock<std::mutex> g(log_.lock);
+        if (!log_.clock || !log_.lastUnanswered) {
+            g.unlock();
+            return PortTap::waitReadable(timeout_ms);
+        }
+        log_.requests.back().wait_ms = timeout_ms;
+        if (log_.requests.size() == 1)
+            log_.servedBeforeFirstWait =
+                log_.changed.wait_for(g, std::chrono::milliseconds(kBound_ms), [this] { return log_.served; });
+        fx::clock::Manual* clock = log_.clock;
+        g.unlock();
+        clock->advance(timeout_ms);
+        return pending() > 0;
+    }
+
+private:
+    TimedRequests& log_;
+};
 
 struct MrxdLive : Sim {
     CCfgDevice device{2};
@@ -27,7 +83,7 @@ struct MrxdLive : Sim {
         a.insert(a.end(), extra.begin(), extra.end());
         return a;
     }
-    explicit MrxdLive(std::vector<std::string> extra) : Sim(args(std::move(extra))) {
+    explicit MrxdLive(std::vector<std::string> extra, const Wrap& wrap = {}) : Sim(args(std::move(extra)), wrap) {
         device.SetName("Feeder");
         device.SetType(GetResourceSource()->LoadText(6002));
         device.SetAddress(5);
@@ -200,6 +256,60 @@ TEST(MrxdLiveWindow, DemandUnitsOfTheMaxDemandWindow) {
         ASSERT_TRUE(w.waitFor(1088, "   230.1"));
         EXPECT_EQ(w.window.findChild<QGroupBox*>("1134")->title(), text(426) + c.unit);
         EXPECT_EQ(w.window.FieldText(1131), text(591) + c.unit);
+    }
+}
+
+TEST(MrxdLiveWindow, TheSetupTypeIsAskedThreeTimesEachGivenItsReplyTimeOnThePlatformClock) {
+    // Silent: each attempt waits out its 450 ms, so the three go out 450 ms apart and the version read follows
+    // the third's time-out; the relay count keeps its start value. Answered: no pause between them at all.
+    const struct {
+        bool silent;
+        int relays;
+        int64_t sent_ms[4];
+    } cases[] = {{true, 2, {0, 450, 900, 1350}}, {false, 1, {0, 0, 0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.silent);
+        TimedRequests log;
+        std::vector<std::string> options = {"--setup-type", "1", "--version", "1.08"};
+        if (c.silent) options.insert(options.end(), {"--silent-at", "1:10000"});
+        MrxdLive live(options, [&log](std::unique_ptr<fx::comm::Port> line) {
+            return std::make_unique<TimedLine>(std::move(line), log);
+        });
+        LiveConnection connection(MrxdFamily().run, {});
+        fx::clock::Manual clock;
+        {
+            std::lock_guard<std::mutex> g(log.lock);
+            log.clock = &clock;
+            log.unanswered = [silent = c.silent](const uint8_t* f) { return silent && f[1] == 1 && (f[2] << 8 | f[3]) == 10000; };
+        }
+        // Served while the window waits for the meter, or only after the constructor returned.
+        QMetaObject::invokeMethod(
+            qApp,
+            [&log] {
+                std::lock_guard<std::mutex> g(log.lock);
+                log.served = true;
+                log.changed.notify_all();
+            },
+            Qt::QueuedConnection);
+        auto window = std::make_unique<CMonitoringMRXDDlg>(live.device, live.driver.get(), connection, nullptr, true);
+        {
+            std::lock_guard<std::mutex> g(log.lock);
+            log.clock = nullptr;
+        }
+        EXPECT_EQ(window->RelayCount(), c.relays);
+        EXPECT_EQ(window->Version100(), 108);
+        ASSERT_EQ(log.requests.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(log.requests[i].function, i < 3 ? 1 : 4);
+            EXPECT_EQ(log.requests[i].address, i < 3 ? 10000 : 10400);
+            EXPECT_EQ(log.requests[i].sent_ms, c.sent_ms[i]);
+            if (c.silent && i < 3) {
+                EXPECT_EQ(log.requests[i].wait_ms, 450);
+            }
+        }
+        EXPECT_TRUE(log.servedBeforeFirstWait || !c.silent);
+        EXPECT_EQ(clock.now_ms(), c.sent_ms[3]);
     }
 }
 
