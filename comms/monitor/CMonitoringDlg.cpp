@@ -133,6 +133,21 @@ void LiveConnection::Wait() {
     stopAsked_ = false;
 }
 
+void CMonitoringDlg::RunAside(const std::function<void()>& call) {
+    CallTarget wake;
+    std::atomic<bool> done{false};
+    std::thread aside([&] {
+        call();
+        done = true;
+        post(&wake, [] {});
+    });
+    // At least one pass, so that what was already waiting is served even when the call is quick.
+    QEventLoop loop;
+    do loop.processEvents(QEventLoop::WaitForMoreEvents);
+    while (!done);
+    aside.join();
+}
+
 void LiveConnection::Report(int code) {
     {
         std::lock_guard<std::mutex> g(reportLock_);

@@ -151,6 +151,9 @@ protected:
     void SetLiveTitle(const std::string& deviceName);
     // The stop of the worker and the wait for its end, with the wait cursor.
     void StopAndWait();
+    // Runs `call` (requests of the window's own, before any worker polls) on a thread of its own and returns
+    // when it has ended; the GUI thread serves its events meanwhile.
+    static void RunAside(const std::function<void()>& call);
     bool event(QEvent* event) override;
 
     CRefreshState refresh_;

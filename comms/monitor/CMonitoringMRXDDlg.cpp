@@ -50,8 +50,9 @@ CMonitoringMRXDDlg::CMonitoringMRXDDlg(CCfgDevice& device, CDeviceMRXD* driver, 
     LiveRecord& polled = Connection().polled;
     polled.texts[LiveRecord::kClock] = clock_.Sink();
     if (md_) polled.texts[LiveRecord::kDemandTime] = peakTime_.Sink();
-    if (driver_) {
-        // The setup type's coils, three times whatever they answer: the last answer counts.
+    // A silent meter takes seconds here: the main dialog stays served meanwhile.
+    if (driver_) RunAside([this] {
+        // The setup type's coils, three times whatever they answer (450 ms to answer each): the last answer counts.
         for (int i = 0; i < 3; ++i) {
             uint8_t r[256] = {};
             if (MrxdSendRequest(31, nullptr, r, 450)) relays_ = int8_t(r[3]) >> 4;
@@ -64,7 +65,7 @@ CMonitoringMRXDDlg::CMonitoringMRXDDlg(CCfgDevice& device, CDeviceMRXD* driver, 
             version100_ = VersionHundredths(std::string_view(reinterpret_cast<const char*>(r) + 4, 4));
             break;
         }
-    }
+    });
 
     QGridLayout* grid = MeterTable();
     // Distortion rows.
@@ -111,6 +112,8 @@ CMonitoringMRXDDlg::CMonitoringMRXDDlg(CCfgDevice& device, CDeviceMRXD* driver, 
     rg->addWidget(Static(1250), 1, 1);
     SetField(1246, QString::fromStdString(FormatText(387, {int64_t(1)})));
     SetField(1248, QString::fromStdString(FormatText(387, {int64_t(2)})));
+    // Black until read, whatever the desktop's colours.
+    for (int id : {1247, 1250}) Static(id)->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0)"));
     extras->addWidget(relayGroup);
     QGroupBox* neutral = group(this, 1136, 584);
     (new QVBoxLayout(neutral))->addWidget(Static(1249));

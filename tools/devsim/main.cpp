@@ -11,11 +11,12 @@
 // The files it offers for download are those of the working folder; uploads land there too. A --reply is used
 // once per occurrence, in order ("silent" answers nothing, "BADSUM:BODY" answers with a wrong checksum); an
 // --always reply answers every occurrence of that whole request body (after the --reply ones). --log-requests
-// writes each request's address and body to stderr ("devsim: < 07RAL").
+// writes each request's address and body to stderr ("devsim: < 07RAL"), a line that is no telegram (a wrong
+// checksum, two telegrams run into each other) as "devsim: ! bad frame LINE".
 //
 //     devsim mrxd [--address N] [--version 1.08] [--std FILE [--std-position P]] [--eve FILE [--eve-position P]]
 //                 [--setup-type T] [--relays BITS] [--serial N] [--silent COIL] [--log-requests 1] [--reg32 R=V]...
-//                 [--clock "dd/mm/yy hh:mm:ss"] [--silent-at F:ADDR]... [--garble-at F:ADDR]...
+//                 [--clock "dd/mm/yy hh:mm:ss"] [--silent-at F:ADDR]... [--garble-at F:ADDR]... [--silent-from F:ADDR:N]...
 //
 // An MRXD meter (Modbus RTU): the record files are read from FILE, their memory holds every record of them,
 // the next write position P (default: the record count, a memory that has not wrapped). T: the setup-type nibble
@@ -23,7 +24,8 @@
 // from that address go unanswered; --log-requests: each request's function and start address to stderr
 // ("devsim: < 05 2101", a register write with its values: "devsim: < 10 10000 0007 0402 0101"); --reg32: a 32-bit value (high word first) at register R;
 // --silent-at / --garble-at: requests of function F (decimal) at start address ADDR go unanswered / are answered
-// with a wrong CRC; a byte skipped to find the next frame is logged as "devsim: ! skipped XX".
+// with a wrong CRC; --silent-from F:ADDR:N: such requests from the N-th on (1 the first) go unanswered; a byte
+// skipped to find the next frame is logged as "devsim: ! skipped XX".
 //
 //     devsim kolvane [--address N] [--clock "dd/mm/yy hh:mm:ss"] [--locked 1] [--keep-line 1] [--silent-at F:REG]...
 //                    [--reg R=V]... [--reg32 R=V]...
@@ -41,6 +43,8 @@
 #include <iterator>
 #include "tools/devsim/mrxcsim.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -97,6 +101,7 @@ int mrxd(int argc, char** argv) {
     const char* version = "1.08";
     int setupType = 0, relays = 0, serial = 0, silentFunction = -1;
     std::vector<std::pair<int, int>> registers, silentAt, garbleAt;
+    std::vector<std::array<int, 3>> silentFrom; // function, start address, the first request left unanswered
     std::string clock;
     bool logRequests = false;
     for (int i = 2; i < argc; ++i) {
@@ -115,6 +120,8 @@ int mrxd(int argc, char** argv) {
         else if (a == "--silent") silentFunction = std::atoi(v);
         else if ((a == "--silent-at" || a == "--garble-at") && std::strchr(v, ':'))
             (a == "--silent-at" ? silentAt : garbleAt).emplace_back(std::atoi(v), std::atoi(std::strchr(v, ':') + 1));
+        else if (a == "--silent-from" && std::count(v, v + std::strlen(v), ':') == 2)
+            silentFrom.push_back({std::atoi(v), std::atoi(std::strchr(v, ':') + 1), std::atoi(std::strrchr(v, ':') + 1)});
         else if (a == "--log-requests") logRequests = std::atoi(v) == 1;
         else if (a == "--clock") clock = v;
         else if (a == "--reg32" && std::strchr(v, '=')) registers.emplace_back(std::atoi(v), std::atoi(std::strchr(v, '=') + 1));
@@ -137,8 +144,15 @@ int mrxd(int argc, char** argv) {
             if (r.size() > 3 && r[1] == f && (r[2] << 8 | r[3]) == at) return true;
         return false;
     };
-    if (!silentAt.empty())
-        sim.silent = [silentAt, matches](const devsim::Bytes& r) { return matches(silentAt, r); };
+    if (!silentAt.empty() || !silentFrom.empty())
+        sim.silent = [silentAt, silentFrom, matches, seen = std::vector<int>(silentFrom.size())](
+                         const devsim::Bytes& r) mutable {
+            // A meter that answered at first and then fell silent: every later request of the kind goes unanswered.
+            bool from = false;
+            for (size_t i = 0; i < silentFrom.size(); ++i)
+                if (matches({{silentFrom[i][0], silentFrom[i][1]}}, r) && ++seen[i] >= silentFrom[i][2]) from = true;
+            return from || matches(silentAt, r);
+        };
     if (stdFile.size() >= 26) {
         const size_t h = 28 + 2 * size_t(stdFile[24] << 8 | stdFile[25]);
         const size_t d = size_t(stdFile[20] << 8 | stdFile[21]);
@@ -207,7 +221,10 @@ int mrxcMain(int argc, char** argv) {
     }
     std::string line;
     while (readLine(line)) {
-        if (logRequests && line.size() > 6) std::fprintf(stderr, "devsim: < %s\n", line.substr(1, line.size() - 4).c_str());
+        // Two masters writing over each other give a line that is no telegram: the tests look for these.
+        if (logRequests && !devsim::MrxcFrameValid(line))
+            std::fprintf(stderr, "devsim: ! bad frame %s\n", line.substr(0, line.size() - 1).c_str());
+        else if (logRequests) std::fprintf(stderr, "devsim: < %s\n", line.substr(1, line.size() - 4).c_str());
         const devsim::Action action = devsim::AnswerMrxc(s, line);
         for (const auto& l : action.lines) writeAll(l);
         if (!action.run.empty()) std::fprintf(stderr, "devsim: %s ended with %d\n", action.run[0].c_str(), run(action.run));

@@ -29,12 +29,17 @@ std::string localFile(const std::string& name) {
 
 } // namespace
 
+bool MrxcFrameValid(const std::string& request) {
+    if (request.size() < 3 + 3 || request[0] != '$' || request.back() != '\n') return false;
+    const std::string text = request.substr(0, request.size() - 3);
+    return Frame(number(text, 1, 2), text.substr(3)) == request;
+}
+
 Action AnswerMrxc(MrxcSettings& s, const std::string& request) {
     Action a;
-    if (request.size() < 3 + 3 || request[0] != '$' || request.back() != '\n') return a;
+    if (!MrxcFrameValid(request)) return a;
     const std::string text = request.substr(0, request.size() - 3);
     const int address = number(text, 1, 2);
-    if (Frame(address, text.substr(3)) != request) return a; // a wrong checksum
     const std::string body = text.substr(3);
     const std::string command = body.substr(0, 3), argument = body.size() > 3 ? body.substr(3) : std::string();
     if (command == "VER" && address == 0) {

@@ -35,6 +35,9 @@ struct MrxcSettings {
     std::string version = "1.00"; // the answer to "VER" at the meter's address
 };
 
+// Whether `request` is one whole telegram "$nnBODYcc\n" with its checksum right.
+bool MrxcFrameValid(const std::string& request);
+
 // The request "$nnCMD...cc\n" (checksum checked; a bad one is not answered). Files are those of the working folder.
 Action AnswerMrxc(MrxcSettings& settings, const std::string& request);
 

@@ -189,17 +189,69 @@ TEST(MrxcLiveWindow, TariffWindowOnPageOneWithItsUnitsAndClearing) {
 }
 
 TEST(MrxcLiveWindow, ClearingWithoutAnAnswerSaysSo) {
-    MrxcLive live({"--reply", "CMD=ERR"});
+    // A refusal is a reply that fails (5076); silence is no reply (5075).
+    const struct {
+        const char* reply;
+        int textId;
+    } cases[] = {{"CMD=ERR", 5076}, {"CMD=silent", 5075}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        MrxcLive live({"--reply", c.reply});
+        Window w(live);
+        auto saved = CMonitoringMRXCDlg::runModal;
+        CMonitoringMRXCDlg::runModal = [&](QDialog& d) {
+            d.findChild<QPushButton*>("1197")->click();
+            d.reject();
+        };
+        w.window.OnTariffs();
+        CMonitoringMRXCDlg::runModal = saved;
+        EXPECT_EQ(live.count("CMDX3"), 1);
+        ASSERT_FALSE(live.messages.messages.empty());
+        ASSERT_FALSE(text(c.textId).isEmpty());
+        EXPECT_EQ(live.messages.messages.back().text, text(c.textId).toStdString());
+        EXPECT_TRUE(w.connection.Running());
+    }
+}
+
+TEST(MrxcLiveWindow, TheMeterNeverSeesTwoTelegramsAtOnce) {
+    // Every request of the window's own (the version after a download or a tariff window, the clearing, the
+    // download's own) comes between the worker's stop and its restart; each is sent while the worker was polling.
+    MrxcLive live;
     Window w(live);
-    auto saved = CMonitoringMRXCDlg::runModal;
-    CMonitoringMRXCDlg::runModal = [&](QDialog& d) {
-        d.findChild<QPushButton*>("1197")->click();
-        d.reject();
+    auto savedDownload = CMonitoringMRXCDlg::runDownload;
+    CMonitoringMRXCDlg::runDownload = [](CDeviceMRXC& driver, CCfgDevice&, QWidget*) {
+        uint8_t reply[256] = {};
+        EXPECT_TRUE(driver.SendCommand("RNF", reply, 4000));
     };
-    w.window.OnTariffs();
-    CMonitoringMRXCDlg::runModal = saved;
-    ASSERT_FALSE(live.messages.messages.empty());
-    EXPECT_EQ(live.messages.messages.back().text, text(5076).toStdString());
+    auto savedModal = CMonitoringMRXCDlg::runModal;
+    CMonitoringMRXCDlg::runModal = [&](QDialog& d) {
+        auto& tariffs = static_cast<CMonitoringMRXCRateDlg&>(d);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tariffs.FieldText(1120) != ""; }, kBound_ms)) << live.log();
+        d.findChild<QPushButton*>("1197")->click();
+        tariffs.SetField(1120, "");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tariffs.FieldText(1120) != ""; }, kBound_ms)) << live.log();
+        tariffs.accept();
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        w.window.SetField(1088, "");
+        ASSERT_TRUE(w.waitFor(1088, "    1004")) << live.log();
+        w.window.OnReceive();
+        w.window.SetField(1088, "");
+        ASSERT_TRUE(w.waitFor(1088, "    1004")) << live.log();
+        w.window.OnTariffs();
+    }
+    CMonitoringMRXCDlg::runDownload = savedDownload;
+    CMonitoringMRXCDlg::runModal = savedModal;
+    w.window.SetField(1088, "");
+    ASSERT_TRUE(w.waitFor(1088, "    1004"));
+    w.window.reject();
+    const std::string log = live.log();
+    EXPECT_EQ(live.count("RNF"), 3);
+    EXPECT_EQ(live.count("CMDX3"), 3);
+    EXPECT_EQ(live.count("VER"), 7);
+    EXPECT_EQ(log.find("! bad frame"), std::string::npos) << log;
 }
 
 TEST(MrxcLiveWindow, CloseReturnsWhileTheMeterIsSilentMidCycle) {

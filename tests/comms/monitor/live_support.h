@@ -39,9 +39,11 @@ inline bool buttonOn(QWidget& w, int id) { return w.findChild<QPushButton*>(QStr
 struct Sim {
     fxtest::TempDir dir;
     std::unique_ptr<fxtest::PtyPeer> peer;
-    explicit Sim(const std::vector<std::string>& args) {
+    // What a case puts between the driver and the line (an observer of the requests), when it gives one.
+    using Wrap = std::function<std::unique_ptr<fx::comm::Port>(std::unique_ptr<fx::comm::Port>)>;
+    explicit Sim(const std::vector<std::string>& args, const Wrap& wrap = {}) {
         peer = std::make_unique<fxtest::PtyPeer>(args, dir.path(), dir / "devsim.log");
-        auto port = std::make_shared<std::unique_ptr<fx::comm::Port>>(peer->takePort());
+        auto port = std::make_shared<std::unique_ptr<fx::comm::Port>>(wrap ? wrap(peer->takePort()) : peer->takePort());
         fx::comm::setPortOpener([port](int, std::string*) { return std::move(*port); });
     }
     ~Sim() { fx::comm::setPortOpener({}); }

@@ -8,6 +8,7 @@
 #include "comms/setup/SetupGeneral.h"
 #include "platform/comm/port.h"
 #include "platform/messages.h"
+#include "tests/platform/comm/port_tap.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
 
@@ -21,29 +22,16 @@ namespace {
 
 // One serial line that every connection of a driver opens anew, as a cable stays plugged in between them: the
 // meter on the other side sees no hang-up. Each connection's line settings are kept.
-class PluggedLine final : public fx::comm::Port {
+class PluggedLine final : public fxtest::PortTap {
 public:
     PluggedLine(std::shared_ptr<fx::comm::Port> line, std::vector<fx::comm::LineSettings>& settings)
-        : line_(std::move(line)), settings_(settings) {}
+        : PortTap(std::move(line)), settings_(settings) {}
     bool setLine(const fx::comm::LineSettings& s) override {
         settings_.push_back(s);
-        return line_->setLine(s);
+        return PortTap::setLine(s);
     }
-    bool setFlow(fx::comm::Flow flow) override { return line_->setFlow(flow); }
-    void setDtr(bool on) override { line_->setDtr(on); }
-    void setRts(bool on) override { line_->setRts(on); }
-    bool cts() override { return line_->cts(); }
-    bool dcd() override { return line_->dcd(); }
-    size_t pending() override { return line_->pending(); }
-    bool waitReadable(int timeout_ms) override { return line_->waitReadable(timeout_ms); }
-    size_t read(uint8_t* buffer, size_t max) override { return line_->read(buffer, max); }
-    size_t write(const uint8_t* bytes, size_t n) override { return line_->write(bytes, n); }
-    void purgeInput() override { line_->purgeInput(); }
-    void purgeOutput() override { line_->purgeOutput(); }
-    void pause(int ms) override { line_->pause(ms); }
 
 private:
-    std::shared_ptr<fx::comm::Port> line_;
     std::vector<fx::comm::LineSettings>& settings_;
 };
 
