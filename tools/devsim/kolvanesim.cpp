@@ -1,6 +1,7 @@
 #include "tools/devsim/kolvanesim.h"
 
 #include "platform/comm/modbus_crc.h"
+#include "tools/devsim/handoff.h"
 
 #include <modbus/modbus.h>
 
@@ -9,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace devsim {
@@ -53,14 +54,7 @@ void fill(modbus_mapping_t* m, const KolvaneSettings& s) {
     for (int p = 0; p < 3; ++p) m->tab_input_registers[22 + p] = uint16_t(0x1000 + p);
 }
 
-void sendBytes(const uint8_t* bytes, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(1, bytes, n);
-        if (w <= 0) return;
-        bytes += w;
-        n -= size_t(w);
-    }
-}
+void sendBytes(const uint8_t* bytes, size_t n) { WriteAll(1, bytes, n); }
 
 void sendLine(const char* text) {
     for (const char* p = text; *p;) {
@@ -70,16 +64,32 @@ void sendLine(const char* text) {
     }
 }
 
-int runSz(const char* file) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execlp("sz", "sz", "-q", file, static_cast<char*>(nullptr));
-        _exit(127);
+// Requests that reached the line while sz still held it: read from a pipe of their own before the line again.
+struct Unread {
+    int fd = -1;
+    void take(const std::string& bytes) {
+        std::string all;
+        char b[256];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, b, sizeof b)) > 0;) all.append(b, size_t(n));
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        all += bytes;
+        int p[2];
+        if (all.empty() || ::pipe(p) != 0) return;
+        WriteAll(p[1], all.data(), all.size());
+        ::close(p[1]);
+        fd = p[0];
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+    // The descriptor to read the next request from.
+    int source() {
+        int left = 0;
+        if (fd >= 0 && (::ioctl(fd, FIONREAD, &left) != 0 || left == 0)) {
+            ::close(fd);
+            fd = -1;
+        }
+        return fd >= 0 ? fd : 0;
+    }
+};
 
 } // namespace
 
@@ -103,11 +113,14 @@ int RunKolvane(const KolvaneSettings& settings) {
     for (const auto& r : settings.registers) map->tab_input_registers[r.first] = uint16_t(r.second);
     int address = settings.address, nextAddress = -1;
     uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
+    Unread unread;
     for (;;) {
+        const int from = unread.source();
+        modbus_set_socket(ctx, from);
         const int n = modbus_receive(ctx, query);
         if (n == 0) continue; // for another address
         if (n < 0) {
-            if (errno == ECONNRESET || errno == EBADF || errno == EIO) break;
+            if (from == 0 && (errno == ECONNRESET || errno == EBADF || errno == EIO)) break;
             std::fprintf(stderr, "devsim: bad request (%s)\n", modbus_strerror(errno));
             continue;
         }
@@ -119,7 +132,10 @@ int RunKolvane(const KolvaneSettings& settings) {
         if (function == 0x05 && uploadFile(reg)) {
             // No reply to the coil: a line, then the file.
             sendLine("KLE UPLOAD\r\n");
-            std::fprintf(stderr, "devsim: sz %s ended with %d\n", uploadFile(reg), runSz(uploadFile(reg)));
+            std::string left;
+            const int status = RunOnLine({"sz", "-q", uploadFile(reg)}, left);
+            std::fprintf(stderr, "devsim: sz %s ended with %d\n", uploadFile(reg), status);
+            unread.take(left);
             continue;
         }
         if (function == 0x05 && reg == 0x4019) continue; // the window is prepared; the driver awaits no reply

@@ -35,6 +35,7 @@
 // --silent-at: requests of function F (decimal) at start register REG go unanswered; --reg / --reg32: a 16-bit
 // word / a 32-bit value (high word first, negative in two's complement) at input register R, V decimal or 0x hex.
 
+#include "tools/devsim/handoff.h"
 #include "tools/devsim/kolvanesim.h"
 #include "tools/devsim/kvrsim.h"
 #include "tools/devsim/mrxdsim.h"
@@ -51,15 +52,24 @@
 #include <vector>
 #include "platform/comm/modbus_crc.h"
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
+// Line bytes a transfer program left unread: they came first and are read before the line.
+std::string g_unread;
+
+bool readByte(char& c) {
+    if (g_unread.empty()) return ::read(0, &c, 1) == 1;
+    c = g_unread.front();
+    g_unread.erase(0, 1);
+    return true;
+}
+
 bool readLine(std::string& line) {
     line.clear();
     char c;
-    while (::read(0, &c, 1) == 1) {
+    while (readByte(c)) {
         line += c;
         if (c == '\n') return true;
         if (line.size() > 1024) line.clear(); // garbage without an end: drop it
@@ -67,27 +77,13 @@ bool readLine(std::string& line) {
     return false;
 }
 
-void writeAll(const std::string& s) {
-    size_t done = 0;
-    while (done < s.size()) {
-        const ssize_t n = ::write(1, s.data() + done, s.size() - done);
-        if (n <= 0) return;
-        done += static_cast<size_t>(n);
-    }
-}
+void writeAll(const std::string& s) { devsim::WriteAll(1, s.data(), s.size()); }
 
 int run(const std::vector<std::string>& argv) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::string unread;
+    const int status = devsim::RunOnLine(argv, unread);
+    g_unread += unread;
+    return status;
 }
 
 devsim::Bytes readFile(const char* path) {

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 using fx::settings::Key;
 using fx::settings::Scope;
@@ -108,8 +109,10 @@ TEST(AutoCallSimulator, KolvaneEventsReachTheMonthsDataFile) {
     EXPECT_EQ(eve[eve.size() - 6 + 4], 7 + 51);
 }
 
-TEST(AutoCallSimulator, MrxcRegistersReachTheDataFilesAndTheirTimeIsStored) {
-    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+namespace {
+
+// The MRXC call: its register record through two transfers in a row into the STD data file, and its time stored.
+void mrxcCall() {
     SimCall c(6004, [](CCfgDevice& d, int family, const std::atomic<bool>&) {
         return family == 6004 ? std::make_unique<CDeviceMRXC>(d) : nullptr;
     });
@@ -137,4 +140,35 @@ TEST(AutoCallSimulator, MrxcRegistersReachTheDataFilesAndTheirTimeIsStored) {
     for (const auto& e : std::filesystem::directory_iterator(dir / "data")) left.push_back(e.path().extension());
     EXPECT_EQ(std::count(left.begin(), left.end(), ".STD"), 1) << log;
     EXPECT_EQ(std::count(left.begin(), left.end(), ".tmp") + std::count(left.begin(), left.end(), ".MRX"), 0);
+}
+
+} // namespace
+
+TEST(AutoCallSimulator, MrxcRegistersReachTheDataFilesAndTheirTimeIsStored) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    mrxcCall();
+}
+
+// lrzsz flushes its terminal as it ends; on a busy machine that comes after the driver has sent its next
+// request. This sz ends only once that request is on its line, then flushes: the simulator must still answer it.
+TEST(AutoCallSimulator, MrxcRequestRightAfterATransferIsAnswered) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    fxtest::TempDir bin;
+    fxtest::writeText(bin / "sz", R"(#!/usr/bin/python3
+import os, select, subprocess, sys, termios
+here = os.path.dirname(os.path.abspath(__file__))
+os.environ["PATH"] = os.pathsep.join(p for p in os.environ["PATH"].split(os.pathsep) if os.path.abspath(p) != here)
+status = subprocess.call(["sz"] + sys.argv[1:])
+select.select([0], [], [])
+try:
+    termios.tcflush(0, termios.TCIOFLUSH)
+except termios.error:
+    pass
+sys.exit(status)
+)");
+    std::filesystem::permissions(bin / "sz", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", ((bin.path()).string() + ":" + path).c_str(), 1);
+    mrxcCall();
+    setenv("PATH", path.c_str(), 1);
 }

@@ -1,0 +1,80 @@
+#include "tools/devsim/handoff.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace devsim {
+
+bool WriteAll(int fd, const void* bytes, size_t n) {
+    const auto* p = static_cast<const char*>(bytes);
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+int RunOnLine(const std::vector<std::string>& argv, std::string& unread) {
+    int toProgram[2], fromProgram[2];
+    if (::pipe2(toProgram, O_CLOEXEC) != 0) return -1;
+    if (::pipe2(fromProgram, O_CLOEXEC) != 0) {
+        ::close(toProgram[0]);
+        ::close(toProgram[1]);
+        return -1;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::dup2(toProgram[0], 0);
+        ::dup2(fromProgram[1], 1);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    ::close(fromProgram[1]);
+    // Our copy of the program's input end keeps what it leaves unread until we take it back.
+    bool lineOpen = pid > 0;
+    char buffer[4096];
+    while (pid > 0) {
+        pollfd fds[2] = {{fromProgram[0], POLLIN, 0}, {lineOpen ? 0 : -1, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[0].revents) {
+            const ssize_t n = ::read(fromProgram[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break; // its output closed: the program has ended
+            WriteAll(1, buffer, size_t(n));
+        }
+        if (lineOpen && fds[1].revents) {
+            const ssize_t n = ::read(0, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                // The line is gone: the program sees its input end and gives up as it would on the line.
+                lineOpen = false;
+                ::close(toProgram[1]);
+                toProgram[1] = -1;
+                continue;
+            }
+            WriteAll(toProgram[1], buffer, size_t(n));
+        }
+    }
+    ::close(fromProgram[0]);
+    int status = 0;
+    const bool ended = pid > 0 && ::waitpid(pid, &status, 0) == pid;
+    if (toProgram[1] >= 0) ::close(toProgram[1]);
+    ::fcntl(toProgram[0], F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = ::read(toProgram[0], buffer, sizeof buffer)) > 0;) unread.append(buffer, size_t(n));
+    ::close(toProgram[0]);
+    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace devsim

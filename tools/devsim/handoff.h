@@ -1,0 +1,20 @@
+#pragma once
+// The line of standard input and output handed to a transfer program (lrzsz sz or rz) for one file, as a meter
+// hands its line to its Zmodem sender.
+
+#include <string>
+#include <vector>
+
+namespace devsim {
+
+// Runs argv (found on PATH) with this process relaying between the line and the program's pipes, until the
+// program ends; its exit status (-1 when it could not run or was killed). lrzsz flushes its terminal's queues
+// when it ends; on pipes that flush reaches no line, so a request the driver sends as soon as the transfer is
+// over stays with the simulator. `unread` receives the line's bytes the program never read, oldest first, to be
+// answered before anything still waiting on the line.
+int RunOnLine(const std::vector<std::string>& argv, std::string& unread);
+
+// Writes all of `n` bytes to fd (false when the descriptor fails).
+bool WriteAll(int fd, const void* bytes, size_t n);
+
+} // namespace devsim
