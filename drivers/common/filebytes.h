@@ -59,9 +59,10 @@ private:
     uint64_t size_ = 0;
 };
 
-// A file read into one block a part at a time, as its parser reaches it: each part is parsed while it is still in
-// the cache, where a whole read first would have the parser walk every byte again from memory. Reads go no
-// further than the size known at the open, as readAll's.
+// A file read into one block a part at a time while its parser works (a large block by threads of its own, a
+// small one as the parser asks): each part is parsed while it is still in the cache, where a whole read first
+// would have the parser walk every byte again from memory. Reads go no further than the size known at the open,
+// as readAll's.
 class GradualRead {
 public:
     GradualRead();
