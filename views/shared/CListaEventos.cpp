@@ -54,12 +54,20 @@ void anadirIndices(CEvento& a, const CEvento& b) {
         a.AnadirIndice(i);
 }
 
-// b joins a, which already ends where b starts.
-void AcumularEvento(CEvento& a, const CEvento& b) {
+// b joins a, which already ends where b starts; fin_ms is where a ended before, so that a merge never ends
+// before the longer of the two (a long sag that shorter ones start inside).
+void AcumularEvento(CEvento& a, const CEvento& b, int64_t fin_ms) {
     a.ValorMedio = mediaPonderada(a, b);
     a.Duracion += b.Duracion;
+    const int64_t inicio = instante_ms(a.Inicio);
+    if (inicio + milesimasEnteras(a.Duracion) < fin_ms)
+        a.Duracion = double(fin_ms - inicio);
     tomarExtremo(a, b);
     a.Completo = b.Completo;
+}
+
+int64_t finSinRedondeo_ms(const CEvento& a) {
+    return instante_ms(a.Inicio) + milesimasEnteras(a.Duracion);
 }
 
 // e joins a three-phase accumulator: an interruption ends with the first phase that recovers, the other kinds
@@ -260,16 +268,17 @@ bool CListaEventos::FusionarEventos(CEvento& a, const CEvento& b) const {
         a = b;
         return true;
     }
+    const int64_t fin = finSinRedondeo_ms(a);
     if (a.Tipo == 'S' || b.Tipo == 'S') {
         if (a.Tipo != 'S' || b.Tipo != 'S' || !UnirEventos(a, b, kHisteresisPropia))
             return false;
-        AcumularEvento(a, b);
+        AcumularEvento(a, b, fin);
         return true;
     }
     if (!UnirEventos(a, b, kHisteresisPropia))
         return false;
     a.Tipo = (a.Tipo == 'I' || b.Tipo == 'I') ? 'I' : 'H';
-    AcumularEvento(a, b);
+    AcumularEvento(a, b, fin);
     return true;
 }
 
@@ -314,18 +323,23 @@ bool CListaEventos::CalcularTrifasicos() {
     const std::vector<CEvento>& fuente = compactada_ ? compactados_ : eventos_;
     CEvento fases[3];
     CEvento S3, H3, I3;
+    // An interruption of fewer than three phases is a dip of the three-phase supply, with its residual
+    // voltage; it goes when the interruption reaches all three.
+    CEvento IP;
     auto cerrar = [this](CEvento& acc) {
         InsertarEvento(trifasicos_, acc);
         acc = CEvento();
     };
     for (const CEvento& e : fuente) {
         // The open event of each phase stays while e meets it.
+        int64_t finPropio = 0;
         for (int p = 0; p < 3; ++p) {
             CEvento& abierto = fases[p];
             if (abierto.Vacio())
                 continue;
             bool sigue;
             if (p == e.Fase - 1) {
+                finPropio = finSinRedondeo_ms(abierto);
                 sigue = abierto.Tipo == e.Tipo && UnirEventos(abierto, e, 0);
             } else {
                 CEvento copia = abierto;
@@ -344,6 +358,8 @@ bool CListaEventos::CalcularTrifasicos() {
             cerrar(S3);
         if (nH == 0 && !H3.Vacio())
             cerrar(H3);
+        if (nI == 0 && !IP.Vacio())
+            cerrar(IP);
         if (nI == 0 && H3.Tipo == 'I')
             cerrar(H3);
         if (nI < 3 && !I3.Vacio())
@@ -353,7 +369,7 @@ bool CListaEventos::CalcularTrifasicos() {
         if (propio.Vacio())
             propio = e;
         else
-            AcumularEvento(propio, e);
+            AcumularEvento(propio, e, finPropio);
         anadirIndices(propio, e);
         if (e.Tipo == 'H') {
             AgregarTrifasico(H3, e);
@@ -371,11 +387,15 @@ bool CListaEventos::CalcularTrifasicos() {
                 AgregarTrifasico(t, I3);
                 I3 = std::move(t);
             }
+            IP = CEvento();
         } else if (!I3.Vacio()) {
             AgregarTrifasico(I3, e);
+        } else {
+            AgregarTrifasico(IP, e);
+            IP.Tipo = 'H';
         }
     }
-    for (CEvento* acc : {&S3, &H3, &I3})
+    for (CEvento* acc : {&S3, &H3, &I3, &IP})
         if (!acc->Vacio())
             InsertarEvento(trifasicos_, *acc);
     finesHasta_.clear();
