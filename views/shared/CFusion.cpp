@@ -91,8 +91,12 @@ bool extremos(const Entrada& e, TTiempo& primero, TTiempo& ultimo) {
     return true;
 }
 
-// The name with the file name in its parentheses replaced by the device key; unchanged without parentheses.
-std::string nombreFusionado(const std::string& nombre, bool porFase) {
+// The name with the file name replaced by the device key, so that it names every file of the series: the file
+// name that starts the name ("FILE (Page: Phase n)"), else the one in its parentheses; unchanged otherwise.
+std::string nombreFusionado(const std::string& nombre, bool porFase, const std::string& fichero) {
+    if (!fichero.empty() && nombre.size() > fichero.size() && nombre.compare(0, fichero.size(), fichero) == 0 &&
+        nombre[fichero.size()] == ' ')
+        return DameClaveEquipo(fichero) + nombre.substr(fichero.size());
     const std::string abre = porFase ? "(" : " (";
     const size_t a = nombre.find(abre);
     if (a == std::string::npos) return nombre;
@@ -219,6 +223,8 @@ bool CFusion::mismaVariable(int i, int j) const {
     if (DameClaveEquipo(na) != DameClaveEquipo(nb)) return false;
     if (a.pagina != b.pagina || a.propiedad != b.propiedad) return false;
     if (a.driver->TipoObjeto != b.driver->TipoObjeto) return false;
+    // A setup change between two downloads moves other variables onto the same property.
+    if (formas_[i].codigo != formas_[j].codigo) return false;
     if (TValorMultiple* valores = ranuras_[kValores]) {
         const Entrada ea = entrada(valores, formas_[i].posiciones[kValores]);
         const Entrada eb = entrada(valores, formas_[j].posiciones[kValores]);
@@ -230,13 +236,15 @@ bool CFusion::mismaVariable(int i, int j) const {
 std::vector<std::vector<int>> CFusion::agrupar() {
     // Only variables of device files with one key, page, property and kind can be one variable: the pairs are
     // compared within those buckets alone.
-    using Clave = std::tuple<std::string, int, int, int>;
+    using Clave = std::tuple<std::string, int, int, int, int>;
     std::map<Clave, std::vector<int>> cubos;
     std::vector<std::vector<int>> grupos;
     for (int v = 0; v < NumeroVariables(); ++v) {
         const Variable& var = variables_[v];
         if (lista_ && var.driver && EsNombreEquipo(nombres_[v]))
-            cubos[{DameClaveEquipo(nombres_[v]), var.pagina, var.propiedad, var.driver->TipoObjeto}].push_back(v);
+            cubos[{DameClaveEquipo(nombres_[v]), var.pagina, var.propiedad, var.driver->TipoObjeto,
+                   formas_[v].codigo}]
+                .push_back(v);
         else
             grupos.push_back({v});
     }
@@ -281,8 +289,34 @@ void CFusion::ordenarPorTiempo(std::vector<int>& grupo) const {
         grupo[i] = orden[i].v;
 }
 
+// The records of the members laid end to end, by stamp: files whose spans overlap interleave, a stamp of two
+// files keeps the earlier member's record first. Empty when they are in order already.
+std::vector<size_t> CFusion::ordenRegistros(const std::vector<int>& grupo) const {
+    std::vector<TTiempo> t;
+    for (const int ranura : {kTiempos, kTiemposPagina}) {
+        t.clear();
+        for (int v : grupo) {
+            const Entrada e = entrada(ranuras_[ranura], formas_[v].posiciones[ranura]);
+            if (!e.datos || e.tamanyo != kTamanyoTiempo) continue;
+            for (size_t b = 0; b + sizeof(TTiempo) <= e.bytes; b += sizeof(TTiempo)) {
+                TTiempo x;
+                std::memcpy(&x, e.datos + b, sizeof(TTiempo));
+                t.push_back(x);
+            }
+        }
+        if (!t.empty()) break;
+    }
+    std::vector<size_t> orden(t.size());
+    for (size_t i = 0; i < orden.size(); ++i)
+        orden[i] = i;
+    if (std::is_sorted(t.begin(), t.end())) return {};
+    std::stable_sort(orden.begin(), orden.end(), [&t](size_t a, size_t b) { return t[a] < t[b]; });
+    return orden;
+}
+
 void CFusion::fusionarGrupo(const std::vector<int>& grupo, TValorMultiple* fusionadas) const {
     const Forma& primera = formas_[grupo.front()];
+    const std::vector<size_t> orden = ordenRegistros(grupo);
     for (int k = 0; k < kRanuras; ++k) {
         TValorMultiple* lista = ranuras_[k];
         if (!lista || primera.posiciones[k] < 0) continue;
@@ -322,10 +356,22 @@ void CFusion::fusionarGrupo(const std::vector<int>& grupo, TValorMultiple* fusio
                 }
                 lleno += partes[p].bytes;
             }
+            // Values, stamps and marks (one block per record) follow the records' order.
+            const size_t registros = orden.size();
+            const bool porRegistro = k == kValores || k == kTiempos || k == kTiemposPagina || k == kMarcas;
+            if (registros > 0 && porRegistro && numero > 0 && size_t(numero) % registros == 0 &&
+                bytes == size_t(numero) * size_t(std::max(modelo.tamanyo, 0))) {
+                const size_t bloque = bytes / registros;
+                std::vector<uint8_t> ordenados(bytes);
+                for (size_t i = 0; i < registros; ++i)
+                    std::memcpy(ordenados.data() + i * bloque, datos.data() + orden[i] * bloque, bloque);
+                datos.swap(ordenados);
+            }
             if (k == kNombres && grupo.size() > 1 && modelo.datos) {
                 const std::string nombre(reinterpret_cast<const char*>(modelo.datos),
                                          strnlen(reinterpret_cast<const char*>(modelo.datos), modelo.bytes));
-                const std::string nuevo = nombreFusionado(nombre, NombrePorFase(primera.codigo));
+                const std::string nuevo =
+                    nombreFusionado(nombre, NombrePorFase(primera.codigo), nombres_[size_t(grupo.front())]);
                 fusionadas[k].EntrarValor(nuevo.c_str(), 1, static_cast<int>(nuevo.size() + 1), TIPO_TEXTO);
                 continue;
             }

@@ -9,6 +9,7 @@
 // slot (DameNumeroEntradas). Fusionar checks those counts against the slot lists before it changes anything: a
 // mismatch, like a command that a driver rejects, raises TSYExcepcion and leaves the caller's lists as they were.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -88,6 +89,7 @@ private:
     std::vector<std::vector<int>> agrupar();
     bool mismaVariable(int i, int j) const;
     void ordenarPorTiempo(std::vector<int>& grupo) const;
+    std::vector<size_t> ordenRegistros(const std::vector<int>& grupo) const;
     void fusionarGrupo(const std::vector<int>& grupo, TValorMultiple* fusionadas) const;
 
     DrivFlex* lista_;

@@ -202,8 +202,12 @@ TEST(CFusion, WhatIsNotOneVariableStaysApart) {
         std::vector<int> propiedades;
         std::vector<int> tipos;
         int series;
+        std::vector<int> codigos = {kUna, kUna};
     };
     const Caso casos[] = {
+        // A setup change between two downloads: property 0 is another variable in the second file.
+        {"other variable on the same property", {"S0011234.STD", "S0015678.STD"}, {0, 0}, {kSTD, kSTD}, 2,
+         {kUna, kUna + 1}},
         {"other property", {"S0011234.STD", "S0015678.STD"}, {0, 1}, {kSTD, kSTD}, 2},
         {"other device", {"S0011234.STD", "S0021234.STD"}, {0, 0}, {kSTD, kSTD}, 2},
         {"long names of two devices", {largoA, largoB}, {0, 0}, {kSTD, kSTD}, 2},
@@ -219,7 +223,8 @@ TEST(CFusion, WhatIsNotOneVariableStaysApart) {
         Ranuras r;
         CFusion f(lista.get());
         for (size_t i = 0; i < c.nombres.size(); ++i) {
-            DriverSeries* d = fichero({c.nombres[i], tiempo(2024, 1 + static_cast<int>(i), 1)});
+            DriverSeries* d =
+                fichero({c.nombres[i], tiempo(2024, 1 + static_cast<int>(i), 1), 3, 0, c.codigos[i]});
             d->TipoObjeto = c.tipos[i];
             lista.abrir(d);
             recoger(f, r, d, 0, c.propiedades[i]);
@@ -271,7 +276,7 @@ TEST(CFusion, PerPhaseVariableOfTwoFiles) {
     EXPECT_EQ(textoEn(r[4], f.DamePosicion(1, 4)), "Vn L1 (S0099999.STD)"); // alone: its name stays
 }
 
-TEST(CFusion, OverlappingSpansKeepTheOrderAdded) {
+TEST(CFusion, OverlappingSpansInterleaveByStamp) {
     ListaAbierta lista;
     // b overlaps a; c lies before both.
     DriverSeries* a = lista.abrir(fichero({"S0011111.STD", tiempo(2024, 2, 1), 3, 10}));
@@ -279,7 +284,14 @@ TEST(CFusion, OverlappingSpansKeepTheOrderAdded) {
     DriverSeries* c = lista.abrir(fichero({"S0013333.STD", tiempo(2024, 1, 1), 1, 30}));
     Ranuras r;
     fusionar(lista, r, {a, b, c});
-    EXPECT_EQ(elementos<double>(r[0], 0), (std::vector<double>{30, 10, 11, 12, 20, 21, 22}));
+    // Records of one stamp keep the earlier file's first; stamps and marks move with their values.
+    EXPECT_EQ(elementos<double>(r[0], 0), (std::vector<double>{30, 10, 11, 20, 12, 21, 22}));
+    const std::vector<TTiempo> t = {tiempo(2024, 1, 1),          tiempo(2024, 2, 1),          tiempo(2024, 2, 1, 0, 10),
+                                    tiempo(2024, 2, 1, 0, 10), tiempo(2024, 2, 1, 0, 20), tiempo(2024, 2, 1, 0, 20),
+                                    tiempo(2024, 2, 1, 0, 30)};
+    EXPECT_EQ(elementos<TTiempo>(r[1], 0), t);
+    EXPECT_EQ(elementos<TTiempo>(r[2], 0), t);
+    EXPECT_EQ(elementos<uint8_t>(r[9], 0), (std::vector<uint8_t>{0, 0, 1, 0, 0, 1, 0}));
 }
 
 TEST(CFusion, IntervalsOfLaterFilesGoOn) {
@@ -305,6 +317,9 @@ TEST(CFusion, NamesOfMergedSeries) {
         {"Frequency(S0011234.STD)", kUna, "Frequency(S0011234.STD)"},
         {"Frequency", kUna, "Frequency"},
         {"Vn (L1 S0011234.STD", kFase, "Vn (L1 S0011234.STD"},
+        // As Rekord names its series: the file first.
+        {"S0011234.STD (Voltage: Phase 2)", kFase, "001 (Voltage: Phase 2)"},
+        {"S0011234.STD (Frequency: )", kUna, "001 (Frequency: )"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
