@@ -2,7 +2,6 @@
 
 #include "platform/datetime.h"
 #include "platform/files.h"
-#include "platform/messages.h"
 #include "views/quality/FicheroNormas.h"
 #include "views/quality/SeleccionCalidad.h"
 #include "views/shared/FicheroFiltros.h"
@@ -525,6 +524,21 @@ void EstudioCalidad::CalcularBloques() {
             std::min(DameNumArmonicos(FinBloques[1] + (s - FinBloques[1]) / 6, s), kOrdenesSerie) * 3 + 3);
 }
 
+std::vector<VariableEstudio> EstudioCalidad::VariablesEstudio() {
+    if (FinBloques.size() < 4) CalcularBloques();
+    std::vector<VariableEstudio> v;
+    const int n = Valores.ObtNumArrays();
+    for (int i = 0; i < n;) {
+        int bloque = 0;
+        while (bloque < 4 && FinBloques[size_t(bloque)] <= i)
+            ++bloque;
+        if (bloque == 4) break;
+        v.push_back({i, bloque});
+        i += bloque == 2 ? kVariablesBloque : 1;
+    }
+    return v;
+}
+
 int EstudioCalidad::DameNumArmonicos(int t, int s) {
     int registros = 0, valores = 0;
     tiemposDe(TiemposRegistro, t, registros);
@@ -537,12 +551,13 @@ void EstudioCalidad::CalcularRegistroArmonicos(int v, int R, int r, int marcar,
                                                int32_t resultados[kSeriesOrden + kSeriesTHD],
                                                ResultadoArmonicos& res, bool sinListas) {
     std::fill(resultados, resultados + kSeriesOrden + kSeriesTHD, kSinVeredicto);
+    // A record without data is left out, as for voltage and unbalance: it is neither within nor beyond.
     auto examinar = [&](int serie, double x, double limite, std::vector<double>& lista, EstadisticaSerie& e) {
-        ++contadores[serie];
         if (x == kSinDato || std::isnan(x)) {
             resultados[serie] = -1;
             return;
         }
+        ++contadores[serie];
         resultados[serie] = x <= limite ? 1 : 0;
         if (!sinListas) lista.push_back(x);
         if (x > e.maximo) e.maximo = x;
@@ -691,6 +706,7 @@ bool saltarPrefijo(LectorTexto& f) {
 
 bool EstudioCalidad::CargarFiltro(int n) {
     NombreFiltro.clear();
+    FiltrosDanyados = false;
     std::optional<LectorTexto> f = LectorTexto::Abrir(fx::files::readableFile(kFicheroFiltros));
     if (!f) return false;
     for (int c = 0; !f->AlFinal(); ++c) {
@@ -702,7 +718,7 @@ bool EstudioCalidad::CargarFiltro(int n) {
                    saltarPrefijo(*f) && leerLimites(*f, LimiteTHDIn, LimitesArmonicosIn);
         }
         if (!nombreLeido || !SaltarLineasTexto(*f, 2)) {
-            fx::messages::show(kNormasDanyadas, "Error", fx::messages::Kind::Error);
+            FiltrosDanyados = true;
             break;
         }
     }

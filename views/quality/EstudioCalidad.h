@@ -27,6 +27,12 @@ inline constexpr int kSeriesTHD = 6;
 inline constexpr int kSeriesOrden = 6 * kOrdenesSerie;
 inline constexpr int kVariablesBloque = 12; // a harmonic block: 6 spectra, then 6 THD series
 
+// One step of the walk over a study's variables: a harmonic block is one step from its first variable.
+struct VariableEstudio {
+    int indice;
+    int bloque; // 0 voltage, 1 flicker, 2 harmonics, 3 unbalance
+};
+
 // Grouping codes of the study periods.
 enum AgrupacionCalidad : int { kAnyo = 0, kMes = 1, kSemana = 2, kDia = 3, kHora = 4, kSinAgrupar = 5 };
 
@@ -93,6 +99,9 @@ public:
 
     // FinBloques and ColumnasArmonicos from Parametros and the lists.
     void CalcularBloques();
+    // Every variable the study judges, in order (the blocks computed first when they are not); the summary
+    // and the result window walk the same list.
+    std::vector<VariableEstudio> VariablesEstudio();
     // Values per record of variable s over the stamps of triplet entry t (0 when either is empty).
     int DameNumArmonicos(int t, int s);
     // The harmonics compliance of the block that starts at v; true when a series had data. With `sinListas`
@@ -109,7 +118,9 @@ public:
     void QuitarLimites();
     // Filter n (from 0) of FILTROS.NRM into the limits and NombreFiltro (cleared first). True when the file
     // was read without a damaged numbers line, also when it holds no filter n; false when it cannot be read.
+    // FiltrosDanyados tells a damaged name line met while filters were skipped; the caller reports it.
     bool CargarFiltro(int n);
+    bool FiltrosDanyados = false;
 
     TValorMultiple Valores, Tiempos, TiemposRegistro, Unidades, Nombres, Decimales, Parametros, Definiciones,
         MarcasRegistro;

@@ -217,17 +217,8 @@ std::vector<FilaResumen> CalcularResumen(EstudioCalidad& e, const Textos& textos
         return filas.back();
     };
 
-    const int numVariables = e.Valores.ObtNumArrays();
-    if (e.FinBloques.size() < 4) e.CalcularBloques();
-    std::optional<std::string> anteriorDesequilibrio;
-    for (int i = 0; i < numVariables;) {
-        int bloque = 0;
-        while (bloque < 4 && e.FinBloques[bloque] <= i)
-            ++bloque;
-        if (bloque == 4) {
-            ++i;
-            continue;
-        }
+    for (const VariableEstudio& x : e.VariablesEstudio()) {
+        const int i = x.indice, bloque = x.bloque;
         const std::string nombre = nombreVariable(e, i);
         int posicion = 0;
         int32_t veredicto = 0;
@@ -240,18 +231,7 @@ std::vector<FilaResumen> CalcularResumen(EstudioCalidad& e, const Textos& textos
                     anotar(r.celdas[p], 2, res.veredictos[0]);
                     anotar(r.celdas[p], 3, res.veredictos[1]);
                 }
-            i += kVariablesBloque;
             continue;
-        }
-        if (bloque == kDesequilibrio) {
-            const std::string previo = nombre.find('(') == std::string::npos || nombre.find('(') == 0
-                                           ? std::string()
-                                           : nombre.substr(0, nombre.find('(') - 1);
-            if (anteriorDesequilibrio && *anteriorDesequilibrio == previo) {
-                ++i;
-                continue;
-            }
-            anteriorDesequilibrio = previo;
         }
         Fila& r = fila(NombreFila(nombre, false), etiqueta(e, i));
         const int columna = bloque == kTension ? 0 : bloque == kFlicker ? 1 : 4;
@@ -265,7 +245,6 @@ std::vector<FilaResumen> CalcularResumen(EstudioCalidad& e, const Textos& textos
                 hay = e.CalcularDesequilibrio(i, p, veredicto, a, b, d, f, posicion);
             if (hay) anotar(r.celdas[p], columna, veredicto);
         }
-        ++i;
     }
 
     std::vector<FilaResumen> salida;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,29 @@ double ordenDentro(int, int, int) {
     return 1;
 }
 
+TEST(CalcularArmonicos, ARecordWithoutDataIsLeftOut) {
+    struct Caso {
+        const char* que;
+        std::vector<double> thd; // THD Vn L1 per record, limit 5
+        double dentro;
+        int32_t veredicto;
+    };
+    const Caso casos[] = {
+        {"one no-data record among values within", {1, -9999.9, 1, 1}, 100, 1},
+        {"one beyond and one no-data", {1, -9999.9, 9, 1}, 100.0 * 2 / 3, 0},
+        {"every record no-data", {-9999.9, -9999.9, -9999.9, -9999.9}, std::numeric_limits<double>::max(),
+         kSinVeredicto},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        Bloque b(4, 3, [&c](int k, int r) { return k == 0 ? c.thd[size_t(r)] : 1.0; }, ordenDentro);
+        ResultadoArmonicos r;
+        b.correr(r);
+        EXPECT_EQ(r.veredictosTHD[0], c.veredicto);
+        EXPECT_NEAR(r.estadisticasTHD[0].dentro, c.dentro, 1e-9);
+    }
+}
+
 TEST(CalcularBloques, DividesTheVariablesByMagnitude) {
     Bloque b(4, 3, dentro, ordenDentro);
     fxtest::parametros(b.m, b.c, {2, 1, 2, 3});
@@ -88,8 +112,8 @@ TEST(CalcularBloques, DividesTheVariablesByMagnitude) {
 }
 
 TEST(CalcularArmonicos, JudgesEveryThdAndOrderSeries) {
-    // THD Vn L1 at its limit; THD Vn L2 with a no-data record; THD In L1 failing with its last record
-    // no-data.
+    // THD Vn L1 at its limit; THD Vn L2 with a no-data record, left out as for voltage and unbalance; THD In
+    // L1 failing with its last record no-data.
     auto thd = [](int k, int r) {
         if (k == 0) return 5.0;
         if (k == 1) return r == 1 ? -9999.9 : 5.0;
@@ -102,8 +126,8 @@ TEST(CalcularArmonicos, JudgesEveryThdAndOrderSeries) {
     ASSERT_TRUE(b.correr(r));
     EXPECT_EQ(r.veredictosTHD[0], 1);
     EXPECT_DOUBLE_EQ(r.estadisticasTHD[0].dentro, 100);
-    EXPECT_EQ(r.veredictosTHD[1], 0);
-    EXPECT_DOUBLE_EQ(r.estadisticasTHD[1].dentro, 75);
+    EXPECT_EQ(r.veredictosTHD[1], 1);
+    EXPECT_DOUBLE_EQ(r.estadisticasTHD[1].dentro, 100);
     EXPECT_DOUBLE_EQ(r.estadisticasTHD[1].minimo, 5);
     EXPECT_EQ(r.veredictosTHD[3], 0);
     EXPECT_DOUBLE_EQ(r.estadisticasTHD[3].dentro, 0);
@@ -271,26 +295,24 @@ TEST_F(Filtros, DamagedLinesAndFilesAreReported) {
         std::string fichero;
         int filtro;
         bool esperado;
-        size_t mensajes;
+        bool danyados;
     };
     const Caso casos[] = {
-        {"a space", "A\r\n1,5, 3\r\n1,5\r\n", 0, false, 0},
-        {"a minus sign", "A\r\n1,5,-3\r\n1,5\r\n", 0, false, 0},
-        {"a field of 20 characters", "A\r\n1,5,12345678901234567890\r\n1,5\r\n", 0, false, 0},
-        {"the file ends while filters are skipped", "A\r\n1,5\r\n", 1, true, 1},
-        {"the file ends inside the chosen filter", "A\r\n1,5\r\n", 0, false, 0},
+        {"a space", "A\r\n1,5, 3\r\n1,5\r\n", 0, false, false},
+        {"a minus sign", "A\r\n1,5,-3\r\n1,5\r\n", 0, false, false},
+        {"a field of 20 characters", "A\r\n1,5,12345678901234567890\r\n1,5\r\n", 0, false, false},
+        {"the file ends while filters are skipped", "A\r\n1,5\r\n", 1, true, true},
+        {"the file ends inside the chosen filter", "A\r\n1,5\r\n", 0, false, false},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nombre);
-        mensajes_.messages.clear();
         escribir(k.fichero);
         EstudioCalidad m;
         EXPECT_EQ(m.CargarFiltro(k.filtro), k.esperado);
-        ASSERT_EQ(mensajes_.messages.size(), k.mensajes);
-        if (k.mensajes) {
-            EXPECT_EQ(mensajes_.messages[0].text, "Norm file is missing or incorrect");
-        }
+        EXPECT_EQ(m.FiltrosDanyados, k.danyados);
     }
+    // The model tells; the result window shows the message (once).
+    EXPECT_TRUE(mensajes_.messages.empty());
     fxtest::borrarDatos(kFicheroFiltros);
     EstudioCalidad m;
     EXPECT_FALSE(m.CargarFiltro(0));

@@ -171,7 +171,7 @@ TEST(CalcularResumen, ListsTheFailingPeriodsOfEachRow) {
     s.tension("A (L2)", {230, 230, 230}, 2, 1); // complies every day: day 2 still fails for the row
     s.tension("B (L1)", {230, 230, 230}, 3, 0);
     s.tension("U (x)", {1, 1, 1}, 3);
-    s.tension("U (y)", {5, 5, 5}, 3); // same prefix: not computed
+    s.tension("U (y)", {1, 1, 1}, 4); // the second unbalance variable of one file: judged as well
     s.listo({3, 0, 0, 2});
     ASSERT_EQ(s.m.UltimoPeriodo, 2);
     const std::vector<FilaResumen> r = CalcularResumen(s.m, texto);
@@ -188,6 +188,35 @@ TEST(CalcularResumen, ListsTheFailingPeriodsOfEachRow) {
     EXPECT_EQ(r[2].nombre, "U");
     EXPECT_EQ(r[2].periodo, "All file is correct");
     EXPECT_EQ(r[2].columnas[4], "Yes");
+}
+
+TEST(CalcularResumen, EveryUnbalanceVariableIsJudged) {
+    struct Caso {
+        const char* que;
+        std::vector<double> primera, segunda;
+        std::vector<std::string> periodos; // the U row's items
+    };
+    const Caso casos[] = {
+        {"the second beyond 2 % every day", {1, 1, 1}, {5, 5, 5},
+         {"Day: 1, March, 2006 (1)", "Day: 2, March, 2006 (2)", "Day: 3, March, 2006 (3)"}},
+        {"the first beyond on day 2, the second on day 3", {1, 5, 1}, {1, 1, 5},
+         {"Day: 2, March, 2006 (2)", "Day: 3, March, 2006 (3)"}},
+        {"both within", {1, 1, 1}, {1, 1, 1}, {"All file is correct"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        Resumen s;
+        s.tension("U (Unbalance: Vn)", c.primera, 3);
+        s.tension("U (Unbalance: In)", c.segunda, 4);
+        s.listo({0, 0, 0, 2});
+        const std::vector<FilaResumen> r = CalcularResumen(s.m, texto);
+        ASSERT_EQ(r.size(), c.periodos.size());
+        for (size_t i = 0; i < r.size(); ++i) {
+            EXPECT_EQ(r[i].nombre, "U");
+            EXPECT_EQ(r[i].periodo, c.periodos[i]);
+            EXPECT_EQ(r[i].columnas[4], c.periodos[i] == "All file is correct" ? "Yes" : "No");
+        }
+    }
 }
 
 TEST(CalcularResumen, ARowWithoutDataIsOutOfTheStudiedRange) {

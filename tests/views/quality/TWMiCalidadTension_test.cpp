@@ -139,8 +139,10 @@ TEST_F(Ventana, RowsOfEveryMagnitude) {
     EXPECT_EQ(armonicos->topLevelItem(9)->text(1), QStringLiteral("2.00"));
     EXPECT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("ListaArmonicosIn"))->topLevelItemCount(), 12);
 
-    // Same prefix: one unbalance row.
-    EXPECT_EQ(w->findChild<QTreeWidget*>(QStringLiteral("ListaDesequilibrio"))->topLevelItemCount(), 1);
+    // Both unbalance variables of one file are judged, each in its row.
+    auto* desequilibrio = w->findChild<QTreeWidget*>(QStringLiteral("ListaDesequilibrio"));
+    ASSERT_EQ(desequilibrio->topLevelItemCount(), 2);
+    EXPECT_EQ(columna(desequilibrio, 0), (QStringList{QStringLiteral("U (a)"), QStringLiteral("U (b)")}));
     auto* resultados = w->findChild<QTreeWidget*>(QStringLiteral("ListaResultados"));
     EXPECT_GE(resultados->topLevelItemCount(), 1);
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LActual"))->text(), QStringLiteral("None"));
@@ -201,6 +203,23 @@ TEST_F(Ventana, NavigationMovesThePeriod) {
     auto* resultados = w->findChild<QTreeWidget*>(QStringLiteral("ListaResultados"));
     ASSERT_EQ(resultados->topLevelItemCount(), 1);
     EXPECT_EQ(resultados->topLevelItem(0)->text(1), QStringLiteral("Hour: 1, March, 2006 01:00:00 (2)"));
+}
+
+TEST_F(Ventana, ADamagedFilterFileIsToldOnce) {
+    fxtest::escribirDatos(kFicheroFiltros, "A\r\n1,5\r\n"); // the file ends inside a filter it skips
+    fx::messages::Recorder mensajes;
+    Listas l;
+    for (auto& x : l.c)
+        fxtest::limites(x, T(2006, 3, 1), T(2006, 3, 1, 1, 59), 4);
+    l.variable("V1 (L1)", std::vector<double>(12, 230));
+    std::unique_ptr<TWMiCalidadTension> w = l.ventana({1, 0, 0, 0});
+    w->findChild<QTabWidget*>(QStringLiteral("Paginas"))->setCurrentIndex(1);
+    w->findChild<QToolButton*>(QStringLiteral("Next"))->click();
+    w->findChild<QToolButton*>(QStringLiteral("Previous"))->click();
+    EXPECT_EQ(w->Estudio.PeriodoActual, 0);
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_EQ(mensajes.messages[0].text, "Norm file is missing or incorrect");
+    fxtest::borrarDatos(kFicheroFiltros);
 }
 
 // A study object that notes what the window's grouping buttons ask of it.
@@ -633,7 +652,10 @@ TEST_F(Ventana, FlickerAndUnbalanceRowsOpenTheirWindows) {
     EXPECT_EQ(abiertas[0].filas, 7); // records 5 to 11 hold a full hour
     registrar(w, abiertas, "TWValoresDesequilibrio_drill");
     auto* desequilibrio = w.findChild<QTreeWidget*>(QStringLiteral("ListaDesequilibrio"));
-    ASSERT_EQ(desequilibrio->topLevelItemCount(), 1);
+    ASSERT_EQ(desequilibrio->topLevelItemCount(), 2);
+    // U (b) is beyond the 2 % limit in every record: no record within.
+    EXPECT_EQ(desequilibrio->topLevelItem(1)->text(0), QStringLiteral("U (b)"));
+    EXPECT_EQ(desequilibrio->topLevelItem(1)->text(3), QStringLiteral("0.0"));
     doble(desequilibrio, 0);
     ASSERT_EQ(abiertas.size(), 2u);
     EXPECT_EQ(abiertas[1].titulo, QStringLiteral("Values (U)"));

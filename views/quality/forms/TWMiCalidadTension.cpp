@@ -14,6 +14,7 @@
 #include "views/quality/ResumenCalidad.h"
 #include "views/quality/SeleccionCalidad.h"
 #include "views/quality/ExportacionTexto.h"
+#include "views/quality/FicheroNormas.h"
 #include "views/quality/forms/TWValores.h"
 #include "views/quality/forms/TextosValores.h"
 #include "views/shared/forms/ImpresionCeldas.h"
@@ -428,6 +429,11 @@ void TWMiCalidadTension::CalcularEstudio(bool resumen) {
     const int filtro = static_cast<int>(Estudio.Parametros.DameDouble(2));
     const int orden = static_cast<int>(Estudio.Parametros.DameDouble(3));
     Estudio.CargarFiltro(filtro);
+    // A damaged filter file is told once, not at every period step.
+    if (Estudio.FiltrosDanyados && !filtrosAvisados_) {
+        filtrosAvisados_ = true;
+        fx::messages::show(kNormasDanyadas, "Error", fx::messages::Kind::Error);
+    }
     const QString sinDatos = texto(kTxtSinDatos), sinFiltro = texto(kTxtSinFiltro);
 
     for (QTreeWidget* l : {Lista, ListaFlicker, ListaArmonicos, ListaArmonicosIn, ListaDesequilibrio})
@@ -437,14 +443,11 @@ void TWMiCalidadTension::CalcularEstudio(bool resumen) {
     auto icono = [](int32_t v) { return v == 0 ? kIconoFalla : v == 1 ? kIconoCumple : kIconoSinDatos; };
     auto estadistica = [&](double x, int d) { return x == kSinEstadistica ? sinDatos : numero(x, d); };
     int nTension = 0, nFlicker = 0, nArmonicos = 0, nArmonicosIn = 0, nDesequilibrio = 0;
-    std::optional<std::string> previoDesequilibrio;
     const int periodo = Estudio.PeriodoActual;
     const std::vector<int32_t>& fin = Estudio.FinBloques;
-    for (int i = 0; i < NumVariables;) {
+    for (const VariableEstudio& x : Estudio.VariablesEstudio()) {
+        const int i = x.indice, bloque = x.bloque;
         const std::string n = nombre(Estudio.Nombres, i);
-        int bloque = 0;
-        while (bloque < 4 && fin[bloque] <= i)
-            ++bloque;
         int32_t v = 0;
         double maximo, minimo, media, dentro, percentil;
         int posicion = 0;
@@ -455,7 +458,6 @@ void TWMiCalidadTension::CalcularEstudio(bool resumen) {
                 escribir(fila(Lista, nTension), pantalla(n), icono(v), i,
                          {estadistica(maximo, d), estadistica(minimo, d), estadistica(media, d),
                           estadistica(dentro, d), estadistica(percentil, d)});
-            ++i;
         } else if (bloque == kFlicker) {
             std::string titulo = n;
             if (const size_t p = titulo.find(" (Pst)"); p != std::string::npos) titulo.erase(p, 6);
@@ -463,18 +465,11 @@ void TWMiCalidadTension::CalcularEstudio(bool resumen) {
                 escribir(fila(ListaFlicker, nFlicker), pantalla(titulo), icono(v), i,
                          {estadistica(maximo, 2), estadistica(minimo, 2), estadistica(dentro, 1),
                           estadistica(percentil, 2)});
-            ++i;
         } else if (bloque == kDesequilibrio) {
-            const size_t p = n.find('(');
-            const std::string prefijo = p == std::string::npos || p == 0 ? std::string() : n.substr(0, p - 1);
-            if (!previoDesequilibrio || *previoDesequilibrio != prefijo) {
-                if (Estudio.CalcularDesequilibrio(i, periodo, v, maximo, minimo, dentro, percentil, posicion))
-                    escribir(fila(ListaDesequilibrio, nDesequilibrio), pantalla(n), icono(v), i,
-                             {estadistica(maximo, 3), estadistica(minimo, 3), estadistica(dentro, 1),
-                              estadistica(percentil, 3)});
-                previoDesequilibrio = prefijo;
-            }
-            ++i;
+            if (Estudio.CalcularDesequilibrio(i, periodo, v, maximo, minimo, dentro, percentil, posicion))
+                escribir(fila(ListaDesequilibrio, nDesequilibrio), pantalla(n), icono(v), i,
+                         {estadistica(maximo, 3), estadistica(minimo, 3), estadistica(dentro, 1),
+                          estadistica(percentil, 3)});
         } else if (bloque == kArmonicos) {
             const int ordenes =
                 std::min(Estudio.DameNumArmonicos(fin[1] + (i - fin[1]) / 6, i), kOrdenesSerie);
@@ -528,9 +523,6 @@ void TWMiCalidadTension::CalcularEstudio(bool resumen) {
                     }
                 }
             }
-            i += kVariablesBloque;
-        } else {
-            ++i;
         }
     }
     recortar(Lista, nTension);

@@ -148,5 +148,6 @@ private:
     fx::loader::Library LibreriaVisores;
     std::vector<DrivFlex*> VisoresConfiguracion;
     bool cerrada_ = false;
+    bool filtrosAvisados_ = false; // a damaged FILTROS.NRM was told
     int32_t calidad_ = 0; // the study object's handle: it may be gone before the window
 };
