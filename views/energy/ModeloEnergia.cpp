@@ -154,20 +154,31 @@ int ModeloEnergia::PrimerRegistro(int s, int64_t desde) const {
     return static_cast<int>(std::lower_bound(base, base + NumMuestras(s), desde) - base);
 }
 
+bool ModeloEnergia::ConDato(int s, int j) const { return series_[s].lecturas[j] != kSinDatoEnergia; }
+
+// A no-data reading is a position without a sample: the increase runs from the reading before it.
+int ModeloEnergia::Anterior(int s, int j) const {
+    while (--j >= 0 && !ConDato(s, j)) {
+    }
+    return j;
+}
+
 double ModeloEnergia::ParteDespues(int s, int j, int64_t inicio) const {
-    if (j == 0) return 0;
-    const double d = Valor(s, j) - Valor(s, j - 1);
+    const int a = Anterior(s, j);
+    if (a < 0) return 0;
+    const double d = Valor(s, j) - Valor(s, a);
     const int64_t e = Segundos(s, j);
-    const int64_t h = Segundos(s, j - 1);
+    const int64_t h = Segundos(s, a);
     if (e <= h) return d;
     return d * std::clamp(static_cast<double>(e - inicio) / static_cast<double>(e - h), 0.0, 1.0);
 }
 
 double ModeloEnergia::ParteAntes(int s, int j, int64_t siguiente) const {
-    if (j == 0) return 0;
-    const double d = Valor(s, j) - Valor(s, j - 1);
+    const int a = Anterior(s, j);
+    if (a < 0) return 0;
+    const double d = Valor(s, j) - Valor(s, a);
     const int64_t e = Segundos(s, j);
-    const int64_t h = Segundos(s, j - 1);
+    const int64_t h = Segundos(s, a);
     if (e <= h) return 0;
     return d * std::clamp(static_cast<double>(siguiente - h) / static_cast<double>(e - h), 0.0, 1.0);
 }
@@ -184,9 +195,11 @@ void ModeloEnergia::CalcularSerie(int s, const std::vector<int64_t>& inicios, in
         if (nivel_ == kNivelAnyos || (b >= cobIni && b <= cobFin)) {
             int j = inicio;
             for (; j < n; ++j) {
+                if (!ConDato(s, j)) continue;
                 const int64_t t = Segundos(s, j);
                 if (t >= b && t < siguiente) {
-                    const double e = contadas > 0 ? Valor(s, j) - Valor(s, j - 1) : ParteDespues(s, j, b);
+                    const double e =
+                        contadas > 0 ? Valor(s, j) - Valor(s, Anterior(s, j)) : ParteDespues(s, j, b);
                     if (e >= 0) {
                         suma += e;
                         ++contadas;

@@ -109,6 +109,8 @@ public:
 private:
     int64_t Segundos(int s, int j) const { return segundos_[static_cast<size_t>(s) * p_ + j]; }
     int PrimerRegistro(int s, int64_t desde) const;
+    bool ConDato(int s, int j) const;
+    int Anterior(int s, int j) const; // the reading with data before j, -1 when none
     double ParteDespues(int s, int j, int64_t inicio) const;
     double ParteAntes(int s, int j, int64_t siguiente) const;
     void CalcularSerie(int s, const std::vector<int64_t>& inicios, int64_t cobIni, int64_t cobFin);

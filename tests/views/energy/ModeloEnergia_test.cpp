@@ -93,6 +93,18 @@ TEST(EnergyPerPeriod, EdgeCases) {
          {{h(22, 0, 31, 12, 2023), 0}, {h(2, 0, 1, 1, 2024), 4}}, kNivelAnyos, 0, {{0, 2}, {1, 2}}},
         {"days outside the coverage of the series",
          {{h(12, 0, 10), 0}, {h(12, 0, 12), 48}}, kNivelDias, 5, {{9, 12}, {11, 12}}},
+        // A no-data reading is a position without a sample: the hours are those of the readings around it.
+        {"a no-data reading inside a counter, by hours",
+         {{h(0, 0), 0}, {h(1, 0), 10}, {h(2, 0), 20}, {h(3, 0), -9999.9}, {h(4, 0), 40}, {h(5, 0), 50}}, kNivelHoras,
+         junio10, {{0, 10}, {1, 10}, {2, 10}, {4, 10}}},
+        {"the same counter without that reading",
+         {{h(0, 0), 0}, {h(1, 0), 10}, {h(2, 0), 20}, {h(4, 0), 40}, {h(5, 0), 50}}, kNivelHoras, junio10,
+         {{0, 10}, {1, 10}, {2, 10}, {4, 10}}},
+        {"a no-data reading inside a counter, by days",
+         {{h(0, 0), 0}, {h(1, 0), 10}, {h(2, 0), 20}, {h(3, 0), -9999.9}, {h(4, 0), 40}, {h(5, 0), 50}}, kNivelDias, 5,
+         {{9, 50}}},
+        {"a no-data first reading",
+         {{h(0, 0), -9999.9}, {h(1, 0), 10}, {h(2, 0), 20}}, kNivelDias, 5, {{9, 10}}},
     };
     for (const Caso& c : casos) {
         ModeloEnergia m({serie(c.muestras)}, 0, 0);
