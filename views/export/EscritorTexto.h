@@ -28,6 +28,10 @@ private:
     std::string bytes_;
 };
 
+// One cell of a row: quoted (quotes inside doubled) when it holds the separator, a quote or a line end, so
+// that every row has as many fields as its header; any other cell as it stands.
+std::string celda(std::string_view texto, char separador);
+
 // A text of the string table (UTF-8) as the file's bytes.
 std::string textoFichero(int id);
 

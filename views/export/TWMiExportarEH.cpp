@@ -101,10 +101,10 @@ void TWMiExportarEH::EscribirFichero() {
     const bool trifasico = hi::Trifasico(ajustes_);
     EscritorTexto f;
     f << textoFichero(kTextoFecha) << (UnaColumna ? ' ' : Separador) << textoFichero(kTextoHora);
-    f << Separador << textoFichero(60026) << Separador << textoFichero(60027);
-    if (trifasico) f << Separador << textoFichero(50103);
+    f << Separador << celda(textoFichero(60026), Separador) << Separador << celda(textoFichero(60027), Separador);
+    if (trifasico) f << Separador << celda(textoFichero(50103), Separador);
     for (int p : hi::FasesMostradas(ajustes_))
-        f << Separador << textoFichero(60027 + p);
+        f << Separador << celda(textoFichero(60027 + p), Separador);
     f.finLinea();
 
     // A table's page when it gave one; every event shown otherwise (of every interval).
@@ -128,9 +128,9 @@ void TWMiExportarEH::EscribirFichero() {
         case hi::Categoria::Interrupcion: categoria = 62164; break;
         case hi::Categoria::Otro: break;
         }
-        f << DameTextoTiempo(e.Inicio, -1, false, 0, false) << Separador << textoFichero(categoria) << Separador
-          << fx::strings::utf8ToCp1252(hi::TextoDuracion(e, t));
-        const std::string v = hi::TextoValores(e, SeparadorDecimal);
+        f << DameTextoTiempo(e.Inicio, -1, false, 0, false) << Separador << celda(textoFichero(categoria), Separador)
+          << Separador << celda(fx::strings::utf8ToCp1252(hi::TextoDuracion(e, t)), Separador);
+        const std::string v = celda(hi::TextoValores(e, SeparadorDecimal), Separador);
         if (trifasico) {
             f << Separador << v;
         } else {

@@ -120,6 +120,43 @@ TEST_F(ExportarEH, MainProgramExportWritesEveryVisibleEventOfEveryInterval) {
     EXPECT_NE(salida.find("10/05/2024|10:00:00,120|Ok|250.0 ms|105,3% (Vm 104,0%, Va 99,9%)||\n"), std::string::npos);
 }
 
+// A cell that holds the separator is quoted, so that Python's csv reads every row with the header's seven
+// fields and the value text whole; cells without it stay as they are.
+TEST_F(ExportarEH, CellsThatHoldTheSeparatorAreQuoted) {
+    struct Caso {
+        char separador, decimal;
+        const char* linea; // the swell's line as written
+    };
+    const Caso casos[] = {
+        {',', '.', "10/05/2024,10:00:02.000,Overvoltage,1 s 500.0 ms,,,\"120.0% (Vm 100.0%, Va 100.0%)\"\r\n"},
+        {';', ',', "10/05/2024;10:00:02,000;Overvoltage;1 s 500.0 ms;;;120,0% (Vm 100,0%, Va 100,0%)\r\n"},
+        {' ', '.', "10/05/2024 10:00:02.000 Overvoltage \"1 s 500.0 ms\"   \"120.0% (Vm 100.0%, Va 100.0%)\"\r\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(1, c.separador));
+        dialogo(true);
+        Formato g;
+        g.separador = c.separador;
+        g.separadorDecimal = c.decimal;
+        elector.formatoElegido = g;
+        const std::string f = exportar(pagina(kRegistros, {at(0), at(3), at(100), at(101)}, {0, 0, 0}));
+        EXPECT_NE(f.find(c.linea), std::string::npos) << f;
+        std::string salida;
+        ASSERT_EQ(fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR +
+                                  "/tests/views/export/csv_lector.py " + (carpeta / "out.txt").string() + " '" +
+                                  c.separador + "'",
+                              &salida),
+                  0);
+        int filas = 0;
+        for (size_t p = 0, q; (q = salida.find('\n', p)) != std::string::npos; p = q + 1, ++filas)
+            EXPECT_EQ(std::count(salida.begin() + long(p), salida.begin() + long(q), '|'), 6) << salida.substr(p, q - p);
+        EXPECT_EQ(filas, 6);
+        const std::string valor = std::string("120") + c.decimal + "0% (Vm 100" + c.decimal + "0%, Va 100" + c.decimal +
+                                  "0%)\n";
+        EXPECT_NE(salida.find("|Overvoltage|1 s 500.0 ms|||" + valor), std::string::npos) << salida;
+    }
+}
+
 TEST_F(ExportarEH, DialogViewPhasesThreePhaseAndOneColumn) {
     // Phases 1 and 2 shown: the header ends with Phase 2, every line keeps three value fields.
     dialogo(true, 0x3F);
@@ -140,7 +177,7 @@ TEST_F(ExportarEH, DialogViewPhasesThreePhaseAndOneColumn) {
     elector.formatoElegido = g;
     f = exportar(pagina(kRegistros, {at(0), at(101)}, {0, 0, 0}));
     EXPECT_EQ(f.substr(0, f.find("\r\n")), "Date Time,Event,Duration,Phase III");
-    EXPECT_NE(f.find("\r\n10/05/2024 10:00:02.000,Overvoltage,1 s 500.0 ms,120.0% (Vm 100.0%, Va 100.0%)\r\n"),
+    EXPECT_NE(f.find("\r\n10/05/2024 10:00:02.000,Overvoltage,1 s 500.0 ms,\"120.0% (Vm 100.0%, Va 100.0%)\"\r\n"),
               std::string::npos);
 
     // Cancel in the dialog writes nothing.
