@@ -108,10 +108,8 @@ struct Contexto {
     int n;
 };
 
-// Orders per record of the Harmonics page: the analysis's, else the recorded ones.
-int ordenesPagina(const ContextoArmonicos& c) {
-    return c.DameArmonicos() && c.DamePuntosOnda() >= 0 ? OrdenesArmonicos(c) : OrdenesRegistrados(c);
-}
+// Orders per record of the Harmonics page's amplitudes, by the rule their values follow.
+int ordenesPagina(const ContextoArmonicos& c) { return OrdenesPagina(c); }
 
 // For each record the values desde, desde + 1, ..., `b` of them, `veces` times.
 void entrarEje(TValorMultiple& r, int registros, int b, double desde, int veces) {
@@ -389,8 +387,8 @@ bool LecturasArmonicasSTD::LeerTiempos(const Lectura& l, TValorMultiple& r) {
         case 5:
             entrarEje(r, n, ordenesPagina(c), 2, 6);
             return true;
-        case 6:
-            entrarEje(r, n, ordenesPagina(c), 1.5, 6);
+        case 6: // interharmonics: the analysis alone has them
+            entrarEje(r, n, OrdenesArmonicos(c), 1.5, 6);
             return true;
         case 2:
         case 4:
@@ -441,7 +439,7 @@ bool LecturasArmonicasSTD::LeerIntervalos(const Lectura& l, TValorMultiple& r) {
         if (!ordenes)
             return false;
         categoria = 35;
-        s = 0;
+        s = entre(q, 1000, 1006) ? 6 : 0;
     }
     switch (categoria) {
     case 35:
@@ -450,7 +448,7 @@ bool LecturasArmonicasSTD::LeerIntervalos(const Lectura& l, TValorMultiple& r) {
         case 5:
         case 6:
             for (int k = 0; k < 6; ++k)
-                EntrarIntervalos(r, n, ordenesPagina(x.c));
+                EntrarIntervalos(r, n, s == 6 ? OrdenesArmonicos(x.c) : ordenesPagina(x.c));
             return true;
         case 1:
         case 3:

@@ -199,17 +199,19 @@ int ContarOrdenes(const ContextoArmonicos& c, int base) {
     return maximo + 1;
 }
 
+bool ArmonicosDelAnalisis(const ContextoArmonicos& c) {
+    return c.DameArmonicos() && c.DamePuntosOnda() >= 0 &&
+           (c.DamePrioridadArmonicos() != 0 || OrdenesRegistrados(c) <= 0);
+}
+
+int OrdenesPagina(const ContextoArmonicos& c) {
+    return ArmonicosDelAnalisis(c) ? ordenesPorRegistro(*c.DameArmonicos()) : OrdenesRegistrados(c);
+}
+
 void SerieArmonicos(const ContextoArmonicos& c, int k, const Destino& destino) {
-    const TArmonicos* a = c.DameArmonicos();
-    const int w = c.DamePuntosOnda();
-    const bool prioridad = c.DamePrioridadArmonicos() != 0;
-    if (prioridad && a && w > 0)
-        return porOrdenes(*a, TablaOrdenes::Magnitudes, k, destino);
+    if (ArmonicosDelAnalisis(c))
+        return porOrdenes(*c.DameArmonicos(), TablaOrdenes::Magnitudes, k, destino);
     const int m = OrdenesRegistrados(c);
-    if (!prioridad && m > 0)
-        return armonicosRegistrados(c, k, m, destino);
-    if (a && w >= 0)
-        return porOrdenes(*a, TablaOrdenes::Magnitudes, k, destino);
     if (m <= 0)
         return sinValores(static_cast<size_t>(c.DameNumeroRegistros()), destino);
     armonicosRegistrados(c, k, m, destino);
@@ -225,7 +227,10 @@ std::vector<Serie> SerieArmonicosNeutro(const ContextoArmonicos& c, bool triple)
     const TArmonicos* a = c.DameArmonicos();
     if (!a || c.DamePuntosOnda() < 0)
         return {};
-    Serie s = porOrdenes(*a, TablaOrdenes::Magnitudes, 6);
+    // Beside the recorded harmonics the neutral has none of its own: the page keeps one shape.
+    Serie s = ArmonicosDelAnalisis(c)
+                  ? porOrdenes(*a, TablaOrdenes::Magnitudes, 6)
+                  : sinValores(static_cast<size_t>(c.DameNumeroRegistros()) * size_t(OrdenesRegistrados(c)));
     factorSerie(Unidades(c), 6, s);
     if (!triple)
         return {s};

@@ -63,6 +63,11 @@ int BaseMaximosArmonicos(int categoria, int s);
 int OrdenesRegistrados(const ContextoArmonicos& c);
 // Orders from 2 per record of the analysis; 0 without it or without wave-form points.
 int OrdenesArmonicos(const ContextoArmonicos& c);
+// Whether the harmonic amplitudes come from the analysis rather than the recorded harmonic codes: the values,
+// the orders and the record ranges of a page all follow this one rule.
+bool ArmonicosDelAnalisis(const ContextoArmonicos& c);
+// Orders per record of the harmonic amplitudes by that rule.
+int OrdenesPagina(const ContextoArmonicos& c);
 // 1 + the largest code mod 50 among the variables with codes base .. base + 49; 0 when none.
 int ContarOrdenes(const ContextoArmonicos& c, int base);
 

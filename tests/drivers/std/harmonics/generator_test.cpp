@@ -194,6 +194,39 @@ TEST_F(GeneradorArmonicos, AxesIntervalsLabelsAndDefinitions) {
     EXPECT_EQ(enteros(p.r, 0)[1], 3); // the first variable of the page: harmonics
 }
 
+// Values, orders and record ranges of the harmonic amplitudes follow one rule, whichever source it picks: the
+// recorded harmonics (orders 2-3) or the analysis (orders 2-30).
+TEST_F(GeneradorArmonicos, ValuesOrdersAndRangesOfOneSource) {
+    struct Caso {
+        int prioridad;
+        int pagina, propiedad;
+        int ordenes; // per record
+    };
+    const Caso casos[] = {
+        {0, pagina35(), variable35(0), 2}, {1, pagina35(), variable35(0), 29},
+        {0, 13000, 5001, 2},               {1, 13000, 5001, 29},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::to_string(k.prioridad) + " " + std::to_string(k.pagina) + "/" + std::to_string(k.propiedad));
+        ajuste("ARMPRIORITY", k.prioridad);
+        Leido v = leer(*g, &TFileGenSTD::LeerValores, k.pagina, k.propiedad);
+        Leido o = leer(*g, &TFileGenSTD::LeerTiempos, k.pagina, k.propiedad);
+        Leido i = leer(*g, &TFileGenSTD::LeerIntervalos, k.pagina, k.propiedad);
+        ASSERT_GE(v.numero(), 1);
+        EXPECT_EQ(numero(v.r, 0), R * k.ordenes);
+        if (k.pagina != 13000) {
+            ASSERT_GE(o.numero(), 1);
+            EXPECT_EQ(numero(o.r, 0), R * k.ordenes);
+            EXPECT_EQ(dobles(o.r, 0).back(), k.ordenes + 1); // the last order of the last record
+        }
+        ASSERT_GE(i.numero(), 1);
+        std::vector<double> rangos;
+        for (int r = 0; r < R; ++r)
+            rangos.insert(rangos.end(), {double(r * k.ordenes), double(r * k.ordenes + k.ordenes - 1)});
+        EXPECT_EQ(dobles(i.r, 0), rangos);
+    }
+}
+
 TEST_F(GeneradorArmonicos, TheKFactorFallsBackOnTheAnalysis) {
     const fx::stdfile::SeriesSTD series(*g, fx::stdfile::Elecciones());
     double k = 0;
