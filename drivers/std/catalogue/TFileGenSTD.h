@@ -56,6 +56,7 @@ public:
     int DamePosicion(int categoria, int n) const { return catalogo_.DamePosicion(categoria, n); }
     int DameCategoria(int pagina) const { return catalogo_.DameCategoria(pagina); }
     bool EsPagina(int pagina) const { return catalogo_.EsPagina(pagina); }
+    bool EsPropiedad(int pagina, int propiedad) const { return catalogo_.EsPropiedad(pagina, propiedad); }
     int DamePagina(int categoria) const { return catalogo_.DamePagina(categoria); }
     int DameVariable(int categoria, int posicion) const { return catalogo_.DameVariable(categoria, posicion); }
     fx::stdfile::Celda CodigoACategoria(int descriptor) const { return catalogo_.CodigoACategoria(descriptor); }

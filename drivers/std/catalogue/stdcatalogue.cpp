@@ -257,6 +257,14 @@ bool TCatalogoSTD::EsPagina(int pagina) const {
     }
 }
 
+bool TCatalogoSTD::EsPropiedad(int pagina, int propiedad) const {
+    if (!EsPagina(pagina))
+        return false;
+    if (pagina < 0 || pagina >= paginas_)
+        return true;
+    return propiedad < cuenta_[static_cast<size_t>(orden_[static_cast<size_t>(pagina)])];
+}
+
 int TCatalogoSTD::DamePagina(int categoria) const {
     if (!CategoriaOcupada(categoria))
         return -1;

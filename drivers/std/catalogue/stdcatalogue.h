@@ -84,6 +84,9 @@ public:
     // Whether a read of the page answers: the page indices of the file and the special pages -1 to -4, 1000,
     // 1001, 1525 and 13000. Any other page appends nothing.
     bool EsPagina(int pagina) const;
+    // The same for a property: of a page of the file, only its variables answer (a property past the page's
+    // count appends nothing); the special pages take every property.
+    bool EsPropiedad(int pagina, int propiedad) const;
     // Page index of a category; -1 for a category without variables or outside 0..81.
     int DamePagina(int categoria) const;
     // Variable index of a cell within its page; -1 when the cell is absent.

@@ -342,16 +342,16 @@ void LeerDecimales(TFileGenSTD& g, int pagina, int propiedad, TValorMultiple& r,
 
 // The generator's descriptive reads.
 void TFileGenSTD::LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (resultado && EsPagina(pagina))
+    if (resultado && EsPropiedad(pagina, propiedad))
         fx::stdfile::LeerNombre(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
 }
 
 void TFileGenSTD::LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (resultado && EsPagina(pagina))
+    if (resultado && EsPropiedad(pagina, propiedad))
         fx::stdfile::LeerUnidades(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
 }
 
 void TFileGenSTD::LeerDecimales(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (resultado && EsPagina(pagina))
+    if (resultado && EsPropiedad(pagina, propiedad))
         fx::stdfile::LeerDecimales(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
 }

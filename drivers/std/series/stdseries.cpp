@@ -554,7 +554,7 @@ void LeerInfoRegistros(const TFileSTD& fichero, TValorMultiple& resultado) {
 
 // The generator's value reads.
 void TFileGenSTD::LeerValores(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (!resultado || !EsPagina(pagina))
+    if (!resultado || !EsPropiedad(pagina, propiedad))
         return;
     const fx::stdfile::Elecciones elecciones = fx::stdfile::LeerUnidadesDecimales();
     const fx::stdfile::SeriesSTD series(*this, elecciones);

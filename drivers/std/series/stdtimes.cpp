@@ -424,21 +424,21 @@ void LeerDefinicion(TFileGenSTD& g, int pagina, int propiedad, TValorMultiple& r
 
 // The generator's reads of times, intervals, labels and definitions.
 void TFileGenSTD::LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (resultado && EsPagina(pagina))
+    if (resultado && EsPropiedad(pagina, propiedad))
         fx::stdfile::LeerTiempos(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
 }
 
 void TFileGenSTD::LeerIntervalos(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (resultado && EsPagina(pagina))
+    if (resultado && EsPropiedad(pagina, propiedad))
         fx::stdfile::LeerIntervalos(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
 }
 
 void TFileGenSTD::LeerEtiquetas(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (resultado && EsPagina(pagina))
+    if (resultado && EsPropiedad(pagina, propiedad))
         fx::stdfile::LeerEtiquetas(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
 }
 
 void TFileGenSTD::LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (resultado && EsPagina(pagina))
+    if (resultado && EsPropiedad(pagina, propiedad))
         fx::stdfile::LeerDefinicion(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
 }

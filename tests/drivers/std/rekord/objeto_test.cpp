@@ -328,3 +328,17 @@ TEST(Objeto, WaveFormAnswersAreSizedByWhatTheRecordsHold) {
     o.cargar(f.ruta());
     EXPECT_EQ(o.enviar(10001, {int32_t(0), int32_t(0)}).ObtNumArrays(), 1);
 }
+
+TEST(Objeto, PropertiesPastAPagesCountAnswerNothing) {
+    // Two voltage properties on page 0: properties 2 and up append nothing, as pages past the count.
+    Objeto o;
+    Fichero f(fichero({}, {desc(U16, 4), desc(U16, 5)}, {{2300, 2310}, {2301, 2311}}));
+    o.cargar(f.ruta());
+    for (int propiedad : {0, 1})
+        EXPECT_EQ(o.enviar(10001, {int32_t(0), int32_t(propiedad)}).ObtNumArrays(), 1) << propiedad;
+    for (int propiedad : {2, 7, 50}) {
+        for (int codigo : {10001, 10002, 10003, 10004, 10013, 10014, 10015, 10021})
+            EXPECT_EQ(o.enviar(codigo, {int32_t(0), int32_t(propiedad)}).ObtNumArrays(), 0)
+                << "command " << codigo << " property " << propiedad;
+    }
+}
