@@ -296,10 +296,12 @@ double TFileSTD::CalcularValorEvento(int registro, int tipo) const {
         int64_t referencia = aEntero64(cabecera_->DameDouble(i));
         if (referencia == 0)
             referencia = 1;
-        const double q = v / static_cast<double>(referencia);
+        // Scaled before the division, so that a whole ratio such as 110 % comes out exact.
+        const bool cuadrados = cabecera_->TieneCuadrados();
+        const double q = v * (cuadrados ? 10000.0 : 100.0) / static_cast<double>(referencia);
         if (q < 0)
             return 0.0;
-        return cabecera_->TieneCuadrados() ? std::sqrt(q) * 100 : q * 100;
+        return cuadrados ? std::sqrt(q) : q;
     };
 
     switch (tipo) {

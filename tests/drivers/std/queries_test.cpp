@@ -201,6 +201,38 @@ TEST(Consultas, EventValues) {
     }
 }
 
+// Whole ratios come out exact: a swell at 110 % must reach an inclusive limit as 110, not 110.00000000000001.
+TEST(Consultas, EventPercentagesOfWholeRatiosAreExact) {
+    struct Caso {
+        uint32_t referencia; // 386 (plain) or 363 (squared)
+        bool cuadrados;
+        uint32_t maximo;     // 345 (plain) or 382 (squared)
+        double esperado;     // [%]
+    };
+    const Caso casos[] = {
+        {7360, false, 8096, 110},  {7360, false, 3680, 50},  {7360, false, 6624, 90},
+        {2300, false, 2760, 120},  {230 * 230, true, 253 * 253, 110}, {230 * 230, true, 207 * 207, 90},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::to_string(k.maximo) + "/" + std::to_string(k.referencia));
+        StdFile f = ficheroEventos();
+        if (k.cuadrados) {
+            f.header.push_back({desc(U32, 363), int(k.referencia)});
+            f.variables = {desc(U32, 313), desc(U16, 342), desc(U16, 343), desc(U16, 344), desc(S32, 382),
+                           desc(S32, 383), desc(S32, 384), desc(S32, 385)};
+        } else {
+            f.header.push_back({desc(U16, 386), int(k.referencia)});
+            f.variables = {desc(U32, 313), desc(U16, 342), desc(U16, 343), desc(U16, 344), desc(U16, 345),
+                           desc(U16, 346), desc(U16, 347), desc(U16, 348)};
+        }
+        // Phase 1, type 3: measured by its maximum.
+        f.records = {Record({tw(1, 0), 0x0003, 500, 100, int(k.maximo), int(k.maximo), int(k.maximo), int(k.maximo)})};
+        auto c = cargar(f);
+        ASSERT_EQ(c.fallo, 0);
+        EXPECT_EQ(c.fichero->CalcularValorEvento(0, 0), k.esperado);
+    }
+}
+
 TEST(Consultas, EventValuesOfSquaredReferencesAndAlternativeCodes) {
     StdFile f = ficheroEventos();
     // 363 (squared rated voltage of phase 1) comes before 386, and makes the magnitudes square roots.
