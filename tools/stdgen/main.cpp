@@ -13,14 +13,17 @@ void uso() {
     std::fprintf(stderr,
                  "usage: stdgen FILE [--period SECONDS] [--days N | --records N] [--start YYYY-MM-DD]\n"
                  "              [--seed N] [--harmonics N] [--waveforms] [--utc] [--events FILE] [--eve FILE]\n"
-                 "              [--showcase]\n"
+                 "              [--showcase] [--without CODE]... [--event S,MS,PHASE,KIND,MS,LEVEL]...\n"
                  "Writes an STD recording of three-phase voltages and currents with sags, swells, interruptions,\n"
                  "harmonics, flicker, unbalance and energy counters; --events also an STD-layout file of the sags,\n"
                  "swells and interruptions, --eve the device's EVE event log of the interruptions and sags.\n"
                  "Defaults: one day of one-minute records from 2023-01-01, harmonics up to order 25. --showcase places\n"
                  "every day a sag (07:20), a swell (14:40) and a flicker burst (18:00), an interruption (03:10) on\n"
                  "the first day and every seventh, and the 5th and 7th voltage harmonics above 6 %% and 5 %% on the\n"
-                 "second day and every third.\n");
+                 "second day and every third. --without leaves a variable code out of the recording (another meter\n"
+                 "setup); --event places an event by hand (start in seconds and milliseconds after the first record,\n"
+                 "phase 0-2, kind 0 sag, 1 interruption, 2 swell, duration [ms], extreme [p.u.]), and the event file\n"
+                 "then holds those events alone.\n");
 }
 
 using fx::tools::numero;
@@ -55,6 +58,21 @@ int main(int argc, char** argv) {
             o.eventos = std::string(siguiente());
         else if (a == "--eve")
             o.eve = std::string(siguiente());
+        else if (a == "--without") {
+            int codigo = 0;
+            ok = numero(siguiente(), codigo);
+            o.sinCodigos.push_back(codigo);
+        } else if (a == "--event") {
+            const std::string t(siguiente());
+            fx::stdgen::EventoFijo e;
+            long long segundo = 0;
+            char resto = 0;
+            ok = std::sscanf(t.c_str(), "%lld,%d,%d,%d,%lf,%lf%c", &segundo, &e.milisegundo, &e.fase, &e.tipo,
+                             &e.duracion, &e.nivel, &resto) == 6 &&
+                 e.milisegundo >= 0 && e.milisegundo < 1000 && e.fase >= 0 && e.fase < 3 && e.tipo >= 0 && e.tipo < 3;
+            e.segundo = segundo;
+            o.fijos.push_back(e);
+        }
         else if (a == "--start") {
             std::string_view s = siguiente();
             ok = fx::tools::fecha(s, o.anyo, o.mes, o.dia);

@@ -474,7 +474,27 @@ bool escribirEventos(const Options& o, const Generador& g, Resumen& resumen, std
     const uint16_t R = recordSizeOf(f);
     std::mt19937 rng(o.semilla + 1);
     std::uniform_int_distribution<int> ms(0, 999);
-    for (const auto& [k, e] : g.eventos()) {
+    struct Escrito {
+        uint32_t palabra;
+        int ms;
+        Evento e;
+    };
+    std::vector<Escrito> lista;
+    for (const auto& [k, e] : g.eventos())
+        lista.push_back({g.palabra(k), ms(rng), e});
+    if (!o.fijos.empty()) {
+        lista.clear();
+        for (const EventoFijo& x : o.fijos) {
+            Evento e;
+            e.tipo = x.tipo;
+            e.fase = x.fase;
+            e.fases = 1 << x.fase;
+            e.residual = x.nivel;
+            e.duracion = x.duracion;
+            lista.push_back({g.palabraEn(x.segundo), x.milisegundo, e});
+        }
+    }
+    for (const auto& [palabra, milisegundo, e] : lista) {
         const double v = o.tensionNominal;
         const int semiciclos = std::max(1, int(e.duracion / 10));
         auto muestras = [&](int tipo, int n, double nivel) {
@@ -496,7 +516,7 @@ bool escribirEventos(const Options& o, const Generador& g, Resumen& resumen, std
         }
         bloque.insert(bloque.end(), {0, 0, 0, 0});
         const double pMax = e.tipo == 2 ? nivel : 1.0, pMin = e.tipo == 2 ? 1.0 : nivel;
-        Record r({g.palabra(k), ms(rng), e.fase << 12 | e.tipo, 500, semiciclos,
+        Record r({palabra, milisegundo, e.fase << 12 | e.tipo, 500, semiciclos,
                   int(std::lround(pMax * referencia)), int(std::lround(pMin * referencia)),
                   int(std::lround((pMax + pMin) / 2 * referencia)), referencia, int(bloque.size())});
         r.extra = std::move(bloque);
@@ -584,14 +604,29 @@ bool generar(const Options& o, const std::string& ruta, Resumen& resumen, std::s
         error = "cannot create " + ruta;
         return false;
     }
-    out.buffer = headerBytes(f);
-    const uint16_t R = recordSizeOf(f);
-    Record r;
+    // The codes left out are cut from the full record, so the rest of the recording stays the same.
+    std::vector<size_t> quedan;
+    for (size_t i = 0; i < f.variables.size(); ++i) {
+        const int codigo = int(f.variables[i] & 0x0FFF);
+        if (std::find(o.sinCodigos.begin(), o.sinCodigos.end(), codigo) == o.sinCodigos.end())
+            quedan.push_back(i);
+    }
+    StdFile escrito = f;
+    escrito.variables.clear();
+    for (size_t i : quedan)
+        escrito.variables.push_back(f.variables[i]);
+    out.buffer = headerBytes(escrito);
+    const uint16_t R = recordSizeOf(escrito);
+    Record r, w;
     g.prepararValores(r);
+    w.values.assign(quedan.size(), Value(0));
     for (int64_t k = 0; k < o.registros; ++k) {
         if (!g.registro(k, r, resumen))
             continue;
-        appendRecord(f, r, R, out.buffer);
+        for (size_t j = 0; j < quedan.size(); ++j)
+            w.values[j] = r.values[quedan[j]];
+        w.info = r.info;
+        appendRecord(escrito, w, R, out.buffer);
         ++resumen.registros;
         if (out.buffer.size() >= (4u << 20))
             out.vaciar();

@@ -5,8 +5,19 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace fx::stdgen {
+
+// An event placed by hand in the event file.
+struct EventoFijo {
+    int64_t segundo = 0;  // start, seconds after the first record
+    int milisegundo = 0;  // 0-999
+    int fase = 0;         // 0-2
+    int tipo = 0;         // 0 sag, 1 interruption, 2 swell
+    double duracion = 0;  // [ms], whole half cycles (10 ms)
+    double nivel = 1;     // extreme voltage [p.u. of the rated voltage]
+};
 
 struct Options {
     int periodo = 60;           // record period [s]
@@ -25,6 +36,8 @@ struct Options {
                                 // swell at 14:40 and a flicker burst from 18:00; an interruption at 03:10 of the
                                 // first day and of every seventh after it; on the second day and every third
                                 // after it, the 5th and 7th voltage harmonics above 6 % and 5 % all day
+    std::vector<int> sinCodigos;     // variable codes the recording leaves out (another setup of the meter)
+    std::vector<EventoFijo> fijos;   // when not empty, the event file holds these events instead
 };
 
 struct Resumen {
