@@ -1,0 +1,141 @@
+// Rekord.qlx over recordings of the sample generator in the shapes that untidy field recordings take, each answer
+// compared with what Python works out from the generator's options alone.
+#include "tests/drivers/std/rekord/rekordtest.h"
+
+#include "platform/numbers.h"
+#include "tests/support/fxtest.h"
+#include "tools/stdgen/stdgen.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+using rekordtest::Objeto;
+
+namespace {
+
+// The oracle's line that starts with `clave`, as numbers.
+std::vector<double> linea(const std::string& salida, const std::string& clave) {
+    std::istringstream in(salida);
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream c(l);
+        std::string k;
+        c >> k;
+        if (k != clave) continue;
+        std::vector<double> v;
+        for (std::string x; c >> x;) v.push_back(fx::numbers::leadingDouble(x));
+        return v;
+    }
+    return {};
+}
+
+std::string oraculo(const std::string& args) {
+    std::string salida;
+    EXPECT_EQ(fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR +
+                              "/tests/drivers/std/rekord/generado_oracle.py " + args,
+                          &salida),
+              0);
+    return salida;
+}
+
+int paginaDe(const Objeto& o, const std::string& nombre) {
+    for (int p = 0; p < o->GetPagesNumber(); ++p)
+        if (o->GetPageName(p) == nombre) return p;
+    return -1;
+}
+
+} // namespace
+
+TEST(Generado, RecordedHarmonicsBesideWaveFormsGiveOneShapePerRecord) {
+    constexpr int R = 6;
+    fxtest::TempDir dir;
+    fx::stdgen::Options opciones;
+    opciones.periodo = 600;
+    opciones.registros = R;
+    opciones.armonicos = 25;
+    opciones.ondas = true;
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    const std::string ruta = (dir / "A.STD").string();
+    ASSERT_TRUE(fx::stdgen::generar(opciones, ruta, resumen, error)) << error;
+    Objeto o;
+    o.cargar(ruta);
+    const int p = paginaDe(o, "Harmonics");
+    ASSERT_GE(p, 0);
+    const std::string salida = oraculo("armonicos 25 " + std::to_string(R));
+    const std::vector<double> ordenes = linea(salida, "ordenes"), rangos = linea(salida, "rangos");
+    ASSERT_FALSE(ordenes.empty());
+    TValorMultiple valores = o.enviar(10001, {int32_t(p), int32_t(0)});
+    TValorMultiple eje = o.enviar(10002, {int32_t(p), int32_t(0)});
+    TValorMultiple intervalos = o.enviar(10014, {int32_t(p), int32_t(0)});
+    ASSERT_EQ(valores.ObtNumArrays(), 6);
+    ASSERT_EQ(eje.ObtNumArrays(), 6);
+    ASSERT_EQ(intervalos.ObtNumArrays(), 6);
+    std::vector<double> todos;
+    for (int r = 0; r < R; ++r) todos.insert(todos.end(), ordenes.begin(), ordenes.end());
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(rekordtest::dobles(valores, k).size(), todos.size());
+        EXPECT_EQ(rekordtest::dobles(eje, k), todos);
+        EXPECT_EQ(rekordtest::dobles(intervalos, k), rangos);
+    }
+}
+
+TEST(Generado, APropertyPastThePagesCountAnswersNothing) {
+    // A meter set up for two phase voltages: the line voltages and Vn L3 are not recorded.
+    fxtest::TempDir dir;
+    fx::stdgen::Options opciones;
+    opciones.periodo = 600;
+    opciones.registros = 6;
+    opciones.armonicos = 0;
+    opciones.sinCodigos = {0, 1, 2, 6};
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    const std::string ruta = (dir / "D_2.STD").string();
+    ASSERT_TRUE(fx::stdgen::generar(opciones, ruta, resumen, error)) << error;
+    Objeto o;
+    o.cargar(ruta);
+    ASSERT_EQ(o->GetPageName(0), "Voltage");
+    ASSERT_EQ(o->GetPropertyNumber(0), 2);
+    EXPECT_EQ(o.enviar(10001, {int32_t(0), int32_t(1)}).ObtNumArrays(), 1);
+    for (int propiedad : {2, 7, 50})
+        for (int codigo : {10001, 10002, 10004, 10013, 10014})
+            EXPECT_EQ(o.enviar(codigo, {int32_t(0), int32_t(propiedad)}).ObtNumArrays(), 0)
+                << codigo << " " << propiedad;
+}
+
+TEST(Generado, ASwellAtExactly110PercentIsExact) {
+    fxtest::TempDir dir;
+    fx::stdgen::Options opciones;
+    opciones.periodo = 600;
+    opciones.registros = 6;
+    opciones.armonicos = 0;
+    opciones.eventos = (dir / "E.STD").string();
+    opciones.fijos = {{600, 0, 0, 2, 100, 1.1}, {1200, 0, 1, 0, 200, 0.5}};
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    ASSERT_TRUE(fx::stdgen::generar(opciones, (dir / "V.STD").string(), resumen, error)) << error;
+    Objeto o;
+    o.cargar(opciones.eventos);
+    // The magnitude series of the event table, as the views read it: its first column of a page and property.
+    TValorMultiple tablas = o.enviar(601);
+    int p = -1, q = -1;
+    for (int t = 0; p < 0 && t < rekordtest::enteros(tablas, 0).at(0); ++t) {
+        TValorMultiple tabla = o.enviar(600, {int32_t(t)});
+        const std::vector<int32_t> c = rekordtest::enteros(tabla, 0);
+        for (size_t j = 0; p < 0 && j + 1 < c.size(); j += 2)
+            if (c[j] >= 0 && c[j + 1] >= 0) p = c[j], q = c[j + 1];
+    }
+    ASSERT_GE(p, 0);
+    TValorMultiple v = o.enviar(10001, {int32_t(p), int32_t(q)});
+    const std::vector<double> magnitudes = rekordtest::dobles(v, 0);
+    ASSERT_EQ(magnitudes.size(), 2u);
+    const std::string salida = oraculo("evento 1.1 230");
+    ASSERT_EQ(linea(salida, "porcentaje").size(), 1u);
+    EXPECT_EQ(magnitudes[0], linea(salida, "porcentaje")[0]);
+    EXPECT_EQ(magnitudes[0], 110.0);
+    EXPECT_NE(salida.find("itic dentro"), std::string::npos);
+    EXPECT_EQ(magnitudes[1], linea(oraculo("evento 0.5 230"), "porcentaje").at(0));
+}
