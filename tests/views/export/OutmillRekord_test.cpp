@@ -11,9 +11,12 @@
 #include "tests/support/fxtest.h"
 #include "tests/views/export/Kit.h"
 #include "tools/stdgen/stdgen.h"
+#include "tests/views/shared/Ranuras.h"
+#include "views/export/TWMiExportarEH.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -90,5 +93,66 @@ TEST(OutmillRekord, EveryVariableOfTwoMonthsReachesTheExporterOfItsKind) {
     }
     EXPECT_EQ(static_cast<int>(propiedadesExportadas.size()), propiedades);
     EXPECT_FALSE(fx::messages::isBusy());
+    servidor.reset();
+}
+
+// The events history of a generated event file, exported with ',' between fields: Python's csv reads every row
+// with the header's fields and each event's value text whole, as the generator placed it.
+TEST(OutmillRekord, TheEventsHistoryOfAnEventFileReadsBackWithCsv) {
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    fx::clock::Manual reloj;
+    fx::messages::Recorder mensajes;
+    auto servidor = std::make_unique<ServidorMonitores>(nullptr);
+    fxtest::TempDir dir;
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 12;
+    o.armonicos = 0;
+    o.eventos = (dir / "EV.STD").string();
+    o.fijos = {{600, 0, 0, 0, 200, 0.5}, {1800, 0, 2, 2, 100, 1.15}, {3000, 0, 1, 0, 300, 0.6}};
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    ASSERT_TRUE(fx::stdgen::generar(o, (dir / "V.STD").string(), resumen, error)) << error;
+    fxtest::ListaAbierta lista;
+    DrivFlex* d = lista.abrir(rekord(o.eventos, "EV.STD"));
+    // The event table's first column of a page and property, as the views find it.
+    int p = -1, q = -1;
+    TValorMultiple tablas;
+    fxtest::enviar(d, 601, {}, tablas);
+    tablas.Posicionar(0);
+    for (int t = 0; p < 0 && t < int(tablas.DameDouble(0)); ++t) {
+        TValorMultiple tabla;
+        fxtest::enviar(d, 600, {t}, tabla);
+        tabla.Posicionar(0);
+        for (int j = 0; p < 0 && j + 1 < tabla.DameNumero(); j += 2)
+            if (tabla.DameDouble(j) >= 0 && tabla.DameDouble(j + 1) >= 0)
+                p = int(tabla.DameDouble(j)), q = int(tabla.DameDouble(j + 1));
+    }
+    ASSERT_GE(p, 0);
+    fxtest::exportar::ElectorGuion elector;
+    elector.ruta = (dir / "out.txt").string();
+    fx::exportar::Formato formato;
+    formato.separador = ',';
+    formato.separadorDecimal = '.';
+    elector.formatoElegido = formato;
+    const auto original = fx::exportar::TWMiExportarEH::dialogoAjustes;
+    fx::exportar::TWMiExportarEH::dialogoAjustes = [](TValorMultiple*, int32_t, int32_t, int32_t) { return true; };
+    TValorMultiple seleccion;
+    fx::enterWords(&seleccion, {p, q, d->handle()});
+    DrivFlex* builder = nullptr;
+    try {
+        builder = TExportar::CrearSeleccion(servidor.get(), lista.get(), &seleccion);
+    } catch (const TSYExcepcion& e) {
+        ADD_FAILURE() << e.NombreDll << ": " << e.DescripcionError << " " << e.NombreFuncion;
+    }
+    fx::exportar::TWMiExportarEH::dialogoAjustes = original;
+    if (builder && builder->DecRef()) delete builder;
+    ASSERT_TRUE(std::filesystem::exists(dir / "out.txt")) << (mensajes.messages.empty() ? "" : mensajes.messages[0].text);
+    std::string salida;
+    ASSERT_EQ(fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR + "/tests/views/export/eventos_celdas.py " +
+                              (dir / "out.txt").string() + " , 0,0,0.5 2,2,1.15 1,0,0.6",
+                          &salida),
+              0);
+    EXPECT_EQ(salida, "ok\n") << fxtest::readText(dir / "out.txt");
     servidor.reset();
 }
