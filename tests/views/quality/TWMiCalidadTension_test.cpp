@@ -25,6 +25,9 @@
 #include "views/shared/forms/TExpMenu.h"
 #include "framework/driver/DrivFlexBasico.h"
 #include "views/shared/FicheroFiltros.h"
+#include "platform/numbers.h"
+#include "tests/views/shared/Ranuras.h"
+#include "tools/stdgen/stdgen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +43,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -866,6 +870,64 @@ TEST_F(Plugin, PropertyPagesForwardToTheWindow) {
     e->Ventana->close();
     reloj_.advance(ServidorMonitores::kPeriodo_ms);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A generated day through the real STD driver, against a norm of 0.2 % unbalance: both unbalance variables of the
+// file reach the Unbalance tab, with the share within that Python works out from the values Rekord answers.
+TEST_F(Plugin, BothUnbalanceVariablesOfAGeneratedDay) {
+    fxtest::escribirDatos(kFicheroNormas, "1\r\nFree\r\nDesc\r\n95,10,10,0,0,0,0,0,0\r\n95,1000,7200,0\r\n"
+                                          "90,1,F1,0\r\n95,2,0\r\n");
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    fxtest::TempDir dir;
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 143;
+    o.armonicos = 0;
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    const std::string ruta = (dir / "S0010001.STD").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, ruta, resumen, error)) << error;
+    DrivFlex* d = lista_.abrir(fxtest::rekord(ruta, "S0010001.STD"));
+    int pagina = -1;
+    for (int p = 0; p < d->GetPagesNumber(); ++p)
+        if (d->GetPageName(p) == "Unbalance") pagina = p;
+    ASSERT_GE(pagina, 0);
+    ASSERT_GE(d->GetPropertyNumber(pagina), 2);
+    std::string argumentos = " 0.2 95";
+    for (int q = 0; q < 2; ++q) {
+        TValorMultiple v;
+        fxtest::enviar(d, 10001, {pagina, q}, v);
+        std::string serie;
+        for (double x : fxtest::elementos<double>(v, 0)) serie += (serie.empty() ? "" : ",") + fx::numbers::formatShortest(x);
+        argumentos += " " + serie;
+    }
+    pulsar("BEstadisticas");
+    auto builder = std::make_unique<TCalidad>(servidor_.get(), lista_.get());
+    ASSERT_NE(builder->Estudio, nullptr);
+    TWMiCalidadTension* w = builder->Estudio->Ventana;
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Estudio.NumPeriodos, 1);
+    std::string salida;
+    ASSERT_EQ(fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR +
+                              "/tests/views/quality/desequilibrio_oracle.py" + argumentos,
+                          &salida),
+              0);
+    std::istringstream lineas(salida);
+    auto* desequilibrio = w->findChild<QTreeWidget*>(QStringLiteral("ListaDesequilibrio"));
+    ASSERT_EQ(desequilibrio->topLevelItemCount(), 2);
+    bool falla = false;
+    for (int i = 0; i < 2; ++i) {
+        std::string cuota, veredicto;
+        lineas >> cuota >> veredicto;
+        SCOPED_TRACE(desequilibrio->topLevelItem(i)->text(0).toStdString());
+        EXPECT_EQ(desequilibrio->topLevelItem(i)->text(3).toStdString(), cuota);
+        falla = falla || veredicto == "No";
+    }
+    // The summary's unbalance column judges both.
+    auto* resultados = w->findChild<QTreeWidget*>(QStringLiteral("ListaResultados"));
+    ASSERT_GE(resultados->topLevelItemCount(), 1);
+    EXPECT_EQ(resultados->topLevelItem(0)->text(6), QString::fromLatin1(falla ? "No" : "Yes"));
+    w->close();
 }
 
 } // namespace
