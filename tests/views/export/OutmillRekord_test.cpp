@@ -156,3 +156,51 @@ TEST(OutmillRekord, TheEventsHistoryOfAnEventFileReadsBackWithCsv) {
     EXPECT_EQ(salida, "ok\n") << fxtest::readText(dir / "out.txt");
     servidor.reset();
 }
+
+// The harmonics of a recording with recorded harmonics (orders 2-25) and wave forms: the export writes the page
+// the window shows, every record with the orders the driver answers, as Python counts them.
+TEST(OutmillRekord, RecordedHarmonicsBesideWaveFormsAreExported) {
+    constexpr int R = 4;
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    fx::clock::Manual reloj;
+    fx::messages::Recorder mensajes;
+    auto servidor = std::make_unique<ServidorMonitores>(nullptr);
+    fxtest::TempDir dir;
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = R;
+    o.armonicos = 25;
+    o.ondas = true;
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    ASSERT_TRUE(fx::stdgen::generar(o, (dir / "A.STD").string(), resumen, error)) << error;
+    fxtest::ListaAbierta lista;
+    DrivFlex* d = lista.abrir(rekord((dir / "A.STD").string(), "A.STD"));
+    int pagina = -1;
+    for (int p = 0; p < d->GetPagesNumber(); ++p)
+        if (d->GetPageName(p) == "Harmonics") pagina = p;
+    ASSERT_GE(pagina, 0);
+    fxtest::exportar::ElectorGuion elector;
+    elector.ruta = (dir / "out.txt").string();
+    fx::exportar::Formato formato;
+    formato.separador = ';';
+    elector.formatoElegido = formato;
+    TValorMultiple seleccion;
+    fx::enterWords(&seleccion, {pagina, 0, d->handle()});
+    DrivFlex* builder = nullptr;
+    try {
+        builder = TExportar::CrearSeleccion(servidor.get(), lista.get(), &seleccion);
+    } catch (const TSYExcepcion& e) {
+        ADD_FAILURE() << e.NombreDll << ": " << e.DescripcionError << " " << e.NombreFuncion;
+    }
+    if (builder && builder->DecRef()) delete builder;
+    for (const auto& m : mensajes.messages) ADD_FAILURE() << m.text;
+    ASSERT_TRUE(std::filesystem::exists(dir / "out.txt"));
+    std::string salida;
+    ASSERT_EQ(fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR + "/tests/views/export/armonicos_campos.py " +
+                              (dir / "out.txt").string() + " ';' 25 " + std::to_string(R) + " 6",
+                          &salida),
+              0);
+    EXPECT_EQ(salida, "ok\n") << fxtest::readText(dir / "out.txt").substr(0, 600);
+    servidor.reset();
+}
