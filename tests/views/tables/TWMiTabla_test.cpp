@@ -13,6 +13,7 @@
 #include "tests/support/fxtest.h"
 #include "tests/views/graphs/LensdockFalso.h"
 #include "tests/views/graphs/VistaFalsa.h"
+#include "tests/views/shared/CasaPrueba.h"
 #include "views/shared/RutinasVista.h"
 #include "views/tables/RegistroTablas.h"
 
@@ -25,6 +26,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QHeaderView>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -361,6 +364,33 @@ TEST_F(VentanaTabla, MissingLibrariesAndTheConfigurator) {
     fx::files::setProgramFolder(FXTEST_BIN_DIR);
 }
 
+
+// Without a printer the print goes to Documents/<title>.pdf, the folder made when missing; a file that cannot be
+// written is said.
+TEST_F(VentanaTabla, PrintWithoutAPrinterMakesTheDocumentsFolderOrSaysWhyNot) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+    abrir(columnas({{"Voltage (L1)", "V", rampa(5, 230), horas(5)}}));
+    ventana->setWindowTitle(QStringLiteral("Table 1"));
+    const fxtest::CasaPrueba casa;
+    const auto real = TWMiTabla::dialogoImpresion;
+    TWMiTabla::dialogoImpresion = [](QPrinter&, QWidget*) { return true; };
+    fx::messages::Recorder mensajes;
+    ventana->findChild<QAction*>(QStringLiteral("imprimir1"))->trigger();
+    EXPECT_TRUE(mensajes.messages.empty());
+    EXPECT_EQ(fxtest::pdfInfo((casa.documentos() / "Table 1.pdf").string()).pages, 1);
+
+    fxtest::writeText(casa.dir / "ocupado", "x");
+    const std::string imposible = (casa.dir / "ocupado" / "t.pdf").string();
+    TWMiTabla::dialogoImpresion = [&](QPrinter& p, QWidget*) {
+        p.setOutputFileName(QString::fromStdString(imposible));
+        return true;
+    };
+    ventana->findChild<QAction*>(QStringLiteral("imprimir1"))->trigger();
+    TWMiTabla::dialogoImpresion = real;
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_EQ(mensajes.messages[0].text, "Cannot write the file " + imposible);
+    EXPECT_EQ(mensajes.messages[0].caption, "Error");
+}
 
 TEST_F(VentanaTabla, PrintoutRepeatsTheHeaderOnEveryPageAndNoPageHoldsItAlone) {
     fxtest::TempDir carpeta;

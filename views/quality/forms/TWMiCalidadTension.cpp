@@ -17,6 +17,7 @@
 #include "views/quality/forms/TWValores.h"
 #include "views/quality/forms/TextosValores.h"
 #include "views/shared/forms/ImpresionCeldas.h"
+#include "views/shared/forms/ImpresionPDF.h"
 #include "views/shared/forms/TExpMenu.h"
 #include "views/shared/forms/TextosFiltros.h"
 
@@ -680,7 +681,9 @@ void TWMiCalidadTension::Imprimir() {
 }
 
 void TWMiCalidadTension::ImprimirEn(QPrinter& impresora) {
-    QPainter p(&impresora);
+    QPainter p;
+    const fx::strings::Table& t = fx::views::textosLibreria();
+    if (!EmpezarImpresion(p, impresora, t.text(30739), t.text(300))) return;
     const int pw = impresora.width(), ph = impresora.height();
     const int W = pw - (pw * 8 * 2) / 100, H = ph - (ph * 8 * 2) / 100;
     p.translate(pw * 8 / 100, ph * 8 / 100);
