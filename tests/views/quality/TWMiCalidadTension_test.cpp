@@ -362,6 +362,35 @@ TEST_F(Ventana, PrintedReport) {
     EXPECT_EQ(texto.find("Flicker quality"), std::string::npos);
 }
 
+// A report into a folder that does not exist yet makes it; one whose folder cannot be made says so.
+TEST_F(Ventana, PrintedReportIntoAMissingFolder) {
+    Listas l;
+    l.variable("V1 (L1)", std::vector<double>(12, 230));
+    std::unique_ptr<TWMiCalidadTension> w = l.ventana({1, 0, 0, 0});
+    fxtest::TempDir d;
+    fx::messages::Recorder mensajes;
+    const std::filesystem::path nuevo = d / "reports" / "2006" / "study.pdf";
+    {
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(QString::fromStdString(nuevo.string()));
+        w->ImprimirEn(impresora);
+    }
+    EXPECT_TRUE(mensajes.messages.empty());
+    EXPECT_GT(std::filesystem::file_size(nuevo), 1000u);
+    fxtest::writeText(d / "ocupado", "x");
+    const std::string imposible = (d / "ocupado" / "study.pdf").string();
+    {
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(QString::fromStdString(imposible));
+        w->ImprimirEn(impresora);
+    }
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_EQ(mensajes.messages[0].text, "Cannot write the file " + imposible);
+    EXPECT_EQ(mensajes.messages[0].caption, "Error");
+}
+
 // --- Text export and drill-down into the value windows
 // ------------------------------------------------------------------------------
 

@@ -719,6 +719,7 @@ void TWMiCalidadTension::ImprimirEn(QPrinter& impresora) {
     QTreeWidget* listas[] = {ListaResultados,   Lista, ListaFlicker, ListaArmonicos, ListaArmonicosIn,
                              ListaDesequilibrio};
     QTreeWidget* lista = listas[std::clamp(pestanya, 0, 5)];
+    anchosImpresion = AnchosImpresion(p, lista, espaciado, W);
     for (int fila = 0; fila <= lista->topLevelItemCount(); ++fila) {
         ImprimirFilaLista(p, lista, fila, celda, espaciado);
         celda.y += celda.alto;
@@ -727,26 +728,48 @@ void TWMiCalidadTension::ImprimirEn(QPrinter& impresora) {
             celda.y = 0;
         }
     }
+    anchosImpresion.clear();
+}
+
+QString TWMiCalidadTension::TextoImpreso(QTreeWidget* l, int fila, int c) {
+    QTreeWidgetItem* item = fila == 0 ? l->headerItem() : l->topLevelItem(fila - 1);
+    QString t = item->text(c);
+    if (fila > 0 && c == 0) {
+        const int icono = item->data(0, kRolIcono).toInt();
+        if (icono == kIconoFalla) t = QStringLiteral("(*) ") + t;
+        if (icono == kIconoSinDatos) t = QStringLiteral("(?) ") + t;
+    }
+    return t;
+}
+
+std::vector<int> TWMiCalidadTension::AnchosImpresion(QPainter& p, QTreeWidget* l, const EspaciadoImpresion& espaciado,
+                                                     int total) {
+    const int columnas = l->columnCount();
+    std::vector<int> pantalla;
+    for (int c = 0; c < columnas; ++c)
+        pantalla.push_back(l->columnWidth(c));
+    std::vector<std::vector<QString>> filas;
+    for (int fila = 0; fila <= l->topLevelItemCount(); ++fila) {
+        filas.emplace_back();
+        for (int c = 0; c < columnas; ++c)
+            filas.back().push_back(TextoImpreso(l, fila, c));
+    }
+    return AnchosColumnas(p, pantalla, l->header()->defaultSectionSize(), filas, espaciado, total);
 }
 
 void TWMiCalidadTension::ImprimirFilaLista(QPainter& p, QTreeWidget* l, int fila, CeldaImpresion& celda,
                                            const EspaciadoImpresion& espaciado) {
+    if (anchosImpresion.size() != static_cast<size_t>(l->columnCount()))
+        anchosImpresion = AnchosImpresion(p, l, espaciado, celda.ancho);
     int suma = 0;
-    for (int c = 0; c < l->columnCount(); ++c)
-        suma += l->columnWidth(c);
+    for (int a : anchosImpresion)
+        suma += a;
     const int x0 = celda.x, total = celda.ancho;
-    QTreeWidgetItem* item = fila == 0 ? l->headerItem() : l->topLevelItem(fila - 1);
-    for (int c = 0; c < l->columnCount(); ++c) {
-        celda.ancho = c == l->columnCount() - 1
-                          ? total - (celda.x - x0)
-                          : (suma > 0 ? l->columnWidth(c) * total / suma : total / l->columnCount());
-        QString t = item->text(c);
-        if (fila > 0 && c == 0) {
-            const int icono = item->data(0, kRolIcono).toInt();
-            if (icono == kIconoFalla) t = QStringLiteral("(*) ") + t;
-            if (icono == kIconoSinDatos) t = QStringLiteral("(?) ") + t;
-        }
-        ImprimirCelda(p, t, celda, espaciado, fila == 0, true, -1);
+    const int columnas = l->columnCount();
+    for (int c = 0; c < columnas; ++c) {
+        const int a = anchosImpresion[static_cast<size_t>(c)];
+        celda.ancho = c == columnas - 1 ? total - (celda.x - x0) : (suma > 0 ? a * total / suma : total / columnas);
+        ImprimirCelda(p, TextoImpreso(l, fila, c), celda, espaciado, fila == 0, true, -1);
         celda.x += celda.ancho;
     }
     celda.x = x0;
