@@ -149,6 +149,13 @@ TEST_F(CalidadRekord, RecordedHarmonicsAreStudiedEveryDay) {
         EXPECT_EQ(resultados->topLevelItem(i)->text(columna), QStringLiteral("No")) << resumen[i].toStdString();
     }
 
+    // The previous-period action stops at the first day, however often it is called.
+    for (int k = 0; k < 20; ++k)
+        w->PreviousClick();
+    EXPECT_TRUE(actual->text().startsWith(QStringLiteral("Day [1/14]"))) << actual->text().toStdString();
+    for (int k = 0; k < 20; ++k)
+        w->NextClick();
+    EXPECT_TRUE(actual->text().startsWith(QStringLiteral("Day [14/14]"))) << actual->text().toStdString();
     builder.reset();
     estudio->Ventana->close();
     reloj_.advance(ServidorMonitores::kPeriodo_ms);

@@ -277,6 +277,8 @@ bool TWMiCalidadTension::HabilitarIntervalos() {
 }
 
 void TWMiCalidadTension::irA(int periodo) {
+    // The actions may be called whatever their buttons show: the study has no period outside these.
+    periodo = std::clamp(periodo, 0, std::max(0, Estudio.UltimoPeriodo));
     const fx::messages::Busy ocupado;
     Estudio.PeriodoActual = periodo;
     HabilitarIntervalos();
