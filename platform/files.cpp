@@ -244,47 +244,90 @@ std::optional<std::string> readAll(const std::string& path) {
 }
 
 bool writeAtomic(const std::string& path, std::string_view bytes, unsigned mode, std::string* error) {
+    AtomicWriter w;
+    return w.open(path, mode, error) && w.write(bytes, error) && w.commit(error);
+}
+
+AtomicWriter::~AtomicWriter() { abandon(); }
+
+void AtomicWriter::abandon() {
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    ::unlink(temporary_.c_str());
+    fd_ = -1;
+}
+
+bool AtomicWriter::open(const std::string& path, unsigned mode, std::string* error) {
+    abandon();
     auto fail = [&](const std::string& what, int err) {
         if (error)
             *error = what + ": " + std::strerror(err);
         return false;
     };
-    const std::string folder = parentOf(path);
-    std::string temporary = join(folder, "." + std::string(baseName(path)) + ".XXXXXX");
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fail("cannot create a temporary file in " + folder, errno);
-    auto abandon = [&](const std::string& what) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return fail(what, err);
+    path_ = path;
+    folder_ = parentOf(path);
+    temporary_ = join(folder_, "." + std::string(baseName(path)) + ".XXXXXX");
+    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        return fail("cannot create a temporary file in " + folder_, errno);
+    if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) {
+        const int err = errno;
+        abandon();
+        return fail("cannot set the mode of " + temporary_, err);
+    }
+    return true;
+}
+
+bool AtomicWriter::write(std::string_view bytes, std::string* error) {
+    if (fd_ < 0) {
+        if (error)
+            *error = "no file open for " + path_;
+        return false;
+    }
+    if (writeAll(fd_, bytes))
+        return true;
+    const int err = errno;
+    abandon();
+    if (error)
+        *error = "cannot write " + temporary_ + ": " + std::strerror(err);
+    return false;
+}
+
+bool AtomicWriter::commit(std::string* error) {
+    auto fail = [&](const std::string& what, int err) {
+        if (error)
+            *error = what + ": " + std::strerror(err);
+        return false;
     };
-    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0)
-        return abandon("cannot set the mode of " + temporary);
-    if (!writeAll(fd, bytes))
-        return abandon("cannot write " + temporary);
-    if (::fsync(fd) != 0)
-        return abandon("cannot flush " + temporary);
+    if (fd_ < 0)
+        return fail("no file open for " + path_, EBADF);
+    if (::fsync(fd_) != 0) {
+        const int err = errno;
+        abandon();
+        return fail("cannot flush " + temporary_, err);
+    }
     void (*hook)(const std::string&) = nullptr;
     {
         std::lock_guard lock(g_mutex);
         hook = g_beforeRename;
     }
     if (hook)
-        hook(temporary);
+        hook(temporary_);
+    const int fd = fd_;
+    fd_ = -1;
     if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temporary.c_str());
-        return fail("cannot close " + temporary, err);
+        const int err = errno;
+        ::unlink(temporary_.c_str());
+        return fail("cannot close " + temporary_, err);
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temporary.c_str());
-        return fail("cannot replace " + path, err);
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temporary_.c_str());
+        return fail("cannot replace " + path_, err);
     }
     // The rename itself must reach the disk too, or a crash may bring the old name back.
-    if (int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+    if (int dfd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }

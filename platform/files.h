@@ -61,6 +61,27 @@ FX_EXPORT std::optional<std::string> readAll(const std::string& path);
 FX_EXPORT bool writeAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0644,
                            std::string* error = nullptr);
 
+// The same replacement written piece by piece, for files too large to hold: open() makes the temporary file,
+// write() appends to it, commit() flushes and renames it over the target. A writer destroyed before commit(),
+// or whose write failed, removes its temporary file and leaves the old one untouched.
+class FX_EXPORT AtomicWriter {
+public:
+    AtomicWriter() = default;
+    ~AtomicWriter();
+    AtomicWriter(const AtomicWriter&) = delete;
+    AtomicWriter& operator=(const AtomicWriter&) = delete;
+
+    bool open(const std::string& path, unsigned mode = 0644, std::string* error = nullptr);
+    bool write(std::string_view bytes, std::string* error = nullptr);
+    bool commit(std::string* error = nullptr);
+    // Drops the temporary file (also done by the destructor).
+    void abandon();
+
+private:
+    int fd_ = -1;
+    std::string path_, temporary_, folder_;
+};
+
 // Text lines of a file or a buffer: LF ends a line, a CR is dropped only where it stands before the LF (CR LF and
 // LF files read alike; a last line without a line end keeps all its characters). With `stopAtCtrlZ` a byte 26
 // ends the data, as for files written in text mode. With `maxChars` > 0 the rest of a longer line is dropped.

@@ -171,11 +171,21 @@ void TExport::Fallo(int idTexto, const std::string& detalle) const {
                                   texto(idTexto).c_str(), texto(40300).c_str());
 }
 
+void TExport::FalloEscritura(const std::string& ruta, const std::string& error) const {
+    TSYExcepcion::LanzarExcepcion(handle(), texto(0).c_str(), (ruta + ": " + error).c_str(), kCategoriaFicheros, "",
+                                  texto(30600).c_str(), texto(40300).c_str());
+}
+
 void TExport::Escribir(const std::string& ruta, const std::string& bytes) const {
     std::string error;
-    if (!fx::files::writeAtomic(ruta, bytes, 0644, &error))
-        TSYExcepcion::LanzarExcepcion(handle(), texto(0).c_str(), (ruta + ": " + error).c_str(), kCategoriaFicheros,
-                                      "", texto(30600).c_str(), texto(40300).c_str());
+    if (!fx::files::writeAtomic(ruta, bytes, 0644, &error)) FalloEscritura(ruta, error);
+}
+
+void TExport::Vaciar(std::string& out, bool siempre) {
+    if (salida_ == nullptr || (!siempre && out.size() < kBloqueSalida)) return;
+    std::string error;
+    if (!salida_->write(out, &error)) FalloEscritura(rutaSalida_, error);
+    out.clear();
 }
 
 void TExport::ExportarFichero(DrivFlex* driver, const std::string& ruta) {
@@ -183,6 +193,17 @@ void TExport::ExportarFichero(DrivFlex* driver, const std::string& ruta) {
     // Every file starts its numbered sub-columns afresh, so its names never depend on the files before it.
     base_ = 0;
     nombrePar_.clear();
+    // The text goes to the temporary file as it is made, so memory does not grow with the recording; the file
+    // replaces the old one only once it is complete.
+    fx::files::AtomicWriter fichero;
+    std::string error;
+    if (!fichero.open(ruta, 0644, &error)) FalloEscritura(ruta, error);
+    struct Salida {
+        TExport& e;
+        ~Salida() { e.salida_ = nullptr; }
+    } salida{*this};
+    salida_ = &fichero;
+    rutaSalida_ = ruta;
     std::string out;
     const int tablas = primerEntero(driver, 601, {});
     for (int t = 0; t < tablas; ++t) {
@@ -195,9 +216,11 @@ void TExport::ExportarFichero(DrivFlex* driver, const std::string& ruta) {
             PrepararPlt();
             EscribirTabla(out, t, columnas);
         }
+        Vaciar(out, true);
     }
     EscribirPropiedades(out, Formato.Separador);
-    Escribir(ruta, out);
+    Vaciar(out, true);
+    if (!fichero.commit(&error)) FalloEscritura(ruta, error);
 }
 
 bool TExport::SonEventos(const std::vector<int32_t>& columnas) {
@@ -335,6 +358,7 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
             }
         }
         out += kCrLf;
+        Vaciar(out, false);
     }
 }
 

@@ -4,10 +4,12 @@
 // file of a request without a question; the menu constructor asks which open files, and for a single file
 // which table, file name and format (the questions go through DialogosLinepump).
 //
-// Output is built in memory and replaces the target file at once, so a failure leaves an older file as it was.
+// Output goes to a temporary file as it is made, which replaces the target file once complete, so a failure
+// leaves an older file as it was.
 
 #include "framework/driver/DrivFlexBasico.h"
 #include "framework/values/TTiempo.h"
+#include "platform/files.h"
 #include "views/flat/DialogosLinepump.h"
 #include "views/flat/FormatoTexto.h"
 #include "views/shared/CListaEventos.h"
@@ -84,6 +86,10 @@ private:
     std::string Numero(double v, int decimales) const;
     void Fallo(int idTexto, const std::string& detalle) const;
     void Escribir(const std::string& ruta, const std::string& bytes) const;
+    [[noreturn]] void FalloEscritura(const std::string& ruta, const std::string& error) const;
+    // Hands `out` to the file being exported (when there is one) once it holds a block, or always.
+    void Vaciar(std::string& out, bool siempre);
+    static constexpr size_t kBloqueSalida = 1 << 20;
 
     DrivFlex* Monitores = nullptr;
     DrivFlex* FicheroActual = nullptr;
@@ -93,4 +99,6 @@ private:
     std::string DescripcionSalvada;
     int base_ = 0;               // the suffix base of numbered sub-columns
     std::string nombrePar_;      // the name of the last first column of a pair
+    fx::files::AtomicWriter* salida_ = nullptr; // the file ExportarFichero writes
+    std::string rutaSalida_;
 };

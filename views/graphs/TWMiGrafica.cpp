@@ -17,6 +17,7 @@
 #include "views/shared/EntregaVistas.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/RutinasVista.h"
+#include "views/shared/forms/ImpresionPDF.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,7 +29,6 @@
 #include <QPicture>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -679,14 +679,7 @@ void TWMiGrafica::CopiarPortapapeles() { GuardarImagen(1, ""); }
 
 void TWMiGrafica::Imprimir() {
     QPrinter impresora(QPrinter::ScreenResolution);
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        // No printer: a PDF file in the user's documents folder.
-        QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (carpeta.isEmpty())
-            carpeta = QDir::homePath();
-        impresora.setOutputFormat(QPrinter::PdfFormat);
-        impresora.setOutputFileName(carpeta + QLatin1Char('/') + windowTitle() + QStringLiteral(".pdf"));
-    }
+    PrepararImpresoraPDF(impresora, windowTitle());
     impresora.setPageOrientation(QPageLayout::Landscape);
     QWidget* g = ventanaGrafica();
     if (dialogoImpresion(impresora, this)) {
@@ -698,7 +691,7 @@ void TWMiGrafica::Imprimir() {
         const int32_t eje = ejeDeSerie(s);
         PEresetimage(hGrafica, 0, 0);
         QPainter pintor;
-        if (pintor.begin(&impresora)) {
+        if (EmpezarImpresion(pintor, impresora, textos.text(fx::graphs::kTextoNoEscrito), textos.text(fx::graphs::kTextoError))) {
             PEvset(hGrafica, 3002, &eje, 1);
             double x = 0, y = 0;
             PEvgetcellEx(hGrafica, fx::chart::kDatosX, s, p, &x);

@@ -10,6 +10,8 @@ namespace {
 const fx::strings::Entry kPropios[] = {
     {kTextoNombre, "Plotmill"},
     {kTextoAviso, "Warning"},
+    {kTextoError, "Error"},
+    {kTextoNoEscrito, "Cannot write the file"},
     {kTextoSinElementos, "There are not open elements to show"},
     {kTextoEjes, "It was exceeded maximum number of axis\nIt will distribute data in so many graphics as to be "
                  "wanting"},

@@ -19,6 +19,8 @@ struct RegistroTextos {
 // Identifiers of Plotmill's own texts.
 inline constexpr int kTextoNombre = 0;          // "Plotmill"
 inline constexpr int kTextoAviso = 400;         // "Warning"
+inline constexpr int kTextoError = 300;         // "Error"
+inline constexpr int kTextoNoEscrito = 30739;   // "Cannot write the file"
 inline constexpr int kTextoSinElementos = 40001;
 inline constexpr int kTextoEjes = 40002;
 inline constexpr int kTextoSelector = 40003;

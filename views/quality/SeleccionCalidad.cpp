@@ -21,6 +21,10 @@ constexpr int kLeerUnidades = 10003;
 constexpr int kLeerDefinicion = 10013;
 constexpr int kTransformar = 10022;
 constexpr int kPaginaArmonicosSTD = 1001;
+// The STD catalogue's categories of the recorded voltage THD (slot = phase) and of the recorded orders of the
+// three phase voltages (slot = order).
+constexpr int kCategoriaTHD = 21;
+constexpr int kCategoriasOrdenes[] = {28, 29, 30};
 constexpr int32_t kMarcaDesequilibrio = 37279; // definition word 12 of an unbalance page
 constexpr int kCabecera = 21;
 
@@ -182,10 +186,14 @@ void ClasificacionCalidad::ClasificarVariables(DrivFlex* lista, DrivFlex* driver
     posicion_ = posicion;
     const int32_t h = driver->handle();
     bool armonicosSTD = false;
+    const std::vector<int> registradasSTD = familia == kSTD ? PaginasArmonicosRegistradosSTD(driver) : std::vector<int>{};
     for (int p = 0; p < driver->GetPagesNumber(); ++p) {
         const int n = driver->GetPropertyNumber(p);
         if (driver->GetPageCat(p) != 3 || n == 0) continue;
-        if (EsPaginaArmonicos(p, n, driver)) {
+        // A recording's own THD and order values are kind 0 series of their pages, yet the driver's page 1001
+        // answers them as harmonics as it does the harmonics it analyses.
+        const bool registrada = std::find(registradasSTD.begin(), registradasSTD.end(), p) != registradasSTD.end();
+        if (registrada || EsPaginaArmonicos(p, n, driver)) {
             if (familia == kJ4I) {
                 entrada(kArmonicos, {p, 1, h, p, 2, h});
             } else if (familia == kSTD && !armonicosSTD) {
@@ -219,6 +227,23 @@ bool ClasificacionCalidad::EsPaginaArmonicos(int pagina, int propiedades, DrivFl
         if (codigo == 3 || codigo == 4) return true;
     }
     return false;
+}
+
+std::vector<int> ClasificacionCalidad::PaginasArmonicosRegistradosSTD(DrivFlex* driver) {
+    std::vector<int> paginas;
+    auto anadir = [&](int categoria, int posicion) {
+        TValorMultiple r;
+        if (!preguntar(driver, kTransformar, {categoria, posicion}, r) || r.DameNumero() < 2) return;
+        const int pagina = static_cast<int>(r.DameDouble(0)), propiedad = static_cast<int>(r.DameDouble(1));
+        if (pagina < 0 || propiedad < 0) return;
+        if (std::find(paginas.begin(), paginas.end(), pagina) == paginas.end()) paginas.push_back(pagina);
+    };
+    for (int fase = 0; fase < 3; ++fase)
+        anadir(kCategoriaTHD, fase);
+    for (int categoria : kCategoriasOrdenes)
+        for (int orden = 2; orden <= 50; ++orden)
+            anadir(categoria, orden);
+    return paginas;
 }
 
 bool ClasificacionCalidad::EsPaginaTension(int pagina, int propiedades, DrivFlex* driver, int familia) {

@@ -280,7 +280,11 @@ bool TWTablaGenerica::InicializarTextos() {
 }
 
 bool TWTablaGenerica::GuardarBMP(int destino, const std::string& fichero) {
-    const QImage imagen = Lista->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    // The list's client area: the rows and the column headings over them, without frame or scroll bars.
+    QRect area = Lista->viewport()->geometry();
+    for (QWidget* cabecera : {static_cast<QWidget*>(Lista->horizontalHeader()), static_cast<QWidget*>(Lista->verticalHeader())})
+        if (cabecera->isVisibleTo(Lista)) area = area.united(cabecera->geometry());
+    const QImage imagen = Lista->grab(area).toImage().convertToFormat(QImage::Format_RGB888);
     if (destino == 0)
         return imagen.save(q(fichero), "BMP");
     if (destino == 1) {

@@ -7,6 +7,7 @@
 #include "views/shared/EntregaVistas.h"
 #include "views/shared/PropiedadesEventos.h"
 #include "views/shared/forms/ImpresionCeldas.h"
+#include "views/shared/forms/ImpresionPDF.h"
 #include "views/tables/TextosGridmill.h"
 
 #include <QAction>
@@ -18,7 +19,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QTableView>
 
@@ -229,19 +229,13 @@ int TWTablaMarco::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, con
 
 void TWTablaMarco::Imprimir() {
     QPrinter impresora(QPrinter::HighResolution);
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        // No printer: a PDF file in the user's documents folder.
-        QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (carpeta.isEmpty())
-            carpeta = QDir::homePath();
-        impresora.setOutputFormat(QPrinter::PdfFormat);
-        impresora.setOutputFileName(carpeta + QLatin1Char('/') + windowTitle() + QStringLiteral(".pdf"));
-    }
+    PrepararImpresoraPDF(impresora, windowTitle());
     impresora.setPageOrientation(Lista->model()->columnCount() > 4 ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (!dialogoImpresion(impresora, this))
         return;
     QPainter pintor;
-    if (!pintor.begin(&impresora))
+    if (!EmpezarImpresion(pintor, impresora, textos.text(fx::tables::kTextoNoEscrito),
+                          textos.text(fx::tables::kTextoError)))
         return;
     const QRect pagina = impresora.pageLayout().paintRectPixels(impresora.resolution());
     ImprimirEn(pintor, QRect(0, 0, pagina.width(), pagina.height()), impresora.resolution(),

@@ -10,6 +10,8 @@ namespace {
 const fx::strings::Entry kPropios[] = {
     {kTextoNombre, "Gridmill"},
     {kTextoAviso, "Warning"},
+    {kTextoError, "Error"},
+    {kTextoNoEscrito, "Cannot write the file"},
     {1752, "Week"},
     {1757, "January"},
     {1758, "February"},

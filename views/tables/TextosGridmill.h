@@ -9,6 +9,8 @@ const fx::strings::Table& textosGridmill();
 
 inline constexpr int kTextoNombre = 0; // "Gridmill"
 inline constexpr int kTextoAviso = 400;
+inline constexpr int kTextoError = 300;
+inline constexpr int kTextoNoEscrito = 30739; // "Cannot write the file"
 inline constexpr int kTextoConfigurador = 40004;
 inline constexpr int kTextoYaExiste = 40006;
 inline constexpr int kTextoSinLensdock = 45002;

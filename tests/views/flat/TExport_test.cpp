@@ -11,7 +11,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -288,6 +291,91 @@ TEST(TextTableLayout, RangeBeyondItsValuesIsAnError) {
     TExport e(nullptr, &peticion);
     EXPECT_THROW(e.ExportarFichero(d.d, (fxtest::root() / "x.TXT").string()), TSYExcepcion);
     EXPECT_FALSE(fs::exists(fxtest::root() / "x.TXT"));
+}
+
+// ---- a long recording ----
+
+namespace {
+
+// A driver that, when the second table's column is asked for, notes how much of the export is on disk already.
+struct DriverVigilado : FicheroTexto {
+    using FicheroTexto::FicheroTexto;
+    fs::path carpeta;
+    int64_t enDisco = -1;
+    int GestionarEncuesta(int codigo, Comando* c, TValorMultiple* r) override {
+        if (codigo == 604 && (*c)[0] && static_cast<int>((*c)[0]->DameDouble(0)) == 1) {
+            enDisco = 0;
+            for (const auto& e : fs::directory_iterator(carpeta))
+                enDisco += static_cast<int64_t>(e.file_size());
+        }
+        return FicheroTexto::GestionarEncuesta(codigo, c, r);
+    }
+};
+
+} // namespace
+
+// Forty thousand records in two tables, written under the German locale with '.' dates and ',' decimals: the
+// file holds every byte a line-by-line formatting of the same records gives, and the first table is on disk
+// before the second is read.
+TEST(TextExportLong, WrittenAsItGoesByteForByteUnderAGermanLocale) {
+    ASSERT_NE(std::string(std::setlocale(LC_NUMERIC, nullptr)).find("de_DE"), std::string::npos)
+        << "the suite runs under de_DE";
+    fxtest::TempDir dir;
+    constexpr int kRegistros = 40000;
+    auto* d = new DriverVigilado("LARGO.STD");
+    d->carpeta = dir.path();
+    d->tiempos = fxtest::cadaMinutos(TTiempo(2021, 12, 31, 0, 0, 0, -1), 10, kRegistros);
+    std::vector<double> a, b, c;
+    for (int i = 0; i < kRegistros; ++i) {
+        a.push_back(200 + (i % 613) * 0.5);
+        b.push_back((i % 97) * 0.25);
+        c.push_back(i % 7 == 0 ? -9999.9 : 49.5 + (i % 11) * 0.125);
+    }
+    d->tabla("Voltage", {plana(0, "V1", a, 1), plana(1, "I1", b, 2)});
+    d->tabla("Frequency", {ColumnaTexto{1, 0, "F", 1, c, "", {}, 3}});
+    d->cabecera = {"Device", "QNA"};
+    fx::flat::FormatoTexto f;
+    f.Separador = ';';
+    f.SeparadorDecimal = ',';
+    f.SeparadorFecha = '.';
+    f.SeparadorHora = ':';
+    const fs::path ruta = dir / "largo.TXT";
+    {
+        TValorMultiple peticion;
+        TExport e(nullptr, &peticion);
+        e.Formato = f;
+        e.ExportarFichero(d, ruta.string());
+    }
+    auto numero = [](double v, int decimales) {
+        if (v == -9999.9) return std::string("?");
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", decimales, v);
+        std::string s = buf;
+        for (char& x : s)
+            if (x == '.' || x == ',') x = ',';
+        return s;
+    };
+    auto fecha = [](const TTiempo& t) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%02d.%02d.%04d;%02d:%02d:%02d", t.Dia, t.Mes, t.Anyo, t.Hora, t.Minuto,
+                      t.Segundo);
+        return std::string(buf);
+    };
+    std::string esperado = "Date;Time;V1;I1\r\n";
+    for (int i = 0; i < kRegistros; ++i)
+        esperado += fecha(d->tiempos[i]) + ";" + numero(a[i], 1) + ";" + numero(b[i], 2) + "\r\n";
+    esperado += "Date;Time;F\r\n";
+    for (int i = 0; i < kRegistros; ++i) esperado += fecha(d->tiempos[i]) + ";" + numero(c[i], 3) + "\r\n";
+    esperado += "Property;Value\r\nDevice;QNA\r\n";
+    const std::string escrito = fxtest::readText(ruta);
+    EXPECT_EQ(escrito.size(), esperado.size());
+    EXPECT_TRUE(escrito == esperado) << "first difference at byte "
+                                     << std::mismatch(escrito.begin(), escrito.end(), esperado.begin(),
+                                                      esperado.end()).first - escrito.begin();
+    // The first table (about 1.4 MB) was in the temporary file before the second table was read.
+    EXPECT_GT(d->enDisco, 1 << 20);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    if (d->DecRef()) delete d;
 }
 
 // ---- Plt ----

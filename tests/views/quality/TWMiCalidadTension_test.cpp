@@ -31,7 +31,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -41,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -383,6 +386,111 @@ TEST_F(Ventana, PrintedReport) {
                                  "Nominal voltage = 230.0", "Variable", "V1 (L1)", "(*) V2 (L2)"})
         EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
     EXPECT_EQ(texto.find("Flicker quality"), std::string::npos);
+}
+
+namespace {
+
+struct Palabra {
+    double x0, y0, x1, y1;
+    std::string texto;
+};
+
+// The words of a PDF page as pdftotext places them.
+std::vector<Palabra> palabras(const std::string& pdf) {
+    std::string html;
+    if (fxtest::run("pdftotext -bbox '" + pdf + "' -", &html) != 0) return {};
+    std::vector<Palabra> r;
+    for (size_t a = 0; (a = html.find("<word ", a)) != std::string::npos; ++a) {
+        // pdftotext writes C numbers; the suite runs under a decimal-comma locale.
+        auto campo = [&](const char* nombre) {
+            const size_t i = html.find(nombre, a) + std::strlen(nombre) + 2;
+            return QLocale::c().toDouble(QString::fromStdString(html.substr(i, html.find('"', i) - i)));
+        };
+        Palabra w{campo("xMin"), campo("yMin"), campo("xMax"), campo("yMax"), {}};
+        const size_t b = html.find('>', a) + 1, e = html.find("</word>", b);
+        w.texto = html.substr(b, e - b);
+        r.push_back(w);
+    }
+    return r;
+}
+
+} // namespace
+
+// Names and headings longer than the list's default column widths: on paper every text stays in its own cell,
+// no word printed over another, the widths following the texts.
+TEST_F(Ventana, PrintedReportKeepsEveryTextInsideItsCell) {
+    if (!fxtest::havePeer("pdftotext") || !fxtest::havePeer("pdftoppm")) GTEST_SKIP() << "no poppler-utils";
+    Listas l;
+    l.variable("Voltage (Phase 1)", std::vector<double>(12, 230));
+    l.variable("Voltage (Phase 2)", std::vector<double>(12, 199));
+    l.variable("Voltage (Phase 3)", std::vector<double>(12, 231.5));
+    std::unique_ptr<TWMiCalidadTension> w = l.ventana({3, 0, 0, 0});
+    w->findChild<QTabWidget*>(QStringLiteral("Paginas"))->setCurrentIndex(1);
+    auto* lista = w->findChild<QTreeWidget*>(QStringLiteral("Lista"));
+    for (int c = 0; c < lista->columnCount(); ++c)
+        ASSERT_EQ(lista->columnWidth(c), lista->header()->defaultSectionSize()) << c;
+    const std::filesystem::path carpeta = std::filesystem::path(FXTEST_BUILD_DIR) / "screens";
+    std::filesystem::create_directories(carpeta);
+    const std::filesystem::path pdf = carpeta / "TWMiCalidadTension_cells.pdf";
+    {
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(QString::fromStdString(pdf.string()));
+        w->ImprimirEn(impresora);
+    }
+    ASSERT_EQ(fxtest::run("pdftoppm -r 100 -png -f 1 -singlefile '" + pdf.string() + "' '" +
+                          (carpeta / "TWMiCalidadTension_cells").string() + "'"),
+              0);
+    const std::vector<Palabra> p = palabras(pdf.string());
+    ASSERT_FALSE(p.empty());
+    int cruces = 0;
+    for (size_t i = 0; i < p.size(); ++i)
+        for (size_t j = i + 1; j < p.size(); ++j) {
+            const Palabra &a = p[i], &b = p[j];
+            const bool seCruzan = a.x0 < b.x1 - 0.5 && b.x0 < a.x1 - 0.5 && a.y0 < b.y1 - 0.5 && b.y0 < a.y1 - 0.5;
+            if (seCruzan) {
+                ++cruces;
+                ADD_FAILURE() << "'" << a.texto << "' over '" << b.texto << "'";
+            }
+        }
+    EXPECT_EQ(cruces, 0);
+    // Every name whole: the list's 100-pixel default would have given the first column less than the name.
+    int nombres = 0;
+    for (const Palabra& x : p)
+        nombres += x.texto == "(Phase";
+    EXPECT_EQ(nombres, 3);
+    std::string texto;
+    ASSERT_EQ(fxtest::run("pdftotext -layout '" + pdf.string() + "' -", &texto), 0);
+    EXPECT_NE(texto.find("(*) Voltage (Phase 2)"), std::string::npos) << texto;
+}
+
+// A report into a folder that does not exist yet makes it; one whose folder cannot be made says so.
+TEST_F(Ventana, PrintedReportIntoAMissingFolder) {
+    Listas l;
+    l.variable("V1 (L1)", std::vector<double>(12, 230));
+    std::unique_ptr<TWMiCalidadTension> w = l.ventana({1, 0, 0, 0});
+    fxtest::TempDir d;
+    fx::messages::Recorder mensajes;
+    const std::filesystem::path nuevo = d / "reports" / "2006" / "study.pdf";
+    {
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(QString::fromStdString(nuevo.string()));
+        w->ImprimirEn(impresora);
+    }
+    EXPECT_TRUE(mensajes.messages.empty());
+    EXPECT_GT(std::filesystem::file_size(nuevo), 1000u);
+    fxtest::writeText(d / "ocupado", "x");
+    const std::string imposible = (d / "ocupado" / "study.pdf").string();
+    {
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(QString::fromStdString(imposible));
+        w->ImprimirEn(impresora);
+    }
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_EQ(mensajes.messages[0].text, "Cannot write the file " + imposible);
+    EXPECT_EQ(mensajes.messages[0].caption, "Error");
 }
 
 // --- Text export and drill-down into the value windows

@@ -13,6 +13,7 @@
 #include "tests/support/fxtest.h"
 #include "tests/views/graphs/LensdockFalso.h"
 #include "tests/views/graphs/VistaFalsa.h"
+#include "tests/views/shared/CasaPrueba.h"
 #include "views/shared/RutinasVista.h"
 #include "views/tables/RegistroTablas.h"
 
@@ -25,6 +26,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QHeaderView>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -361,6 +364,72 @@ TEST_F(VentanaTabla, MissingLibrariesAndTheConfigurator) {
     fx::files::setProgramFolder(FXTEST_BIN_DIR);
 }
 
+
+// The image of the list is what the window shows: the column headings over the rows, on file and on the clipboard.
+TEST_F(VentanaTabla, BmpAndClipboardImagesHoldTheHeadingsAndTheRows) {
+    abrir(columnas({{"Voltage (L1)", "V", rampa(30, 230), horas(30)}, {"Current (L1)", "A", rampa(30, 5), horas(30)}}));
+    ventana->resize(700, 400);
+    ventana->show();
+    auto* lista = ventana->findChild<QTableView*>(QStringLiteral("Lista"));
+    const QImage cabecera = lista->horizontalHeader()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    const QImage filas = lista->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    const QPoint dondeCabecera = lista->horizontalHeader()->geometry().topLeft();
+    const QPoint dondeFilas = lista->viewport()->geometry().topLeft();
+    const QPoint origen(std::min(dondeCabecera.x(), lista->verticalHeader()->isVisible()
+                                                        ? lista->verticalHeader()->geometry().x()
+                                                        : dondeFilas.x()),
+                        dondeCabecera.y());
+    auto contiene = [](const QImage& todo, const QImage& parte, QPoint en) {
+        if (en.x() < 0 || en.y() < 0 || en.x() + parte.width() > todo.width() || en.y() + parte.height() > todo.height())
+            return false;
+        return todo.copy(QRect(en, parte.size())) == parte;
+    };
+    const std::filesystem::path carpeta = std::filesystem::path(FXTEST_BUILD_DIR) / "screens";
+    std::filesystem::create_directories(carpeta);
+    const std::string bmp = (carpeta / "TWMiTabla_image.BMP").string();
+    std::filesystem::remove(bmp);
+    TWTablaMarco::dialogoGuardar = [&](QWidget*) { return bmp; };
+    ventana->findChild<QAction*>(QStringLiteral("ExportBMP"))->trigger();
+    TWTablaMarco::dialogoGuardar = nullptr;
+    QImage guardada(QString::fromStdString(bmp));
+    ASSERT_FALSE(guardada.isNull());
+    guardada = guardada.convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(guardada.height(), cabecera.height() + filas.height());
+    EXPECT_TRUE(contiene(guardada, cabecera, dondeCabecera - origen));
+    EXPECT_TRUE(contiene(guardada, filas, dondeFilas - origen));
+    guardada.save(QString::fromStdString((carpeta / "TWMiTabla_image.png").string()));
+
+    ventana->findChild<QAction*>(QStringLiteral("Portapapeles"))->trigger();
+    const QImage pegada = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(pegada, guardada);
+}
+
+// Without a printer the print goes to Documents/<title>.pdf, the folder made when missing; a file that cannot be
+// written is said.
+TEST_F(VentanaTabla, PrintWithoutAPrinterMakesTheDocumentsFolderOrSaysWhyNot) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+    abrir(columnas({{"Voltage (L1)", "V", rampa(5, 230), horas(5)}}));
+    ventana->setWindowTitle(QStringLiteral("Table 1"));
+    const fxtest::CasaPrueba casa;
+    const auto real = TWMiTabla::dialogoImpresion;
+    TWMiTabla::dialogoImpresion = [](QPrinter&, QWidget*) { return true; };
+    fx::messages::Recorder mensajes;
+    ventana->findChild<QAction*>(QStringLiteral("imprimir1"))->trigger();
+    EXPECT_TRUE(mensajes.messages.empty());
+    EXPECT_EQ(fxtest::pdfInfo((casa.documentos() / "Table 1.pdf").string()).pages, 1);
+
+    fxtest::writeText(casa.dir / "ocupado", "x");
+    const std::string imposible = (casa.dir / "ocupado" / "t.pdf").string();
+    TWMiTabla::dialogoImpresion = [&](QPrinter& p, QWidget*) {
+        p.setOutputFileName(QString::fromStdString(imposible));
+        return true;
+    };
+    ventana->findChild<QAction*>(QStringLiteral("imprimir1"))->trigger();
+    TWMiTabla::dialogoImpresion = real;
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_EQ(mensajes.messages[0].text, "Cannot write the file " + imposible);
+    EXPECT_EQ(mensajes.messages[0].caption, "Error");
+}
 
 TEST_F(VentanaTabla, PrintoutRepeatsTheHeaderOnEveryPageAndNoPageHoldsItAlone) {
     fxtest::TempDir carpeta;
@@ -984,10 +1053,13 @@ TEST_F(TablaArmonicos, BmpFileAndClipboardImageOfTheList) {
             v = v * 256 + static_cast<unsigned char>(bytes[o + k]);
         return v;
     };
-    const QWidget* vista = ventana->findChild<QTableView*>(QStringLiteral("Lista"))->viewport();
+    // The rows and the headings over them.
+    const auto* lista = ventana->findChild<QTableView*>(QStringLiteral("Lista"));
+    const QRect area = lista->viewport()->geometry().united(lista->horizontalHeader()->geometry()).united(
+        lista->verticalHeader()->isVisibleTo(lista) ? lista->verticalHeader()->geometry() : QRect());
     EXPECT_EQ(bytes.substr(0, 2), "BM");
-    EXPECT_EQ(entero(18, 4), vista->width());
-    EXPECT_EQ(entero(22, 4), vista->height());
+    EXPECT_EQ(entero(18, 4), area.width());
+    EXPECT_EQ(entero(22, 4), area.height());
     EXPECT_EQ(entero(28, 2), 24);
     // An existing file is replaced only after Yes.
     std::filesystem::resize_file(conPunto, 3);

@@ -9,6 +9,7 @@
 #include "platform/chart/propiedades.h"
 #include "platform/help.h"
 #include "platform/messages.h"
+#include "views/shared/forms/ImpresionPDF.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -32,6 +33,7 @@ const std::vector<fx::strings::Entry>& textosVentanas() {
         {300, "Error"},
         {400, "Warning"},
         {20000, "TWMiGraphic (constructer)"},
+        {30739, "Cannot write the file"},
         {20001, "configurar1Click(TObject*)"},
         {30005, "&Harmonics filter"},
         {33025, "There aren't any bad register"},
@@ -167,14 +169,22 @@ void TWMarcoGrafica::PintarPagina(QPainter& pintor, int ancho, int alto) {
     }
 }
 
-bool TWMarcoGrafica::PedirImpresora(QPrinter& impresora) {
-    if (QPrinterInfo::availablePrinters().isEmpty()) impresora.setOutputFormat(QPrinter::PdfFormat);
-    impresora.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialogo(&impresora, this);
+std::function<bool(QPrinter&, QWidget*)> TWMarcoGrafica::dialogoImpresion = [](QPrinter& impresora, QWidget* padre) {
+    QPrintDialog dialogo(&impresora, padre);
     dialogo.setObjectName(QStringLiteral("PrintDialog1"));
-    if (dialogo.exec() == QDialog::Accepted) return true;
+    return dialogo.exec() == QDialog::Accepted;
+};
+
+bool TWMarcoGrafica::PedirImpresora(QPrinter& impresora) {
+    PrepararImpresoraPDF(impresora, windowTitle());
+    impresora.setPageOrientation(QPageLayout::Landscape);
+    if (dialogoImpresion(impresora, this)) return true;
     if (QWidget* w = ventanaGrafica()) w->setFocus();
     return false;
+}
+
+bool TWMarcoGrafica::EmpezarPagina(QPainter& pintor, QPrinter& impresora) {
+    return EmpezarImpresion(pintor, impresora, textos.text(30739), textos.text(300));
 }
 
 void TWMarcoGrafica::ImprimirMarcado(QPrinter& impresora, const Marcar& marcar) {
@@ -182,6 +192,8 @@ void TWMarcoGrafica::ImprimirMarcado(QPrinter& impresora, const Marcar& marcar) 
     QWidget* w = ventanaGrafica();
     if (w == nullptr) return;
     impresora.setPageOrientation(QPageLayout::Landscape);
+    QPainter pintor;
+    if (!EmpezarPagina(pintor, impresora)) return;
     w->setEnabled(false);
     const int32_t marca = PEnget(hGrafica, c::kModoCursor) == 0 ? 0 : c::kAnotacionMarca;
     const int serie = PEnget(hGrafica, c::kSerieCursor), punto = PEnget(hGrafica, c::kPuntoCursor);
@@ -192,7 +204,6 @@ void TWMarcoGrafica::ImprimirMarcado(QPrinter& impresora, const Marcar& marcar) 
     marcar(hay ? &x : nullptr, hay ? &y : nullptr, marca, true);
     PEreinitialize(hGrafica);
     PEresetimage(hGrafica, 0, 0);
-    QPainter pintor(&impresora);
     PintarPagina(pintor, impresora.width(), impresora.height());
     pintor.end();
     PEresetimage(hGrafica, 0, 0);

@@ -67,6 +67,8 @@ public:
     bool GuardarBMP(const std::string& nombre);
     // The close steps, once; also run by the destructor when the window was never closed.
     void FormClose();
+    // The print dialog; tests answer it in place of a person (the printer as the window set it up).
+    static std::function<bool(QPrinter&, QWidget*)> dialogoImpresion;
 
     // The window entry points of the chart library.
     decltype(&::PEcreate) PEcreate = nullptr;
@@ -104,6 +106,8 @@ protected:
     // The print dialog over a landscape printer (a PDF file when the system has none); false when cancelled,
     // the chart then focused.
     bool PedirImpresora(QPrinter& impresora);
+    // Begins the painter on the printer; false, with the message that says so, when it cannot.
+    bool EmpezarPagina(QPainter& pintor, QPrinter& impresora);
     // One landscape page of the chart as shown with the cursor's point marked: `marcar` draws the mark at the
     // point (x and y null when it has none) with the mark type (0 without a cursor) before the page, and takes
     // it away (`pagina` false) after it.

@@ -11,9 +11,7 @@
 #include <QAction>
 #include <QPainter>
 #include <QPicture>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -738,12 +736,7 @@ void TWMiGraficaArmonicos::ExportarTexto() {
 
 void TWMiGraficaArmonicos::Imprimir() {
     QPrinter impresora(QPrinter::ScreenResolution);
-    // Without a printer the pages go to a PDF file.
-    if (QPrinterInfo::availablePrinters().isEmpty()) impresora.setOutputFormat(QPrinter::PdfFormat);
-    impresora.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialogo(&impresora, this);
-    dialogo.setObjectName(QStringLiteral("PrintDialog1"));
-    if (dialogo.exec() != QDialog::Accepted) return;
+    if (!PedirImpresora(impresora)) return;
     int desde = -1, hasta = -1;
     if (R >= 2) {
         // One stamp per shown record, whatever the driver gave (a missing one reads as no date).
@@ -759,6 +752,8 @@ void TWMiGraficaArmonicos::ImprimirEn(QPrinter& impresora, int desde, int hasta)
     QWidget* w = ventanaGrafica();
     if (w == nullptr) return;
     impresora.setPageOrientation(QPageLayout::Landscape);
+    QPainter pintor;
+    if (!EmpezarPagina(pintor, impresora)) return;
     w->setEnabled(false);
     const bool rango = desde >= 0 && hasta >= desde;
     const int paginas = rango ? hasta - desde + 1 : 1;
@@ -785,7 +780,6 @@ void TWMiGraficaArmonicos::ImprimirEn(QPrinter& impresora, int desde, int hasta)
     PEvget(hGrafica, c::kSeriesPorEje, porEje.data(), static_cast<int32_t>(porEje.size()));
     const int ejeSerie = std::max(0, DameGrupo(serie, porEje.data(), static_cast<int>(porEje.size())));
     PEresetimage(hGrafica, 0, 0);
-    QPainter pintor(&impresora);
     for (int pagina = 0; pagina < paginas; ++pagina) {
         const int r = rango ? desde + pagina : intervalo;
         if (rango) {

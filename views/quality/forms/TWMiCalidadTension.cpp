@@ -18,6 +18,7 @@
 #include "views/quality/forms/TWValores.h"
 #include "views/quality/forms/TextosValores.h"
 #include "views/shared/forms/ImpresionCeldas.h"
+#include "views/shared/forms/ImpresionPDF.h"
 #include "views/shared/forms/TExpMenu.h"
 #include "views/shared/forms/TextosFiltros.h"
 
@@ -277,6 +278,8 @@ bool TWMiCalidadTension::HabilitarIntervalos() {
 }
 
 void TWMiCalidadTension::irA(int periodo) {
+    // The actions may be called whatever their buttons show: the study has no period outside these.
+    periodo = std::clamp(periodo, 0, std::max(0, Estudio.UltimoPeriodo));
     const fx::messages::Busy ocupado;
     Estudio.PeriodoActual = periodo;
     HabilitarIntervalos();
@@ -672,7 +675,9 @@ void TWMiCalidadTension::Imprimir() {
 }
 
 void TWMiCalidadTension::ImprimirEn(QPrinter& impresora) {
-    QPainter p(&impresora);
+    QPainter p;
+    const fx::strings::Table& t = fx::views::textosLibreria();
+    if (!EmpezarImpresion(p, impresora, t.text(30739), t.text(300))) return;
     const int pw = impresora.width(), ph = impresora.height();
     const int W = pw - (pw * 8 * 2) / 100, H = ph - (ph * 8 * 2) / 100;
     p.translate(pw * 8 / 100, ph * 8 / 100);
@@ -708,6 +713,7 @@ void TWMiCalidadTension::ImprimirEn(QPrinter& impresora) {
     QTreeWidget* listas[] = {ListaResultados,   Lista, ListaFlicker, ListaArmonicos, ListaArmonicosIn,
                              ListaDesequilibrio};
     QTreeWidget* lista = listas[std::clamp(pestanya, 0, 5)];
+    anchosImpresion = AnchosImpresion(p, lista, espaciado, W);
     for (int fila = 0; fila <= lista->topLevelItemCount(); ++fila) {
         ImprimirFilaLista(p, lista, fila, celda, espaciado);
         celda.y += celda.alto;
@@ -716,26 +722,48 @@ void TWMiCalidadTension::ImprimirEn(QPrinter& impresora) {
             celda.y = 0;
         }
     }
+    anchosImpresion.clear();
+}
+
+QString TWMiCalidadTension::TextoImpreso(QTreeWidget* l, int fila, int c) {
+    QTreeWidgetItem* item = fila == 0 ? l->headerItem() : l->topLevelItem(fila - 1);
+    QString t = item->text(c);
+    if (fila > 0 && c == 0) {
+        const int icono = item->data(0, kRolIcono).toInt();
+        if (icono == kIconoFalla) t = QStringLiteral("(*) ") + t;
+        if (icono == kIconoSinDatos) t = QStringLiteral("(?) ") + t;
+    }
+    return t;
+}
+
+std::vector<int> TWMiCalidadTension::AnchosImpresion(QPainter& p, QTreeWidget* l, const EspaciadoImpresion& espaciado,
+                                                     int total) {
+    const int columnas = l->columnCount();
+    std::vector<int> pantalla;
+    for (int c = 0; c < columnas; ++c)
+        pantalla.push_back(l->columnWidth(c));
+    std::vector<std::vector<QString>> filas;
+    for (int fila = 0; fila <= l->topLevelItemCount(); ++fila) {
+        filas.emplace_back();
+        for (int c = 0; c < columnas; ++c)
+            filas.back().push_back(TextoImpreso(l, fila, c));
+    }
+    return AnchosColumnas(p, pantalla, l->header()->defaultSectionSize(), filas, espaciado, total);
 }
 
 void TWMiCalidadTension::ImprimirFilaLista(QPainter& p, QTreeWidget* l, int fila, CeldaImpresion& celda,
                                            const EspaciadoImpresion& espaciado) {
+    if (anchosImpresion.size() != static_cast<size_t>(l->columnCount()))
+        anchosImpresion = AnchosImpresion(p, l, espaciado, celda.ancho);
     int suma = 0;
-    for (int c = 0; c < l->columnCount(); ++c)
-        suma += l->columnWidth(c);
+    for (int a : anchosImpresion)
+        suma += a;
     const int x0 = celda.x, total = celda.ancho;
-    QTreeWidgetItem* item = fila == 0 ? l->headerItem() : l->topLevelItem(fila - 1);
-    for (int c = 0; c < l->columnCount(); ++c) {
-        celda.ancho = c == l->columnCount() - 1
-                          ? total - (celda.x - x0)
-                          : (suma > 0 ? l->columnWidth(c) * total / suma : total / l->columnCount());
-        QString t = item->text(c);
-        if (fila > 0 && c == 0) {
-            const int icono = item->data(0, kRolIcono).toInt();
-            if (icono == kIconoFalla) t = QStringLiteral("(*) ") + t;
-            if (icono == kIconoSinDatos) t = QStringLiteral("(?) ") + t;
-        }
-        ImprimirCelda(p, t, celda, espaciado, fila == 0, true, -1);
+    const int columnas = l->columnCount();
+    for (int c = 0; c < columnas; ++c) {
+        const int a = anchosImpresion[static_cast<size_t>(c)];
+        celda.ancho = c == columnas - 1 ? total - (celda.x - x0) : (suma > 0 ? a * total / suma : total / columnas);
+        ImprimirCelda(p, TextoImpreso(l, fila, c), celda, espaciado, fila == 0, true, -1);
         celda.x += celda.ancho;
     }
     celda.x = x0;

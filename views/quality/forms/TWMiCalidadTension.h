@@ -117,6 +117,11 @@ private:
     void LeerPaso();
     void GuardarPaso();
     bool CargarTextos();
+    // The text of row fila (0 the headings) and column c as the report prints it.
+    static QString TextoImpreso(QTreeWidget* lista, int fila, int c);
+    // The widths the printed columns of `lista` share the page by (see AnchosColumnas).
+    static std::vector<int> AnchosImpresion(QPainter& p, QTreeWidget* lista, const EspaciadoImpresion& espaciado,
+                                            int total);
     void ImprimirFilaLista(QPainter& p, QTreeWidget* lista, int fila, CeldaImpresion& celda,
                            const EspaciadoImpresion& espaciado);
     void ImprimirResumen(QPainter& p, int magnitud, CeldaImpresion& celda,
@@ -149,5 +154,6 @@ private:
     std::vector<DrivFlex*> VisoresConfiguracion;
     bool cerrada_ = false;
     bool filtrosAvisados_ = false; // a damaged FILTROS.NRM was told
+    std::vector<int> anchosImpresion; // the printed columns' widths, taken once per printout
     int32_t calidad_ = 0; // the study object's handle: it may be gone before the window
 };

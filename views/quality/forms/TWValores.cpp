@@ -7,6 +7,7 @@
 #include "views/quality/SeleccionCalidad.h"
 #include "views/quality/forms/TextosValores.h"
 #include "views/shared/forms/ImpresionCeldas.h"
+#include "views/shared/forms/ImpresionPDF.h"
 #include "views/shared/forms/TExpMenu.h"
 #include "views/shared/forms/TextosFiltros.h"
 #include "views/shared/forms/controles.h"
@@ -283,7 +284,9 @@ void TWValores::BImprimirClick() {
 }
 
 void TWValores::ImprimirEn(QPrinter& impresora) {
-    QPainter p(&impresora);
+    QPainter p;
+    const fx::strings::Table& t = fx::views::textosLibreria();
+    if (!EmpezarImpresion(p, impresora, t.text(30739), t.text(300))) return;
     const int pw = impresora.width(), ph = impresora.height();
     const int mx = pw * 8 / 100, my = ph * 8 / 100;
     const int W = pw - 2 * mx, H = ph - 2 * my;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class QPainter;
 
@@ -19,6 +20,16 @@ struct EspaciadoImpresion {
     int32_t interlineado = 40; // the cell's height over its text, in fiftieths of the text height
 };
 
-// alineacion -1 left, 1 right, anything else centred. An empty text is measured as "X" and prints nothing.
+// alineacion -1 left, 1 right, anything else centred. An empty text is measured as "X" and prints nothing; a
+// text wider than the cell is cut at its frame.
 void ImprimirCelda(QPainter& p, const QString& texto, CeldaImpresion& celda,
                    const EspaciadoImpresion& espaciado, bool negrita, bool marco, int alineacion);
+
+// The widths that share out a printed table's width: the on-screen widths (`pantalla`) where the user set any;
+// where every column keeps the list's default width `porDefecto`, the widest text of each column as `p` prints
+// it (row 0 of `filas` is the heading row, in bold), so that the columns follow their content. When those
+// exceed `total` (the printed width), the narrower columns keep their width and the widest are cut to share the
+// rest.
+std::vector<int> AnchosColumnas(QPainter& p, const std::vector<int>& pantalla, int porDefecto,
+                                const std::vector<std::vector<QString>>& filas, const EspaciadoImpresion& espaciado,
+                                int total);

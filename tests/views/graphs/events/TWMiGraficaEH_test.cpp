@@ -5,10 +5,12 @@
 #include "platform/chart/propiedades.h"
 #include "platform/files.h"
 #include "platform/help.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/graphs/events/MuestrasKit.h"
 #include "tests/views/graphs/harmonics/falsos.h"
+#include "tests/views/shared/CasaPrueba.h"
 #include "views/graphs/RegistroVentanas.h"
 #include "views/graphs/events/TWConfigurarED.h"
 #include "views/graphs/events/TWMiGraficaEventos.h"
@@ -16,6 +18,7 @@
 #include <QAction>
 #include <QImage>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -346,6 +349,25 @@ TEST_F(EventosEH, ACallerRecordSetsLevelsAndCompactionAndLeavesTheRegistry) {
     EXPECT_EQ(v.a()[5], 800);
     EXPECT_EQ(v.a()[24], 1);
     EXPECT_EQ(fx::settings::Key::create(fx::settings::Scope::User, kProducto).dword("COMPACTAR", -7), 0);
+}
+
+// The print command without a printer writes Documents/<title>.pdf, making the folder.
+TEST_F(EventosEH, PrintCommandWithoutAPrinterWritesTheDocumentsPdf) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+    if (!fxtest::havePeer("pdfinfo")) GTEST_SKIP() << "pdfinfo is not installed (poppler-utils)";
+    auto d = datos(cinco());
+    Prueba v(*d);
+    v.setWindowTitle(QStringLiteral("Events"));
+    const fxtest::CasaPrueba casa;
+    const auto real = TWMarcoGrafica::dialogoImpresion;
+    TWMarcoGrafica::dialogoImpresion = [](QPrinter&, QWidget*) { return true; };
+    fx::messages::Recorder mensajes;
+    v.accion("imprimir1")->trigger();
+    TWMarcoGrafica::dialogoImpresion = real;
+    EXPECT_TRUE(mensajes.messages.empty());
+    const fxtest::PdfInfo info = fxtest::pdfInfo((casa.documentos() / "Events.pdf").string());
+    EXPECT_EQ(info.pages, 1);
+    EXPECT_GT(info.width_pt, info.height_pt);
 }
 
 TEST_F(EventosEH, PrintsOnePageWithTheMarkAndTakesItAway) {

@@ -8,6 +8,7 @@
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/graphs/harmonics/falsos.h"
+#include "tests/views/shared/CasaPrueba.h"
 #include "views/graphs/harmonics/TWMiGraficaArmonicos.h"
 
 #include "framework/values/TSYExcepcion.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -461,6 +463,50 @@ TEST_F(Armonicos, PrintsARangeOfRecordsOnePerPage) {
         EXPECT_EQ(fuera, 0);
         EXPECT_GT(dentro, 100);
     }
+}
+
+// The print command on a machine without a printer: the pages go to Documents/<title>.pdf (the folder made
+// when missing), and a file that cannot be written is said, not passed over.
+TEST_F(Armonicos, PrintsWithoutAPrinterIntoTheDocumentsFolderOrSaysWhyNot) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+    if (!fxtest::havePeer("pdfinfo")) GTEST_SKIP() << "pdfinfo is not installed (poppler-utils)";
+    Forma f;
+    f.registros = 1;
+    auto d = datos(f);
+    Arm v(*d);
+    v.resize(640, 420);
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    v.setWindowTitle(QStringLiteral("HARMONICS file.std"));
+    const fxtest::CasaPrueba casa;
+    const auto real = TWMarcoGrafica::dialogoImpresion;
+    QString propuesto;
+    TWMarcoGrafica::dialogoImpresion = [&](QPrinter& p, QWidget*) {
+        propuesto = p.outputFileName();
+        return true; // the person accepts what the dialog proposes
+    };
+    fx::messages::Recorder mensajes;
+    v.accion("imprimir1")->trigger();
+    const std::string pdf = (casa.documentos() / "HARMONICS file.std.pdf").string();
+    EXPECT_EQ(propuesto.toStdString(), pdf);
+    EXPECT_TRUE(mensajes.messages.empty());
+    const fxtest::PdfInfo info = fxtest::pdfInfo(pdf);
+    EXPECT_EQ(info.pages, 1);
+    EXPECT_GT(info.width_pt, info.height_pt);
+
+    // A folder that cannot be made (a file stands in its way).
+    fxtest::writeText(casa.dir / "ocupado", "x");
+    const std::string imposible = (casa.dir / "ocupado" / "chart.pdf").string();
+    TWMarcoGrafica::dialogoImpresion = [&](QPrinter& p, QWidget*) {
+        p.setOutputFileName(QString::fromStdString(imposible));
+        return true;
+    };
+    v.accion("imprimir1")->trigger();
+    TWMarcoGrafica::dialogoImpresion = real;
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_EQ(mensajes.messages[0].text, "Cannot write the file " + imposible);
+    EXPECT_EQ(mensajes.messages[0].caption, "Error");
+    EXPECT_EQ(mensajes.messages[0].kind, fx::messages::Kind::Error);
 }
 
 TEST_F(Armonicos, Screenshot) {

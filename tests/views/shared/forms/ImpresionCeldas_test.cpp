@@ -1,0 +1,76 @@
+// The printed cell on a page image: a text wider than its cell stops at the cell's frame; the widths of a printed
+// table follow the texts where the list keeps its default widths.
+#include "views/shared/forms/ImpresionCeldas.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage pagina() {
+    QImage img(600, 200, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+bool tinta(const QImage& img, int x, int y) { return qGray(img.pixel(x, y)) < 160; }
+
+} // namespace
+
+TEST(CeldaImpresa, ATextWiderThanItsCellStaysInsideTheFrame) {
+    struct Caso {
+        int alineacion;
+        bool marco;
+    };
+    for (const Caso c : {Caso{-1, true}, Caso{0, true}, Caso{1, true}, Caso{-1, false}}) {
+        QImage img = pagina();
+        {
+            QPainter p(&img);
+            QFont f(QStringLiteral("Sans"));
+            f.setPixelSize(14);
+            p.setFont(f);
+            CeldaImpresion celda{200, 50, 120, 0};
+            ImprimirCelda(p, QStringLiteral("Phase voltage L1 of the north substation feeder"), celda, {}, false,
+                          c.marco, c.alineacion);
+            EXPECT_GT(celda.alto, 14);
+            // The frame is drawn with its right and bottom lines at x + ancho, y + alto.
+            int dentro = 0, fuera = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const bool enCelda = x >= 200 && x <= 320 && y >= 50 && y <= 50 + celda.alto;
+                    if (tinta(img, x, y)) ++(enCelda ? dentro : fuera);
+                }
+            EXPECT_EQ(fuera, 0) << c.alineacion;
+            EXPECT_GT(dentro, 100) << c.alineacion;
+        }
+    }
+}
+
+TEST(CeldaImpresa, ColumnsFollowTheirTextsOnlyWhereTheListKeepsItsDefaults) {
+    QImage img = pagina();
+    QPainter p(&img);
+    QFont f(QStringLiteral("Sans"));
+    f.setPixelSize(14);
+    p.setFont(f);
+    const std::vector<std::vector<QString>> filas = {
+        {QStringLiteral("Variable"), QStringLiteral("Max")},
+        {QStringLiteral("Phase voltage L1 (north feeder)"), QStringLiteral("230.0")}};
+    const EspaciadoImpresion e;
+    const std::vector<int> anchos = AnchosColumnas(p, {100, 100}, 100, filas, e, 2000);
+    ASSERT_EQ(anchos.size(), 2u);
+    const QFontMetrics m(p.font(), p.device());
+    EXPECT_EQ(anchos[0], m.horizontalAdvance(filas[1][0]) + 2 * e.sangria);
+    QFont negrita = p.font();
+    negrita.setBold(true);
+    EXPECT_GE(anchos[1], QFontMetrics(negrita, p.device()).horizontalAdvance(QStringLiteral("Max")) + 2 * e.sangria);
+    // Too wide for the page: the narrow column stays whole, the wide one takes the rest.
+    const int estrecho = anchos[1];
+    ASSERT_GT(anchos[0], 2 * estrecho + 60);
+    EXPECT_EQ(AnchosColumnas(p, {100, 100}, 100, filas, e, 2 * estrecho + 60),
+              (std::vector<int>{estrecho + 60, estrecho}));
+    EXPECT_EQ(AnchosColumnas(p, {100, 100}, 100, filas, e, 50), (std::vector<int>{25, 25}));
+    // Widths the user set are the user's.
+    EXPECT_EQ(AnchosColumnas(p, {80, 120}, 100, filas, e, 2000), (std::vector<int>{80, 120}));
+}

@@ -1,0 +1,31 @@
+#include "views/shared/forms/ImpresionPDF.h"
+
+#include "platform/messages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+
+void PrepararImpresoraPDF(QPrinter& impresora, const QString& titulo) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) return;
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    // A title is no path: its slashes would name folders.
+    QString nombre = titulo;
+    nombre.replace(QLatin1Char('/'), QLatin1Char('_'));
+    // The documents folder even when it does not exist yet: the print makes it.
+    QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (carpeta.isEmpty()) carpeta = QDir::homePath();
+    impresora.setOutputFileName(carpeta + QLatin1Char('/') + nombre + QStringLiteral(".pdf"));
+}
+
+bool EmpezarImpresion(QPainter& pintor, QPrinter& impresora, const std::string& fallo, const std::string& caption) {
+    const QString fichero = impresora.outputFileName();
+    if (!fichero.isEmpty()) QDir().mkpath(QFileInfo(fichero).absolutePath());
+    if (pintor.begin(&impresora)) return true;
+    const QString destino = fichero.isEmpty() ? impresora.printerName() : fichero;
+    fx::messages::show(fallo + " " + destino.toStdString(), caption, fx::messages::Kind::Error);
+    return false;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Printing when the machine may have no printer: the PDF file that stands in for one, and the start of a print
+// that says when the printer or its file cannot be opened, so that no accepted print ends with no output.
+
+#include <QString>
+
+#include <string>
+
+class QPainter;
+class QPrinter;
+
+// With no printer installed, the printer writes the PDF file `<documents>/<titulo>.pdf` (the print dialog may
+// name another; a slash of the title becomes '_'). With a printer, nothing changes.
+void PrepararImpresoraPDF(QPrinter& impresora, const QString& titulo);
+
+// Begins `pintor` on `impresora`. The missing folders of a PDF file are made first. When the painter cannot
+// begin, the message "<fallo> <file or printer>" under `caption` says so and the answer is false.
+bool EmpezarImpresion(QPainter& pintor, QPrinter& impresora, const std::string& fallo, const std::string& caption);
