@@ -219,11 +219,20 @@ int64_t fileSize(const std::string& path) {
     return static_cast<int64_t>(st.st_size);
 }
 
+namespace {
+std::optional<std::string> readFd(int fd, const struct stat& st);
+} // namespace
+
 std::optional<std::string> readAll(const std::string& path) {
     struct stat st {};
     int fd = openRegular(path, st);
     if (fd < 0)
         return std::nullopt;
+    return readFd(fd, st);
+}
+
+namespace {
+std::optional<std::string> readFd(int fd, const struct stat& st) {
     std::string out;
     out.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
@@ -242,53 +251,80 @@ std::optional<std::string> readAll(const std::string& path) {
     ::close(fd);
     return out;
 }
+} // namespace
 
-bool writeAtomic(const std::string& path, std::string_view bytes, unsigned mode, std::string* error) {
-    auto fail = [&](const std::string& what, int err) {
-        if (error)
-            *error = what + ": " + std::strerror(err);
+NewFile::NewFile(std::string target, unsigned mode) : target_(std::move(target)) {
+    // Named after the target, cut short so that a name near the file-system limit still leaves room for it.
+    temporary_ = join(parentOf(target_), "." + std::string(baseName(target_).substr(0, 32)) + ".XXXXXX");
+    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        fail("cannot create " + target_, errno);
+        temporary_.clear();
+        return;
+    }
+    if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0)
+        fail("cannot set the mode of " + target_, errno);
+}
+
+NewFile::~NewFile() { discard(); }
+
+bool NewFile::fail(const std::string& what, int err) {
+    error_ = what + ": " + std::strerror(err);
+    discard();
+    return false;
+}
+
+void NewFile::discard() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+bool NewFile::write(const void* bytes, size_t n) {
+    if (fd_ < 0)
         return false;
-    };
-    const std::string folder = parentOf(path);
-    std::string temporary = join(folder, "." + std::string(baseName(path)) + ".XXXXXX");
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fail("cannot create a temporary file in " + folder, errno);
-    auto abandon = [&](const std::string& what) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return fail(what, err);
-    };
-    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0)
-        return abandon("cannot set the mode of " + temporary);
-    if (!writeAll(fd, bytes))
-        return abandon("cannot write " + temporary);
-    if (::fsync(fd) != 0)
-        return abandon("cannot flush " + temporary);
+    if (!writeAll(fd_, std::string_view(static_cast<const char*>(bytes), n)))
+        return fail("cannot write " + target_, errno);
+    return true;
+}
+
+bool NewFile::commit(bool sync) {
+    if (fd_ < 0)
+        return false;
+    if (sync && ::fsync(fd_) != 0)
+        return fail("cannot write " + target_, errno);
     void (*hook)(const std::string&) = nullptr;
     {
         std::lock_guard lock(g_mutex);
         hook = g_beforeRename;
     }
     if (hook)
-        hook(temporary);
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temporary.c_str());
-        return fail("cannot close " + temporary, err);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temporary.c_str());
-        return fail("cannot replace " + path, err);
-    }
+        hook(temporary_);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        return fail("cannot write " + target_, errno);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+        return fail("cannot replace " + target_, errno);
+    temporary_.clear();
     // The rename itself must reach the disk too, or a crash may bring the old name back.
-    if (int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    if (sync)
+        if (int dfd = ::open(parentOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
     return true;
+}
+
+bool writeAtomic(const std::string& path, std::string_view bytes, unsigned mode, std::string* error) {
+    NewFile file(path, mode);
+    const bool ok = file.isOpen() && file.write(bytes.data(), bytes.size()) && file.commit();
+    if (!ok && error)
+        *error = file.error();
+    return ok;
 }
 
 LineReader::LineReader(std::string bytes) : LineReader(std::move(bytes), Options{}) {}

@@ -173,3 +173,32 @@ TEST(Files, DataFolderDefaultsUnderXdgDataHome) {
     EXPECT_EQ(f::dataFolder(), want);
     EXPECT_TRUE(std::filesystem::is_directory(want));
 }
+
+TEST(Files, ANewFileReplacesALinkAtTheTargetAndOneNeverCommittedLeavesTheOldFile) {
+    fxtest::TempDir dir, elsewhere;
+    const auto victim = elsewhere / "victim.txt";
+    fxtest::writeText(victim, "victim's own");
+    const auto target = dir / "target.std";
+    std::filesystem::create_symlink(victim, target);
+    {
+        f::NewFile file(target.string(), 0600);
+        ASSERT_TRUE(file.isOpen()) << file.error();
+        ASSERT_TRUE(file.write("new", 3));
+        ASSERT_TRUE(file.commit());
+    }
+    EXPECT_EQ(fxtest::readText(victim), "victim's own");
+    EXPECT_FALSE(std::filesystem::is_symlink(target));
+    EXPECT_EQ(fxtest::readText(target), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    {
+        f::NewFile file(target.string());
+        ASSERT_TRUE(file.write("partial", 7));
+    }
+    EXPECT_EQ(fxtest::readText(target), "new");
+    size_t entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+}
