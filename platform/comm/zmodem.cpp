@@ -380,6 +380,29 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// The name a sender announced, as a log or progress line shows it: a line end or an escape sequence in it
+// must not forge a line or reach the terminal of whoever reads the log.
+std::string shownName(std::string_view name) {
+    constexpr size_t kMaxShown = 96;
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (i == kMaxShown) {
+            out += "...";
+            break;
+        }
+        const auto c = static_cast<uint8_t>(name[i]);
+        if (c < 0x20 || c == 0x7f) {
+            static const char hex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 void writeCancel(Port& port) {
@@ -430,8 +453,9 @@ int receive(Port& port, const std::string& localPath, const Options& options, Ev
                 long long v = 0;
                 if (std::sscanf(rest.c_str(), "%lld", &v) == 1 && v >= 0) size = v;
             }
-            events.log("Receiving " + announced);
-            events.started(announced, size);
+            const std::string shown = shownName(announced);
+            events.log("Receiving " + shown);
+            events.started(shown, size);
             break;
         }
         if (t == ZSINIT) {

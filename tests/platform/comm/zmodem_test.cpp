@@ -182,6 +182,38 @@ TEST(ZmodemLrzszCancel, AnAbortMidTransferStopsWithItsCodeAndTheSenderFails) {
     }
 }
 
+// A sender's name may hold a line end and an escape sequence: the log shows them escaped, and cuts a long name.
+TEST(ZmodemLrzszNames, LineEndsAndEscapesInAnAnnouncedNameReachNoLogLine) {
+    if (!haveLrzsz()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    const std::string forged = "a\r\nReceived 999999 bytes\x1b[2J\x1b]0;owned\x07.bin";
+    for (const std::string& name : {forged, std::string(250, 'n')}) {
+        fxtest::TempDir dir;
+        std::filesystem::create_directory(dir / "device");
+        fxtest::writeText(dir / "device" / name, "payload");
+        fxtest::PtyPeer sz({"sz", "-q", name}, dir / "device", dir / "sz.log");
+        auto port = sz.takePort();
+        ASSERT_TRUE(port);
+        Recorder events;
+        EXPECT_EQ(zm::receive(*port, (dir / "local.bin").string(), zm::Options{}, events), 0);
+        EXPECT_EQ(sz.wait(), 0);
+        EXPECT_EQ(fxtest::readText(dir / "local.bin"), "payload");
+        ASSERT_FALSE(events.lines.empty());
+        for (const auto& line : events.lines) {
+            EXPECT_EQ(std::count_if(line.begin(), line.end(), [](char c) { return uint8_t(c) < 0x20 || c == 0x7f; }), 0)
+                << line;
+            EXPECT_NE(line, "Received 999999 bytes");
+            EXPECT_LE(line.size(), 120u) << line;
+        }
+        EXPECT_EQ(std::count_if(events.name.begin(), events.name.end(), [](char c) { return uint8_t(c) < 0x20; }), 0);
+        if (name == forged) {
+            EXPECT_EQ(events.lines[1], "Receiving a\\x0D\\x0AReceived 999999 bytes\\x1B[2J\\x1B]0;owned\\x07.bin");
+        } else {
+            EXPECT_EQ(events.name, std::string(96, 'n') + "...");
+        }
+        EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{"device", "device/" + name, "local.bin", "sz.log"}));
+    }
+}
+
 // Another account re-plants a link at the target while the file arrives: the link is replaced, its target never
 // written; and a file asked for with mode 0600 is never readable by others on its way, whatever the umask.
 TEST(ZmodemLrzszTarget, ALinkPlantedDuringTheTransferIsReplacedAndTheModeHoldsFromTheFirstByte) {
