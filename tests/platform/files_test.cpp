@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -172,6 +174,33 @@ TEST(Files, DataFolderDefaultsUnderXdgDataHome) {
     const std::string want = std::string(std::getenv("XDG_DATA_HOME")) + "/Tessaly";
     EXPECT_EQ(f::dataFolder(), want);
     EXPECT_TRUE(std::filesystem::is_directory(want));
+}
+
+TEST(Files, ANameNearTheFileSystemLimitIsWrittenAndAFailureNamesTheFile) {
+    fxtest::TempDir dir;
+    const std::string name = std::string(246, 'e') + ".txt"; // 250 characters
+    const std::string p = (dir / name).string();
+    std::string error;
+    ASSERT_TRUE(f::writeAtomic(p, "exported\r\n", 0644, &error)) << error;
+    EXPECT_EQ(fxtest::readText(p), "exported\r\n");
+    std::vector<std::string> entries;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        entries.push_back(e.path().filename().string());
+    EXPECT_EQ(entries, std::vector<std::string>{name});
+
+    // A name past the limit, and a target that is a folder: the message names the file that was not written.
+    const std::string tooLong = (dir / (std::string(252, 'e') + ".txt")).string();
+    std::filesystem::create_directory(dir / "taken.txt");
+    for (const std::string& target : {tooLong, (dir / "taken.txt").string()}) {
+        error.clear();
+        EXPECT_FALSE(f::writeAtomic(target, "x", 0644, &error));
+        EXPECT_NE(error.find(target), std::string::npos) << error;
+    }
+    entries.clear();
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        entries.push_back(e.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{name, "taken.txt"}));
 }
 
 TEST(Files, ANewFileReplacesALinkAtTheTargetAndOneNeverCommittedLeavesTheOldFile) {
