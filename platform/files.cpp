@@ -71,8 +71,8 @@ std::u32string foldedName(std::string_view name) {
 
 // Opens a regular file for reading; -1 for anything else. O_NONBLOCK keeps a FIFO (which no one may ever write)
 // from blocking the open itself; the flag is dropped again before any read.
-int openRegular(const std::string& path, struct stat& st) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+int openRegular(const std::string& path, struct stat& st, int flags = 0) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
     if (fd < 0)
         return -1;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
@@ -136,9 +136,8 @@ std::string dataFolder() {
     }
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::is_directory(folder, ec))
+    // What the suite writes (logs, setup images, device files) is the user's alone.
+    if (!makeFolders(folder, 0700))
         return {};
     return folder;
 }
@@ -229,6 +228,36 @@ std::optional<std::string> readAll(const std::string& path) {
     if (fd < 0)
         return std::nullopt;
     return readFd(fd, st);
+}
+
+std::optional<std::string> readPrivate(const std::string& path, unsigned mode, bool* isLink) {
+    if (isLink)
+        *isLink = false;
+    struct stat st {};
+    int fd = openRegular(path, st, O_NOFOLLOW);
+    if (fd < 0) {
+        struct stat lst {};
+        if (isLink && ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode))
+            *isLink = true;
+        return std::nullopt;
+    }
+    if ((st.st_mode & 07777 & ~static_cast<mode_t>(mode)) != 0)
+        ::fchmod(fd, st.st_mode & static_cast<mode_t>(mode) & 07777);
+    return readFd(fd, st);
+}
+
+bool makeFolders(const std::string& folder, unsigned mode) {
+    if (folder.empty())
+        return false;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    const std::string parent = parentOf(folder);
+    if (parent != folder && parent != "." && !makeFolders(parent, mode))
+        return false;
+    if (::mkdir(folder.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST)
+        return false;
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 namespace {

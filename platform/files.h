@@ -55,6 +55,15 @@ FX_EXPORT int64_t fileSize(const std::string& path);
 // The whole file; nullopt when it cannot be read.
 FX_EXPORT std::optional<std::string> readAll(const std::string& path);
 
+// A file of the user's alone: read only when it is a regular file and not a symbolic link (`isLink` tells that
+// case apart), its mode brought down to `mode` on the open file when it allows more, so that a link planted in
+// its place neither lends its target's text nor gets its target's mode changed.
+FX_EXPORT std::optional<std::string> readPrivate(const std::string& path, unsigned mode, bool* isLink = nullptr);
+
+// Creates `folder` and every missing level above it with `mode` (levels that exist keep theirs); false when it
+// is not a folder afterwards.
+FX_EXPORT bool makeFolders(const std::string& folder, unsigned mode = 0700);
+
 // A file that replaces `target` only once it is whole: created exclusively beside it under a short temporary
 // name (never through a link someone planted there), with `mode` set before the first byte. commit() flushes it
 // and renames it over the target (a link at the target is replaced, not followed); one never committed is

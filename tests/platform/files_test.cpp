@@ -231,3 +231,19 @@ TEST(Files, ANewFileReplacesALinkAtTheTargetAndOneNeverCommittedLeavesTheOldFile
         ++entries;
     EXPECT_EQ(entries, 1u);
 }
+
+TEST(Files, TheDataFolderIsCreatedForTheUserAloneWhateverTheUmask) {
+    fxtest::TempDir dir;
+    const std::string saved = std::getenv("FLUXARA_DATA");
+    const std::string folder = (dir / "share" / "Tessaly").string();
+    setenv("FLUXARA_DATA", folder.c_str(), 1);
+    const mode_t mask = ::umask(0);
+    EXPECT_EQ(f::dataFolder(), folder);
+    ::umask(mask);
+    setenv("FLUXARA_DATA", saved.c_str(), 1);
+    for (const auto& p : {dir / "share", dir / "share" / "Tessaly"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(p.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << p;
+    }
+}
