@@ -39,6 +39,15 @@ std::string DeviceFileName(const std::string& listed) {
     return name;
 }
 
+std::string SaveName(const std::string& listed) {
+    const size_t cut = listed.find_last_of("/\\");
+    std::string name;
+    for (const char c : cut == std::string::npos ? listed : listed.substr(cut + 1))
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) name += c;
+    name.erase(0, name.find_first_not_of('.'));
+    return name;
+}
+
 int FilterIndexFor(const std::string& extension) {
     const char* const kinds[] = {"J4D", "J4M", "J4T", "J4F", "J4I", "GGM", "STD"};
     for (int i = 0; i < 7; ++i)

@@ -25,6 +25,10 @@ std::string DeviceFileName(const std::string& listed);
 // The save dialog's filter index (1-7) for an extension, compared exactly; 0 for any other.
 int FilterIndexFor(const std::string& extension);
 
+// The name proposed for saving a listed file: its last part after any '/' or '\\', without control bytes and
+// leading dots, so that a device cannot choose the folder (empty when nothing plain is left).
+std::string SaveName(const std::string& listed);
+
 // Reads the directory: "DIN" (20000 ms), then "DIR%05d" from the count down to 1 (1000 ms each), leaving out an
 // entry that does not come. False, with the list empty, when the count does not come or is not a number.
 bool ReadDirectory(TDev& device, std::vector<DirectoryEntry>& entries);

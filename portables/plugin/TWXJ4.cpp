@@ -222,10 +222,11 @@ void TWXJ4::BDescargarClick() {
         const std::string caption = row->text(0).toStdString();
         SaveRequest request;
         request.title = texto(txt::kSeleccionarNombre);
-        request.fileName = caption;
+        // The device names its file, never the folder it is saved in.
+        request.fileName = SaveName(caption);
         request.folder = folder;
-        const size_t dot = caption.find('.');
-        request.defaultExtension = dot == std::string::npos ? std::string() : caption.substr(dot + 1, 3);
+        const size_t dot = request.fileName.find('.');
+        request.defaultExtension = dot == std::string::npos ? std::string() : request.fileName.substr(dot + 1, 3);
         if (const int index = FilterIndexFor(request.defaultExtension)) filterIndex_ = index;
         request.filters = filters;
         request.filterIndex = filterIndex_;

@@ -67,6 +67,13 @@ TEST(XJ4Entries, DeviceNamesAndFilterIndexes) {
     for (const auto& [ext, index] : kinds) EXPECT_EQ(fieldkit::FilterIndexFor(ext), index) << ext;
 }
 
+TEST(XJ4Entries, SaveNamesArePlainNamesWhateverTheDeviceLists) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"AB.J4M", "AB.J4M"},     {"../../ab.J4D", "ab.J4D"}, {"/abs.J4D", "abs.J4D"}, {"..\\..\\w.J4T", "w.J4T"},
+        {"a\x1b[2Jb.J4I", "a[2Jb.J4I"}, {"..", ""},              {"../", ""},          {".hidden.J4D", "hidden.J4D"}};
+    for (const auto& [listed, saved] : cases) EXPECT_EQ(fieldkit::SaveName(listed), saved) << listed;
+}
+
 TEST_F(XJ4, SilentRequestIsTriedFourTimes) {
     char reply[fieldkit::kReplyBuffer];
     EXPECT_FALSE(device.SendCommand("RNS", reply, 1000));
