@@ -55,19 +55,25 @@ int FilterIndexFor(const std::string& extension) {
     return 0;
 }
 
-bool ReadDirectory(TDev& device, std::vector<DirectoryEntry>& entries) {
+bool ReadDirectory(TDev& device, std::vector<DirectoryEntry>& entries, const std::function<bool()>& cancelled) {
     entries.clear();
     char reply[kReplyBuffer];
     if (!device.SendCommand("DIN", reply, 20000) || ReplyDataLength(reply) < 5) return false;
     bool valid = false;
     const int count = DecToInt(reply + 3, 5, &valid);
     if (!valid || count < 0) return false;
-    for (int n = count; n >= 1; --n) {
+    int misses = 0;
+    for (int n = count; n >= 1 && misses < kDirectoryMisses; --n) {
+        if (cancelled && cancelled()) break;
         char command[16];
         std::snprintf(command, sizeof command, "DIR%05d", n);
         DirectoryEntry entry;
-        if (device.SendCommand(command, reply, 1000) && ParseDirectoryEntry(reply + 3, ReplyDataLength(reply), entry))
+        if (device.SendCommand(command, reply, 1000) && ParseDirectoryEntry(reply + 3, ReplyDataLength(reply), entry)) {
             entries.push_back(entry);
+            misses = 0;
+        } else {
+            ++misses;
+        }
     }
     return true;
 }

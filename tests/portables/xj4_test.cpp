@@ -116,6 +116,33 @@ TEST_F(XJ4, DirectoryCountCases) {
     }
 }
 
+// A count of 99999 from a device that then falls silent: the read ends after a few misses in a row, not days.
+TEST_F(XJ4, DirectoryEndsAfterMissesInARowOrWhenCancelled) {
+    analyser.replies["DIN"] = "99999";
+    analyser.replies["DIR99999"] = entry("ZZ      ", ".J4I", "      100", "01/01/24 00:00");
+    analyser.replies["DIR99997"] = entry("AB      ", ".J4M", "     1234", "02/03/24 10:05");
+    std::vector<fieldkit::DirectoryEntry> list;
+    ASSERT_TRUE(fieldkit::ReadDirectory(device, list));
+    // One miss between two entries starts the count again; then three in a row end the read.
+    std::vector<std::string> expected = {"DIN", "DIR99999"};
+    for (const char* missing : {"DIR99998", "DIR99996", "DIR99995", "DIR99994"})
+        expected.insert(expected.end(), 4, missing);
+    expected.insert(expected.begin() + 6, "DIR99997");
+    EXPECT_EQ(analyser.asked, expected);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].name, "AB.J4M");
+    EXPECT_EQ(clock.now_ms(), 4 * fieldkit::kDirectoryMisses * 1000 + 4000);
+
+    // The user's cancel is asked before every entry: what came until then is kept.
+    analyser.asked.clear();
+    int asks = 0;
+    ASSERT_TRUE(fieldkit::ReadDirectory(device, list, [&] { return ++asks > 2; }));
+    EXPECT_EQ(analyser.asked, (std::vector<std::string>{"DIN", "DIR99999", "DIR99998", "DIR99998", "DIR99998",
+                                                        "DIR99998"}));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].name, "ZZ.J4I");
+}
+
 TEST_F(XJ4, RefusedDownloadStartsNoReceive) {
     analyser.replies["SZCAB      .J4M"] = "ERR";
     EXPECT_FALSE(device.DownloadFile("/nonexistent/never.j4m", fieldkit::DeviceFileName("AB.J4M"), nullptr));
