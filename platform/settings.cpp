@@ -705,6 +705,18 @@ bool Key::writeString(std::string_view name, std::string_view value) const {
     return changeNode(*this, [&](Node& n) { return setValue(n, name, Type::String, 0, value); });
 }
 
+bool Key::writeStrings(const std::vector<std::pair<std::string, std::string>>& values,
+                       const std::vector<std::string>& deleted) const {
+    return changeNode(*this, [&](Node& n) {
+        bool changed = false;
+        for (const auto& [name, value] : values)
+            changed = setValue(n, name, Type::String, 0, value) || changed;
+        for (const auto& name : deleted)
+            changed = removeValue(n, name) || changed;
+        return changed;
+    });
+}
+
 bool Key::deleteValue(std::string_view name) const {
     if (scope_ == Scope::Machine)
         return open_ && type(name) == Type::Missing;
