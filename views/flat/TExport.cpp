@@ -183,8 +183,7 @@ void TExport::Escribir(const std::string& ruta, const std::string& bytes) const 
 
 void TExport::Vaciar(std::string& out, bool siempre) {
     if (salida_ == nullptr || (!siempre && out.size() < kBloqueSalida)) return;
-    std::string error;
-    if (!salida_->write(out, &error)) FalloEscritura(rutaSalida_, error);
+    if (!salida_->write(out.data(), out.size())) FalloEscritura(rutaSalida_, salida_->error());
     out.clear();
 }
 
@@ -195,9 +194,8 @@ void TExport::ExportarFichero(DrivFlex* driver, const std::string& ruta) {
     nombrePar_.clear();
     // The text goes to the temporary file as it is made, so memory does not grow with the recording; the file
     // replaces the old one only once it is complete.
-    fx::files::AtomicWriter fichero;
-    std::string error;
-    if (!fichero.open(ruta, 0644, &error)) FalloEscritura(ruta, error);
+    fx::files::NewFile fichero(ruta, 0644);
+    if (!fichero.isOpen()) FalloEscritura(ruta, fichero.error());
     struct Salida {
         TExport& e;
         ~Salida() { e.salida_ = nullptr; }
@@ -220,7 +218,7 @@ void TExport::ExportarFichero(DrivFlex* driver, const std::string& ruta) {
     }
     EscribirPropiedades(out, Formato.Separador);
     Vaciar(out, true);
-    if (!fichero.commit(&error)) FalloEscritura(ruta, error);
+    if (!fichero.commit()) FalloEscritura(ruta, fichero.error());
 }
 
 bool TExport::SonEventos(const std::vector<int32_t>& columnas) {

@@ -99,6 +99,6 @@ private:
     std::string DescripcionSalvada;
     int base_ = 0;               // the suffix base of numbered sub-columns
     std::string nombrePar_;      // the name of the last first column of a pair
-    fx::files::AtomicWriter* salida_ = nullptr; // the file ExportarFichero writes
+    fx::files::NewFile* salida_ = nullptr; // the file ExportarFichero writes
     std::string rutaSalida_;
 };
