@@ -5,6 +5,8 @@
 #include "comms/devices/KvrDownload.h"
 #include "comms/devices/mrxc/CDeviceMRXC.h"
 #include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CHistoricFile.h"
+#include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkAccess.h"
 #include "comms/shell/DialmarkUtils.h"
 
@@ -19,6 +21,20 @@ int replyLength(const uint8_t* reply) { return static_cast<int>(strnlen(reinterp
 
 std::string_view field(const uint8_t* reply, int offset, int n) {
     return std::string_view(reinterpret_cast<const char*>(reply) + offset, static_cast<size_t>(n));
+}
+
+// The meter's newest record of a file from its "DIF" reply, in the form a range takes (17 characters);
+// empty when the meter does not say.
+std::string newestOf(CDevice& driver, const std::string& deviceFile) {
+    uint8_t reply[256] = {};
+    if (!driver.SendCommand("DIF" + deviceFile, reply, kDialog_ms) || replyLength(reply) < 49) return {};
+    std::string upTo(field(reply, 32, 17));
+    upTo[8] = ' ';
+    return upTo;
+}
+
+void reportFailed(const std::string& deviceFile) {
+    ReportMessage(GetResourceSource()->LoadText(5007) + " " + deviceFile);
 }
 
 // What converting gave: true when there was nothing to convert or the converter finished.
@@ -160,8 +176,17 @@ MrxcDownload DownloadPartial(CDeviceMRXC& driver, const CCfgDevice& device, cons
         companionLocal = ReplaceExtension(local, companion);
         const std::string companionFile = ReplaceExtension(deviceFile, companion);
         std::string scratch;
-        const bool got = companion == "MXX" ? driver.DownloadFile(companionLocal, companionFile, scratch, true)
-                                            : driver.DownloadFileFrom(companionLocal, companionFile, range, scratch, true);
+        bool got;
+        if (companion == "MXX") {
+            got = driver.DownloadFile(companionLocal, companionFile, scratch, true);
+        } else {
+            // Up to the companion's own newest record: the main file's may be older, and the time stored after
+            // this download would then pass over the companion's newer events for good.
+            const std::string upTo = newestOf(driver, companionFile);
+            got = !upTo.empty() && driver.DownloadFileFrom(companionLocal, companionFile, range.substr(0, 17) + upTo,
+                                                           scratch, true);
+            if (upTo.empty()) reportFailed(companionFile);
+        }
         if (got) cancelled = cancelled || driver.LastTransfer() == TransferResult::Cancelled;
     }
     return finish(device, local, companionLocal, cancelled, mode);
@@ -176,11 +201,8 @@ MrxcDownload DownloadToDeviceFolder(CDeviceMRXC& driver, const CCfgDevice& devic
     std::string newest;
     MrxcDownload result;
     if (const auto stored = LoadDeviceTimeIn(subkey, guid)) {
-        uint8_t reply[256] = {};
-        if (!driver.SendCommand("DIF" + deviceFile, reply, kDialog_ms) || replyLength(reply) < 49)
-            return MrxcDownload::Failed;
-        std::string upTo(field(reply, 32, 17));
-        upTo[8] = ' ';
+        const std::string upTo = newestOf(driver, deviceFile);
+        if (upTo.empty()) return MrxcDownload::Failed;
         result = DownloadPartial(driver, device, local, deviceFile, *stored + upTo, newest, MrxcMode::Store);
     } else {
         result = DownloadWhole(driver, device, local, deviceFile, newest, MrxcMode::Store);

@@ -53,7 +53,8 @@ MrxcDownload DownloadToDeviceFolder(CDeviceMRXC& driver, const CCfgDevice& devic
 // unless NoDeleteFiles is set.
 MrxcDownload DownloadWhole(CDeviceMRXC& driver, const CCfgDevice& device, const std::string& local,
                            const std::string& deviceFile, std::string& newest, MrxcMode mode);
-// The same for a range "from" + "to" (34 characters); an MXX companion is fetched whole.
+// The same for a range "from" + "to" (34 characters); an MXX companion is fetched whole, an event companion from
+// "from" up to its own newest record.
 MrxcDownload DownloadPartial(CDeviceMRXC& driver, const CCfgDevice& device, const std::string& local,
                              const std::string& deviceFile, const std::string& range, std::string& newest, MrxcMode mode);
 // Converts by the local file's extension and merges the result into the device's files (the converted file

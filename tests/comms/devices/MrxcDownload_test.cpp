@@ -195,3 +195,17 @@ TEST(MrxcDownload, WhatIsKeptWhenItCannotBeMerged) {
         EXPECT_EQ(fxtest::readFile(demand), b.files.files["MXX"]);
     }
 }
+
+TEST(MrxcDownload, TheEventCompanionComesUpToItsOwnNewestRecord) {
+    DownloadBench b;
+    const std::string ack = frame("$07ACK");
+    StoreDeviceTimeIn("MXEFile", b.guid, "05/03/08 09:00:00");
+    b.replies = {dif("FEED0007.MXE", "05/03/08 10:00:00"), dif("FEED0007.MXE", "05/03/08 10:00:00"), ack,
+                 dif("FEED0007.MXP", "05/03/08 11:00:00"), dif("FEED0007.MXP", "05/03/08 11:00:00"), ack};
+    EXPECT_EQ(DownloadToDeviceFolder(*b.mrxc, b.device, "FEED0007.MXE"), MrxcDownload::Done);
+    EXPECT_EQ(b.requests[2], frame("$07SZPFEED0007.MXE05/03/08 09:00:0005/03/08 10:00:00"));
+    EXPECT_EQ(b.requests[5], frame("$07SZPFEED0007.MXP05/03/08 09:00:0005/03/08 11:00:00"));
+    // Both events, the MXP one an hour after MXE's newest.
+    EXPECT_EQ(fxtest::readFile(b.save / "M0070308.EVE").size(), 34u + 2 * 6u);
+    EXPECT_EQ(LoadDeviceTimeIn("MXEFile", b.guid), std::optional<std::string>("05/03/08 10:00:00"));
+}
