@@ -151,7 +151,12 @@ MrxcDownload DownloadWhole(CDeviceMRXC& driver, const CCfgDevice& device, const 
     const std::string ext = MrxcExtension(deviceFile);
     if (!driver.DownloadFile(local, deviceFile, newest, true)) return MrxcDownload::Failed;
     bool cancelled = driver.LastTransfer() == TransferResult::Cancelled;
-    if (ext == "MXX") return MrxcDownload::Kept; // nothing converts it: deleting it would lose it
+    if (ext == "MXX") {
+        // Nothing converts a demand file alone: in the device folder it goes again; a chosen file stays.
+        if (mode == MrxcMode::ConvertOnly) return MrxcDownload::Kept;
+        DeleteFileUnlessKept(local);
+        return cancelled ? MrxcDownload::Cancelled : MrxcDownload::Done;
+    }
     const std::string companion = MrxcCompanion(ext);
     std::string companionLocal;
     if (!companion.empty()) {
@@ -193,16 +198,25 @@ MrxcDownload DownloadPartial(CDeviceMRXC& driver, const CCfgDevice& device, cons
 }
 
 MrxcDownload DownloadToDeviceFolder(CDeviceMRXC& driver, const CCfgDevice& device, const std::string& deviceFile) {
-    if (!IsMrxcFileName(deviceFile)) return MrxcDownload::Failed;
+    if (!IsMrxcFileName(deviceFile)) {
+        reportFailed(deviceFile);
+        return MrxcDownload::Failed;
+    }
     const std::string local = DownloadPath(device, deviceFile);
-    if (local.empty()) return MrxcDownload::Failed;
+    if (local.empty()) {
+        ReportMessage(GetResourceSource()->LoadText(kMsgCannotOpen) + " " + device.Download().GetSavePath());
+        return MrxcDownload::Failed;
+    }
     const std::string guid = device.Download().GetGuidText();
     const std::string subkey = MrxcDeviceTimeSubkey(MrxcExtension(deviceFile));
     std::string newest;
     MrxcDownload result;
     if (const auto stored = LoadDeviceTimeIn(subkey, guid)) {
         const std::string upTo = newestOf(driver, deviceFile);
-        if (upTo.empty()) return MrxcDownload::Failed;
+        if (upTo.empty()) {
+            reportFailed(deviceFile);
+            return MrxcDownload::Failed;
+        }
         result = DownloadPartial(driver, device, local, deviceFile, *stored + upTo, newest, MrxcMode::Store);
     } else {
         result = DownloadWhole(driver, device, local, deviceFile, newest, MrxcMode::Store);

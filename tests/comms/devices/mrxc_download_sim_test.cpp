@@ -1,6 +1,6 @@
 // The MRXC download dialog through the real driver against the simulator on a pseudo-terminal (sz sends the
 // files, the meter answers each file's own record times and ranges): event files that cross a month into an
-// existing data file, downloaded three times in a row.
+// existing data file, downloaded three times in a row, and a download whose "DIF" fails.
 
 #include "comms/devices/KvrDownload.h"
 #include "comms/devices/mrxc/CDeviceMRXC.h"
@@ -122,4 +122,24 @@ TEST(MrxcDownloadSimulator, EventsCrossingAMonthArriveOnceOverThreeDownloads) {
         EXPECT_EQ(LoadDeviceTimeIn("MXEFile", b.device.Download().GetGuidText()),
                   std::optional<std::string>("04/04/08 12:00:00"));
     }
+}
+
+TEST(MrxcDownloadSimulator, AFailedDifIsReportedWithTheFilesNameAndMovesNothing) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    // "DIF" 1-4 list the files, 5-6 the first download's transfers, 7-14 two lists: 15 is the second download's.
+    MeterBench b({"--dif-err-at", "15"});
+    b.meterHolds(mxeRecord(when(3, 30, 10, 0), 0), mxpRecord(when(3, 30, 11, 0), 1, 0));
+    ASSERT_TRUE(b.download({"FEED0007.MXE"}).empty()) << b.log();
+    const Bytes stored = fxtest::readFile(b.dir / "data" / "M0070308.EVE");
+    b.meterHolds(join({mxeRecord(when(3, 30, 10, 0), 0), mxeRecord(when(3, 30, 12, 0), 0)}),
+                 mxpRecord(when(3, 30, 11, 0), 1, 0));
+    EXPECT_EQ(b.download({"FEED0007.MXE"}),
+              std::vector<std::string>{GetResourceSource()->LoadText(5007) + " FEED0007.MXE"}) << b.log();
+    EXPECT_EQ(fxtest::readFile(b.dir / "data" / "M0070308.EVE"), stored);
+    EXPECT_EQ(LoadDeviceTimeIn("MXEFile", b.device.Download().GetGuidText()),
+              std::optional<std::string>("30/03/08 10:00:00"));
+    // The next download fetches what the failed one did not.
+    EXPECT_TRUE(b.download({"FEED0007.MXE"}).empty()) << b.log();
+    EXPECT_EQ(eventsIn(b.dir / "data" / "M0070308.EVE"),
+              (std::vector<std::pair<uint32_t, int>>{{when(3, 30, 10, 0), 1}, {when(3, 30, 11, 0), 41}, {when(3, 30, 12, 0), 1}}));
 }
