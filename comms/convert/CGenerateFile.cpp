@@ -658,8 +658,8 @@ private:
     }
 
     // Makes the file of t's period current. The first file replaces a mismatching one and goes on; a later
-    // mismatching file stops the run.
-    bool open(const Stamp& t, const std::string& left, bool first) {
+    // mismatching file stops the run. `left` is a copy: the caller passes run_.destName, rewritten below.
+    bool open(const Stamp& t, const std::string left, bool first) {
         if (!run_.leave())
             return false;
         std::string path;
@@ -771,7 +771,8 @@ private:
         return p + n <= b.size() ? n : 0;
     }
 
-    bool open(const Stamp& t, const std::string& left) {
+    // `left` is a copy: the caller passes run_.destName, rewritten below.
+    bool open(const Stamp& t, const std::string left) {
         if (!run_.leave())
             return false;
         std::string path;

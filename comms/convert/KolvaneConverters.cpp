@@ -227,6 +227,12 @@ CKLEEVETOEVE::CKLEEVETOEVE(const std::string& sourcePath, const CCfgDevice&, int
         ::close(out_);
         out_ = -1;
     }
+    // An earlier conversion's output (kept, or not merged) holds events the source holds again: this one starts
+    // it anew instead of writing them twice.
+    if (out_ >= 0 && std::memcmp(h + 16, "STD-PROG.EVE", 12) == 0 && ::ftruncate(out_, off_t(kEveHeader)) != 0) {
+        ::close(out_);
+        out_ = -1;
+    }
 }
 
 CKLEEVETOEVE::~CKLEEVETOEVE() {

@@ -2,11 +2,12 @@
 // The converters of the Kolvane meter's files. Each record of those files is a Modbus reply stored as it came:
 // little-endian values, the marker "Z" and the CRC-16; a record that fails either check, or whose date is no
 // date, is passed over and the next one read.
-//   CKLEEVETOEVE  events ("ZFIL_EVE.KLE", 16-byte records) into an EVE file beside the source;
+//   CKLEEVETOEVE  events ("ZFIL_EVE.KLE", 16-byte records) into an EVE file beside the source, which each run
+//                 writes anew (the device's files take them through CGenerateEve);
 //   CTarToDBF     billing closures ("ZFIL_TAR.KLE", 1024-byte records) into monthly DBF tables per tariff table;
 //   CCargaToDBF   load curves ("ZFL_CORP.KLE", "ZFL_CORH.KLE", 64-byte records) into monthly STD files and DBF
 //                 tables, or into one STD file beside the source.
-// Each appends only what its destination lacks, so a second run over the same file writes nothing. None reports
+// The others append only what their destination lacks, so a second run over the same file writes nothing. None reports
 // a message of its own.
 
 #include "platform/datetime.h"
@@ -76,8 +77,9 @@ bool OpenStdForAppend(const std::string& path, const XCStdHeaderBuilder& builder
 class CKLEEVETOEVE {
 public:
     static constexpr size_t kRecord = 16;
-    // The flag is not used by the conversion. Finds the first readable event and opens or creates the output;
-    // without one the converter has no output.
+    // The flag is not used by the conversion. Finds the first readable event and opens or creates the output (an
+    // earlier output of its own, named "STD-PROG.EVE" inside, is cut back to its header; another version-0 EVE
+    // file is appended to); without one the converter has no output.
     CKLEEVETOEVE(const std::string& sourcePath, const CCfgDevice& device, int flag);
     ~CKLEEVETOEVE();
     // false without output; else every readable event appended in file order, each as code + 51.

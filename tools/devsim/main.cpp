@@ -6,13 +6,15 @@
 //                [--reply CMD=BODY]... [--always PREFIX=BODY]...
 //
 //     devsim mrxc [--address N] [--base NAME] [--newest "dd/mm/yy hh:mm:ss"] [--busy N] [--reply CMD=BODY]...
-//                 [--always REQUEST=BODY]... [--log-requests 1]
+//                 [--always REQUEST=BODY]... [--log-requests 1] [--record-times 1] [--dif-err-at N]...
 //
 // The files it offers for download are those of the working folder; uploads land there too. A --reply is used
 // once per occurrence, in order ("silent" answers nothing, "BADSUM:BODY" answers with a wrong checksum); an
 // --always reply answers every occurrence of that whole request body (after the --reply ones). --log-requests
 // writes each request's address and body to stderr ("devsim: < 07RAL"), a line that is no telegram (a wrong
-// checksum, two telegrams run into each other) as "devsim: ! bad frame LINE".
+// checksum, two telegrams run into each other) as "devsim: ! bad frame LINE". --record-times: "DIF" answers each
+// file's own oldest and newest record and "SZP" sends only the records of its range; --dif-err-at N: the N-th
+// "DIF" request is answered "ERR".
 //
 //     devsim mrxd [--address N] [--version 1.08] [--std FILE [--std-position P]] [--eve FILE [--eve-position P]]
 //                 [--setup-type T] [--relays BITS] [--serial N] [--silent COIL] [--log-requests 1] [--reg32 R=V]...
@@ -208,6 +210,8 @@ int mrxcMain(int argc, char** argv) {
         else if (a == "--base") s.base = v;
         else if (a == "--newest") s.newest = v;
         else if (a == "--busy") s.busy = std::atoi(v.c_str());
+        else if (a == "--record-times") s.recordTimes = v == "1";
+        else if (a == "--dif-err-at") s.difErrAt.push_back(std::atoi(v.c_str()));
         else if (a == "--reply" && v.find('=') != std::string::npos)
             s.scripted[v.substr(0, v.find('='))].push_back(v.substr(v.find('=') + 1));
         else if (a == "--always" && v.find('=') != std::string::npos)

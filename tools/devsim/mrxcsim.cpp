@@ -1,8 +1,14 @@
 #include "tools/devsim/mrxcsim.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <strings.h>
 #include <sys/stat.h>
 
 namespace devsim {
@@ -25,6 +31,88 @@ std::string localFile(const std::string& name) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(name, ec)) return name;
     return {};
+}
+
+// The records of a meter file by its extension: where they start and how long each is; 0 for an unknown kind.
+size_t recordSize(const std::string& name, const std::string& bytes, size_t& start) {
+    start = 0;
+    const std::string ext = name.size() >= 3 ? name.substr(name.size() - 3) : std::string();
+    auto is = [&](const char* e) { return strcasecmp(ext.c_str(), e) == 0; };
+    if (is("MXE")) return 6;
+    if (is("MXP")) return 9;
+    if (is("MXX")) return 10;
+    if (is("MRX")) return 200;
+    if (is("MXT") && bytes.size() >= 192) {
+        start = 192;
+        return 4 * size_t(static_cast<unsigned char>(bytes[11])) + 10;
+    }
+    return 0;
+}
+
+// A sortable number of a device time word (base year 92); 0 for the word that ends a file.
+int64_t wordKey(const unsigned char* p) {
+    const uint32_t w = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    if (w == 0) return 0;
+    const int yy = int((92 + (w >> 26)) % 100);
+    const int year = yy < 88 ? 2000 + yy : 1900 + yy;
+    return ((((int64_t(year) * 100 + ((w >> 22) & 0xF)) * 100 + ((w >> 17) & 0x1F)) * 100 + ((w >> 12) & 0x1F)) * 100 +
+            ((w >> 6) & 0x3F)) * 100 + (w & 0x3F);
+}
+
+// The same number of a "dd/mm/yy hh:mm:ss" text.
+int64_t textKey(const std::string& t) {
+    if (t.size() < 17) return 0;
+    const int yy = number(t, 6, 2);
+    const int year = yy < 88 ? 2000 + yy : 1900 + yy;
+    return ((((int64_t(year) * 100 + number(t, 3, 2)) * 100 + number(t, 0, 2)) * 100 + number(t, 9, 2)) * 100 +
+            number(t, 12, 2)) * 100 + number(t, 15, 2);
+}
+
+std::string keyText(int64_t k) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%02d/%02d/%02d %02d:%02d:%02d", int(k / 1000000 % 100), int(k / 100000000 % 100),
+                  int(k / 10000000000 % 100), int(k / 10000 % 100), int(k / 100 % 100), int(k % 100));
+    return b;
+}
+
+std::string contents(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The oldest and newest record times of a file; false when it has no record.
+bool recordSpan(const std::string& name, const std::string& bytes, std::string& first, std::string& newest) {
+    size_t p = 0;
+    const size_t r = recordSize(name, bytes, p);
+    int64_t lo = 0, hi = 0;
+    for (; r > 0 && p + r <= bytes.size(); p += r) {
+        const int64_t k = wordKey(reinterpret_cast<const unsigned char*>(bytes.data() + p));
+        if (k == 0) break;
+        if (lo == 0 || k < lo) lo = k;
+        if (k > hi) hi = k;
+    }
+    if (lo == 0) return false;
+    first = keyText(lo);
+    newest = keyText(hi);
+    return true;
+}
+
+// The file cut to the records of [from, to] (a header stays), written beside the meter's files for sz.
+std::string rangeCopy(const std::string& file, const std::string& from, const std::string& to) {
+    const std::string bytes = contents(file);
+    size_t p = 0;
+    const size_t r = recordSize(file, bytes, p);
+    std::string out = bytes.substr(0, p);
+    const int64_t lo = textKey(from), hi = to.empty() ? INT64_MAX : textKey(to);
+    for (; r > 0 && p + r <= bytes.size(); p += r) {
+        const int64_t k = wordKey(reinterpret_cast<const unsigned char*>(bytes.data() + p));
+        if (k == 0) break;
+        if (k >= lo && k <= hi) out += bytes.substr(p, r);
+    }
+    std::filesystem::create_directories(".range");
+    const std::string copy = ".range/" + file;
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << out;
+    return copy;
 }
 
 } // namespace
@@ -69,6 +157,8 @@ Action AnswerMrxc(MrxcSettings& s, const std::string& request) {
     } else if (command == "RNF") {
         reply(s.base + "." + s.mainExtension);
     } else if (command == "DIF") {
+        ++s.difCount;
+        if (std::find(s.difErrAt.begin(), s.difErrAt.end(), s.difCount) != s.difErrAt.end()) return reply("ERR"), a;
         const std::string name = argument.substr(0, 12);
         struct stat st {};
         const std::string file = localFile(name);
@@ -77,10 +167,15 @@ Action AnswerMrxc(MrxcSettings& s, const std::string& request) {
         b.resize(12, ' ');
         char sz[8];
         std::snprintf(sz, sizeof sz, "%06ld", size % 1000000);
-        reply(b + s.first + s.newest + sz);
+        std::string first = s.first, newest = s.newest;
+        if (s.recordTimes && !file.empty() && !recordSpan(file, contents(file), first, newest))
+            first = newest = "00/00/00 00:00:00";
+        reply(b + first + newest + sz);
     } else if (command == "SZC" || command == "SZP") {
-        const std::string file = localFile(argument.substr(0, 12));
+        std::string file = localFile(argument.substr(0, 12));
         if (file.empty()) return reply("ERR"), a;
+        if (command == "SZP" && s.recordTimes)
+            file = rangeCopy(file, argument.substr(12, 17), argument.size() >= 46 ? argument.substr(29, 17) : std::string());
         reply("ACK");
         a.run = {"sz", "-q", file};
     } else if (command == "RCL") {

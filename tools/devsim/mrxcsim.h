@@ -18,6 +18,11 @@ struct MrxcSettings {
     std::string newest = "05/03/08 14:27:41";   // the newest record of every file ("DIF")
     std::string clock = "05/03/08 14:27:41";
     int busy = 0;                               // "BUSY" lines before the answer to "WMR" and "WVR"
+    // The files' own record times: "DIF" answers each file's oldest and newest record, and "SZP" sends only the
+    // records of its range (both ends included). Off, every file answers `first` and `newest` and is sent whole.
+    bool recordTimes = false;
+    std::vector<int> difErrAt;                  // the n-th "DIF" requests (1 the first) answered "ERR"
+    int difCount = 0;
 
     // The setup the meter holds.
     int period = 900;

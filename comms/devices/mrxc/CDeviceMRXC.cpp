@@ -219,10 +219,9 @@ TransferResult CDeviceMRXC::fetch(const std::string& localPath, const std::strin
     if (from.empty()) {
         request = "SZC" + name;
     } else {
-        // Unattended, the meter is told where to stop as well: the newest record's minute.
-        std::string end = newest;
-        end.replace(15, 2, "00");
-        request = "SZP" + name + std::string(from) + (showProgress ? std::string() : end);
+        // Unattended, the meter is told where to stop as well: at the newest record to the second, the time the
+        // call stores and starts from next, so that nothing of the last minute is skipped or held back.
+        request = "SZP" + name + std::string(from) + (showProgress ? std::string() : newest);
     }
     std::error_code ec;
     std::filesystem::remove(localPath, ec);

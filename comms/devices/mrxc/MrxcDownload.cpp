@@ -5,6 +5,8 @@
 #include "comms/devices/KvrDownload.h"
 #include "comms/devices/mrxc/CDeviceMRXC.h"
 #include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CHistoricFile.h"
+#include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkAccess.h"
 #include "comms/shell/DialmarkUtils.h"
 
@@ -19,6 +21,20 @@ int replyLength(const uint8_t* reply) { return static_cast<int>(strnlen(reinterp
 
 std::string_view field(const uint8_t* reply, int offset, int n) {
     return std::string_view(reinterpret_cast<const char*>(reply) + offset, static_cast<size_t>(n));
+}
+
+// The meter's newest record of a file from its "DIF" reply, in the form a range takes (17 characters);
+// empty when the meter does not say.
+std::string newestOf(CDevice& driver, const std::string& deviceFile) {
+    uint8_t reply[256] = {};
+    if (!driver.SendCommand("DIF" + deviceFile, reply, kDialog_ms) || replyLength(reply) < 49) return {};
+    std::string upTo(field(reply, 32, 17));
+    upTo[8] = ' ';
+    return upTo;
+}
+
+void reportFailed(const std::string& deviceFile) {
+    ReportMessage(GetResourceSource()->LoadText(5007) + " " + deviceFile);
 }
 
 // What converting gave: true when there was nothing to convert or the converter finished.
@@ -135,7 +151,12 @@ MrxcDownload DownloadWhole(CDeviceMRXC& driver, const CCfgDevice& device, const 
     const std::string ext = MrxcExtension(deviceFile);
     if (!driver.DownloadFile(local, deviceFile, newest, true)) return MrxcDownload::Failed;
     bool cancelled = driver.LastTransfer() == TransferResult::Cancelled;
-    if (ext == "MXX") return MrxcDownload::Kept; // nothing converts it: deleting it would lose it
+    if (ext == "MXX") {
+        // Nothing converts a demand file alone: in the device folder it goes again; a chosen file stays.
+        if (mode == MrxcMode::ConvertOnly) return MrxcDownload::Kept;
+        DeleteFileUnlessKept(local);
+        return cancelled ? MrxcDownload::Cancelled : MrxcDownload::Done;
+    }
     const std::string companion = MrxcCompanion(ext);
     std::string companionLocal;
     if (!companion.empty()) {
@@ -160,27 +181,42 @@ MrxcDownload DownloadPartial(CDeviceMRXC& driver, const CCfgDevice& device, cons
         companionLocal = ReplaceExtension(local, companion);
         const std::string companionFile = ReplaceExtension(deviceFile, companion);
         std::string scratch;
-        const bool got = companion == "MXX" ? driver.DownloadFile(companionLocal, companionFile, scratch, true)
-                                            : driver.DownloadFileFrom(companionLocal, companionFile, range, scratch, true);
+        bool got;
+        if (companion == "MXX") {
+            got = driver.DownloadFile(companionLocal, companionFile, scratch, true);
+        } else {
+            // Up to the companion's own newest record: the main file's may be older, and the time stored after
+            // this download would then pass over the companion's newer events for good.
+            const std::string upTo = newestOf(driver, companionFile);
+            got = !upTo.empty() && driver.DownloadFileFrom(companionLocal, companionFile, range.substr(0, 17) + upTo,
+                                                           scratch, true);
+            if (upTo.empty()) reportFailed(companionFile);
+        }
         if (got) cancelled = cancelled || driver.LastTransfer() == TransferResult::Cancelled;
     }
     return finish(device, local, companionLocal, cancelled, mode);
 }
 
 MrxcDownload DownloadToDeviceFolder(CDeviceMRXC& driver, const CCfgDevice& device, const std::string& deviceFile) {
-    if (!IsMrxcFileName(deviceFile)) return MrxcDownload::Failed;
+    if (!IsMrxcFileName(deviceFile)) {
+        reportFailed(deviceFile);
+        return MrxcDownload::Failed;
+    }
     const std::string local = DownloadPath(device, deviceFile);
-    if (local.empty()) return MrxcDownload::Failed;
+    if (local.empty()) {
+        ReportMessage(GetResourceSource()->LoadText(kMsgCannotOpen) + " " + device.Download().GetSavePath());
+        return MrxcDownload::Failed;
+    }
     const std::string guid = device.Download().GetGuidText();
     const std::string subkey = MrxcDeviceTimeSubkey(MrxcExtension(deviceFile));
     std::string newest;
     MrxcDownload result;
     if (const auto stored = LoadDeviceTimeIn(subkey, guid)) {
-        uint8_t reply[256] = {};
-        if (!driver.SendCommand("DIF" + deviceFile, reply, kDialog_ms) || replyLength(reply) < 49)
+        const std::string upTo = newestOf(driver, deviceFile);
+        if (upTo.empty()) {
+            reportFailed(deviceFile);
             return MrxcDownload::Failed;
-        std::string upTo(field(reply, 32, 17));
-        upTo[8] = ' ';
+        }
         result = DownloadPartial(driver, device, local, deviceFile, *stored + upTo, newest, MrxcMode::Store);
     } else {
         result = DownloadWhole(driver, device, local, deviceFile, newest, MrxcMode::Store);

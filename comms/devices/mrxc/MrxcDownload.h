@@ -39,7 +39,7 @@ std::string MrxcDeviceTimeSubkey(std::string_view extension);
 enum class MrxcDownload {
     Done,        // downloaded, converted, merged (the time remembered when into the device folder)
     Cancelled,   // what arrived is merged, no time remembered
-    Failed,      // nothing usable arrived (the driver has said why)
+    Failed,      // nothing usable arrived (5007 with the file's name has been reported)
     MergeFailed, // the conversion or the merge stopped: the downloaded files are kept, no time remembered
     Kept,        // an MXX file alone: nothing converts it, so it stays as downloaded, no time remembered
 };
@@ -50,10 +50,11 @@ enum class MrxcMode { Store, ConvertOnly };
 MrxcDownload DownloadToDeviceFolder(CDeviceMRXC& driver, const CCfgDevice& device, const std::string& deviceFile);
 // The whole file and its companion into `local` (and the companion's name beside it), then Store (convert and
 // merge) or ConvertOnly (the converted file stays beside `local`); the raw files are deleted after a success
-// unless NoDeleteFiles is set.
+// unless NoDeleteFiles is set. An MXX file alone is deleted again by Store and kept by ConvertOnly.
 MrxcDownload DownloadWhole(CDeviceMRXC& driver, const CCfgDevice& device, const std::string& local,
                            const std::string& deviceFile, std::string& newest, MrxcMode mode);
-// The same for a range "from" + "to" (34 characters); an MXX companion is fetched whole.
+// The same for a range "from" + "to" (34 characters); an MXX companion is fetched whole, an event companion from
+// "from" up to its own newest record.
 MrxcDownload DownloadPartial(CDeviceMRXC& driver, const CCfgDevice& device, const std::string& local,
                              const std::string& deviceFile, const std::string& range, std::string& newest, MrxcMode mode);
 // Converts by the local file's extension and merges the result into the device's files (the converted file

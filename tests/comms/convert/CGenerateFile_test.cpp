@@ -476,3 +476,36 @@ TEST(DataFileWriters, EvqAppendsOnlyRecordsItDoesNotHold) {
         EXPECT_EQ(fxtest::readFile(d.file("M0070315.EVQ")), expected) << variable;
     }
 }
+
+TEST(DataFileWriters, EventsCrossingIntoAnExistingMonthStayThroughFiveRuns) {
+    // The April file exists from an earlier call; every run of the same source finds everything held.
+    auto eve = [](int month, int d) { return std::pair<uint32_t, int>{timeWord(2015, month, d, 0, 0, 0, 1992), 5}; };
+    {
+        Device d;
+        ASSERT_TRUE(generate<CGenerateEve>(d, eveFile("STD-PROG.EVE", {eve(4, 1)})).ok);
+        const Bytes src = eveFile("STD-PROG.EVE", {eve(3, 30), eve(3, 31), eve(4, 1), eve(4, 2)});
+        for (int run = 0; run < 5; ++run) {
+            const auto r = generate<CGenerateEve>(d, src);
+            EXPECT_TRUE(r.ok) << run;
+            EXPECT_TRUE(r.messages.empty()) << run;
+            EXPECT_EQ(d.files(), (std::vector<std::string>{"M0070315.EVE", "M0070415.EVE"})) << run;
+            EXPECT_EQ(fxtest::readFile(d.file("M0070315.EVE")), eveFile("M0070315.EVE", {eve(3, 30), eve(3, 31)}));
+            EXPECT_EQ(fxtest::readFile(d.file("M0070415.EVE")), eveFile("M0070415.EVE", {eve(4, 1), eve(4, 2)}));
+        }
+    }
+    {
+        Device d;
+        StdFile src = stdSource({at(2015, 4, 1, 0, 0, 3)});
+        ASSERT_TRUE(generate<CGenerateEvq>(d, build(src)).ok);
+        src.records = {at(2015, 3, 30, 0, 0, 1), at(2015, 3, 31, 0, 0, 2), at(2015, 4, 1, 0, 0, 3),
+                       at(2015, 4, 2, 0, 0, 4)};
+        for (int run = 0; run < 5; ++run) {
+            const auto r = generate<CGenerateEvq>(d, build(src));
+            EXPECT_TRUE(r.ok) << run;
+            EXPECT_TRUE(r.messages.empty()) << run;
+            EXPECT_EQ(d.files(), (std::vector<std::string>{"M0070315.EVQ", "M0070415.EVQ"})) << run;
+            EXPECT_EQ(fxtest::readFile(d.file("M0070315.EVQ")), fileOf(src, {src.records[0], src.records[1]}));
+            EXPECT_EQ(fxtest::readFile(d.file("M0070415.EVQ")), fileOf(src, {src.records[2], src.records[3]}));
+        }
+    }
+}

@@ -181,6 +181,21 @@ TEST(KolvaneEvents, NoReadableEventOrAForeignOutputGivesNoOutput) {
     EXPECT_EQ(fxtest::readText(d.download / "ZFIL_EVE.EVE"), "not an event file at all, longer than a header");
 }
 
+TEST(KolvaneEvents, ASecondConversionWritesItsOutputAnew) {
+    // What an earlier conversion left (kept downloads, or a merge that failed) is not appended to.
+    Device d;
+    const fs::path src = d.download / "ZFIL_EVE.KLE";
+    fxtest::writeFile(src, cat({event(12, {2015, 3, 1, 10, 20, 32}), event(5, {2015, 3, 2, 8, 0, 0})}));
+    Bytes first;
+    for (int run = 0; run < 2; ++run) {
+        CKLEEVETOEVE c(src.string(), d.dev, 1);
+        ASSERT_TRUE(c.Convert());
+        if (run == 0) first = fxtest::readFile(d.download / "ZFIL_EVE.EVE");
+    }
+    EXPECT_EQ(first.size(), 34u + 2 * 6u);
+    EXPECT_EQ(fxtest::readFile(d.download / "ZFIL_EVE.EVE"), first);
+}
+
 TEST(KolvaneTariffs, ClosuresGiveStartAndEndRowsInMonthlyTables) {
     Device d;
     const fs::path src = d.download / "ZFIL_TAR.KLE";

@@ -169,7 +169,7 @@ TEST(CDeviceMRXC, DownloadByNameOrExtension) {
     std::filesystem::remove(local);
 }
 
-TEST(CDeviceMRXC, DownloadFromATimeEndsAtTheNewestMinute) {
+TEST(CDeviceMRXC, DownloadFromATimeEndsAtTheNewestRecord) {
     const std::string local = fx::files::dataFile("mrxc_from.MRX");
     const std::string dif = difReply("ABCDEFGH.MRX", "05/03/08 14:27:41");
     {
@@ -178,7 +178,7 @@ TEST(CDeviceMRXC, DownloadFromATimeEndsAtTheNewestMinute) {
         b.files.results = {0};
         std::string newest;
         EXPECT_TRUE(b.mrxc->DownloadFileFrom(local, "MRX", "01/03/08 00:00:00", newest, false));
-        EXPECT_EQ(b.requests[2], frame("$07SZPABCDEFGH.MRX01/03/08 00:00:0005/03/08 14:27:00"));
+        EXPECT_EQ(b.requests[2], frame("$07SZPABCDEFGH.MRX01/03/08 00:00:0005/03/08 14:27:41"));
         EXPECT_EQ(newest, "05/03/08 14:27:41");
     }
     {

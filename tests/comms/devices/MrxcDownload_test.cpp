@@ -5,7 +5,9 @@
 #include "comms/devices/mrxc/CDeviceMRXC.h"
 #include "comms/devices/mrxc/MrxcDownload.h"
 #include "comms/devices/KvrDownload.h"
+#include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkUtils.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/comms/convert/mrxc_files.h"
 #include "tests/support/fxtest.h"
@@ -158,12 +160,17 @@ TEST(MrxcDownload, WhatIsKeptWhenItCannotBeMerged) {
                                                        "M0070308.STD"}));
     }
     {
-        // An MXX file alone: nothing converts it, so it stays, and no time is remembered.
+        // An MXX file alone, whole into the device folder: nothing converts it, so it is deleted again; a partial
+        // one stays.
         DownloadBench b;
         b.replies = {dif("FEED0007.MXX", "05/03/08 14:27:41"), ack};
+        EXPECT_EQ(DownloadToDeviceFolder(*b.mrxc, b.device, "FEED0007.MXX"), MrxcDownload::Done);
+        EXPECT_EQ(b.requests[1], frame("$07SZCFEED0007.MXX"));
+        EXPECT_TRUE(b.saved().empty());
+        EXPECT_EQ(LoadDeviceTimeIn("MXXFile", b.guid), std::optional<std::string>("05/03/08 14:27:41"));
+        b.replies = {dif("FEED0007.MXX", "06/03/08 09:00:00"), dif("FEED0007.MXX", "06/03/08 09:00:00"), ack};
         EXPECT_EQ(DownloadToDeviceFolder(*b.mrxc, b.device, "FEED0007.MXX"), MrxcDownload::Kept);
         EXPECT_EQ(b.saved(), std::vector<std::string>{"FEED0007.MXX"});
-        EXPECT_EQ(LoadDeviceTimeIn("MXXFile", b.guid), std::nullopt);
     }
     {
         // A cancelled transfer: what came is merged, no time.
@@ -193,5 +200,33 @@ TEST(MrxcDownload, WhatIsKeptWhenItCannotBeMerged) {
         EXPECT_EQ(DownloadWhole(*b.mrxc, b.device, demand, "FEED0007.MXX", newest, MrxcMode::ConvertOnly),
                   MrxcDownload::Kept);
         EXPECT_EQ(fxtest::readFile(demand), b.files.files["MXX"]);
+    }
+}
+
+TEST(MrxcDownload, TheEventCompanionComesUpToItsOwnNewestRecord) {
+    DownloadBench b;
+    const std::string ack = frame("$07ACK");
+    StoreDeviceTimeIn("MXEFile", b.guid, "05/03/08 09:00:00");
+    b.replies = {dif("FEED0007.MXE", "05/03/08 10:00:00"), dif("FEED0007.MXE", "05/03/08 10:00:00"), ack,
+                 dif("FEED0007.MXP", "05/03/08 11:00:00"), dif("FEED0007.MXP", "05/03/08 11:00:00"), ack};
+    EXPECT_EQ(DownloadToDeviceFolder(*b.mrxc, b.device, "FEED0007.MXE"), MrxcDownload::Done);
+    EXPECT_EQ(b.requests[2], frame("$07SZPFEED0007.MXE05/03/08 09:00:0005/03/08 10:00:00"));
+    EXPECT_EQ(b.requests[5], frame("$07SZPFEED0007.MXP05/03/08 09:00:0005/03/08 11:00:00"));
+    // Both events, the MXP one an hour after MXE's newest.
+    EXPECT_EQ(fxtest::readFile(b.save / "M0070308.EVE").size(), 34u + 2 * 6u);
+    EXPECT_EQ(LoadDeviceTimeIn("MXEFile", b.guid), std::optional<std::string>("05/03/08 10:00:00"));
+}
+
+TEST(MrxcDownload, AFailedDifIsReportedWithTheFilesName) {
+    DownloadBench b;
+    StoreDeviceTimeIn("MRXFile", b.guid, "05/03/08 09:00:00");
+    for (const std::string& reply : {std::string(), frame("$07ERR")}) {
+        fx::messages::Recorder messages;
+        b.replies = {reply};
+        EXPECT_EQ(DownloadToDeviceFolder(*b.mrxc, b.device, "FEED0007.MRX"), MrxcDownload::Failed);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, GetResourceSource()->LoadText(5007) + " FEED0007.MRX");
+        EXPECT_TRUE(b.saved().empty());
+        EXPECT_EQ(LoadDeviceTimeIn("MRXFile", b.guid), std::optional<std::string>("05/03/08 09:00:00"));
     }
 }

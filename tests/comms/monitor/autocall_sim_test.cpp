@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace fs = std::filesystem;
 using fx::settings::Key;
 using fx::settings::Scope;
 
@@ -107,6 +108,66 @@ TEST(AutoCallSimulator, KolvaneEventsReachTheMonthsDataFile) {
     ASSERT_GE(eve.size(), 12u);
     EXPECT_EQ(eve[eve.size() - 12 + 4], 4 + 51);
     EXPECT_EQ(eve[eve.size() - 6 + 4], 7 + 51);
+}
+
+namespace {
+
+// An MRXC meter record: the time word of 2024, the body, and the check byte.
+fxtest::Bytes mrxcRecord(size_t size, int month, int day, int hour, int minute, int second, uint8_t state = 0) {
+    fxtest::Bytes r(size, 0);
+    const uint32_t t = DateTimeToPacked(fx::datetime::OleDate::fromCivil({2024, month, day, hour, minute, second}));
+    for (int i = 0; i < 4; ++i) r[size_t(i)] = uint8_t(t >> (24 - 8 * i));
+    r[4] = state;
+    uint8_t sum = 0;
+    for (size_t i = 0; i + 1 < size; ++i) sum = uint8_t(sum + r[i]);
+    r[size - 1] = uint8_t(~sum);
+    return r;
+}
+
+fxtest::Bytes joined(std::initializer_list<fxtest::Bytes> parts) {
+    fxtest::Bytes all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+} // namespace
+
+// The meter answers each file's own newest record and sends the records of the range asked for, both ends
+// included. Events in the minute of the newest one must come on the call that stores that newest time.
+TEST(AutoCallSimulator, MrxcEventsOfTheNewestMinuteAreNeitherSkippedNorHeldBack) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    SimCall c(6004, [](CCfgDevice& d, int family, const std::atomic<bool>&) {
+        return family == 6004 ? std::make_unique<CDeviceMRXC>(d) : nullptr;
+    });
+    const auto& dir = c.dir;
+    for (const char* empty : {"MRXC0001.MXX", "MRXC0001.MXP"}) fxtest::writeFile(dir / "device" / empty, {});
+    const fxtest::Bytes e1 = mrxcRecord(6, 3, 5, 14, 26, 10, 0), e2 = mrxcRecord(6, 3, 5, 14, 27, 41, 1),
+                        e3 = mrxcRecord(6, 3, 5, 14, 30, 10, 0), e4 = mrxcRecord(6, 3, 5, 14, 30, 50, 1);
+    // The second call is the first to ask for a range: from the stored newest time to the meter's newest.
+    const fxtest::Bytes mxe[] = {joined({e1, e2}), joined({e1, e2, e3, e4})};
+    for (int call = 0; call < 2; ++call) {
+        fxtest::writeFile(dir / "device" / "MRXC0001.MXE", mxe[call]);
+        // A register record more on every call, so that the record chain has something new to merge.
+        fxtest::Bytes mrx;
+        for (int i = 0; i <= call; ++i) mrx = joined({mrx, mrxcRecord(200, 3, 5, 9, 45 + 5 * i, 0)});
+        fxtest::writeFile(dir / "device" / "MRXC0001.MRX", mrx);
+        const std::string log = c.run({DEVSIM_PATH, "mrxc", "--reply", "RCR=0003001002003", "--record-times", "1"});
+        EXPECT_FALSE(c.sched->CallFailed()) << call << log;
+    }
+    std::vector<fs::path> eve;
+    for (const auto& e : fs::directory_iterator(dir / "data"))
+        if (e.path().extension() == ".EVE") eve.push_back(e.path());
+    ASSERT_EQ(eve.size(), 1u);
+    const fxtest::Bytes held = fxtest::readFile(eve[0]);
+    ASSERT_EQ(held.size(), 34u + 4 * 6u);
+    // Each event once, in order: state 0 is code 1, any other state code 0.
+    const fxtest::Bytes* events[] = {&e1, &e2, &e3, &e4};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(std::equal(events[i]->begin(), events[i]->begin() + 4, held.begin() + 34 + 6 * long(i))) << i;
+        EXPECT_EQ(held[34 + 6 * i + 4], i % 2 == 0 ? 1 : 0) << i;
+    }
+    EXPECT_EQ(Key::create(Scope::User, std::string(kDialmarkKey) + "\\DeviceTime\\MXEFile").readString(c.device.Download().GetGuidText()),
+              "05/03/24 14:30:50");
 }
 
 namespace {

@@ -1,0 +1,145 @@
+// The MRXC download dialog through the real driver against the simulator on a pseudo-terminal (sz sends the
+// files, the meter answers each file's own record times and ranges): event files that cross a month into an
+// existing data file, downloaded three times in a row, and a download whose "DIF" fails.
+
+#include "comms/devices/KvrDownload.h"
+#include "comms/devices/mrxc/CDeviceMRXC.h"
+#include "comms/devices/mrxc/ui/CDownFileMRXCDlg.h"
+#include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CCommunication.h"
+#include "comms/shell/CResourceSource.h"
+#include "comms/shell/DialmarkUtils.h"
+#include "platform/comm/port.h"
+#include "platform/messages.h"
+#include "tests/comms/convert/mrxc_files.h"
+#include "tests/platform/comm/pty_peer.h"
+#include "tests/support/fxtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+
+#include <filesystem>
+
+using namespace mrxcfix;
+namespace fs = std::filesystem;
+
+namespace {
+
+uint32_t when(int month, int day, int hour, int minute) { return fxfix::timeWord(2008, month, day, hour, minute, 0, 1992); }
+
+// The meter on a pty serving `dir`/device, a driver on a link open to it, a device saving into `dir`/data.
+struct MeterBench {
+    fxtest::TempDir dir;
+    std::unique_ptr<fxtest::PtyPeer> sim;
+    CCfgDevice device{0};
+    CCommunication link;
+    std::unique_ptr<CDeviceMRXC> mrxc;
+
+    explicit MeterBench(std::vector<std::string> extra = {}) {
+        fs::create_directories(dir / "device");
+        std::vector<std::string> args = {DEVSIM_PATH, "mrxc", "--base", "FEED0007", "--record-times", "1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        sim = std::make_unique<fxtest::PtyPeer>(args, dir / "device", dir / "devsim.log");
+        auto port = std::make_shared<std::unique_ptr<fx::comm::Port>>(sim->takePort());
+        fx::comm::setPortOpener([port](int, std::string*) { return std::move(*port); });
+        device.SetAddress(7);
+        device.Download().SetGuid(NewGuid());
+        device.Download().SetSavePath((dir / "data").string());
+        device.Download().SetIdentifier("7");
+        device.Download().SetGroupWeekly(0);
+        EXPECT_EQ(link.Connect(device.CommPar(), false), 1);
+        mrxc = std::make_unique<CDeviceMRXC>(device, link);
+    }
+    ~MeterBench() {
+        mrxc->Disconnect(false);
+        MrxcFamily().link = nullptr;
+        link.Disconnect();
+        fx::comm::setPortOpener({});
+    }
+    std::string log() const { return fxtest::readText(dir / "devsim.log"); }
+    void meterHolds(const Bytes& mxe, const Bytes& mxp) const {
+        fxtest::writeFile(dir / "device" / "FEED0007.MXE", mxe);
+        fxtest::writeFile(dir / "device" / "FEED0007.MXP", mxp);
+    }
+    // "Download" of the named rows into the device folder in a newly opened dialog; what it said.
+    std::vector<std::string> download(const std::vector<QString>& rows) {
+        CDownFileMRXCDlg dlg(*mrxc, device);
+        auto* list = dlg.findChild<QTreeWidget*>("1128");
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setSelected(std::find(rows.begin(), rows.end(), list->topLevelItem(i)->text(0)) != rows.end());
+        fx::messages::Recorder r(fx::messages::Answer::Yes);
+        dlg.Download();
+        std::vector<std::string> said;
+        for (const auto& m : r.messages)
+            if (m.text != GetResourceSource()->LoadText(365)) said.push_back(m.text);
+        return said;
+    }
+    std::vector<std::string> saved() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir / "data")) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// The events of a data file: time word and code of each record.
+std::vector<std::pair<uint32_t, int>> eventsIn(const fs::path& file) {
+    const Bytes b = fxtest::readFile(file);
+    std::vector<std::pair<uint32_t, int>> out;
+    for (size_t p = 34; p + 6 <= b.size(); p += 6)
+        out.emplace_back(uint32_t(b[p]) << 24 | uint32_t(b[p + 1]) << 16 | uint32_t(b[p + 2]) << 8 | b[p + 3], b[p + 4]);
+    return out;
+}
+
+} // namespace
+
+TEST(MrxcDownloadSimulator, EventsCrossingAMonthArriveOnceOverThreeDownloads) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    // MXE stays in March while MXP's counters move on into April: the companion must come up to its own newest.
+    const Bytes mxe1 = join({mxeRecord(when(3, 30, 10, 0), 0), mxeRecord(when(3, 31, 23, 0), 1)});
+    const Bytes mxp1 = join({mxpRecord(when(3, 31, 23, 30), 1, 0), mxpRecord(when(4, 1, 0, 15), 0, 2),
+                             mxpRecord(when(4, 2, 8, 0), 3, 0)});
+    const Bytes mxp2 = join({mxp1, mxpRecord(when(4, 3, 9, 0), 1, 1)});
+    const Bytes mxe3 = join({mxe1, mxeRecord(when(4, 4, 12, 0), 0)});
+    const Bytes mxp3 = join({mxp2, mxpRecord(when(4, 4, 12, 30), 2, 0)});
+    const std::vector<std::pair<uint32_t, int>> march = {{when(3, 30, 10, 0), 1}, {when(3, 31, 23, 0), 0},
+                                                         {when(3, 31, 23, 30), 41}};
+    const std::vector<std::pair<uint32_t, int>> april = {{when(4, 1, 0, 15), 48}, {when(4, 2, 8, 0), 43},
+                                                         {when(4, 3, 9, 0), 41},  {when(4, 3, 9, 0), 47},
+                                                         {when(4, 4, 12, 0), 1},  {when(4, 4, 12, 30), 42}};
+    for (const auto& rows : {std::vector<QString>{"FEED0007.MXE", "FEED0007.MXP"}, std::vector<QString>{"FEED0007.MXE"}}) {
+        SCOPED_TRACE(rows.size());
+        MeterBench b;
+        const std::pair<Bytes, Bytes> calls[] = {{mxe1, mxp1}, {mxe1, mxp2}, {mxe3, mxp3}};
+        for (const auto& [mxe, mxp] : calls) {
+            b.meterHolds(mxe, mxp);
+            EXPECT_TRUE(b.download(rows).empty()) << b.log();
+        }
+        EXPECT_EQ(b.saved(), (std::vector<std::string>{"M0070308.EVE", "M0070408.EVE"})) << b.log();
+        EXPECT_EQ(eventsIn(b.dir / "data" / "M0070308.EVE"), march);
+        EXPECT_EQ(eventsIn(b.dir / "data" / "M0070408.EVE"), april);
+        EXPECT_EQ(LoadDeviceTimeIn("MXEFile", b.device.Download().GetGuidText()),
+                  std::optional<std::string>("04/04/08 12:00:00"));
+    }
+}
+
+TEST(MrxcDownloadSimulator, AFailedDifIsReportedWithTheFilesNameAndMovesNothing) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    // "DIF" 1-4 list the files, 5-6 the first download's transfers, 7-14 two lists: 15 is the second download's.
+    MeterBench b({"--dif-err-at", "15"});
+    b.meterHolds(mxeRecord(when(3, 30, 10, 0), 0), mxpRecord(when(3, 30, 11, 0), 1, 0));
+    ASSERT_TRUE(b.download({"FEED0007.MXE"}).empty()) << b.log();
+    const Bytes stored = fxtest::readFile(b.dir / "data" / "M0070308.EVE");
+    b.meterHolds(join({mxeRecord(when(3, 30, 10, 0), 0), mxeRecord(when(3, 30, 12, 0), 0)}),
+                 mxpRecord(when(3, 30, 11, 0), 1, 0));
+    EXPECT_EQ(b.download({"FEED0007.MXE"}),
+              std::vector<std::string>{GetResourceSource()->LoadText(5007) + " FEED0007.MXE"}) << b.log();
+    EXPECT_EQ(fxtest::readFile(b.dir / "data" / "M0070308.EVE"), stored);
+    EXPECT_EQ(LoadDeviceTimeIn("MXEFile", b.device.Download().GetGuidText()),
+              std::optional<std::string>("30/03/08 10:00:00"));
+    // The next download fetches what the failed one did not.
+    EXPECT_TRUE(b.download({"FEED0007.MXE"}).empty()) << b.log();
+    EXPECT_EQ(eventsIn(b.dir / "data" / "M0070308.EVE"),
+              (std::vector<std::pair<uint32_t, int>>{{when(3, 30, 10, 0), 1}, {when(3, 30, 11, 0), 41}, {when(3, 30, 12, 0), 1}}));
+}
