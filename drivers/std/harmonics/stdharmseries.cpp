@@ -105,6 +105,9 @@ void porOrdenes(const TArmonicos& a, TablaOrdenes t, int k, const Destino& desti
     const int series[] = {k};
     a.RecorrerTablas(series, TArmonicos::Tabla(t), [&](int r, std::span<const TArmonicos::TablasRegistro> b) {
         const std::span<const double> bloque = tablaDe(b[0], t);
+        // A wave of a points count without orders gives an empty table: nothing to copy.
+        if (bloque.size() < static_cast<size_t>(kOrdenInicial) + porRegistro)
+            return;
         std::copy(bloque.begin() + kOrdenInicial, bloque.begin() + kOrdenInicial + static_cast<ptrdiff_t>(porRegistro),
                   s.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(r) * porRegistro));
     });

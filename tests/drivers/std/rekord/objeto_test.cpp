@@ -302,6 +302,21 @@ TEST(Objeto, ANegativeWaveFormPointCountIsACorruptFile) {
     }
 }
 
+TEST(Objeto, AWaveFormWithoutHarmonicOrdersReadsEveryPage) {
+    // 16 points a cycle: the analysis has no orders for it, and its pages answer without them.
+    Objeto o;
+    Fichero f(ondas(16, 0, 16));
+    o.cargar(f.ruta());
+    const int paginas = o->GetPagesNumber();
+    ASSERT_GT(paginas, 0);
+    for (int pagina = 0; pagina < paginas; ++pagina)
+        for (int propiedad = 0; propiedad < o->GetPropertyNumber(pagina); ++propiedad)
+            o.enviar(10001, {pagina, propiedad});
+    for (int grupo = 1000; grupo <= 9000; grupo += 1000)
+        for (int k = 0; k <= 7; ++k)
+            o.enviar(10001, {int32_t(13000), int32_t(grupo + k)});
+}
+
 TEST(Objeto, WaveFormAnswersAreSizedByWhatTheRecordsHold) {
     // A huge count in the header beside arrays of 64 words: every answer is sized by the 64 points stored.
     for (int32_t cuenta : {100000, INT32_MAX, 64}) {

@@ -26,8 +26,12 @@ const fx::strings::Table& textos() {
 void carpetaPrograma(const std::string& carpeta) {
     std::filesystem::create_directories(carpeta);
     const auto enlace = std::filesystem::path(carpeta) / "Fluxchart.so";
-    if (!std::filesystem::exists(enlace))
-        std::filesystem::create_symlink(std::filesystem::path(FXTEST_BIN_DIR) / "Fluxchart.so", enlace);
+    // Test processes running side by side share the folder: the one that loses the race to make the link
+    // finds it made.
+    std::error_code ec;
+    std::filesystem::create_symlink(std::filesystem::path(FXTEST_BIN_DIR) / "Fluxchart.so", enlace, ec);
+    if (ec && !std::filesystem::is_symlink(enlace))
+        throw std::filesystem::filesystem_error("the chart library's link", enlace, ec);
     fx::files::setProgramFolder(carpeta);
 }
 
