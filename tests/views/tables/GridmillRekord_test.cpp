@@ -89,3 +89,64 @@ TEST(GridmillRekord, RmsThdAndPowerFactorVariablesOpenTheirTables) {
     reloj.advance(ServidorMonitores::kPeriodo_ms * 4);
     servidor.reset();
 }
+
+// Two downloads of one device that cover the same day, opened together: the table holds every record of both in
+// ascending order, the last at 23:50, as Python counts them from the two recordings' stamps.
+TEST(GridmillRekord, TwoDownloadsOfOneDayShowEveryRowInOrder) {
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    fx::clock::Manual reloj;
+    auto servidor = std::make_unique<ServidorMonitores>(nullptr);
+    fxtest::TempDir dir;
+    fxtest::ListaAbierta lista;
+    std::vector<DrivFlex*> drivers;
+    for (const char* nombre : {"S0010001.STD", "S0010002.STD"}) {
+        fx::stdgen::Options o;
+        o.periodo = 600;
+        o.registros = 144;
+        o.armonicos = 0;
+        o.anyo = 2024;
+        o.semilla = static_cast<uint32_t>(nombre[7]);
+        fx::stdgen::Resumen resumen;
+        std::string error;
+        ASSERT_TRUE(fx::stdgen::generar(o, (dir / nombre).string(), resumen, error)) << error;
+        drivers.push_back(lista.abrir(fxtest::rekord((dir / nombre).string(), nombre)));
+    }
+    std::string salida;
+    ASSERT_EQ(fxtest::run(std::string(FXTEST_PYTHON) +
+                              " -c 'import datetime as d; b = d.datetime(2024, 1, 1); "
+                              "s = sorted([b + d.timedelta(minutes=10 * i) for i in range(144)] * 2); "
+                              "print(len(s), s[-1].strftime(\"%H:%M\"))'",
+                          &salida),
+              0);
+    fx::loader::Library gridmill = fx::loader::Library::load("Gridmill.qlx");
+    ASSERT_TRUE(gridmill) << gridmill.status().message;
+    auto fabrica = gridmill.entry<std::remove_pointer_t<FabricaSeleccion>>(kSimboloFabricaSeleccion);
+    TValorMultiple seleccion;
+    for (DrivFlex* d : drivers)
+        fx::enterWords(&seleccion, {0, 0, d->handle()});
+    DrivFlex* builder = fabrica(nullptr, servidor.get(), lista.get(), &seleccion);
+    ASSERT_NE(builder, nullptr);
+    if (builder->DecRef())
+        delete builder;
+    QTableView* vista = nullptr;
+    QWidget* ventana = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = w->findChild<QTableView*>(QStringLiteral("Lista")); v && w->isVisible())
+            vista = v, ventana = w;
+    ASSERT_NE(vista, nullptr);
+    const int filas = vista->model()->rowCount();
+    EXPECT_EQ(std::to_string(filas) + " 23:50\n", salida);
+    ASSERT_GT(filas, 0);
+    EXPECT_NE(vista->model()->index(filas - 1, 0).data().toString().indexOf(QStringLiteral("23:50")), -1)
+        << vista->model()->index(filas - 1, 0).data().toString().toStdString();
+    QString anterior;
+    for (int f = 0; f < filas; ++f) {
+        const QString t = vista->model()->index(f, 0).data().toString();
+        EXPECT_FALSE(t < anterior && t.size() == anterior.size()) << f << " " << t.toStdString();
+        anterior = t;
+    }
+    ventana->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    reloj.advance(ServidorMonitores::kPeriodo_ms * 4);
+    servidor.reset();
+}
