@@ -25,7 +25,8 @@ endfunction()
 
 # A GoogleTest executable under build/tests; every test case runs as its own CTest test in a fresh temporary
 # settings and data folder (see tests/support). GUI marks tests that need a QApplication.
-# SERIAL runs each of its cases alone: for cases whose peers on pseudo-terminals keep real time.
+# SERIAL runs each of its cases alone: for cases whose peers on pseudo-terminals keep real time. Each binary is
+# listed in build/tests/binaries.txt, for scripts/test to run it once more as a whole, in shuffled order.
 function(fluxara_test target)
     cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT T_TIMEOUT)
@@ -47,6 +48,9 @@ function(fluxara_test target)
         list(APPEND props RUN_SERIAL TRUE)
     endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+    # For the run of each binary as a whole (scripts/test): file, folder, serial, time-out.
+    set_property(GLOBAL APPEND PROPERTY FLUXARA_TEST_BINARIES
+        "$<TARGET_FILE:${target}>\t${CMAKE_CURRENT_BINARY_DIR}\t${T_SERIAL}\t${T_TIMEOUT}")
 endfunction()
 
 # The threaded cases of a test once more under ThreadSanitizer. It cannot share a process with the

@@ -1,13 +1,9 @@
-# Configures and builds the fuzz project with clang (BUILD_ONLY: nothing more), writes the fixture seeds and
-# fuzzes for a bounded time with a malloc limit, so that an answer sized from a header value is a finding.
-# Variables: CLANGXX, SOURCE_DIR, WORK_DIR, LAUNCHER, CORPUS_TOOL, SECONDS, BUILD_ONLY; PROJECT_DIR and HARNESS
-# for another driver's fuzz project (the STD driver's by default).
-if(NOT PROJECT_DIR)
-    set(PROJECT_DIR ${SOURCE_DIR}/tests/drivers/std/fuzz/project)
-endif()
-if(NOT HARNESS)
-    set(HARNESS std_fuzz)
-endif()
+# Configures and builds a fuzz project with clang (BUILD_ONLY: nothing more), writes the harness's seeds and
+# fuzzes it from them with a malloc limit, so that an answer sized from a header value is a finding.
+# Variables: CLANGXX, SOURCE_DIR, PROJECT_DIR, WORK_DIR (the project's build folder is WORK_DIR/build), LAUNCHER,
+# HARNESS; SEED_TOOLS: commands (";"-separated, each a "|"-separated word list) run with the seed folder as their
+# last word; SEED_DIRS: folders whose files are seeds; RUNS: executions, or SECONDS: a time; MAX_LEN.
+# LONG_SECONDS (scripts/fuzz): a run of that time on a corpus kept from one long run to the next.
 if(NOT CLANGXX)
     message("SKIP: clang++ is not installed; the fuzz harness needs libFuzzer")
     return()
@@ -38,19 +34,48 @@ if(BUILD_ONLY)
     return()
 endif()
 
-set(seeds ${WORK_DIR}/seeds)
-set(corpus ${WORK_DIR}/corpus)
-# A fresh corpus each run, so that the run stays short: the seeds and what ten seconds find from them.
-file(REMOVE_RECURSE ${seeds} ${corpus})
-file(MAKE_DIRECTORY ${seeds} ${corpus})
-execute_process(COMMAND ${CORPUS_TOOL} ${seeds} RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "writing the seeds failed")
+set(work ${WORK_DIR}/${HARNESS})
+set(seeds ${work}/seeds)
+set(corpus ${work}/corpus)
+if(LONG_SECONDS)
+    set(corpus ${work}/long-corpus)
+    set(RUNS "")
+    set(SECONDS ${LONG_SECONDS})
+else()
+    # A fresh corpus each run, so that the run stays bounded: the seeds and what this run finds from them.
+    file(REMOVE_RECURSE ${corpus})
 endif()
-execute_process(COMMAND ${build}/${HARNESS} -max_total_time=${SECONDS} -timeout=10 -rss_limit_mb=2048
-                        -malloc_limit_mb=384 -max_len=65536 -print_final_stats=1
-                        -artifact_prefix=${WORK_DIR}/ ${corpus} ${seeds}
+file(REMOVE_RECURSE ${seeds})
+file(MAKE_DIRECTORY ${seeds} ${corpus})
+string(REPLACE "^^" ";" SEED_TOOLS "${SEED_TOOLS}")
+string(REPLACE "^^" ";" SEED_DIRS "${SEED_DIRS}")
+foreach(tool IN LISTS SEED_TOOLS)
+    string(REPLACE "|" ";" words "${tool}")
+    execute_process(COMMAND ${words} ${seeds} RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "writing the seeds failed: ${tool}")
+    endif()
+endforeach()
+foreach(dir IN LISTS SEED_DIRS)
+    file(GLOB files ${dir}/*)
+    file(COPY ${files} DESTINATION ${seeds})
+endforeach()
+# Expected outputs of the fixture generators are not inputs.
+file(GLOB expects ${seeds}/*.expect)
+if(expects)
+    file(REMOVE ${expects})
+endif()
+if(RUNS)
+    set(budget -runs=${RUNS})
+else()
+    set(budget -max_total_time=${SECONDS})
+endif()
+if(NOT MAX_LEN)
+    set(MAX_LEN 65536)
+endif()
+execute_process(COMMAND ${build}/${HARNESS} ${budget} -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=384
+                        -max_len=${MAX_LEN} -print_final_stats=1 -artifact_prefix=${work}/ ${corpus} ${seeds}
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "the fuzzer found a failure (see the artifact in ${WORK_DIR})")
+    message(FATAL_ERROR "the fuzzer found a failure (see the artifact in ${work})")
 endif()

@@ -30,7 +30,9 @@ inline std::string& carpeta() {
 
 // A fresh folder, removed at exit, that the drivers take as their settings and data home.
 inline void prepararCarpeta(const char* nombre) {
-    std::string plantilla = std::string("/tmp/") + nombre + ".XXXXXX";
+    // In memory where the machine has it: the input is written and read as a file for every run.
+    const char* tmp = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/" : "/tmp/";
+    std::string plantilla = std::string(tmp) + nombre + ".XXXXXX";
     const char* c = mkdtemp(plantilla.data());
     if (!c)
         std::abort();

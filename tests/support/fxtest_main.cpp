@@ -42,6 +42,18 @@ void isolate() {
         std::setlocale(LC_ALL, "");
 }
 
+// Each case starts from empty settings and data folders, as it does when it runs alone: a binary run whole must
+// not hand one case's keys and files to the next. The settings store notices its files are gone at its next read.
+class CleanFolders : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        const auto& r = fxtest::root();
+        std::error_code ec;
+        for (const char* folder : {"config", "data", "xdg-config", "xdg-data", "system"})
+            for (const auto& e : std::filesystem::directory_iterator(r / folder, ec))
+                std::filesystem::remove_all(e.path(), ec);
+    }
+};
+
 // Qt's worker threads (the raster engine paints with a thread pool) are detached: the application's end
 // stops them, but each frees its thread data only on its way out. LeakSanitizer runs at exit and, when a
 // worker has not yet got that far (a loaded machine), reports the 152 bytes of that data. So the process waits
@@ -60,6 +72,7 @@ void awaitOtherThreads() {
 int main(int argc, char** argv) {
     isolate();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CleanFolders);
     int rc = 0;
     {
 #ifdef FXTEST_GUI

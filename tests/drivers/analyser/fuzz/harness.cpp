@@ -1,7 +1,9 @@
 // libFuzzer harness of the analyser file drivers: any bytes as a whole file of each format, first through the
 // format's byte-level record reader, then loaded by its driver object and read with every read, report and
-// export command over its pages, properties, tables and packs. Only the suite's exception may leave a command;
-// an answer sized from a count in the file alone meets the fuzzer's malloc limit.
+// export command over its pages, properties, tables and packs (FXFUZZ_RAPIDO: the driver of the format the
+// first byte names, one series of each page).
+// Only the suite's exception may leave a command; an answer sized from a count in the file alone meets the
+// fuzzer's malloc limit.
 #include "drivers/analyser/eve/TDFicheroEVE.h"
 #include "drivers/analyser/eve/TFileEVE.h"
 #include "drivers/analyser/ggm/TDFicheroGGM.h"
@@ -55,12 +57,19 @@ void leerComandos(fx::filedriver::TDFichero& d, std::span<const uint8_t> bytes, 
     enviar(d, 10000, {}, &ruta);
     if (!d.Generador())
         return;
+    const int paginas = d.GetPagesNumber();
+#ifdef FXFUZZ_RAPIDO
+    // The last series of each page and the report count: fast enough to matter.
+    for (int pagina = 0; pagina < paginas; ++pagina)
+        enviar(d, 10001, {pagina, d.GetPropertyNumber(pagina) - 1});
+    enviar(d, 201, {});
+    return;
+#endif
     static constexpr int kLecturas[] = {10001, 10002, 10003, 10004, 10013, 10014, 10015, 10021};
     auto leer = [&](int pagina, int propiedad) {
         for (int codigo : kLecturas)
             enviar(d, codigo, {pagina, propiedad});
     };
-    const int paginas = d.GetPagesNumber();
     for (int pagina = -4; pagina <= paginas; ++pagina) {
         // One page past the last, and a few properties past each page's, as out-of-range reads.
         // Every request reads the unit settings, so only the first few, the last and one past it.
@@ -124,7 +133,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#ifdef FXFUZZ_RAPIDO
+    // The first byte names the one format whose driver loads the rest; every record reader reads it.
+    if (size == 0)
+        return 0;
+    const int formato = data[0] % 6;
+    std::span<const uint8_t> bytes(data + 1, size - 1);
+#else
     std::span<const uint8_t> bytes(data, size);
+#endif
     bool neutro = false;
     {
         std::vector<TRegJ4m> registros;
@@ -165,11 +182,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!fx::eve::LeerFichero(bytes, cabecera, registros))
             sumidero = sumidero + double(registros.size()) + cabecera.DameAnyoBase() + cabecera.NumeroSerie.size();
     }
-    cargarDriver<fx::meanfile::TDFicheroJ4m>(bytes, "j4m");
-    cargarDriver<fx::incidex::TDFicheroEVE>(bytes, "eve");
-    cargarDriver<fx::dipfile::TDFicheroJ4d>(bytes, "j4d");
-    cargarDriver<fx::meterlog::TDFicheroGGM>(bytes, "ggm");
-    cargarDriver<fx::tallyfile::TDFicheroJ4t>(bytes, "j4t");
-    cargarDriver<fx::harmonix::TDFicheroJ4i>(bytes, "j4i");
+#ifdef FXFUZZ_RAPIDO
+    auto carga = [formato](int k) { return formato == k; };
+#else
+    auto carga = [](int) { return true; };
+#endif
+    if (carga(0))
+        cargarDriver<fx::meanfile::TDFicheroJ4m>(bytes, "j4m");
+    if (carga(1))
+        cargarDriver<fx::incidex::TDFicheroEVE>(bytes, "eve");
+    if (carga(2))
+        cargarDriver<fx::dipfile::TDFicheroJ4d>(bytes, "j4d");
+    if (carga(3))
+        cargarDriver<fx::meterlog::TDFicheroGGM>(bytes, "ggm");
+    if (carga(4))
+        cargarDriver<fx::tallyfile::TDFicheroJ4t>(bytes, "j4t");
+    if (carga(5))
+        cargarDriver<fx::harmonix::TDFicheroJ4i>(bytes, "j4i");
     return 0;
 }

@@ -1,6 +1,7 @@
 // libFuzzer harness of the STD driver: any bytes as a whole file, through the reader's byte-level part (the
 // header, the record loop and every per-record reading the table generator relies on), then loaded by the
-// driver object and read with every read command over its pages and properties. Only the suite's exception
+// driver object and read with every read command over its pages and properties (FXFUZZ_RAPIDO: one series of
+// each page). Only the suite's exception
 // may leave a command; an answer sized from a header value alone meets the fuzzer's malloc limit.
 #include "drivers/std/reader/TCabSTD.h"
 #include "drivers/std/reader/TRegSTD.h"
@@ -67,12 +68,21 @@ void leerComandos(std::span<const uint8_t> bytes) {
     enviar(d, 10000, {}, &ruta);
     if (!d.DameGenerador())
         return;
+    const int paginas = d.GetPagesNumber();
+#ifdef FXFUZZ_RAPIDO
+    // The last series of each page, the harmonics tables and the report count: fast enough to matter.
+    for (int pagina = 0; pagina < paginas; ++pagina)
+        enviar(d, 10001, {pagina, d.GetPropertyNumber(pagina) - 1});
+    for (int grupo = 1000; grupo <= 9000; grupo += 4000)
+        enviar(d, 10001, {13000, grupo});
+    enviar(d, 201, {});
+    return;
+#endif
     static constexpr int kLecturas[] = {10001, 10002, 10003, 10004, 10013, 10014, 10015, 10021};
     auto leer = [&](int pagina, int propiedad) {
         for (int codigo : kLecturas)
             enviar(d, codigo, {pagina, propiedad});
     };
-    const int paginas = d.GetPagesNumber();
     for (int pagina = -4; pagina <= paginas; ++pagina) {
         // One page past the last, and a few properties past each page's, as out-of-range reads.
         const int propiedades = pagina >= 0 && pagina < paginas ? d.GetPropertyNumber(pagina) : 2;
