@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -176,7 +177,31 @@ const Caso kCasos[] = {
          c.conductor.esperar(elegirContador());
      },
      "WMiEnergia",
-     {},
+     [](Contexto& c, QWidget* w) {
+         // Its printed page, into a PDF file beside the pictures.
+         fs::create_directories(FXTEST_SHOTS);
+         const fs::path pdf = fs::path(FXTEST_SHOTS) / "energy-days.pdf";
+         fs::remove(pdf);
+         c.conductor.esperar(guardarPDF(pdf));
+         EXPECT_TRUE(fx::pilot::pulsarAccion(w, "imprimir1"));
+         ASSERT_TRUE(fs::exists(pdf) && fs::file_size(pdf) > 0);
+         // The page as poppler draws it: the chart keeps inside its margins, none of it runs off the page.
+         const fs::path png = c.carpeta / "pagina";
+         std::string salida;
+         ASSERT_EQ(fxtest::run("pdftoppm -r 30 -png -singlefile " + pdf.string() + " " + png.string() + " 2>&1",
+                               &salida),
+                   0)
+             << salida;
+         const QImage pagina(QString::fromStdString(png.string() + ".png"));
+         ASSERT_FALSE(pagina.isNull());
+         int fuera = 0;
+         for (int y = 0; y < pagina.height(); ++y)
+             for (int x = 0; x < pagina.width(); ++x)
+                 if ((x > pagina.width() * 95 / 100 || y > pagina.height() * 95 / 100) &&
+                     qGray(pagina.pixel(x, y)) < 200)
+                     ++fuera;
+         EXPECT_EQ(fuera, 0) << "the printed chart runs off its margins";
+     },
      "energy-days"},
     {"EnergyByHours", Grabacion::Semana, "Energy",
      [](Contexto& c) {
