@@ -600,8 +600,21 @@ void Grafico::ponerTrazador() {
     t->setObjectName(QStringLiteral("cursor"));
     t->setGraph(plot_->graph(serie));
     t->setGraphKey(i < xs.size() ? xs[i] : punto);
-    t->setStyle(QCPItemTracer::tsCrosshair);
-    t->setPen(QPen(QColor(255, 0, 0)));
+    // A data square (3) marks the point; the cross is dashed, in the text's colour or a grey that no series has,
+    // so that the series under it keep their own colours.
+    t->setStyle(modelo_.getInt(kModoCursor) == 3 ? QCPItemTracer::tsSquare : QCPItemTracer::tsCrosshair);
+    const QColor texto = modelo_.hasInt(kColorTexto) ? deColorRef(modelo_.getInt(kColorTexto)) : QColor(Qt::black);
+    QColor color = texto;
+    for (const QColor& candidato : {texto, QColor(96, 96, 96), QColor(160, 160, 160), QColor(255, 0, 255)}) {
+        bool usado = false;
+        for (int k = 0; k < plot_->graphCount(); ++k)
+            usado = usado || plot_->graph(k)->pen().color() == candidato;
+        if (!usado) {
+            color = candidato;
+            break;
+        }
+    }
+    t->setPen(QPen(color, 1, Qt::DashLine));
 }
 
 void Grafico::redibujar() {

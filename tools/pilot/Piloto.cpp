@@ -41,6 +41,9 @@ std::string u(const QString& s) {
 }
 
 std::string nombreDe(const QWidget* w) {
+    // A workspace frame goes by its window's name.
+    if (auto* s = qobject_cast<const QMdiSubWindow*>(w); s && s->widget() && !s->widget()->objectName().isEmpty())
+        return u(s->widget()->objectName());
     const QString n =
         w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
     return u(n);
@@ -182,6 +185,15 @@ Faltas revisarGraficos(const QWidget* ventana) {
                             std::to_string(l->end->coords().y()) + ") outside the axes");
         }
         if (conDatos == 0) f.push_back(donde + ": a chart with nothing drawn");
+        // The cursor lies over the series: in a colour of its own, or a series seems to change colour.
+        for (int i = 0; i < p->itemCount(); ++i)
+            if (auto* t = qobject_cast<QCPItemTracer*>(p->item(i)); t && t->objectName() == QLatin1String("cursor"))
+                for (int k = 0; k < p->graphCount(); ++k)
+                    if (p->graph(k)->pen().color() == t->pen().color() && !p->graph(k)->data()->isEmpty()) {
+                        f.push_back(donde + ": the cursor has the colour of the series \"" +
+                                    u(p->graph(k)->name()) + "\"");
+                        break;
+                    }
         for (QCPAxisRect* r : p->axisRects())
             for (QCPAxis* a : r->axes())
                 for (const QString& t : a->tickVectorLabels())
