@@ -5,6 +5,11 @@
 #include "main/TFluxaraWin.h"
 #include "main/nucleo.h"
 
+#include "framework/driver/DrivFlex.h"
+#include "framework/values/Comando.h"
+#include "framework/values/TValor.h"
+#include "framework/values/TValorMultiple.h"
+
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
@@ -24,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -119,8 +125,55 @@ Respuesta rangoConError(Conductor& conductor) {
     return r;
 }
 
+// The values the file's driver answers (command 10001) for variable `propiedad` of page `pagina` of the first
+// open file, as the views ask for them.
+std::vector<double> valoresDelDriver(TFluxaraWin& w, int32_t pagina, int32_t propiedad) {
+    DrivFlex* lista = w.nucleo().ListaDrivers();
+    int32_t posicion = 0;
+    const TValor p(&posicion, 4, 1, TIPO_ENTERO);
+    Comando c(306);
+    c.EntrarParam(&p);
+    TValorMultiple respuesta;
+    lista->ProgCom(&c, &respuesta, 0, nullptr);
+    if (respuesta.ObtNumArrays() != 1) return {};
+    respuesta.Posicionar(0);
+    DrivFlex* driver = fx::driverOf(&respuesta);
+    if (driver == nullptr) return {};
+    Comando leer(10001);
+    const TValor a(&pagina, 4, 1, TIPO_ENTERO), b(&propiedad, 4, 1, TIPO_ENTERO);
+    leer.EntrarParam(&a);
+    leer.EntrarParam(&b);
+    TValorMultiple valores;
+    driver->ProgCom(&leer, &valores, 0, nullptr);
+    std::vector<double> v;
+    if (valores.ObtNumArrays() > 0) {
+        valores.Posicionar(0);
+        for (int i = 0; i < std::min(valores.DameNumero(), 10); ++i) v.push_back(valores.DameDouble(i));
+    }
+    if (driver->DecRef()) delete driver;
+    return v;
+}
+
+// The first values of the first series of the window's first chart.
+std::vector<double> valoresDelGrafico(QWidget* w, size_t n) {
+    std::vector<double> v;
+    auto* p = w->findChild<QCustomPlot*>();
+    if (p == nullptr || p->graphCount() == 0) return v;
+    for (const QCPGraphData& d : *p->graph(0)->data()) {
+        if (v.size() == n) break;
+        if (std::isfinite(d.value)) v.push_back(d.value);
+    }
+    return v;
+}
+
 const Caso kCasos[] = {
-    {"Trend", Grabacion::Semana, "Graphics", [](Contexto& c) { elegir(c, "Voltage", {}); }, "WMiGrafica", {}},
+    {"Trend", Grabacion::Semana, "Graphics", [](Contexto& c) { elegir(c, "Voltage", {}); }, "WMiGrafica",
+     [](Contexto& c, QWidget* w) {
+         // The first phase voltage as the chart holds it and as the STD driver answers it.
+         const std::vector<double> driver = valoresDelDriver(c.principal, 0, 0);
+         ASSERT_EQ(driver.size(), 10u);
+         EXPECT_EQ(valoresDelGrafico(w, driver.size()), driver);
+     }},
     {"Harmonics", Grabacion::Semana, "Graphics", [](Contexto& c) { elegir(c, "Harmonics"); }, "WMiGraficaARM",
      [](Contexto& c, QWidget* w) {
          Respuesta filtro = fx::pilot::cancelar("WFiltrosNormas");
