@@ -148,7 +148,8 @@ std::vector<double> valoresDelDriver(TFluxaraWin& w, int32_t pagina, int32_t pro
     std::vector<double> v;
     if (valores.ObtNumArrays() > 0) {
         valores.Posicionar(0);
-        for (int i = 0; i < std::min(valores.DameNumero(), 10); ++i) v.push_back(valores.DameDouble(i));
+        for (int i = 0; i < std::min(valores.DameNumero(), 10); ++i)
+            v.push_back(valores.DameDouble(i));
     }
     if (driver->DecRef()) delete driver;
     return v;
@@ -209,22 +210,22 @@ const Caso kCasos[] = {
      "Graphics",
      [](Contexto& c) { elegir(c, "Events", {"Semicycles"}); },
      "WMiGraficaTES",
-     {}},
+     {},
+     "interruption-samples"},
     {"WaveForm",
      Grabacion::Semana,
      "Graphics",
      [](Contexto& c) { elegir(c, "Harmonics"); },
      "WMiGraficaFO",
-     {}},
+     {},
+     "wave-form"},
     {"HarmonicsJ4I",
      Grabacion::J4I,
      "Graphics",
      [](Contexto& c) { elegir(c, "Harmonics"); },
      "WMiGraficaARM",
      {}},
-    {"EnergyByDays",
-     Grabacion::Semana,
-     "Energy",
+    {"EnergyByDays", Grabacion::Semana, "Energy",
      [](Contexto& c) {
          c.conductor.esperar(elegirEnergias());
          c.conductor.esperar(elegirContador());
@@ -241,9 +242,10 @@ const Caso kCasos[] = {
          // The page as poppler draws it: the chart keeps inside its margins, none of it runs off the page.
          const fs::path png = c.carpeta / "pagina";
          std::string salida;
-         ASSERT_EQ(fxtest::run("pdftoppm -r 30 -png -singlefile " + pdf.string() + " " + png.string() + " 2>&1",
-                               &salida),
-                   0)
+         ASSERT_EQ(
+             fxtest::run("pdftoppm -r 30 -png -singlefile " + pdf.string() + " " + png.string() + " 2>&1",
+                         &salida),
+             0)
              << salida;
          const QImage pagina(QString::fromStdString(png.string() + ".png"));
          ASSERT_FALSE(pagina.isNull());
