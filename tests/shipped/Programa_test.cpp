@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTableView>
 #include <qcustomplot.h>
 
 #include <gtest/gtest.h>
@@ -219,6 +220,16 @@ const Caso kCasos[] = {
      "WMiGraficaFO",
      {},
      "wave-form"},
+    {"Table", Grabacion::Semana, "Tables", [](Contexto& c) { elegir(c, "Voltage", {}); }, "WMiTabla", {}},
+    {"EventsDurationTable", Grabacion::Eventos, "Tables",
+     [](Contexto& c) { elegir(c, "Events", {"Events duration"}); }, "WMiTablaED",
+     [](Contexto&, QWidget* w) {
+         // A row per band and a column per duration class of the shipped parameter files.
+         auto* tabla = w->findChild<QTableView*>();
+         ASSERT_NE(tabla, nullptr);
+         EXPECT_GE(tabla->model()->rowCount(), 5);
+         EXPECT_GE(tabla->model()->columnCount(), 7);
+     }},
     {"HarmonicsJ4I",
      Grabacion::J4I,
      "Graphics",
@@ -346,7 +357,7 @@ TEST_P(Programa, TheWindowShowsItsTextsAndHoldsItsData) {
         std::vector<QWidget*> abiertas;
         const QString buscada = QString::fromLatin1(caso.ventana);
         for (QWidget* w : fx::pilot::ventanas(principal))
-            if (w->objectName() == buscada)
+            if (w->objectName().startsWith(buscada))
                 abiertas.push_back(w);
             else if (w->parentWidget() && w->parentWidget()->objectName() == buscada)
                 abiertas.push_back(w->parentWidget()); // a window that is its own frame

@@ -42,7 +42,8 @@ std::string u(const QString& s) {
 
 std::string nombreDe(const QWidget* w) {
     // A workspace frame goes by its window's name.
-    if (auto* s = qobject_cast<const QMdiSubWindow*>(w); s && s->widget() && !s->widget()->objectName().isEmpty())
+    if (auto* s = qobject_cast<const QMdiSubWindow*>(w);
+        s && s->widget() && !s->widget()->objectName().isEmpty())
         return u(s->widget()->objectName());
     const QString n =
         w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
@@ -187,7 +188,8 @@ Faltas revisarGraficos(const QWidget* ventana) {
         if (conDatos == 0) f.push_back(donde + ": a chart with nothing drawn");
         // The cursor lies over the series: in a colour of its own, or a series seems to change colour.
         for (int i = 0; i < p->itemCount(); ++i)
-            if (auto* t = qobject_cast<QCPItemTracer*>(p->item(i)); t && t->objectName() == QLatin1String("cursor"))
+            if (auto* t = qobject_cast<QCPItemTracer*>(p->item(i));
+                t && t->objectName() == QLatin1String("cursor"))
                 for (int k = 0; k < p->graphCount(); ++k)
                     if (p->graph(k)->pen().color() == t->pen().color() && !p->graph(k)->data()->isEmpty()) {
                         f.push_back(donde + ": the cursor has the colour of the series \"" +
@@ -319,8 +321,8 @@ Respuesta elegirVariables(std::string fichero, std::string pagina, std::vector<s
             std::string lista;
             for (int i = 0; i < paginas->count(); ++i)
                 lista += " \"" + u(paginas->item(i)->text()) + "\"";
-            std::fprintf(stderr, "pilot: no page \"%s\" in the picker; it lists%s\n", pagina.c_str(),
-                         lista.c_str());
+            std::fprintf(stderr, "pilot: %s page \"%s\" in the picker; it lists%s\n", hay ? "the" : "no",
+                         pagina.c_str(), lista.c_str());
         }
         if (std::getenv("FXPILOT_TRAZA") && propiedades) {
             std::string lista;
