@@ -213,12 +213,13 @@ const Caso kCasos[] = {
      "WMiGraficaTES",
      {},
      "interruption-samples"},
-    {"WaveForm",
-     Grabacion::Semana,
-     "Graphics",
-     [](Contexto& c) { elegir(c, "Harmonics"); },
-     "WMiGraficaFO",
-     {},
+    {"WaveForm", Grabacion::Semana, "Graphics", [](Contexto& c) { elegir(c, "Harmonics"); }, "WMiGraficaFO",
+     [](Contexto& c, QWidget* w) {
+         // Its print range, with a bad day typed in, then cancelled.
+         c.conductor.esperar(guardarPDF(c.carpeta / "ondas.pdf"));
+         c.conductor.esperar(rangoConError(c.conductor));
+         EXPECT_TRUE(fx::pilot::pulsarAccion(w, "imprimir1"));
+     },
      "wave-form"},
     {"Table", Grabacion::Semana, "Tables", [](Contexto& c) { elegir(c, "Voltage", {}); }, "WMiTabla", {}},
     {"EventsDurationTable", Grabacion::Eventos, "Tables",
