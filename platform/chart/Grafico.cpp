@@ -181,13 +181,20 @@ void Grafico::reinicializar() {
     // Which x values are dates decides the tick labels.
     const double sinDatoX = primero(m.doubles(kSinDatoX), std::numeric_limits<double>::quiet_NaN());
     const double sinDatoY = primero(m.doubles(kSinDatoY), std::numeric_limits<double>::quiet_NaN());
+    // Without x data a point's x is its number (its label, when the chart has point labels): never a date.
+    const bool sinX = xs.empty();
     double xMin = std::numeric_limits<double>::infinity(), xMax = -xMin;
+    if (sinX && puntos > 0) {
+        xMin = 0;
+        xMax = puntos - 1;
+    }
     for (double x : xs)
         if (x != sinDatoX && std::isfinite(x)) {
             xMin = std::min(xMin, x);
             xMax = std::max(xMax, x);
         }
-    const bool fechas = xMin >= kPrimerDiaFecha && xMax <= kUltimoDiaFecha;
+    const bool fechas = !sinX && xMin <= xMax && xMin >= kPrimerDiaFecha && xMax <= kUltimoDiaFecha;
+    const std::vector<std::string>& etiquetasPunto = m.texts(kEtiquetasPuntos);
 
     auto* margenes = new QCPMarginGroup(plot_);
     std::vector<QCPAxisRect*> ejes;
@@ -209,7 +216,14 @@ void Grafico::reinicializar() {
         }
         r->axis(QCPAxis::atLeft)->setLabel(QString::fromStdString(m.text(kEtiquetaY, k)));
         QCPAxis* x = r->axis(QCPAxis::atBottom);
-        if (fechas) x->setTicker(QSharedPointer<QCPAxisTicker>(new TickerSerial));
+        if (fechas) {
+            x->setTicker(QSharedPointer<QCPAxisTicker>(new TickerSerial));
+        } else if (sinX && !etiquetasPunto.empty()) {
+            auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+            for (int j = 0; j < puntos && static_cast<size_t>(j) < etiquetasPunto.size(); ++j)
+                ticker->addTick(j, QString::fromStdString(etiquetasPunto[static_cast<size_t>(j)]));
+            x->setTicker(ticker);
+        }
         const bool ultimo = k == numEjes - 1;
         x->setTickLabels(ultimo);
         if (ultimo) x->setLabel(QString::fromStdString(m.text(kEtiquetaX)));
@@ -328,9 +342,49 @@ void Grafico::reinicializar() {
         }
     }
 
+    // Annotated curves and level lines count as data for the ranges: a tolerance curve is drawn whole.
+    const std::vector<double>& anotX = m.doubles(kAnotacionX);
+    const std::vector<double>& anotY = m.doubles(kAnotacionY);
+    const std::vector<int32_t>& anotEje = m.ints(kAnotacionEje);
+    const std::vector<double>& nivelesH = m.doubles(kLineasHValor);
+    const std::vector<int32_t>& nivelesEje = m.ints(kLineasHEje);
+    const int ultimoEje = static_cast<int>(ejes.size()) - 1;
+    auto ejeDe = [&](const std::vector<int32_t>& v, size_t i) {
+        return std::clamp(i < v.size() ? static_cast<int>(v[i]) : 0, 0, std::max(0, ultimoEje));
+    };
+    // As dibujarLineas places them.
+    auto nivelEje = [&](size_t i) {
+        return i < nivelesEje.size() && nivelesEje[i] > 0 && nivelesEje[i] <= ultimoEje ? nivelesEje[i] : 0;
+    };
+    for (size_t i = 0; i < std::min(anotX.size(), anotY.size()); ++i)
+        if (std::isfinite(anotX[i]) && std::isfinite(anotY[i])) {
+            xMin = std::min(xMin, anotX[i]);
+            xMax = std::max(xMax, anotX[i]);
+        }
     for (size_t k = 0; k < ejes.size(); ++k) {
         QCPAxis* y = ejes[k]->axis(QCPAxis::atLeft);
+        bool datos = false;
+        for (QCPAbstractPlottable* p : y->plottables())
+            if (p->interface1D() != nullptr && p->interface1D()->dataCount() > 0) datos = true;
         y->rescale(true);
+        double bajo = datos ? y->range().lower : std::numeric_limits<double>::infinity();
+        double alto = datos ? y->range().upper : -std::numeric_limits<double>::infinity();
+        const double bajoDatos = bajo, altoDatos = alto;
+        for (size_t i = 0; i < std::min(anotX.size(), anotY.size()); ++i)
+            if (ejeDe(anotEje, i) == static_cast<int>(k) && std::isfinite(anotX[i]) &&
+                std::isfinite(anotY[i])) {
+                bajo = std::min(bajo, anotY[i]);
+                alto = std::max(alto, anotY[i]);
+            }
+        for (size_t i = 0; i < nivelesH.size(); ++i)
+            if (nivelEje(i) == static_cast<int>(k) && std::isfinite(nivelesH[i])) {
+                bajo = std::min(bajo, nivelesH[i]);
+                alto = std::max(alto, nivelesH[i]);
+            }
+        if (bajo <= alto && (bajo < bajoDatos || alto > altoDatos)) {
+            const double margen = (alto - bajo) * 0.05;
+            y->setRange(bajo < bajoDatos ? bajo - margen : bajo, alto > altoDatos ? alto + margen : alto);
+        }
         const int manual = m.getInt(3050, static_cast<int>(k));
         const std::vector<double>& minimo = m.doubles(kMinimoY, static_cast<int>(k));
         const std::vector<double>& maximo = m.doubles(kMaximoY, static_cast<int>(k));
@@ -546,8 +600,21 @@ void Grafico::ponerTrazador() {
     t->setObjectName(QStringLiteral("cursor"));
     t->setGraph(plot_->graph(serie));
     t->setGraphKey(i < xs.size() ? xs[i] : punto);
-    t->setStyle(QCPItemTracer::tsCrosshair);
-    t->setPen(QPen(QColor(255, 0, 0)));
+    // A data square (3) marks the point; the cross is dashed, in the text's colour or a grey that no series has,
+    // so that the series under it keep their own colours.
+    t->setStyle(modelo_.getInt(kModoCursor) == 3 ? QCPItemTracer::tsSquare : QCPItemTracer::tsCrosshair);
+    const QColor texto = modelo_.hasInt(kColorTexto) ? deColorRef(modelo_.getInt(kColorTexto)) : QColor(Qt::black);
+    QColor color = texto;
+    for (const QColor& candidato : {texto, QColor(96, 96, 96), QColor(160, 160, 160), QColor(255, 0, 255)}) {
+        bool usado = false;
+        for (int k = 0; k < plot_->graphCount(); ++k)
+            usado = usado || plot_->graph(k)->pen().color() == candidato;
+        if (!usado) {
+            color = candidato;
+            break;
+        }
+    }
+    t->setPen(QPen(color, 1, Qt::DashLine));
 }
 
 void Grafico::redibujar() {

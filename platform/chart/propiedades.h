@@ -35,6 +35,7 @@ inline constexpr int kEtiquetaY = 3005; // per axis
 
 // Array properties (PEvset/PEvget), by element type.
 inline constexpr int kEtiquetasSeries = 2125; // texts: series labels
+inline constexpr int kEtiquetasPuntos = 2130; // texts: a label per point, the x labels of a chart with no x data
 inline constexpr int kColoresSeries = 2190;   // int32 0x00BBGGRR per series
 inline constexpr int kAnotacionCursor = 2631; // texts: the rows of the cursor annotation
 inline constexpr int kTamanyoLeyenda = 2634;  // float

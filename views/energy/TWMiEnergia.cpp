@@ -733,11 +733,13 @@ void TWMiEnergia::imprimir1Click() {
         const int w = pagina.width();
         const int h = pagina.height();
         const QRect area(w * 8 / 100, h * 8 / 100, w - w * 16 / 100, h - h * 16 / 100);
-        PEresetimageEx(hGrafica_, area.width(), area.height(), area.x(), area.y());
+        // A picture plays back scaled from its own resolution to the printer's: it is drawn at the area's size
+        // in its own pixels, so that the whole chart fills the area.
+        const double escala = static_cast<double>(QPicture().logicalDpiX()) / impresora.logicalDpiX();
+        PEresetimageEx(hGrafica_, static_cast<int>(area.width() * escala), static_cast<int>(area.height() * escala),
+                       area.x(), area.y());
         if (const auto* imagen = static_cast<const QPicture*>(PEgetmeta(hGrafica_))) {
-            pintor.setViewport(area);
-            pintor.setWindow(imagen->boundingRect().isEmpty() ? QRect(0, 0, area.width(), area.height())
-                                                              : imagen->boundingRect());
+            pintor.translate(area.topLeft());
             pintor.drawPicture(0, 0, *imagen);
         }
         pintor.end();

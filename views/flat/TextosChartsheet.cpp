@@ -1,6 +1,10 @@
 #include "views/flat/TextosChartsheet.h"
 
 #include "platform/strings.h"
+#include "views/shared/forms/TextosMenuRang.h"
+
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -58,7 +62,17 @@ const fx::strings::Entry kTextos[] = {
 
 } // namespace
 
+// The table's own texts, then those of the shared dialogs it opens (its own hold where both have one).
 const fx::strings::Table& fx::flat::textosChartsheet() {
-    static const fx::strings::Table t("Chartsheet.qlx", kTextos);
+    static const std::vector<fx::strings::Entry> entradas = [] {
+        std::vector<fx::strings::Entry> v(std::begin(kTextos), std::end(kTextos));
+        std::set<int32_t> vistos;
+        for (const fx::strings::Entry& e : v)
+            vistos.insert(e.id);
+        for (const fx::strings::Entry& e : fx::views::textosMenuRang())
+            if (vistos.insert(e.id).second) v.push_back(e);
+        return v;
+    }();
+    static const fx::strings::Table t("Chartsheet.qlx", entradas.data(), entradas.size());
     return t;
 }

@@ -1,5 +1,7 @@
 #include "views/graphs/RegistroVentanas.h"
 
+#include "views/graphs/TextosPlotmill.h"
+
 #include <map>
 
 namespace fx::graphs {
@@ -20,6 +22,12 @@ void registrarVentana(int tipo, CrearVentana crear) {
         registro()[tipo] = crear;
     else
         registro().erase(tipo);
+}
+
+void registrarVentana(int tipo, CrearVentana crear, TextosFamilia textos) {
+    for (std::span<const fx::strings::Entry> t : textos)
+        registrarTextos(t);
+    registrarVentana(tipo, crear);
 }
 
 CrearVentana ventanaDeTipo(int tipo) {

@@ -3,12 +3,19 @@
 // per-graph object asks for the one of its chart's kind. A kind that no family registered gets no window, as
 // a kind the suite does not list.
 //
-// A family registers from one of its own source files with a static object:
-//     static const fx::graphs::RegistroVentana registro{5, &crearVentanaRMS};
+// A family registers from one of its own source files with a static object that names, beside the
+// constructor, the texts its windows and the dialogs they open read from Plotmill's table:
+//     static const fx::graphs::RegistroVentana registro{5, &crearVentanaRMS, {kTextosTendencia,
+//     textosFiltros()}};
+// so that no window reaches the plug-in without its texts.
 // and hands its sources to Plotmill as a CMake OBJECT library with fluxara_plotmill_windows(<library>)
 // (views/graphs/CMakeLists.txt), so that the linker keeps those objects.
 
+#include "platform/strings.h"
 #include "views/shared/ColumnasSeries.h"
+
+#include <initializer_list>
+#include <span>
 
 class DrivFlex;
 class QWidget;
@@ -39,8 +46,16 @@ CrearVentana ventanaDeTipo(int tipo);
 // The columns that a window of the kind receives, as bits of fx::views::Columna.
 unsigned columnasDeTipo(int tipo);
 
+using TextosFamilia = std::initializer_list<std::span<const fx::strings::Entry>>;
+
+// Registers the kind's texts in Plotmill's table (the first registration of an identifier holds), then the
+// kind.
+void registrarVentana(int tipo, CrearVentana crear, TextosFamilia textos);
+
 struct RegistroVentana {
-    RegistroVentana(int tipo, CrearVentana crear) { registrarVentana(tipo, crear); }
+    RegistroVentana(int tipo, CrearVentana crear, TextosFamilia textos) {
+        registrarVentana(tipo, crear, textos);
+    }
 };
 
 } // namespace fx::graphs

@@ -778,5 +778,5 @@ TWGraficaGenerica* crearGenerica(QWidget* owner, DrivFlex* grafica, ServidorMoni
 
 } // namespace
 
-// Kind 0, and every kind no family shows, is the generic window's.
-const fx::graphs::RegistroVentana kRegistroGenerica{0, &crearGenerica};
+// Kind 0, and every kind no family shows, is the generic window's; its texts are Plotmill's own.
+const fx::graphs::RegistroVentana kRegistroGenerica{0, &crearGenerica, {}};

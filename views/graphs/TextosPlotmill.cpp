@@ -144,7 +144,13 @@ Estado& estado() {
 
 } // namespace
 
-void registrarTextos(std::span<const fx::strings::Entry> textos) { estado().partes.push_back(textos); }
+void registrarTextos(std::span<const fx::strings::Entry> textos) {
+    // A family registers its texts with each of its kinds.
+    auto& partes = estado().partes;
+    for (const auto& p : partes)
+        if (p.data() == textos.data() && p.size() == textos.size()) return;
+    partes.push_back(textos);
+}
 
 const fx::strings::Table& textosPlotmill() {
     Estado& e = estado();

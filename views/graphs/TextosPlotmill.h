@@ -1,7 +1,7 @@
 #pragma once
-// The one string table of Plotmill.qlx: its own texts and those each window family registers (the first
-// registration of an identifier holds). Built at its first use, so families register with static objects:
-//     static const fx::graphs::RegistroTextos textos{std::span(kTextosTendencia)};
+// The one string table of Plotmill.qlx: its own texts and those each window family registers with its kinds
+// (RegistroVentanas.h; the first registration of an identifier holds). Built at its first use, after the static
+// registrations.
 
 #include "platform/strings.h"
 
@@ -11,10 +11,6 @@ namespace fx::graphs {
 
 void registrarTextos(std::span<const fx::strings::Entry> textos);
 const fx::strings::Table& textosPlotmill();
-
-struct RegistroTextos {
-    explicit RegistroTextos(std::span<const fx::strings::Entry> textos) { registrarTextos(textos); }
-};
 
 // Identifiers of Plotmill's own texts.
 inline constexpr int kTextoNombre = 0;          // "Plotmill"

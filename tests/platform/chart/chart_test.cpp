@@ -585,6 +585,73 @@ TEST(ChartDrawing, ThreeSeriesWithGapsAndLevelLinesOnTheirOwnAxes) {
         << fila << " " << columna << " " << img.pixelColor(columna, fila).name().toStdString();
 }
 
+// Every tick label of every axis of the chart.
+QStringList rotulos(Grafico& g) {
+    QStringList t;
+    g.plot()->replot(QCustomPlot::rpImmediateRefresh);
+    for (QCPAxisRect* r : g.plot()->axisRects())
+        for (QCPAxis* a : r->axes())
+            t << a->tickVectorLabels().toList();
+    return t;
+}
+
+TEST(ChartDrawing, PointsWithoutXDataAreNumberedUnderTheirLabelsAndNeverDated) {
+    // The energy study by hours: 24 bars, no x data, a label per point.
+    Grafico g;
+    g.resize(800, 400);
+    Modelo& m = g.modelo();
+    m.setInt(2115, 1);
+    m.setInt(2120, 24);
+    std::vector<double> ys;
+    std::string etiquetas;
+    for (int h = 1; h <= 24; ++h) {
+        ys.push_back(1000.0 + 10 * h);
+        etiquetas += std::to_string(h) + '\t';
+    }
+    m.setDoubles(3014, ys);
+    m.setArray(fx::chart::kEtiquetasPuntos, etiquetas.c_str(), 24);
+    m.setInt(3090, fx::chart::kEstiloBarras);
+    mostrar(g);
+    QCPAxis* x = g.plot()->axisRect(0)->axis(QCPAxis::atBottom);
+    EXPECT_LE(x->range().lower, 0.0);
+    EXPECT_GE(x->range().upper, 23.0);
+    const QStringList t = rotulos(g);
+    EXPECT_TRUE(t.contains(QStringLiteral("1")) && t.contains(QStringLiteral("24"))) << t.join(' ').toStdString();
+    EXPECT_FALSE(t.join(' ').contains(QStringLiteral("1899"))) << t.join(' ').toStdString();
+
+    // A chart with no point at all has no date axis either.
+    Grafico vacio;
+    vacio.resize(400, 300);
+    vacio.modelo().setInt(2115, 1);
+    vacio.modelo().setInt(2120, 0);
+    mostrar(vacio);
+    EXPECT_FALSE(rotulos(vacio).join(' ').contains(QStringLiteral("1899")));
+}
+
+TEST(ChartDrawing, AnAnnotatedCurveAndALevelLineWidenTheAutomaticYRange) {
+    // Events up to 90 % under a tolerance curve that reaches 120 %, and a level line at -5.
+    Grafico g;
+    g.resize(640, 400);
+    Modelo& m = g.modelo();
+    m.setInt(2115, 1);
+    m.setInt(2120, 3);
+    m.setDoubles(3013, {0.01, 0.1, 1});
+    m.setDoubles(3014, {50, 70, 90});
+    m.setInt(3090, fx::chart::kEstiloPuntos);
+    m.setDoubles(fx::chart::kAnotacionX, {0.001, 0.5, 10});
+    m.setDoubles(fx::chart::kAnotacionY, {120, 120, 110});
+    m.setInts(fx::chart::kAnotacionTipo, {fx::chart::kAnotacionInicio, fx::chart::kAnotacionSigue,
+                                          fx::chart::kAnotacionSigue});
+    m.setDoubles(fx::chart::kLineasHValor, {-5});
+    mostrar(g);
+    const QCPRange y = g.plot()->axisRect(0)->axis(QCPAxis::atLeft)->range();
+    EXPECT_GE(y.upper, 120.0);
+    EXPECT_LE(y.lower, -5.0);
+    const QCPRange x = g.plot()->axisRect(0)->axis(QCPAxis::atBottom)->range();
+    EXPECT_LE(x.lower, 0.001);
+    EXPECT_GE(x.upper, 10.0);
+}
+
 TEST(ChartDrawing, DurationsOnALogAxisWithAFourteenPointPolyline) {
     Grafico g;
     g.resize(640, 400);

@@ -139,6 +139,11 @@ TEST_F(Ventana, RowsOfEveryMagnitude) {
                                                             QStringLiteral("site (Harmonic 2 Vn Phase 3)"),
                                                             QStringLiteral("site (Harmonic 3 Vn Phase 1)")}));
     EXPECT_EQ(armonicos->topLevelItem(9)->text(0), QStringLiteral("site (THD Vn L1)"));
+    // The names differ only at their ends: the column shows each whole.
+    for (int i = 0; i < armonicos->topLevelItemCount(); ++i)
+        EXPECT_GE(armonicos->columnWidth(0),
+                  armonicos->fontMetrics().horizontalAdvance(armonicos->topLevelItem(i)->text(0)))
+            << armonicos->topLevelItem(i)->text(0).toStdString();
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(armonicos->topLevelItem(i)->data(0, Qt::UserRole + 1).toInt(), 6);
         EXPECT_EQ(armonicos->topLevelItem(i)->text(3), QStringLiteral("Not defined filter value"));

@@ -20,12 +20,13 @@ TWGraficaGenerica* crear(QWidget* owner, DrivFlex* grafica, ServidorMonitores* s
     return new Ventana(owner, grafica, servidor, l, lista, textos);
 }
 
-const fx::graphs::RegistroVentana kEH{10, &crear<TWMiGraficaEH>};
-const fx::graphs::RegistroVentana kED{11, &crear<TWMiGraficaED>};
-const fx::graphs::RegistroVentana kCBEMA{19, &crear<TWMiGraficaCBEMA>};
-const fx::graphs::RegistroVentana kTES{18, &crear<TWMiGraficaTES>};
-const fx::graphs::RegistroVentana kVEF{20, &crear<TWMiGraficaVEF>};
-const fx::graphs::RegistroTextos kTextos{std::span(fx::graphs::textosVentanasEventos())};
-const fx::graphs::RegistroTextos kTextosAjustes{fx::views::eventos::textosAjustesEventos()};
+// The windows' texts, their frame's and those of their settings dialogs.
+const fx::graphs::TextosFamilia kTextos{fx::graphs::textosVentanasEventos(), fx::graphs::textosVentanas(),
+                                        fx::views::eventos::textosAjustesEventos()};
+const fx::graphs::RegistroVentana kEH{10, &crear<TWMiGraficaEH>, kTextos};
+const fx::graphs::RegistroVentana kED{11, &crear<TWMiGraficaED>, kTextos};
+const fx::graphs::RegistroVentana kCBEMA{19, &crear<TWMiGraficaCBEMA>, kTextos};
+const fx::graphs::RegistroVentana kTES{18, &crear<TWMiGraficaTES>, kTextos};
+const fx::graphs::RegistroVentana kVEF{20, &crear<TWMiGraficaVEF>, kTextos};
 
 } // namespace

@@ -1,7 +1,10 @@
 // The harmonics windows in Plotmill's registry of windows by data kind.
 #include "framework/monitors/ServidorMonitores.h"
 #include "views/graphs/RegistroVentanas.h"
+#include "views/graphs/harmonics/TWMarcoGrafica.h"
 #include "views/graphs/harmonics/TWMiGraficaArmonicos.h"
+#include "views/shared/forms/TextosFiltros.h"
+#include "views/shared/forms/TextosMenuRang.h"
 
 namespace {
 
@@ -15,10 +18,14 @@ TWGraficaGenerica* crear(QWidget* owner, DrivFlex* grafica, ServidorMonitores* s
     return fx::graphs::CrearVentanaArmonicos(tipo, owner, grafica, servidor, l, lista, textos);
 }
 
-const fx::graphs::RegistroVentana kARM{3, &crear<3>};
-const fx::graphs::RegistroVentana kARMH24{13, &crear<13>};
-const fx::graphs::RegistroVentana kARMAN{16, &crear<16>};
-const fx::graphs::RegistroVentana kARMH24Bandas{17, &crear<17>};
-const fx::graphs::RegistroVentana kIARM{21, &crear<21>};
+// The windows' texts, the filter dialogs' and the print range's.
+const fx::graphs::TextosFamilia kTextos{fx::graphs::textosVentanas(), fx::views::textosFiltros(),
+                                        fx::views::textosMenuRang()};
+
+const fx::graphs::RegistroVentana kARM{3, &crear<3>, kTextos};
+const fx::graphs::RegistroVentana kARMH24{13, &crear<13>, kTextos};
+const fx::graphs::RegistroVentana kARMAN{16, &crear<16>, kTextos};
+const fx::graphs::RegistroVentana kARMH24Bandas{17, &crear<17>, kTextos};
+const fx::graphs::RegistroVentana kIARM{21, &crear<21>, kTextos};
 
 } // namespace

@@ -120,7 +120,9 @@ TWTendencia::TWTendencia(QWidget* owner, DrivFlex* grafica_, DrivFlex* servidor_
     copiar(cDecimales, c.decimales);
     tMin = minimoTiempo();
     tMax = maximoTiempo();
-    setStyleSheet(QStringLiteral("background-color: black;"));
+    // The window's own ground only: its tool bar keeps the style's colours.
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("TWTendencia { background-color: black; }"));
 }
 
 TWTendencia::~TWTendencia() {

@@ -11,6 +11,9 @@
 #include "views/graphs/trend/TWMiGraficaPLT.h"
 #include "views/graphs/trend/TWMiGraficaRMS.h"
 #include "views/graphs/trend/TWMiGraficaTHD.h"
+#include "views/shared/forms/TWFlicker.h"
+#include "views/shared/forms/TextosFiltros.h"
+#include "views/shared/forms/TextosMenuRang.h"
 
 TWGraficaGenerica* CrearVentanaTendencia(int tipo, QWidget* owner, DrivFlex* grafica, DrivFlex* servidor,
                                          const ColumnasTendencia& c, const TValorMultiple* capturas,
@@ -61,13 +64,16 @@ TWGraficaGenerica* crear(QWidget* owner, DrivFlex* grafica, ServidorMonitores* s
     return CrearVentanaTendencia(Tipo, owner, grafica, servidor, columnas, &c[kTiemposPagina], lista, textos);
 }
 
-const fx::graphs::RegistroTextos registroTextos{std::span(fx::trend::kTextos, fx::trend::kNumeroTextos)};
-const fx::graphs::RegistroVentana registroFP{1, &crear<1>};
-const fx::graphs::RegistroVentana registroFO{2, &crear<2>};
-const fx::graphs::RegistroVentana registroFOAN{15, &crear<15>};
-const fx::graphs::RegistroVentana registroTHD{4, &crear<4>};
-const fx::graphs::RegistroVentana registroRMS{5, &crear<5>};
-const fx::graphs::RegistroVentana registroPER{6, &crear<6>};
-const fx::graphs::RegistroVentana registroPLT{14, &crear<14>};
+// The windows' texts and those of the dialogs they open: filters, Plt, print range.
+const fx::graphs::TextosFamilia kTextos{std::span(fx::trend::kTextos, fx::trend::kNumeroTextos),
+                                        fx::views::textosFiltros(), fx::views::textosFlicker(),
+                                        fx::views::textosMenuRang()};
+const fx::graphs::RegistroVentana registroFP{1, &crear<1>, kTextos};
+const fx::graphs::RegistroVentana registroFO{2, &crear<2>, kTextos};
+const fx::graphs::RegistroVentana registroFOAN{15, &crear<15>, kTextos};
+const fx::graphs::RegistroVentana registroTHD{4, &crear<4>, kTextos};
+const fx::graphs::RegistroVentana registroRMS{5, &crear<5>, kTextos};
+const fx::graphs::RegistroVentana registroPER{6, &crear<6>, kTextos};
+const fx::graphs::RegistroVentana registroPLT{14, &crear<14>, kTextos};
 
 } // namespace

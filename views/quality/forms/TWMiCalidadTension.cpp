@@ -533,6 +533,11 @@ void TWMiCalidadTension::CalcularEstudio(bool resumen) {
     recortar(ListaArmonicos, nArmonicos);
     recortar(ListaArmonicosIn, nArmonicosIn);
     recortar(ListaDesequilibrio, nDesequilibrio);
+    // The harmonics rows differ only at the end of their names (order, phase): they show whole.
+    for (QTreeWidget* l : {ListaArmonicos, ListaArmonicosIn}) {
+        l->setTextElideMode(Qt::ElideMiddle);
+        l->resizeColumnToContents(0);
+    }
     for (QTreeWidget* l : {Lista, ListaFlicker, ListaArmonicos, ListaArmonicosIn, ListaDesequilibrio})
         l->setUpdatesEnabled(true);
 }

@@ -5,6 +5,7 @@
 #include "platform/numbers.h"
 #include "platform/strings.h"
 #include "views/shared/RutinasVista.h"
+#include "views/shared/forms/TextosMenuRang.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,9 +18,9 @@
 
 namespace {
 
-constexpr int kEntradaInvalida = 60001;
-constexpr int kFueraDeRango = 60002;
-constexpr int kMargenes = 60003;
+constexpr int kEntradaInvalida = fx::views::kTxtRangoEntradaInvalida;
+constexpr int kFueraDeRango = fx::views::kTxtRangoFueraDeRango;
+constexpr int kMargenes = fx::views::kTxtRangoMargenes;
 constexpr int kTituloError = 300;
 
 QString q(const std::string& s) {

@@ -18,7 +18,8 @@ class TMenuRang : public QDialog {
 public:
     // `tiempos`: the caller's `numero` stamps (not owned). On OK *desde and *hasta receive the 0-based first
     // and last index, desde <= hasta, before the dialog closes; it deletes itself later, whatever the result,
-    // so the caller never touches it after exec(). Texts come from the caller's `textos`.
+    // so the caller never touches it after exec(). Texts come from the caller's `textos`, which must hold
+    // fx::views::textosMenuRang() (TextosMenuRang.h).
     TMenuRang(QWidget* owner, const TTiempo* tiempos, int numero, int* desde, int* hasta,
               const fx::strings::Table& textos);
 

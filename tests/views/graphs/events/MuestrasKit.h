@@ -11,6 +11,7 @@
 #include "platform/loader.h"
 #include "platform/settings.h"
 #include "tests/views/graphs/harmonics/falsos.h"
+#include "views/graphs/TextosPlotmill.h"
 #include "views/graphs/events/TWGraficaMuestras.h"
 #include "views/graphs/events/TWMiGraficaEventos.h"
 #include "views/graphs/harmonics/TWMarcoGrafica.h"
@@ -28,17 +29,8 @@
 
 namespace fxtest::muestras {
 
-inline const fx::strings::Table& textos() {
-    static const std::vector<fx::strings::Entry> todas = [] {
-        std::vector<fx::strings::Entry> v = fx::graphs::textosVentanas();
-        for (const fx::strings::Entry& e : fx::graphs::textosVentanasEventos())
-            if (std::none_of(v.begin(), v.end(), [&](const fx::strings::Entry& x) { return x.id == e.id; }))
-                v.push_back(e);
-        return v;
-    }();
-    static const fx::strings::Table t("Plotmill.qlx", todas.data(), todas.size());
-    return t;
-}
+// Plotmill's own table, with what the event family registers in it.
+inline const fx::strings::Table& textos() { return fx::graphs::textosPlotmill(); }
 
 inline constexpr const char* kProducto = "Software\\Tessaly\\Fluxara";
 

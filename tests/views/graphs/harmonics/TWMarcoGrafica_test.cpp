@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/graphs/harmonics/falsos.h"
+#include "views/graphs/TextosPlotmill.h"
 #include "views/graphs/harmonics/TWMarcoGrafica.h"
 
 #include <QAction>
@@ -31,11 +32,8 @@ const char* const kProducto = "Software\\Tessaly\\Fluxara";
 const std::string kFalsos = std::string(FXTEST_BUILD_DIR) + "/tests/harmonicsbin";
 const std::string kSolo = std::string(FXTEST_BUILD_DIR) + "/tests/harmonicsbare";
 
-const fx::strings::Table& tabla() {
-    static const fx::strings::Table t("Plotmill.qlx", fx::graphs::textosVentanas().data(),
-                                      fx::graphs::textosVentanas().size());
-    return t;
-}
+// Plotmill's own table, with what the harmonics family registers in it.
+const fx::strings::Table& tabla() { return fx::graphs::textosPlotmill(); }
 
 std::vector<std::string>& orden() {
     static std::vector<std::string> o;

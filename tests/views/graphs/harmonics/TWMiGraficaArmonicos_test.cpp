@@ -9,6 +9,7 @@
 #include "tests/support/fxtest.h"
 #include "tests/views/graphs/harmonics/falsos.h"
 #include "tests/views/shared/CasaPrueba.h"
+#include "views/graphs/TextosPlotmill.h"
 #include "views/graphs/harmonics/TWMiGraficaArmonicos.h"
 
 #include "framework/values/TSYExcepcion.h"
@@ -36,11 +37,8 @@ namespace c = fx::chart;
 const char* const kProducto = "Software\\Tessaly\\Fluxara";
 const std::string kFalsos = std::string(FXTEST_BUILD_DIR) + "/tests/harmonicsbin";
 
-const fx::strings::Table& tabla() {
-    static const fx::strings::Table t("Plotmill.qlx", fx::graphs::textosVentanas().data(),
-                                      fx::graphs::textosVentanas().size());
-    return t;
-}
+// Plotmill's own table, with what the harmonics family registers in it.
+const fx::strings::Table& tabla() { return fx::graphs::textosPlotmill(); }
 
 // The ten lists the graph core hands a harmonics window: six entries, `registros` records of `barras` values.
 struct Datos {

@@ -276,7 +276,7 @@ TEST_F(Tendencia, MissingLibrariesAndEntryPoints) {
         int categoria;
         std::string texto;
     } casos[] = {
-        {(fxtest::root() / "sin-grafica").string(), 11, "Imposible making a graphic: It fails Fluxchart.so"},
+        {(fxtest::root() / "sin-grafica").string(), 11, "Imposible making a graphic: It fails Pegrap32.dll"},
         {std::string(FXTEST_BUILD_DIR) + "/tests/chartlib", 1000, "I can not create a graphic"},
     };
     for (const Caso& caso : casos) {
@@ -300,7 +300,7 @@ TEST_F(Tendencia, MissingLibrariesAndEntryPoints) {
         ADD_FAILURE();
     } catch (const TSYExcepcion& e) {
         EXPECT_EQ(e.Codigo, 11);
-        EXPECT_EQ(e.DescripcionError, "Imposible configure: It fails Lensdock.qlx");
+        EXPECT_EQ(e.DescripcionError, "Imposible configure: It fails Lensdock.dll");
         EXPECT_EQ(e.NombreFuncion, "configurar1Click(TObject*)");
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "tests/support/fxtest.h"
 #include "views/graphs/TWGraficaGenerica.h"
+#include "views/graphs/TextosPlotmill.h"
 #include "views/graphs/trend/TextosTendencia.h"
 
 #include <QApplication>
@@ -18,10 +19,8 @@
 
 namespace trendtest {
 
-const fx::strings::Table& textos() {
-    static const fx::strings::Table t("Plotmill.qlx", fx::trend::kTextos, fx::trend::kNumeroTextos);
-    return t;
-}
+// Plotmill's own table, with what the trend family registers in it.
+const fx::strings::Table& textos() { return fx::graphs::textosPlotmill(); }
 
 void carpetaPrograma(const std::string& carpeta) {
     std::filesystem::create_directories(carpeta);
@@ -175,10 +174,7 @@ void Grafica::setD(int p, double v) const {
 
 } // namespace trendtest
 
-// The string table the graphs plug-in gives the filter dialogs.
+// The filter dialogs read Plotmill's table, as in the plug-in.
 #include "views/shared/forms/TextosFiltros.h"
 
-const fx::strings::Table& fx::views::textosLibreria() {
-    static const fx::strings::Table t("Plotmill.qlx", textosFiltros().data(), textosFiltros().size());
-    return t;
-}
+const fx::strings::Table& fx::views::textosLibreria() { return fx::graphs::textosPlotmill(); }

@@ -1,0 +1,402 @@
+// Fluxara as a user runs it: the main window over the program folder (its catalogues, the shipped plug-ins
+// with their own string tables, the parameter files it ships), recordings of the sample generators opened at
+// start, each view reached through its menu entry and its picker, the real message boxes answered. Every
+// window and dialog on the way is checked for its texts, every chart for its points and axes.
+#include "main/TFluxaraWin.h"
+#include "main/nucleo.h"
+
+#include "framework/driver/DrivFlex.h"
+#include "framework/values/Comando.h"
+#include "framework/values/TValor.h"
+#include "framework/values/TValorMultiple.h"
+
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "tests/support/fxtest.h"
+#include "tools/j4igen/j4igen.h"
+#include "tools/pilot/Piloto.h"
+#include "tools/stdgen/stdgen.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableView>
+#include <qcustomplot.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+using fx::pilot::Conductor;
+using fx::pilot::Respuesta;
+
+namespace {
+
+enum class Grabacion { Semana, Eventos, J4I };
+
+struct Contexto {
+    Conductor& conductor;
+    TFluxaraWin& principal;
+    fs::path carpeta;
+};
+
+struct Caso {
+    const char* nombre;
+    Grabacion grabacion;
+    const char* menu;                               // the entry of the Graphics menu
+    std::function<void(Contexto&)> hastaVentana;    // the answers of the dialogs on the way to the window
+    const char* ventana;                            // the window's object name
+    std::function<void(Contexto&, QWidget*)> luego; // what the user does in the window, with its dialogs
+    const char* captura = nullptr;                  // a picture of the window, by this name
+    std::vector<QString> valores = {}; // its labels that show values (a record's cell may be empty)
+};
+
+void PrintTo(const Caso& c, std::ostream* os) {
+    *os << c.nombre;
+}
+
+void guardarCaptura(QWidget* w, const char* nombre) {
+    if (nombre == nullptr) return;
+    fs::create_directories(FXTEST_SHOTS);
+    w->grab().save(
+        QString::fromStdString((fs::path(FXTEST_SHOTS) / (std::string(nombre) + ".png")).string()));
+}
+
+void elegir(Contexto& c, const char* pagina, std::vector<std::string> variables = {}) {
+    c.conductor.esperar(fx::pilot::elegirVariables("", pagina, std::move(variables)));
+}
+
+// A print of the window to a PDF file of the test folder (no printer on the machine).
+Respuesta guardarPDF(const fs::path& fichero) {
+    Respuesta r;
+    r.nombre = "the PDF file dialog";
+    r.acepta = [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; };
+    r.responder = [fichero](QWidget* w) {
+        auto* d = static_cast<QFileDialog*>(w);
+        d->setDirectory(QString::fromStdString(fichero.parent_path().string()));
+        // Typed into the name box, as a person does.
+        if (auto* nombre = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nombre->setText(QString::fromStdString(fichero.filename().string()));
+        static_cast<QDialog*>(d)->accept();
+    };
+    r.conTitulo = false; // Qt's own dialog
+    return r;
+}
+
+// The energy counters' dialog: the first file's active energy added, then OK.
+Respuesta elegirEnergias() {
+    Respuesta r;
+    r.nombre = "the energy counters";
+    r.acepta = [](QWidget* w) { return w->objectName() == QLatin1String("WEnergias"); };
+    r.responder = [](QWidget* d) {
+        d->findChild<QPushButton*>(QStringLiteral("Agregar"))->click();
+        d->findChild<QPushButton*>(QStringLiteral("Aceptar"))->click();
+    };
+    return r;
+}
+Respuesta elegirContador() {
+    return fx::pilot::pulsar("WEnergiasIn", "Aceptar", [](QWidget* d) {
+        auto* l = d->findChild<QListWidget*>(QStringLiteral("ListaVariables"));
+        if (l && l->count() > 0) l->setCurrentRow(0);
+    });
+}
+
+// Typing a bad day into the print range: its message, then Cancel.
+Respuesta rangoConError(Conductor& conductor) {
+    Respuesta r;
+    r.nombre = "the print range";
+    r.acepta = [](QWidget* w) { return w->objectName() == QLatin1String("MenuRang"); };
+    r.responder = [&conductor](QWidget* d) {
+        if (auto* e = d->findChild<QLineEdit*>(QStringLiteral("FID")); e && e->isEnabled()) {
+            e->setText(QStringLiteral("1a"));
+            conductor.esperar(fx::pilot::aceptarMensaje());
+            d->findChild<QPushButton*>(QStringLiteral("Accept"))->click();
+        }
+        d->findChild<QPushButton*>(QStringLiteral("Cancel"))->click();
+    };
+    r.conTitulo = false; // the form's caption is empty
+    return r;
+}
+
+// The values the file's driver answers (command 10001) for variable `propiedad` of page `pagina` of the first
+// open file, as the views ask for them.
+std::vector<double> valoresDelDriver(TFluxaraWin& w, int32_t pagina, int32_t propiedad) {
+    DrivFlex* lista = w.nucleo().ListaDrivers();
+    int32_t posicion = 0;
+    const TValor p(&posicion, 4, 1, TIPO_ENTERO);
+    Comando c(306);
+    c.EntrarParam(&p);
+    TValorMultiple respuesta;
+    lista->ProgCom(&c, &respuesta, 0, nullptr);
+    if (respuesta.ObtNumArrays() != 1) return {};
+    respuesta.Posicionar(0);
+    DrivFlex* driver = fx::driverOf(&respuesta);
+    if (driver == nullptr) return {};
+    Comando leer(10001);
+    const TValor a(&pagina, 4, 1, TIPO_ENTERO), b(&propiedad, 4, 1, TIPO_ENTERO);
+    leer.EntrarParam(&a);
+    leer.EntrarParam(&b);
+    TValorMultiple valores;
+    driver->ProgCom(&leer, &valores, 0, nullptr);
+    std::vector<double> v;
+    if (valores.ObtNumArrays() > 0) {
+        valores.Posicionar(0);
+        for (int i = 0; i < std::min(valores.DameNumero(), 10); ++i)
+            v.push_back(valores.DameDouble(i));
+    }
+    if (driver->DecRef()) delete driver;
+    return v;
+}
+
+// The first values of the first series of the window's first chart.
+std::vector<double> valoresDelGrafico(QWidget* w, size_t n) {
+    std::vector<double> v;
+    auto* p = w->findChild<QCustomPlot*>();
+    if (p == nullptr || p->graphCount() == 0) return v;
+    for (const QCPGraphData& d : *p->graph(0)->data()) {
+        if (v.size() == n) break;
+        if (std::isfinite(d.value)) v.push_back(d.value);
+    }
+    return v;
+}
+
+const Caso kCasos[] = {
+    {"Trend", Grabacion::Semana, "Graphics", [](Contexto& c) { elegir(c, "Voltage", {}); }, "WMiGrafica",
+     [](Contexto& c, QWidget* w) {
+         // The first phase voltage as the chart holds it and as the STD driver answers it.
+         const std::vector<double> driver = valoresDelDriver(c.principal, 0, 0);
+         ASSERT_EQ(driver.size(), 10u);
+         EXPECT_EQ(valoresDelGrafico(w, driver.size()), driver);
+     }},
+    {"Harmonics", Grabacion::Semana, "Graphics", [](Contexto& c) { elegir(c, "Harmonics"); }, "WMiGraficaARM",
+     [](Contexto& c, QWidget* w) {
+         Respuesta filtro = fx::pilot::cancelar("WFiltrosNormas");
+         filtro.responder = [w](QWidget* d) {
+             guardarCaptura(w, "harmonics");
+             guardarCaptura(d, "harmonics-filter");
+             static_cast<QDialog*>(d)->reject();
+         };
+         c.conductor.esperar(filtro);
+         EXPECT_TRUE(fx::pilot::pulsarAccion(w, "MegaConfig"));
+     }},
+    {"EventsHistory",
+     Grabacion::Eventos,
+     "Graphics",
+     [](Contexto& c) { elegir(c, "Events", {}); },
+     "WMiGraficaEH",
+     {}},
+    {"EventsDuration",
+     Grabacion::Eventos,
+     "Graphics",
+     [](Contexto& c) { elegir(c, "Events", {}); },
+     "WMiGraficaED",
+     {},
+     "events-duration"},
+    {"ToleranceCurve",
+     Grabacion::Eventos,
+     "Graphics",
+     [](Contexto& c) { elegir(c, "Events", {}); },
+     "WMiGraficaCBEMA",
+     {}},
+    {"InterruptionSamples",
+     Grabacion::Eventos,
+     "Graphics",
+     [](Contexto& c) { elegir(c, "Events", {"Semicycles"}); },
+     "WMiGraficaTES",
+     {},
+     "interruption-samples"},
+    {"WaveForm", Grabacion::Semana, "Graphics", [](Contexto& c) { elegir(c, "Harmonics"); }, "WMiGraficaFO",
+     [](Contexto& c, QWidget* w) {
+         // Its print range, with a bad day typed in, then cancelled.
+         c.conductor.esperar(guardarPDF(c.carpeta / "ondas.pdf"));
+         c.conductor.esperar(rangoConError(c.conductor));
+         EXPECT_TRUE(fx::pilot::pulsarAccion(w, "imprimir1"));
+     },
+     "wave-form"},
+    {"Table", Grabacion::Semana, "Tables", [](Contexto& c) { elegir(c, "Voltage", {}); }, "WMiTabla", {}},
+    {"EventsDurationTable", Grabacion::Eventos, "Tables",
+     [](Contexto& c) { elegir(c, "Events", {"Events duration"}); }, "WMiTablaED",
+     [](Contexto&, QWidget* w) {
+         // A row per band and a column per duration class of the shipped parameter files.
+         auto* tabla = w->findChild<QTableView*>();
+         ASSERT_NE(tabla, nullptr);
+         EXPECT_GE(tabla->model()->rowCount(), 5);
+         EXPECT_GE(tabla->model()->columnCount(), 7);
+     }},
+    {"HarmonicsJ4I",
+     Grabacion::J4I,
+     "Graphics",
+     [](Contexto& c) { elegir(c, "Harmonics"); },
+     "WMiGraficaARM",
+     {}},
+    {"EnergyByDays", Grabacion::Semana, "Energy",
+     [](Contexto& c) {
+         c.conductor.esperar(elegirEnergias());
+         c.conductor.esperar(elegirContador());
+     },
+     "WMiEnergia",
+     [](Contexto& c, QWidget* w) {
+         // Its printed page, into a PDF file beside the pictures.
+         fs::create_directories(FXTEST_SHOTS);
+         const fs::path pdf = fs::path(FXTEST_SHOTS) / "energy-days.pdf";
+         fs::remove(pdf);
+         c.conductor.esperar(guardarPDF(pdf));
+         EXPECT_TRUE(fx::pilot::pulsarAccion(w, "imprimir1"));
+         ASSERT_TRUE(fs::exists(pdf) && fs::file_size(pdf) > 0);
+         // The page as poppler draws it: the chart keeps inside its margins, none of it runs off the page.
+         const fs::path png = c.carpeta / "pagina";
+         std::string salida;
+         ASSERT_EQ(
+             fxtest::run("pdftoppm -r 30 -png -singlefile " + pdf.string() + " " + png.string() + " 2>&1",
+                         &salida),
+             0)
+             << salida;
+         const QImage pagina(QString::fromStdString(png.string() + ".png"));
+         ASSERT_FALSE(pagina.isNull());
+         int fuera = 0;
+         for (int y = 0; y < pagina.height(); ++y)
+             for (int x = 0; x < pagina.width(); ++x)
+                 if ((x > pagina.width() * 95 / 100 || y > pagina.height() * 95 / 100) &&
+                     qGray(pagina.pixel(x, y)) < 200)
+                     ++fuera;
+         EXPECT_EQ(fuera, 0) << "the printed chart runs off its margins";
+     },
+     "energy-days"},
+    {"EnergyByHours", Grabacion::Semana, "Energy",
+     [](Contexto& c) {
+         c.conductor.esperar(elegirEnergias());
+         c.conductor.esperar(elegirContador());
+     },
+     "WMiEnergia",
+     [](Contexto&, QWidget* w) {
+         EXPECT_TRUE(fx::pilot::pulsarAccion(w, "zoomin1"));
+         fx::pilot::procesar();
+     },
+     "energy-hours"},
+    {"DataTable",
+     Grabacion::Semana,
+     "Lists",
+     [](Contexto& c) {
+         c.conductor.esperar(fx::pilot::pulsar("SelViewer", "Button1"));
+         c.conductor.esperar(fx::pilot::pulsar("MenuSelec", "Accept"));
+     },
+     "TabGrafica",
+     [](Contexto& c, QWidget* w) {
+         c.conductor.esperar(guardarPDF(c.carpeta / "tabla.pdf"));
+         Respuesta cabecera = fx::pilot::pulsar("MenuHead", "Accept");
+         cabecera.conTitulo = false; // the form's caption is empty
+         c.conductor.esperar(cabecera);
+         c.conductor.esperar(rangoConError(c.conductor));
+         EXPECT_TRUE(fx::pilot::pulsarAccion(w, "Imprimir1"));
+     },
+     nullptr,
+     {QStringLiteral("Panel_")}},
+};
+
+class Programa : public ::testing::TestWithParam<Caso> {
+protected:
+    void SetUp() override {
+        for (const char* f : {"fluxara", "Plotmill.qlx", "Joulebook.qlx", "Chartsheet.qlx", "Rekord.qlx",
+                              "Harmonix.qlx", "Lensdock.qlx", "Varlens.qlx", "Picklens.qlx", "Fluxchart.so",
+                              "Graf.feg", "INTERVALS.FXR", "UMBRALES.FXR"})
+            if (!fs::exists(fs::path(FXTEST_BIN_DIR) / f)) GTEST_SKIP() << f << " is not built";
+        fx::files::setProgramFolder(FXTEST_BIN_DIR);
+        fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara")
+            .writeDword("NOVERWIZZARD", 1);
+    }
+
+    // The recording of the case, written by the generators into the test's folder.
+    std::vector<std::string> grabaciones(Grabacion g) {
+        std::string error;
+        if (g == Grabacion::J4I) {
+            fx::j4igen::Options o;
+            fx::j4igen::Resumen r;
+            const std::string f = (carpeta / "H.J4I").string();
+            EXPECT_TRUE(fx::j4igen::generar(o, f, r, error)) << error;
+            return {f};
+        }
+        fx::stdgen::Options o;
+        o.periodo = 600;
+        o.registros = 7 * 144; // a week of ten-minute records
+        o.anyo = 2024;
+        o.ondas = true;
+        o.muestrario = true;
+        o.eventos = (carpeta / "week-events.std").string();
+        fx::stdgen::Resumen r;
+        const std::string f = (carpeta / "week.std").string();
+        EXPECT_TRUE(fx::stdgen::generar(o, f, r, error)) << error;
+        return {g == Grabacion::Eventos ? o.eventos : f};
+    }
+
+    fxtest::TempDir carpeta;
+};
+
+TEST_P(Programa, TheWindowShowsItsTextsAndHoldsItsData) {
+    const Caso& caso = GetParam();
+    const std::vector<std::string> ficheros = grabaciones(caso.grabacion);
+    fx::fluxara::Componentes componentes;
+    {
+        Conductor conductor;
+        TFluxaraWin principal(ficheros, componentes, 0);
+        ASSERT_TRUE(principal.construida());
+        principal.resize(1200, 800);
+        principal.show();
+        fx::pilot::procesar();
+        Contexto c{conductor, principal, carpeta.path()};
+        caso.hastaVentana(c);
+        ASSERT_TRUE(fx::pilot::elegirMenu(principal, "Graficas2", QString::fromLatin1(caso.menu)))
+            << caso.menu;
+        fx::pilot::procesar();
+        std::vector<QWidget*> abiertas;
+        const QString buscada = QString::fromLatin1(caso.ventana);
+        for (QWidget* w : fx::pilot::ventanas(principal))
+            if (w->objectName().startsWith(buscada))
+                abiertas.push_back(w);
+            else if (w->parentWidget() && w->parentWidget()->objectName() == buscada)
+                abiertas.push_back(w->parentWidget()); // a window that is its own frame
+            else if (auto* dentro = w->findChild<QWidget*>(buscada))
+                abiertas.push_back(dentro);
+        std::string todas;
+        for (QWidget* w : fx::pilot::ventanas(principal))
+            todas += " " + w->objectName().toStdString();
+        ASSERT_FALSE(abiertas.empty()) << "no " << caso.ventana << "; the workspace holds" << todas
+                                       << "; faults: " << ::testing::PrintToString(conductor.faltas())
+                                       << "; messages: " << ::testing::PrintToString(conductor.mensajes());
+        QWidget* w = abiertas.front();
+        if (caso.luego) {
+            caso.luego(c, w);
+            fx::pilot::procesar();
+        }
+        // Every window the entry opened, not only the one the case names.
+        for (QWidget* v : fx::pilot::ventanas(principal)) {
+            // The frame a person sees, with its title.
+            QWidget* marco = qobject_cast<QMdiSubWindow*>(v->parentWidget()) ? v->parentWidget() : v;
+            for (const std::string& f : fx::pilot::revisarTextos(marco, true, caso.valores))
+                ADD_FAILURE() << f;
+            for (const std::string& f : fx::pilot::revisarGraficos(marco))
+                ADD_FAILURE() << f;
+            for (const std::string& f : fx::pilot::revisarBarras(marco))
+                ADD_FAILURE() << f;
+        }
+        for (const std::string& f : conductor.faltas())
+            ADD_FAILURE() << f;
+        EXPECT_TRUE(conductor.pendientes().empty()) << ::testing::PrintToString(conductor.pendientes());
+        guardarCaptura(w, caso.captura);
+        principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    fx::pilot::procesar();
+}
+
+INSTANTIATE_TEST_SUITE_P(Vistas, Programa, ::testing::ValuesIn(kCasos),
+                         [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nombre); });
+
+} // namespace

@@ -1,0 +1,420 @@
+#include "tools/pilot/Piloto.h"
+
+#include "main/CajaMensajes.h"
+#include "main/TFluxaraWin.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace fx::pilot {
+namespace {
+
+std::string u(const QString& s) {
+    return s.toStdString();
+}
+
+std::string nombreDe(const QWidget* w) {
+    // A workspace frame goes by its window's name.
+    if (auto* s = qobject_cast<const QMdiSubWindow*>(w);
+        s && s->widget() && !s->widget()->objectName().isEmpty())
+        return u(s->widget()->objectName());
+    const QString n =
+        w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    return u(n);
+}
+
+QString sinAmpersand(QString s) {
+    return s.remove(QLatin1Char('&'));
+}
+
+// A text the table did not have: empty, an identifier alone, or a placeholder left in.
+std::string defecto(const QString& texto, bool numeroValido) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || t == QLatin1String("&")) return "is empty";
+    static const QRegularExpression id(QStringLiteral("^\\d{3,5}$"));
+    if (!numeroValido && id.match(t).hasMatch()) return "is a bare identifier \"" + u(t) + "\"";
+    static const QRegularExpression marcador(QStringLiteral("%(\\d|L\\d|[sdifu]|\\.\\d+f|l[du])"));
+    if (marcador.match(t).hasMatch()) return "holds a placeholder: \"" + u(t) + "\"";
+    return {};
+}
+
+bool esDialogo(QWidget* w, const std::string& nombre) {
+    return w != nullptr && (u(w->objectName()) == nombre || w->inherits(nombre.c_str()));
+}
+
+QAbstractButton* botonDe(QWidget* d, const std::string& boton) {
+    for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+        if (u(b->objectName()) == boton || u(sinAmpersand(b->text())) == boton) return b;
+    return nullptr;
+}
+
+} // namespace
+
+Faltas revisarTextos(const QWidget* ventana, bool conTitulo, const std::vector<QString>& valores) {
+    Faltas f;
+    const std::string donde = nombreDe(ventana);
+    auto falta = [&](const std::string& que, const std::string& problema) {
+        if (!problema.empty()) f.push_back(donde + ": " + que + " " + problema);
+    };
+    if (conTitulo) {
+        const QString titulo = ventana->windowTitle();
+        falta("the title", defecto(titulo, false));
+        // A title that begins with its file's name in brackets lost the text before it.
+        if (titulo.startsWith(QLatin1String(" (")) || titulo.startsWith(QLatin1Char('(')))
+            falta("the title", "lacks its text: \"" + u(titulo) + "\"");
+    }
+    for (QWidget* c : ventana->findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(ventana)) continue;
+        const std::string n = nombreDe(c);
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+            // A tool button shows its icon and tells its name in the tool tip.
+            auto* herramienta = qobject_cast<QToolButton*>(b);
+            const std::string accion = herramienta && herramienta->defaultAction()
+                                           ? u(herramienta->defaultAction()->objectName())
+                                           : n;
+            // A disabled tool button's hint may be empty.
+            if (herramienta && !b->isEnabled()) continue;
+            if (herramienta && !b->icon().isNull())
+                falta("tool button " + accion,
+                      defecto(b->toolTip().isEmpty() ? b->text() : b->toolTip(), false));
+            // A colour swatch is a small button with no caption.
+            else if (b->maximumWidth() <= 24 && b->maximumHeight() <= 24 && b->text().isEmpty())
+                continue;
+            else if (b->icon().isNull() || !b->text().isEmpty() || qobject_cast<QPushButton*>(b))
+                falta((herramienta ? "tool button " + accion : "button " + n), defecto(b->text(), false));
+        } else if (auto* l = qobject_cast<QLabel*>(c)) {
+            const bool valor = std::any_of(valores.begin(), valores.end(),
+                                           [&](const QString& v) { return l->objectName().startsWith(v); });
+            if (l->pixmap().isNull() && l->movie() == nullptr && !(valor && l->text().isEmpty()))
+                falta("label " + n, defecto(l->text(), true));
+        } else if (auto* g = qobject_cast<QGroupBox*>(c)) {
+            falta("group box " + n, defecto(g->title(), false));
+        } else if (auto* t = qobject_cast<QTabBar*>(c)) {
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabVisible(i))
+                    falta("tab " + std::to_string(i) + " of " + n, defecto(t->tabText(i), false));
+        } else if (auto* v = qobject_cast<QAbstractItemView*>(c)) {
+            auto* tabla = qobject_cast<QTableView*>(v);
+            auto* arbol = qobject_cast<QTreeView*>(v);
+            QHeaderView* cabecera = tabla ? tabla->horizontalHeader() : arbol ? arbol->header() : nullptr;
+            if (cabecera == nullptr || cabecera->isHidden() || v->model() == nullptr) continue;
+            for (int k = 0; k < v->model()->columnCount(); ++k)
+                if (!cabecera->isSectionHidden(k) && cabecera->sectionSize(k) > 0)
+                    falta("heading " + std::to_string(k) + " of " + n,
+                          defecto(v->model()->headerData(k, Qt::Horizontal).toString(), true));
+        }
+    }
+    return f;
+}
+
+Faltas revisarGraficos(const QWidget* ventana) {
+    Faltas f;
+    const std::string donde = nombreDe(ventana);
+    for (QCustomPlot* p : ventana->findChildren<QCustomPlot*>()) {
+        p->replot(QCustomPlot::rpImmediateRefresh);
+        auto dentro = [](const QCPRange& r, double v) {
+            const double holgura = 1e-9 * std::max(1.0, std::abs(r.upper - r.lower));
+            return v >= r.lower - holgura && v <= r.upper + holgura;
+        };
+        int conDatos = 0;
+        for (int i = 0; i < p->plottableCount(); ++i) {
+            QCPAbstractPlottable* s = p->plottable(i);
+            const QCPRange rx = s->keyAxis()->range(), ry = s->valueAxis()->range();
+            int fuera = 0, total = 0;
+            std::string ejemplo;
+            auto punto = [&](double x, double y) {
+                if (!std::isfinite(x) || !std::isfinite(y)) return;
+                ++total;
+                if (!dentro(rx, x) || !dentro(ry, y)) {
+                    if (fuera++ == 0)
+                        ejemplo = "(" + std::to_string(x) + ", " + std::to_string(y) + ") outside [" +
+                                  std::to_string(rx.lower) + ", " + std::to_string(rx.upper) + "] x [" +
+                                  std::to_string(ry.lower) + ", " + std::to_string(ry.upper) + "]";
+                }
+            };
+            if (auto* g = qobject_cast<QCPGraph*>(s))
+                for (const QCPGraphData& d : *g->data())
+                    punto(d.key, d.value);
+            else if (auto* b = qobject_cast<QCPBars*>(s))
+                for (const QCPBarsData& d : *b->data())
+                    punto(d.key, d.value);
+            if (total > 0) ++conDatos;
+            if (fuera > 0)
+                f.push_back(donde + ": " + std::to_string(fuera) + " of " + std::to_string(total) +
+                            " points of \"" + u(s->name()) + "\" outside the axes, " + ejemplo);
+        }
+        for (int i = 0; i < p->itemCount(); ++i) {
+            auto* l = qobject_cast<QCPItemLine*>(p->item(i));
+            if (l == nullptr || l->objectName() != QLatin1String("anotacion")) continue;
+            ++conDatos;
+            // A segment may run out of a range the window fixed; one with neither end on the chart is lost.
+            auto visible = [&](QCPItemPosition* e) {
+                return dentro(e->keyAxis()->range(), e->coords().x()) &&
+                       dentro(e->valueAxis()->range(), e->coords().y());
+            };
+            if (!visible(l->start) && !visible(l->end))
+                f.push_back(donde + ": a curve segment from (" + std::to_string(l->start->coords().x()) +
+                            ", " + std::to_string(l->start->coords().y()) + ") to (" +
+                            std::to_string(l->end->coords().x()) + ", " +
+                            std::to_string(l->end->coords().y()) + ") outside the axes");
+        }
+        if (conDatos == 0) f.push_back(donde + ": a chart with nothing drawn");
+        // The cursor lies over the series: in a colour of its own, or a series seems to change colour.
+        for (int i = 0; i < p->itemCount(); ++i)
+            if (auto* t = qobject_cast<QCPItemTracer*>(p->item(i));
+                t && t->objectName() == QLatin1String("cursor"))
+                for (int k = 0; k < p->graphCount(); ++k)
+                    if (p->graph(k)->pen().color() == t->pen().color() && !p->graph(k)->data()->isEmpty()) {
+                        f.push_back(donde + ": the cursor has the colour of the series \"" +
+                                    u(p->graph(k)->name()) + "\"");
+                        break;
+                    }
+        for (QCPAxisRect* r : p->axisRects())
+            for (QCPAxis* a : r->axes())
+                for (const QString& t : a->tickVectorLabels())
+                    if (t.contains(QLatin1String("1899")) || t.contains(QLatin1String("1900"))) {
+                        f.push_back(donde + ": an axis labelled with a date of " + u(t));
+                        break;
+                    }
+    }
+    return f;
+}
+
+Faltas revisarBarras(const QWidget* ventana) {
+    Faltas f;
+    for (QToolBar* b : ventana->findChildren<QToolBar*>()) {
+        if (!b->isVisibleTo(ventana) || b->width() < 8 || b->height() < 8) continue;
+        const QImage imagen = b->grab().toImage();
+        int oscuros = 0, total = 0;
+        for (int y = 0; y < imagen.height(); y += 2)
+            for (int x = 0; x < imagen.width(); x += 2, ++total)
+                if (qGray(imagen.pixel(x, y)) < 48) ++oscuros;
+        if (total > 0 && oscuros * 2 > total)
+            f.push_back(nombreDe(ventana) + ": the tool bar " + nombreDe(b) + " is drawn dark");
+    }
+    return f;
+}
+
+struct Conductor::Impl {
+    CajaMensajes caja;
+    fx::messages::Sink* anterior = nullptr;
+    QTimer reloj;
+    std::vector<Respuesta> esperadas;
+    std::vector<QPointer<QWidget>> vistos;
+    Faltas faltas;
+    std::vector<std::string> mensajes;
+
+    void mirar() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w == nullptr || !w->isVisible()) return;
+        for (const auto& v : vistos)
+            if (v == w) return;
+        vistos.emplace_back(w);
+        if (std::getenv("FXPILOT_TRAZA"))
+            std::fprintf(stderr, "pilot: a modal %s \"%s\"\n", nombreDe(w).c_str(),
+                         u(w->windowTitle()).c_str());
+        if (auto* m = qobject_cast<QMessageBox*>(w))
+            mensajes.push_back(u(m->windowTitle()) + ": " + u(m->text()));
+        auto r =
+            std::find_if(esperadas.begin(), esperadas.end(), [w](const Respuesta& x) { return x.acepta(w); });
+        const bool conTitulo = r == esperadas.end() || r->conTitulo;
+        for (std::string& x : revisarTextos(w, conTitulo))
+            faltas.push_back(std::move(x));
+        if (r == esperadas.end()) {
+            faltas.push_back(
+                "an unexpected dialog " + nombreDe(w) + " \"" + u(w->windowTitle()) + "\"" +
+                (qobject_cast<QMessageBox*>(w) ? ": " + u(qobject_cast<QMessageBox*>(w)->text()) : ""));
+            QPointer<QWidget> p(w);
+            QTimer::singleShot(0, w, [p] {
+                if (auto* d = qobject_cast<QDialog*>(p.data()))
+                    d->reject();
+                else if (p)
+                    p->close();
+            });
+            return;
+        }
+        auto responder = r->responder;
+        esperadas.erase(r);
+        // Out of this timer's call, so that a dialog the answer opens is seen too.
+        QPointer<QWidget> p(w);
+        QTimer::singleShot(0, w, [p, responder] {
+            if (p) responder(p.data());
+        });
+    }
+};
+
+Conductor::Conductor() : d_(std::make_unique<Impl>()) {
+    d_->anterior = fx::messages::install(&d_->caja);
+    QObject::connect(&d_->reloj, &QTimer::timeout, [this] { d_->mirar(); });
+    d_->reloj.start(2);
+}
+
+Conductor::~Conductor() {
+    d_->reloj.stop();
+    fx::messages::install(d_->anterior);
+}
+
+void Conductor::esperar(Respuesta r) {
+    d_->esperadas.push_back(std::move(r));
+}
+
+std::vector<std::string> Conductor::pendientes() const {
+    std::vector<std::string> v;
+    for (const Respuesta& r : d_->esperadas)
+        v.push_back(r.nombre);
+    return v;
+}
+
+Faltas& Conductor::faltas() {
+    return d_->faltas;
+}
+
+const std::vector<std::string>& Conductor::mensajes() const {
+    return d_->mensajes;
+}
+
+Respuesta elegirVariables(std::string fichero, std::string pagina, std::vector<std::string> variables) {
+    Respuesta r;
+    r.nombre = "the picker on " + fichero + " / " + pagina;
+    r.acepta = [](QWidget* w) { return esDialogo(w, "MVarViewer"); };
+    r.responder = [fichero, pagina, variables](QWidget* d) {
+        auto* ficheros = d->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+        auto* paginas = d->findChild<QListWidget*>(QStringLiteral("LBPaginas"));
+        auto* propiedades = d->findChild<QListWidget*>(QStringLiteral("LBPropiedades"));
+        for (int i = 0; ficheros && i < ficheros->count(); ++i)
+            if (ficheros->itemText(i).contains(QString::fromStdString(fichero), Qt::CaseInsensitive))
+                ficheros->setCurrentIndex(i);
+        bool hay = false;
+        for (int i = 0; paginas && i < paginas->count(); ++i)
+            if (u(paginas->item(i)->text()) == pagina) {
+                paginas->setCurrentRow(i);
+                hay = true;
+            }
+        if ((!hay || std::getenv("FXPILOT_TRAZA")) && paginas) {
+            std::string lista;
+            for (int i = 0; i < paginas->count(); ++i)
+                lista += " \"" + u(paginas->item(i)->text()) + "\"";
+            std::fprintf(stderr, "pilot: %s page \"%s\" in the picker; it lists%s\n", hay ? "the" : "no",
+                         pagina.c_str(), lista.c_str());
+        }
+        if (std::getenv("FXPILOT_TRAZA") && propiedades) {
+            std::string lista;
+            for (int i = 0; i < propiedades->count(); ++i)
+                lista += " \"" + u(propiedades->item(i)->text()) + "\"";
+            std::fprintf(stderr, "pilot: the page lists%s\n", lista.c_str());
+        }
+        for (int i = 0; propiedades && i < propiedades->count(); ++i) {
+            const std::string v = u(propiedades->item(i)->text());
+            propiedades->item(i)->setSelected(
+                variables.empty() || std::find(variables.begin(), variables.end(), v) != variables.end());
+        }
+        if (QAbstractButton* b = botonDe(d, "Button4")) b->click();
+        if (QAbstractButton* b = botonDe(d, "Button1")) b->click();
+    };
+    return r;
+}
+
+Respuesta pulsar(std::string dialogo, std::string boton, std::function<void(QWidget*)> antes) {
+    Respuesta r;
+    r.nombre = dialogo + " / " + boton;
+    r.acepta = [dialogo](QWidget* w) { return esDialogo(w, dialogo); };
+    r.responder = [boton, antes](QWidget* d) {
+        if (antes) antes(d);
+        if (QAbstractButton* b = botonDe(d, boton))
+            b->click();
+        else if (auto* x = qobject_cast<QDialog*>(d))
+            x->reject();
+    };
+    return r;
+}
+
+Respuesta aceptarMensaje(std::string contiene) {
+    Respuesta r;
+    r.nombre = "a message \"" + contiene + "\"";
+    r.acepta = [contiene](QWidget* w) {
+        auto* m = qobject_cast<QMessageBox*>(w);
+        return m != nullptr && u(m->text()).find(contiene) != std::string::npos;
+    };
+    r.responder = [](QWidget* w) {
+        auto* m = static_cast<QMessageBox*>(w);
+        if (!m->buttons().isEmpty()) m->buttons().front()->click();
+    };
+    return r;
+}
+
+Respuesta cancelar(std::string dialogo, bool conTitulo) {
+    Respuesta r;
+    r.nombre = dialogo + " cancelled";
+    r.acepta = [dialogo](QWidget* w) { return esDialogo(w, dialogo); };
+    r.responder = [](QWidget* d) {
+        if (auto* x = qobject_cast<QDialog*>(d))
+            x->reject();
+        else
+            d->close();
+    };
+    r.conTitulo = conTitulo;
+    return r;
+}
+
+bool elegirMenu(TFluxaraWin& w, const char* menu, const QString& entrada) {
+    auto* m = w.findChild<QMenu*>(QString::fromLatin1(menu));
+    if (m == nullptr) return false;
+    for (QAction* a : m->actions())
+        if (sinAmpersand(a->text()) == entrada && a->isEnabled()) {
+            a->trigger();
+            return true;
+        }
+    return false;
+}
+
+bool pulsarAccion(QWidget* ventana, const char* accion) {
+    for (QAction* a : ventana->findChildren<QAction*>(QString::fromLatin1(accion)))
+        if (a->isEnabled()) {
+            a->trigger();
+            return true;
+        }
+    return false;
+}
+
+std::vector<QWidget*> ventanas(TFluxaraWin& w) {
+    std::vector<QWidget*> v;
+    for (QMdiSubWindow* s : w.areaMdi()->subWindowList(QMdiArea::CreationOrder))
+        if (s->widget()) v.push_back(s->widget());
+    return v;
+}
+
+void procesar(int vueltas) {
+    for (int i = 0; i < vueltas; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace fx::pilot
