@@ -75,7 +75,7 @@ bool CMonitoring::run(int window, std::unique_ptr<CDevice> driver) {
     window_ = window;
     const bool started = hooks_.runWindow && hooks_.runWindow(window, *driver, device_);
     if (!started) hooks_.message(kNoWindowText);
-    driver->Disconnect(true);
+    hooks_.aside([&] { driver->Disconnect(true); });
     return started;
 }
 
@@ -83,7 +83,11 @@ bool CMonitoring::finish(const std::function<Found()>& part) {
     Found found;
     hooks_.aside([&] { found = part(); });
     if (!found.driver) return false; // the driver reported the failed connection itself
-    if (!found.open) return fail(std::move(found.driver), found.message);
+    if (!found.open) {
+        // Closing the line waits for it to drain: beside the loop as well.
+        hooks_.aside([&] { found.driver->Disconnect(true); });
+        return fail(nullptr, found.message);
+    }
     return run(found.window, std::move(found.driver));
 }
 
