@@ -85,6 +85,8 @@ struct Person {
     int step_ms = 50;
     QMessageBox::StandardButton answer = QMessageBox::Ok;
     std::vector<Box> boxes;
+    // Where the first box is saved as the person saw it (none: not saved).
+    const char* boxShot = nullptr;
     // The paints of the main window, on the suite's clock.
     std::vector<int64_t> paints;
     // A modal window that is not a box (a live window): given to the case, which closes it.
@@ -99,6 +101,7 @@ struct Person {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 boxes.push_back({box->windowTitle(), box->text()});
+                if (boxShot && boxes.size() == 1) saveShot(*box, boxShot);
                 if (QAbstractButton* b = box->button(answer)) b->click();
                 else if (!box->buttons().isEmpty()) box->buttons().front()->click();
             } else if (modal && modal != &watched && onWindow) {
@@ -261,6 +264,7 @@ TEST_F(DialmarkShipped, ConnectToASilentDeviceKeepsTheWindowPaintingAndShowsItsB
     Person person(dialog);
     person.clock = &clock;
     person.step_ms = 50;
+    person.boxShot = "dialmark_silent_device_box.png";
     selectFirst(dialog);
     QToolButton* connect = toolButton(dialog, 51);
     ASSERT_NE(connect, nullptr);
