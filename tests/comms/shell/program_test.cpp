@@ -26,7 +26,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -317,4 +319,42 @@ TEST_F(DialmarkShipped, ConnectToAnAnalyserWithoutPasswordShowsItsLiveValues) {
     EXPECT_TRUE(person.boxes.empty()) << person.boxes.front().text.toStdString();
     // The analyser heard "MON" without a password field.
     EXPECT_EQ(fxtest::readText(dir / "peer.log").find("5926MON"), std::string::npos);
+}
+
+TEST_F(DialmarkShipped, NewDeviceFromTheMenuAsksItsFamilyAndSetupAndListsIt) {
+    fxtest::TempDir out;
+    CDialmarkDlg& dialog = start();
+    Person person(dialog);
+    std::vector<std::string> windows;
+    person.onWindow = [&](QWidget& w) {
+        const std::string kind = w.objectName().toStdString();
+        if (!windows.empty() && windows.back() == kind) return;
+        windows.push_back(kind);
+        // As the user fills them: the family list's first entry (KVR), then the name, the group and the folder.
+        if (auto* name = w.findChild<QLineEdit*>("1015")) name->setText("Feeder 2");
+        if (auto* group = w.findChild<QComboBox*>("1011")) group->setCurrentText("South");
+        if (auto* folder = w.findChild<QLineEdit*>("1040")) folder->setText(QString::fromStdString(out.path().string()));
+        QAbstractButton* ok = w.findChild<QAbstractButton*>("1");
+        ASSERT_NE(ok, nullptr) << kind;
+        EXPECT_FALSE(ok->text().isEmpty()) << kind;
+        QTimer::singleShot(0, ok, [ok] { ok->click(); });
+    };
+    menuCommand(dialog, 73);
+    QTest::qWaitFor([&] { return dialog.Devices().size() == 2; }, kBound_ms);
+    ASSERT_EQ(dialog.Devices().size(), 2u) << (person.boxes.empty() ? "" : person.boxes.back().text.toStdString());
+    ASSERT_GE(windows.size(), 2u);
+    EXPECT_EQ(windows[0], "CMessageAskDeviceDlg");
+    const QAbstractItemModel* m = dialog.List()->model();
+    bool listed = false;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->data(m->index(r, 1)).toString() == "Feeder 2") {
+            listed = true;
+            EXPECT_EQ(m->data(m->index(r, 0)).toString(), "South");
+            EXPECT_EQ(m->data(m->index(r, 4)).toString(), text(6000));
+        }
+    EXPECT_TRUE(listed);
+    // The list on disk has it too.
+    DeviceList saved;
+    CDeviceListFile(fx::files::dataFile("DIALMARK.CFG")).Load(saved);
+    EXPECT_EQ(saved.size(), 2u);
 }
