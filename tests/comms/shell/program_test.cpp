@@ -18,6 +18,7 @@
 #include "comms/shell/app/DialmarkProgram.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
@@ -357,4 +358,28 @@ TEST_F(DialmarkShipped, NewDeviceFromTheMenuAsksItsFamilyAndSetupAndListsIt) {
     DeviceList saved;
     CDeviceListFile(fx::files::dataFile("DIALMARK.CFG")).Load(saved);
     EXPECT_EQ(saved.size(), 2u);
+}
+
+TEST_F(DialmarkShipped, InTheAutomaticModeMessagesGoToTheCallLogAndNobodyIsAsked) {
+    std::filesystem::remove(CHistoricFile::Path());
+    CDialmarkDlg& dialog = start();
+    Person person(dialog);
+    menuCommand(dialog, 52);
+    ASSERT_TRUE(dialog.InAutomaticMode());
+    // What a call says while nobody watches, and a question it would ask.
+    fx::messages::show(text(5005).toStdString(), text(207).toStdString(), fx::messages::Kind::Error);
+    EXPECT_FALSE(fx::messages::askYesNo(text(460).toStdString(), text(207).toStdString()));
+    EXPECT_TRUE(person.boxes.empty());
+    const std::string log = fxtest::readText(CHistoricFile::Path());
+    EXPECT_NE(log.find("\t" + text(5005).toStdString() + "\r\n"), std::string::npos) << log;
+    QTest::mouseClick(dialog.TrayWindow()->findChild<QPushButton*>("command57"), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(dialog.InAutomaticMode());
+    // Back in manual mode the same question is asked.
+    person.answer = QMessageBox::Yes;
+    EXPECT_TRUE(fx::messages::askYesNo("Go on?", text(207).toStdString()));
+    ASSERT_EQ(person.boxes.size(), 1u);
+    EXPECT_EQ(person.boxes[0].text, "Go on?");
+    EXPECT_EQ(person.boxes[0].caption, text(207));
+    std::filesystem::remove(CHistoricFile::Path());
 }
