@@ -266,7 +266,8 @@ TEST_F(DialmarkShipped, ConnectToASilentDeviceKeepsTheWindowPaintingAndShowsItsB
     CDialmarkDlg& dialog = start();
     Person person(dialog);
     person.clock = &clock;
-    person.step_ms = 50;
+    person.step_ms = 25;   // a paint every 25 ms of the device's time, 100 ms allowed: three may be missed
+    person.timer.setInterval(5);
     person.boxShot = "dialmark_silent_device_box.png";
     selectFirst(dialog);
     QToolButton* connect = toolButton(dialog, 51);
