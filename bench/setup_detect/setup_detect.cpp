@@ -1,9 +1,10 @@
 // How long the event loop stalls while the General page searches the line settings of a device that does not
-// answer: the page pumps events only between its tries, so each try's connection and reply wait is a stall.
-// A 5 ms probe timer measures the lateness of its ticks over the whole search (KVR: 12 tries, MRXD: 9,
+// answer: the tries run beside the event loop, so the loop should stay as free as the idle one (goal: at most
+// 100 ms at the longest). A 5 ms probe timer measures the lateness of its ticks over the whole search (KVR: 12 tries, MRXD: 9,
 // Kolvane: 15, on a pseudo-terminal nobody answers), next to the same loop for one second with nothing running
 // (the floor).
 #include "support/loop_latency.h"
+#include "support/silent_line.h"
 
 #include "comms/setup/SetupGeneral.h"
 #include "comms/setup/CSetupKVR.h"
@@ -20,37 +21,14 @@
 
 #include <QApplication>
 
-#include <pty.h>
-#include <unistd.h>
-
 namespace {
-
-// A pseudo-terminal whose other side never answers (and never hangs up): COM1.
-struct SilentLine {
-    int master = -1;
-    std::string slave;
-    SilentLine() {
-        int fd = -1;
-        char name[256] = {};
-        if (openpty(&master, &fd, name, nullptr, nullptr) != 0) return;
-        slave = name;
-        ::close(fd);
-        fx::comm::setPortOpener([this](int comm, std::string* error) -> std::unique_ptr<fx::comm::Port> {
-            return comm == 1 ? fx::comm::openSerial(slave, error) : nullptr;
-        });
-    }
-    ~SilentLine() {
-        fx::comm::setPortOpener({});
-        if (master >= 0) ::close(master);
-    }
-};
 
 int familyIndex(int family) { return family == 6002 ? 2 : family == 6001 ? 3 : 0; }
 
 // The search on the page of a record of `family`, started once the loop runs; the lateness of every probe tick
 // until it ends.
 void searchOnce(int family, std::vector<double>& late) {
-    SilentLine line;
+    fxbench::SilentLine line;
     fx::messages::Recorder messages{fx::messages::Answer::Ok};
     RegisterSetupFamilies();
     CCfgDevice device(familyIndex(family));

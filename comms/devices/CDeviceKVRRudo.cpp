@@ -197,7 +197,12 @@ void CDeviceKVRRudo::onGoodCycle(LiveRecord& record) {
 void CDeviceKVRRudo::PollValues(LiveRecord& record) { pollLoop(record, 500); }
 
 std::unique_ptr<CDeviceKVR> CDeviceKVRRudo::makeWorker(CCfgDevice& device, CLink& link) {
-    return std::make_unique<CDeviceKVRRudo>(device, link);
+    // The worker polls on the connection as it was made: an analyser without a password (mode 1 after the
+    // password-state request went unanswered) takes no password field in front of "MON".
+    const int mode = family_.passwordMode;
+    auto worker = std::make_unique<CDeviceKVRRudo>(device, link);
+    family_.passwordMode = mode;
+    return worker;
 }
 
 bool CDeviceKVRRudo::ReceiveAlarmFile(const std::string& localPath) {

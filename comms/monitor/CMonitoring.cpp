@@ -38,6 +38,7 @@ CMonitoring::CMonitoring(CCfgDevice& device, Hooks hooks) : device_(device), hoo
         };
     if (!hooks_.pause) hooks_.pause = [](int) {};
     if (!hooks_.message) hooks_.message = [](int) {};
+    if (!hooks_.aside) hooks_.aside = [](const std::function<void()>& part) { part(); };
 }
 
 CMonitoring::~CMonitoring() = default;
@@ -74,61 +75,86 @@ bool CMonitoring::run(int window, std::unique_ptr<CDevice> driver) {
     window_ = window;
     const bool started = hooks_.runWindow && hooks_.runWindow(window, *driver, device_);
     if (!started) hooks_.message(kNoWindowText);
-    driver->Disconnect(true);
+    hooks_.aside([&] { driver->Disconnect(true); });
     return started;
 }
 
-bool CMonitoring::RunKVR() {
-    std::unique_ptr<CDevice> driver = connect(6000);
-    if (!driver) return false;
+bool CMonitoring::finish(const std::function<Found()>& part) {
+    Found found;
+    hooks_.aside([&] { found = part(); });
+    if (!found.driver) return false; // the driver reported the failed connection itself
+    if (!found.open) {
+        // Closing the line waits for it to drain: beside the loop as well.
+        hooks_.aside([&] { found.driver->Disconnect(true); });
+        return fail(nullptr, found.message);
+    }
+    return run(found.window, std::move(found.driver));
+}
+
+bool CMonitoring::RunKVR() { return finish([this] { return foundKVR(); }); }
+bool CMonitoring::RunMRXD() { return finish([this] { return foundMRXD(); }); }
+bool CMonitoring::RunMRXC() { return finish([this] { return foundMRXC(); }); }
+bool CMonitoring::RunKolvane() { return finish([this] { return foundKolvane(); }); }
+
+CMonitoring::Found CMonitoring::foundKVR() {
+    Found f{connect(6000)};
+    if (!f.driver) return f;
     uint8_t reply[256] = {};
-    bool answered = driver->SendCommand("SET", reply, 7000);
+    bool answered = f.driver->SendCommand("SET", reply, 7000);
     if (!answered) {
         hooks_.pause(100);
-        answered = driver->SendCommand("SET", reply, 7000);
+        answered = f.driver->SendCommand("SET", reply, 7000);
     }
-    if (!answered) return fail(std::move(driver), true);
+    f.message = true;
+    if (!answered) return f;
     const int model = AsciiToInt(std::string_view(reinterpret_cast<const char*>(reply) + 3, 6));
-    const XCKVRHardware* hardware = hooks_.hardware(*driver);
-    const int window = ChooseKvrWindow(model, hardware ? hardware->ModelKind() : 0);
-    if (!window) return fail(std::move(driver), true);
+    const XCKVRHardware* hardware = hooks_.hardware(*f.driver);
+    f.window = ChooseKvrWindow(model, hardware ? hardware->ModelKind() : 0);
+    if (!f.window) return f;
     phasor_ = false;
     phasorScale_ = 5;
     if (model >= 6 && hardware && hardware->OptionBit(8)) {
         phasor_ = true;
         uint8_t rrt[256] = {};
-        if (driver->SendCommand("RRT", rrt, 2000) && std::char_traits<char>::length(reinterpret_cast<const char*>(rrt)) >= 18)
+        if (f.driver->SendCommand("RRT", rrt, 2000) && std::char_traits<char>::length(reinterpret_cast<const char*>(rrt)) >= 18)
             phasorScale_ = AsciiToInt(std::string_view(reinterpret_cast<const char*>(rrt) + 12, 6));
     }
     // What the KVR-Rudo worker and the phasor window read.
     CDeviceKVRRudo::pollRfa = phasor_;
     CDeviceKVRRudo::scale2 = phasorScale_;
-    return run(window, std::move(driver));
+    f.open = true;
+    return f;
 }
 
-bool CMonitoring::RunMRXD() {
-    std::unique_ptr<CDevice> driver = connect(6002);
-    if (!driver) return false;
+CMonitoring::Found CMonitoring::foundMRXD() {
+    Found f{connect(6002)};
+    if (!f.driver) return f;
     uint8_t reply[256] = {};
     bool answered = false;
     for (int attempt = 0; attempt < 3 && !answered; ++attempt) answered = hooks_.request(6002, 2, reply, 2000);
-    if (!answered) return fail(std::move(driver), true);
-    return run(ChooseMrxdWindow(reply, sizeof reply), std::move(driver));
+    f.message = true;
+    if (!answered) return f;
+    f.window = ChooseMrxdWindow(reply, sizeof reply);
+    f.open = true;
+    return f;
 }
 
-bool CMonitoring::RunMRXC() {
-    std::unique_ptr<CDevice> driver = connect(6004);
-    if (!driver) return false;
-    return run(kMrxcWindow, std::move(driver));
+CMonitoring::Found CMonitoring::foundMRXC() {
+    Found f{connect(6004)};
+    f.window = kMrxcWindow;
+    f.open = true;
+    return f;
 }
 
-bool CMonitoring::RunKolvane() {
-    std::unique_ptr<CDevice> driver = connect(6001);
-    if (!driver) return false;
+CMonitoring::Found CMonitoring::foundKolvane() {
+    Found f{connect(6001)};
+    if (!f.driver) return f;
     uint8_t reply[256] = {};
-    if (!hooks_.request(6001, 5, reply, 7500) && !hooks_.request(6001, 5, reply, 7500))
-        return fail(std::move(driver), true);
-    return run(ChooseKolvaneWindow(hooks_.request(6001, 42, reply, 7500)), std::move(driver));
+    f.message = true;
+    if (!hooks_.request(6001, 5, reply, 7500) && !hooks_.request(6001, 5, reply, 7500)) return f;
+    f.window = ChooseKolvaneWindow(hooks_.request(6001, 42, reply, 7500));
+    f.open = true;
+    return f;
 }
 
 void ReleaseKvrPassword(CKvrFamily& family) {

@@ -28,6 +28,10 @@ public:
         std::function<void(int ms)> pause;
         // A message by text id (5005).
         std::function<void(int textId)> message;
+        // Runs the device's part (the connection and the identification requests) and returns when it is done;
+        // the window and the messages follow on the calling thread. By default on the calling thread itself;
+        // the program runs it beside the event loop, so that its windows keep answering while a device is slow.
+        std::function<void(const std::function<void()>& part)> aside;
     };
 
     CMonitoring(CCfgDevice& device, Hooks hooks);
@@ -47,6 +51,18 @@ public:
     int Window() const { return window_; }
 
 private:
+    // What the device's part found: the connected driver and the window to open, or why there is none.
+    struct Found {
+        std::unique_ptr<CDevice> driver;
+        int window = 0;
+        bool open = false;    // run the window (else fail)
+        bool message = false; // when failing: the device did not identify itself
+    };
+    bool finish(const std::function<Found()>& part);
+    Found foundKVR();
+    Found foundMRXD();
+    Found foundMRXC();
+    Found foundKolvane();
     std::unique_ptr<CDevice> connect(int family);
     bool fail(std::unique_ptr<CDevice> driver, bool message);
     bool run(int window, std::unique_ptr<CDevice> driver);

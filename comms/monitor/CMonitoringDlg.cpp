@@ -2,6 +2,7 @@
 
 #include "comms/shell/CImageButton.h"
 #include "comms/shell/CResourceSource.h"
+#include "comms/shell/DialmarkWindows.h"
 #include "comms/shell/LiveValuesEvent.h"
 #include "platform/help.h"
 #include "platform/messages.h"
@@ -133,20 +134,7 @@ void LiveConnection::Wait() {
     stopAsked_ = false;
 }
 
-void CMonitoringDlg::RunAside(const std::function<void()>& call) {
-    CallTarget wake;
-    std::atomic<bool> done{false};
-    std::thread aside([&] {
-        call();
-        done = true;
-        post(&wake, [] {});
-    });
-    // At least one pass, so that what was already waiting is served even when the call is quick.
-    QEventLoop loop;
-    do loop.processEvents(QEventLoop::WaitForMoreEvents);
-    while (!done);
-    aside.join();
-}
+void CMonitoringDlg::RunAside(const std::function<void()>& call) { RunBesideEventLoop(call); }
 
 void LiveConnection::Report(int code) {
     {

@@ -9,11 +9,16 @@
 #include "comms/monitor/CMonitoringKolvaneDlg.h"
 #include "comms/devices/CDeviceKolvane.h"
 #include "comms/devices/CDeviceMRXD.h"
+#include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkAccessDialogs.h"
+#include "comms/shell/DialmarkWindows.h"
+#include "platform/clock.h"
 #include "platform/messages.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -94,6 +99,15 @@ bool RunLiveConnection(CCfgDevice& device, QWidget* parent, LiveRelay relay) {
         return RunLiveWindow(window, driver, d, parent, relay);
     };
     hooks.pause = WaitKeepingWindows;
+    // A line's requests wait seconds for a silent device: they run beside the event loop, which keeps the
+    // windows painted. A modem call keeps its own connection window on this thread.
+    if (!device.CommPar().PhoneActive) {
+        hooks.aside = RunBesideEventLoop;
+        hooks.pause = [](int ms) {
+            const int64_t due = fx::clock::now_ms() + ms;
+            while (fx::clock::now_ms() < due) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+    }
     hooks.message = [](int id) {
         fx::messages::show(GetResourceSource()->LoadText(id), GetResourceSource()->LoadText(207));
     };

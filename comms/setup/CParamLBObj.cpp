@@ -173,10 +173,33 @@ CParamLBObjNumeric::CParamLBObjNumeric(const ParamDescription& d)
     : CParamLBObj(d.index, d.code, d.name), hasMaximum_(d.hasMaximum), hasMinimum_(d.hasMinimum),
       maximum_(d.maximum), minimum_(d.minimum), default_(d.def), value_(d.value), options_(ParamOptions(d.code)) {
     // A value from a file outside its limits takes the default; a partition keeps a size below its minimum.
-    if (hasMaximum_ && value_ > maximum_)
+    const bool above = hasMaximum_ && value_ > maximum_;
+    const bool below = hasMinimum_ && !(d.code >= 349 && d.code <= 354) && value_ < minimum_;
+    if (above || below) {
+        replaced_ = value_;
         value_ = default_;
-    else if (hasMinimum_ && !(d.code >= 349 && d.code <= 354) && value_ < minimum_)
-        value_ = default_;
+    }
+}
+
+std::string CParamLBObjNumeric::ReplacedText() const {
+    if (!replaced_)
+        return {};
+    CParamLBObjNumeric held(*this);
+    held.value_ = *replaced_;
+    return held.GetText(1);
+}
+
+std::string ReplacedRowsReport(const std::vector<std::unique_ptr<CParamLBObj>>& rows) {
+    std::string report;
+    for (const auto& row : rows) {
+        const auto* n = dynamic_cast<const CParamLBObjNumeric*>(row.get());
+        if (!n || !n->Replaced())
+            continue;
+        report += n->GetName() + ": " + n->ReplacedText() + " -> " + n->GetText(1) + "\n";
+    }
+    if (!report.empty())
+        report.pop_back();
+    return report;
 }
 
 std::string CParamLBObjNumeric::option(double v) const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +105,10 @@ public:
     double Minimum() const { return minimum_; }
     double Default() const { return default_; }
     const std::vector<std::string>& Options() const { return options_; }
+    // The value the file held when it lay outside the limits and the default took its place.
+    const std::optional<double>& Replaced() const { return replaced_; }
+    // That value as the list would show it.
+    std::string ReplacedText() const;
     // The value the editor starts with, and the stored value of an editor's result.
     double EditorStart() const;
     double FromEditor(double result) const;
@@ -112,8 +117,13 @@ private:
     std::string option(double v) const;
     bool hasMaximum_, hasMinimum_;
     double maximum_, minimum_, default_, value_;
+    std::optional<double> replaced_;
     std::vector<std::string> options_; // up to 61; the first empty one ends a choice
 };
+
+// The rows whose value from the file was replaced by the default, one line each ("name: held -> default", as
+// the list shows them); empty when none was.
+std::string ReplacedRowsReport(const std::vector<std::unique_ptr<CParamLBObj>>& rows);
 
 class CParamLBObjText : public CParamLBObj {
 public:

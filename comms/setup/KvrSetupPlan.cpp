@@ -3,6 +3,7 @@
 #include "comms/shell/DialmarkUtils.h"
 #include "comms/shell/FormatText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -65,7 +66,8 @@ KvrMemorySummary KvrMemory(int stdMemoryKB, int period_s, int recordBytes, int m
 std::string KvrRecordsLine(const KvrMemorySummary& m) { return FormatText(394, {m.records > 0 ? m.records : 0}); }
 
 std::string KvrRecordingTimeLine(const KvrMemorySummary& m) {
-    const int64_t t = m.capacity_s;
+    // No records fit: no time either, as the records line says 0.
+    const int64_t t = std::max<int64_t>(0, m.capacity_s);
     return FormatText(395, {t / 86400, t % 86400 / 3600, t % 3600 / 60});
 }
 

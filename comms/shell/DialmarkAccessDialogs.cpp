@@ -17,6 +17,7 @@
 #include "platform/settings.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QTimeEdit>
@@ -198,11 +199,18 @@ int CMonitor::abortCode() { return dialog_->IsCancelled() ? fx::comm::zmodem::kA
 
 void InstallAccessDialogs() {
     SetPasswordPrompt([](int kind, bool& remember, std::string& entry) {
-        CPasswordGetDlg dlg(QApplication::activeWindow(), kind, remember);
-        if (dlg.exec() != QDialog::Accepted) return false;
-        entry = dlg.Entry();
-        remember = dlg.Remember();
-        return true;
+        auto ask = [&] {
+            CPasswordGetDlg dlg(QApplication::activeWindow(), kind, remember);
+            if (dlg.exec() != QDialog::Accepted) return false;
+            entry = dlg.Entry();
+            remember = dlg.Remember();
+            return true;
+        };
+        // A connection started beside the event loop asks on the GUI thread and waits for the answer.
+        if (QThread::currentThread() == qApp->thread()) return ask();
+        bool answered = false;
+        QMetaObject::invokeMethod(qApp, [&] { answered = ask(); }, Qt::BlockingQueuedConnection);
+        return answered;
     });
     CCommunication::SetConnectionUiFactory([] { return std::make_unique<CConnectionInfoDlg>(QApplication::activeWindow()); });
     CCommunication::SetGraphicMonitorFactory([](CLink& link) { return std::make_unique<CMonitor>(link); });

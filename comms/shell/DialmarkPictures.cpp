@@ -15,7 +15,8 @@ QImage LoadPicture(int id) {
 }
 
 QImage ReplaceColour(const QImage& image, QRgb key, QRgb replacement) {
-    QImage out = image.convertToFormat(QImage::Format_RGB32);
+    // A see-through replacement needs the alpha channel, else it shows black.
+    QImage out = image.convertToFormat(qAlpha(replacement) < 255 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int y = 0; y < out.height(); ++y)
         for (int x = 0; x < out.width(); ++x)
             if ((out.pixel(x, y) & 0xFFFFFF) == (key & 0xFFFFFF))

@@ -5,6 +5,10 @@
 #include <QPainter>
 #include <QStyleOption>
 #include <QStyle>
+#include <QEventLoop>
+
+#include <atomic>
+#include <thread>
 
 void CBorder::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -56,4 +60,18 @@ void CApplicationMainDlg::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     done(QDialog::Rejected);
+}
+
+void RunBesideEventLoop(const std::function<void()>& call) {
+    QObject wake;
+    std::atomic<bool> done{false};
+    std::thread aside([&] {
+        call();
+        done = true;
+        QMetaObject::invokeMethod(&wake, [] {}, Qt::QueuedConnection);
+    });
+    QEventLoop loop;
+    do loop.processEvents(QEventLoop::WaitForMoreEvents);
+    while (!done);
+    aside.join();
 }

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
+
 class CBorder : public QWidget {
     Q_OBJECT
 public:
@@ -54,3 +56,8 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
 };
+
+// Runs `call` (requests to a device, which may wait seconds for a reply) on a thread of its own and returns when
+// it has ended; the calling GUI thread serves its events meanwhile, so that every window keeps painting and
+// answering. At least one pass of the loop is made, even for a quick call.
+void RunBesideEventLoop(const std::function<void()>& call);

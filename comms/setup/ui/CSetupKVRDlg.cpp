@@ -431,8 +431,11 @@ void CSetupKVRDlg::receiveWith(CDeviceKVR& d) {
     ReadFreeMemory(d);
     CSetupDeviceDialogScope busy(CSetupLink::Current());
     hardware_->Load();
-    if (!d.ReceiveSetupFile(ExchangeFile()))
+    if (!d.ReceiveSetupFile(ExchangeFile())) {
+        // The transfer's own code is in the transfer log; the user needs to know nothing arrived.
+        setupui::box(GetResourceSource()->LoadText(5105));
         return;
+    }
     CKvrSetupContext& c = KvrSetupContext();
     c.g_memType = 0;
     uint8_t reply[256] = {};

@@ -14,6 +14,7 @@
 #include "comms/shell/CCommunication.h"
 #include "comms/shell/CImageButton.h"
 #include "comms/shell/CResourceSource.h"
+#include "comms/shell/DialmarkWindows.h"
 #include "comms/shell/DialmarkDialogs.h"
 #include "comms/shell/FormatText.h"
 #include "platform/messages.h"
@@ -416,6 +417,8 @@ void CWSetupGeneralFamily::DetectDevice() {
     busy_ = true;
     CDetectProgressDlg progress(this);
     progress_ = &progress;
+    // The search runs beside the event loop; nothing but its Cancel may act on the record meanwhile.
+    progress.setWindowModality(Qt::ApplicationModal);
     progress.show();
     closeSetupLink();
     CanLeave();
@@ -427,19 +430,20 @@ void CWSetupGeneralFamily::DetectDevice() {
     m_pDevice->SetCommPar(start);
 
     DetectHooks hooks;
-    hooks.cancelled = [&progress] {
-        QCoreApplication::processEvents();
-        return progress.Cancelled();
-    };
+    hooks.cancelled = [&progress] { return progress.Cancelled(); };
     hooks.progress = [&progress](int speed, int parity) {
-        progress.SetLine(QString::fromStdString(
-            FormatText(371, {int64_t{speed}, GetResourceSource()->LoadText(271 + parity)})));
+        const QString line = QString::fromStdString(
+            FormatText(371, {int64_t{speed}, GetResourceSource()->LoadText(271 + parity)}));
+        QMetaObject::invokeMethod(&progress, [&progress, line] { progress.SetLine(line); }, Qt::QueuedConnection);
     };
-    hooks.foreign = [] {
+    hooks.foreign = [this] {
         const auto [a, b] = LastForeignDevice();
-        box(FormatText(5084, {a, b}), fx::messages::Kind::Warning);
+        QMetaObject::invokeMethod(this, [a, b] { box(FormatText(5084, {a, b}), fx::messages::Kind::Warning); },
+                                  Qt::QueuedConnection);
     };
-    const DetectResult result = DetectLine(*m_pDevice, family_, hooks);
+    DetectResult result = DetectResult::NotFound;
+    RunBesideEventLoop([&] { result = DetectLine(*m_pDevice, family_, hooks); });
+    QCoreApplication::sendPostedEvents(&progress); // the last try's line, before the window goes
     progress_ = nullptr;
     progress.hide();
     busy_ = false;

@@ -9,6 +9,8 @@
 
 #include <QDialog>
 
+#include <atomic>
+
 #include <memory>
 
 class AnalyserRestart;
@@ -28,6 +30,7 @@ class CDetectProgressDlg : public QDialog {
 public:
     explicit CDetectProgressDlg(QWidget* parent);
     void SetLine(const QString& line);
+    // Read by the search beside the event loop.
     bool Cancelled() const { return cancelled_; }
 
 public slots:
@@ -35,7 +38,7 @@ public slots:
 
 private:
     QLabel* line_;
-    bool cancelled_ = false;
+    std::atomic<bool> cancelled_{false};
 };
 
 class CWSetupGeneralFamily : public CWSetupGeneral {

@@ -29,6 +29,7 @@ bool CWSetupKVR::SetSetup(CReadSetupKVR* image, int memType, int batteryTime_s) 
     if (image)
         rows_.SetSetup(*image, memType, batteryTime_s, hardware_);
     showRows(rows_.Rows());
+    reportReplaced(rows_.Rows());
     return true;
 }
 

@@ -24,6 +24,7 @@ bool CWSetupMRXC::SetSetup(CReadSetupMRXC* setup) {
     setup_ = setup;
     rows_ = setup ? MakeMrxcRows(*setup) : ParamRows{};
     showRows(rows_);
+    reportReplaced(rows_);
     return true;
 }
 

@@ -21,6 +21,7 @@ int CWSetupMRXD::Finish() {
 bool CWSetupMRXD::SetSetup(CReadSetupMRXD& setup) {
     rows_.SetSetup(setup);
     showRows(rows_.Rows());
+    reportReplaced(rows_.Rows());
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "comms/setup/CParamLBObj.h"
 #include "comms/setup/ui/SetupWidgets.h"
+#include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkDialogs.h"
 
 #include <QGroupBox>
@@ -20,7 +21,8 @@ CWSetupParamPage::CWSetupParamPage(const char* name, std::initializer_list<const
     border_ = setupui::named<QGroupBox>(this, 1063);
     list_ = setupui::named<QTableWidget>(border_, 1005);
     list_->setColumnCount(2);
-    list_->setHorizontalHeaderLabels({dmui::text(201), dmui::text(256)});
+    // "Name" and "Value" (201 is the File menu's text in the language modules).
+    list_->setHorizontalHeaderLabels({dmui::text(1757), dmui::text(256)});
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -64,4 +66,10 @@ void CWSetupParamPage::sizeColumns() {
 void CWSetupParamPage::resizeEvent(QResizeEvent* event) {
     CWSetup::resizeEvent(event);
     sizeColumns();
+}
+
+void CWSetupParamPage::reportReplaced(const ParamRows& rows) {
+    const std::string report = ReplacedRowsReport(rows);
+    if (!report.empty())
+        setupui::box(GetResourceSource()->LoadText(5104) + "\n\n" + report, fx::messages::Kind::Warning);
 }

@@ -29,6 +29,9 @@ public slots:
 
 protected:
     void showRows(const ParamRows& rows);
+    // Once after the rows of a file or a received setup were built: which values were replaced by the
+    // defaults and what they held (nothing when none was).
+    void reportReplaced(const ParamRows& rows);
     QLabel* line(size_t i) const { return lines_[i]; }
     void resizeEvent(QResizeEvent* event) override;
 

@@ -50,6 +50,11 @@ constexpr Item kHelpItems[] = {{60, 467, 259}, {61, 374, 258}};
 // The tool bar's buttons; 0 a separator.
 constexpr int kToolButtons[] = {73, 50, 74, 0, 52, 51, 53, 0, 55};
 
+// The name and family columns are headed "Name" and "Type" (201 and 251 are the File menu and the new device's
+// question in the language modules).
+constexpr int kNameHeading = 1757;
+constexpr int kTypeHeading = 225;
+
 bool needsSelection(int id) { return id == 50 || id == 74 || id == 51; }
 
 bool isNavigationKey(int key) {
@@ -84,10 +89,11 @@ std::vector<QIcon> familyImages() {
     return icons;
 }
 
-// The shipped picture, else the first letter of the command on a plain face.
+// The shipped picture (its top-left colour transparent), else the first letter of the command on a plain face.
 QIcon buttonIcon(int picture, const QString& caption) {
     const QImage image = LoadPicture(picture);
-    if (!image.isNull()) return QIcon(QPixmap::fromImage(image));
+    if (!image.isNull())
+        return QIcon(QPixmap::fromImage(ReplaceColour(image, image.pixel(0, 0), qRgba(0, 0, 0, 0))));
     QPixmap p(19, 18);
     p.fill(Qt::transparent);
     QPainter painter(&p);
@@ -171,6 +177,7 @@ void CDialmarkDlg::OnInitDialog() {
     setWindowIcon(QIcon(QPixmap::fromImage(LoadPicture(128))));
     setSizeGripEnabled(true);
     setMinimumSize(260, 200);
+    resize(640, 360); // every heading whole; a stored placement replaces it
 
     listFile_.Load(deviceList_);
 
@@ -196,7 +203,7 @@ void CDialmarkDlg::OnInitDialog() {
         return [column](const Row& a, const Row& b) { return a.GetText(column) <= b.GetText(column); };
     };
     rows_->AddColumn(bytes(200), 25, field(0), 0);
-    rows_->AddColumn(bytes(201), 25, field(1), 0);
+    rows_->AddColumn(bytes(kNameHeading), 25, field(1), 0);
     rows_->AddColumn(bytes(202), 15,
                      [](const Row& a, const Row& b) {
                          const CCfgDevice &x = *a.Device(), &y = *b.Device();
@@ -211,7 +218,7 @@ void CDialmarkDlg::OnInitDialog() {
                                 b.Device()->Download().GetAutomaticDownLoad() == 0;
                      },
                      2);
-    rows_->AddColumn(bytes(251), 22, field(4), 2);
+    rows_->AddColumn(bytes(kTypeHeading), 22, field(4), 2);
     for (auto& d : deviceList_) AddRow(d.get());
     RebuildDeviceNames();
     list_->SetImages(familyImages());
@@ -282,16 +289,20 @@ void CDialmarkDlg::RebuildDeviceNames() {
 void CDialmarkDlg::SaveDeviceList() { listFile_.Save(deviceList_); }
 
 void CDialmarkDlg::FillMenu(CVelmoraMenu* menu, bool grey) {
-    menu->clear();
-    for (const Item& item : kDeviceItems) {
-        if (!item.id) {
-            menu->addSeparator();
-            continue;
+    // Built once and then only greyed: the state is updated while one of its actions may be running (a command
+    // that hides the dialog moves the focus), and an action deleted under its own activation crashes.
+    if (menu->actions().isEmpty()) {
+        for (const Item& item : kDeviceItems) {
+            if (!item.id) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* a = menu->SetItem(item.id, VelmoraByCommand, item.id, text(item.textId), item.picture);
+            connect(a, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
         }
-        QAction* a = menu->SetItem(item.id, grey && needsSelection(item.id) ? VelmoraGrayed : VelmoraByCommand,
-                                   item.id, text(item.textId), item.picture);
-        connect(a, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
     }
+    for (QAction* a : menu->actions())
+        if (needsSelection(a->data().toInt())) a->setEnabled(!grey);
 }
 
 void CDialmarkDlg::UpdateCommandState() {
@@ -303,13 +314,15 @@ void CDialmarkDlg::UpdateCommandState() {
 }
 
 CVelmoraMenu* CDialmarkDlg::ContextMenu() {
-    delete contextMenu_.data();
+    if (contextMenu_) contextMenu_->deleteLater(); // one of its actions may be the caller
     contextMenu_ = new CVelmoraMenu(this);
     FillMenu(contextMenu_, SelectedRow() == nullptr);
     return contextMenu_;
 }
 
 void CDialmarkDlg::OnCommand(int id) {
+    // While a live connection starts its requests run beside the event loop: the list stays as it is.
+    if (connecting_) return;
     switch (id) {
     case 1: case 51: ConnectDevice(); break;
     case 73: NewDevice(); break;
@@ -401,7 +414,9 @@ void CDialmarkDlg::ConnectDevice() {
     notifyWnd_ = nullptr;
     notifyMain_ = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    connecting_ = true;
     if (services_.runMonitoring) services_.runMonitoring(*row->Device(), this);
+    connecting_ = false;
     QApplication::restoreOverrideCursor();
     notifyWnd_ = this;
     notifyMain_ = true;

@@ -74,6 +74,7 @@ public:
     void NewDevice();
     void ConfigureDevice();
     void DeleteDevice();
+    // Commands are ignored until it returns (the device's requests run beside the event loop).
     void ConnectDevice();
     void RestoreWindowPlacement();
     void SaveWindowPlacement();
@@ -127,4 +128,5 @@ private:
     // Where live reports go: none until the monitoring window is known, this dialog while none is open.
     QPointer<QWidget> notifyWnd_;
     bool notifyMain_ = true;
+    bool connecting_ = false;
 };

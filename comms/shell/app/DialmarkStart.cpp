@@ -82,6 +82,7 @@ void DeleteDeviceRegistryValues(const std::string& guid) {
     }
     fx::settings::deleteSecret(CPassword::kReadKey, guid);
     fx::settings::deleteSecret(CPassword::kWriteKey, guid);
+    fx::settings::deleteSecret(CPassword::kWriteKey, guid + ",0");
     for (const char* ext : {".SET", ".IDH", ".ALM", ".GPR"}) std::remove(fx::files::dataFile(guid + ext).c_str());
 }
 

@@ -2,80 +2,17 @@
 //
 //   dialmark [--screenshot PATH]   PATH: save the main window as shown and leave (checks on a generated list)
 
-#include "comms/devices/CDevice.h"
-#include "comms/monitor/LiveWindows.h"
-#include "comms/setup/CSetupKVR.h"
-#include "comms/setup/ui/CSetupAlarmKVR.h"
-#include "comms/setup/ui/CSetupDlg.h"
-#include "comms/setup/ui/MrxVarTabs.h"
-#include "comms/shell/CResourceSource.h"
-#include "comms/shell/DialmarkUtils.h"
-#include "comms/shell/XCLayout.h"
 #include "comms/shell/app/CDialmarkDlg.h"
-#include "comms/shell/app/DialmarkStart.h"
+#include "comms/shell/app/DialmarkProgram.h"
 #include "main/instancia.h"
-#include "platform/help.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QLocale>
 #include <QTimer>
-#include <QUrl>
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
-
-namespace {
-
-// The Windows primary-language ids of the user's own language.
-int systemPrimaryLanguage() {
-    switch (QLocale::system().language()) {
-    case QLocale::Catalan: return 3;
-    case QLocale::Chinese: return 4;
-    case QLocale::Czech: return 5;
-    case QLocale::German: return 7;
-    case QLocale::Spanish: return 10;
-    case QLocale::French: return 12;
-    case QLocale::Italian: return 16;
-    case QLocale::Polish: return 21;
-    case QLocale::Portuguese: return 22;
-    case QLocale::Russian: return 25;
-    default: return 9;
-    }
-}
-
-// F1 and the help command: the language's help file when it is shipped, else nothing.
-class HelpFile : public fx::help::Handler {
-public:
-    explicit HelpFile(std::string path) : path_(std::move(path)) {}
-    void show(int) override {
-        if (std::filesystem::exists(path_)) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path_)));
-    }
-
-private:
-    std::string path_;
-};
-
-DialmarkServices realServices() {
-    DialmarkServices s;
-    s.runSetup = [](CCfgDevice& device, std::vector<std::string>& names, QWidget* parent) {
-        CSetupDlg dialog(&device, &names, parent);
-        return dialog.exec() == QDialog::Accepted ? 1 : 2;
-    };
-    s.drivers = CreateFamilyDriver;
-    s.runMonitoring = [](CCfgDevice& device, QWidget* parent) {
-        auto* dialog = qobject_cast<CDialmarkDlg*>(parent);
-        RunLiveConnection(device, parent, [dialog](long long code) {
-            if (dialog) dialog->PostLiveValues(code);
-        });
-    };
-    return s;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     std::string screenshot;
@@ -106,19 +43,8 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
-    std::string helpName;
-    GetResourceSource()->SetPrefix("Dmark");
-    GetResourceSource()->LoadLanguage(GetLanguageId(systemPrimaryLanguage(), &helpName));
-    HelpFile help(GetModuleFolder() + helpName);
-    fx::help::install(&help);
-    QApplication::setApplicationName(QString::fromStdString(GetResourceSource()->LoadText(207)));
-    RegisterSetupFamilies();
-    InstallSetupVariablePages();
-    InstallKvrRudoSetupDialogs();
-    XCLayout::InitMetrics("MS Sans Serif", 8, 0, 0.3, 2, 4, 10);
-
-    CDialmarkDlg dialog(realServices());
-    dialog.OnInitDialog();
+    DialmarkProgram program;
+    CDialmarkDlg& dialog = program.Dialog();
     if (instance && instance->escuchar(&error))
         instance->atender([&dialog] { dialog.Raise(); }, [](const std::string&) {}, {});
     QObject::connect(&dialog, &QDialog::finished, &app, &QCoreApplication::quit);
@@ -129,7 +55,5 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "dialmark: cannot save the screenshot %s\n", screenshot.c_str());
             dialog.OnCommand(55);
         });
-    const int rc = app.exec();
-    fx::help::install(nullptr);
-    return rc;
+    return app.exec();
 }

@@ -4,7 +4,9 @@
 Button pictures (150 Cancel, 158 OK, 254 About OK) are 16 x 16 with magenta as the transparent colour in the
 top-left pixel; the family pictures of the device question (238 KVR, 237 MRXC, 279 MRXD, 296 Kolvane, 289) are
 15 x 15 on white; 288 is the About picture, 64 x 64 on white; 293 (a SIM card) and 295 (the modem restarting) are
-the PIN dialogs' progress pictures, 32 x 32 on white; 327 is the phasor diagrams' background (quadrants), 260 x 260. Run it from this folder when a picture changes;
+the PIN dialogs' progress pictures, 32 x 32 on white; 327 is the phasor diagrams' background (quadrants), 260 x 260; 281 and 280 are the KVR rows' pictures (15 x 15 on
+white); the commands' pictures of the menus and the tool bar (155 New, 239 Configure, 278 Delete, 240 Connect,
+252 Download now, 251 Message log, 241 Exit, 259 Help, 258 About) are 18 x 18 on magenta. Run it from this folder when a picture changes;
 the files are committed.
 """
 import math
@@ -148,6 +150,91 @@ def quadrants():
     return img
 
 
+# The commands' pictures of the menus and the tool bar, 18 x 18 with magenta as the transparent colour.
+def tool():
+    return canvas(18, MAGENTA)
+
+
+def page(img, lines=False):
+    box(img, 3, 1, 14, 17, (64, 64, 64))
+    box(img, 4, 2, 13, 16, WHITE)
+    if lines:
+        for y in (5, 8, 11, 14):
+            box(img, 6, y, 11, y + 1, (0, 64, 160))
+    return img
+
+
+def tool_new():
+    img = page(tool())
+    stroke(img, [(9, 5), (9, 13)], 2.4, (0, 128, 0))
+    stroke(img, [(5, 9), (13, 9)], 2.4, (0, 128, 0))
+    return img
+
+
+def tool_configure():
+    img = tool()
+    disc(img, 9, 9, 7, (96, 96, 96))
+    disc(img, 9, 9, 3, MAGENTA)
+    for a in range(0, 360, 45):
+        r = math.radians(a)
+        disc(img, 9 + 7 * math.cos(r), 9 + 7 * math.sin(r), 1.6, (96, 96, 96))
+    return img
+
+
+def tool_delete():
+    img = page(tool(), True)
+    stroke(img, [(4, 4), (14, 14)], 2.6, (192, 0, 0))
+    stroke(img, [(14, 4), (4, 14)], 2.6, (192, 0, 0))
+    return img
+
+
+def tool_connect():
+    img = tool()
+    box(img, 1, 3, 17, 15, (64, 64, 64))
+    box(img, 2, 4, 16, 14, (0, 32, 0))
+    wave = [(2 + i * 0.5, 9 - 3.5 * math.sin(i * 0.5 / 14 * 2 * math.pi)) for i in range(0, 29)]
+    stroke(img, wave, 1.4, (0, 224, 0))
+    return img
+
+
+def tool_download():
+    img = tool()
+    disc(img, 9, 9, 8, (0, 64, 160))
+    disc(img, 9, 9, 6.5, WHITE)
+    stroke(img, [(9, 4), (9, 12)], 2.0, (0, 64, 160))
+    stroke(img, [(5.5, 9), (9, 13), (12.5, 9)], 2.0, (0, 64, 160))
+    return img
+
+
+def tool_log():
+    return page(tool(), True)
+
+
+def tool_exit():
+    img = tool()
+    box(img, 2, 1, 10, 17, (128, 64, 0))
+    box(img, 3, 2, 9, 16, (192, 128, 64))
+    stroke(img, [(7, 9), (16, 9)], 2.2, (192, 0, 0))
+    stroke(img, [(13, 6), (16, 9), (13, 12)], 2.2, (192, 0, 0))
+    return img
+
+
+def tool_help():
+    img = tool()
+    disc(img, 9, 9, 8, (0, 64, 160))
+    stroke(img, [(6, 6.5), (7, 4.5), (9, 4), (11, 4.5), (12, 6.5), (11, 8.5), (9, 9.5), (9, 11)], 2.0, WHITE)
+    disc(img, 9, 14, 1.3, WHITE)
+    return img
+
+
+def tool_about():
+    img = tool()
+    disc(img, 9, 9, 8, (0, 64, 160))
+    disc(img, 9, 5, 1.4, WHITE)
+    stroke(img, [(9, 8), (9, 14)], 2.2, WHITE)
+    return img
+
+
 if __name__ == "__main__":
     write_png("dmbmp158.png", button_ok())
     write_png("dmbmp150.png", button_cancel())
@@ -161,3 +248,8 @@ if __name__ == "__main__":
     write_png("dmbmp293.png", sim_card())
     write_png("dmbmp295.png", restart())
     write_png("dmbmp327.png", quadrants())
+    write_png("dmbmp281.png", family((0, 96, 192), [1, 0, 1]))
+    write_png("dmbmp280.png", family((0, 128, 160), [1, 1, 1]))
+    for name, draw in ((155, tool_new), (239, tool_configure), (278, tool_delete), (240, tool_connect),
+                       (252, tool_download), (251, tool_log), (241, tool_exit), (259, tool_help), (258, tool_about)):
+        write_png("dmbmp%d.png" % name, draw())

@@ -223,3 +223,18 @@ TEST(CParamLBObj, PackedDates) {
     CParamLBObjNumeric r(row(308, packed));
     EXPECT_EQ(r.GetText(1), FormatPackedDate(packed));
 }
+
+TEST(CParamLBObj, ReplacedValuesAreReportedWithWhatTheyHeld) {
+    ParamDescription voltage = row(301, 230, 500, 5000, true, true, 2300);
+    voltage.name = "Nominal voltage";
+    ParamDescription kept = row(999, 7, 0, 10, true, true, 5);
+    kept.name = "Kept";
+    ParamDescription partition = row(351, 1, 2, 0, true, false, 5); // a partition keeps its small size
+    partition.name = "Partition";
+    std::vector<std::unique_ptr<CParamLBObj>> rows;
+    for (const ParamDescription& d : {voltage, kept, partition}) rows.push_back(std::make_unique<CParamLBObjNumeric>(d));
+    rows.push_back(std::make_unique<CParamLBObjText>("Identifier", 0, "X", "", 9));
+    EXPECT_EQ(ReplacedRowsReport(rows), "Nominal voltage: 23 -> 230");
+    rows.erase(rows.begin());
+    EXPECT_EQ(ReplacedRowsReport(rows), "");
+}

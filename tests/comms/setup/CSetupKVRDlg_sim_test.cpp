@@ -7,6 +7,8 @@
 #include "comms/setup/CSetupKVR.h"
 #include "comms/setup/CSetupLink.h"
 #include "comms/setup/ui/CSetupKVRDlg.h"
+#include "comms/setup/ui/CWSetupKVR.h"
+#include "comms/shell/CResourceSource.h"
 #include "comms/shell/DeviceGuid.h"
 #include "platform/comm/port.h"
 #include "platform/files.h"
@@ -16,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <filesystem>
 
@@ -109,4 +113,50 @@ TEST(CSetupKVRDlgSim, SendDeliversTheImageByteForByteThenAppliesItAndSetsTheBatt
     ASSERT_NE(ast, std::string::npos) << log;
     ASSERT_NE(wtd, std::string::npos) << log;
     EXPECT_LT(ast, wtd);
+}
+
+TEST(CSetupKVRDlgSim, ReceivedVersion13SetupShowsEveryRowsNameAndARecordingTime) {
+    if (!havePeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    SimPage s({"--set", "13", "--free", "2097152", "--battery", "1200", "--capacity", "20480"});
+    // The nominal voltage (position 7) holds 230, a tenth of what its row allows.
+    setuptest::writeSetup((s.dir / "device" / "STD-PROG.SET").string(), 13, setuptest::kModel(0), {{7, 230}});
+    CSetupKVRDlg& page = s.open();
+    page.OnReceive();
+    ASSERT_EQ(page.ShownVersion(), 13) << s.log();
+    // Said once, with the row, what it held and what took its place.
+    const std::string replaced = GetResourceSource()->LoadText(5104);
+    int reports = 0;
+    for (const auto& m : s.rec.messages)
+        if (m.text.rfind(replaced, 0) == 0) {
+            ++reports;
+            EXPECT_NE(m.text.find(GetResourceSource()->LoadText(1504) + ": 23 -> 230"), std::string::npos) << m.text;
+        }
+    EXPECT_EQ(reports, 1);
+    auto* list = setuptest::child<QTableWidget>(*page.ParameterPage(), "1005");
+    EXPECT_EQ(list->horizontalHeaderItem(0)->text(), QString::fromStdString(GetResourceSource()->LoadText(1757)));
+    EXPECT_EQ(list->horizontalHeaderItem(1)->text(), QString::fromStdString(GetResourceSource()->LoadText(256)));
+    ASSERT_GT(list->rowCount(), 20);
+    for (int r = 0; r < list->rowCount(); ++r) {
+        const QString name = list->item(r, 0) ? list->item(r, 0)->text() : QString();
+        EXPECT_FALSE(name.isEmpty()) << r;
+        EXPECT_FALSE(name.contains("%s") || name.contains("%d")) << r;
+    }
+    const QString time = setuptest::child<QLabel>(*page.ParameterPage(), "1177")->text();
+    EXPECT_FALSE(time.isEmpty());
+    EXPECT_FALSE(time.contains('-')) << time.toStdString();
+    page.resize(900, 520);
+    page.show();
+    const auto dir = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(page.grab().save(QString::fromStdString((dir / "kvr_parameter_page_received.png").string())));
+}
+
+TEST(CSetupKVRDlgSim, AFailedReceiveSaysSo) {
+    if (!havePeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    // The analyser has no setup file to send.
+    SimPage s({"--set", "13"});
+    CSetupKVRDlg& page = s.open();
+    page.OnReceive();
+    ASSERT_FALSE(s.rec.messages.empty()) << s.log();
+    EXPECT_EQ(s.rec.messages.back().text, GetResourceSource()->LoadText(5105));
 }

@@ -20,8 +20,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "setup_fakes.h"
 #include "setup_ui_fakes.h"
@@ -303,23 +306,46 @@ TEST(CWSetupGeneral, SilentMetersAndCancel) {
         EXPECT_TRUE(has(rec, message(5017)));
         SetGeneralLineOps(c.family, {});
     }
-    // Cancel in the progress window ends the search with 372.
-    int tries = 0;
-    Page* running = nullptr;
+    // Cancel in the progress window, pressed while a try is running (the tries run beside the event loop, which
+    // keeps the window painting), ends the search before the next try, with 372.
+    std::atomic<int> tries{0};
+    std::atomic<bool> cancelled{false};
     SetGeneralLineOps(6002, {[&](CCfgDevice&) {
                                  if (++tries == 1)
-                                     screenshot(*running->page->DetectProgress(), "setup_detect_progress.png");
-                                 if (tries == 2)
-                                     running->page->DetectProgress()->reject();
+                                     while (!cancelled)
+                                         std::this_thread::yield(); // a device that is slow to answer
                                  return 0;
                              },
                              {}});
     Recorder rec;
     auto device = record(6002);
     Page p(*device);
-    running = &p;
+    int paintsDuringTheTry = 0;
+    struct Painted : QObject {
+        int* count;
+        std::atomic<int>* tries;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint && *tries == 1) ++*count;
+            return false;
+        }
+    } painted;
+    painted.count = &paintsDuringTheTry;
+    painted.tries = &tries;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        CDetectProgressDlg* progress = p.page->DetectProgress();
+        if (!progress || tries != 1 || cancelled) return;
+        progress->installEventFilter(&painted);
+        progress->update();
+        if (paintsDuringTheTry == 0) return;
+        screenshot(*progress, "setup_detect_progress.png");
+        progress->reject();
+        cancelled = true;
+    });
+    person.start(5);
     p.page->DetectDevice();
-    EXPECT_EQ(tries, 2);
+    EXPECT_EQ(tries, 1);
+    EXPECT_GT(paintsDuringTheTry, 0);
     EXPECT_TRUE(has(rec, message(372)));
     SetGeneralLineOps(6002, {});
 }

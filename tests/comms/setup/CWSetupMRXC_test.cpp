@@ -62,6 +62,12 @@ TEST(CWSetupMRXC, RowsNameFileTypeAndTriggerLimits) {
     auto* list = child<QTableWidget>(*page, "1005");
     ASSERT_EQ(list->rowCount(), 8);
     EXPECT_EQ(list->item(0, 1)->text(), QStringLiteral("900")); // "Period" 0 takes the default
+    // ... and the page says so once, with what the setup held.
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].text.rfind(message(5104), 0), 0u) << rec.messages[0].text;
+    EXPECT_NE(rec.messages[0].text.find(list->item(0, 0)->text().toStdString() + ": 0 -> 900"), std::string::npos)
+        << rec.messages[0].text;
+    rec.messages.clear();
     EXPECT_EQ(list->item(1, 1)->text(), QStringLiteral("FEEDER"));
 
     // The name row cannot be edited, and the setup keeps its name.
@@ -124,6 +130,7 @@ TEST(CWSetupMRXC, TimeTriggerWords) {
     auto* page = new CWSetupMRXC;
     page->CreatePage(&host, nullptr);
     page->SetSetup(&setup);
+    rec.messages.clear(); // the period's default, said on loading
     CDevice driver;
     CReadSetupMRXC out;
     EXPECT_FALSE(page->GetSetup(out, &driver));

@@ -260,6 +260,7 @@ TEST_F(MainDialog, DeleteRemovesEverythingKeptForTheDevice) {
     }
     fx::settings::writeSecret(CPassword::kReadKey, guid, "1234");
     fx::settings::writeSecret(CPassword::kWriteKey, guid, "5678");
+    fx::settings::writeSecret(CPassword::kWriteKey, guid + ",0", "5678"); // as the password object keeps it
     fx::settings::writeSecret(CPassword::kReadKey, guids[0], "9999");
     for (const char* ext : {".SET", ".IDH", ".ALM", ".GPR"}) std::ofstream(fx::files::dataFile(guid + ext)) << "x";
 
@@ -286,6 +287,7 @@ TEST_F(MainDialog, DeleteRemovesEverythingKeptForTheDevice) {
     }
     EXPECT_FALSE(fx::settings::readSecret(CPassword::kReadKey, guid));
     EXPECT_FALSE(fx::settings::readSecret(CPassword::kWriteKey, guid));
+    EXPECT_FALSE(fx::settings::readSecret(CPassword::kWriteKey, guid + ",0"));
     EXPECT_EQ(fx::settings::readSecret(CPassword::kReadKey, guids[0]).value_or(""), "9999");
     for (const char* ext : {".SET", ".IDH", ".ALM", ".GPR"})
         EXPECT_FALSE(std::filesystem::exists(fx::files::dataFile(guid + ext))) << ext;

@@ -1,0 +1,50 @@
+#include "comms/shell/app/DialmarkMessages.h"
+
+#include "comms/shell/CHistoricFile.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <string>
+
+using fx::messages::Answer;
+using fx::messages::Buttons;
+using fx::messages::Kind;
+
+Answer SafeAnswer(Buttons buttons) {
+    switch (buttons) {
+    case Buttons::Ok: return Answer::Ok;
+    case Buttons::YesNo: return Answer::No;
+    default: return Answer::Cancel;
+    }
+}
+
+CDialmarkMessageSink::CDialmarkMessageSink() : previous_(fx::messages::install(this)) {}
+
+CDialmarkMessageSink::~CDialmarkMessageSink() { fx::messages::install(previous_); }
+
+Answer CDialmarkMessageSink::show(std::string_view text, std::string_view caption, Kind kind, Buttons buttons) {
+    if (g_pHistoricFile) {
+        g_pHistoricFile->AddMessage(text);
+        return SafeAnswer(buttons);
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return SafeAnswer(buttons);
+    if (QThread::currentThread() == app->thread()) return boxes_.show(text, caption, kind, buttons);
+    std::string t(text), c(caption);
+    if (buttons == Buttons::Ok) {
+        QMetaObject::invokeMethod(app, [t, c, kind] { CajaMensajes().show(t, c, kind, Buttons::Ok); },
+                                  Qt::QueuedConnection);
+        return Answer::Ok;
+    }
+    Answer answer = SafeAnswer(buttons);
+    QMetaObject::invokeMethod(app, [&] { answer = boxes_.show(t, c, kind, buttons); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+void CDialmarkMessageSink::busy(bool on) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    if (QThread::currentThread() == app->thread()) boxes_.busy(on);
+    else QMetaObject::invokeMethod(app, [on] { CajaMensajes().busy(on); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Dialmark's message sink. While someone works with the program every message is a modal box over the active
+// window and every question is asked; while the automatic mode runs nobody is there, so messages go to the call
+// log and questions take their safe answer (No / Cancel). Messages from a worker thread are shown on the GUI
+// thread: a plain message is queued and the worker goes on, a question waits for the answer.
+
+#include "main/CajaMensajes.h"
+#include "platform/messages.h"
+
+class CDialmarkMessageSink : public fx::messages::Sink {
+public:
+    // Installs itself for its lifetime.
+    CDialmarkMessageSink();
+    ~CDialmarkMessageSink() override;
+    CDialmarkMessageSink(const CDialmarkMessageSink&) = delete;
+    CDialmarkMessageSink& operator=(const CDialmarkMessageSink&) = delete;
+
+    fx::messages::Answer show(std::string_view text, std::string_view caption, fx::messages::Kind kind,
+                              fx::messages::Buttons buttons) override;
+    void busy(bool on) override;
+
+private:
+    CajaMensajes boxes_;
+    fx::messages::Sink* previous_;
+};
+
+// The answer nobody gave: OK for a plain message, else No or Cancel.
+fx::messages::Answer SafeAnswer(fx::messages::Buttons buttons);

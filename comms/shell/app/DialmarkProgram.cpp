@@ -1,0 +1,99 @@
+#include "comms/shell/app/DialmarkProgram.h"
+
+#include "comms/devices/CDevice.h"
+#include "comms/devices/CPassword.h"
+#include "comms/monitor/LiveWindows.h"
+#include "comms/setup/CSetupKVR.h"
+#include "comms/setup/ui/CSetupAlarmKVR.h"
+#include "comms/setup/ui/CSetupDlg.h"
+#include "comms/setup/ui/MrxVarTabs.h"
+#include "comms/shell/CCommunication.h"
+#include "comms/shell/CResourceSource.h"
+#include "comms/shell/DialmarkAccessDialogs.h"
+#include "comms/shell/DialmarkUtils.h"
+#include "comms/shell/XCLayout.h"
+#include "comms/shell/app/CDialmarkDlg.h"
+#include "comms/shell/app/DialmarkMessages.h"
+#include "comms/shell/app/DialmarkStart.h"
+#include "platform/help.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLocale>
+#include <QUrl>
+
+#include <filesystem>
+#include <string>
+
+// F1 and the help command: the language's help file when it is shipped, else nothing.
+class HelpFile : public fx::help::Handler {
+public:
+    explicit HelpFile(std::string path) : path_(std::move(path)) {}
+    void show(int) override {
+        if (std::filesystem::exists(path_)) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path_)));
+    }
+
+private:
+    std::string path_;
+};
+
+namespace {
+
+// The Windows primary-language ids of the user's own language.
+int systemPrimaryLanguage() {
+    switch (QLocale::system().language()) {
+    case QLocale::Catalan: return 3;
+    case QLocale::Chinese: return 4;
+    case QLocale::Czech: return 5;
+    case QLocale::German: return 7;
+    case QLocale::Spanish: return 10;
+    case QLocale::French: return 12;
+    case QLocale::Italian: return 16;
+    case QLocale::Polish: return 21;
+    case QLocale::Portuguese: return 22;
+    case QLocale::Russian: return 25;
+    default: return 9;
+    }
+}
+
+DialmarkServices realServices() {
+    DialmarkServices s;
+    s.runSetup = [](CCfgDevice& device, std::vector<std::string>& names, QWidget* parent) {
+        CSetupDlg dialog(&device, &names, parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    };
+    s.drivers = CreateFamilyDriver;
+    s.runMonitoring = [](CCfgDevice& device, QWidget* parent) {
+        auto* dialog = qobject_cast<CDialmarkDlg*>(parent);
+        RunLiveConnection(device, parent, [dialog](long long code) {
+            if (dialog) dialog->PostLiveValues(code);
+        });
+    };
+    return s;
+}
+
+} // namespace
+
+DialmarkProgram::DialmarkProgram() : sink_(std::make_unique<CDialmarkMessageSink>()) {
+    std::string helpName;
+    GetResourceSource()->SetPrefix("Dmark");
+    GetResourceSource()->LoadLanguage(GetLanguageId(systemPrimaryLanguage(), &helpName));
+    help_ = std::make_unique<HelpFile>(GetModuleFolder() + helpName);
+    fx::help::install(help_.get());
+    QApplication::setApplicationName(QString::fromStdString(GetResourceSource()->LoadText(207)));
+    InstallAccessDialogs();
+    RegisterSetupFamilies();
+    InstallSetupVariablePages();
+    InstallKvrRudoSetupDialogs();
+    XCLayout::InitMetrics("MS Sans Serif", 8, 0, 0.3, 2, 4, 10);
+    dialog_ = std::make_unique<CDialmarkDlg>(realServices());
+    dialog_->OnInitDialog();
+}
+
+DialmarkProgram::~DialmarkProgram() {
+    dialog_.reset();
+    SetPasswordPrompt({});
+    CCommunication::SetConnectionUiFactory({});
+    CCommunication::SetGraphicMonitorFactory({});
+    fx::help::install(nullptr);
+}

@@ -1,0 +1,386 @@
+// The dialmark program as it ships: started as its main function starts it, from the program folder (its
+// language modules and pictures), with its own message sink and boxes, on a device list on disk, the device
+// on a pseudo-terminal line (the simulator, or a peer that never answers) and driven through its menus and
+// buttons. A person answering the boxes and the clock are the only doubles.
+
+#include "comms/devices/CPassword.h"
+#include "comms/monitor/CAutoConnectWnd.h"
+#include "comms/monitor/CMonitoringDlg.h"
+#include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CDeviceListFile.h"
+#include "comms/shell/CGenericListBox.h"
+#include "comms/shell/CHistoricFile.h"
+#include "comms/shell/CResourceSource.h"
+#include "comms/shell/CVelmoraMenu.h"
+#include "comms/shell/DialmarkPictures.h"
+#include "comms/shell/DialmarkUtils.h"
+#include "comms/shell/app/CDialmarkDlg.h"
+#include "comms/shell/app/DialmarkProgram.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/settings.h"
+#include "tests/platform/comm/pty_peer.h"
+#include "tests/support/fxtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+using fx::settings::Key;
+using fx::settings::Scope;
+
+namespace {
+
+constexpr int kBound_ms = 120000; // a loaded machine; never a measured time
+const char* const kPortsKey = "Software\\Tessaly\\Dialmark\\Ports";
+
+QString text(int id) { return QString::fromStdString(GetResourceSource()->LoadText(id)); }
+
+void saveShot(QWidget& w, const char* name) {
+    const auto dir = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(w.grab().save(QString::fromStdString((dir / name).string())));
+}
+
+// One KVR analyser at address 7 on COM1, written as the program keeps its list; its GUID text.
+std::string writeList() {
+    DeviceList devices;
+    auto d = std::make_unique<CCfgDevice>(0);
+    d->SetGroup("North");
+    d->SetName("Feeder 1");
+    d->SetType(GetResourceSource()->LoadBytes(6000));
+    d->SetAddress(7);
+    CCfgDeviceCommPar line = d->CommPar();
+    line.Comm = 1;
+    line.PhoneActive = false;
+    d->SetCommPar(line);
+    const std::string guid = d->Download().GetGuidText();
+    devices.push_back(std::move(d));
+    EXPECT_TRUE(CDeviceListFile(fx::files::dataFile("DIALMARK.CFG")).Save(devices));
+    return guid;
+}
+
+// The person at the screen and the clock: every pass of the event loop (a 10 ms timer) the clock moves on by
+// `step_ms` when a manual one is given, the main window is asked to repaint, and a box that is up is read and
+// answered. What it saw stays for the case to check.
+struct Person {
+    struct Box {
+        QString caption, text;
+    };
+    fx::clock::Manual* clock = nullptr;
+    int step_ms = 50;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    std::vector<Box> boxes;
+    // Where the first box is saved as the person saw it (none: not saved).
+    const char* boxShot = nullptr;
+    // The paints of the main window, on the suite's clock.
+    std::vector<int64_t> paints;
+    // A modal window that is not a box (a live window): given to the case, which closes it.
+    std::function<void(QWidget&)> onWindow;
+    QTimer timer;
+
+    explicit Person(QWidget& watched) {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this, &watched] {
+            if (clock) clock->advance(step_ms);
+            watched.update();
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes.push_back({box->windowTitle(), box->text()});
+                if (boxShot && boxes.size() == 1) saveShot(*box, boxShot);
+                if (QAbstractButton* b = box->button(answer)) b->click();
+                else if (!box->buttons().isEmpty()) box->buttons().front()->click();
+            } else if (modal && modal != &watched && onWindow) {
+                onWindow(*modal);
+            }
+        });
+        watched.installEventFilter(&painted);
+        painted.paints = &paints;
+        timer.start();
+    }
+    // Longest time on the suite's clock between two paints of the main window [ms].
+    int64_t longestWithoutPaint() const {
+        int64_t longest = 0;
+        for (size_t i = 1; i < paints.size(); ++i) longest = std::max(longest, paints[i] - paints[i - 1]);
+        return longest;
+    }
+
+    struct Painted : QObject {
+        std::vector<int64_t>* paints = nullptr;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) paints->push_back(fx::clock::now_ms());
+            return false;
+        }
+    } painted;
+};
+
+struct DialmarkShipped : ::testing::Test {
+    std::string guid;
+    std::unique_ptr<DialmarkProgram> program;
+
+    void SetUp() override {
+        fx::files::setProgramFolder(FXTEST_BIN_DIR);
+        guid = writeList();
+    }
+    void TearDown() override {
+        program.reset();
+        if (const Key k = Key::open(Scope::User, "Software\\Tessaly")) k.deleteSubKey("Dialmark");
+        std::filesystem::remove(fx::files::dataFile("DIALMARK.CFG"));
+        fx::files::setProgramFolder({});
+    }
+    CDialmarkDlg& start() {
+        program = std::make_unique<DialmarkProgram>();
+        CDialmarkDlg& dialog = program->Dialog();
+        dialog.show();
+        QApplication::processEvents();
+        return dialog;
+    }
+    // The device's line: a program on a pseudo-terminal whose other side is COM1.
+    std::unique_ptr<fxtest::PtyPeer> line(const std::vector<std::string>& argv, const fxtest::TempDir& dir) {
+        auto peer = std::make_unique<fxtest::PtyPeer>(argv, dir.path(), dir / "peer.log");
+        peer->takePort().reset(); // the program opens the line itself
+        Key::create(Scope::User, kPortsKey).writeString("COM1", peer->slavePath());
+        return peer;
+    }
+    static void selectFirst(CDialmarkDlg& dialog) {
+        dialog.List()->setFocus();
+        dialog.List()->selectRow(0);
+        QApplication::processEvents();
+    }
+    // Opens the Devices menu from the menu bar and clicks the item of that command, as the mouse does.
+    static void menuCommand(CDialmarkDlg& dialog, int command) {
+        auto* bar = dialog.findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        QAction* devices = bar->actions().front();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(devices).center());
+        auto* menu = qobject_cast<CVelmoraMenu*>(devices->menu());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QAction* item = menu->ItemById(command);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    }
+    static QToolButton* toolButton(CDialmarkDlg& dialog, int command) {
+        return dialog.ToolBar()->findChild<QToolButton*>(QString::number(command));
+    }
+};
+
+} // namespace
+
+TEST_F(DialmarkShipped, MainWindowShowsTheShippedPicturesAndWholeHeadings) {
+    CDialmarkDlg& dialog = start();
+    EXPECT_GE(dialog.width(), 600);
+    const QAbstractItemModel* m = dialog.List()->model();
+    const std::vector<QString> headings = {text(200), text(1757), text(202), text(203), text(225)};
+    for (int c = 0; c < 5; ++c) {
+        const QString h = m->headerData(c, Qt::Horizontal).toString();
+        EXPECT_EQ(h, headings[size_t(c)]);
+        EXPECT_FALSE(h.isEmpty());
+        // The heading fits its column.
+        EXPECT_GE(dialog.List()->columnWidth(c), dialog.List()->fontMetrics().horizontalAdvance(h)) << c;
+    }
+    // Every tool button shows its shipped picture (its corner colour see-through), none a letter.
+    const std::pair<int, int> pictures[] = {{73, 155}, {50, 239}, {74, 278}, {52, 252}, {51, 240}, {53, 251}, {55, 241}};
+    for (const auto& [command, picture] : pictures) {
+        QToolButton* b = toolButton(dialog, command);
+        ASSERT_NE(b, nullptr) << command;
+        EXPECT_TRUE(b->text().isEmpty()) << command;
+        const QImage shipped = LoadPicture(picture);
+        ASSERT_FALSE(shipped.isNull()) << picture;
+        const QImage want = ReplaceColour(shipped, shipped.pixel(0, 0), qRgba(0, 0, 0, 0));
+        EXPECT_EQ(b->icon().pixmap(shipped.size()).toImage().convertToFormat(QImage::Format_ARGB32),
+                  want.convertToFormat(QImage::Format_ARGB32))
+            << command;
+        EXPECT_EQ(b->toolTip(), text(command).left(79));
+        EXPECT_FALSE(b->toolTip().isEmpty()) << command;
+    }
+    saveShot(dialog, "dialmark_main_window.png");
+}
+
+TEST_F(DialmarkShipped, DownloadNowFromTheMenuEntersTheAutomaticModeEveryTime) {
+    CDialmarkDlg& dialog = start();
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        selectFirst(dialog);
+        menuCommand(dialog, 52);
+        QApplication::processEvents();
+        ASSERT_TRUE(dialog.InAutomaticMode());
+        EXPECT_FALSE(dialog.isVisible());
+        // Back by the status window's manual command, as the user leaves it.
+        auto* manual = dialog.TrayWindow()->findChild<QPushButton*>("command57");
+        ASSERT_NE(manual, nullptr);
+        QTest::mouseClick(manual, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_FALSE(dialog.InAutomaticMode());
+        EXPECT_TRUE(dialog.isVisible());
+    }
+}
+
+TEST_F(DialmarkShipped, DeleteFromTheMenuAsksAndLeavesNothingOfTheDevice) {
+    fx::settings::writeSecret(CPassword::kReadKey, guid, "1234");
+    fx::settings::writeSecret(CPassword::kWriteKey, guid, "5678");
+    fx::settings::writeSecret(CPassword::kWriteKey, guid + ",0", "5678");
+    CDialmarkDlg& dialog = start();
+    Person person(dialog);
+    person.answer = QMessageBox::No;
+    selectFirst(dialog);
+    menuCommand(dialog, 74);
+    ASSERT_EQ(person.boxes.size(), 1u);
+    EXPECT_EQ(person.boxes[0].caption, text(207));
+    EXPECT_EQ(person.boxes[0].text, text(460).replace("%s", "Feeder 1"));
+    EXPECT_EQ(dialog.Devices().size(), 1u);
+
+    person.answer = QMessageBox::Yes;
+    selectFirst(dialog);
+    menuCommand(dialog, 74);
+    ASSERT_EQ(person.boxes.size(), 2u);
+    EXPECT_TRUE(dialog.Devices().empty());
+    EXPECT_EQ(dialog.List()->model()->rowCount(), 0);
+    EXPECT_FALSE(fx::settings::readSecret(CPassword::kReadKey, guid));
+    EXPECT_FALSE(fx::settings::readSecret(CPassword::kWriteKey, guid));
+    EXPECT_FALSE(fx::settings::readSecret(CPassword::kWriteKey, guid + ",0"));
+}
+
+TEST_F(DialmarkShipped, ConnectToASilentDeviceKeepsTheWindowPaintingAndShowsItsBox) {
+    fxtest::TempDir dir;
+    auto silent = line({"sleep", "3600"}, dir);
+    fx::clock::Manual clock;
+    CDialmarkDlg& dialog = start();
+    Person person(dialog);
+    person.clock = &clock;
+    person.step_ms = 25;   // a paint every 25 ms of the device's time, 100 ms allowed: three may be missed
+    person.timer.setInterval(5);
+    person.boxShot = "dialmark_silent_device_box.png";
+    selectFirst(dialog);
+    QToolButton* connect = toolButton(dialog, 51);
+    ASSERT_NE(connect, nullptr);
+    bool shot = false;
+    person.onWindow = [](QWidget& w) { ADD_FAILURE() << "a window opened: " << w.windowTitle().toStdString(); };
+    QTimer grab;
+    QObject::connect(&grab, &QTimer::timeout, [&] {
+        if (!shot && clock.now_ms() > 10000) {
+            shot = true;
+            saveShot(dialog, "dialmark_connecting_silent.png");
+        }
+    });
+    grab.start(10);
+    QTest::mouseClick(connect, Qt::LeftButton);
+    // Three password-state requests of 7.5 s and two "SET" of 7 s went unanswered, the window painting all along.
+    EXPECT_GE(clock.now_ms(), 3 * 7500 + 2 * 7000);
+    ASSERT_FALSE(person.paints.empty());
+    EXPECT_LE(person.longestWithoutPaint(), 100);
+    ASSERT_EQ(person.boxes.size(), 1u);
+    EXPECT_EQ(person.boxes[0].caption, text(207));
+    EXPECT_EQ(person.boxes[0].text, text(5005));
+    EXPECT_FALSE(person.boxes[0].text.isEmpty());
+}
+
+TEST_F(DialmarkShipped, ConnectToAnAnalyserWithoutPasswordShowsItsLiveValues) {
+    fxtest::TempDir dir;
+    auto analyser = line({DEVSIM_PATH, "kvr", "--always", "SET=000008"}, dir);
+    fx::clock::Manual clock;
+    CDialmarkDlg& dialog = start();
+    Person person(dialog);
+    person.clock = &clock;
+    person.step_ms = 25; // the simulator answers in real time: a reply wait lasts seconds here too
+    QString voltage;
+    bool closing = false;
+    person.onWindow = [&](QWidget& w) {
+        auto* live = qobject_cast<CMonitoringDlg*>(&w);
+        if (!live || closing) return;
+        voltage = live->FieldText(1088);
+        // Given up after a minute and a half of the analyser's time: the case fails on the value.
+        if (voltage.trimmed() == "230.1" || fx::clock::now_ms() > 90000) {
+            saveShot(w, "dialmark_live_kvr.png");
+            // Closed as the user closes it: its own event, while the person's clock goes on.
+            closing = true;
+            QTimer::singleShot(0, live, [live] { live->reject(); });
+        }
+    };
+    selectFirst(dialog);
+    QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
+    EXPECT_EQ(voltage.trimmed(), "230.1") << fxtest::readText(dir / "peer.log");
+    EXPECT_TRUE(person.boxes.empty()) << person.boxes.front().text.toStdString();
+    // The analyser heard "MON" without a password field.
+    EXPECT_EQ(fxtest::readText(dir / "peer.log").find("5926MON"), std::string::npos);
+}
+
+TEST_F(DialmarkShipped, NewDeviceFromTheMenuAsksItsFamilyAndSetupAndListsIt) {
+    fxtest::TempDir out;
+    CDialmarkDlg& dialog = start();
+    Person person(dialog);
+    std::vector<std::string> windows;
+    person.onWindow = [&](QWidget& w) {
+        const std::string kind = w.objectName().toStdString();
+        if (!windows.empty() && windows.back() == kind) return;
+        windows.push_back(kind);
+        // As the user fills them: the family list's first entry (KVR), then the name, the group and the folder.
+        if (auto* name = w.findChild<QLineEdit*>("1015")) name->setText("Feeder 2");
+        if (auto* group = w.findChild<QComboBox*>("1011")) group->setCurrentText("South");
+        if (auto* folder = w.findChild<QLineEdit*>("1040")) folder->setText(QString::fromStdString(out.path().string()));
+        QAbstractButton* ok = w.findChild<QAbstractButton*>("1");
+        ASSERT_NE(ok, nullptr) << kind;
+        EXPECT_FALSE(ok->text().isEmpty()) << kind;
+        QTimer::singleShot(0, ok, [ok] { ok->click(); });
+    };
+    menuCommand(dialog, 73);
+    QTest::qWaitFor([&] { return dialog.Devices().size() == 2; }, kBound_ms);
+    ASSERT_EQ(dialog.Devices().size(), 2u) << (person.boxes.empty() ? "" : person.boxes.back().text.toStdString());
+    ASSERT_GE(windows.size(), 2u);
+    EXPECT_EQ(windows[0], "CMessageAskDeviceDlg");
+    const QAbstractItemModel* m = dialog.List()->model();
+    bool listed = false;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->data(m->index(r, 1)).toString() == "Feeder 2") {
+            listed = true;
+            EXPECT_EQ(m->data(m->index(r, 0)).toString(), "South");
+            EXPECT_EQ(m->data(m->index(r, 4)).toString(), text(6000));
+        }
+    EXPECT_TRUE(listed);
+    // The list on disk has it too.
+    DeviceList saved;
+    CDeviceListFile(fx::files::dataFile("DIALMARK.CFG")).Load(saved);
+    EXPECT_EQ(saved.size(), 2u);
+}
+
+TEST_F(DialmarkShipped, InTheAutomaticModeMessagesGoToTheCallLogAndNobodyIsAsked) {
+    std::filesystem::remove(CHistoricFile::Path());
+    CDialmarkDlg& dialog = start();
+    Person person(dialog);
+    menuCommand(dialog, 52);
+    ASSERT_TRUE(dialog.InAutomaticMode());
+    // What a call says while nobody watches, and a question it would ask.
+    fx::messages::show(text(5005).toStdString(), text(207).toStdString(), fx::messages::Kind::Error);
+    EXPECT_FALSE(fx::messages::askYesNo(text(460).toStdString(), text(207).toStdString()));
+    EXPECT_TRUE(person.boxes.empty());
+    const std::string log = fxtest::readText(CHistoricFile::Path());
+    EXPECT_NE(log.find("\t" + text(5005).toStdString() + "\r\n"), std::string::npos) << log;
+    QTest::mouseClick(dialog.TrayWindow()->findChild<QPushButton*>("command57"), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(dialog.InAutomaticMode());
+    // Back in manual mode the same question is asked.
+    person.answer = QMessageBox::Yes;
+    EXPECT_TRUE(fx::messages::askYesNo("Go on?", text(207).toStdString()));
+    ASSERT_EQ(person.boxes.size(), 1u);
+    EXPECT_EQ(person.boxes[0].text, "Go on?");
+    EXPECT_EQ(person.boxes[0].caption, text(207));
+    std::filesystem::remove(CHistoricFile::Path());
+}
