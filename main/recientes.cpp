@@ -4,6 +4,9 @@
 #include "platform/settings.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 namespace fx::fluxara {
 
@@ -53,30 +56,29 @@ bool TLastOpenFiles::Anadir(const std::string& ruta) {
     // Every stored entry is searched, also those above a MAXFILES lowered by hand; a maximum below 1 keeps one.
     const int maximo = std::max(maximo_, 1);
     auto k = clave();
-    int encontrada = 0;
-    for (int n = 1; n <= entradas_ && !encontrada; ++n)
-        if (k.readString(nombre(n)) == ruta)
-            encontrada = n;
-    const bool nueva = encontrada == 0;
-    int desde = encontrada + 1; // the first entry that moves down by one
+    std::vector<std::string> lista;
+    for (int n = 1; n <= entradas_; ++n)
+        lista.push_back(k.readString(nombre(n)).value_or(""));
+    const auto vieja = std::find(lista.begin(), lista.end(), ruta);
+    const bool nueva = vieja == lista.end();
     if (nueva) {
-        if (entradas_ < maximo) {
-            ++entradas_;
-            desde = entradas_ + 1;
-        } else {
-            // Full: the oldest go, so that the list ends at the maximum.
-            const int sobran = entradas_ - maximo + 1;
-            for (int n = 1 + sobran; n <= entradas_; ++n)
-                k.writeString(nombre(n - sobran), k.readString(nombre(n)).value_or(""));
-            for (int n = maximo + 1; n <= entradas_; ++n)
-                k.deleteValue(nombre(n));
-            entradas_ = maximo;
-            desde = entradas_ + 1;
-        }
+        // Full: the oldest go, so that the list ends at the maximum.
+        const auto sobran = static_cast<std::ptrdiff_t>(lista.size()) - maximo + 1;
+        if (sobran > 0)
+            lista.erase(lista.begin(), lista.begin() + sobran);
+    } else {
+        lista.erase(vieja);
     }
-    for (int n = desde; n <= entradas_; ++n)
-        k.writeString(nombre(n - 1), k.readString(nombre(n)).value_or(""));
-    k.writeString(nombre(entradas_), ruta);
+    lista.push_back(ruta);
+    // The whole new list in one write: a full list shifts every entry, and each write syncs the disk.
+    std::vector<std::pair<std::string, std::string>> valores;
+    for (size_t i = 0; i < lista.size(); ++i)
+        valores.emplace_back(nombre(static_cast<int>(i) + 1), lista[i]);
+    std::vector<std::string> borradas;
+    for (int n = static_cast<int>(lista.size()) + 1; n <= entradas_; ++n)
+        borradas.push_back(nombre(n));
+    k.writeStrings(valores, borradas);
+    entradas_ = static_cast<int>(lista.size());
     return nueva;
 }
 

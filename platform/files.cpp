@@ -71,8 +71,8 @@ std::u32string foldedName(std::string_view name) {
 
 // Opens a regular file for reading; -1 for anything else. O_NONBLOCK keeps a FIFO (which no one may ever write)
 // from blocking the open itself; the flag is dropped again before any read.
-int openRegular(const std::string& path, struct stat& st) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+int openRegular(const std::string& path, struct stat& st, int flags = 0) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
     if (fd < 0)
         return -1;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
@@ -136,9 +136,8 @@ std::string dataFolder() {
     }
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::is_directory(folder, ec))
+    // What the suite writes (logs, setup images, device files) is the user's alone.
+    if (!makeFolders(folder, 0700))
         return {};
     return folder;
 }
@@ -219,11 +218,50 @@ int64_t fileSize(const std::string& path) {
     return static_cast<int64_t>(st.st_size);
 }
 
+namespace {
+std::optional<std::string> readFd(int fd, const struct stat& st);
+} // namespace
+
 std::optional<std::string> readAll(const std::string& path) {
     struct stat st {};
     int fd = openRegular(path, st);
     if (fd < 0)
         return std::nullopt;
+    return readFd(fd, st);
+}
+
+std::optional<std::string> readPrivate(const std::string& path, unsigned mode, bool* isLink) {
+    if (isLink)
+        *isLink = false;
+    struct stat st {};
+    int fd = openRegular(path, st, O_NOFOLLOW);
+    if (fd < 0) {
+        struct stat lst {};
+        if (isLink && ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode))
+            *isLink = true;
+        return std::nullopt;
+    }
+    if ((st.st_mode & 07777 & ~static_cast<mode_t>(mode)) != 0)
+        ::fchmod(fd, st.st_mode & static_cast<mode_t>(mode) & 07777);
+    return readFd(fd, st);
+}
+
+bool makeFolders(const std::string& folder, unsigned mode) {
+    if (folder.empty())
+        return false;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    const std::string parent = parentOf(folder);
+    if (parent != folder && parent != "." && !makeFolders(parent, mode))
+        return false;
+    if (::mkdir(folder.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST)
+        return false;
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+std::optional<std::string> readFd(int fd, const struct stat& st) {
     std::string out;
     out.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
@@ -242,53 +280,80 @@ std::optional<std::string> readAll(const std::string& path) {
     ::close(fd);
     return out;
 }
+} // namespace
 
-bool writeAtomic(const std::string& path, std::string_view bytes, unsigned mode, std::string* error) {
-    auto fail = [&](const std::string& what, int err) {
-        if (error)
-            *error = what + ": " + std::strerror(err);
+NewFile::NewFile(std::string target, unsigned mode) : target_(std::move(target)) {
+    // Named after the target, cut short so that a name near the file-system limit still leaves room for it.
+    temporary_ = join(parentOf(target_), "." + std::string(baseName(target_).substr(0, 32)) + ".XXXXXX");
+    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        fail("cannot create " + target_, errno);
+        temporary_.clear();
+        return;
+    }
+    if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0)
+        fail("cannot set the mode of " + target_, errno);
+}
+
+NewFile::~NewFile() { discard(); }
+
+bool NewFile::fail(const std::string& what, int err) {
+    error_ = what + ": " + std::strerror(err);
+    discard();
+    return false;
+}
+
+void NewFile::discard() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+bool NewFile::write(const void* bytes, size_t n) {
+    if (fd_ < 0)
         return false;
-    };
-    const std::string folder = parentOf(path);
-    std::string temporary = join(folder, "." + std::string(baseName(path)) + ".XXXXXX");
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fail("cannot create a temporary file in " + folder, errno);
-    auto abandon = [&](const std::string& what) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return fail(what, err);
-    };
-    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0)
-        return abandon("cannot set the mode of " + temporary);
-    if (!writeAll(fd, bytes))
-        return abandon("cannot write " + temporary);
-    if (::fsync(fd) != 0)
-        return abandon("cannot flush " + temporary);
+    if (!writeAll(fd_, std::string_view(static_cast<const char*>(bytes), n)))
+        return fail("cannot write " + target_, errno);
+    return true;
+}
+
+bool NewFile::commit(bool sync) {
+    if (fd_ < 0)
+        return false;
+    if (sync && ::fsync(fd_) != 0)
+        return fail("cannot write " + target_, errno);
     void (*hook)(const std::string&) = nullptr;
     {
         std::lock_guard lock(g_mutex);
         hook = g_beforeRename;
     }
     if (hook)
-        hook(temporary);
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temporary.c_str());
-        return fail("cannot close " + temporary, err);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temporary.c_str());
-        return fail("cannot replace " + path, err);
-    }
+        hook(temporary_);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        return fail("cannot write " + target_, errno);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+        return fail("cannot replace " + target_, errno);
+    temporary_.clear();
     // The rename itself must reach the disk too, or a crash may bring the old name back.
-    if (int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    if (sync)
+        if (int dfd = ::open(parentOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
     return true;
+}
+
+bool writeAtomic(const std::string& path, std::string_view bytes, unsigned mode, std::string* error) {
+    NewFile file(path, mode);
+    const bool ok = file.isOpen() && file.write(bytes.data(), bytes.size()) && file.commit();
+    if (!ok && error)
+        *error = file.error();
+    return ok;
 }
 
 LineReader::LineReader(std::string bytes) : LineReader(std::move(bytes), Options{}) {}

@@ -55,6 +55,44 @@ FX_EXPORT int64_t fileSize(const std::string& path);
 // The whole file; nullopt when it cannot be read.
 FX_EXPORT std::optional<std::string> readAll(const std::string& path);
 
+// A file of the user's alone: read only when it is a regular file and not a symbolic link (`isLink` tells that
+// case apart), its mode brought down to `mode` on the open file when it allows more, so that a link planted in
+// its place neither lends its target's text nor gets its target's mode changed.
+FX_EXPORT std::optional<std::string> readPrivate(const std::string& path, unsigned mode, bool* isLink = nullptr);
+
+// Creates `folder` and every missing level above it with `mode` (levels that exist keep theirs); false when it
+// is not a folder afterwards.
+FX_EXPORT bool makeFolders(const std::string& folder, unsigned mode = 0700);
+
+// A file that replaces `target` only once it is whole: created exclusively beside it under a short temporary
+// name (never through a link someone planted there), with `mode` set before the first byte. commit() flushes it
+// and renames it over the target (a link at the target is replaced, not followed); one never committed is
+// removed, and an older file of the target's name stays as it was.
+class FX_EXPORT NewFile {
+public:
+    explicit NewFile(std::string target, unsigned mode = 0644);
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    // False when the file could not be created; error() says why, naming the target.
+    bool isOpen() const { return fd_ >= 0; }
+    bool write(const void* bytes, size_t n);
+    // `sync`: flushed to the disk before the rename, and the rename after it.
+    bool commit(bool sync = true);
+    // Removes what was written; the target is not touched.
+    void discard();
+    const std::string& error() const { return error_; }
+    const std::string& target() const { return target_; }
+
+private:
+    bool fail(const std::string& what, int err);
+    std::string target_;
+    std::string temporary_;
+    std::string error_;
+    int fd_ = -1;
+};
+
 // Replaces `path` by `bytes` all at once: a temporary file in the same folder, flushed to disk, then renamed over
 // the target, so a crash leaves either the old file or the new one. `mode` is applied to the new file (before
 // any byte is written). On failure the old file is untouched and `error` (when given) says why.
@@ -88,7 +126,7 @@ private:
 };
 
 namespace testing {
-// Called by writeAtomic after the temporary file is complete and before it is renamed, so that tests can kill a
+// Called by writeAtomic and NewFile::commit after the temporary file is complete and before it is renamed, so that tests can kill a
 // writer at the worst moment. Pass nullptr to remove.
 FX_EXPORT void setBeforeRenameHook(void (*hook)(const std::string& temporary));
 } // namespace testing

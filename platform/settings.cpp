@@ -345,10 +345,10 @@ struct Stamp {
     bool operator==(const Stamp&) const = default;
 };
 
-Stamp stampOf(const std::string& path) {
+Stamp stampOf(const std::string& path, bool noFollow) {
     struct stat st {};
     Stamp s;
-    if (::stat(path.c_str(), &st) != 0)
+    if ((noFollow ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st)) != 0)
         return s;
     s.exists = true;
     s.dev = st.st_dev;
@@ -378,10 +378,9 @@ public:
             return false;
         std::lock_guard lock(mutex_);
         const std::string folder = std::filesystem::path(file_).parent_path().string();
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
+        files::makeFolders(folder, 0700);
         const std::string lockPath = folder + "/." + std::filesystem::path(file_).filename().string() + ".lock";
-        int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (lockFd >= 0)
             while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
             }
@@ -400,8 +399,21 @@ public:
     }
 
 private:
+    // A file of the user's alone is never read through a link: another account could plant one to have its own
+    // file chmodded or its text copied aside.
+    bool isPrivate() const { return mode_ == 0600; }
+    std::optional<std::string> readFile() const {
+        if (!isPrivate())
+            return files::readAll(file_);
+        bool isLink = false;
+        auto bytes = files::readPrivate(file_, writable_ ? mode_ : 07777, &isLink);
+        if (isLink)
+            std::fprintf(stderr, "settings: %s is a symbolic link, not read\n", file_.c_str());
+        return bytes;
+    }
+
     void refresh() {
-        Stamp now = stampOf(file_);
+        Stamp now = stampOf(file_, isPrivate());
         if (loaded_ && now == stamp_) {
             fixMode(now);
             return;
@@ -409,7 +421,7 @@ private:
         root_ = Node{};
         bad_ = 0;
         if (now.exists) {
-            if (auto bytes = files::readAll(file_)) {
+            if (auto bytes = readFile()) {
                 bad_ = parse(*bytes, root_);
                 ++g_loads;
                 if (bad_ > 0)
@@ -434,18 +446,23 @@ private:
         }
     }
 
+    // Brought back to the user's alone on the open file, never through a link.
     void fixMode(const Stamp& now) {
-        if (mode_ == 0600 && now.exists && writable_) {
-            struct stat st {};
-            if (::stat(file_.c_str(), &st) == 0 && (st.st_mode & 0077))
-                ::chmod(file_.c_str(), 0600);
-        }
+        if (!isPrivate() || !now.exists || !writable_)
+            return;
+        const int fd = ::open(file_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0077))
+            ::fchmod(fd, 0600);
+        ::close(fd);
     }
 
     bool write() {
         if (bad_ > 0) {
             // Lines this reader could not read would be lost by the rewrite: keep them beside it.
-            if (auto old = files::readAll(file_))
+            if (auto old = readFile())
                 files::writeAtomic(file_ + ".bad", *old, mode_);
             bad_ = 0;
         }
@@ -457,7 +474,7 @@ private:
             return false;
         }
         ++g_writes;
-        stamp_ = stampOf(file_);
+        stamp_ = stampOf(file_, isPrivate());
         return true;
     }
 
@@ -686,6 +703,18 @@ bool Key::writeDword(std::string_view name, int32_t value) const {
 
 bool Key::writeString(std::string_view name, std::string_view value) const {
     return changeNode(*this, [&](Node& n) { return setValue(n, name, Type::String, 0, value); });
+}
+
+bool Key::writeStrings(const std::vector<std::pair<std::string, std::string>>& values,
+                       const std::vector<std::string>& deleted) const {
+    return changeNode(*this, [&](Node& n) {
+        bool changed = false;
+        for (const auto& [name, value] : values)
+            changed = setValue(n, name, Type::String, 0, value) || changed;
+        for (const auto& name : deleted)
+            changed = removeValue(n, name) || changed;
+        return changed;
+    });
 }
 
 bool Key::deleteValue(std::string_view name) const {

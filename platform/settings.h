@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fx::settings {
@@ -59,6 +60,10 @@ public:
     // value already has touches nothing.
     bool writeDword(std::string_view name, int32_t value) const;
     bool writeString(std::string_view name, std::string_view value) const;
+
+    // Several string values set and others deleted in one write of the file; false as for writeString.
+    bool writeStrings(const std::vector<std::pair<std::string, std::string>>& values,
+                      const std::vector<std::string>& deleted = {}) const;
 
     // true when the value (or sub-key, with all below it) is gone afterwards, also when it never existed.
     bool deleteValue(std::string_view name) const;

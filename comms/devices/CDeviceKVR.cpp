@@ -249,17 +249,12 @@ bool CDeviceKVR::receiveImage(const std::string& localPath, const std::string& d
     for (int exchange = 0; exchange < 2; ++exchange) {
         uint8_t reply[256] = {};
         std::error_code ec;
-        std::filesystem::remove(localPath, ec);
         if (!SendCommand("SZC" + deviceName, reply, kRequest_ms) && !SendCommand("SZC" + deviceName, reply, kRequest_ms))
             break;
         if (!CheckAck(reply, replyLength(reply))) continue;
-        const int r = transfer(localPath, true);
-        if (r == 0) {
-            // Setup images may hold credentials (GPRS): the owner's alone.
-            std::filesystem::permissions(localPath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                         ec);
-            return true;
-        }
+        // Setup images may hold credentials (GPRS): the owner's alone from the first byte.
+        const int r = family_.link ? family_.link->ReceivePrivateFile(localPath, true) : CLink::kNotOpen;
+        if (r == 0) return true;
         if (r == kCancelled || r == kWaitCancelled) return false; // the user stopped it: nothing to apply
         std::filesystem::remove(localPath, ec);
     }

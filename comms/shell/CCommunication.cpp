@@ -39,6 +39,7 @@ std::string CurrentReceiveName() {
 }
 
 CLink::~CLink() = default;
+int CLink::ReceivePrivateFile(const std::string& localPath, bool graphic) { return ReceiveFile(localPath, graphic); }
 CConnectionUi::~CConnectionUi() = default;
 
 CTransferMonitor::CTransferMonitor(CLink& link) : link_(link) {
@@ -211,6 +212,14 @@ bool CCommunication::SendFile(const std::string& localPath) {
 }
 
 int CCommunication::ReceiveFile(const std::string& localPath, bool graphic) {
+    return receive(localPath, graphic, 0644, true);
+}
+
+int CCommunication::ReceivePrivateFile(const std::string& localPath, bool graphic) {
+    return receive(localPath, graphic, 0600, false);
+}
+
+int CCommunication::receive(const std::string& localPath, bool graphic, unsigned mode, bool keepCancelled) {
     CNotGraphicMonitor plain(*this);
     std::unique_ptr<CTransferMonitor> windowed;
     if (graphic) {
@@ -224,6 +233,8 @@ int CCommunication::ReceiveFile(const std::string& localPath, bool graphic) {
     options.halfDuplex = halfDuplex_;
     options.windowed = !halfDuplex_;
     options.watchCarrier = modem_ != nullptr;
+    options.mode = mode;
+    options.keepCancelled = keepCancelled;
     fx::comm::zmodem::Events& events = windowed ? static_cast<fx::comm::zmodem::Events&>(*windowed) : plain;
     const int r = fx::comm::zmodem::receive(*port_, localPath, options, events);
     setReceiveName({});

@@ -37,7 +37,12 @@ public:
     virtual bool WaitForInput(int timeout_ms) = 0;
     virtual bool SendFile(const std::string& localPath) = 0;
     // 0 on success, else a negative code (-901 cancelled, -847 modem wait cancelled, kNotOpen, Zmodem errors).
+    // The file arrives in a new file beside `localPath` and replaces it once whole (a link planted there is
+    // replaced, never written through); what arrived before a cancel replaces it too, a failure leaves it as it was.
     virtual int ReceiveFile(const std::string& localPath, bool graphic) = 0;
+    // The same for a file that may hold credentials: the user's alone (0600) from its first byte, and nothing of
+    // a cancelled or failed transfer is kept.
+    virtual int ReceivePrivateFile(const std::string& localPath, bool graphic);
 
     std::unique_lock<std::mutex> Transaction() { return std::unique_lock<std::mutex>(transaction_); }
     void SetStopToken(const std::atomic<bool>* token) { stop_.store(token); }
@@ -111,6 +116,7 @@ public:
     bool WaitForInput(int timeout_ms) override;
     bool SendFile(const std::string& localPath) override;
     int ReceiveFile(const std::string& localPath, bool graphic) override;
+    int ReceivePrivateFile(const std::string& localPath, bool graphic) override;
 
     bool InitModem(const std::string& phoneNumber, const std::string& initString, bool showDialog);
     int WaitForConnect();
@@ -122,6 +128,7 @@ public:
     static void SetGraphicMonitorFactory(std::function<std::unique_ptr<CTransferMonitor>(CLink&)> factory);
 
 private:
+    int receive(const std::string& localPath, bool graphic, unsigned mode, bool keepCancelled);
     void closePort();
     std::unique_ptr<fx::comm::Port> port_;
     std::unique_ptr<fx::comm::Modem> modem_;

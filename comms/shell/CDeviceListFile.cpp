@@ -6,6 +6,7 @@
 #include "comms/shell/CResourceSource.h"
 
 #include "platform/files.h"
+#include "platform/strings.h"
 
 #include <algorithm>
 
@@ -38,6 +39,15 @@ bool CDeviceListFile::Load(DeviceList& devices) {
         if (file.Name() == "Device") {
             auto device = std::make_unique<CCfgDevice>();
             if (device->Load(file)) {
+                // The GUID keys the device's passwords, times and files: two devices must never share one.
+                const Guid guid = device->Download().GetGuid();
+                if (std::any_of(devices.begin(), devices.end(),
+                                [&](const auto& d) { return d->Download().GetGuid() == guid; })) {
+                    device->Download().SetGuid(NewGuid());
+                    LogNote("DIALMARK.CFG: the device \"" + fx::strings::cp1252ToUtf8(device->GetName()) +
+                            "\" shares the GUID " + GuidToString(guid) + " of an earlier device and gets the new GUID " +
+                            device->Download().GetGuidText());
+                }
                 if (std::find(groups.begin(), groups.end(), device->GetGroup()) == groups.end())
                     groups.push_back(device->GetGroup());
                 devices.push_back(std::move(device));

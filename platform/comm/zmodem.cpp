@@ -1,6 +1,7 @@
 #include "platform/comm/zmodem.h"
 
 #include "platform/clock.h"
+#include "platform/files.h"
 
 #include <zlib.h>
 
@@ -69,9 +70,11 @@ class Wire {
 public:
     Wire(Port& port, const Options& options, Events& events) : port_(port), options_(options), events_(events) {}
 
+    // The events' abort code once they gave one, else 0.
+    int aborted() const { return aborted_; }
     // The events' abort code, or the carrier's loss on a watched line.
     int stopCode() {
-        if (const int a = events_.abortCode()) return a;
+        if (const int a = events_.abortCode()) return aborted_ = a;
         if (options_.watchCarrier && !port_.dcd()) return kCarrierLost;
         return 0;
     }
@@ -353,6 +356,7 @@ private:
     Port& port_;
     const Options& options_;
     Events& events_;
+    int aborted_ = 0;
     std::array<uint8_t, 4096> in_{};
     size_t pos_ = 0, len_ = 0;
     std::vector<uint8_t> out_;
@@ -375,6 +379,29 @@ struct FileCloser {
     }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The name a sender announced, as a log or progress line shows it: a line end or an escape sequence in it
+// must not forge a line or reach the terminal of whoever reads the log.
+std::string shownName(std::string_view name) {
+    constexpr size_t kMaxShown = 96;
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (i == kMaxShown) {
+            out += "...";
+            break;
+        }
+        const auto c = static_cast<uint8_t>(name[i]);
+        if (c < 0x20 || c == 0x7f) {
+            static const char hex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -426,8 +453,9 @@ int receive(Port& port, const std::string& localPath, const Options& options, Ev
                 long long v = 0;
                 if (std::sscanf(rest.c_str(), "%lld", &v) == 1 && v >= 0) size = v;
             }
-            events.log("Receiving " + announced);
-            events.started(announced, size);
+            const std::string shown = shownName(announced);
+            events.log("Receiving " + shown);
+            events.started(shown, size);
             break;
         }
         if (t == ZSINIT) {
@@ -457,12 +485,16 @@ int receive(Port& port, const std::string& localPath, const Options& options, Ev
         w.sendHex(rinit);
     }
 
-    File file(std::fopen(localPath.c_str(), "wb"));
-    if (!file) {
+    fx::files::NewFile file(localPath, options.mode);
+    if (!file.isOpen()) {
         events.log("Cannot create " + localPath);
         w.sendHex(posHeader(ZFERR, 0));
         return failed(kFileError);
     }
+    auto stopped = [&](int code) {
+        if (options.keepCancelled && w.aborted() != 0 && code == w.aborted()) file.commit(false);
+        return failed(code);
+    };
 
     // Data: to ZEOF at our position.
     uint32_t at = 0;
@@ -470,23 +502,24 @@ int receive(Port& port, const std::string& localPath, const Options& options, Ev
     w.sendHex(posHeader(ZRPOS, 0));
     for (;;) {
         const int t = w.header(h, options.timeout_ms);
-        if (t <= -900 || t == kGotCan) return failed(finalCode(t));
+        if (t <= -900 || t == kGotCan) return stopped(finalCode(t));
         if (t == ZDATA) {
             if (h.pos() != at) {
-                if (++errors > options.retries) return failed(kRetries);
+                if (++errors > options.retries) return stopped(kRetries);
                 w.sendHex(posHeader(ZRPOS, at));
                 continue;
             }
             for (;;) {
                 const int e = w.subpacket(data, options.timeout_ms);
                 if (e < 0) {
-                    if (e <= -900 || e == kGotCan) return failed(finalCode(e));
-                    if (++errors > options.retries) return failed(finalCode(e));
+                    if (e <= -900 || e == kGotCan) return stopped(finalCode(e));
+                    if (++errors > options.retries) return stopped(finalCode(e));
                     events.log("Bad data at " + std::to_string(at) + ", asking again");
                     w.sendHex(posHeader(ZRPOS, at));
                     break;
                 }
-                if (!data.empty() && std::fwrite(data.data(), 1, data.size(), file.get()) != data.size()) {
+                if (!data.empty() && !file.write(data.data(), data.size())) {
+                    events.log("Cannot write " + localPath);
                     w.sendHex(posHeader(ZFERR, at));
                     return failed(kFileError);
                 }
@@ -501,11 +534,11 @@ int receive(Port& port, const std::string& localPath, const Options& options, Ev
         }
         if (t == ZEOF) {
             if (h.pos() != at) continue; // an end that overtook a repositioning: the sender follows our ZRPOS
-            if (std::fflush(file.get()) != 0) {
+            if (!file.commit()) {
+                events.log("Cannot write " + localPath);
                 w.sendHex(posHeader(ZFERR, at));
                 return failed(kFileError);
             }
-            file.reset();
             events.log("Received " + std::to_string(at) + " bytes");
             break;
         }
@@ -514,8 +547,8 @@ int receive(Port& port, const std::string& localPath, const Options& options, Ev
             w.sendHex(posHeader(ZRPOS, at));
             continue;
         }
-        if (t == ZFIN || t == ZCOMMAND) return failed(kProtocol);
-        if (++errors > options.retries) return failed(finalCode(t));
+        if (t == ZFIN || t == ZCOMMAND) return stopped(kProtocol);
+        if (++errors > options.retries) return stopped(finalCode(t));
         w.sendHex(posHeader(ZRPOS, at));
     }
 

@@ -40,11 +40,15 @@ struct Options {
     bool windowed = true;      // sender: stream with checkpoints when the receiver can overlap I/O
     bool watchCarrier = false; // abort with kCarrierLost when DCD drops
     std::string name;          // sender: the name announced; empty: the local file's name
+    unsigned mode = 0644;      // receiver: the new file's mode, set before its first byte
+    bool keepCancelled = false; // receiver: what arrived before the events' abort replaces the file as well
 };
 
 // Sends one file to a waiting receiver (its "rz" already started).
 int send(Port& port, const std::string& localPath, const Options& options, Events& events);
-// Receives the one file a sender offers into `localPath`, whatever name the sender announces.
+// Receives the one file a sender offers into `localPath`, whatever name the sender announces: into a new file
+// beside it, renamed over it once whole, so that a failed transfer leaves the older file as it was and a link
+// planted at `localPath` is replaced, never written through.
 int receive(Port& port, const std::string& localPath, const Options& options, Events& events);
 
 // Eight CAN, ten BS and a NUL: stops the peer's sender or receiver.

@@ -152,32 +152,15 @@ int64_t TCommunication::MaxReceiveBytes() {
 
 int TCommunication::ReceiveFile(const std::string& localPath, TransferView* view) {
     if (!port_ || localPath.empty()) return 0;
-    namespace fs = std::filesystem;
-    // Into a temporary file beside the target, renamed only when the file arrived whole: a failed or cancelled
-    // receive keeps the old file and leaves no partial one. The name the device announces is never used.
-    const fs::path target(localPath);
-    std::string pattern = (target.parent_path().empty() ? fs::path(".") : target.parent_path()) /
-                          ("." + target.filename().string() + ".partXXXXXX");
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        if (view) view->Message("Cannot create " + pattern);
-        fx::comm::zmodem::writeCancel(*port_);
-        port_->purgeInput();
-        return 0;
-    }
-    ::close(fd);
+    // The receiver writes a new file beside the target, renamed only when the file arrived whole: a failed or
+    // cancelled receive keeps the old file and leaves no partial one. The name the device announces is never used.
     Monitor monitor(view, MaxReceiveBytes());
     fx::comm::zmodem::Options options;
     options.retries = 10;
     options.timeout_ms = kLineWait_ms;
-    const int result = fx::comm::zmodem::receive(*port_, pattern, options, monitor);
-    std::error_code ec;
-    if (result == 0) {
-        fs::rename(pattern, target, ec);
-        if (!ec) return 1;
-    }
-    fs::remove(pattern, ec);
-    if (result != 0) {
+    const int result = fx::comm::zmodem::receive(*port_, localPath, options, monitor);
+    if (result == 0) return 1;
+    {
         fx::comm::zmodem::writeCancel(*port_);
         uint8_t drain[256];
         if (port_->pending() > 0) port_->read(drain, sizeof drain);

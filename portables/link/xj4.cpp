@@ -39,6 +39,15 @@ std::string DeviceFileName(const std::string& listed) {
     return name;
 }
 
+std::string SaveName(const std::string& listed) {
+    const size_t cut = listed.find_last_of("/\\");
+    std::string name;
+    for (const char c : cut == std::string::npos ? listed : listed.substr(cut + 1))
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) name += c;
+    name.erase(0, name.find_first_not_of('.'));
+    return name;
+}
+
 int FilterIndexFor(const std::string& extension) {
     const char* const kinds[] = {"J4D", "J4M", "J4T", "J4F", "J4I", "GGM", "STD"};
     for (int i = 0; i < 7; ++i)
@@ -46,19 +55,25 @@ int FilterIndexFor(const std::string& extension) {
     return 0;
 }
 
-bool ReadDirectory(TDev& device, std::vector<DirectoryEntry>& entries) {
+bool ReadDirectory(TDev& device, std::vector<DirectoryEntry>& entries, const std::function<bool()>& cancelled) {
     entries.clear();
     char reply[kReplyBuffer];
     if (!device.SendCommand("DIN", reply, 20000) || ReplyDataLength(reply) < 5) return false;
     bool valid = false;
     const int count = DecToInt(reply + 3, 5, &valid);
     if (!valid || count < 0) return false;
-    for (int n = count; n >= 1; --n) {
+    int misses = 0;
+    for (int n = count; n >= 1 && misses < kDirectoryMisses; --n) {
+        if (cancelled && cancelled()) break;
         char command[16];
         std::snprintf(command, sizeof command, "DIR%05d", n);
         DirectoryEntry entry;
-        if (device.SendCommand(command, reply, 1000) && ParseDirectoryEntry(reply + 3, ReplyDataLength(reply), entry))
+        if (device.SendCommand(command, reply, 1000) && ParseDirectoryEntry(reply + 3, ReplyDataLength(reply), entry)) {
             entries.push_back(entry);
+            misses = 0;
+        } else {
+            ++misses;
+        }
     }
     return true;
 }

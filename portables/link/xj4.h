@@ -2,6 +2,7 @@
 // The XJ4 analyser's directory: entries as the device lists them, the 12-character names it asks for, and the
 // requests that read the whole list. No widgets.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,17 @@ std::string DeviceFileName(const std::string& listed);
 // The save dialog's filter index (1-7) for an extension, compared exactly; 0 for any other.
 int FilterIndexFor(const std::string& extension);
 
+// The name proposed for saving a listed file: its last part after any '/' or '\\', without control bytes and
+// leading dots, so that a device cannot choose the folder (empty when nothing plain is left).
+std::string SaveName(const std::string& listed);
+
+// Entries in a row that do not come before the device counts as gone.
+inline constexpr int kDirectoryMisses = 3;
+
 // Reads the directory: "DIN" (20000 ms), then "DIR%05d" from the count down to 1 (1000 ms each), leaving out an
-// entry that does not come. False, with the list empty, when the count does not come or is not a number.
-bool ReadDirectory(TDev& device, std::vector<DirectoryEntry>& entries);
+// entry that does not come, and stopping after kDirectoryMisses of them in a row or once `cancelled` says so
+// (asked before each entry; the device's pump breaks the wait itself). False, with the list empty, when the count
+// does not come or is not a number.
+bool ReadDirectory(TDev& device, std::vector<DirectoryEntry>& entries, const std::function<bool()>& cancelled = {});
 
 } // namespace fieldkit

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTreeWidget>
@@ -199,7 +200,21 @@ void TWXJ4::InitTexts() {
 
 bool TWXJ4::ReadDirectory() {
     std::vector<DirectoryEntry> entries;
-    if (!fieldkit::ReadDirectory(device_, entries)) {
+    // A long directory can be stopped: what came until then is listed.
+    QProgressDialog progress(q(txt::kFicheros), q(txt::kCancelar), 0, 0, this);
+    progress.setObjectName(QStringLiteral("PDirectorio"));
+    progress.setWindowTitle(windowTitle());
+    progress.setMinimumDuration(0);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.show();
+    device_.SetPump([&progress] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return progress.wasCanceled();
+    });
+    const bool read = fieldkit::ReadDirectory(device_, entries, [&progress] { return progress.wasCanceled(); });
+    keepPainted(device_);
+    progress.reset();
+    if (!read) {
         fx::messages::show(texto(txt::kFalloComunicacion), texto(txt::kError), fx::messages::Kind::Error);
         return false;
     }
@@ -222,10 +237,11 @@ void TWXJ4::BDescargarClick() {
         const std::string caption = row->text(0).toStdString();
         SaveRequest request;
         request.title = texto(txt::kSeleccionarNombre);
-        request.fileName = caption;
+        // The device names its file, never the folder it is saved in.
+        request.fileName = SaveName(caption);
         request.folder = folder;
-        const size_t dot = caption.find('.');
-        request.defaultExtension = dot == std::string::npos ? std::string() : caption.substr(dot + 1, 3);
+        const size_t dot = request.fileName.find('.');
+        request.defaultExtension = dot == std::string::npos ? std::string() : request.fileName.substr(dot + 1, 3);
         if (const int index = FilterIndexFor(request.defaultExtension)) filterIndex_ = index;
         request.filters = filters;
         request.filterIndex = filterIndex_;

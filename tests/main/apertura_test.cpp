@@ -301,6 +301,25 @@ TEST_F(Abrir, OpenedFilesAreFiledAsRecentAndTheSubmenuIsRebuilt) {
     EXPECT_EQ(segundo, a); // the reload filed it again as the newest
 }
 
+// Once the list is full every open shifts all ten entries: still one write of the settings per open.
+TEST_F(Abrir, TwentyOpensWriteTheSettingsOncePerOpen) {
+    std::vector<std::string> rutas;
+    for (int i = 0; i < 20; ++i)
+        rutas.push_back(fichero("f" + std::to_string(i) + ".std"));
+    const uint64_t antes = fx::settings::stats().writes;
+    for (const auto& r : rutas)
+        ASSERT_TRUE(nucleo->AbrirFicheros({r}, true));
+    EXPECT_LE(fx::settings::stats().writes - antes, 20u);
+    const TLastOpenFiles& u = nucleo->UltimosFicheros();
+    ASSERT_EQ(u.entradas(), 10);
+    for (int n = 1; n <= 10; ++n) {
+        std::string ruta;
+        ASSERT_TRUE(u.Leer(n, ruta));
+        EXPECT_EQ(ruta, rutas[static_cast<size_t>(n + 9)]) << n;
+    }
+    EXPECT_EQ(TLastOpenFiles().entradas(), 10); // as a new start reads it
+}
+
 TEST_F(Abrir, TheOpenDialogsFilterIndexIsRemembered) {
     EXPECT_EQ(nucleo->UltimoFiltro(-1), 1);
     auto k = fx::settings::Key::open(fx::settings::Scope::User, kClaveFluxara);

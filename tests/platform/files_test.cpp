@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -172,4 +174,76 @@ TEST(Files, DataFolderDefaultsUnderXdgDataHome) {
     const std::string want = std::string(std::getenv("XDG_DATA_HOME")) + "/Tessaly";
     EXPECT_EQ(f::dataFolder(), want);
     EXPECT_TRUE(std::filesystem::is_directory(want));
+}
+
+TEST(Files, ANameNearTheFileSystemLimitIsWrittenAndAFailureNamesTheFile) {
+    fxtest::TempDir dir;
+    const std::string name = std::string(246, 'e') + ".txt"; // 250 characters
+    const std::string p = (dir / name).string();
+    std::string error;
+    ASSERT_TRUE(f::writeAtomic(p, "exported\r\n", 0644, &error)) << error;
+    EXPECT_EQ(fxtest::readText(p), "exported\r\n");
+    std::vector<std::string> entries;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        entries.push_back(e.path().filename().string());
+    EXPECT_EQ(entries, std::vector<std::string>{name});
+
+    // A name past the limit, and a target that is a folder: the message names the file that was not written.
+    const std::string tooLong = (dir / (std::string(252, 'e') + ".txt")).string();
+    std::filesystem::create_directory(dir / "taken.txt");
+    for (const std::string& target : {tooLong, (dir / "taken.txt").string()}) {
+        error.clear();
+        EXPECT_FALSE(f::writeAtomic(target, "x", 0644, &error));
+        EXPECT_NE(error.find(target), std::string::npos) << error;
+    }
+    entries.clear();
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        entries.push_back(e.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{name, "taken.txt"}));
+}
+
+TEST(Files, ANewFileReplacesALinkAtTheTargetAndOneNeverCommittedLeavesTheOldFile) {
+    fxtest::TempDir dir, elsewhere;
+    const auto victim = elsewhere / "victim.txt";
+    fxtest::writeText(victim, "victim's own");
+    const auto target = dir / "target.std";
+    std::filesystem::create_symlink(victim, target);
+    {
+        f::NewFile file(target.string(), 0600);
+        ASSERT_TRUE(file.isOpen()) << file.error();
+        ASSERT_TRUE(file.write("new", 3));
+        ASSERT_TRUE(file.commit());
+    }
+    EXPECT_EQ(fxtest::readText(victim), "victim's own");
+    EXPECT_FALSE(std::filesystem::is_symlink(target));
+    EXPECT_EQ(fxtest::readText(target), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    {
+        f::NewFile file(target.string());
+        ASSERT_TRUE(file.write("partial", 7));
+    }
+    EXPECT_EQ(fxtest::readText(target), "new");
+    size_t entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+TEST(Files, TheDataFolderIsCreatedForTheUserAloneWhateverTheUmask) {
+    fxtest::TempDir dir;
+    const std::string saved = std::getenv("FLUXARA_DATA");
+    const std::string folder = (dir / "share" / "Tessaly").string();
+    setenv("FLUXARA_DATA", folder.c_str(), 1);
+    const mode_t mask = ::umask(0);
+    EXPECT_EQ(f::dataFolder(), folder);
+    ::umask(mask);
+    setenv("FLUXARA_DATA", saved.c_str(), 1);
+    for (const auto& p : {dir / "share", dir / "share" / "Tessaly"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(p.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << p;
+    }
 }

@@ -290,3 +290,40 @@ TEST(Settings, SecretsStayOutOfTheIniInAFileOfTheUserAlone) {
     EXPECT_EQ(st::readSecret(device, "WritePassword"), std::nullopt);
     EXPECT_EQ(st::readSecret(device, "ReadPassword"), "0000");
 }
+
+// Another account that plants secrets.ini as a link must get neither its file chmodded nor its text copied aside,
+// and a folder the suite creates is the user's alone even under umask 0.
+TEST(Settings, ALinkedSecretsFileIsNeverReadNorWrittenThrough) {
+    fxtest::TempDir dir, elsewhere;
+    const std::string saved = std::getenv("FLUXARA_CONFIG_HOME");
+    const auto config = dir / "config" / "Tessaly";
+    setenv("FLUXARA_CONFIG_HOME", config.c_str(), 1);
+    const char* device = "Software\\Tessaly\\Dialmark\\Devices\\{0A1B}";
+    const mode_t mask = ::umask(0);
+    EXPECT_TRUE(st::writeSecret(device, "ReadPassword", "0000"));
+    ::umask(mask);
+    struct stat s {};
+    for (const auto& p : {dir / "config", config}) {
+        ASSERT_EQ(::stat(p.c_str(), &s), 0);
+        EXPECT_EQ(s.st_mode & 0777, 0700u) << p;
+    }
+
+    const auto victim = elsewhere / "notes.ini";
+    const std::string text = "[Software\\Tessaly\\Dialmark\\Devices\\{0A1B}]\n\"ReadPassword\"=\"9999\"\nrubbish\n";
+    fxtest::writeText(victim, text);
+    ::chmod(victim.c_str(), 0644);
+    std::filesystem::remove(config / "secrets.ini");
+    std::filesystem::create_symlink(victim, config / "secrets.ini");
+    EXPECT_EQ(st::readSecret(device, "ReadPassword"), std::nullopt);
+    EXPECT_TRUE(st::writeSecret(device, "WritePassword", "4711"));
+    EXPECT_EQ(fxtest::readText(victim), text);
+    ASSERT_EQ(::stat(victim.c_str(), &s), 0);
+    EXPECT_EQ(s.st_mode & 0777, 0644u);
+    EXPECT_FALSE(std::filesystem::exists(config / "secrets.ini.bad"));
+    // The link was replaced by a file of the user's own.
+    EXPECT_FALSE(std::filesystem::is_symlink(config / "secrets.ini"));
+    ASSERT_EQ(::stat((config / "secrets.ini").c_str(), &s), 0);
+    EXPECT_EQ(s.st_mode & 0777, 0600u);
+    EXPECT_EQ(st::readSecret(device, "WritePassword"), "4711");
+    setenv("FLUXARA_CONFIG_HOME", saved.c_str(), 1);
+}

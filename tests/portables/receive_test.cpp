@@ -53,7 +53,7 @@ fxtest::Bytes sample(size_t n) {
 std::vector<std::string> leftovers(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().find(".part") != std::string::npos) names.push_back(e.path().string());
+        if (e.path().filename().string().rfind(".", 0) == 0) names.push_back(e.path().string());
     return names;
 }
 

@@ -67,6 +67,13 @@ TEST(XJ4Entries, DeviceNamesAndFilterIndexes) {
     for (const auto& [ext, index] : kinds) EXPECT_EQ(fieldkit::FilterIndexFor(ext), index) << ext;
 }
 
+TEST(XJ4Entries, SaveNamesArePlainNamesWhateverTheDeviceLists) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"AB.J4M", "AB.J4M"},     {"../../ab.J4D", "ab.J4D"}, {"/abs.J4D", "abs.J4D"}, {"..\\..\\w.J4T", "w.J4T"},
+        {"a\x1b[2Jb.J4I", "a[2Jb.J4I"}, {"..", ""},              {"../", ""},          {".hidden.J4D", "hidden.J4D"}};
+    for (const auto& [listed, saved] : cases) EXPECT_EQ(fieldkit::SaveName(listed), saved) << listed;
+}
+
 TEST_F(XJ4, SilentRequestIsTriedFourTimes) {
     char reply[fieldkit::kReplyBuffer];
     EXPECT_FALSE(device.SendCommand("RNS", reply, 1000));
@@ -107,6 +114,33 @@ TEST_F(XJ4, DirectoryCountCases) {
         EXPECT_EQ(analyser.asked.size(), c.asked) << (c.din ? c.din : "silent");
         EXPECT_TRUE(list.empty());
     }
+}
+
+// A count of 99999 from a device that then falls silent: the read ends after a few misses in a row, not days.
+TEST_F(XJ4, DirectoryEndsAfterMissesInARowOrWhenCancelled) {
+    analyser.replies["DIN"] = "99999";
+    analyser.replies["DIR99999"] = entry("ZZ      ", ".J4I", "      100", "01/01/24 00:00");
+    analyser.replies["DIR99997"] = entry("AB      ", ".J4M", "     1234", "02/03/24 10:05");
+    std::vector<fieldkit::DirectoryEntry> list;
+    ASSERT_TRUE(fieldkit::ReadDirectory(device, list));
+    // One miss between two entries starts the count again; then three in a row end the read.
+    std::vector<std::string> expected = {"DIN", "DIR99999"};
+    for (const char* missing : {"DIR99998", "DIR99996", "DIR99995", "DIR99994"})
+        expected.insert(expected.end(), 4, missing);
+    expected.insert(expected.begin() + 6, "DIR99997");
+    EXPECT_EQ(analyser.asked, expected);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].name, "AB.J4M");
+    EXPECT_EQ(clock.now_ms(), 4 * fieldkit::kDirectoryMisses * 1000 + 4000);
+
+    // The user's cancel is asked before every entry: what came until then is kept.
+    analyser.asked.clear();
+    int asks = 0;
+    ASSERT_TRUE(fieldkit::ReadDirectory(device, list, [&] { return ++asks > 2; }));
+    EXPECT_EQ(analyser.asked, (std::vector<std::string>{"DIN", "DIR99999", "DIR99998", "DIR99998", "DIR99998",
+                                                        "DIR99998"}));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].name, "ZZ.J4I");
 }
 
 TEST_F(XJ4, RefusedDownloadStartsNoReceive) {

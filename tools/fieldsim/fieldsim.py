@@ -78,10 +78,13 @@ class Other:
 
 class XJ4:
     def __init__(self, args):
-        self.files = sorted(args.files, key=lambda p: os.path.basename(p).upper())
+        # The name each file is listed under: its own, or the one --listed gives it (a hostile device's choice).
+        named = dict(item.split("=", 1) for item in args.listed)
+        self.listed = {path: named.get(path, os.path.basename(path).upper()) for path in args.files}
+        self.files = sorted(args.files, key=lambda p: self.listed[p])
 
     def entry(self, path):
-        name, ext = os.path.splitext(os.path.basename(path).upper())
+        name, ext = os.path.splitext(self.listed[path])
         stamp = time.strftime("%d/%m/%y %H:%M", time.localtime(os.path.getmtime(path)))
         return "%-8s%-4s%9d%s" % (name[:8], ext[:4], os.path.getsize(path), stamp)
 
@@ -94,7 +97,7 @@ class XJ4:
         if data.startswith("SZC"):
             wanted = data[3:].replace(" ", "")
             for path in self.files:
-                if os.path.basename(path).upper() == wanted:
+                if self.listed[path].replace(" ", "") == wanted:
                     return Send("ACK", path)
             return "ERR"
         return None
@@ -299,6 +302,7 @@ def main():
     ap.add_argument("--pof", help="the Tervana recorder's TERVANA.POF (--file is its TERVANA.STD)")
     ap.add_argument("--run", type=int, default=0, help="the Tervana recorder's run state")
     ap.add_argument("--files", nargs="*", default=[], help="the XJ4 analyser's recordings")
+    ap.add_argument("--listed", nargs="*", default=[], help="PATH=NAME: the name a recording is listed under")
     ap.add_argument("--log", help="the telegram log")
     ap.add_argument("--idle", type=float, default=120.0)
     args = ap.parse_args()

@@ -13,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <set>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -96,4 +100,107 @@ TEST(KvrSimulator, RequestsBetweenTheWorkersAreAnsweredWhole) {
     EXPECT_EQ(answered, 10);
     EXPECT_GE(cycles.load(), 1);
     EXPECT_TRUE(KvrFamily().run);
+}
+
+namespace {
+
+// Runs `during` at every step of a transfer, as another account or the user would act while it runs.
+struct Meddler : CTransferMonitor {
+    Meddler(CLink& link, std::function<void()> during, bool cancel) : CTransferMonitor(link), during_(std::move(during)), cancel_(cancel) {}
+    void progress(int64_t done, int64_t) override {
+        during_();
+        if (done > 0) started_ = true;
+    }
+    int abortCode() override { return cancel_ && started_ ? fx::comm::zmodem::kAborted : 0; }
+    std::function<void()> during_;
+    bool cancel_;
+    bool started_ = false;
+};
+
+struct MeddlerInstalled {
+    MeddlerInstalled(std::function<void()> during, bool cancel = false) {
+        CCommunication::SetGraphicMonitorFactory(
+            [during, cancel](CLink& link) { return std::make_unique<Meddler>(link, during, cancel); });
+    }
+    ~MeddlerInstalled() { CCommunication::SetGraphicMonitorFactory({}); }
+};
+
+std::set<std::string> entriesOf(const std::filesystem::path& dir) {
+    std::set<std::string> entries;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) entries.insert(e.path().filename().string());
+    return entries;
+}
+
+} // namespace
+
+// Another account re-plants a link at the local path while the download runs: the device's bytes land in the
+// save folder's own file, never in the link's target.
+TEST(KvrSimulator, ALinkPlantedAtTheTargetDuringADownloadIsNeverWrittenThrough) {
+    if (!havePeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    SimBench b({});
+    fxtest::TempDir elsewhere;
+    fxtest::writeText(elsewhere / "victim", "victim's own");
+    const fxtest::Bytes records = randomBytes(300 * 1024);
+    fxtest::writeFile(b.dir / "device" / "STD-PROG.STD", records);
+    const auto local = b.dir / "local" / "KVR.STD";
+    int planted = 0;
+    MeddlerInstalled meddler([&] {
+        std::error_code ec;
+        std::filesystem::remove(local, ec);
+        std::filesystem::create_symlink(elsewhere / "victim", local, ec);
+        if (!ec) ++planted;
+    });
+    ASSERT_EQ(b.kvr->Connect(1), 1) << b.log();
+    std::string newest;
+    ASSERT_TRUE(b.kvr->DownloadFile(local.string(), "STD-PROG.STD", newest, true)) << b.log();
+    EXPECT_GT(planted, 0);
+    EXPECT_EQ(fxtest::readText(elsewhere / "victim"), "victim's own");
+    EXPECT_EQ(entriesOf(elsewhere.path()), std::set<std::string>{"victim"});
+    EXPECT_FALSE(std::filesystem::is_symlink(local));
+    EXPECT_EQ(fxtest::readFile(local), records);
+    EXPECT_EQ(entriesOf(b.dir / "local"), std::set<std::string>{"KVR.STD"});
+}
+
+// A setup image may hold GPRS credentials: polled while it arrives (under umask 0) no file of the folder is ever
+// readable by others, and a cancel leaves the older image as it was and nothing of the new one.
+TEST(KvrSimulator, ASetupImageIsTheUsersAloneFromItsFirstByteAndACancelKeepsNothing) {
+    if (!havePeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        SimBench b({});
+        const fxtest::Bytes image = randomBytes(64 * 1024);
+        fxtest::writeFile(b.dir / "device" / "STD-PROG.SET", image);
+        const auto local = b.dir / "local" / "STD-PROG.SET";
+        fxtest::writeText(local, "older image");
+        ::chmod(local.c_str(), 0600);
+        mode_t seen = 0;
+        int polls = 0;
+        MeddlerInstalled meddler(
+            [&] {
+                for (const auto& e : std::filesystem::directory_iterator(b.dir / "local")) {
+                    struct stat st {};
+                    if (::lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                        seen |= st.st_mode & 0777;
+                        ++polls;
+                    }
+                }
+            },
+            cancel);
+        ASSERT_EQ(b.kvr->Connect(1), 1) << b.log();
+        const mode_t mask = ::umask(0);
+        const bool received = b.kvr->ReceiveSetupFile(local.string());
+        ::umask(mask);
+        EXPECT_EQ(received, !cancel) << b.log();
+        EXPECT_GT(polls, 0);
+        EXPECT_EQ(seen, 0600u);
+        EXPECT_EQ(entriesOf(b.dir / "local"), std::set<std::string>{"STD-PROG.SET"});
+        struct stat st {};
+        ASSERT_EQ(::stat(local.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        if (cancel) {
+            EXPECT_EQ(fxtest::readText(local), "older image");
+        } else {
+            EXPECT_EQ(fxtest::readFile(local), image);
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CDeviceListFile.h"
+#include "comms/shell/CHistoricFile.h"
 #include "comms/shell/CResourceSource.h"
 
 #include "platform/files.h"
@@ -208,6 +209,43 @@ TEST_F(DeviceListFile, ZeroGuidAndUnsafeIdentifier) {
     EXPECT_FALSE(devices[0]->Download().GetGuid().isZero());
     EXPECT_NE(devices[0]->Download().GetGuid(), devices[1]->Download().GetGuid());
     EXPECT_EQ(devices[0]->Download().GetIdentifier(), "");
+}
+
+// A handed-over list that gives two devices one GUID: the later one gets a new GUID at load, the log says so, and
+// the next save keeps them apart; the first keeps its GUID (its passwords, times and files stay its own).
+TEST_F(DeviceListFile, ALaterDeviceWithATakenGuidGetsANewOne) {
+    std::filesystem::remove(CHistoricFile::Path());
+    CHistoricFile log;
+    ASSERT_TRUE(log.Open());
+    CHistoricFile* const before = g_pHistoricFile;
+    g_pHistoricFile = &log;
+    fxtest::writeText(path, root(device("G", "First", "KVR", kGuid1) + device("G", "Second", "KVR", kGuid2) +
+                                 device("G", "Copy", "KVR", kGuid1)));
+    CDeviceListFile file(path);
+    ASSERT_TRUE(file.Load(devices));
+    g_pHistoricFile = before;
+    log.Close();
+    ASSERT_EQ(devices.size(), 3u);
+    EXPECT_EQ(devices[0]->Download().GetGuidText(), kGuid1);
+    EXPECT_EQ(devices[1]->Download().GetGuidText(), kGuid2);
+    const std::string fresh = devices[2]->Download().GetGuidText();
+    EXPECT_NE(fresh, kGuid1);
+    EXPECT_NE(fresh, kGuid2);
+    EXPECT_TRUE(IsGuidText(fresh));
+    const std::string logged = fxtest::readText(CHistoricFile::Path());
+    EXPECT_NE(logged.find("\tDIALMARK.CFG: the device \"Copy\" shares the GUID " + std::string(kGuid1) +
+                          " of an earlier device and gets the new GUID " + fresh + "\r\n"),
+              std::string::npos)
+        << logged;
+    ASSERT_TRUE(file.Save(devices));
+    const std::string saved = fxtest::readText(path);
+    EXPECT_EQ(saved.find(kGuid1), saved.rfind(kGuid1));
+    EXPECT_NE(saved.find(fresh), std::string::npos);
+    // Nothing beside the list file.
+    size_t entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
 }
 
 namespace {

@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <set>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace zm = fx::comm::zmodem;
 using fxtest::Bytes;
@@ -20,11 +24,17 @@ struct Recorder : zm::Events {
     int64_t last = -1, total = -2;
     std::string name;
     int64_t abortAfter = -1;
+    std::vector<std::string> lines;
+    std::function<void(int64_t)> onProgress;
     void started(std::string_view n, int64_t size) override {
         name = std::string(n);
         total = size;
     }
-    void progress(int64_t done, int64_t) override { last = done; }
+    void progress(int64_t done, int64_t) override {
+        last = done;
+        if (onProgress) onProgress(done);
+    }
+    void log(std::string_view line) override { lines.emplace_back(line); }
     int abortCode() override { return abortAfter >= 0 && last >= abortAfter ? zm::kAborted : 0; }
 };
 
@@ -131,25 +141,124 @@ TEST(ZmodemLrzszNames, AnnouncedPathsNeverChooseWhereTheFileGoes) {
     EXPECT_EQ(entries, (std::set<std::string>{"device", "device/sub", "device/x", "local.txt", "sz.log"}));
 }
 
+std::set<std::string> entriesOf(const std::filesystem::path& dir) {
+    std::set<std::string> entries;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        entries.insert(std::filesystem::relative(e.path(), dir).string());
+    return entries;
+}
+
+// A cancelled receive leaves the older file as it was, or, when asked, replaces it with what arrived.
 TEST(ZmodemLrzszCancel, AnAbortMidTransferStopsWithItsCodeAndTheSenderFails) {
     if (!haveLrzsz()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
-    fxtest::TempDir dir;
-    fxtest::writeFile(dir / "big.bin", sample("random"));
-    fxtest::PtyPeer sz({"sz", "-q", "big.bin"}, dir.path(), dir / "sz.log");
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        fxtest::TempDir dir;
+        fxtest::writeFile(dir / "big.bin", sample("random"));
+        fxtest::writeText(dir / "local.bin", "older contents");
+        fxtest::PtyPeer sz({"sz", "-q", "big.bin"}, dir.path(), dir / "sz.log");
+        auto port = sz.takePort();
+        ASSERT_TRUE(port);
+        Recorder events;
+        events.abortAfter = 100000;
+        zm::Options options;
+        options.keepCancelled = keep;
+        EXPECT_EQ(zm::receive(*port, (dir / "local.bin").string(), options, events), zm::kAborted);
+        zm::writeCancel(*port);
+        // The sender reads the cancel once it can write again: drain the line until it has gone.
+        uint8_t sink[4096];
+        while (!sz.exited()) {
+            port->waitReadable(100);
+            port->read(sink, sizeof sink);
+        }
+        EXPECT_NE(sz.wait(), 0);
+        if (keep) {
+            EXPECT_GE(std::filesystem::file_size(dir / "local.bin"), 100000u);
+            EXPECT_LT(std::filesystem::file_size(dir / "local.bin"), 1u << 20);
+        } else {
+            EXPECT_EQ(fxtest::readText(dir / "local.bin"), "older contents");
+        }
+        EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{"big.bin", "local.bin", "sz.log"}));
+    }
+}
+
+// A sender's name may hold a line end and an escape sequence: the log shows them escaped, and cuts a long name.
+TEST(ZmodemLrzszNames, LineEndsAndEscapesInAnAnnouncedNameReachNoLogLine) {
+    if (!haveLrzsz()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    const std::string forged = "a\r\nReceived 999999 bytes\x1b[2J\x1b]0;owned\x07.bin";
+    for (const std::string& name : {forged, std::string(250, 'n')}) {
+        fxtest::TempDir dir;
+        std::filesystem::create_directory(dir / "device");
+        fxtest::writeText(dir / "device" / name, "payload");
+        fxtest::PtyPeer sz({"sz", "-q", name}, dir / "device", dir / "sz.log");
+        auto port = sz.takePort();
+        ASSERT_TRUE(port);
+        Recorder events;
+        EXPECT_EQ(zm::receive(*port, (dir / "local.bin").string(), zm::Options{}, events), 0);
+        EXPECT_EQ(sz.wait(), 0);
+        EXPECT_EQ(fxtest::readText(dir / "local.bin"), "payload");
+        ASSERT_FALSE(events.lines.empty());
+        for (const auto& line : events.lines) {
+            EXPECT_EQ(std::count_if(line.begin(), line.end(), [](char c) { return uint8_t(c) < 0x20 || c == 0x7f; }), 0)
+                << line;
+            EXPECT_NE(line, "Received 999999 bytes");
+            EXPECT_LE(line.size(), 120u) << line;
+        }
+        EXPECT_EQ(std::count_if(events.name.begin(), events.name.end(), [](char c) { return uint8_t(c) < 0x20; }), 0);
+        if (name == forged) {
+            EXPECT_EQ(events.lines[1], "Receiving a\\x0D\\x0AReceived 999999 bytes\\x1B[2J\\x1B]0;owned\\x07.bin");
+        } else {
+            EXPECT_EQ(events.name, std::string(96, 'n') + "...");
+        }
+        EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{"device", "device/" + name, "local.bin", "sz.log"}));
+    }
+}
+
+// Another account re-plants a link at the target while the file arrives: the link is replaced, its target never
+// written; and a file asked for with mode 0600 is never readable by others on its way, whatever the umask.
+TEST(ZmodemLrzszTarget, ALinkPlantedDuringTheTransferIsReplacedAndTheModeHoldsFromTheFirstByte) {
+    if (!haveLrzsz()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    fxtest::TempDir dir, elsewhere;
+    const Bytes content = sample("random");
+    fxtest::writeFile(dir / "offered.bin", content);
+    fxtest::writeText(elsewhere / "victim", "victim's own");
+    const auto target = dir / "save" / "local.bin";
+    std::filesystem::create_directory(dir / "save");
+    fxtest::PtyPeer sz({"sz", "-q", "offered.bin"}, dir.path(), dir / "sz.log");
     auto port = sz.takePort();
     ASSERT_TRUE(port);
     Recorder events;
-    events.abortAfter = 100000;
-    EXPECT_EQ(zm::receive(*port, (dir / "local.bin").string(), zm::Options{}, events), zm::kAborted);
-    zm::writeCancel(*port);
-    // The sender reads the cancel once it can write again: drain the line until it has gone.
-    uint8_t sink[4096];
-    while (!sz.exited()) {
-        port->waitReadable(100);
-        port->read(sink, sizeof sink);
-    }
-    EXPECT_NE(sz.wait(), 0);
-    EXPECT_LT(std::filesystem::file_size(dir / "local.bin"), 1u << 20);
+    mode_t seen = 0;
+    int polls = 0;
+    events.onProgress = [&](int64_t) {
+        std::error_code ec;
+        std::filesystem::remove(target, ec);
+        std::filesystem::create_symlink(elsewhere / "victim", target, ec);
+        for (const auto& e : std::filesystem::directory_iterator(dir / "save")) {
+            struct stat st {};
+            if (::lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                seen |= st.st_mode & 0777;
+                ++polls;
+            }
+        }
+    };
+    zm::Options options;
+    options.mode = 0600;
+    const mode_t mask = ::umask(0);
+    const int result = zm::receive(*port, target.string(), options, events);
+    ::umask(mask);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(sz.wait(), 0);
+    EXPECT_GT(polls, 0);
+    EXPECT_EQ(seen, 0600u);
+    EXPECT_EQ(fxtest::readText(elsewhere / "victim"), "victim's own");
+    EXPECT_FALSE(std::filesystem::is_symlink(target));
+    EXPECT_EQ(fxtest::readFile(target), content);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(entriesOf(dir / "save"), std::set<std::string>{"local.bin"});
+    EXPECT_EQ(entriesOf(elsewhere.path()), std::set<std::string>{"victim"});
 }
 
 // Scripted lines: exact header bytes, silence and garbage on the manual clock.

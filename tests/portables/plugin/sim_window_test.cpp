@@ -14,6 +14,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -81,6 +85,48 @@ TEST(SimWindows, XJ4RowsDownloadedExceptTheCancelledOne) {
     EXPECT_EQ(fxtest::readFile(dir / "saved" / "CC.J4I"), fxtest::readFile(dir / "device" / "CC.J4I"));
     EXPECT_TRUE(logged(dir / "log", "9600 SZCAA      .J4M"));
     EXPECT_FALSE(logged(dir / "log", "9600 SZCBB      .J4D"));
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+// An analyser that lists its recordings as "../../ab.J4D" and "/abs.J4D": the save dialog is offered plain names,
+// Save puts both in the folder it shows, and the device is still asked for the names it listed.
+TEST(SimWindows, XJ4NamesNeverChooseTheFolderTheyAreSavedIn) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    fxtest::TempDir dir;
+    fs::create_directories(dir / "device");
+    const auto folder = dir / "docs" / "a" / "b";
+    fs::create_directories(folder);
+    const std::string up = (dir / "device" / "up.j4d").string(), abs = (dir / "device" / "abs.j4d").string();
+    fxtest::writeFile(up, pattern(4000, 5));
+    fxtest::writeFile(abs, pattern(3000, 9));
+    fxtest::FieldSim sim({"--kind", "xj4", "--files", up, abs, "--listed", up + "=../../ab.J4D", abs + "=/abs.J4D"},
+                         dir / "log");
+    ASSERT_FALSE(sim.path().empty());
+    fx::messages::Recorder recorder;
+    fieldkit::TCommPar settings;
+    settings.portName = sim.path();
+    fieldkit::TWXJ4 window(nullptr, settings);
+    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("Lista"));
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    for (int i = 0; i < 2; ++i) list->topLevelItem(i)->setSelected(true);
+    std::vector<std::string> proposed;
+    // The person presses Save on what the dialog proposes, in the folder it shows.
+    fieldkit::setSaveDialog([&](QWidget*, fieldkit::SaveRequest& r) {
+        proposed.push_back(r.fileName);
+        return (folder / r.fileName).lexically_normal().string();
+    });
+    window.findChild<QPushButton*>(QStringLiteral("BDescargar"))->click();
+    fieldkit::setSaveDialog(nullptr);
+    std::sort(proposed.begin(), proposed.end());
+    EXPECT_EQ(proposed, (std::vector<std::string>{"ab.J4D", "abs.J4D"}));
+    EXPECT_EQ(fxtest::readFile(folder / "ab.J4D"), fxtest::readFile(up));
+    EXPECT_EQ(fxtest::readFile(folder / "abs.J4D"), fxtest::readFile(abs));
+    std::set<std::string> written;
+    for (const auto& e : fs::recursive_directory_iterator(dir / "docs"))
+        written.insert(fs::relative(e.path(), dir / "docs").string());
+    EXPECT_EQ(written, (std::set<std::string>{"a", "a/b", "a/b/ab.J4D", "a/b/abs.J4D"}));
+    EXPECT_TRUE(logged(dir / "log", "9600 SZC../../ab.J4D"));
+    EXPECT_TRUE(logged(dir / "log", "9600 SZC/abs    .J4D"));
     EXPECT_TRUE(recorder.messages.empty());
 }
 

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -119,6 +121,45 @@ TEST_F(XJ4Window, DownloadAsksPerRowAndGoesOnAfterARefusal) {
     ASSERT_EQ(recorder.messages.size(), 2u);
     EXPECT_EQ(recorder.messages[0].text, "Error: In transfer protocol of the file");
     EXPECT_FALSE(std::filesystem::exists("/tmp/never-written.J4M"));
+}
+
+// A device that counts 99999 entries and then falls silent: the window shows the read with a Cancel, and the
+// person's Cancel ends it at once with the list as far as it came.
+TEST_F(XJ4Window, TheDirectoryReadCanBeCancelled) {
+    analyser.replies.clear();
+    analyser.replies["DIN"] = "99999";
+    analyser.replies["DIR99999"] = "AB      .J4M     1234" "02/ 3/24 10:05";
+    QString label, button;
+    bool clicked = false;
+    // The person presses Cancel while the analyser is asked for its second entry.
+    line->respond([&](fx::comm::MemoryLine& l, const fx::comm::Bytes& w) {
+        const std::string text(w.begin(), w.end());
+        if (text.size() < 6 || text[0] != '$') return;
+        const std::string command = text.substr(3, text.size() - 6);
+        analyser.asked.push_back(command);
+        if (auto it = analyser.replies.find(command); it != analyser.replies.end())
+            l.feed(fieldkit::Telegram(it->second));
+        if (command != "DIR99998" || clicked) return;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* progress = qobject_cast<QProgressDialog*>(widget);
+            if (!progress || progress->objectName() != QStringLiteral("PDirectorio") || !progress->isVisible()) continue;
+            label = progress->labelText();
+            if (auto* cancel = progress->findChild<QPushButton*>()) {
+                button = cancel->text();
+                cancel->click();
+                clicked = true;
+            }
+        }
+    });
+    fieldkit::TWXJ4 window(nullptr, settings);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(label, QStringLiteral("Files"));
+    EXPECT_EQ(button, QStringLiteral("&Cancel"));
+    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("Lista"));
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("AB.J4M"));
+    EXPECT_EQ(analyser.count("DIR99997"), 0u);
+    EXPECT_TRUE(recorder.messages.empty());
 }
 
 TEST_F(XJ4Window, ClosingSavesTheLineSettings) {
