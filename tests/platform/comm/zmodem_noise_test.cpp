@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <string>
 
 namespace zm = fx::comm::zmodem;
 using fxtest::Bytes;
@@ -113,10 +115,11 @@ TEST(ZmodemSilence, AReceiverThatFallsSilentFailsTheUploadAndNeverPassesForSucce
     EXPECT_TRUE(r == zm::kTimeout || r == zm::kRetries) << r;
 }
 
-TEST(ZmodemSilence, ASenderThatFallsSilentFailsTheDownload) {
+TEST(ZmodemSilence, ASenderThatFallsSilentFailsTheDownloadAndLeavesTheOlderFileWhole) {
     if (!haveLrzsz()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
     fxtest::TempDir dir;
     fxtest::writeFile(dir / "offered.bin", randomBytes(1 << 20, 9));
+    fxtest::writeText(dir / "local.bin", "the older file");
     // sz's data stops a third of the way.
     fxtest::NoisyRelay sz({{"sz", "-q", "offered.bin"}, dir.path()}, Noise{}, Noise{0, 350000, 1}, dir / "sz.log");
     auto port = sz.takePort();
@@ -127,4 +130,8 @@ TEST(ZmodemSilence, ASenderThatFallsSilentFailsTheDownload) {
     zm::Events events;
     const int r = zm::receive(*port, (dir / "local.bin").string(), options, events);
     EXPECT_TRUE(r == zm::kTimeout || r == zm::kRetries) << r;
+    EXPECT_EQ(fxtest::readText(dir / "local.bin"), "the older file");
+    std::set<std::string> entries;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries.insert(e.path().filename().string());
+    EXPECT_EQ(entries, (std::set<std::string>{"local.bin", "offered.bin", "sz.log"})) << "no partial file beside it";
 }
