@@ -1,16 +1,21 @@
-// The STD file's appends with a commit (fdatasync) after every record against one at the end of the run, and
-// the EVQ writer's merge of 10 000 source records into a file of 50 000: its hash of the held records against
-// the rescan of the whole destination for every source record.
+// The STD file's merge (a run of records into a copy beside a month's file, one sync, one rename) against
+// appends in place with a sync per record and with one sync per run, and the EVQ writer's merge of 10 000
+// source records into a file of 50 000: its hash of the held records against the rescan of the whole
+// destination for every source record.
 #include "comms/convert/CGenerateFile.h"
 #include "comms/convert/XCStdFile.h"
 #include "comms/shell/CCfgDevice.h"
 
+#include "bench/support/pares.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -28,30 +33,76 @@ std::string freshFile(const std::string& name) {
     return path;
 }
 
-void appendRecords(benchmark::State& state, bool commitEach) {
+void appendTo(XCStdFile& f, int from, int n);
+
+// A file already holding `held` records (one a second from 1 March 2015), as a month's data file does.
+std::string heldFile(const std::string& name, int held) {
+    const std::string path = freshFile(name);
+    XCStdFile f;
+    f.Open(path, false);
+    appendTo(f, 0, held);
+    f.Close();
+    return path;
+}
+
+void appendTo(XCStdFile& f, int from, int n) {
+    const double start = fx::datetime::OleDate::fromCivil({2015, 3, 1, 0, 0, 0}).days;
+    for (int i = from; i < from + n; ++i) {
+        f.NewRecord();
+        f.SetValue(0, start + i / 86400.0);
+        f.SetValue(1, i);
+        f.SetValue(2, 2300);
+        f.WriteRecord();
+    }
+}
+
+constexpr int kMonth = 50000; // records a data file holds before the run
+
+// The merge as it ships: the run goes into a copy beside the file, one sync, one rename.
+void MergeAtomic(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        const std::string path = freshFile("append.std");
+        const std::string path = heldFile("merge.std", kMonth);
         XCStdFile f;
         f.Open(path, false);
         state.ResumeTiming();
-        const double start = fx::datetime::OleDate::fromCivil({2015, 3, 1, 0, 0, 0}).days;
-        for (int i = 0; i < state.range(0); ++i) {
-            f.NewRecord();
-            f.SetValue(0, start + i / 86400.0);
-            f.SetValue(1, i);
-            f.SetValue(2, 2300);
-            f.WriteRecord();
-            if (commitEach)
-                f.Commit();
-        }
-        f.Commit();
+        appendTo(f, kMonth, int(state.range(0)));
+        if (!f.Commit())
+            state.SkipWithError("commit failed");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void AppendCommitPerRecord(benchmark::State& state) { appendRecords(state, true); }
-void AppendCommitPerRun(benchmark::State& state) { appendRecords(state, false); }
+// The peers, on the same bytes: appends in place with a sync after every record (what kept a crash from
+// losing more than a record before), and in place with one sync at the end (the floor, which a crash can
+// leave half written).
+void inPlace(benchmark::State& state, bool syncEach) {
+    const int n = int(state.range(0));
+    std::vector<uint8_t> record;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string path = heldFile("inplace.std", kMonth);
+        XCStdFile probe;
+        probe.Open(path, true);
+        const size_t r = size_t(probe.RecordLength());
+        const off_t end = off_t(probe.HeaderLength()) + off_t(probe.RecordCount()) * off_t(r);
+        probe.Close();
+        record.assign(r, 0x5A);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        state.ResumeTiming();
+        for (int i = 0; i < n; ++i) {
+            if (::pwrite(fd, record.data(), r, end + off_t(i) * off_t(r)) != ssize_t(r))
+                state.SkipWithError("write failed");
+            if (syncEach)
+                ::fdatasync(fd);
+        }
+        ::fdatasync(fd);
+        ::close(fd);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+void PeerInPlaceSyncPerRecord(benchmark::State& state) { inPlace(state, true); }
+void PeerInPlaceSyncOnce(benchmark::State& state) { inPlace(state, false); }
 
 // An EVQ file of n records of 10 bytes (time, value, length 2, pad, check) each followed by a 2-byte variable
 // part, from record `first` on, one every 30 s from 1 March 2015.
@@ -124,8 +175,17 @@ void EvqRescanned(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(AppendCommitPerRecord)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(AppendCommitPerRun)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(MergeAtomic)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeerInPlaceSyncPerRecord)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeerInPlaceSyncOnce)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(EvqHashed)->Unit(benchmark::kMillisecond);
 BENCHMARK(EvqRescanned)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    return fxbench::ejecutarConPares(
+        argc, argv,
+        {{"2000 records into a month's file, atomic against a sync per record", "MergeAtomic/2000",
+          "PeerInPlaceSyncPerRecord/2000"},
+         {"100 000 records into a month's file, atomic against in place with one sync", "MergeAtomic/100000",
+          "PeerInPlaceSyncOnce/100000"}});
+}

@@ -314,13 +314,14 @@ public:
 
     enum class First { Found, NoData, Short };
     // The first record with a valid time from pos on; `length` gives the length of the record at an offset (0
-    // when it does not lie whole in the source). A zero time word before it means that there is no data.
+    // when it does not lie whole in the source). A zero time word before it, or the source's end, means that
+    // there is no new data: a download that found nothing new is not a failure.
     template <typename Length>
     First firstTime(Length length, int baseYear, Stamp& t0) const {
         for (size_t p = pos;;) {
             const size_t n = length(p);
             if (n == 0)
-                return First::Short;
+                return p == src.size() ? First::NoData : First::Short;
             const uint32_t word = be32(&src[p]);
             if (word == 0)
                 return First::NoData;
@@ -330,7 +331,8 @@ public:
             p += n;
         }
     }
-    // The result of a run whose first time was not found: true for no data, false (5036) for a short source.
+    // The result of a run whose first time was not found: true for no data, false (5036) for a source that ends
+    // inside a record.
     static bool noFirst(First f) {
         if (f == First::Short)
             report(kMsgNoRecords);

@@ -107,17 +107,29 @@ bool loadSource(const std::string& path, Source& s, std::string& error) {
     s.name.assign(s.bytes.data(), 10);
     s.text.assign(s.bytes.data() + 10, 6);
     size_t offset = 4;
+    bool afterPair = false;
     for (int i = 0; i < n; ++i) {
         const int number = be16(b + 26 + 2 * i);
         if (number >= kMrxdVariableNumbers) {
             error = "unknown variable number " + std::to_string(number) + " in " + path;
             return false;
         }
+        const MrxdVariable v = MrxdVariableOf(number);
         s.numbers.push_back(number);
         s.offsets.push_back(int(offset));
-        offset += size_t(MrxdVariableOf(number).bytes);
+        // The number that completes a pair has its bytes in the pair's eight; any other slot holds four.
+        const bool completesPair = afterPair && v.type < 0 && number == s.numbers[size_t(i) - 1] + 1;
+        offset += v.type < 0 ? (completesPair ? 0u : 4u) : size_t(v.bytes);
+        afterPair = v.bytes == 8;
     }
     s.length = offset + 2;
+    // A length read wrongly would step every record off its time word.
+    const size_t stated = be16(b + 20);
+    if (stated != s.length) {
+        error = "record length " + std::to_string(stated) + " in the header of " + path + ", but its " +
+                std::to_string(n) + " variables take " + std::to_string(s.length) + " bytes";
+        return false;
+    }
     return true;
 }
 

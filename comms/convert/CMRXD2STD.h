@@ -26,8 +26,9 @@ std::string MakeScratchFolder();
 // Removes the folder and what it holds.
 void RemoveScratchFolder(const std::string& folder);
 
-// One variable number of the meter: its STD code, STD type (-1: not converted, no bytes in a record), bytes
-// in a record (0, 4 or 8) and the factor of its raw value.
+// One variable number of the meter: its STD code, STD type (-1: not converted), bytes in a record (4 or 8; 0
+// for one not converted: the number that completes a pair has none, any other takes 4 it does not use) and
+// the factor of its raw value.
 struct MrxdVariable {
     int code = -1;
     int type = -1;

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -227,8 +229,8 @@ XCStdFile::~XCStdFile() { Close(); }
 
 void XCStdFile::Close() {
     if (fd_ >= 0) {
-        if (written_)
-            ::fdatasync(fd_);
+        if (!staged_.empty() && !Commit())
+            dropStaged();
         ::close(fd_);
     }
     fd_ = -1;
@@ -440,7 +442,7 @@ bool XCStdFile::WriteRecord() {
     for (const auto& v : variables_)
         EncodeStdValue(v.ToRaw(v.value), v.Type(), record_.data() + v.Offset());
     SetBlockCheck(record_.data(), record_.size(), version_);
-    if (!writeAt(fd_, record_.data(), record_.size(), int64_t(headerLength_) + int64_t(cursor_) * recordLength_))
+    if (!stage() || !writeAt(fd_, record_.data(), record_.size(), int64_t(headerLength_) + int64_t(cursor_) * recordLength_))
         return false;
     written_ = true;
     changed_ = false;
@@ -460,12 +462,54 @@ bool XCStdFile::WriteRecord() {
 bool XCStdFile::Commit() {
     if (fd_ < 0)
         return false;
-    if (!written_)
+    if (staged_.empty())
         return true;
-    if (::fdatasync(fd_) != 0)
+    if (::fdatasync(fd_) != 0 || ::rename(staged_.c_str(), path_.c_str()) != 0)
         return false;
+    staged_.clear();
     written_ = false;
+    // The rename itself is durable once the folder is.
+    const std::string folder = std::filesystem::path(path_).parent_path().string();
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     return true;
+}
+
+bool XCStdFile::stage() {
+    if (!staged_.empty())
+        return true;
+    const std::filesystem::path target(path_);
+    std::string copy = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int out = ::mkostemp(copy.data(), O_CLOEXEC);
+    if (out < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd_, &st) == 0 && ::fchmod(out, st.st_mode & 07777) == 0;
+    uint8_t buffer[65536];
+    for (int64_t at = 0; ok && at < int64_t(st.st_size);) {
+        const size_t n = size_t(std::min<int64_t>(int64_t(sizeof buffer), int64_t(st.st_size) - at));
+        ok = readAt(fd_, buffer, n, at) && writeAt(out, buffer, n, at);
+        at += int64_t(n);
+    }
+    if (!ok) {
+        ::close(out);
+        ::unlink(copy.c_str());
+        return false;
+    }
+    ::close(fd_);
+    fd_ = out;
+    staged_ = copy;
+    return true;
+}
+
+void XCStdFile::dropStaged() {
+    if (staged_.empty())
+        return;
+    ::unlink(staged_.c_str());
+    staged_.clear();
 }
 
 // --- the header builder

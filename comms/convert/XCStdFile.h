@@ -108,9 +108,11 @@ public:
     bool NewRecord();
     void SetValue(int index, double value);
     // Writes the record at the cursor; a time of 313 must be later than the last one held. True when nothing
-    // was changed. The bytes reach the file at once; Commit makes them durable.
+    // was changed. The first write of a run copies the file to a hidden one beside it, which takes the writes:
+    // the file itself stays as it was until Commit.
     bool WriteRecord();
-    // Flushes what was written to the disk (fdatasync); false when that failed.
+    // Flushes the copy to the disk once and renames it over the file, so that a crash leaves either the older
+    // file or the new one, never one half written; false (the file as it was) when that failed. Close commits too.
     bool Commit();
 
     const std::string& FileName() const { return path_; }
@@ -137,8 +139,11 @@ public:
 private:
     bool ReadHeader();
     int64_t FileLength() const;
+    bool stage();
+    void dropStaged();
 
     std::string path_, name_, text_;
+    std::string staged_; // the copy that takes the writes until Commit; empty when there is none
     double firstTime_ = 0, lastTime_ = 0;
     int fd_ = -1;
     int recordCount_ = 0, headerLength_ = 0, recordLength_ = 0, version_ = 0;

@@ -22,9 +22,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <list>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const ModbusCommand g_MRXDCommands[kMrxdCommandCount] = {
     {10900, 6, 13, 0x10, 6, 0},      // 0 set the clock
@@ -339,11 +342,30 @@ int CDeviceMRXD::ReadBlock(uint8_t* buffer, int count, int first, int size, bool
 MrxdTransfer CDeviceMRXD::transferEvents(const std::string& localPath, int n, int p) {
     std::vector<uint8_t> header;
     if (!readHeader(kEventHeaderAddress, header)) return MrxdTransfer::Failed;
-    std::error_code ec;
-    std::filesystem::remove(localPath, ec);
-    FileCloser file{std::fopen(localPath.c_str(), "w+b")};
-    if (!file.f || !writeAll(file.f, header.data(), header.size())) return MrxdTransfer::Failed;
-    const int64_t total = int64_t(kEventSize) * n + int64_t(header.size());
+    // Into a new file beside the target, which replaces it only when the transfer ends with whole events: a
+    // failure leaves the older file of that name as it was.
+    const std::filesystem::path target(localPath);
+    std::string part = (target.parent_path() / ("." + target.filename().string() + ".partXXXXXX")).string();
+    const int fd = ::mkostemp(part.data(), O_CLOEXEC);
+    if (fd < 0) return MrxdTransfer::Failed;
+    struct stat older {};
+    ::fchmod(fd, ::stat(localPath.c_str(), &older) == 0 ? (older.st_mode & 0777) : 0644);
+    MrxdTransfer result = MrxdTransfer::Failed;
+    {
+        FileCloser file{::fdopen(fd, "w+b")};
+        if (!file.f) ::close(fd);
+        if (file.f && writeAll(file.f, header.data(), header.size())) result = fetchEvents(file.f, header.size(), n, p);
+        if (result != MrxdTransfer::Failed && ::fsync(::fileno(file.f)) != 0) result = MrxdTransfer::Failed;
+    }
+    if (result == MrxdTransfer::Failed || ::rename(part.c_str(), localPath.c_str()) != 0) {
+        ::unlink(part.c_str());
+        return MrxdTransfer::Failed;
+    }
+    return result;
+}
+
+MrxdTransfer CDeviceMRXD::fetchEvents(std::FILE* file, size_t headerBytes, int n, int p) {
+    const int64_t total = int64_t(kEventSize) * n + int64_t(headerBytes);
     monitor_->Progress("STD-PROG.EVE", total, 0);
     int64_t done = 0;
     for (int i = 0; i < n;) {
@@ -354,7 +376,7 @@ MrxdTransfer CDeviceMRXD::transferEvents(const std::string& localPath, int n, in
         uint8_t block[kEventsPerBlock * kEventSize];
         const int got = readBlockTried(block, count, first, kEventSize, false);
         if (got == 0) return MrxdTransfer::Partial;
-        if (!writeAll(file.f, block, size_t(got))) return MrxdTransfer::Failed;
+        if (!writeAll(file, block, size_t(got))) return MrxdTransfer::Failed;
         done += got;
         i += count;
         monitor_->Progress("STD-PROG.EVE", total, done);
@@ -428,6 +450,9 @@ MrxdTransfer CDeviceMRXD::transferStd(const std::string& localPath, int n, int p
         kept.push_front(std::move(record));
         monitor_->Progress("STD-PROG.STD", total, keptBytes);
     }
+    // A walk that stopped short holds the newest records only: written, they would lie after the ones it missed,
+    // which the files would then refuse as older. Nothing goes in, and the next download fetches them all again.
+    if (result != MrxdTransfer::Done) kept.clear();
     for (const auto& r : kept)
         if (!writeAll(file.f, r.data(), r.size())) return MrxdTransfer::Failed;
     monitor_->Progress("STD-PROG.STD", total, total);
@@ -458,9 +483,15 @@ bool CDeviceMRXD::download(const std::string& localPath, const std::string& devi
         ReportMessage(text(5007) + " " + deviceFile);
         return false;
     }
+    // What stopped short is said, and counts as not done for whoever calls again.
+    const auto reportShort = [&] {
+        if (last_ == MrxdTransfer::Partial) ReportMessage(text(5120) + " " + deviceFile);
+        else if (last_ == MrxdTransfer::Cancelled) ReportMessage(text(5121) + " " + deviceFile);
+    };
     if (events) {
         last_ = transferEvents(localPath, m.events, m.eventPosition);
         if (last_ == MrxdTransfer::Failed) ReportMessage(text(5007) + " " + deviceFile);
+        reportShort();
         return last_ != MrxdTransfer::Failed;
     }
 
@@ -497,14 +528,20 @@ bool CDeviceMRXD::download(const std::string& localPath, const std::string& devi
     std::filesystem::remove(localPath, ec);
     const CCfgDevice* device = g_pCurrentDevice.load();
     const std::string converted = device ? converter.Convert(transfer, *device, group) : std::string();
+    const auto dropTransfer = [&] {
+        DeleteFileUnlessKept(transfer);
+        if (!std::filesystem::exists(transfer, ec)) RemoveScratchFolder(scratch);
+    };
     if (!device || converter.Failed()) {
-        ReportMessage(text(5007) + " " + (device ? converter.Error() : transfer));
+        // The transfer went well: what failed is the conversion, and the next download fetches the records again.
+        ReportMessage(text(5122) + " " + (device ? converter.Error() : transfer));
         last_ = MrxdTransfer::Failed;
+        dropTransfer();
         return false;
     }
     if (last_ == MrxdTransfer::Done) newest = converted;
-    DeleteFileUnlessKept(transfer);
-    if (!std::filesystem::exists(transfer, ec)) RemoveScratchFolder(scratch);
+    reportShort();
+    dropTransfer();
     return true;
 }
 

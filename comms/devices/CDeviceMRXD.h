@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,8 +38,10 @@ CMrxdFamily& MrxdFamily();
 // entry's reply length + 2 bytes. False without sending for an index past the table, no record or no link.
 bool MrxdSendRequest(int index, const uint8_t* data, uint8_t* reply, int timeout_ms);
 
-// How a download ended. Partial (a block failed three times) and cancelled (the link's stop token) keep and
-// convert what arrived, but store no device time: the next download must fetch the rest.
+// How a download ended. Partial (a block failed three times) and cancelled (the link's stop token) are said
+// to the user and store no device time, so the next download fetches the rest. A whole walk keeps and converts
+// the oldest records that arrived; a walk back from a time keeps nothing (its newest records would hide the
+// older ones it missed).
 enum class MrxdTransfer { Done, Partial, Cancelled, Failed };
 
 // The record numbers of a memory of n records whose next write position is p, oldest first: 0 to n - 1 while
@@ -139,6 +142,7 @@ private:
     // The two-step header exchange of a 0x23 transfer: the header bytes, or false.
     bool readHeader(uint32_t address, std::vector<uint8_t>& header);
     MrxdTransfer transferEvents(const std::string& localPath, int n, int p);
+    MrxdTransfer fetchEvents(std::FILE* file, size_t headerBytes, int n, int p);
     // The whole file oldest first, or (with `from`) the records later than `from`, walking back from the newest.
     MrxdTransfer transferStd(const std::string& localPath, int n, int p, const fx::datetime::OleDate* from);
     // ReadBlock with up to three attempts.

@@ -4,6 +4,7 @@
 #include "comms/convert/CMRXC2KVR.h"
 #include "comms/convert/KolvaneConverters.h"
 #include "comms/devices/CDevice.h"
+#include "comms/devices/CDeviceMRXD.h"
 #include "comms/devices/CKvrFamily.h"
 #include "comms/devices/XCKVRHardware.h"
 #include "comms/monitor/CAutoConnect.h"
@@ -230,7 +231,9 @@ bool CAutoCall::MrxdStep(CDevice& driver, CCfgDevice& device, const std::string&
         ok = driver.DownloadFileFrom(local, deviceFile, devTime, newest, false);
     else
         ok = driver.DownloadFile(local, deviceFile, newest, false);
-    if (!ok) scheduler_.SetCallFailed();
+    // A download that stopped short converts what it safely can, but the call is tried again for the rest.
+    const auto* mrxd = dynamic_cast<const CDeviceMRXD*>(&driver);
+    if (!ok || (mrxd && mrxd->LastTransfer() != MrxdTransfer::Done)) scheduler_.SetCallFailed();
     if (ok && !Stopped()) {
         logText(text(std ? 384 : 385));
         if (std) {

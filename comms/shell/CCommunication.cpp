@@ -142,7 +142,9 @@ bool CCommunication::SetLineParameters(const CCfgDeviceCommPar& par) {
 bool CCommunication::Send(const uint8_t* bytes, size_t n) {
     if (!port_) return false;
     if (modem_ && !port_->dcd()) return false;
-    port_->purgeOutput();
+    // The request before may still be on its way (a coil write waits for no reply): let it leave, never
+    // discard it.
+    port_->drainOutput();
     port_->purgeInput();
     return port_->write(bytes, n) == n;
 }
@@ -204,8 +206,8 @@ bool CCommunication::SendFile(const std::string& localPath) {
     const int r = fx::comm::zmodem::send(*port_, localPath, options, monitor);
     if (r == 0) return true;
     fx::comm::zmodem::writeCancel(*port_);
+    port_->drainOutput(); // a purge would throw the cancel away before it left
     port_->purgeInput();
-    port_->purgeOutput();
     return false;
 }
 
@@ -238,8 +240,8 @@ int CCommunication::receive(const std::string& localPath, bool graphic, unsigned
     setReceiveName({});
     if (r == 0) return 0;
     fx::comm::zmodem::writeCancel(*port_);
+    port_->drainOutput(); // a purge would throw the cancel away before it left
     port_->purgeInput();
-    port_->purgeOutput();
     return r;
 }
 

@@ -10,41 +10,51 @@ namespace fx::comm {
 class MemoryPort final : public Port {
 public:
     explicit MemoryPort(std::shared_ptr<MemoryLine> line) : line_(std::move(line)) {}
+    // Closing a line lets what was written leave first.
+    ~MemoryPort() override { transmit(); }
 
     bool setLine(const LineSettings& s) override {
+        transmit();
         if (s.dataBits < 5 || s.dataBits > 8 || s.baud <= 0) return false;
         std::lock_guard<std::mutex> g(line_->lock_);
         line_->line_ = s;
         return true;
     }
     bool setFlow(Flow flow) override {
+        transmit();
         std::lock_guard<std::mutex> g(line_->lock_);
         line_->flow_ = flow;
         return true;
     }
     void setDtr(bool on) override {
+        transmit();
         std::lock_guard<std::mutex> g(line_->lock_);
         line_->dtr_ = on;
     }
     void setRts(bool on) override {
+        transmit();
         std::lock_guard<std::mutex> g(line_->lock_);
         line_->rts_ = on;
     }
     bool cts() override {
+        transmit();
         std::lock_guard<std::mutex> g(line_->lock_);
         return line_->cts_;
     }
     bool dcd() override {
+        transmit();
         std::lock_guard<std::mutex> g(line_->lock_);
         return line_->dcd_;
     }
     size_t pending() override {
+        transmit();
         std::lock_guard<std::mutex> g(line_->lock_);
         line_->releaseDue();
         return line_->input_.size();
     }
 
     bool waitReadable(int timeout_ms) override {
+        transmit();
         std::unique_lock<std::mutex> g(line_->lock_);
         line_->releaseDue();
         if (!line_->input_.empty()) return true;
@@ -65,6 +75,7 @@ public:
     }
 
     size_t read(uint8_t* buffer, size_t max) override {
+        transmit();
         std::lock_guard<std::mutex> g(line_->lock_);
         line_->releaseDue();
         const size_t n = std::min(max, line_->input_.size());
@@ -74,14 +85,10 @@ public:
     }
 
     size_t write(const uint8_t* bytes, size_t n) override {
-        Bytes copy(bytes, bytes + n);
-        std::function<void(MemoryLine&, const Bytes&)> responder;
-        {
-            std::lock_guard<std::mutex> g(line_->lock_);
-            line_->writes_.push_back({fx::clock::now_ms(), copy});
-            responder = line_->responder_;
-        }
-        if (responder) responder(*line_, copy);
+        std::lock_guard<std::mutex> g(line_->lock_);
+        line_->writes_.push_back({fx::clock::now_ms(), Bytes(bytes, bytes + n)});
+        line_->queued_.emplace_back(bytes, bytes + n);
+        ++line_->queuedRecords_;
         return n;
     }
 
@@ -91,12 +98,33 @@ public:
         line_->input_.clear();
         ++line_->inputPurges_;
     }
-    void purgeOutput() override {}
+    void purgeOutput() override {
+        std::lock_guard<std::mutex> g(line_->lock_);
+        line_->writes_.erase(line_->writes_.end() - static_cast<std::ptrdiff_t>(line_->queuedRecords_), line_->writes_.end());
+        line_->queued_.clear();
+        line_->queuedRecords_ = 0;
+    }
+    void drainOutput() override { transmit(); }
     void pause(int ms) override {
+        transmit();
         if (line_->clock_ && ms > 0) line_->clock_->advance(ms);
     }
 
 private:
+    void transmit() {
+        std::deque<Bytes> leaving;
+        std::function<void(MemoryLine&, const Bytes&)> responder;
+        {
+            std::lock_guard<std::mutex> g(line_->lock_);
+            if (line_->queued_.empty()) return;
+            leaving.swap(line_->queued_);
+            line_->queuedRecords_ = 0;
+            responder = line_->responder_;
+        }
+        if (responder)
+            for (const Bytes& b : leaving) responder(*line_, b);
+    }
+
     std::shared_ptr<MemoryLine> line_;
 };
 
@@ -152,6 +180,7 @@ std::vector<MemoryLine::Write> MemoryLine::writes() const {
 void MemoryLine::clearWritten() {
     std::lock_guard<std::mutex> g(lock_);
     writes_.clear();
+    queuedRecords_ = 0;
 }
 
 void MemoryLine::setCts(bool on) {

@@ -1,8 +1,10 @@
 #pragma once
-// The in-memory back end of Port: the program's side of a line whose device side a test scripts. Bytes fed
-// arrive at once or at a time on the manual clock; a responder sees every write and may feed replies; CTS and
-// DCD are set by the test. With a manual clock, waits and pauses move that clock (the device is silent for the
-// time waited), so time-outs run without real time; without one, waits block on real time.
+// The in-memory back end of Port: the program's side of a line whose device side a test scripts. Bytes fed arrive
+// at once or at a time on the manual clock; a responder sees every write and may feed replies; CTS and DCD are set
+// by the test. As on a serial line, a write leaves only when the program next uses the line (or drains it): an
+// output purge before that discards it, and neither the responder nor written() ever sees it. With a manual clock,
+// waits and pauses move that clock (the device is silent for the time waited), so time-outs run without real time;
+// without one, waits block on real time.
 //
 //     fx::clock::Manual clock;
 //     auto line = std::make_shared<fx::comm::MemoryLine>(&clock);
@@ -35,7 +37,7 @@ public:
     void feed(const Bytes& bytes);
     void feed(std::string_view text);
     void feedAt(int64_t at_ms, std::string_view text);
-    // Called (without the line's lock) after every write, with the bytes written.
+    // Called (without the line's lock) with the bytes of every write as it leaves.
     void respond(std::function<void(MemoryLine&, const Bytes&)> responder);
 
     // Program -> device: everything written, and each write with the clock's time.
@@ -66,6 +68,8 @@ private:
     std::deque<uint8_t> input_;
     std::vector<std::pair<int64_t, Bytes>> later_;
     std::vector<Write> writes_;
+    std::deque<Bytes> queued_;   // written, not left yet
+    size_t queuedRecords_ = 0;   // the last entries of writes_ that are still queued
     std::function<void(MemoryLine&, const Bytes&)> responder_;
     bool cts_ = true, dcd_ = true, dtr_ = false, rts_ = false;
     Flow flow_ = Flow::None;

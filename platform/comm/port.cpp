@@ -49,6 +49,7 @@ void pauseOnClock(int ms) {
 }
 
 class SerialPort final : public Port {
+    static constexpr int kDrainBound_ms = 3000; // 19 bytes at 300 baud take 0.7 s
 public:
     explicit SerialPort(int fd) : fd_(fd) {}
     // A pseudo-terminal's slave outlives its close while the master stays open, and so does its exclusive mode:
@@ -126,6 +127,16 @@ public:
 
     void purgeInput() override { tcflush(fd_, TCIFLUSH); }
     void purgeOutput() override { tcflush(fd_, TCOFLUSH); }
+    // Not tcdrain: a line held by flow control would keep it waiting for ever.
+    void drainOutput() override {
+        const auto realDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainBound_ms);
+        for (;;) {
+            int queued = 0;
+            if (ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
+            if (std::chrono::steady_clock::now() >= realDue) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
     void pause(int ms) override { pauseOnClock(ms); }
 
 private:

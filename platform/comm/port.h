@@ -47,7 +47,10 @@ public:
     // Writes every byte, waiting while the line is busy; the count written (short only on a broken line).
     virtual size_t write(const uint8_t* bytes, size_t n) = 0;
     virtual void purgeInput() = 0;
+    // Discards what was written and has not left yet.
     virtual void purgeOutput() = 0;
+    // Waits (a few seconds at most) until what was written has left.
+    virtual void drainOutput() = 0;
     // A pause of at least `ms` on the suite's clock.
     virtual void pause(int ms) = 0;
 };

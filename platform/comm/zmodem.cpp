@@ -661,9 +661,16 @@ int send(Port& port, const std::string& localPath, const Options& options, Event
         if (t != ZRINIT) offer();
     }
 
-    // Data from `at` to the end, then ZEOF; a ZRPOS at any time starts again from its position.
+    // Data from `at` to the end, then ZEOF; a ZRPOS at any time starts again from its position. The retry limit
+    // counts errors in a row: whatever the receiver confirms beyond all it confirmed before starts the count anew.
     std::vector<uint8_t> buffer(block);
     errors = 0;
+    uint32_t confirmed = at;
+    auto confirms = [&](uint32_t pos) {
+        if (pos <= confirmed) return;
+        confirmed = pos;
+        errors = 0;
+    };
     for (;;) {
         if (at > size || std::fseek(file.get(), static_cast<long>(at), SEEK_SET) != 0) return failed(kFileError);
         uint32_t acked = at;
@@ -694,11 +701,13 @@ int send(Port& port, const std::string& localPath, const Options& options, Event
                 const int t = w.header(h, options.timeout_ms);
                 if (t == ZACK) {
                     acked = std::max(acked, h.pos());
+                    confirms(acked);
                     if (!(end == ZCRCW && acked < at) && !(streaming && at - acked > kWindow)) break;
                     continue;
                 }
                 if (t == ZRPOS) {
                     at = h.pos();
+                    confirms(at);
                     reposition = true;
                     break;
                 }
@@ -733,6 +742,7 @@ int send(Port& port, const std::string& localPath, const Options& options, Event
             }
             if (t == ZRPOS) {
                 at = h.pos();
+                confirms(at);
                 if (++errors > options.retries) return failed(kRetries);
                 break;
             }

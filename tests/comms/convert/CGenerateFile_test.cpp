@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -298,10 +299,13 @@ TEST(DataFileWriters, EveryFailureIsReportedAndKeepsWhatIsStored) {
         ASSERT_EQ(recorder.messages.size(), 1u);
         EXPECT_EQ(recorder.messages[0].text, text(kMsgCannotOpen) + " " + (d.temp / "missing.tmp").string());
     }
-    // 5036: a header without records.
-    auto r = generate<CGenerateStd>(d, build(stdSource({})));
+    // 5036: a source that ends inside its first record.
+    Bytes cut = build(src);
+    cut.pop_back();
+    auto r = generate<CGenerateStd>(d, cut);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.messages, std::vector<std::string>{text(kMsgNoRecords)});
+    EXPECT_TRUE(d.files().empty()) << "nothing written";
 
     // 5023: a destination shorter than its header.
     const Bytes stub = {1, 2, 3};
@@ -410,6 +414,24 @@ Bytes eveFile(const std::string& own, const std::vector<std::pair<uint32_t, int>
 uint32_t ev(int d, int h, int mi) { return timeWord(2015, 3, d, h, mi, 0, 1992); }
 
 } // namespace
+
+TEST(DataFileWriters, ADownloadWithNothingNewSucceedsAndWritesNothing) {
+    const struct {
+        const char* what;
+        std::function<Result(Device&)> run;
+    } cases[] = {
+        {"STD", [](Device& d) { return generate<CGenerateStd>(d, build(stdSource({}))); }},
+        {"H24", [](Device& d) { return generate<CGenerateH24>(d, build(stdSource({}))); }},
+        {"EVE", [](Device& d) { return generate<CGenerateEve>(d, eveFile("STD-PROG.EVE", {})); }},
+    };
+    for (const auto& c : cases) {
+        Device d;
+        const Result r = c.run(d);
+        EXPECT_TRUE(r.ok) << c.what;
+        EXPECT_TRUE(r.messages.empty()) << c.what;
+        EXPECT_TRUE(d.files().empty()) << c.what;
+    }
+}
 
 TEST(DataFileWriters, EveNamesItselfAndPassesOverHeldEvents) {
     Device d;

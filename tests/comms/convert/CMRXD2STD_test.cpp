@@ -23,17 +23,20 @@ using fxfix::putBe32;
 
 uint32_t word(int y, int m, int d, int h = 0, int mi = 0, int s = 0) { return fxfix::timeWord(y, m, d, h, mi, s, 1992); }
 
-// An MRXD source: header with the variable numbers, then records of the time word, 32-bit values (two for a
-// pair) and two unused bytes.
+// An MRXD source: header with the record length and the variable numbers, then records of the time word,
+// 32-bit values (two for a pair, none for the number that completes it) and two unused bytes.
 struct Source {
     std::vector<int> numbers;
     std::vector<std::pair<uint32_t, std::vector<int32_t>>> records;
     std::string name = "MRXD-0001 ";
+    int recordLength = -1; // -1: 4 n + 6, as the meter states it
     Bytes bytes() const {
         Bytes b(name.begin(), name.end());
         b.resize(10, 0);
         for (char c : std::string("TEXT01")) b.push_back(uint8_t(c));
-        b.resize(24, 0);
+        b.resize(20, 0);
+        putBe16(b, recordLength < 0 ? 4 * int(numbers.size()) + 6 : recordLength);
+        putBe16(b, 0);
         putBe16(b, int(numbers.size()));
         for (int n : numbers) putBe16(b, n);
         putBe16(b, 0);
@@ -202,6 +205,43 @@ TEST(CMRXD2STD, AFileOfAnotherVariableListBecomesItsBackup) {
     ASSERT_TRUE(f.Open((b.dir / "save" / "M0120315.STD").string(), true));
     EXPECT_EQ(f.Variables().size(), 3u);
     EXPECT_EQ(f.RecordCount(), 1);
+}
+
+TEST(CMRXD2STD, ANumberNotConvertedOutsideAPairStillTakesItsFourBytes) {
+    // 201 stands alone; 133 completes the pair 132. The records then take 26 bytes each, as the header says.
+    Bench b;
+    Source s;
+    s.numbers = {0, 201, 132, 133, 6};
+    s.records = {{word(2015, 3, 1, 10, 0, 0), {2301, 0x7FFF1234, 12, 345, 2302}},
+                 {word(2015, 3, 1, 10, 15, 0), {2303, 0x01020304, 13, 1, 2304}}};
+    EXPECT_EQ(b.convert(s, true), "01/03/15 10:15:00");
+    EXPECT_EQ(b.saved(), (std::vector<std::string>{"M012.INF", "M0120315.STD"}));
+    XCStdFile f;
+    ASSERT_TRUE(f.Open((b.dir / "save" / "M0120315.STD").string(), true));
+    ASSERT_EQ(f.RecordCount(), 2);
+    const double want[2][3] = {{230.1, 12.345, 230.2}, {230.3, 13.001, 230.4}};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(f.ReadRecord(i));
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(f.Value(k + 1), want[i][k], 1e-9) << i << " " << k;
+    }
+}
+
+TEST(CMRXD2STD, AHeaderWhoseRecordLengthDisagreesWithItsVariablesIsRefused) {
+    // The meter states 18 bytes for three numbers; read as 14 (201 taking none), the second record would start
+    // inside the first and give a record of 2047.
+    Bench b;
+    Source s;
+    s.numbers = {0, 201, 6};
+    s.records = {{word(2015, 3, 1, 10, 0, 0), {2301, 0x5A5A5A5A, 2302}}};
+    s.recordLength = 14;
+    fxtest::writeFile(b.dir / "00000001.tmp", s.bytes());
+    CMRXD2STD conv((b.dir / "chosen.std").string(), 900, -1, -3, 0, 1, 1, 1, false, 0, 0, 0);
+    EXPECT_EQ(conv.Convert((b.dir / "00000001.tmp").string(), b.device, true), "");
+    EXPECT_TRUE(conv.Failed());
+    EXPECT_NE(conv.Error().find("00000001.tmp"), std::string::npos) << conv.Error();
+    EXPECT_NE(conv.Error().find("14"), std::string::npos) << conv.Error();
+    EXPECT_NE(conv.Error().find("18"), std::string::npos) << conv.Error();
+    EXPECT_TRUE(b.saved().empty());
 }
 
 TEST(CMRXD2STD, BadSourcesFailAndWriteNothing) {

@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -177,6 +181,67 @@ TEST(StdRecordFile, WritingKeepsTimesStrictlyIncreasing) {
     XCStdFile ro;
     ASSERT_TRUE(ro.Open(path, true));
     EXPECT_FALSE(ro.NewRecord());
+}
+
+TEST(StdRecordFile, AMergeReplacesTheFileWholeAtCommitAndACrashLeavesTheOlderOne) {
+    const auto append = [](XCStdFile& f, int from, int n) {
+        for (int i = from; i < from + n; ++i) {
+            f.NewRecord();
+            f.SetValue(0, date(2015, 3, 1, 1, i, 0));
+            f.SetValue(1, i);
+            if (!f.WriteRecord()) return false;
+        }
+        return true;
+    };
+    const auto entries = [](const fxtest::TempDir& dir) {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) out.push_back(e.path().filename().string());
+        return out;
+    };
+    {
+        // The process dies half-way through its run: the file is the older one, byte for byte.
+        fxtest::TempDir dir;
+        const auto path = (dir / "W.STD").string();
+        fxtest::writeFile(path, build(timed({Record({timeWord(2015, 3, 1, 0, 15, 0), 7})})));
+        const Bytes before = fxtest::readFile(path);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            XCStdFile f;
+            _exit(f.Open(path, false) && append(f, 0, 50) ? 0 : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(fxtest::readFile(path), before);
+    }
+    fxtest::TempDir dir;
+    const auto path = (dir / "W.STD").string();
+    fxtest::writeFile(path, build(timed({Record({timeWord(2015, 3, 1, 0, 15, 0), 7})})));
+    ::chmod(path.c_str(), 0640);
+    const Bytes before = fxtest::readFile(path);
+    XCStdFile f;
+    ASSERT_TRUE(f.Open(path, false));
+    ASSERT_TRUE(append(f, 0, 3));
+    EXPECT_EQ(fxtest::readFile(path), before) << "untouched until the commit";
+    ASSERT_TRUE(f.ReadRecord(3)) << "the run reads what it wrote";
+    EXPECT_EQ(f.Value(1), 2);
+    ASSERT_TRUE(f.Commit());
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"W.STD"});
+    // A second run after the commit goes through a copy again; Close commits it.
+    ASSERT_TRUE(append(f, 3, 2));
+    f.Close();
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"W.STD"});
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    XCStdFile check;
+    ASSERT_TRUE(check.Open(path, true));
+    EXPECT_EQ(check.RecordCount(), 6);
+    const Bytes after = fxtest::readFile(path);
+    ASSERT_EQ(after.size(), before.size() + 5 * size_t(check.RecordLength()));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    ASSERT_TRUE(check.ReadRecord(5));
+    EXPECT_EQ(check.Value(1), 4);
 }
 
 TEST(StdRecordFile, ValueEncodings) {

@@ -177,6 +177,7 @@ TEST(ReadBack, MrxdEnergyPairsOpenThroughRekordAsFourByteFields) {
     };
     const std::string head = "MRXD-0001 TEXT01";
     std::copy(head.begin(), head.end(), src.begin());
+    src[21] = 4 * 12 + 6; // the record length, as the meter states it
     src.push_back(0);
     src.push_back(12);
     for (int n = 132; n < 144; ++n) {

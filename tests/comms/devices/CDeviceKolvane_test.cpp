@@ -94,15 +94,18 @@ TEST(CDeviceKolvane, RequestFramesComeFromTheTable) {
     EXPECT_FALSE(CDeviceKolvane::SendRequest(51, nullptr, reply, 4000));
     EXPECT_TRUE(m.frames.empty());
 
-    // A coil: written, no reply read, no time spent.
+    // A coil: written, no reply read, no time spent (the frame leaves with the next use of the line).
     const int64_t before = m.clock.now_ms();
     EXPECT_TRUE(CDeviceKolvane::SendRequest(0, nullptr, reply, 4000));
     EXPECT_EQ(m.clock.now_ms(), before);
-    ASSERT_EQ(m.frames.size(), 1u);
-    EXPECT_EQ(m.frames[0], withCrc({0x07, 0x05, 0x40, 0x15, 0xFF, 0x00}));
+    const auto writes = m.line->writes();
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.back().bytes, withCrc({0x07, 0x05, 0x40, 0x15, 0xFF, 0x00}));
 
     // Firmware, register 769, two registers; the reply's data from byte 3.
     EXPECT_TRUE(CDeviceKolvane::SendRequest(5, nullptr, reply, 4000));
+    ASSERT_EQ(m.frames.size(), 2u);
+    EXPECT_EQ(m.frames[0], withCrc({0x07, 0x05, 0x40, 0x15, 0xFF, 0x00}));
     EXPECT_EQ(m.frames[1], withCrc({0x07, 0x04, 0x03, 0x01, 0x00, 0x02}));
     EXPECT_EQ(reply[4], 12);
 

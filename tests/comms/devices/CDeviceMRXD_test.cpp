@@ -6,19 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace mrxdtest;
-
-namespace {
-
-std::vector<int> range(int from, int to) {
-    std::vector<int> v;
-    for (int i = from; i <= to; ++i) v.push_back(i);
-    return v;
-}
-
-} // namespace
 
 TEST(CDeviceMRXD, ConnectWakesTheMeterAndReadsTheFirmware) {
     {
@@ -171,6 +162,89 @@ TEST(CDeviceMRXD, PartialDownloadFetchesTheRecordsLaterThanTheStoredTime) {
         EXPECT_EQ(b.blocks(0x20).size(), c.reads) << c.what;
         EXPECT_EQ(b.steps.back().done, b.steps.back().total) << c.what;
     }
+}
+
+// Every record the meter held is in the data files exactly once, whatever failed or was cancelled on the way:
+// a walk back from the remembered time that stops short writes nothing and stores no time, so the next call
+// fetches it all again.
+TEST(CDeviceMRXD, FailuresAndCancelsLoseNoRecordAndTheNextCallFetchesThemOnce) {
+    Bench b;
+    b.sim.setStdFile(stdFile(20), 20, 20);
+    b.connect();
+    std::string stored = b.download(false);
+    ASSERT_EQ(stored, "ok:01/03/15 00:19:00");
+    stored = stored.substr(3);
+    ASSERT_EQ(b.saved(), range(1, 20));
+
+    // 40 more records; record 45 then fails three times.
+    b.sim.setStdFile(stdFile(60), 60, 60);
+    b.sim.silent = [](const Bytes& r) { return r[1] == 0x23 && r[2] == 0x20 && first24(r) == 45; };
+    EXPECT_EQ(b.download(true, stored), "ok:") << "no time to store";
+    EXPECT_EQ(b.mrxd->LastTransfer(), MrxdTransfer::Partial);
+    EXPECT_EQ(b.saved(), range(1, 20)) << "records 46-59 would hide 21-45";
+    ASSERT_EQ(b.messages.messages.size(), 1u);
+    EXPECT_EQ(b.messages.messages[0].text, text(5120) + " STD-PROG.STD");
+
+    // A cancel half-way back.
+    b.sim.silent = nullptr;
+    b.onStep = [&](const Step& s) {
+        if (s.done >= 10 * 10) b.stop = true;
+    };
+    EXPECT_EQ(b.download(true, stored), "ok:");
+    EXPECT_EQ(b.mrxd->LastTransfer(), MrxdTransfer::Cancelled);
+    EXPECT_EQ(b.saved(), range(1, 20));
+    ASSERT_EQ(b.messages.messages.size(), 2u);
+    EXPECT_EQ(b.messages.messages[1].text, text(5121) + " STD-PROG.STD");
+
+    // The good call.
+    b.onStep = nullptr;
+    b.stop = false;
+    EXPECT_EQ(b.download(true, stored), "ok:01/03/15 00:59:00");
+    EXPECT_EQ(b.mrxd->LastTransfer(), MrxdTransfer::Done);
+    EXPECT_EQ(b.saved(), range(1, 60));
+    EXPECT_EQ(b.messages.messages.size(), 2u);
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(b.dir / "save")) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"M009.INF", "M0090315.STD"})) << "no file left half written";
+}
+
+TEST(CDeviceMRXD, AnUnpairedNumberNotConvertedKeepsEveryRecordInStep) {
+    // 201 is recorded but not converted: its four bytes lie between the values of 3 and 6.
+    Bench b;
+    b.sim.setStdFile(stdFileOf({3, 201, 6}, 20), 20, 20);
+    b.connect();
+    const std::string first = b.download(false);
+    ASSERT_EQ(first, "ok:01/03/15 00:19:00");
+    b.sim.setStdFile(stdFileOf({3, 201, 6}, 30), 30, 30);
+    EXPECT_EQ(b.download(true, first.substr(3)), "ok:01/03/15 00:29:00");
+    EXPECT_EQ(b.saved(), range(1, 30));
+    XCStdFile f;
+    ASSERT_TRUE(f.Open((b.dir / "save" / "M0090315.STD").string(), true));
+    ASSERT_TRUE(f.ReadRecord(29));
+    EXPECT_NEAR(f.Value(2), 3.0, 1e-9) << "number 6 (code 5, 0.1) of the last record holds 30";
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(b.dir / "save")) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"M009.INF", "M0090315.STD"})) << "no phantom period";
+    EXPECT_TRUE(b.messages.messages.empty());
+}
+
+TEST(CDeviceMRXD, AFailedEventTransferKeepsTheOlderFileWhole) {
+    Bench b;
+    b.sim.setEventFile(eventFile(40), 40, 40);
+    b.connect();
+    fxtest::writeText(b.dir / "save" / "STD-PROG.EVE", "older events");
+    // Every request fails, the header's first.
+    b.sim.silent = [](const Bytes& r) { return r[1] == 0x23; };
+    EXPECT_EQ(b.download(false, {}, "STD-PROG.EVE"), "failed");
+    EXPECT_EQ(fxtest::readText(b.dir / "save" / "STD-PROG.EVE"), "older events");
+    b.sim.silent = nullptr;
+    EXPECT_EQ(b.download(false, {}, "STD-PROG.EVE"), "ok:");
+    EXPECT_EQ(fxtest::readFile(b.dir / "save" / "STD-PROG.EVE"), eventFile(40));
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(b.dir / "save")) ++entries;
+    EXPECT_EQ(entries, 1u) << "no partial file beside it";
 }
 
 TEST(CDeviceMRXD, RefusedDownloadsWriteNothing) {

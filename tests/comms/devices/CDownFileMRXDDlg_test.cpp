@@ -95,6 +95,7 @@ TEST(CDownFileMRXDDlg, TheRememberedTimeResumesAndOnlyACompleteDownloadMovesIt) 
         {"complete", -1, "01/03/15 00:19:00", 9},
         {"a block fails three times", 15, "01/03/15 00:11:00", 4},
     };
+    // A walk that stopped short writes nothing (its newest records would hide the rest) and says so.
     for (const auto& c : cases) {
         DialogBench b;
         b.sim.setStdFile(stdFile(20), 20, 20);
@@ -110,7 +111,13 @@ TEST(CDownFileMRXDDlg, TheRememberedTimeResumesAndOnlyACompleteDownloadMovesIt) 
         EXPECT_EQ(LoadDeviceTime(guid, "STD-PROG.STD").value_or(""), c.stored) << c.what;
         EXPECT_EQ(b.blocks(0x20).size(), c.reads) << c.what;
         EXPECT_FALSE(std::filesystem::exists(b.dir / "save" / "STD-PROG.STD")) << c.what;
-        EXPECT_FALSE(b.saved().empty()) << c.what;
+        EXPECT_EQ(b.saved().empty(), c.silentAge >= 0) << c.what;
+        std::vector<std::string> shown;
+        for (const auto& m : b.messages.messages)
+            if (m.kind != fx::messages::Kind::Question) shown.push_back(m.text);
+        EXPECT_EQ(shown, c.silentAge >= 0 ? std::vector<std::string>{text(5120) + " STD-PROG.STD"}
+                                          : std::vector<std::string>{})
+            << c.what;
     }
 }
 

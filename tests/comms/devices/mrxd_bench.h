@@ -58,6 +58,25 @@ inline Bytes stdFile(int records, int position = -1, int recordLength = 10) {
     return b;
 }
 
+// An STD file of the meter recording `numbers`, each record i at 1 March 2015 00:00 + i minutes with the value
+// i + 1 in every slot (a number not converted, 201, takes a slot of its own): records of 4 n + 6 bytes, as the
+// meter states at offset 20.
+inline Bytes stdFileOf(const std::vector<int>& numbers, int records) {
+    Bytes b(10, 'M');
+    b.resize(20, 'T');
+    putBe16(b, 4 * int(numbers.size()) + 6);
+    putBe16(b, 0);
+    putBe16(b, int(numbers.size()));
+    for (int n : numbers) putBe16(b, n);
+    putBe16(b, 0);
+    for (int i = 0; i < records; ++i) {
+        putBe32(b, word(2015, 3, 1, i / 60, i % 60));
+        for (size_t k = 0; k < numbers.size(); ++k) putBe32(b, uint32_t(i + 1));
+        putBe16(b, 0);
+    }
+    return b;
+}
+
 // An event file as the meter keeps it: the 34-byte header (its name, base year 92, check byte), then events of
 // a time word, a code and a check byte, one a minute from 1 March 2015 01:00.
 inline Bytes eventFile(int events) {
@@ -77,6 +96,13 @@ inline Bytes eventFile(int events) {
 }
 
 inline std::string text(int id) { return GetResourceSource()->LoadText(id); }
+
+// from, from + 1, ..., to: the values of saved() for those ages + 1.
+inline std::vector<int> range(int from, int to) {
+    std::vector<int> v;
+    for (int i = from; i <= to; ++i) v.push_back(i);
+    return v;
+}
 
 struct Step {
     std::string file;

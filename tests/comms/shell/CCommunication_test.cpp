@@ -172,7 +172,9 @@ TEST(CCommunication, ASetStopTokenAbortsTheReceptionSendsTheCancelAndStaysSet) {
     link.SetStopToken(&stop);
     // The scheduler's stop arrives while the receiver waits for the sender.
     int answered = 0;
-    line->respond([&](MemoryLine&, const fx::comm::Bytes&) {
+    fx::comm::Bytes heard;
+    line->respond([&](MemoryLine&, const fx::comm::Bytes& w) {
+        heard.insert(heard.end(), w.begin(), w.end());
         if (++answered == 1) stop = true;
     });
     fxtest::TempDir dir;
@@ -180,14 +182,33 @@ TEST(CCommunication, ASetStopTokenAbortsTheReceptionSendsTheCancelAndStaysSet) {
     fx::comm::Bytes cancel(8, 0x18);
     cancel.insert(cancel.end(), 10, 0x08);
     cancel.push_back(0);
-    const fx::comm::Bytes all = line->written();
-    ASSERT_GE(all.size(), cancel.size());
-    EXPECT_TRUE(std::equal(cancel.begin(), cancel.end(), all.end() - static_cast<long>(cancel.size())));
+    ASSERT_GE(heard.size(), cancel.size());
+    EXPECT_TRUE(std::equal(cancel.begin(), cancel.end(), heard.end() - static_cast<long>(cancel.size())))
+        << "the device heard the cancel";
     EXPECT_TRUE(stop.load());
     EXPECT_EQ(CurrentReceiveName(), "");
     // The transfer log was recreated in the data folder.
     EXPECT_TRUE(std::filesystem::exists(fx::files::dataFile("DownFile.log")));
     EXPECT_EQ(g_nTransferPercent.load(), 0);
+}
+
+TEST(CCommunication, AFailedUploadLeavesTheCancelOnTheLine) {
+    // The device's rz never answers: the upload fails, and the cancel must reach it rather than be purged.
+    fx::clock::Manual clock;
+    auto line = std::make_shared<MemoryLine>(&clock);
+    LineOpener opener(line);
+    CCommunication link;
+    ASSERT_EQ(link.Connect(direct(), false), 1);
+    fx::comm::Bytes heard;
+    line->respond([&](MemoryLine&, const fx::comm::Bytes& w) { heard.insert(heard.end(), w.begin(), w.end()); });
+    fxtest::TempDir dir;
+    fxtest::writeText(dir / "SETUP.SET", "setup");
+    EXPECT_FALSE(link.SendFile((dir / "SETUP.SET").string()));
+    fx::comm::Bytes cancel(8, 0x18);
+    cancel.insert(cancel.end(), 10, 0x08);
+    cancel.push_back(0);
+    ASSERT_GE(heard.size(), cancel.size());
+    EXPECT_TRUE(std::equal(cancel.begin(), cancel.end(), heard.end() - static_cast<long>(cancel.size())));
 }
 
 TEST(CCommunication, ModemLinksDialAndRedialTwiceBeforeGivingUp) {

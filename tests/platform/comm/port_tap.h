@@ -24,6 +24,7 @@ public:
     size_t write(const uint8_t* bytes, size_t n) override { return line_->write(bytes, n); }
     void purgeInput() override { line_->purgeInput(); }
     void purgeOutput() override { line_->purgeOutput(); }
+    void drainOutput() override { line_->drainOutput(); }
     void pause(int ms) override { line_->pause(ms); }
 
 private:

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
@@ -128,4 +130,28 @@ TEST(MemoryLine, WaitsMoveTheManualClockToTheNextByteOrTheTimeOut) {
     EXPECT_EQ(clock.now_ms(), 6300);
     port->pause(250);
     EXPECT_EQ(clock.now_ms(), 6550);
+}
+
+TEST(MemoryLine, WritesLeaveOnTheNextUseOfTheLineAndAnOutputPurgeBeforeThatDiscardsThem) {
+    fx::clock::Manual clock;
+    auto line = std::make_shared<fx::comm::MemoryLine>(&clock);
+    std::string heard;
+    line->respond([&](fx::comm::MemoryLine&, const fx::comm::Bytes& w) { heard.append(w.begin(), w.end()); });
+    auto port = line->open();
+    const auto put = [&](const char* t) { port->write(reinterpret_cast<const uint8_t*>(t), std::strlen(t)); };
+    put("A");
+    port->pending();
+    put("B");
+    port->purgeInput(); // the input side only
+    port->purgeOutput();
+    EXPECT_EQ(heard, "A");
+    EXPECT_EQ(line->writtenText(), "A");
+    put("C");
+    port->drainOutput();
+    port->purgeOutput();
+    EXPECT_EQ(heard, "AC");
+    put("D");
+    port.reset(); // closing lets it go
+    EXPECT_EQ(heard, "ACD");
+    EXPECT_EQ(line->writtenText(), "ACD");
 }
