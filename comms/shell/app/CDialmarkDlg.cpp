@@ -246,6 +246,14 @@ void CDialmarkDlg::OnInitDialog() {
         connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
     }
 
+    // The desktop's standard quit key beside the menu's own command.
+    auto* quit = new QAction(this);
+    quit->setObjectName("quit");
+    quit->setShortcuts(QKeySequence::Quit);
+    if (quit->shortcuts().isEmpty()) quit->setShortcut(Qt::CTRL | Qt::Key_Q); // a Windows-like key scheme has none
+    addAction(quit);
+    connect(quit, &QAction::triggered, this, [this] { OnCommand(55); });
+
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
     connect(list_, &QAbstractItemView::doubleClicked, this, [this] { OnCommand(50); });

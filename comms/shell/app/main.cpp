@@ -24,7 +24,6 @@
 #include <QUrl>
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -46,18 +45,6 @@ int systemPrimaryLanguage() {
     default: return 9;
     }
 }
-
-// F1 and the help command: the language's help file when it is shipped, else nothing.
-class HelpFile : public fx::help::Handler {
-public:
-    explicit HelpFile(std::string path) : path_(std::move(path)) {}
-    void show(int) override {
-        if (std::filesystem::exists(path_)) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path_)));
-    }
-
-private:
-    std::string path_;
-};
 
 DialmarkServices realServices() {
     DialmarkServices s;
@@ -109,7 +96,11 @@ int main(int argc, char** argv) {
     std::string helpName;
     GetResourceSource()->SetPrefix("Dmark");
     GetResourceSource()->LoadLanguage(GetLanguageId(systemPrimaryLanguage(), &helpName));
-    HelpFile help(GetModuleFolder() + helpName);
+    // F1 and the help command: the language's help file when it is shipped.
+    fx::help::File help(
+        GetModuleFolder() + helpName,
+        [](const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))); },
+        GetResourceSource()->LoadText(5140), GetResourceSource()->LoadText(207));
     fx::help::install(&help);
     QApplication::setApplicationName(QString::fromStdString(GetResourceSource()->LoadText(207)));
     RegisterSetupFamilies();

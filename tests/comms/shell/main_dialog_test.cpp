@@ -512,6 +512,18 @@ TEST_F(MainDialog, HelpAndAbout) {
     EXPECT_EQ(help.topics, (std::vector<int>{1, 63}));
 }
 
+TEST_F(MainDialog, TheDesktopQuitKeyEndsTheProgram) {
+    writeList(kThree);
+    open();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    bool finished = false;
+    QObject::connect(dlg.get(), &QDialog::finished, [&finished] { finished = true; });
+    QTest::keyClick(dlg.get(), Qt::Key_Q, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(finished);
+}
+
 TEST(MainDialogDrivers, FamilyDriversOfTheAutomaticCalls) {
     std::atomic<bool> stop{false};
     CCfgDevice device(0);
