@@ -455,9 +455,10 @@ void CDialmarkDlg::EnterAutomaticMode() {
     historic_->Open();
     trayDevices_.clear();
     for (auto& d : deviceList_) trayDevices_.push_back(d.get());
-    trayWnd_ = new CAutoConnectWnd(&trayDevices_, services_.drivers, this);
-    trayWnd_->setWindowFlag(Qt::Window);
-    trayWnd_->hide();
+    // A window of its own (deleted by this dialog), so that the desktop places it as any new window: made as a
+    // child turned window it kept the child's position, the screen's corner.
+    trayWnd_ = new CAutoConnectWnd(&trayDevices_, services_.drivers);
+    trayWnd_->setAttribute(Qt::WA_QuitOnClose, false); // the program ends by its exit command only
     connect(trayWnd_, &CAutoConnectWnd::leaveAutomaticMode, this, &CDialmarkDlg::LeaveAutomaticMode,
             Qt::QueuedConnection);
     connect(trayWnd_, &CAutoConnectWnd::exitProgram, this, [this] { OnCommand(55); }, Qt::QueuedConnection);
