@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 void PrepararImpresoraPDF(QPrinter& impresora, const QString& titulo) {
+    impresora.setDocName(titulo);
     if (!QPrinterInfo::availablePrinters().isEmpty()) return;
     impresora.setOutputFormat(QPrinter::PdfFormat);
     // A title is no path: its slashes would name folders.
@@ -28,4 +29,11 @@ bool EmpezarImpresion(QPainter& pintor, QPrinter& impresora, const std::string& 
     const QString destino = fichero.isEmpty() ? impresora.printerName() : fichero;
     fx::messages::show(fallo + " " + destino.toStdString(), caption, fx::messages::Kind::Error);
     return false;
+}
+
+void NumerarPagina(QPainter& pintor, const QRect& pie, int n, int total) {
+    pintor.save();
+    pintor.resetTransform();
+    pintor.drawText(pie, Qt::AlignCenter, QStringLiteral("%1 / %2").arg(n).arg(total));
+    pintor.restore();
 }

@@ -8,11 +8,16 @@
 
 class QPainter;
 class QPrinter;
+class QRect;
 
-// With no printer installed, the printer writes the PDF file `<documents>/<titulo>.pdf` (the print dialog may
-// name another; a slash of the title becomes '_'). With a printer, nothing changes.
+// The print is named `titulo` (the PDF's title, the printer's job name). With no printer installed, the printer
+// writes the PDF file `<documents>/<titulo>.pdf` (the print dialog may name another; a slash of the title becomes
+// '_').
 void PrepararImpresoraPDF(QPrinter& impresora, const QString& titulo);
 
 // Begins `pintor` on `impresora`. The missing folders of a PDF file are made first. When the painter cannot
 // begin, the message "<fallo> <file or printer>" under `caption` says so and the answer is false.
 bool EmpezarImpresion(QPainter& pintor, QPrinter& impresora, const std::string& fallo, const std::string& caption);
+
+// Prints "n / total" centred in `pie` (device pixels, whatever the painter's transform), in the painter's font.
+void NumerarPagina(QPainter& pintor, const QRect& pie, int n, int total);
