@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 
 class QPainter;
@@ -21,3 +22,8 @@ bool EmpezarImpresion(QPainter& pintor, QPrinter& impresora, const std::string& 
 
 // Prints "n / total" centred in `pie` (device pixels, whatever the painter's transform), in the painter's font.
 void NumerarPagina(QPainter& pintor, const QRect& pie, int n, int total);
+
+// The pages `pintar` takes (it answers them), run before the print on a stand-in PDF printer of the same page
+// layout and resolution, so that every page can say how many there are: the print engine of CUPS is the PDF one,
+// and text measures the same on both. 0 when the stand-in cannot be made.
+int ContarPaginas(const QPrinter& impresora, const std::function<int(QPainter&, QPrinter&)>& pintar);
