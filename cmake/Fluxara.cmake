@@ -91,3 +91,18 @@ function(fluxara_tsan_test target)
         DISCOVERY_MODE PRE_TEST
         PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
 endfunction()
+
+# A program of the program folder on the PATH (a link in bin/) and in the desktop's menu: its desktop entry,
+# made at install time so that Exec names the prefix actually installed to, and its icon.
+function(fluxara_desktop_entry program template icon)
+    install(FILES ${icon} DESTINATION share/icons/hicolor/scalable/apps RENAME ${program}.svg COMPONENT desktop)
+    install(CODE "
+        set(FLUXARA_EXEC \"\${CMAKE_INSTALL_PREFIX}/${FLUXARA_INSTALL_DIR}/${program}\")
+        set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+        message(STATUS \"Installing: \${root}/share/applications/${program}.desktop\")
+        configure_file(\"${template}\" \"\${root}/share/applications/${program}.desktop\" @ONLY)
+        file(MAKE_DIRECTORY \"\${root}/bin\")
+        file(REMOVE \"\${root}/bin/${program}\")
+        file(CREATE_LINK \"../${FLUXARA_INSTALL_DIR}/${program}\" \"\${root}/bin/${program}\" SYMBOLIC)
+    " COMPONENT desktop)
+endfunction()

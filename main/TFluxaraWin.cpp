@@ -142,7 +142,24 @@ void TFluxaraWin::crearComponentes() {
                           Item{"N3", 0}, Item{"PrinterSetUp1", 63009}, Item{"N4", 0}, Item{"ExportFile1", 63014},
                           Item{"N1", 0}, Item{"ListaFicheros1", 63005}, Item{"N2", 0}, Item{"Exit1", 63015}})
         nuevaAccion(Ficheros1, i);
-    accion("Exit1")->setShortcut(Qt::Key_F10);
+    // The program's own keys first, then the desktop's standard ones for the same commands; where the desktop's
+    // scheme names none (a Windows-like one has no Quit) the usual Linux key.
+    auto teclas = [this](const char* nombre, QKeySequence propia, QKeySequence::StandardKey estandar,
+                         QKeySequence habitual) {
+        QList<QKeySequence> lista;
+        if (!propia.isEmpty())
+            lista << propia;
+        QList<QKeySequence> delEscritorio = QKeySequence::keyBindings(estandar);
+        if (delEscritorio.isEmpty())
+            delEscritorio << habitual;
+        for (const QKeySequence& k : delEscritorio)
+            if (!lista.contains(k))
+                lista << k;
+        accion(nombre)->setShortcuts(lista);
+    };
+    teclas("Abrir1", {}, QKeySequence::Open, Qt::CTRL | Qt::Key_O);
+    teclas("PrinterSetUp1", {}, QKeySequence::Print, Qt::CTRL | Qt::Key_P);
+    teclas("Exit1", Qt::Key_F10, QKeySequence::Quit, Qt::CTRL | Qt::Key_Q);
     connect(accion("Exit1"), &QAction::triggered, this, &QWidget::close);
 
     Graficas2 = nuevoMenu("Graficas2");
@@ -164,8 +181,9 @@ void TFluxaraWin::crearComponentes() {
         nuevaAccion(Windows1, i);
 
     Help1 = nuevoMenu("Help1");
-    nuevaAccion(Help1, {"About1", 63002})->setShortcut(Qt::Key_F1);
+    nuevaAccion(Help1, {"About1", 63002});
     nuevaAccion(Help1, {"Help2", 63023});
+    teclas("About1", Qt::Key_F1, QKeySequence::HelpContents, Qt::Key_F1);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

@@ -10,9 +10,11 @@
 #include "main/TWUnidades.h"
 #include "main/excepciones.h"
 #include "main/nucleo.h"
+#include "main/oem.h"
 #include "main/registro.h"
 #include "main/textos.h"
 #include "platform/files.h"
+#include "platform/help.h"
 #include "platform/loader.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
@@ -41,6 +43,7 @@ constexpr int kLargoDialmark = 198;
 constexpr int kAviso = 400;
 constexpr int kReiniciar = 61007;
 constexpr int kImprimir = 800;
+constexpr int kAyudaNoInstalada = 61080;
 // The Windows menu's own commands come before the windows.
 constexpr int kComandosVentanas = 5;
 
@@ -123,6 +126,8 @@ AccionesVentana::AccionesVentana(TFluxaraWin& ventana, fx::fluxara::Componentes&
         if (auto* b = ventana_.findChild<QToolButton*>(QString::fromLatin1(nombre)))
             connect(b, &QToolButton::clicked, this, [this, b] { ventana_.AbrirVista(b->text()); });
 }
+
+AccionesVentana::~AccionesVentana() = default;
 
 void AccionesVentana::Imprimir(QMdiArea& area) {
     QMdiSubWindow* activa = area.activeSubWindow();
@@ -262,10 +267,16 @@ void AccionesVentana::Help2Click() {
 }
 
 void AccionesVentana::About1Click() {
-    const std::string ayuda = textos().text(fx::fluxara::txt::kFicheroAyuda);
-    const std::string ruta = ayuda.empty() ? std::string() : fx::files::programFile(ayuda);
-    if (!ruta.empty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(ruta)));
+    if (!ayuda_) {
+        const std::string nombre = textos().text(fx::fluxara::txt::kFicheroAyuda);
+        std::string ruta = nombre.empty() ? std::string() : fx::files::programFile(nombre);
+        if (ruta.empty() && !nombre.empty())
+            ruta = fx::files::programFolder() + "/" + nombre;
+        ayuda_ = std::make_unique<fx::help::File>(
+            ruta, [](const std::string& r) { QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(r))); },
+            textos().text(kAyudaNoInstalada), fx::fluxara::TextoMarca(fx::fluxara::oem::kProducto));
+    }
+    ayuda_->show(0);
 }
 
 void AccionesVentana::DescartarIncompletosClick() {

@@ -6,8 +6,14 @@
 
 #include <QObject>
 
+#include <memory>
+
 class QMdiArea;
 class TFluxaraWin;
+
+namespace fx::help {
+class File;
+}
 
 namespace fx::fluxara {
 class Componentes;
@@ -22,6 +28,7 @@ class AccionesVentana : public QObject {
     Q_OBJECT
 public:
     AccionesVentana(TFluxaraWin& ventana, fx::fluxara::Componentes& componentes);
+    ~AccionesVentana() override;
 
     // Prints the active view: 800 to its plug-in object; 30006 without an active window, 30200 for a window that
     // is not a view.
@@ -52,4 +59,5 @@ private:
     TFluxaraWin& ventana_;
     fx::fluxara::NucleoPrincipal& nucleo_;
     fx::fluxara::Componentes& componentes_;
+    std::unique_ptr<fx::help::File> ayuda_; // made at the first request: a new language takes a restart
 };

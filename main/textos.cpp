@@ -65,6 +65,7 @@ const std::initializer_list<fx::strings::Entry> kTextos = {
     {61062, "Maximum number of opened files exceeded"},
     {61063, "&Discard incomplete registers"},
     {61064, "&Export folder"},
+    {61080, "The help file is not installed:"},
     {61065, "Select folder"},
 
     // Menus, tool bar and context menu.

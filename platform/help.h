@@ -4,6 +4,8 @@
 
 #include "platform/export.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace fx::help {
@@ -17,6 +19,20 @@ public:
 // Installs a handler (not owned; nullptr: none). Returns the previous one.
 FX_EXPORT Handler* install(Handler* handler);
 FX_EXPORT void show(int topic);
+
+// A program's help file, opened through `open` (the desktop's viewer). When the file is not installed the first
+// request shows `missing` followed by the file's path under `caption`; later ones stay silent rather than nag.
+class FX_EXPORT File : public Handler {
+public:
+    File(std::string path, std::function<void(const std::string&)> open, std::string missing, std::string caption);
+    void show(int topic) override;
+
+private:
+    std::string path_;
+    std::function<void(const std::string&)> open_;
+    std::string missing_, caption_;
+    bool told_ = false;
+};
 
 // Records the topics asked for; installs itself for its lifetime.
 class FX_EXPORT Recorder : public Handler {

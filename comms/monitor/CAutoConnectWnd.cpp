@@ -84,6 +84,8 @@ void CAutoConnectWnd::Start() {
             const int command = item[0];
             connect(button, &QPushButton::clicked, this, [this, command] { scheduler_->OnCommand(command); });
             row->addWidget(button);
+            // The first button leaves the mode: a stray Enter or Space opens the message log instead.
+            if (command == 75) button->setDefault(true);
         }
         layout->addLayout(row);
     }
@@ -94,8 +96,12 @@ void CAutoConnectWnd::Start() {
     });
     progress_.start();
     scheduler_->Start();
-    if (tray_) tray_->show();
-    else show();
+    if (tray_) {
+        tray_->show();
+    } else {
+        show();
+        if (auto* log = findChild<QPushButton*>("command75")) log->setFocus();
+    }
 }
 
 void CAutoConnectWnd::SetTrayTip(const std::string& tip, int icon) {

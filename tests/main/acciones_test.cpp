@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -304,6 +305,46 @@ TEST_F(Acciones, LaBarraDeHerramientasSeAlternaConSuMarca) {
     EXPECT_EQ(accion("BarradeHerramientas1")->isChecked(), !antes);
     accion("BarradeHerramientas1")->trigger();
     EXPECT_EQ(barra->isVisible(), antes);
+}
+
+// The desktop's standard keys beside the program's own, pressed on the shown window.
+TEST_F(Acciones, LasTeclasDelEscritorioYLasPropiasLleganASusOrdenes) {
+    fx::messages::Recorder avisos;
+    ventana_->MostrarMenus();
+    ventana_->show();
+    ventana_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ventana_.get()));
+
+    bool dialogo = false;
+    alAparecer<QFileDialog>([&dialogo](QFileDialog* d) {
+        dialogo = true;
+        d->reject();
+    });
+    QTest::keyClick(ventana_.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(dialogo);
+    ventana_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ventana_.get()));
+
+    QTest::keyClick(ventana_.get(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_EQ(avisos.messages.size(), 1u);
+    EXPECT_EQ(avisos.messages[0].text, "There is nothing to print");
+
+    // No help file in the program folder: said once, with the file it looked for, then silence.
+    QTest::keyClick(ventana_.get(), Qt::Key_F1);
+    QTest::keyClick(ventana_.get(), Qt::Key_F1);
+    ASSERT_EQ(avisos.messages.size(), 2u);
+    EXPECT_EQ(avisos.messages[1].text,
+              "The help file is not installed:\n" + fx::files::programFolder() + "/FluxaraEng.hlp");
+    EXPECT_EQ(avisos.messages[1].kind, fx::messages::Kind::Information);
+    EXPECT_FALSE(avisos.messages[1].caption.empty());
+
+    QTest::keyClick(ventana_.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(ventana_->isVisible());
+    ventana_->show();
+    ventana_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ventana_.get()));
+    QTest::keyClick(ventana_.get(), Qt::Key_F10);
+    EXPECT_FALSE(ventana_->isVisible());
 }
 
 TEST_F(Acciones, LaCarpetaDeExportacionSeGuardaSoloConOk) {

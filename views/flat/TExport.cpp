@@ -658,6 +658,7 @@ void TExport::ExportarRapido(const std::vector<int>& posiciones) {
     fx::messages::Busy espera;
     int escritos = 0;
     std::string perdidos;
+    const std::string carpeta = fx::flat::DameCarpetaExportacion();
     for (int posicion : posiciones) {
         DrivFlex* driver = DriverDeLista(posicion);
         if (driver == nullptr) {
@@ -668,7 +669,7 @@ void TExport::ExportarRapido(const std::vector<int>& posiciones) {
         HacerActual(driver, false);
         Eventos.Vaciar();
         if (!fx::flat::LeerFormato(Formato)) Formato = fx::flat::FormatoDelUsuario();
-        ExportarFichero(driver, fx::flat::NombreSalida(fx::flat::DameCarpetaExportacion(), driver->Alias()));
+        ExportarFichero(driver, fx::flat::NombreSalida(carpeta, driver->Alias()));
         ++escritos;
         HacerActual(nullptr, false);
     }
@@ -680,7 +681,9 @@ void TExport::ExportarRapido(const std::vector<int>& posiciones) {
         const size_t s = mensaje.find("%s");
         mensaje.replace(s, 2, perdidos);
     }
-    fx::messages::show(mensaje, texto(400), fx::messages::Kind::Information);
+    std::string donde = texto(41337);
+    donde.replace(donde.find("%s"), 2, carpeta);
+    fx::messages::show(mensaje + "\n" + donde, texto(22022), fx::messages::Kind::Information);
 }
 
 // ---- the PXO layout ----

@@ -13,6 +13,7 @@
 #include "views/flat/TextosChartsheet.h"
 #include "views/shared/forms/ImagenVentana.h"
 #include "views/shared/forms/ImpresionCeldas.h"
+#include "views/shared/forms/ImpresionPDF.h"
 #include "views/shared/forms/TMenuRang.h"
 
 #include <QAbstractTableModel>
@@ -528,8 +529,16 @@ void TTabGrafica::ImprimirRejilla(QPrinter& impresora) {
     const int columnas = datosRejilla_->columnCount();
     impresora.setPageOrientation(columnas > 4 ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (!salidasTabGrafica().elegirImpresora(this, impresora)) return;
+    impresora.setDocName(windowTitle());
+    const int total = ContarPaginas(impresora, [this](QPainter& p, QPrinter& i) { return PintarRejilla(p, i, 0); });
     QPainter p;
     if (!p.begin(&impresora)) return;
+    PintarRejilla(p, impresora, total);
+    p.end();
+}
+
+int TTabGrafica::PintarRejilla(QPainter& p, QPrinter& impresora, int total) {
+    const int columnas = datosRejilla_->columnCount();
     const int W = impresora.width() - impresora.width() * 16 / 100;
     const int H = impresora.height() - impresora.height() * 16 / 100;
     const auto origen = [&] {
@@ -564,19 +573,29 @@ void TTabGrafica::ImprimirRejilla(QPrinter& impresora) {
         ImprimirCelda(p, windowTitle(), celda, espaciado, true, true, 0);
         y = 2 * celda.alto;
     };
+    int pagina = 1;
+    // The number in the bottom margin.
+    const auto numerar = [&] {
+        if (total > 0)
+            NumerarPagina(p, QRect(0, impresora.height() * 92 / 100, impresora.width(), impresora.height() * 8 / 100),
+                          pagina, total);
+    };
     origen();
     titulo();
     const int filas = datosRejilla_->rowCount() + 1;
     for (int r = 0; r < filas; ++r) {
         const int alto = fila(r);
         if (r + 1 < filas && y + 2 * alto > H) {
+            numerar();
             impresora.newPage();
+            ++pagina;
             origen();
             titulo();
             fila(0);
         }
     }
-    p.end();
+    numerar();
+    return pagina;
 }
 
 bool TTabGrafica::GuardarImagen(int destino, const std::string& fichero) {

@@ -50,6 +50,8 @@ public:
     void ImprimirPaneles(QPrinter& impresora, int primero, int ultimo, int f = 10);
     // The grid row after row, its title and heading row on every page.
     void ImprimirRejilla(QPrinter& impresora);
+    // The grid onto `p`, its pages numbered "n / total" when `total` > 0; answers the pages.
+    int PintarRejilla(QPainter& p, QPrinter& impresora, int total);
     // The client area as a BMP file (destino 0) or on the clipboard (1).
     bool GuardarImagen(int destino, const std::string& fichero);
     // The handles of the configuration viewers opened from this window .

@@ -98,6 +98,8 @@ void TWExportDBF::RellenarLista() {
         for (int n = 0; n < ListaDrivers->GetPropertyNumber(p); ++n)
             EntrarFichero(n, ListaDrivers->GetPropertyName(p, n));
     }
+    // With one file there is nothing to choose.
+    if (Lista->topLevelItemCount() == 1) Lista->setCurrentItem(Lista->topLevelItem(0));
 }
 
 void TWExportDBF::EntrarFichero(int posicion, const std::string& nombre) {
@@ -242,6 +244,10 @@ void TWSelNameDir::BAceptarClick() {
                    fx::messages::Answer::Yes;
         });
     if (r.completo) {
+        std::string hecho = t(52114);
+        hecho.replace(hecho.find("%d"), 2, std::to_string(r.escritas.size()));
+        hecho.replace(hecho.find("%s"), 2, carpeta_);
+        fx::messages::show(hecho, t(22022), fx::messages::Kind::Information);
         accept();
         return;
     }

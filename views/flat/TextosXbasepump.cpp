@@ -9,6 +9,7 @@ const fx::strings::Entry kTextos[] = {
     {400, "Warning"},
     {1310, "&OK"},
     {1320, "&Cancel"},
+    {22022, "Information"},
     {50525, "uW"},
     {50526, "mW"},
     {50527, "W"},
@@ -26,6 +27,7 @@ const fx::strings::Entry kTextos[] = {
     {52111, "File '%s' already exists. Overwrite?"},
     {52112, "Select file identifier and target folder"},
     {52113, "You must select a file to export"},
+    {52114, "Export to DBF done. Tables written: %d\nFolder: %s"},
     {63019, "&Close"},
 };
 

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
+#include <QPicture>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -154,7 +155,8 @@ void TWTablaMarco::ActualizarPistas(int n) {
     poner("Next", 62019, intervalo + 2);
 }
 
-int TWTablaMarco::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, const std::function<void()>& nuevaPagina) {
+int TWTablaMarco::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, const std::function<void()>& nuevaPagina,
+                             int total) {
     const int ancho = pagina.width() - pagina.width() * 16 / 100;
     const int alto = pagina.height() - pagina.height() * 16 / 100;
     const EspaciadoImpresion margenes{20, 40};
@@ -169,6 +171,12 @@ int TWTablaMarco::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, con
     };
     disponer();
     int paginas = 1;
+    // The number in the bottom margin, left free by the 8 % of `disponer`.
+    auto numerar = [&] {
+        if (total > 0)
+            NumerarPagina(pintor, QRect(0, pagina.height() * 92 / 100, pagina.width(), pagina.height() * 8 / 100),
+                          paginas, total);
+    };
     CeldaImpresion celda{0, 0, ancho, 0};
     auto linea = [&](const QString& t, bool negrita) {
         ImprimirCelda(pintor, t, celda, margenes, negrita, true, 0);
@@ -177,7 +185,8 @@ int TWTablaMarco::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, con
     linea(windowTitle(), true);
     if (!Subtitulo->text().isEmpty())
         linea(Subtitulo->text(), false);
-    if (!descripcion.empty())
+    // The default description is a placeholder, not a note the user wrote.
+    if (!descripcion.empty() && descripcion != textos.text(fx::tables::kTextoDescripcion))
         linea(QString::fromStdString(descripcion), false);
     if (const std::string a = LineaAjustes(); !a.empty())
         for (const QString& l : QString::fromStdString(a).split(QLatin1Char('\n')))
@@ -207,6 +216,7 @@ int TWTablaMarco::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, con
     for (int r = 0; r < filas; ++r) {
         // A row that would not fit begins a new page, so that no page holds the header alone.
         if (celda.y + h > alto) {
+            numerar();
             nuevaPagina();
             ++paginas;
             disponer();
@@ -224,6 +234,7 @@ int TWTablaMarco::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, con
             t.push_back(QString::fromStdString(s));
         h = fila(t, false);
     }
+    numerar();
     return paginas;
 }
 
@@ -238,8 +249,15 @@ void TWTablaMarco::Imprimir() {
                           textos.text(fx::tables::kTextoError)))
         return;
     const QRect pagina = impresora.pageLayout().paintRectPixels(impresora.resolution());
-    ImprimirEn(pintor, QRect(0, 0, pagina.width(), pagina.height()), impresora.resolution(),
-               [&impresora] { impresora.newPage(); });
+    const QRect hoja(0, 0, pagina.width(), pagina.height());
+    // A dry run counts the pages, so that each can say "n / N".
+    int total = 0;
+    {
+        QPicture ensayo;
+        QPainter contar(&ensayo);
+        total = ImprimirEn(contar, hoja, impresora.resolution(), [] {});
+    }
+    ImprimirEn(pintor, hoja, impresora.resolution(), [&impresora] { impresora.newPage(); }, total);
     pintor.end();
 }
 

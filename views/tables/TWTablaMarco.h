@@ -32,8 +32,9 @@ public:
     void DobleClick() override {}
 
     // Prints onto `pintor` over a page of `pagina` (printer units) at `ppp` pixels per inch; answers the pages
-    // begun. `nuevaPagina` starts the next one.
-    int ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, const std::function<void()>& nuevaPagina);
+    // begun. `nuevaPagina` starts the next one; `total` > 0 numbers the pages "n / total" in their bottom margin.
+    int ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, const std::function<void()>& nuevaPagina,
+                   int total = 0);
 
     // Where the print dialog is shown: answers whether to print (tests set the output file instead).
     static std::function<bool(QPrinter&, QWidget*)> dialogoImpresion;

@@ -253,6 +253,14 @@ void CDialmarkDlg::OnInitDialog() {
         connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
     }
 
+    // The desktop's standard quit key beside the menu's own command.
+    auto* quit = new QAction(this);
+    quit->setObjectName("quit");
+    quit->setShortcuts(QKeySequence::Quit);
+    if (quit->shortcuts().isEmpty()) quit->setShortcut(Qt::CTRL | Qt::Key_Q); // a Windows-like key scheme has none
+    addAction(quit);
+    connect(quit, &QAction::triggered, this, [this] { OnCommand(55); });
+
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
     connect(list_, &QAbstractItemView::doubleClicked, this, [this] { OnCommand(50); });
@@ -462,9 +470,10 @@ void CDialmarkDlg::EnterAutomaticMode() {
     historic_->Open();
     trayDevices_.clear();
     for (auto& d : deviceList_) trayDevices_.push_back(d.get());
-    trayWnd_ = new CAutoConnectWnd(&trayDevices_, services_.drivers, this);
-    trayWnd_->setWindowFlag(Qt::Window);
-    trayWnd_->hide();
+    // A window of its own (deleted by this dialog), so that the desktop places it as any new window: made as a
+    // child turned window it kept the child's position, the screen's corner.
+    trayWnd_ = new CAutoConnectWnd(&trayDevices_, services_.drivers);
+    trayWnd_->setAttribute(Qt::WA_QuitOnClose, false); // the program ends by its exit command only
     connect(trayWnd_, &CAutoConnectWnd::leaveAutomaticMode, this, &CDialmarkDlg::LeaveAutomaticMode,
             Qt::QueuedConnection);
     connect(trayWnd_, &CAutoConnectWnd::exitProgram, this, [this] { OnCommand(55); }, Qt::QueuedConnection);

@@ -22,20 +22,7 @@
 #include <QLocale>
 #include <QUrl>
 
-#include <filesystem>
 #include <string>
-
-// F1 and the help command: the language's help file when it is shipped, else nothing.
-class HelpFile : public fx::help::Handler {
-public:
-    explicit HelpFile(std::string path) : path_(std::move(path)) {}
-    void show(int) override {
-        if (std::filesystem::exists(path_)) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path_)));
-    }
-
-private:
-    std::string path_;
-};
 
 namespace {
 
@@ -78,7 +65,11 @@ DialmarkProgram::DialmarkProgram() : sink_(std::make_unique<CDialmarkMessageSink
     std::string helpName;
     GetResourceSource()->SetPrefix("Dmark");
     GetResourceSource()->LoadLanguage(GetLanguageId(systemPrimaryLanguage(), &helpName));
-    help_ = std::make_unique<HelpFile>(GetModuleFolder() + helpName);
+    // F1 and the help command: the language's help file when it is shipped.
+    help_ = std::make_unique<fx::help::File>(
+        GetModuleFolder() + helpName,
+        [](const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))); },
+        GetResourceSource()->LoadText(5140), GetResourceSource()->LoadText(207));
     fx::help::install(help_.get());
     QApplication::setApplicationName(QString::fromStdString(GetResourceSource()->LoadText(207)));
     InstallAccessDialogs();

@@ -7,7 +7,9 @@
 
 class CDialmarkDlg;
 class CDialmarkMessageSink;
-class HelpFile;
+namespace fx::help {
+class File;
+}
 
 class DialmarkProgram {
 public:
@@ -20,6 +22,6 @@ public:
 
 private:
     std::unique_ptr<CDialmarkMessageSink> sink_;
-    std::unique_ptr<HelpFile> help_;
+    std::unique_ptr<fx::help::File> help_;
     std::unique_ptr<CDialmarkDlg> dialog_;
 };

@@ -36,6 +36,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <filesystem>
 #include <fstream>
@@ -370,6 +371,41 @@ TEST_F(MainDialog, AutomaticModeHidesAndComesBack) {
     EXPECT_EQ(g_pHistoricFile, nullptr);
 }
 
+// Without a tray the status window opens where the desktop puts a new window, not in the screen's corner over
+// the other programs' tool bars, and a stray Enter there opens the message log rather than leaving the mode.
+TEST_F(MainDialog, TheStatusWindowIsPlacedByTheDesktopAndEnterIsHarmless) {
+    std::vector<std::string> shown;
+    SetLogViewer([&shown](const std::string& path) {
+        shown.push_back(path);
+        return true;
+    });
+    writeList(kThree);
+    open();
+    dlg->OnCommand(52);
+    CAutoConnectWnd* w = dlg->TrayWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(w->UsesTray());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    // Offscreen nothing places windows: what shows is that it asks for no place and hangs on no hidden window.
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_FALSE(w->testAttribute(Qt::WA_Moved));
+    EXPECT_EQ(w->windowHandle()->transientParent(), nullptr);
+    EXPECT_FALSE(w->testAttribute(Qt::WA_QuitOnClose));
+
+    auto* log = w->findChild<QPushButton*>("command75");
+    ASSERT_NE(log, nullptr);
+    EXPECT_FALSE(log->text().isEmpty());
+    EXPECT_TRUE(log->isDefault());
+    for (const char* other : {"command57", "command58"}) EXPECT_FALSE(w->findChild<QPushButton*>(other)->isDefault());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_EQ(QApplication::focusWidget(), log);
+    QTest::keyClick(log, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg->InAutomaticMode());
+    EXPECT_EQ(shown, std::vector<std::string>{CHistoricFile::Path()});
+}
+
 TEST_F(MainDialog, StartedInAutomaticModeNeverShowsAndTrayExitEndsIt) {
     writeList(kThree);
     Key::create(Scope::User, kDialmarkKey).writeDword("AutoDown", 1);
@@ -512,6 +548,18 @@ TEST_F(MainDialog, HelpAndAbout) {
     dlg->OnCommand(60);
     QTest::keyClick(dlg.get(), Qt::Key_F1);
     EXPECT_EQ(help.topics, (std::vector<int>{1, 63}));
+}
+
+TEST_F(MainDialog, TheDesktopQuitKeyEndsTheProgram) {
+    writeList(kThree);
+    open();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    bool finished = false;
+    QObject::connect(dlg.get(), &QDialog::finished, [&finished] { finished = true; });
+    QTest::keyClick(dlg.get(), Qt::Key_Q, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(finished);
 }
 
 TEST(MainDialogDrivers, FamilyDriversOfTheAutomaticCalls) {

@@ -229,6 +229,19 @@ TEST_F(MenuExport, FastExportReadsTheStoredFormatAndSaysWhatWasSkipped) {
     ASSERT_EQ(mensajes.messages.size(), 1u);
     EXPECT_NE(mensajes.messages[0].text.find("written: 2"), std::string::npos) << mensajes.messages[0].text;
     EXPECT_NE(mensajes.messages[0].text.find(": 2"), std::string::npos) << mensajes.messages[0].text;
+
+    // All written: said under an information caption, with the folder the files went to.
+    lista->drivers.erase(lista->drivers.begin() + 1);
+    dialogos.ficheros = {0, 1};
+    exportar();
+    ASSERT_EQ(mensajes.messages.size(), 2u);
+    EXPECT_EQ(mensajes.messages[1].text, "Fast export done. TXT files have been generated correctly\nThe files are in " +
+                                             (dir / "rapida").string());
+    for (const auto& m : mensajes.messages) {
+        EXPECT_EQ(m.caption, "Information");
+        EXPECT_EQ(m.kind, fx::messages::Kind::Information);
+        EXPECT_NE(m.text.find("The files are in " + (dir / "rapida").string()), std::string::npos) << m.text;
+    }
 }
 
 TEST_F(MenuExport, PxoOfferedOnlyForPlainStdFilesWhenTheMachineEnablesIt) {

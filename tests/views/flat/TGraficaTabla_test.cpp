@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -458,6 +459,16 @@ TEST_F(DataTable, GridPrintingRepeatsTheHeadingAndTurnsThePageForFiveColumns) {
         EXPECT_NE(h.find("Property"), std::string::npos) << h;
     }
     EXPECT_NE(hojas.back().find("Value119"), std::string::npos);
+    // Each page ends with its number of the whole; the PDF is titled as the window.
+    for (size_t k = 0; k < hojas.size(); ++k) {
+        std::string pie = hojas[k].substr(0, hojas[k].find_last_not_of(" \n") + 1);
+        pie = pie.substr(pie.find_last_of('\n') + 1);
+        pie.erase(std::remove(pie.begin(), pie.end(), ' '), pie.end());
+        EXPECT_EQ(pie, std::to_string(k + 1) + "/" + std::to_string(hojas.size())) << hojas[k];
+    }
+    std::string info;
+    ASSERT_EQ(fxtest::run("pdfinfo " + pdf(), &info), 0);
+    EXPECT_NE(info.find("Header (LINEA1.STD)\n"), std::string::npos) << info;
     w->close();
 
     // The rate grid's four columns: portrait as well.

@@ -128,6 +128,21 @@ TEST(DbfExportDialogs, ListShowsTheExportableFilesWithTheirMonths) {
     EXPECT_EQ(d.abiertas, std::vector<int>{1});
 }
 
+// One exportable file open: it is the one chosen, Export goes straight on.
+TEST(DbfExportDialogs, TheOnlyFileIsSelected) {
+    fxtest::ListaAbierta lista;
+    lista.abrir(contador("A.STD", {TTiempo(2004, 1, 15, 0, 0, 0, -1)}));
+    fx::messages::Recorder avisos;
+    Lista d(nullptr, lista.get());
+    d.show();
+    auto* l = d.findChild<QTreeWidget*>(QStringLiteral("Lista"));
+    ASSERT_EQ(l->topLevelItemCount(), 1);
+    EXPECT_TRUE(l->topLevelItem(0)->isSelected());
+    d.findChild<QPushButton*>(QStringLiteral("BExportar"))->click();
+    EXPECT_TRUE(avisos.messages.empty());
+    EXPECT_EQ(d.abiertas, std::vector<int>{0});
+}
+
 TEST(DbfExportDialogs, IdentifierFolderAndTableNames) {
     fxtest::ListaAbierta lista;
     lista.abrir(contador("AB.STD", {TTiempo(2003, 11, 15, 0, 0, 0, -1), TTiempo(2004, 2, 10, 0, 0, 0, -1)}));
@@ -150,6 +165,7 @@ TEST(DbfExportDialogs, AcceptWritesTheTablesAndCloses) {
     fxtest::TempDir dir;
     fxtest::ListaAbierta lista;
     lista.abrir(contador("AB.STD", diarios(TTiempo(2004, 1, 30, 0, 0, 0, -1), 4)));
+    fx::messages::Recorder avisos;
     Nombres d(nullptr, 0, lista.get());
     d.carpeta = dir.path().string();
     d.FolderClick();
@@ -159,9 +175,14 @@ TEST(DbfExportDialogs, AcceptWritesTheTablesAndCloses) {
     EXPECT_TRUE(fs::exists(dir / "040100AB.DBF"));
     EXPECT_TRUE(fs::exists(dir / "040200AB.DBF"));
     EXPECT_EQ(d.result(), QDialog::Accepted);
+    // Done is said, with where the tables went.
+    ASSERT_EQ(avisos.messages.size(), 1u);
+    EXPECT_EQ(avisos.messages[0].text, "Export to DBF done. Tables written: 2\nFolder: " + dir.path().string());
+    EXPECT_EQ(avisos.messages[0].caption, "Information");
+    EXPECT_EQ(avisos.messages[0].kind, fx::messages::Kind::Information);
+    avisos.messages.clear();
 
     // An identifier that would leave the folder is refused with a message, and nothing is written.
-    fx::messages::Recorder avisos;
     Nombres e(nullptr, 0, lista.get());
     e.carpeta = (dir / "otra").string();
     fs::create_directories(dir / "otra");

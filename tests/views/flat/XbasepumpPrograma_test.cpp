@@ -2,9 +2,11 @@
 // opened by the real STD driver and its device event log opened by the real EVE driver: the "&Export to DBF" entry
 // lists the recording alone and writes its monthly tables, which Debian's python3-dbf reads back.
 #include "main/TFluxaraWin.h"
+#include "main/CajaMensajes.h"
 #include "main/nucleo.h"
 
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "tools/stdgen/stdgen.h"
@@ -12,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -99,12 +102,16 @@ TEST_F(XbasepumpPrograma, TheMenuEntryWritesTheMonthlyTablesOfARecording) {
     ASSERT_TRUE(entrada->isVisible());
     EXPECT_EQ(entrada->text(), QStringLiteral("&Export to DBF"));
 
-    // The list with the recording, then the names dialog with identifier TS,
-    // then the list again, closed.
+    // The list with the recording chosen already, then the names dialog with identifier TS, the program's own
+    // box saying where the tables went, then the list again, closed.
+    CajaMensajes caja;
+    fx::messages::Sink* sumidero = fx::messages::install(&caja);
+    QString aviso, rotuloAviso;
     std::vector<std::string> vistos;
     QStringList filas;
     int imagen = -1;
     bool conIcono = false;
+    bool elegida = false;
     // Each dialog is answered once, by a queued click: the watcher must have returned before the next modal
     // loop starts, or its timer would not fire inside it.
     QPointer<QWidget> atendido;
@@ -117,7 +124,16 @@ TEST_F(XbasepumpPrograma, TheMenuEntryWritesTheMonthlyTablesOfARecording) {
         QWidget* m = QApplication::activeModalWidget();
         if (!m || m == atendido) return;
         atendido = m;
+        if (auto* c = qobject_cast<QMessageBox*>(m)) {
+            vistos.push_back("caja");
+            aviso = c->text();
+            rotuloAviso = c->windowTitle();
+            QMetaObject::invokeMethod(c->button(QMessageBox::Ok), &QPushButton::click, Qt::QueuedConnection);
+            return;
+        }
         const std::string nombre = m->objectName().toStdString();
+        // The names dialog is modal again for a moment after the box, before it closes.
+        if (nombre == "WSelNameDir" && !vistos.empty() && vistos.back() == "caja") return;
         vistos.push_back(nombre);
         if (nombre == "WExportDBF" && vistos.size() == 1) {
             auto* l = m->findChild<QTreeWidget*>(QStringLiteral("Lista"));
@@ -128,7 +144,7 @@ TEST_F(XbasepumpPrograma, TheMenuEntryWritesTheMonthlyTablesOfARecording) {
             }
             imagen = l->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt();
             conIcono = !l->topLevelItem(0)->icon(0).isNull();
-            l->setCurrentItem(l->topLevelItem(0));
+            elegida = l->topLevelItem(0)->isSelected();
             pulsar(m, "BExportar");
         } else if (nombre == "WSelNameDir") {
             m->findChild<QLineEdit*>(QStringLiteral("Identificador"))->setText(QStringLiteral("TS"));
@@ -140,8 +156,12 @@ TEST_F(XbasepumpPrograma, TheMenuEntryWritesTheMonthlyTablesOfARecording) {
     vigia.start(0);
     entrada->trigger();
     vigia.stop();
-    EXPECT_EQ(vistos, (std::vector<std::string>{"WExportDBF", "WSelNameDir", "WExportDBF"}));
+    fx::messages::install(sumidero);
+    EXPECT_EQ(vistos, (std::vector<std::string>{"WExportDBF", "WSelNameDir", "caja", "WExportDBF"}));
     EXPECT_EQ(filas, QStringList{QStringLiteral("A.STD")});
+    EXPECT_TRUE(elegida);
+    EXPECT_EQ(aviso, QString::fromStdString("Export to DBF done. Tables written: 3\nFolder: " + documentos().string()));
+    EXPECT_EQ(rotuloAviso, QStringLiteral("Information"));
     EXPECT_EQ(imagen, 0);
     EXPECT_TRUE(conIcono);
 

@@ -44,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -391,6 +392,14 @@ TEST_F(Ventana, PrintedReport) {
                                  "Nominal voltage = 230.0", "Variable", "V1 (L1)", "(*) V2 (L2)"})
         EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
     EXPECT_EQ(texto.find("Flicker quality"), std::string::npos);
+    // One page, numbered of one, titled as the window.
+    std::string pie = texto.substr(0, texto.find_last_not_of(" \n\f") + 1);
+    pie = pie.substr(pie.find_last_of('\n') + 1);
+    pie.erase(std::remove(pie.begin(), pie.end(), ' '), pie.end());
+    EXPECT_EQ(pie, "1/1") << texto;
+    std::string info;
+    ASSERT_EQ(fxtest::run("pdfinfo '" + pdf.string() + "'", &info), 0);
+    EXPECT_NE(info.find(w->windowTitle().toStdString() + "\n"), std::string::npos) << info;
 }
 
 namespace {

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -137,6 +138,20 @@ TEST_F(Valores, PrintsCaptionSettingsAndHeadersOnce) {
     EXPECT_GE(veces(todo, "\f"), 2u); // at least three pages
     EXPECT_NE(pdfTexto(pdf, 1).find("Date"), std::string::npos);
     EXPECT_EQ(pdfTexto(pdf, 3).find("Date"), std::string::npos);
+    // Every page ends with its number of the whole, and the PDF is titled as the window.
+    const int paginas = fxtest::pdfInfo(pdf.string()).pages;
+    ASSERT_GE(paginas, 3);
+    for (int k = 1; k <= paginas; ++k) {
+        std::string hoja = pdfTexto(pdf, k);
+        hoja = hoja.substr(0, hoja.find_last_not_of(" \n\f") + 1);
+        std::string pie = hoja.substr(hoja.find_last_of('\n') + 1);
+        pie.erase(std::remove(pie.begin(), pie.end(), ' '), pie.end());
+        EXPECT_EQ(pie, std::to_string(k) + "/" + std::to_string(paginas)) << hoja;
+    }
+    std::string info;
+    ASSERT_EQ(fxtest::run("pdfinfo '" + pdf.string() + "'", &info), 0);
+    EXPECT_NE(info.find("Title:"), std::string::npos) << info;
+    EXPECT_NE(info.find("Values (S)\n"), std::string::npos) << info;
     if (fxtest::havePeer("pdftoppm"))
         EXPECT_EQ(fxtest::run("pdftoppm -r 40 -png '" + pdf.string() + "' '" + (pantallas() / "TWValoresTension").string() + "'"), 0);
 

@@ -14,6 +14,7 @@
 #include "tests/views/graphs/LensdockFalso.h"
 #include "tests/views/graphs/VistaFalsa.h"
 #include "tests/views/shared/CasaPrueba.h"
+#include "tests/views/tables/VentanasTabla.h"
 #include "views/shared/RutinasVista.h"
 #include "views/tables/RegistroTablas.h"
 
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -460,6 +462,11 @@ TEST_F(VentanaTabla, PrintoutRepeatsTheHeaderOnEveryPageAndNoPageHoldsItAlone) {
         std::sscanf(info.c_str() + t, "Page size: %d x %d", &ancho, &alto);
         std::sscanf(info.c_str() + info.find("Pages:"), "Pages: %d", &paginas);
         EXPECT_EQ(ancho > alto, c.apaisado) << info;
+        // The PDF is titled as the window.
+        const size_t titulo = info.find("Title:");
+        ASSERT_NE(titulo, std::string::npos) << info;
+        const size_t desde = info.find_first_not_of(' ', titulo + 6);
+        EXPECT_EQ(info.substr(desde, info.find('\n', desde) - desde), ventana->windowTitle().toStdString());
         ASSERT_EQ(fxtest::run("pdftotext -layout '" + pdf + "' -", &texto), 0);
         std::vector<std::string> hojas;
         for (size_t a = 0, b; a < texto.size(); a = b + 1) {
@@ -483,6 +490,11 @@ TEST_F(VentanaTabla, PrintoutRepeatsTheHeaderOnEveryPageAndNoPageHoldsItAlone) {
             EXPECT_EQ(cuenta(hojas[k], "Date of sample"), 1) << k;
             EXPECT_EQ(cuenta(hojas[k], "Voltage List"), k == 0 ? 1 : 0) << k;
             EXPECT_EQ(cuenta(hojas[k], "Site A"), k == 0 ? 1 : 0) << k;
+            // The page's last line is its number (pdftotext closes up the spaces around the slash).
+            std::string pie = hojas[k].substr(0, hojas[k].find_last_not_of(" \n") + 1);
+            pie = pie.substr(pie.find_last_of('\n') + 1);
+            pie.erase(std::remove(pie.begin(), pie.end(), ' '), pie.end());
+            EXPECT_EQ(pie, std::to_string(k + 1) + "/" + std::to_string(paginas)) << hojas[k];
             int aqui = 0;
             for (int r = 0; r < c.filas; ++r)
                 aqui += cuenta(hojas[k], hora(r).ObtTexto(' ', '.', 0, 0, -1));
@@ -491,6 +503,19 @@ TEST_F(VentanaTabla, PrintoutRepeatsTheHeaderOnEveryPageAndNoPageHoldsItAlone) {
         }
         EXPECT_EQ(filas, c.filas + 2); // and the heading's first and last stamps on the first page
     }
+}
+
+// The description the table starts with stands for none: it is not printed; one the user wrote is.
+TEST_F(VentanaTabla, ThePlaceholderDescriptionIsNotPrinted) {
+    abrir(columnas({{"Voltage (L1)", "V", rampa(5, 230), horas(5)}}));
+    ventana->SetDescripcion("Description");
+    std::string impreso = fxtest::textoImpreso(ventana);
+    ASSERT_NE(impreso.find("Voltage (L1) List"), std::string::npos) << impreso;
+    EXPECT_EQ(impreso.find("Description"), std::string::npos) << impreso;
+    EXPECT_NE(impreso.find("1/1"), std::string::npos) << impreso;
+    ventana->SetDescripcion("Feeder 2, after the repair");
+    impreso = fxtest::textoImpreso(ventana);
+    EXPECT_NE(impreso.find("Feeder 2, after the repair"), std::string::npos) << impreso;
 }
 
 TEST_F(VentanaTabla, KindZeroAndUnlistedKindsOpenTheGenericWindow) {

@@ -680,9 +680,15 @@ void TWMiCalidadTension::Imprimir() {
 }
 
 void TWMiCalidadTension::ImprimirEn(QPrinter& impresora) {
+    impresora.setDocName(windowTitle());
+    const int total = ContarPaginas(impresora, [this](QPainter& p, QPrinter& i) { return Paginar(p, i, 0); });
     QPainter p;
     const fx::strings::Table& t = fx::views::textosLibreria();
     if (!EmpezarImpresion(p, impresora, t.text(30739), t.text(300))) return;
+    Paginar(p, impresora, total);
+}
+
+int TWMiCalidadTension::Paginar(QPainter& p, QPrinter& impresora, int total) {
     const int pw = impresora.width(), ph = impresora.height();
     const int W = pw - (pw * 8 * 2) / 100, H = ph - (ph * 8 * 2) / 100;
     p.translate(pw * 8 / 100, ph * 8 / 100);
@@ -719,15 +725,24 @@ void TWMiCalidadTension::ImprimirEn(QPrinter& impresora) {
                              ListaDesequilibrio};
     QTreeWidget* lista = listas[std::clamp(pestanya, 0, 5)];
     anchosImpresion = AnchosImpresion(p, lista, espaciado, W);
+    int pagina = 1;
+    // The number in the bottom margin.
+    auto numerar = [&] {
+        if (total > 0) NumerarPagina(p, QRect(0, ph - ph * 8 / 100, pw, ph * 8 / 100), pagina, total);
+    };
     for (int fila = 0; fila <= lista->topLevelItemCount(); ++fila) {
         ImprimirFilaLista(p, lista, fila, celda, espaciado);
         celda.y += celda.alto;
         if (fila < lista->topLevelItemCount() && celda.y + celda.alto > H) {
+            numerar();
             impresora.newPage();
+            ++pagina;
             celda.y = 0;
         }
     }
+    numerar();
     anchosImpresion.clear();
+    return pagina;
 }
 
 QString TWMiCalidadTension::TextoImpreso(QTreeWidget* l, int fila, int c) {

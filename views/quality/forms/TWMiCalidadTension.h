@@ -64,6 +64,8 @@ public:
     void Imprimir();
     // The report on a printer that is set up already.
     void ImprimirEn(QPrinter& impresora);
+    // Prints the shown page's report onto `p`, numbered "n / total" when `total` > 0; answers the pages.
+    int Paginar(QPainter& p, QPrinter& impresora, int total);
     // Writes a list as the window shows it; false (after a message naming the file) when it cannot be written.
     bool GuardarLista(QTreeWidget* lista, const QString& fichero, char separador, char decimal);
     // Called with each value window before it runs modally (tests close it there); none by default.

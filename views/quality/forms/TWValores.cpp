@@ -284,9 +284,15 @@ void TWValores::BImprimirClick() {
 }
 
 void TWValores::ImprimirEn(QPrinter& impresora) {
+    impresora.setDocName(windowTitle());
+    const int total = ContarPaginas(impresora, [this](QPainter& p, QPrinter& i) { return Paginar(p, i, 0); });
     QPainter p;
     const fx::strings::Table& t = fx::views::textosLibreria();
     if (!EmpezarImpresion(p, impresora, t.text(30739), t.text(300))) return;
+    Paginar(p, impresora, total);
+}
+
+int TWValores::Paginar(QPainter& p, QPrinter& impresora, int total) {
     const int pw = impresora.width(), ph = impresora.height();
     const int mx = pw * 8 / 100, my = ph * 8 / 100;
     const int W = pw - 2 * mx, H = ph - 2 * my;
@@ -307,16 +313,25 @@ void TWValores::ImprimirEn(QPrinter& impresora) {
         celda.y += celda.alto;
     }
     celda.y += celda.alto;
+    int pagina = 1;
+    // The number in the bottom margin.
+    auto numerar = [&] {
+        if (total > 0) NumerarPagina(p, QRect(0, ph - my, pw, my), pagina, total);
+    };
     const int n = modelo_->rowCount();
     for (int fila = 0; fila <= n; ++fila) {
         ImprimirFila(p, fila, celda, espaciado);
         celda.y += celda.alto;
         // The headers are not repeated on the next page.
         if (fila < n && celda.y + celda.alto > H) {
+            numerar();
             impresora.newPage();
+            ++pagina;
             celda.y = 0;
         }
     }
+    numerar();
+    return pagina;
 }
 
 void TWValores::ImprimirFila(QPainter& p, int fila, CeldaImpresion& celda, const EspaciadoImpresion& espaciado) {

@@ -8,8 +8,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 void PrepararImpresoraPDF(QPrinter& impresora, const QString& titulo) {
+    impresora.setDocName(titulo);
     if (!QPrinterInfo::availablePrinters().isEmpty()) return;
     impresora.setOutputFormat(QPrinter::PdfFormat);
     // A title is no path: its slashes would name folders.
@@ -28,4 +30,27 @@ bool EmpezarImpresion(QPainter& pintor, QPrinter& impresora, const std::string& 
     const QString destino = fichero.isEmpty() ? impresora.printerName() : fichero;
     fx::messages::show(fallo + " " + destino.toStdString(), caption, fx::messages::Kind::Error);
     return false;
+}
+
+void NumerarPagina(QPainter& pintor, const QRect& pie, int n, int total) {
+    pintor.save();
+    pintor.resetTransform();
+    pintor.setViewTransformEnabled(false);
+    pintor.drawText(pie, Qt::AlignCenter, QStringLiteral("%1 / %2").arg(n).arg(total));
+    pintor.restore();
+}
+
+int ContarPaginas(const QPrinter& impresora, const std::function<int(QPainter&, QPrinter&)>& pintar) {
+    const QTemporaryDir carpeta;
+    if (!carpeta.isValid()) return 0;
+    QPrinter ensayo(QPrinter::HighResolution);
+    ensayo.setOutputFormat(QPrinter::PdfFormat);
+    ensayo.setOutputFileName(carpeta.filePath(QStringLiteral("ensayo.pdf")));
+    ensayo.setResolution(impresora.resolution());
+    ensayo.setPageLayout(impresora.pageLayout());
+    QPainter pintor;
+    if (!pintor.begin(&ensayo)) return 0;
+    const int paginas = pintar(pintor, ensayo);
+    pintor.end();
+    return paginas;
 }

@@ -4,15 +4,26 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 
 class QPainter;
 class QPrinter;
+class QRect;
 
-// With no printer installed, the printer writes the PDF file `<documents>/<titulo>.pdf` (the print dialog may
-// name another; a slash of the title becomes '_'). With a printer, nothing changes.
+// The print is named `titulo` (the PDF's title, the printer's job name). With no printer installed, the printer
+// writes the PDF file `<documents>/<titulo>.pdf` (the print dialog may name another; a slash of the title becomes
+// '_').
 void PrepararImpresoraPDF(QPrinter& impresora, const QString& titulo);
 
 // Begins `pintor` on `impresora`. The missing folders of a PDF file are made first. When the painter cannot
 // begin, the message "<fallo> <file or printer>" under `caption` says so and the answer is false.
 bool EmpezarImpresion(QPainter& pintor, QPrinter& impresora, const std::string& fallo, const std::string& caption);
+
+// Prints "n / total" centred in `pie` (device pixels, whatever the painter's transform), in the painter's font.
+void NumerarPagina(QPainter& pintor, const QRect& pie, int n, int total);
+
+// The pages `pintar` takes (it answers them), run before the print on a stand-in PDF printer of the same page
+// layout and resolution, so that every page can say how many there are: the print engine of CUPS is the PDF one,
+// and text measures the same on both. 0 when the stand-in cannot be made.
+int ContarPaginas(const QPrinter& impresora, const std::function<int(QPainter&, QPrinter&)>& pintar);
