@@ -18,7 +18,9 @@
 #endif
 
 namespace {
-void isolate() {
+// The folders the process's settings and data live in. Set again before each case, so that a case that points
+// them elsewhere (or unsets one) to test the defaults leaves the next case its own.
+void pointFolders() {
     const auto& r = fxtest::root();
     auto set = [](const char* name, const std::filesystem::path& p) {
         std::filesystem::create_directories(p);
@@ -32,6 +34,10 @@ void isolate() {
     std::filesystem::permissions(r / "runtime", std::filesystem::perms::owner_all);
     setenv("FLUXARA_SYSTEM_CONFIG", (r / "system" / "machine.ini").c_str(), 1);
     std::filesystem::create_directories(r / "system");
+}
+
+void isolate() {
+    pointFolders();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     const char* wanted = std::getenv("FXTEST_LOCALE");
@@ -51,6 +57,7 @@ class CleanFolders : public ::testing::EmptyTestEventListener {
         for (const char* folder : {"config", "data", "xdg-config", "xdg-data", "system"})
             for (const auto& e : std::filesystem::directory_iterator(r / folder, ec))
                 std::filesystem::remove_all(e.path(), ec);
+        pointFolders();
     }
 };
 
