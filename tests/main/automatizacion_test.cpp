@@ -51,6 +51,8 @@ TEST(LineaAccion, FieldsOfALine) {
 
 class Automatizar : public ::testing::Test {
 protected:
+    // The failing view a case asks for must not fail the next case's views.
+    ~Automatizar() override { unsetenv("FXTEST_VISTA_FALLA"); }
     void SetUp() override {
         if (!fxtest::prepararAperturas(programa.path(), "STD,1,DriverPrueba.qlx\r\n", componentes))
             GTEST_SKIP() << "the driver list is not built";

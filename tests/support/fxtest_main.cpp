@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <string>
 #include <thread>
 
 #ifdef FXTEST_GUI
@@ -18,13 +19,19 @@
 #endif
 
 namespace {
-// The folders the process's settings and data live in. Set again before each case, so that a case that points
-// them elsewhere (or unsets one) to test the defaults leaves the next case its own.
-void pointFolders() {
+// A variable set only when it differs: a thread a case left behind may be reading the environment.
+void setIfChanged(const char* name, const std::string& value) {
+    const char* now = std::getenv(name);
+    if (!now || value != now)
+        setenv(name, value.c_str(), 1);
+}
+
+// The settings, data and runtime folders inside the process's root.
+void pointAtRoot() {
     const auto& r = fxtest::root();
     auto set = [](const char* name, const std::filesystem::path& p) {
         std::filesystem::create_directories(p);
-        setenv(name, p.c_str(), 1);
+        setIfChanged(name, p.string());
     };
     set("FLUXARA_CONFIG_HOME", r / "config");
     set("FLUXARA_DATA", r / "data");
@@ -32,12 +39,12 @@ void pointFolders() {
     set("XDG_DATA_HOME", r / "xdg-data");
     set("XDG_RUNTIME_DIR", r / "runtime");
     std::filesystem::permissions(r / "runtime", std::filesystem::perms::owner_all);
-    setenv("FLUXARA_SYSTEM_CONFIG", (r / "system" / "machine.ini").c_str(), 1);
+    setIfChanged("FLUXARA_SYSTEM_CONFIG", (r / "system" / "machine.ini").string());
     std::filesystem::create_directories(r / "system");
 }
 
 void isolate() {
-    pointFolders();
+    pointAtRoot();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     const char* wanted = std::getenv("FXTEST_LOCALE");
@@ -48,16 +55,17 @@ void isolate() {
         std::setlocale(LC_ALL, "");
 }
 
-// Each case starts from empty settings and data folders, as it does when it runs alone: a binary run whole must
-// not hand one case's keys and files to the next. The settings store notices its files are gone at its next read.
+// Each case starts from empty settings and data folders, pointed at again, as it does when it runs alone: a binary
+// run whole must not hand one case's keys, files or folder variables to the next. The settings store notices its
+// files are gone at its next read.
 class CleanFolders : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
+        pointAtRoot();
         const auto& r = fxtest::root();
         std::error_code ec;
         for (const char* folder : {"config", "data", "xdg-config", "xdg-data", "system"})
             for (const auto& e : std::filesystem::directory_iterator(r / folder, ec))
                 std::filesystem::remove_all(e.path(), ec);
-        pointFolders();
     }
 };
 
