@@ -149,6 +149,12 @@ std::string rutaDatos(const char* nombre) { return fx::files::dataFile(nombre); 
 void matarAntesDeRenombrar(const std::string&) { ::raise(SIGKILL); }
 
 TEST(FicherosFXR, FilesInTheDataFolder) {
+    // A program folder without the shipped copies, whatever an earlier case pointed it at.
+    fxtest::TempDir programa;
+    fx::files::setProgramFolder(programa.path().string());
+    struct Restaurar {
+        ~Restaurar() { fx::files::setProgramFolder(""); }
+    } restaurar;
     std::vector<fxr::Intervalo> filas;
     EXPECT_FALSE(fxr::LeerIntervalos(filas)); // none yet
     const std::vector<fxr::Intervalo> tres = {{10, 1, 20, 1, 40}, {20, 1, 2, 2, 30}, {2, 2, 5, 2, 30}};
