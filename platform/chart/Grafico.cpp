@@ -109,6 +109,9 @@ protected:
     }
 };
 
+// The share of a range left beyond its outermost points, so that their marks are drawn whole.
+constexpr double kMargenPuntos = 0.05;
+
 constexpr double kPrimerDiaFecha = 367.0;     // 1901-01-01: x values below are no dates
 constexpr double kUltimoDiaFecha = 2958465.0; // 9999-12-31
 
@@ -369,6 +372,17 @@ void Grafico::reinicializar() {
         y->rescale(true);
         double bajo = datos ? y->range().lower : std::numeric_limits<double>::infinity();
         double alto = datos ? y->range().upper : -std::numeric_limits<double>::infinity();
+        if (datos && alto > bajo) {
+            // A point at an end of the range would lie on the frame with half its mark cut off; bars keep
+            // standing on zero.
+            bool soloBarras = true;
+            for (QCPAbstractPlottable* p : y->plottables())
+                soloBarras = soloBarras && qobject_cast<QCPBars*>(p) != nullptr;
+            const double margen = (alto - bajo) * kMargenPuntos;
+            if (!(soloBarras && bajo == 0.0)) bajo -= margen;
+            if (!(soloBarras && alto == 0.0)) alto += margen;
+            y->setRange(bajo, alto);
+        }
         const double bajoDatos = bajo, altoDatos = alto;
         for (size_t i = 0; i < std::min(anotX.size(), anotY.size()); ++i)
             if (ejeDe(anotEje, i) == static_cast<int>(k) && std::isfinite(anotX[i]) &&
@@ -388,12 +402,15 @@ void Grafico::reinicializar() {
         const int manual = m.getInt(3050, static_cast<int>(k));
         const std::vector<double>& minimo = m.doubles(kMinimoY, static_cast<int>(k));
         const std::vector<double>& maximo = m.doubles(kMaximoY, static_cast<int>(k));
-        if ((manual & 1) && !minimo.empty()) y->setRangeLower(minimo.front());
-        if ((manual & 2) && !maximo.empty()) y->setRangeUpper(maximo.front());
+        // An end the window fixes gives way to the points beyond it (a 0 % event under a minimum of -0.0001).
+        if ((manual & 1) && !minimo.empty()) y->setRangeLower(std::min(minimo.front(), bajoDatos));
+        if ((manual & 2) && !maximo.empty()) y->setRangeUpper(std::max(maximo.front(), altoDatos));
         if (y->range().size() == 0) y->setRange(y->range().lower - 1, y->range().upper + 1);
     }
     if (!ejes.empty()) {
         QCPAxis* x = ejes.back()->axis(QCPAxis::atBottom);
+        // Bars have half a step beside them; points and lines a share of the range, off the frame.
+        if (margenX == 0.0 && xMax > xMin) margenX = (xMax - xMin) * kMargenPuntos;
         if (std::isfinite(xMin))
             x->setRange(xMin == xMax ? xMin - 0.5 - margenX : xMin - margenX,
                         xMin == xMax ? xMax + 0.5 + margenX : xMax + margenX);
@@ -406,6 +423,11 @@ void Grafico::reinicializar() {
             for (QCPAxisRect* r : ejes) {
                 r->axis(QCPAxis::atBottom)->setScaleType(QCPAxis::stLogarithmic);
                 r->axis(QCPAxis::atBottom)->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTickerLog));
+            }
+            // The share beyond the points is one of the decades there.
+            if (xMin > 0 && xMax > xMin && !(manualX & 1) && m.getInt(kHayZoom) == 0) {
+                const double f = std::pow(xMax / xMin, kMargenPuntos);
+                x->setRange(xMin / f, (manualX & 2) ? x->range().upper : xMax * f);
             }
             if (x->range().lower <= 0) x->setRangeLower(std::max(1e-6, xMin));
         }

@@ -143,16 +143,25 @@ Faltas revisarGraficos(const QWidget* ventana) {
             const double holgura = 1e-9 * std::max(1.0, std::abs(r.upper - r.lower));
             return v >= r.lower - holgura && v <= r.upper + holgura;
         };
+        // A point of a curve lies off the frame, by half its mark when it has one.
+        auto enMarco = [](QCPGraph* g, double x, double y) {
+            const QRectF r = g->keyAxis()->axisRect()->rect();
+            const double holgura = g->scatterStyle().isNone() ? 1.0 : g->scatterStyle().size() / 2;
+            const double px = g->keyAxis()->coordToPixel(x), py = g->valueAxis()->coordToPixel(y);
+            return px >= r.left() + holgura && px <= r.right() - holgura && py >= r.top() + holgura &&
+                   py <= r.bottom() - holgura;
+        };
         int conDatos = 0;
         for (int i = 0; i < p->plottableCount(); ++i) {
             QCPAbstractPlottable* s = p->plottable(i);
             const QCPRange rx = s->keyAxis()->range(), ry = s->valueAxis()->range();
             int fuera = 0, total = 0;
             std::string ejemplo;
+            auto* curva = qobject_cast<QCPGraph*>(s);
             auto punto = [&](double x, double y) {
                 if (!std::isfinite(x) || !std::isfinite(y)) return;
                 ++total;
-                if (!dentro(rx, x) || !dentro(ry, y)) {
+                if (!dentro(rx, x) || !dentro(ry, y) || (curva && !enMarco(curva, x, y))) {
                     if (fuera++ == 0)
                         ejemplo = "(" + std::to_string(x) + ", " + std::to_string(y) + ") outside [" +
                                   std::to_string(rx.lower) + ", " + std::to_string(rx.upper) + "] x [" +
@@ -168,7 +177,8 @@ Faltas revisarGraficos(const QWidget* ventana) {
             if (total > 0) ++conDatos;
             if (fuera > 0)
                 f.push_back(donde + ": " + std::to_string(fuera) + " of " + std::to_string(total) +
-                            " points of \"" + u(s->name()) + "\" outside the axes, " + ejemplo);
+                            " points of \"" + u(s->name()) + "\" outside the axes or on their frame, " +
+                            ejemplo);
         }
         for (int i = 0; i < p->itemCount(); ++i) {
             auto* l = qobject_cast<QCPItemLine*>(p->item(i));
