@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -134,9 +135,10 @@ Faltas revisarTextos(const QWidget* ventana, bool conTitulo, const std::vector<Q
     return f;
 }
 
-Faltas revisarGraficos(const QWidget* ventana) {
+Faltas revisarGraficos(const QWidget* ventana, const QString& etiquetasX) {
     Faltas f;
     const std::string donde = nombreDe(ventana);
+    const QRegularExpression tipoX(etiquetasX);
     for (QCustomPlot* p : ventana->findChildren<QCustomPlot*>()) {
         p->replot(QCustomPlot::rpImmediateRefresh);
         auto dentro = [](const QCPRange& r, double v) {
@@ -206,6 +208,28 @@ Faltas revisarGraficos(const QWidget* ventana) {
                                     u(p->graph(k)->name()) + "\"");
                         break;
                     }
+        // The x labels a person can read: on the axis that shows them, inside the chart's width (the plot
+        // leaves out a label that would run over its border).
+        for (QCPAxisRect* r : p->axisRects()) {
+            QCPAxis* x = r->axis(QCPAxis::atBottom);
+            if (!x->visible() || !x->tickLabels()) continue;
+            const QFontMetrics m(x->tickLabelFont());
+            int leidas = 0;
+            for (int i = 0; i < x->tickVector().size() && i < x->tickVectorLabels().size(); ++i) {
+                const QString t = x->tickVectorLabels().at(i);
+                const double px = x->coordToPixel(x->tickVector().at(i));
+                const double ancho = m.boundingRect(QRect(), Qt::AlignCenter, t).width();
+                if (t.trimmed().isEmpty() || !dentro(x->range(), x->tickVector().at(i)) ||
+                    px - ancho / 2 < 0 || px + ancho / 2 > p->width())
+                    continue;
+                ++leidas;
+                if (!etiquetasX.isEmpty() && !tipoX.match(t).hasMatch())
+                    f.push_back(donde + ": the x label \"" + u(t) + "\" is not of the kind " + u(etiquetasX));
+            }
+            if (leidas < 2)
+                f.push_back(donde + ": " + std::to_string(leidas) + " readable x labels of " +
+                            std::to_string(x->tickVectorLabels().size()));
+        }
         for (QCPAxisRect* r : p->axisRects())
             for (QCPAxis* a : r->axes())
                 for (const QString& t : a->tickVectorLabels())

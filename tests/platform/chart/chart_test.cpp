@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPicture>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -379,6 +380,41 @@ TEST(ChartDrawing, AxesSplitByTheirSeriesCounts) {
     EXPECT_LT(x->range().lower, 45000.0);
     EXPECT_GT(x->range().lower, 44999.9);
     EXPECT_TRUE(x->tickVectorLabels().join(QString()).contains(QStringLiteral("/2023")));
+}
+
+// The samples of an event 30 ms long: the time axis ticks at milliseconds, and the event's start and end
+// lines are named at their top and bottom without taking the axis labels away.
+TEST(ChartDrawing, ATimeAxisOfMillisecondsKeepsItsLabelsBesideNamedLines) {
+    Grafico g;
+    g.resize(640, 400);
+    Modelo& m = g.modelo();
+    m.setInt(2115, 1);
+    m.setInt(2120, 4);
+    const double dia = 45445, ms = 1.0 / 86400000.0; // 2 June 2024
+    m.setDoubles(3013, {dia + 10 * 3600000 * ms, dia + (10 * 3600000 + 10) * ms,
+                        dia + (10 * 3600000 + 20) * ms, dia + (10 * 3600000 + 30) * ms});
+    m.setDoubles(3014, {230, 20, 20, 230});
+    m.setDoubles(3218, {dia + (10 * 3600000 + 5) * ms, dia + (10 * 3600000 + 25) * ms});
+    m.setArray(3219, "|t02.05.24 10:00:00.005\t|b02.05.24 10:00:00.025\t", 2);
+    m.setInts(3221, {2, 2});
+    mostrar(g);
+    QCPAxis* x = g.plot()->axisRect(0)->axis(QCPAxis::atBottom);
+    QStringList etiquetas;
+    for (const QString& t : x->tickVectorLabels())
+        if (!t.isEmpty()) etiquetas << t;
+    ASSERT_GE(etiquetas.size(), 3);
+    EXPECT_EQ(etiquetas.removeDuplicates(), 0) << etiquetas.join(QStringLiteral(", ")).toStdString();
+    for (const QString& t : etiquetas)
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^02/06/2024\n10:00:00\\.0\\d\\d$")).match(t).hasMatch())
+            << t.toStdString();
+    QStringList rotulos;
+    for (int i = 0; i < g.plot()->itemCount(); ++i)
+        if (auto* t = qobject_cast<QCPItemText*>(g.plot()->item(i));
+            t && t->objectName() == QStringLiteral("rotuloLineaV"))
+            rotulos << t->text();
+    EXPECT_EQ(rotulos, (QStringList{QStringLiteral("02.05.24 10:00:00.005"),
+                                    QStringLiteral("02.05.24 10:00:00.025")}));
 }
 
 TEST(ChartDrawing, PrintsOnAPdfPrinter) {
