@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -96,21 +97,63 @@ int codigoTecla(int tecla) {
     }
 }
 
-// Tick labels of a time axis whose coordinates are serial dates.
+// Tick labels of a time axis whose coordinates are serial dates, at whole milliseconds, seconds, minutes,
+// hours or days, so that the samples of an event a few milliseconds long are told apart too.
 class TickerSerial : public QCPAxisTicker {
 protected:
+    double getTickStep(const QCPRange& range) override {
+        static constexpr double kPasos_s[] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05,  0.1,   0.2,   0.5,
+                                              1,     2,     5,     10,   15,   30,    60,    120,   300,
+                                              600,   900,   1800,  3600, 7200, 10800, 21600, 43200, 86400};
+        const double ideal_s = range.size() * 86400.0 / (tickCount() + 1e-10);
+        for (double p : kPasos_s)
+            if (p >= ideal_s) {
+                paso_s_ = p;
+                return p / 86400.0;
+            }
+        paso_s_ = 86400;
+        return QCPAxisTicker::getTickStep(range);
+    }
     QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+        // The nearest millisecond, split from its whole second (which the conversion would round).
+        const int64_t total_ms = std::llround(tick * 86400000.0);
+        const int64_t ms = ((total_ms % 1000) + 1000) % 1000;
         fx::datetime::Civil c;
-        if (!fx::datetime::OleDate{tick, true}.toCivil(c)) return QString();
-        char b[48];
-        std::snprintf(b, sizeof b, "%02d/%02d/%04d\n%02d:%02d:%02d", c.day, c.month, c.year, c.hour, c.minute,
-                      c.second);
+        if (!fx::datetime::OleDate{static_cast<double>(total_ms - ms) / 86400000.0, true}.toCivil(c))
+            return QString();
+        char b[64];
+        if (paso_s_ < 1) {
+            std::snprintf(b, sizeof b, "%02d/%02d/%04d\n%02d:%02d:%02d.%03d", c.day, c.month, c.year, c.hour,
+                          c.minute, c.second, static_cast<int>(ms));
+        } else {
+            std::snprintf(b, sizeof b, "%02d/%02d/%04d\n%02d:%02d:%02d", c.day, c.month, c.year, c.hour,
+                          c.minute, c.second);
+        }
         return QString::fromLatin1(b);
     }
+
+private:
+    double paso_s_ = 86400;
 };
+
+// The share of a range left beyond its outermost points, so that their marks are drawn whole.
+constexpr double kMargenPuntos = 0.05;
 
 constexpr double kPrimerDiaFecha = 367.0;     // 1901-01-01: x values below are no dates
 constexpr double kUltimoDiaFecha = 2958465.0; // 9999-12-31
+
+// A text on the axis rectangle, each coordinate in plot units or as a share of the rectangle.
+QCPItemText* textoEn(QCustomPlot* plot, QCPAxisRect* r, QCPItemPosition::PositionType tipoX, double x,
+                     QCPItemPosition::PositionType tipoY, double y) {
+    auto* t = new QCPItemText(plot);
+    t->setClipAxisRect(r);
+    t->position->setTypeX(tipoX);
+    t->position->setTypeY(tipoY);
+    t->position->setAxisRect(r);
+    t->position->setAxes(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
+    t->position->setCoords(x, y);
+    return t;
+}
 
 double primero(const std::vector<double>& v, double defecto) {
     return v.empty() ? defecto : v.front();
@@ -369,6 +412,17 @@ void Grafico::reinicializar() {
         y->rescale(true);
         double bajo = datos ? y->range().lower : std::numeric_limits<double>::infinity();
         double alto = datos ? y->range().upper : -std::numeric_limits<double>::infinity();
+        if (datos && alto > bajo) {
+            // A point at an end of the range would lie on the frame with half its mark cut off; bars keep
+            // standing on zero.
+            bool soloBarras = true;
+            for (QCPAbstractPlottable* p : y->plottables())
+                soloBarras = soloBarras && qobject_cast<QCPBars*>(p) != nullptr;
+            const double margen = (alto - bajo) * kMargenPuntos;
+            if (!(soloBarras && bajo == 0.0)) bajo -= margen;
+            if (!(soloBarras && alto == 0.0)) alto += margen;
+            y->setRange(bajo, alto);
+        }
         const double bajoDatos = bajo, altoDatos = alto;
         for (size_t i = 0; i < std::min(anotX.size(), anotY.size()); ++i)
             if (ejeDe(anotEje, i) == static_cast<int>(k) && std::isfinite(anotX[i]) &&
@@ -388,12 +442,15 @@ void Grafico::reinicializar() {
         const int manual = m.getInt(3050, static_cast<int>(k));
         const std::vector<double>& minimo = m.doubles(kMinimoY, static_cast<int>(k));
         const std::vector<double>& maximo = m.doubles(kMaximoY, static_cast<int>(k));
-        if ((manual & 1) && !minimo.empty()) y->setRangeLower(minimo.front());
-        if ((manual & 2) && !maximo.empty()) y->setRangeUpper(maximo.front());
+        // An end the window fixes gives way to the points beyond it (a 0 % event under a minimum of -0.0001).
+        if ((manual & 1) && !minimo.empty()) y->setRangeLower(std::min(minimo.front(), bajoDatos));
+        if ((manual & 2) && !maximo.empty()) y->setRangeUpper(std::max(maximo.front(), altoDatos));
         if (y->range().size() == 0) y->setRange(y->range().lower - 1, y->range().upper + 1);
     }
     if (!ejes.empty()) {
         QCPAxis* x = ejes.back()->axis(QCPAxis::atBottom);
+        // Bars have half a step beside them; points and lines a share of the range, off the frame.
+        if (margenX == 0.0 && xMax > xMin) margenX = (xMax - xMin) * kMargenPuntos;
         if (std::isfinite(xMin))
             x->setRange(xMin == xMax ? xMin - 0.5 - margenX : xMin - margenX,
                         xMin == xMax ? xMax + 0.5 + margenX : xMax + margenX);
@@ -406,6 +463,11 @@ void Grafico::reinicializar() {
             for (QCPAxisRect* r : ejes) {
                 r->axis(QCPAxis::atBottom)->setScaleType(QCPAxis::stLogarithmic);
                 r->axis(QCPAxis::atBottom)->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTickerLog));
+            }
+            // The share beyond the points is one of the decades there.
+            if (xMin > 0 && xMax > xMin && !(manualX & 1) && m.getInt(kHayZoom) == 0) {
+                const double f = std::pow(xMax / xMin, kMargenPuntos);
+                x->setRange(xMin / f, (manualX & 2) ? x->range().upper : xMax * f);
             }
             if (x->range().lower <= 0) x->setRangeLower(std::max(1e-6, xMin));
         }
@@ -504,9 +566,29 @@ void Grafico::dibujarLineas(const std::vector<QCPAxisRect*>& ejes) {
     const std::vector<int32_t>& coloresV = m.ints(kLineasVColor);
     if (!posiciones.empty()) {
         auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+        bool rotulaEje = false;
         for (size_t i = 0; i < posiciones.size(); ++i) {
             if (!std::isfinite(posiciones[i])) continue;
-            if (i < textosV.size()) ticker->addTick(posiciones[i], etiqueta(textosV[i]));
+            const std::string texto = i < textosV.size() ? textosV[i] : std::string();
+            // "|t" and "|b" name the line at its top or bottom; the axis keeps its own labels.
+            const bool arriba = texto.rfind("|t", 0) == 0, abajo = texto.rfind("|b", 0) == 0;
+            if ((arriba || abajo) && texto.size() > 2) {
+                QCPAxisRect* r = arriba ? ejes.front() : ejes.back();
+                QCPItemText* t = textoEn(plot_, r, QCPItemPosition::ptPlotCoords, posiciones[i],
+                                         QCPItemPosition::ptAxisRectRatio, arriba ? 0.01 : 0.99);
+                // Toward the middle of the chart, so that a line at either end keeps its text on the chart.
+                const QCPRange rx = r->axis(QCPAxis::atBottom)->range();
+                const bool derecha = posiciones[i] > rx.center();
+                t->setPositionAlignment((derecha ? Qt::AlignRight : Qt::AlignLeft) |
+                                        (arriba ? Qt::AlignTop : Qt::AlignBottom));
+                t->setText(etiqueta(texto));
+                t->setColor(i < coloresV.size() ? deColorRef(coloresV[i]) : QColor(Qt::gray));
+                t->setBrush(QBrush(r->backgroundBrush().color()));
+                t->setObjectName(QStringLiteral("rotuloLineaV"));
+            } else if (i < textosV.size()) {
+                ticker->addTick(posiciones[i], etiqueta(texto));
+                rotulaEje = true;
+            }
             const int tipo = i < tiposV.size() ? tiposV[i] : 0;
             if (tipo == kSoloEtiqueta) continue;
             const QColor c = i < coloresV.size() ? deColorRef(coloresV[i]) : QColor(Qt::gray);
@@ -521,7 +603,7 @@ void Grafico::dibujarLineas(const std::vector<QCPAxisRect*>& ejes) {
                 l->setObjectName(QStringLiteral("lineaV"));
             }
         }
-        if (!textosV.empty()) ejes.back()->axis(QCPAxis::atBottom)->setTicker(ticker);
+        if (rotulaEje) ejes.back()->axis(QCPAxis::atBottom)->setTicker(ticker);
     }
 
     const std::vector<double>& valores = m.doubles(kLineasHValor);
@@ -546,13 +628,8 @@ void Grafico::dibujarLineas(const std::vector<QCPAxisRect*>& ejes) {
             l->setObjectName(QStringLiteral("lineaH"));
         }
         if (i < textosH.size() && !textosH[i].empty()) {
-            auto* t = new QCPItemText(plot_);
-            t->setClipAxisRect(r);
-            t->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
-            t->position->setTypeY(QCPItemPosition::ptPlotCoords);
-            t->position->setAxisRect(r);
-            t->position->setAxes(r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft));
-            t->position->setCoords(0.99, valores[i]);
+            QCPItemText* t = textoEn(plot_, r, QCPItemPosition::ptAxisRectRatio, 0.99,
+                                     QCPItemPosition::ptPlotCoords, valores[i]);
             t->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
             t->setText(etiqueta(textosH[i]));
             t->setColor(c);

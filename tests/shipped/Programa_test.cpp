@@ -57,7 +57,12 @@ struct Caso {
     std::function<void(Contexto&, QWidget*)> luego; // what the user does in the window, with its dialogs
     const char* captura = nullptr;                  // a picture of the window, by this name
     std::vector<QString> valores = {}; // its labels that show values (a record's cell may be empty)
+    const char* etiquetasX = "";       // the pattern of its x labels
 };
+
+// The x labels of a time axis: a day and a time of day, to the millisecond where the ticks are closer than
+// a second.
+constexpr const char* kFechas = R"(^\d\d/\d\d/\d{4}\n\d\d:\d\d:\d\d(\.\d{3})?$)";
 
 void PrintTo(const Caso& c, std::ostream* os) {
     *os << c.nombre;
@@ -169,13 +174,20 @@ std::vector<double> valoresDelGrafico(QWidget* w, size_t n) {
 }
 
 const Caso kCasos[] = {
-    {"Trend", Grabacion::Semana, "Graphics", [](Contexto& c) { elegir(c, "Voltage", {}); }, "WMiGrafica",
+    {"Trend",
+     Grabacion::Semana,
+     "Graphics",
+     [](Contexto& c) { elegir(c, "Voltage", {}); },
+     "WMiGrafica",
      [](Contexto& c, QWidget* w) {
          // The first phase voltage as the chart holds it and as the STD driver answers it.
          const std::vector<double> driver = valoresDelDriver(c.principal, 0, 0);
          ASSERT_EQ(driver.size(), 10u);
          EXPECT_EQ(valoresDelGrafico(w, driver.size()), driver);
-     }},
+     },
+     nullptr,
+     {},
+     kFechas},
     {"Harmonics", Grabacion::Semana, "Graphics", [](Contexto& c) { elegir(c, "Harmonics"); }, "WMiGraficaARM",
      [](Contexto& c, QWidget* w) {
          Respuesta filtro = fx::pilot::cancelar("WFiltrosNormas");
@@ -199,7 +211,9 @@ const Caso kCasos[] = {
      [](Contexto& c) { elegir(c, "Events", {}); },
      "WMiGraficaED",
      {},
-     "events-duration"},
+     "events-duration",
+     {},
+     R"(\d)"}, // the bounds of the duration classes
     {"ToleranceCurve",
      Grabacion::Eventos,
      "Graphics",
@@ -212,7 +226,9 @@ const Caso kCasos[] = {
      [](Contexto& c) { elegir(c, "Events", {"Semicycles"}); },
      "WMiGraficaTES",
      {},
-     "interruption-samples"},
+     "interruption-samples",
+     {},
+     kFechas},
     {"WaveForm", Grabacion::Semana, "Graphics", [](Contexto& c) { elegir(c, "Harmonics"); }, "WMiGraficaFO",
      [](Contexto& c, QWidget* w) {
          // Its print range, with a bad day typed in, then cancelled.
@@ -381,7 +397,8 @@ TEST_P(Programa, TheWindowShowsItsTextsAndHoldsItsData) {
             QWidget* marco = qobject_cast<QMdiSubWindow*>(v->parentWidget()) ? v->parentWidget() : v;
             for (const std::string& f : fx::pilot::revisarTextos(marco, true, caso.valores))
                 ADD_FAILURE() << f;
-            for (const std::string& f : fx::pilot::revisarGraficos(marco))
+            for (const std::string& f :
+                 fx::pilot::revisarGraficos(marco, QString::fromLatin1(caso.etiquetasX)))
                 ADD_FAILURE() << f;
             for (const std::string& f : fx::pilot::revisarBarras(marco))
                 ADD_FAILURE() << f;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -134,14 +135,23 @@ Faltas revisarTextos(const QWidget* ventana, bool conTitulo, const std::vector<Q
     return f;
 }
 
-Faltas revisarGraficos(const QWidget* ventana) {
+Faltas revisarGraficos(const QWidget* ventana, const QString& etiquetasX) {
     Faltas f;
     const std::string donde = nombreDe(ventana);
+    const QRegularExpression tipoX(etiquetasX);
     for (QCustomPlot* p : ventana->findChildren<QCustomPlot*>()) {
         p->replot(QCustomPlot::rpImmediateRefresh);
         auto dentro = [](const QCPRange& r, double v) {
             const double holgura = 1e-9 * std::max(1.0, std::abs(r.upper - r.lower));
             return v >= r.lower - holgura && v <= r.upper + holgura;
+        };
+        // A point of a curve lies off the frame, by half its mark when it has one.
+        auto enMarco = [](QCPGraph* g, double x, double y) {
+            const QRectF r = g->keyAxis()->axisRect()->rect();
+            const double holgura = g->scatterStyle().isNone() ? 1.0 : g->scatterStyle().size() / 2;
+            const double px = g->keyAxis()->coordToPixel(x), py = g->valueAxis()->coordToPixel(y);
+            return px >= r.left() + holgura && px <= r.right() - holgura && py >= r.top() + holgura &&
+                   py <= r.bottom() - holgura;
         };
         int conDatos = 0;
         for (int i = 0; i < p->plottableCount(); ++i) {
@@ -149,10 +159,11 @@ Faltas revisarGraficos(const QWidget* ventana) {
             const QCPRange rx = s->keyAxis()->range(), ry = s->valueAxis()->range();
             int fuera = 0, total = 0;
             std::string ejemplo;
+            auto* curva = qobject_cast<QCPGraph*>(s);
             auto punto = [&](double x, double y) {
                 if (!std::isfinite(x) || !std::isfinite(y)) return;
                 ++total;
-                if (!dentro(rx, x) || !dentro(ry, y)) {
+                if (!dentro(rx, x) || !dentro(ry, y) || (curva && !enMarco(curva, x, y))) {
                     if (fuera++ == 0)
                         ejemplo = "(" + std::to_string(x) + ", " + std::to_string(y) + ") outside [" +
                                   std::to_string(rx.lower) + ", " + std::to_string(rx.upper) + "] x [" +
@@ -168,7 +179,8 @@ Faltas revisarGraficos(const QWidget* ventana) {
             if (total > 0) ++conDatos;
             if (fuera > 0)
                 f.push_back(donde + ": " + std::to_string(fuera) + " of " + std::to_string(total) +
-                            " points of \"" + u(s->name()) + "\" outside the axes, " + ejemplo);
+                            " points of \"" + u(s->name()) + "\" outside the axes or on their frame, " +
+                            ejemplo);
         }
         for (int i = 0; i < p->itemCount(); ++i) {
             auto* l = qobject_cast<QCPItemLine*>(p->item(i));
@@ -196,6 +208,28 @@ Faltas revisarGraficos(const QWidget* ventana) {
                                     u(p->graph(k)->name()) + "\"");
                         break;
                     }
+        // The x labels a person can read: on the axis that shows them, inside the chart's width (the plot
+        // leaves out a label that would run over its border).
+        for (QCPAxisRect* r : p->axisRects()) {
+            QCPAxis* x = r->axis(QCPAxis::atBottom);
+            if (!x->visible() || !x->tickLabels()) continue;
+            const QFontMetrics m(x->tickLabelFont());
+            int leidas = 0;
+            for (int i = 0; i < x->tickVector().size() && i < x->tickVectorLabels().size(); ++i) {
+                const QString t = x->tickVectorLabels().at(i);
+                const double px = x->coordToPixel(x->tickVector().at(i));
+                const double ancho = m.boundingRect(QRect(), Qt::AlignCenter, t).width();
+                if (t.trimmed().isEmpty() || !dentro(x->range(), x->tickVector().at(i)) ||
+                    px - ancho / 2 < 0 || px + ancho / 2 > p->width())
+                    continue;
+                ++leidas;
+                if (!etiquetasX.isEmpty() && !tipoX.match(t).hasMatch())
+                    f.push_back(donde + ": the x label \"" + u(t) + "\" is not of the kind " + u(etiquetasX));
+            }
+            if (leidas < 2)
+                f.push_back(donde + ": " + std::to_string(leidas) + " readable x labels of " +
+                            std::to_string(x->tickVectorLabels().size()));
+        }
         for (QCPAxisRect* r : p->axisRects())
             for (QCPAxis* a : r->axes())
                 for (const QString& t : a->tickVectorLabels())

@@ -24,8 +24,10 @@ using Faltas = std::vector<std::string>;
 Faltas revisarTextos(const QWidget* ventana, bool conTitulo = true, const std::vector<QString>& valores = {});
 
 // Every chart of the window: every point of its series and bars and every annotated curve lies inside its
-// axis ranges, and no axis labels a date before 1901 (a point number read as a date).
-Faltas revisarGraficos(const QWidget* ventana);
+// axis ranges, a curve's points off the frame by half their mark; its x axis shows at least two readable
+// labels, each matching the pattern `etiquetasX` when one is given; no axis labels a date before 1901 (a
+// point number read as a date).
+Faltas revisarGraficos(const QWidget* ventana, const QString& etiquetasX = {});
 
 // Every visible tool bar of the window is drawn in the style's colours, not dark as a chart's ground.
 Faltas revisarBarras(const QWidget* ventana);

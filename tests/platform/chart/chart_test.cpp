@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPicture>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -375,8 +376,45 @@ TEST(ChartDrawing, AxesSplitByTheirSeriesCounts) {
     EXPECT_GT(g.plot()->axisRect(0)->height(), g.plot()->axisRect(1)->height());
     // A time axis labels its ticks as dates.
     QCPAxis* x = g.plot()->axisRect(1)->axis(QCPAxis::atBottom);
-    EXPECT_EQ(x->range().lower, 45000.0);
+    // The first point off the frame, by a share of the range.
+    EXPECT_LT(x->range().lower, 45000.0);
+    EXPECT_GT(x->range().lower, 44999.9);
     EXPECT_TRUE(x->tickVectorLabels().join(QString()).contains(QStringLiteral("/2023")));
+}
+
+// The samples of an event 30 ms long: the time axis ticks at milliseconds, and the event's start and end
+// lines are named at their top and bottom without taking the axis labels away.
+TEST(ChartDrawing, ATimeAxisOfMillisecondsKeepsItsLabelsBesideNamedLines) {
+    Grafico g;
+    g.resize(640, 400);
+    Modelo& m = g.modelo();
+    m.setInt(2115, 1);
+    m.setInt(2120, 4);
+    const double dia = 45445, ms = 1.0 / 86400000.0; // 2 June 2024
+    m.setDoubles(3013, {dia + 10 * 3600000 * ms, dia + (10 * 3600000 + 10) * ms,
+                        dia + (10 * 3600000 + 20) * ms, dia + (10 * 3600000 + 30) * ms});
+    m.setDoubles(3014, {230, 20, 20, 230});
+    m.setDoubles(3218, {dia + (10 * 3600000 + 5) * ms, dia + (10 * 3600000 + 25) * ms});
+    m.setArray(3219, "|t02.05.24 10:00:00.005\t|b02.05.24 10:00:00.025\t", 2);
+    m.setInts(3221, {2, 2});
+    mostrar(g);
+    QCPAxis* x = g.plot()->axisRect(0)->axis(QCPAxis::atBottom);
+    QStringList etiquetas;
+    for (const QString& t : x->tickVectorLabels())
+        if (!t.isEmpty()) etiquetas << t;
+    ASSERT_GE(etiquetas.size(), 3);
+    EXPECT_EQ(etiquetas.removeDuplicates(), 0) << etiquetas.join(QStringLiteral(", ")).toStdString();
+    for (const QString& t : etiquetas)
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^02/06/2024\n10:00:00\\.0\\d\\d$")).match(t).hasMatch())
+            << t.toStdString();
+    QStringList rotulos;
+    for (int i = 0; i < g.plot()->itemCount(); ++i)
+        if (auto* t = qobject_cast<QCPItemText*>(g.plot()->item(i));
+            t && t->objectName() == QStringLiteral("rotuloLineaV"))
+            rotulos << t->text();
+    EXPECT_EQ(rotulos, (QStringList{QStringLiteral("02.05.24 10:00:00.005"),
+                                    QStringLiteral("02.05.24 10:00:00.025")}));
 }
 
 TEST(ChartDrawing, PrintsOnAPdfPrinter) {
@@ -516,7 +554,14 @@ TEST(ChartDrawing, LevelLinesSubtitleLineAndLogarithmicAxis) {
     img.save(QString::fromStdString((dir / "chart-levels-log.png").string()));
     QCPAxis* y = g.plot()->axisRect(0)->axis(QCPAxis::atLeft);
     const int fila = static_cast<int>(std::lround(y->coordToPixel(110)));
-    EXPECT_TRUE(columnaTiene(img, static_cast<int>(x->coordToPixel(0.01)), fila - 1, fila + 1, color(0xFF0000)));
+    // The 1-pixel level line lies between two pixel rows when the range leaves room beyond the points: a
+    // blue of any lightness.
+    bool azul = false;
+    for (int f = fila - 1; f <= fila + 1; ++f) {
+        const QColor p = img.pixelColor(static_cast<int>(x->coordToPixel(0.01)), f);
+        azul = azul || (p.blue() > 200 && p.blue() - p.red() > 60 && p.blue() - p.green() > 60);
+    }
+    EXPECT_TRUE(azul);
 }
 
 TEST(ChartDrawing, ThreeSeriesWithGapsAndLevelLinesOnTheirOwnAxes) {
