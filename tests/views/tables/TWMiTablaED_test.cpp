@@ -160,7 +160,15 @@ TEST_F(VentanaEventos, IntervalFileRowsMissingFilesAndThePrintedLine) {
     ventana->close();
     delete ventana.data();
 
-    // Neither file: no columns and no rows, and the window still opens.
+    // Neither file: no columns and no rows, and the window still opens. The program folder is one without the
+    // shipped copies, whatever an earlier case pointed it at.
+    fxtest::TempDir programa;
+    const std::string programaAntes = fx::files::programFolder();
+    fx::files::setProgramFolder(programa.path().string());
+    struct Restaurar {
+        std::string carpeta;
+        ~Restaurar() { fx::files::setProgramFolder(carpeta); }
+    } restaurar{programaAntes};
     for (const char* f : {fxr::kIntervalos, fxr::kUmbrales}) {
         std::filesystem::remove(fx::files::dataFile(f));
         ASSERT_EQ(fx::files::readableFile(f), "") << f;
