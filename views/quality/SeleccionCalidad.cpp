@@ -21,10 +21,11 @@ constexpr int kLeerUnidades = 10003;
 constexpr int kLeerDefinicion = 10013;
 constexpr int kTransformar = 10022;
 constexpr int kPaginaArmonicosSTD = 1001;
-// The STD catalogue's categories of the recorded voltage THD (slot = phase) and of the recorded orders of the
-// three phase voltages (slot = order).
+// The STD catalogue's category of the recorded THD (slots 0-2 the phase voltages, 9-11 the phase currents) and
+// those of the recorded orders of the three phase voltages and currents (slot = order).
 constexpr int kCategoriaTHD = 21;
-constexpr int kCategoriasOrdenes[] = {28, 29, 30};
+constexpr int kPosicionesTHD[] = {0, 1, 2, 9, 10, 11};
+constexpr int kCategoriasOrdenes[] = {28, 29, 30, 31, 32, 33};
 constexpr int32_t kMarcaDesequilibrio = 37279; // definition word 12 of an unbalance page
 constexpr int kCabecera = 21;
 
@@ -238,8 +239,8 @@ std::vector<int> ClasificacionCalidad::PaginasArmonicosRegistradosSTD(DrivFlex* 
         if (pagina < 0 || propiedad < 0) return;
         if (std::find(paginas.begin(), paginas.end(), pagina) == paginas.end()) paginas.push_back(pagina);
     };
-    for (int fase = 0; fase < 3; ++fase)
-        anadir(kCategoriaTHD, fase);
+    for (int posicion : kPosicionesTHD)
+        anadir(kCategoriaTHD, posicion);
     for (int categoria : kCategoriasOrdenes)
         for (int orden = 2; orden <= 50; ++orden)
             anadir(categoria, orden);

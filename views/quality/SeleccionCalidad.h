@@ -39,8 +39,8 @@ public:
     void ClasificarVariables(DrivFlex* lista, DrivFlex* driver, int familia, int posicion);
 
     bool EsPaginaArmonicos(int pagina, int propiedades, DrivFlex* driver);
-    // The pages of an STD file that hold its recorded voltage THD or harmonic orders (codes 52-54, 501-549,
-    // 551-599 and 601-649, by their catalogue categories as the driver's 10022 transforms them).
+    // The pages of an STD file that hold its recorded THD or harmonic orders of the phase voltages and currents
+    // (codes 52-54, 1012-1014 and 501-799, by their catalogue categories as the driver's 10022 transforms them).
     static std::vector<int> PaginasArmonicosRegistradosSTD(DrivFlex* driver);
     bool EsPaginaTension(int pagina, int propiedades, DrivFlex* driver, int familia);
     bool EsPaginaFlicker(int pagina, DrivFlex* driver);

@@ -35,7 +35,7 @@ using fxfix::desc;
 // Fourteen days of ten-minute records from 12 November 2023: phase voltages near 230 V, THD and orders 2-6 of the
 // three phase voltages as the device recorded them [0.1 %]. The 24th has a THD of 9 % on phase 1, the 25th a
 // 5th harmonic of 7 % on phase 2; every other value is inside the norm.
-fxfix::StdFile grabacion() {
+fxfix::StdFile grabacion(bool tensiones = true) {
     fxfix::StdFile f;
     f.serial = "FXQ0000001";
     f.version = "GEN100";
@@ -46,9 +46,10 @@ fxfix::StdFile grabacion() {
     f.variables.push_back(desc(fxfix::U32, 313));
     for (int c : {4, 5, 6})
         f.variables.push_back(desc(fxfix::U16, c)); // phase voltages [0.1 V]
-    for (int c : {52, 53, 54})
+    // The phase voltages' THD and orders, or the phase currents' alone.
+    for (int c : tensiones ? std::vector<int>{52, 53, 54} : std::vector<int>{1012, 1013, 1014})
         f.variables.push_back(desc(fxfix::U16, c)); // THD [0.1 %]
-    for (int base : {500, 550, 600})
+    for (int base : tensiones ? std::vector<int>{500, 550, 600} : std::vector<int>{650, 700, 750})
         for (int h = 2; h <= 6; ++h)
             f.variables.push_back(desc(fxfix::U16, base + h - 1)); // order h [0.1 %]
     for (int dia = 12; dia <= 25; ++dia)
@@ -75,6 +76,25 @@ protected:
         servidor_ = std::make_unique<ServidorMonitores>(nullptr);
     }
     void TearDown() override { servidor_.reset(); }
+    // The recording opened in the list and studied through the input form's statistics button.
+    std::unique_ptr<TCalidad> estudiar(const fxtest::TempDir& dir, fxtest::ListaAbierta& lista,
+                                       const fxfix::StdFile& f) {
+        const std::string ruta = (dir / "Q0000001.STD").string();
+        fxtest::writeFile(ruta, fxfix::build(f));
+        lista.abrir(fxtest::rekord(ruta, "Q0000001.STD"));
+        QTimer::singleShot(0, [] {
+            if (auto* form = qobject_cast<TWCalidadIn*>(QApplication::activeModalWidget()))
+                form->findChild<QPushButton*>(QStringLiteral("BEstadisticas"))->click();
+        });
+        return std::make_unique<TCalidad>(servidor_.get(), lista.get());
+    }
+    void cerrar(std::unique_ptr<TCalidad> builder) {
+        TCalidad* estudio = builder->Estudio;
+        builder.reset();
+        estudio->Ventana->close();
+        reloj_.advance(ServidorMonitores::kPeriodo_ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     fx::clock::Manual reloj_;
     fx::messages::Recorder mensajes_;
     std::unique_ptr<ServidorMonitores> servidor_;
@@ -95,15 +115,8 @@ QStringList filas(QTreeWidget* l) {
 
 TEST_F(CalidadRekord, RecordedHarmonicsAreStudiedEveryDay) {
     fxtest::TempDir dir;
-    const std::string ruta = (dir / "Q0000001.STD").string();
-    fxtest::writeFile(ruta, fxfix::build(grabacion()));
     fxtest::ListaAbierta lista;
-    lista.abrir(fxtest::rekord(ruta, "Q0000001.STD"));
-    QTimer::singleShot(0, [] {
-        if (auto* f = qobject_cast<TWCalidadIn*>(QApplication::activeModalWidget()))
-            f->findChild<QPushButton*>(QStringLiteral("BEstadisticas"))->click();
-    });
-    auto builder = std::make_unique<TCalidad>(servidor_.get(), lista.get());
+    std::unique_ptr<TCalidad> builder = estudiar(dir, lista, grabacion());
     TCalidad* estudio = builder->Estudio;
     ASSERT_NE(estudio, nullptr);
     TWMiCalidadTension* w = estudio->Ventana;
@@ -156,8 +169,21 @@ TEST_F(CalidadRekord, RecordedHarmonicsAreStudiedEveryDay) {
     for (int k = 0; k < 20; ++k)
         w->NextClick();
     EXPECT_TRUE(actual->text().startsWith(QStringLiteral("Day [14/14]"))) << actual->text().toStdString();
-    builder.reset();
-    estudio->Ventana->close();
-    reloj_.advance(ServidorMonitores::kPeriodo_ms);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    cerrar(std::move(builder));
+}
+
+// A recording of the currents' harmonics alone is studied on the current harmonics tab.
+TEST_F(CalidadRekord, RecordedCurrentHarmonicsAloneAreStudied) {
+    fxtest::TempDir dir;
+    fxtest::ListaAbierta lista;
+    std::unique_ptr<TCalidad> builder = estudiar(dir, lista, grabacion(false));
+    ASSERT_NE(builder->Estudio, nullptr);
+    TWMiCalidadTension* w = builder->Estudio->Ventana;
+    ASSERT_NE(w, nullptr);
+    builder->Estudio->SetProperty(0, 2, kDia);
+    w->findChild<QTabWidget*>(QStringLiteral("Paginas"))->setCurrentIndex(4);
+    const QStringList corrientes = filas(w->findChild<QTreeWidget*>(QStringLiteral("ListaArmonicosIn")));
+    EXPECT_EQ(corrientes.size(), 18) << corrientes.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(corrientes.filter(QStringLiteral("Harmonic 5")).size() == 3) << corrientes.join(QStringLiteral("\n")).toStdString();
+    cerrar(std::move(builder));
 }
