@@ -681,11 +681,9 @@ void TWMiCalidadTension::Imprimir() {
 
 void TWMiCalidadTension::ImprimirEn(QPrinter& impresora) {
     impresora.setDocName(windowTitle());
-    const int total = ContarPaginas(impresora, [this](QPainter& p, QPrinter& i) { return Paginar(p, i, 0); });
-    QPainter p;
     const fx::strings::Table& t = fx::views::textosLibreria();
-    if (!EmpezarImpresion(p, impresora, t.text(30739), t.text(300))) return;
-    Paginar(p, impresora, total);
+    ImprimirPaginado(impresora, t.text(30739), t.text(300),
+                     [this](QPainter& p, QPrinter& i, int total) { return Paginar(p, i, total); });
 }
 
 int TWMiCalidadTension::Paginar(QPainter& p, QPrinter& impresora, int total) {

@@ -285,11 +285,9 @@ void TWValores::BImprimirClick() {
 
 void TWValores::ImprimirEn(QPrinter& impresora) {
     impresora.setDocName(windowTitle());
-    const int total = ContarPaginas(impresora, [this](QPainter& p, QPrinter& i) { return Paginar(p, i, 0); });
-    QPainter p;
     const fx::strings::Table& t = fx::views::textosLibreria();
-    if (!EmpezarImpresion(p, impresora, t.text(30739), t.text(300))) return;
-    Paginar(p, impresora, total);
+    ImprimirPaginado(impresora, t.text(30739), t.text(300),
+                     [this](QPainter& p, QPrinter& i, int total) { return Paginar(p, i, total); });
 }
 
 int TWValores::Paginar(QPainter& p, QPrinter& impresora, int total) {

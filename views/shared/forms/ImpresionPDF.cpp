@@ -54,3 +54,12 @@ int ContarPaginas(const QPrinter& impresora, const std::function<int(QPainter&, 
     pintor.end();
     return paginas;
 }
+
+bool ImprimirPaginado(QPrinter& impresora, const std::string& fallo, const std::string& caption,
+                      const std::function<int(QPainter&, QPrinter&, int total)>& paginar) {
+    const int total = ContarPaginas(impresora, [&](QPainter& p, QPrinter& i) { return paginar(p, i, 0); });
+    QPainter p;
+    if (!EmpezarImpresion(p, impresora, fallo, caption)) return false;
+    paginar(p, impresora, total);
+    return true;
+}

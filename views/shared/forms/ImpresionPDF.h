@@ -27,3 +27,8 @@ void NumerarPagina(QPainter& pintor, const QRect& pie, int n, int total);
 // layout and resolution, so that every page can say how many there are: the print engine of CUPS is the PDF one,
 // and text measures the same on both. 0 when the stand-in cannot be made.
 int ContarPaginas(const QPrinter& impresora, const std::function<int(QPainter&, QPrinter&)>& pintar);
+
+// A numbered print: the pages of `paginar` are counted first (it is given total 0), then drawn knowing their
+// total once the painter has begun as EmpezarImpresion begins it; false when it could not.
+bool ImprimirPaginado(QPrinter& impresora, const std::string& fallo, const std::string& caption,
+                      const std::function<int(QPainter&, QPrinter&, int total)>& paginar);
