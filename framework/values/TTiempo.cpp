@@ -39,8 +39,8 @@ std::string format(const char* f, A... a) {
 
 constexpr std::size_t kPartMax = 63;
 
-std::string part(std::string s) {
-    s = cText(std::move(s));
+std::string part(const std::string& t) {
+    std::string s = cText(t);
     if (s.size() > kPartMax)
         s.resize(kPartMax);
     return s;
@@ -299,7 +299,7 @@ std::string TTiempo::ObtTexto(char sepFechaHora, char sepMilesimas, char sepFech
     }
     std::string hora = sepHora == '\0' ? fx::datetime::timeText(Hora, Minuto, Segundo, ms, "HH:mm:ss")
                                        : format("%02d%c%02d%c%02d", Hora, sepHora, Minuto, sepHora, Segundo);
-    std::string texto = part(std::move(fecha)) + sepFechaHora + part(std::move(hora));
+    std::string texto = part(fecha) + sepFechaHora + part(hora);
     if (Milisegundo != -1)
         texto += sepMilesimas + format("%03d", Milisegundo);
     return cText(std::move(texto));

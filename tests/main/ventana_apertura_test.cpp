@@ -271,8 +271,9 @@ TEST_F(VentanaAbre, EachWizardChoiceRunsItsCommand) {
         auto w = crear();
         EXPECT_EQ(elegir(*w, c.boton), 1);
         for (const Caso& otra : vistas) {
-            if (otra.id != c.id)
-                EXPECT_EQ(elegir(*w, otra.boton), 0) << otra.boton; // its button has no entry
+            if (otra.id != c.id) {
+                EXPECT_EQ(elegir(*w, otra.boton), 0) << otra.boton;
+            } // its button has no entry
         }
     }
     auto w = crear();

@@ -167,7 +167,7 @@ bool ReglaTension::RegistroConEvento(int k, uint8_t marcas) const {
 bool ReglaTension::Listado(int r) const {
     int malas = 0, sinDatos = 0, marcadas = 0;
     bool noOk = false, noOkSinMarca = false;
-    for (int k = 0; k < presentes_; ++k) {
+    for (int k = 0; k < presentes_ && k < static_cast<int>(std::size(columnas_)); ++k) {
         const Columna& c = columnas_[k];
         const bool marcada = c.marcas.tiene(r) && RegistroConEvento(k, c.marcas.datos[r]);
         if (marcada) ++marcadas;
@@ -195,7 +195,7 @@ void ReglaTension::Rellenar(int r, FilaValores& f) const {
     f.imagen = kImagenNormal;
     f.fecha.clear();
     bool marcada = false;
-    for (int k = 0; k < presentes_; ++k) {
+    for (int k = 0; k < presentes_ && k < static_cast<int>(std::size(columnas_)); ++k) {
         const Columna& c = columnas_[k];
         if (k == 0 && c.tiempos.tiene(r)) f.fecha = TextoFecha(c.tiempos.datos[r]);
         const bool evento = c.marcas.tiene(r) && RegistroConEvento(k, c.marcas.datos[r]);

@@ -140,7 +140,7 @@ TEST(CDeviceKVRRudo, NeutralAndFaultReadings) {
         EXPECT_EQ(CDeviceKVRRudo::ParseNeu(bytes(n.reply), len(n.reply), r), n.ok) << n.reply;
         if (!n.ok) continue;
         EXPECT_NEAR(r.values[0], n.v0, 1e-9);
-        if (n.reply[3] == '2') EXPECT_NEAR(r.values[1], n.v1, 1e-9);
+        if (n.reply[3] == '2') { EXPECT_NEAR(r.values[1], n.v1, 1e-9); }
     }
     const std::string rfa = frame("$07 1 -2 3 44 5 6 7 88 9 10 11 12 -13 14");
     LiveRecord r;

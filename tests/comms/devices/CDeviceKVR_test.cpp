@@ -136,7 +136,7 @@ TEST(CDeviceKVR, ClockRequests) {
         fx::datetime::OleDate d;
         EXPECT_EQ(CDeviceKVR::ParseClock(bytes(r), len(r), d), c.valid) << c.reply;
         fx::datetime::Civil civil;
-        if (c.valid && d.toCivil(civil)) EXPECT_EQ(civil.year, c.year);
+        if (c.valid && d.toCivil(civil)) { EXPECT_EQ(civil.year, c.year); }
     }
 }
 

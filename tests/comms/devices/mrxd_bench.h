@@ -39,8 +39,8 @@ inline uint32_t word(int y, int m, int d, int h = 0, int mi = 0) { return fxfix:
 // An STD file of the meter: one variable (number 3, code 20); record i at 1 March 2015 00:00 + i minutes (wrapped
 // memories: the order of the records in memory follows the write position).
 inline Bytes stdFile(int records, int position = -1, int recordLength = 10) {
-    Bytes b(10, 'M');
-    b.resize(20, 'T');
+    Bytes b(20, 'T');
+    std::fill_n(b.begin(), 10, 'M');
     putBe16(b, recordLength);
     putBe16(b, 0);
     putBe16(b, 1);

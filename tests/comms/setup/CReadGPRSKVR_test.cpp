@@ -119,8 +119,9 @@ TEST(GprsImage, WatFlagFollowsTheModel) {
         SCOPED_TRACE(std::string(c.file) + (c.hardware ? " extended" : " plain"));
         CReadGPRSKVR g;
         ASSERT_EQ(readImage(g, fixture(c.file), c.hardware), c.reads);
-        if (c.reads)
+        if (c.reads) {
             EXPECT_EQ(g.uploadWat, c.wat);
+        }
     }
     // Read for a model that is not extended, layout 1 stores 0 in block 5.
     CReadGPRSKVR g;

@@ -277,8 +277,9 @@ TEST(CSetupKVRDlg, TooManyVariablesAreRefusedAndNothingIsWritten) {
         std::filesystem::remove(out);
         EXPECT_EQ(page.WriteSetupFile(out, nullptr), !c.refused);
         EXPECT_EQ(std::filesystem::exists(out), !c.refused);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_TRUE(p.told(FormatText(5001, {int64_t{c.shown}})));
+        }
     }
 }
 

@@ -313,7 +313,7 @@ TEST_F(MainDialog, SelectionCommandsEnterAndKeys) {
     menu->adjustSize();
     saveShot(*menu, "dialmark_main_menu.png");
     for (QAction* a : dlg->ToolBar()->actions())
-        if (a->data().toInt() == 74) EXPECT_FALSE(a->isEnabled());
+        if (a->data().toInt() == 74) { EXPECT_FALSE(a->isEnabled()); }
 
     // H without a selection: no log yet.
     key(Qt::Key_H);

@@ -342,7 +342,7 @@ TEST_F(DialmarkShipped, NewDeviceFromTheMenuAsksItsFamilyAndSetupAndListsIt) {
         QTimer::singleShot(0, ok, [ok] { ok->click(); });
     };
     menuCommand(dialog, 73);
-    QTest::qWaitFor([&] { return dialog.Devices().size() == 2; }, kBound_ms);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Devices().size() == 2; }, kBound_ms));
     ASSERT_EQ(dialog.Devices().size(), 2u) << (person.boxes.empty() ? "" : person.boxes.back().text.toStdString());
     ASSERT_GE(windows.size(), 2u);
     EXPECT_EQ(windows[0], "CMessageAskDeviceDlg");

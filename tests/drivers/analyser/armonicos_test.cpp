@@ -205,9 +205,10 @@ TEST(J4iArmonicos, MatchesTheNumpyOracle) {
             mascaras[{r, c}] = std::vector<int>(v.begin(), v.end());
         } else {
             ASSERT_EQ(int(v.size()), h.DameNumeroArmonicos(r));
-            if (clase == "amp")
+            if (clase == "amp") {
                 for (size_t o = 0; o < v.size(); ++o)
                     EXPECT_NEAR(h.DameAmplitudes(c)->at(m + o), v[o], relativo(v[o])) << "order " << o;
+            }
         }
         ++comparadas;
     }
@@ -226,7 +227,8 @@ TEST(J4iArmonicos, MatchesTheNumpyOracle) {
         const size_t m = size_t(h.DamePrimerArmonico(r));
         double x;
         for (size_t o = 0; l >> x; ++o)
-            if (mascara.at(o))
+            if (mascara.at(o)) {
                 EXPECT_LT(distanciaAngulo(serie->at(m + o), x), 1e-7) << clase << " " << r << " " << c << " " << o;
+            }
     }
 }

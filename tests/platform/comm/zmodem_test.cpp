@@ -123,7 +123,7 @@ TEST(ZmodemLrzszNames, AnnouncedPathsNeverChooseWhereTheFileGoes) {
     fxtest::TempDir dir;
     std::filesystem::create_directories(dir / "device" / "sub");
     fxtest::writeText(dir / "device" / "x", "payload of x");
-    for (const std::string announced : {std::string("../x"), (dir / "device" / "x").string()}) {
+    for (const std::string& announced : {std::string("../x"), (dir / "device" / "x").string()}) {
         fxtest::PtyPeer sz({"sz", "-q", "-f", announced}, dir / "device" / "sub", dir / "sz.log");
         auto port = sz.takePort();
         ASSERT_TRUE(port);
@@ -314,9 +314,9 @@ TEST(ZmodemWire, CancelSequenceIsEightCanTenBackspacesAndANul) {
     auto line = std::make_shared<fx::comm::MemoryLine>();
     auto port = line->open();
     zm::writeCancel(*port);
-    Bytes expected(8, 0x18);
-    expected.insert(expected.end(), 10, 0x08);
-    expected.push_back(0);
+    Bytes expected(19, 0x08);
+    std::fill_n(expected.begin(), 8, 0x18);
+    expected.back() = 0;
     EXPECT_EQ(line->written(), expected);
 }
 

@@ -256,8 +256,9 @@ TEST_F(Exportacion, EntriesAndLabelsPerKind) {
         EXPECT_EQ(static_cast<int>(e.etiquetas.size()), columnas * c.etiquetas) << c.que;
         EXPECT_EQ(e.tiemposPagina, static_cast<int>(e.nombres.size())) << c.que;
         EXPECT_EQ(static_cast<int>(e.fuentes.size()), e.tiemposPagina) << c.que;
-        if (c.etiquetas > 0 && exportados().size() == 2)
+        if (c.etiquetas > 0 && exportados().size() == 2) {
             EXPECT_EQ(exportados()[1].etiquetas.front(), "l1.0") << c.que;
+        }
     }
 }
 
@@ -334,7 +335,7 @@ TEST_F(Exportacion, EventChainsAndTheLevelsStep) {
         exportar(c.vars);
         EXPECT_EQ(nombres(), c.ficheros) << c.que;
         EXPECT_EQ(elector.dialogosNiveles, c.dialogos) << c.que;
-        if (!c.dialogos.empty() && c.aceptar) EXPECT_EQ(exportados()[0].definiciones[0][6], 150) << c.que;
+        if (!c.dialogos.empty() && c.aceptar) { EXPECT_EQ(exportados()[0].definiciones[0][6], 150) << c.que; }
     }
     // Each chained column brings its own four labels.
     exportados().clear();

@@ -332,7 +332,12 @@ TEST(TextExportLong, WrittenAsItGoesByteForByteUnderAGermanLocale) {
         c.push_back(i % 7 == 0 ? -9999.9 : 49.5 + (i % 11) * 0.125);
     }
     d->tabla("Voltage", {plana(0, "V1", a, 1), plana(1, "I1", b, 2)});
-    d->tabla("Frequency", {ColumnaTexto{1, 0, "F", 1, c, "", {}, 3}});
+    ColumnaTexto frecuencia;
+    frecuencia.p = 1;
+    frecuencia.nombre = "F";
+    frecuencia.valores = c;
+    frecuencia.decimales = 3;
+    d->tabla("Frequency", {frecuencia});
     d->cabecera = {"Device", "QNA"};
     fx::flat::FormatoTexto f;
     f.Separador = ';';
@@ -356,7 +361,7 @@ TEST(TextExportLong, WrittenAsItGoesByteForByteUnderAGermanLocale) {
         return s;
     };
     auto fecha = [](const TTiempo& t) {
-        char buf[32];
+        char buf[48];
         std::snprintf(buf, sizeof buf, "%02d.%02d.%04d;%02d:%02d:%02d", t.Dia, t.Mes, t.Anyo, t.Hora, t.Minuto,
                       t.Segundo);
         return std::string(buf);

@@ -487,8 +487,10 @@ TEST_F(Paginas, MissingMainFontGivesAllThreeTheDefaultFont) {
     EXPECT_EQ(producto().readDword("Main Font"), -1);
     const auto& lista = fx::views::ListaFuentes();
     for (size_t i = 0; i < lista.size(); ++i)
-        if (QString::fromStdString(lista[i]).toUpper() == "ARIAL")
+        if (QString::fromStdString(lista[i]).toUpper() == "ARIAL") {
             EXPECT_EQ(defecto, static_cast<int>(i));
-    if (!lista.empty())
+        }
+    if (!lista.empty()) {
         EXPECT_EQ(textoGrafica(g, 2445), lista[defecto]);
+    }
 }

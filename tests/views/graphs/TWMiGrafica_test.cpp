@@ -193,8 +193,9 @@ TEST_F(Generica, LegendShareBySeriesCount) {
             s.push_back({"S" + std::to_string(i), "V", {1, 2}, horas(2)});
         abrir(columnas(s));
         EXPECT_NEAR(arreglo<float>(fx::chart::kTamanyoLeyenda, 1)[0], tamanyo, 1e-6) << series;
-        if (series == 1)
+        if (series == 1) {
             EXPECT_EQ(ventana->windowTitle().toStdString(), "S0");
+        }
         ventana->close();
         delete ventana.data();
     }

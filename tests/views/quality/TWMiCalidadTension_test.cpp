@@ -669,8 +669,8 @@ TEST_F(Ventana, RecordRangeOfEndStamps) {
         EXPECT_EQ(hay, w->Estudio.CalcularTension(0, p, veredicto, x[0], x[1], x[2], x[3], x[4], posicion));
         if (!hay) continue;
         EXPECT_EQ(b, posicion);
-        if (a == 0) EXPECT_EQ(b, 5); // the record ending at 01:00 belongs to the first hour
-        if (a == 6) EXPECT_EQ(b, 11);
+        if (a == 0) { EXPECT_EQ(b, 5); } // the record ending at 01:00 belongs to the first hour
+        if (a == 6) { EXPECT_EQ(b, 11); }
         ++hallados;
     }
     EXPECT_EQ(hallados, 2);

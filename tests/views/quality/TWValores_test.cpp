@@ -152,8 +152,9 @@ TEST_F(Valores, PrintsCaptionSettingsAndHeadersOnce) {
     ASSERT_EQ(fxtest::run("pdfinfo '" + pdf.string() + "'", &info), 0);
     EXPECT_NE(info.find("Title:"), std::string::npos) << info;
     EXPECT_NE(info.find("Values (S)\n"), std::string::npos) << info;
-    if (fxtest::havePeer("pdftoppm"))
+    if (fxtest::havePeer("pdftoppm")) {
         EXPECT_EQ(fxtest::run("pdftoppm -r 40 -png '" + pdf.string() + "' '" + (pantallas() / "TWValoresTension").string() + "'"), 0);
+    }
 
     // An empty list: title, interval, settings and the header row.
     w.findChild<QCheckBox*>(QStringLiteral("CBVerOk"))->click();

@@ -127,8 +127,9 @@ TEST(DatosTabla, PagesAndHeadingsOfEachGrouping) {
         const int p = d.Agrupar(c.modo, c.anterior);
         EXPECT_EQ(d.NumPaginas(), c.paginas) << c.que;
         EXPECT_EQ(p, c.pagina) << c.que;
-        if (!c.subtitulo.empty())
+        if (!c.subtitulo.empty()) {
             EXPECT_EQ(d.Subtitulo(p, textos()), c.subtitulo) << c.que;
+        }
     }
     DatosTabla d = datosDe(dias31);
     d.Agrupar(2, 0);

@@ -110,10 +110,11 @@ TEST(GridmillReparto, TwelveSeriesATableAndPercentUnitsCountApart) {
         }
         EXPECT_EQ(series(), c.tablas);
         ASSERT_EQ(static_cast<int>(avisos.messages.size()), c.avisos);
-        if (c.avisos)
+        if (c.avisos) {
             EXPECT_EQ(avisos.messages[0].text,
                       "It was exceeded maximum number of axis\nIt will distribute data in so many graphics as to be "
                       "wanting");
+        }
         for (TTabla* t : b->Creadas()) {
             EXPECT_EQ(t->Lista(), lista.get());
             EXPECT_EQ(t->DameAgrupacion(), 2);

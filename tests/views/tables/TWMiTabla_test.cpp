@@ -477,8 +477,9 @@ TEST_F(VentanaTabla, PrintoutRepeatsTheHeaderOnEveryPageAndNoPageHoldsItAlone) {
                 hojas.push_back(texto.substr(a, b - a));
         }
         ASSERT_EQ(static_cast<int>(hojas.size()), paginas);
-        if (c.filas == 300)
+        if (c.filas == 300) {
             EXPECT_GT(paginas, 2);
+        }
         auto cuenta = [](const std::string& h, const std::string& x) {
             int n = 0;
             for (size_t p = h.find(x); p != std::string::npos; p = h.find(x, p + 1))
@@ -655,8 +656,9 @@ TEST_F(VentanaTabla, HandOverTakesTheKindsShareOfTheSources) {
             EXPECT_EQ(e->liberados, e->llamadas);
             EXPECT_EQ(e->fuentes, (std::vector<std::vector<int32_t>>(c.entregadas, {0, 4, driver->handle(), 4, 0})));
             ASSERT_EQ(avisos.messages.size(), c.entregadas ? 0u : 1u);
-            if (!c.entregadas)
+            if (!c.entregadas) {
                 EXPECT_EQ(avisos.messages[0].caption, "Warning");
+            }
         }
     }
     tabla.avisos.clear();

@@ -906,13 +906,6 @@ int seleccionada(QTreeWidget* l) {
     return item ? l->indexOfTopLevelItem(item) : -1;
 }
 
-QStringList aQt(const std::vector<std::string>& v) {
-    QStringList l;
-    for (const std::string& s : v)
-        l << QString::fromStdString(s);
-    return l;
-}
-
 } // namespace
 
 void TWMiCalidadTension::abrirValores(QDialog* ventana) {

@@ -127,7 +127,7 @@ TEST(ReglasTendencia, PowerFactorCoordinate) {
                                                {kSinDato, kSinDato}};
     for (auto [v, c] : casos) {
         EXPECT_NEAR(fx::trend::CoordenadaFP(v), c, 1e-12) << v;
-        if (v != 0 && v != -1) EXPECT_NEAR(fx::trend::CoordenadaFP(fx::trend::CoordenadaFP(v)), v, 1e-12) << v;
+        if (v != 0 && v != -1) { EXPECT_NEAR(fx::trend::CoordenadaFP(fx::trend::CoordenadaFP(v)), v, 1e-12) << v; }
     }
 }
 
@@ -153,8 +153,8 @@ TEST(ReglasTendencia, PowerFactorGridLines) {
             EXPECT_EQ(l.color, fx::trend::Rgb(100, 50, 50));
             EXPECT_EQ(l.tipo, 0);
         }
-        if (l.valor > 1.0) EXPECT_EQ(l.etiqueta, "|L");
-        if (std::fabs(l.valor - 1.0) < 1e-9) EXPECT_EQ(l.etiqueta, "|L0.0000");
+        if (l.valor > 1.0) { EXPECT_EQ(l.etiqueta, "|L"); }
+        if (std::fabs(l.valor - 1.0) < 1e-9) { EXPECT_EQ(l.etiqueta, "|L0.0000"); }
     }
     EXPECT_EQ(ceros, 1);
     EXPECT_EQ(cruce.size(), 1u + 2u + 7u);
