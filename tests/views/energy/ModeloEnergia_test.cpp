@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -370,6 +371,13 @@ TEST(EnergyPerPeriod, IrregularRecordingAgainstGolden) {
     ModeloEnergia m(recordingIrregular(), 0, 0);
     int vacias = 0;
     const std::vector<std::string> obtenidas = vistasConEnergia(m, &vacias);
+    // The window hands the stamps over where the driver keeps them: the same views.
+    std::vector<SerieEnergia> sinSellos = recordingIrregular();
+    std::vector<std::vector<TTiempo>> sellos;
+    for (SerieEnergia& s : sinSellos) sellos.push_back(std::move(s.tiempos));
+    ModeloEnergia enSuSitio(std::move(sinSellos), std::vector<std::span<const TTiempo>>(sellos.begin(), sellos.end()), 0, 0);
+    int otrasVacias = 0;
+    EXPECT_EQ(vistasConEnergia(enSuSitio, &otrasVacias), obtenidas);
     std::istringstream golden(fxtest::readText(std::string(FXTEST_SOURCE_DIR) + "/tests/views/energy/energia_golden.txt"));
     std::vector<std::string> esperadas;
     for (std::string l; std::getline(golden, l);) esperadas.push_back(l);
