@@ -106,6 +106,9 @@ void SumasPorHora(benchmark::State& state) {
 
 } // namespace
 
+// Once each first, as a window opened once in a fresh process pays them (no memory of an earlier run to reuse).
+BENCHMARK(Construccion)->Name("PrimeraConstruccion")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SumasPorHora)->Name("PrimerasSumas")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Construccion)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrimeraVista)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(PasoHoras)->Unit(benchmark::kMicrosecond);
@@ -114,5 +117,7 @@ BENCHMARK(SumasPorHora)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     series(); // generated before any timing
     return fxbench::ejecutarConPares(
-        argc, argv, {{"model of 12 counters x 525,600 readings with its first view", "Construccion", "SumasPorHora"}});
+        argc, argv,
+        {{"model of 12 counters x 525,600 readings with its first view", "Construccion", "SumasPorHora"},
+         {"the same, once in a fresh process", "PrimeraConstruccion/iterations:1", "PrimerasSumas/iterations:1"}});
 }

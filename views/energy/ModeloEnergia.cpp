@@ -27,14 +27,41 @@ int64_t segundosDe(int anyo, int mes, int dia, int hora, int minuto, int segundo
     return fx::datetime::daysFromCivil(anyo, mes, dia) * kDia + int64_t{hora} * 3600 + int64_t{minuto} * 60 + segundo;
 }
 
-// TTiempo's own order (field by field, each int16 offset to unsigned) as one number: it is asked twice a reading.
+// TTiempo's own order (field by field) as one number, each int16 offset to unsigned: the date's fields high, the
+// time's low, so that the date's part is worked out once a day.
 using Clave = unsigned __int128;
-Clave clave(const TTiempo& t) {
-    Clave k = 0;
-    for (const int16_t c : {t.Anyo, t.Mes, t.Dia, t.Hora, t.Minuto, t.Segundo, t.Milisegundo})
-        k = (k << 16) | (static_cast<uint16_t>(c) ^ 0x8000u);
-    return k;
+uint64_t campos(int16_t a, int16_t b, int16_t c, int16_t d) {
+    auto u = [](int16_t x) { return uint64_t{static_cast<uint16_t>(static_cast<uint16_t>(x) ^ 0x8000u)}; };
+    return u(a) << 48 | u(b) << 32 | u(c) << 16 | u(d);
 }
+Clave claveFecha(const TTiempo& t) { return Clave{campos(0, t.Anyo, t.Mes, t.Dia)} << 64; }
+uint64_t claveHora(const TTiempo& t) { return campos(t.Hora, t.Minuto, t.Segundo, t.Milisegundo); }
+Clave clave(const TTiempo& t) { return claveFecha(t) | claveHora(t); }
+
+// The seconds and order key of stamps that come day by day: one calendar conversion a day.
+class PorDias {
+public:
+    void tomar(const TTiempo& t) {
+        if (t.Dia != dia_ || t.Mes != mes_ || t.Anyo != anyo_) {
+            anyo_ = t.Anyo;
+            mes_ = t.Mes;
+            dia_ = t.Dia;
+            inicio_ = segundosDe(anyo_, mes_, dia_, 0, 0, 0);
+            fecha_ = claveFecha(t);
+        }
+    }
+    int64_t segundos(const TTiempo& t) const {
+        return inicio_ + (int64_t{t.Hora} * 3600 + int64_t{t.Minuto} * 60 + t.Segundo);
+    }
+    Clave clave(const TTiempo& t) const { return fecha_ | claveHora(t); }
+
+private:
+    int16_t anyo_ = 0;
+    int16_t mes_ = 0;
+    int16_t dia_ = 0;
+    int64_t inicio_ = segundosDe(0, 0, 0, 0, 0, 0);
+    Clave fecha_ = claveFecha(TTiempo());
+};
 
 std::string nombreMes(int mes) { return textos().text(1757 + std::clamp(mes, 1, 12) - 1); }
 
@@ -62,7 +89,10 @@ void ModeloEnergia::Construir(const std::vector<std::span<const TTiempo>>& sello
         p_ = std::max(p_, static_cast<int>(n));
     }
     // Every slot is written below or lies past its series' samples, where nothing reads it.
-    segundos_ = std::make_unique_for_overwrite<int64_t[]>(series_.size() * static_cast<size_t>(p_));
+    const size_t total = series_.size() * static_cast<size_t>(p_);
+    cortos_ = std::make_unique_for_overwrite<int32_t[]>(total);
+    bases_.assign(series_.size(), 0);
+    bool anchos = false;
     minimos_.assign(series_.size(), kExtremoInicial);
     maximos_.assign(series_.size(), -kExtremoInicial);
     extremos_.resize(series_.size());
@@ -83,41 +113,54 @@ void ModeloEnergia::Construir(const std::vector<std::span<const TTiempo>>& sello
         if (n == 0) continue;
         const double* lecturas = serie.lecturas.data();
         const TTiempo* tiempos = sellos[s].data();
-        int64_t* segundos = segundos_.get() + s * p_;
+        int32_t* cortos = cortos_.get() + s * p_;
+        PorDias dias;
+        dias.tomar(tiempos[0]);
+        const int64_t base = dias.segundos(tiempos[0]);
+        bases_[s] = base;
         double mn = minimos_[s];
         double mx = maximos_[s];
-        int16_t anyo = 0;
-        int16_t mes = 0;
-        int16_t dia = 0;
-        int64_t inicioDia = segundosDe(0, 0, 0, 0, 0, 0);
         size_t menor = 0;
         size_t mayor = 0;
         Clave claveMenor = clave(tiempos[0]);
         Clave claveMayor = claveMenor;
         for (size_t j = 0; j < n; ++j) {
-            const TTiempo& t = tiempos[j];
-            if (t.Dia != dia || t.Mes != mes || t.Anyo != anyo) {
-                anyo = t.Anyo;
-                mes = t.Mes;
-                dia = t.Dia;
-                inicioDia = segundosDe(anyo, mes, dia, 0, 0, 0);
-            }
-            segundos[j] = inicioDia + (int64_t{t.Hora} * 3600 + int64_t{t.Minuto} * 60 + t.Segundo);
             if (lecturas[j] != kSinDatoEnergia) {
                 const double v = lecturas[j] * f;
                 mn = std::min(mn, v);
                 mx = std::max(mx, v);
             }
-            const Clave k = clave(t);
+        }
+        int64_t fuera = 0; // any bit set: a stamp beyond 32 bits of seconds from the first
+        for (size_t j = 0; j < n; ++j) {
+            const TTiempo& t = tiempos[j];
+            dias.tomar(t);
+            const int64_t d = dias.segundos(t) - base;
+            cortos[j] = static_cast<int32_t>(d);
+            fuera |= d ^ cortos[j];
+            const Clave k = dias.clave(t);
             if (k < claveMenor) claveMenor = k, menor = j;
             if (k > claveMayor) claveMayor = k, mayor = j;
         }
+        anchos = anchos || fuera != 0;
         minimos_[s] = mn;
         maximos_[s] = mx;
         if (claveMenor < clave(primero_)) primero_ = tiempos[menor];
         if (claveMayor > clave(ultimo_)) ultimo_ = tiempos[mayor];
         extremos_[s] = {tiempos[0], tiempos[n - 1]};
         hayDatos_ = true;
+    }
+    if (anchos) {
+        // A series over more than 68 years of stamps (a wrong clock): its seconds in full.
+        largos_ = std::make_unique_for_overwrite<int64_t[]>(total);
+        for (size_t s = 0; s < series_.size(); ++s) {
+            PorDias dias;
+            for (size_t j = 0; j < series_[s].lecturas.size(); ++j) {
+                dias.tomar(sellos[s][j]);
+                largos_[s * p_ + j] = dias.segundos(sellos[s][j]);
+            }
+        }
+        cortos_.reset();
     }
     if (hayDatos_) {
         y0_ = primero_.Anyo;
@@ -199,8 +242,16 @@ int ModeloEnergia::DamePeriodoInicial() const {
 
 // The readings come in record order, so the first one at or after a time is found by halving.
 int ModeloEnergia::PrimerRegistro(int s, int64_t desde) const {
-    const int64_t* base = segundos_.get() + static_cast<ptrdiff_t>(s) * p_;
-    return static_cast<int>(std::lower_bound(base, base + NumMuestras(s), desde) - base);
+    int a = 0;
+    int b = NumMuestras(s);
+    while (a < b) {
+        const int c = a + (b - a) / 2;
+        if (Segundos(s, c) < desde)
+            a = c + 1;
+        else
+            b = c;
+    }
+    return a;
 }
 
 bool ModeloEnergia::ConDato(int s, int j) const { return series_[s].lecturas[j] != kSinDatoEnergia; }
@@ -233,11 +284,22 @@ double ModeloEnergia::ParteAntes(int s, int j, int64_t siguiente) const {
 }
 
 void ModeloEnergia::CalcularSerie(int s, const std::vector<int64_t>& inicios, int64_t cobIni, int64_t cobFin) {
+    // One loop for each way the seconds are kept, so that the step over the readings does not ask which.
+    const size_t k = static_cast<size_t>(s) * p_;
+    if (largos_)
+        CalcularSerieCon(s, inicios, cobIni, cobFin, [p = largos_.get() + k](int j) { return p[j]; });
+    else
+        CalcularSerieCon(s, inicios, cobIni, cobFin,
+                         [p = cortos_.get() + k, base = bases_[s]](int j) { return base + p[j]; });
+}
+
+template <class Leer>
+void ModeloEnergia::CalcularSerieCon(int s, const std::vector<int64_t>& inicios, int64_t cobIni, int64_t cobFin,
+                                     Leer segundos) {
     const int n = NumMuestras(s);
     const double m = Multiplicador();
     const double f = factores_[s];
     const double* lecturas = series_[s].lecturas.data();
-    const int64_t* segundos = segundos_.get() + static_cast<size_t>(s) * p_;
     int inicio = PrimerRegistro(s, inicios.front());
     // The reading with data before j once known (-2: not yet looked for), so that a step does not search back.
     int anterior = -2;
@@ -252,7 +314,7 @@ void ModeloEnergia::CalcularSerie(int s, const std::vector<int64_t>& inicios, in
             if (desde != j) anterior = -2;
             for (; j < n; ++j) {
                 if (lecturas[j] == kSinDatoEnergia) continue;
-                const int64_t t = segundos[j];
+                const int64_t t = segundos(j);
                 if (t >= b && t < siguiente) {
                     double e;
                     if (contadas > 0) {

@@ -115,17 +115,26 @@ public:
 
 private:
     void Construir(const std::vector<std::span<const TTiempo>>& tiempos, int32_t unidadWh, int32_t unidadVarh);
-    int64_t Segundos(int s, int j) const { return segundos_[static_cast<size_t>(s) * p_ + j]; }
+    int64_t Segundos(int s, int j) const {
+        const size_t k = static_cast<size_t>(s) * p_ + j;
+        return largos_ ? largos_[k] : bases_[s] + cortos_[k];
+    }
     int PrimerRegistro(int s, int64_t desde) const;
     bool ConDato(int s, int j) const;
     int Anterior(int s, int j) const; // the reading with data before j, -1 when none
     double ParteDespues(int s, int j, int64_t inicio) const;
     double ParteAntes(int s, int j, int64_t siguiente) const;
     void CalcularSerie(int s, const std::vector<int64_t>& inicios, int64_t cobIni, int64_t cobFin);
+    template <class Leer>
+    void CalcularSerieCon(int s, const std::vector<int64_t>& inicios, int64_t cobIni, int64_t cobFin, Leer segundos);
     void CalcularExtremos();
 
     std::vector<SerieEnergia> series_;
-    std::unique_ptr<int64_t[]> segundos_; // S x P, seconds of each stamp (ignoring milliseconds)
+    // S x P, the seconds of each stamp (ignoring milliseconds) after the series' first, or in full (largos_) when
+    // a series spans more than 32 bits of them.
+    std::unique_ptr<int32_t[]> cortos_;
+    std::unique_ptr<int64_t[]> largos_;
+    std::vector<int64_t> bases_;
     std::vector<int> exponentes_;         // unit power of ten per series
     std::vector<double> factores_;        // to base units, per series
     std::vector<std::pair<TTiempo, TTiempo>> extremos_; // first and last stamp per series

@@ -94,8 +94,13 @@ Copia copiarSeries(TValorMultiple* decimales, TValorMultiple* nombres, TValorMul
         int tam = 0;
         int num = 0;
         if (const void* p = valores->DamePuntero(&tam, &num); p != nullptr && tam == 8 && num > 0) {
-            s.lecturas.resize(static_cast<size_t>(num));
-            std::memcpy(s.lecturas.data(), p, static_cast<size_t>(num) * 8);
+            if (reinterpret_cast<uintptr_t>(p) % alignof(double) == 0) {
+                const auto* d = static_cast<const double*>(p);
+                s.lecturas.assign(d, d + num); // one pass: no zeros written first
+            } else {
+                s.lecturas.resize(static_cast<size_t>(num));
+                std::memcpy(s.lecturas.data(), p, static_cast<size_t>(num) * 8);
+            }
         }
         std::span<const TTiempo> sellos;
         if (tiempos != nullptr && i < tiempos->ObtNumArrays()) {

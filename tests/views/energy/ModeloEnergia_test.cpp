@@ -108,6 +108,13 @@ TEST(EnergyPerPeriod, EdgeCases) {
          {{9, 50}}},
         {"a no-data first reading",
          {{h(0, 0), -9999.9}, {h(1, 0), 10}, {h(2, 0), 20}}, kNivelDias, 5, {{9, 10}}},
+        // More than 2^31 seconds between stamps (a wrong clock): the seconds are kept in full.
+        {"stamps a century apart, by hours",
+         {{h(0, 0, 1, 1, 1900), 0}, {h(0, 0, 1, 1, 2000), 100}, {h(1, 0, 1, 1, 2000), 110}}, kNivelHoras, 36524,
+         {{0, 10}}},
+        {"stamps a century apart, by years",
+         {{h(0, 0, 1, 1, 1900), 0}, {h(0, 0, 1, 1, 2000), 100}, {h(1, 0, 1, 1, 2000), 110}}, kNivelAnyos, 0,
+         {{0, 100.0 * 365 / 36524}, {100, 10}}},
     };
     for (const Caso& c : casos) {
         ModeloEnergia m({serie(c.muestras)}, 0, 0);
