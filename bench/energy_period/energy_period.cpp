@@ -1,7 +1,7 @@
 // What the energy window pays for 12 counters of 525,600 one-minute readings: building the model as the window
-// does (the readings copied out of the driver's arrays) with its first view, the first view of
-// each grouping level and one step of the hourly view, next to a bare conversion of the same readings into
-// per-hour sums. The peak resident size is reported as a counter.
+// does (the readings copied out of the driver's arrays) with its first view, the first view of each grouping
+// level and one step of the hourly view, next to a bare conversion of the same readings into per-hour sums. The
+// peak resident size is reported as a counter.
 #include "bench/support/pares.h"
 #include "platform/datetime.h"
 #include "views/energy/ModeloEnergia.h"
@@ -11,7 +11,6 @@
 #include <sys/resource.h>
 
 #include <span>
-
 #include <vector>
 
 namespace {
