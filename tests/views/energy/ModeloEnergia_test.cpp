@@ -183,6 +183,26 @@ TEST(EnergyPerPeriod, FirstViewAndPeriodCounts) {
     }
 }
 
+// The span of the data follows the stamps' fields, also where a wrong clock wrote an hour past the day's end
+// (its seconds fall after the next day's first reading).
+TEST(EnergyPerPeriod, SpanOfStampsOutsideTheCalendar) {
+    struct Caso {
+        std::vector<Muestra> muestras;
+        TTiempo primero;
+        TTiempo ultimo;
+    };
+    const Caso casos[] = {
+        {{{h(25, 0, 10), 0}, {h(0, 30, 11), 1}, {h(0, 10, 11), 2}}, h(25, 0, 10), h(0, 30, 11)},
+        {{{h(0, 30, 11), 0}, {h(25, 0, 10), 1}}, h(25, 0, 10), h(0, 30, 11)},
+        {{{h(0, 30, 11), 0}, {h(0, 10, 11), 1}, {h(23, 0, 10), 2}}, h(23, 0, 10), h(0, 30, 11)},
+    };
+    for (const Caso& c : casos) {
+        const ModeloEnergia m({serie(c.muestras)}, 0, 0);
+        EXPECT_EQ(m.PrimerTiempo(), c.primero) << c.primero.Hora;
+        EXPECT_EQ(m.UltimoTiempo(), c.ultimo) << c.primero.Hora;
+    }
+}
+
 TEST(EnergyPerPeriod, ZoomOffsets) {
     ModeloEnergia m({serie({{h(0, 0, 1, 1, 2022), 0}, {h(0, 0, 1, 3, 2024), 1}})}, 0, 0);
     m.CalcularPeriodo(kNivelAnyos, 0);
