@@ -1,12 +1,16 @@
-// What the energy window pays for 12 counters of 525,600 one-minute readings: building the model (readings in
-// base units, stamps in seconds), the first view of each grouping level and one step of the hourly view, next to
-// one plain pass over the same readings. The peak resident size is reported as a counter.
+// What the energy window pays for 12 counters of 525,600 one-minute readings: building the model as the window
+// does (the readings copied out of the driver's arrays) with its first view, the first view of each grouping
+// level and one step of the hourly view, next to a bare conversion of the same readings into per-hour sums. The
+// peak resident size is reported as a counter.
+#include "bench/support/pares.h"
+#include "platform/datetime.h"
 #include "views/energy/ModeloEnergia.h"
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <span>
 #include <vector>
 
 namespace {
@@ -37,10 +41,19 @@ void picoMemoria(benchmark::State& state) {
     state.counters["peak_MB"] = static_cast<double>(uso.ru_maxrss) / 1024.0;
 }
 
+// As the window builds it: the readings copied out of the driver's arrays, the stamps read where they lie.
 void Construccion(benchmark::State& state) {
     for (auto _ : state) {
-        fx::energia::ModeloEnergia m(series(), 0, 0);
-        benchmark::DoNotOptimize(m.MaxMuestras());
+        std::vector<fx::energia::SerieEnergia> copia(series().size());
+        std::vector<std::span<const TTiempo>> tiempos;
+        for (size_t k = 0; k < series().size(); ++k) {
+            copia[k].lecturas = series()[k].lecturas;
+            copia[k].unidad = series()[k].unidad;
+            tiempos.emplace_back(series()[k].tiempos);
+        }
+        fx::energia::ModeloEnergia m(std::move(copia), tiempos, 0, 0);
+        m.CalcularPeriodo(m.DameAgrupacionInicial(), m.DamePeriodoInicial());
+        benchmark::DoNotOptimize(m.Totales().data());
     }
     picoMemoria(state);
 }
@@ -65,19 +78,45 @@ void PasoHoras(benchmark::State& state) {
     }
 }
 
-void PasadaSimple(benchmark::State& state) {
+// The floor: each reading in base units, its stamp turned into an hour index by arithmetic, each increase from
+// the reading with data before it (no-data readings skipped, a falling counter counting nothing) added to its
+// hour, into one vector of hours a counter.
+void SumasPorHora(benchmark::State& state) {
     for (auto _ : state) {
-        double suma = 0;
-        for (const fx::energia::SerieEnergia& s : series())
-            for (size_t j = 1; j < s.lecturas.size(); ++j) suma += s.lecturas[j] - s.lecturas[j - 1];
-        benchmark::DoNotOptimize(suma);
+        std::vector<std::vector<double>> horas(series().size());
+        for (size_t k = 0; k < series().size(); ++k) {
+            const fx::energia::SerieEnergia& s = series()[k];
+            auto hora = [](const TTiempo& t) { return fx::datetime::daysFromCivil(t.Anyo, t.Mes, t.Dia) * 24 + t.Hora; };
+            const int64_t h0 = hora(s.tiempos.front());
+            horas[k].assign(static_cast<size_t>(hora(s.tiempos.back()) - h0 + 1), 0.0);
+            double anterior = fx::energia::kSinDatoEnergia;
+            for (size_t j = 0; j < s.lecturas.size(); ++j) {
+                if (s.lecturas[j] == fx::energia::kSinDatoEnergia)
+                    continue;
+                const double v = s.lecturas[j] * 1000.0;
+                if (anterior != fx::energia::kSinDatoEnergia && v >= anterior)
+                    horas[k][static_cast<size_t>(hora(s.tiempos[j]) - h0)] += v - anterior;
+                anterior = v;
+            }
+        }
+        benchmark::DoNotOptimize(horas.data());
     }
 }
 
 } // namespace
 
+// Once each first, as a window opened once in a fresh process pays them (no memory of an earlier run to reuse).
+BENCHMARK(Construccion)->Name("PrimeraConstruccion")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SumasPorHora)->Name("PrimerasSumas")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Construccion)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrimeraVista)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(PasoHoras)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PasadaSimple)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(SumasPorHora)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    series(); // generated before any timing
+    return fxbench::ejecutarConPares(
+        argc, argv,
+        {{"model of 12 counters x 525,600 readings with its first view", "Construccion", "SumasPorHora"},
+         {"the same, once in a fresh process", "PrimeraConstruccion/iterations:1", "PrimerasSumas/iterations:1"}});
+}

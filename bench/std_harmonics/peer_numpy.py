@@ -1,9 +1,12 @@
 """The numpy peer of the STD harmonic analysis: every table and per-record value of every wave-form series of the
-same records, with numpy.fft, the whole file at once as numpy is written for.
+same records, with numpy.fft, in blocks of records: each block's tables are worked out whole and let go, the
+per-record values of every block kept, as the project keeps them (the whole file at once would hold every table,
+about 3.5 GB for 100 000 records).
 
 Arguments: path, header size, record size, points per array, the arrays' byte offsets (comma list: the seven
-series, or a voltage and its current), their point scales (comma list, transformer ratio included), runs. Prints the best run's time [ms], the peak resident size
-above the start of the best run [MB] and the record count.
+series, or a voltage and its current), their point scales (comma list, transformer ratio included), runs, records
+per block (0: the whole file at once). Prints the best run's time [ms], the peak resident size above the start of
+the best run [MB] and the record count.
 """
 import sys
 import time
@@ -72,9 +75,21 @@ def analyse(raw, points, offsets, scales):
     return rms, d, thd, fundamental, aligned_fundamental, percent, interharmonics, aligned, relative
 
 
+def analyse_blocks(raw, points, offsets, scales, block):
+    if block <= 0:
+        return analyse(raw, points, offsets, scales)
+    kept = [[] for _ in range(5)]
+    for start in range(0, raw.shape[0], block):
+        tables = analyse(raw[start:start + block], points, offsets, scales)
+        for k in range(5):  # rms, d, thd, fundamental, fundamental phase
+            kept[k].append(tables[k])
+        del tables
+    return [np.concatenate(k) for k in kept]
+
+
 def main():
-    path, header, size, points, offsets, scales, runs = sys.argv[1:8]
-    header, size, points, runs = int(header), int(size), int(points), int(runs)
+    path, header, size, points, offsets, scales, runs, block = sys.argv[1:9]
+    header, size, points, runs, block = int(header), int(size), int(points), int(runs), int(block)
     offsets = [int(o) for o in offsets.split(",")]
     scales = [float(s) for s in scales.split(",")]
     raw = np.fromfile(path, dtype=np.uint8, offset=header)
@@ -84,7 +99,7 @@ def main():
     for _ in range(runs):
         base = reset_peak()
         start = time.perf_counter()
-        tables = analyse(raw, points, offsets, scales)
+        tables = analyse_blocks(raw, points, offsets, scales, block)
         took = (time.perf_counter() - start) * 1000
         run_peak = (resident_kb("VmHWM:") - base) / 1024
         del tables

@@ -5,6 +5,7 @@
 // size above what the loaded file already holds.
 #include "bench/support/anyo.h"
 #include "bench/support/benchhome.h"
+#include "bench/support/pares.h"
 #include "bench/support/peer.h"
 #include "drivers/std/catalogue/TFileGenSTD.h"
 #include "drivers/std/reader/TFileSTD.h"
@@ -158,9 +159,13 @@ void BM_AnalisisTablaATabla(benchmark::State& state) {
     });
 }
 
+// Records per block of the numpy peer: each block's tables are worked out whole and let go, as the analysis walks
+// its tables; the whole file at once would hold every table (about 3.5 GB for 100 000 records).
+constexpr int kBloqueNumpy = 5000;
+
 // The numpy peer (bench/std_harmonics/peer_numpy.py) on series `series` of the recording: every table and value
-// of those series, the best of `vueltas` runs [ms] and its peak [MB]. It reads the same words at the same offsets,
-// scaled as the analysis scales them.
+// of those series in blocks of kBloqueNumpy records, the best of `vueltas` runs [ms] and its peak [MB]. It reads
+// the same words at the same offsets, scaled as the analysis scales them.
 bool numpy(int registros, const std::vector<int>& series, int vueltas, double& ms, double& mb, int& kept) {
     const Cargado& c = cargado(registros);
     const TFileSTD& f = *c.fichero;
@@ -186,19 +191,27 @@ bool numpy(int registros, const std::vector<int>& series, int vueltas, double& m
     const std::string orden = "/usr/bin/python3 " FXBENCH_PEER_NUMPY " " + ruta(registros) + " " +
                               std::to_string(f.DameSizeCabecera()) + " " + std::to_string(f.DameSizeRegistro(0)) +
                               " " + std::to_string(kPuntos) + " " + offsets + " " + escalas + " " +
-                              std::to_string(vueltas);
+                              std::to_string(vueltas) + " " + std::to_string(kBloqueNumpy);
     return std::sscanf(fxbench::lineaDePeer(orden).c_str(), "%lf %lf %d", &ms, &mb, &kept) == 3 && ms > 0;
 }
 
-// The full analysis against the numpy.fft peer on the same records in the same run (bench/std_harmonics/
-// peer_numpy.py: the whole file at once, as numpy is used), each side's best of three runs and its peak.
+// The records one side worked on and its peak, also against the file's size.
+void contadoresPico(benchmark::State& state, int registros, int trabajados, double picoMb) {
+    state.counters["records"] = trabajados;
+    state.counters["peak_MB"] = picoMb;
+    state.counters["peak_per_file"] = picoMb / (double(fs::file_size(ruta(registros))) / (1 << 20));
+}
+
+// The full analysis, each run on a fresh analysis, the best of three runs as the iteration's time (as the numpy
+// peer reports its own), with its peak.
 void BM_AnalisisContraNumpy(benchmark::State& state) {
     using reloj = std::chrono::steady_clock;
     constexpr int kVueltas = 3;
     const int registros = static_cast<int>(state.range(0));
     const Cargado& c = cargado(registros);
-    double proyectoMs = 1e300, picoMb = 0;
+    double picoMb = 0;
     for (auto _ : state) {
+        double proyectoMs = 1e300;
         for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
             fxbench::PicoResidente pico;
             const auto t0 = reloj::now();
@@ -210,25 +223,27 @@ void BM_AnalisisContraNumpy(benchmark::State& state) {
             if (ms < proyectoMs)
                 proyectoMs = ms, picoMb = pico.mb();
         }
+        state.SetIterationTime(proyectoMs / 1e3);
     }
+    contadoresPico(state, registros, registros, picoMb);
+}
 
-    double numpyMs = 0, numpyMb = 0;
+// Its peer: numpy.fft on the same records and series in blocks (bench/std_harmonics/peer_numpy.py), its best of
+// three runs as the iteration's time, with its peak.
+void BM_NumpyEnBloques(benchmark::State& state) {
+    constexpr int kVueltas = 3;
+    const int registros = static_cast<int>(state.range(0));
+    double numpyMb = 0;
     int kept = 0;
-    const std::vector<int> todas = {0, 1, 2, 3, 4, 5, 6};
-    if (!numpy(registros, todas, kVueltas, numpyMs, numpyMb, kept)) {
-        state.SkipWithError("the numpy peer did not run (python3-numpy on /usr/bin/python3)");
-        return;
+    for (auto _ : state) {
+        double numpyMs = 0;
+        if (!numpy(registros, {0, 1, 2, 3, 4, 5, 6}, kVueltas, numpyMs, numpyMb, kept)) {
+            state.SkipWithError("the numpy peer did not run (python3-numpy on /usr/bin/python3)");
+            return;
+        }
+        state.SetIterationTime(numpyMs / 1e3);
     }
-    const double ficheroMb = double(fs::file_size(ruta(registros))) / (1 << 20);
-    fxbench::contadoresNumpy(state, proyectoMs, numpyMs, registros, kept);
-    state.counters["peak_MB"] = picoMb;
-    state.counters["numpy_peak_MB"] = numpyMb;
-    state.counters["peak_ratio"] = picoMb / numpyMb;
-    std::printf("full harmonic analysis, %d records: project %.1f ms, numpy %.1f ms, ratio %.2f; "
-                "peak / file size %.3f (numpy %.3f)\n",
-                registros, proyectoMs, numpyMs, proyectoMs / numpyMs, picoMb / ficheroMb, numpyMb / ficheroMb);
-    std::printf("full harmonic analysis peak, %d records: project %.1f MB, numpy %.1f MB, ratio %.3f\n", registros,
-                picoMb, numpyMb, picoMb / numpyMb);
+    contadoresPico(state, registros, kept, numpyMb);
 }
 
 // One per-order table once the per-record values it refers to are kept: a page read again.
@@ -347,7 +362,8 @@ void BM_ReportOrderLabels(benchmark::State& state) { leerPagina(state, -3, 0); }
 BENCHMARK(BM_RecordedHarmonicsPage)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ReportOrderLabels)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LabelsPageAgainstNumpy)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_AnalisisContraNumpy)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AnalisisContraNumpy)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_NumpyEnBloques)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_AnalisisCompleta)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_AnalisisTablaATabla)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_UnaTabla)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -357,8 +373,8 @@ BENCHMARK(BM_ValoresSeisSeries)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv) {
     fxbench::usarCasaPropia(kCarpeta);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return fxbench::ejecutarConPares(
+        argc, argv,
+        {{"full harmonic analysis, 100000 records (numpy in blocks of 5000)",
+          "BM_AnalisisContraNumpy/100000/iterations:1/manual_time", "BM_NumpyEnBloques/100000/iterations:1/manual_time"}});
 }

@@ -27,7 +27,41 @@ int64_t segundosDe(int anyo, int mes, int dia, int hora, int minuto, int segundo
     return fx::datetime::daysFromCivil(anyo, mes, dia) * kDia + int64_t{hora} * 3600 + int64_t{minuto} * 60 + segundo;
 }
 
-int64_t segundosDe(const TTiempo& t) { return segundosDe(t.Anyo, t.Mes, t.Dia, t.Hora, t.Minuto, t.Segundo); }
+// TTiempo's own order (field by field) as one number, each int16 offset to unsigned: the date's fields high, the
+// time's low, so that the date's part is worked out once a day.
+using Clave = unsigned __int128;
+uint64_t campos(int16_t a, int16_t b, int16_t c, int16_t d) {
+    auto u = [](int16_t x) { return uint64_t{static_cast<uint16_t>(static_cast<uint16_t>(x) ^ 0x8000u)}; };
+    return u(a) << 48 | u(b) << 32 | u(c) << 16 | u(d);
+}
+Clave claveFecha(const TTiempo& t) { return Clave{campos(0, t.Anyo, t.Mes, t.Dia)} << 64; }
+uint64_t claveHora(const TTiempo& t) { return campos(t.Hora, t.Minuto, t.Segundo, t.Milisegundo); }
+Clave clave(const TTiempo& t) { return claveFecha(t) | claveHora(t); }
+
+// The seconds and order key of stamps that come day by day: one calendar conversion a day.
+class PorDias {
+public:
+    void tomar(const TTiempo& t) {
+        if (t.Dia != dia_ || t.Mes != mes_ || t.Anyo != anyo_) {
+            anyo_ = t.Anyo;
+            mes_ = t.Mes;
+            dia_ = t.Dia;
+            inicio_ = segundosDe(anyo_, mes_, dia_, 0, 0, 0);
+            fecha_ = claveFecha(t);
+        }
+    }
+    int64_t segundos(const TTiempo& t) const {
+        return inicio_ + (int64_t{t.Hora} * 3600 + int64_t{t.Minuto} * 60 + t.Segundo);
+    }
+    Clave clave(const TTiempo& t) const { return fecha_ | claveHora(t); }
+
+private:
+    int16_t anyo_ = 0;
+    int16_t mes_ = 0;
+    int16_t dia_ = 0;
+    int64_t inicio_ = segundosDe(0, 0, 0, 0, 0, 0);
+    Clave fecha_ = claveFecha(TTiempo());
+};
 
 std::string nombreMes(int mes) { return textos().text(1757 + std::clamp(mes, 1, 12) - 1); }
 
@@ -35,19 +69,36 @@ std::string nombreMes(int mes) { return textos().text(1757 + std::clamp(mes, 1, 
 
 ModeloEnergia::ModeloEnergia(std::vector<SerieEnergia> series, int32_t unidadWh, int32_t unidadVarh)
     : series_(std::move(series)) {
-    for (SerieEnergia& s : series_) {
-        const size_t n = std::min(s.lecturas.size(), s.tiempos.size());
-        s.lecturas.resize(n);
-        s.tiempos.resize(n);
+    std::vector<std::span<const TTiempo>> tiempos;
+    for (const SerieEnergia& s : series_) tiempos.emplace_back(s.tiempos);
+    Construir(tiempos, unidadWh, unidadVarh);
+    for (SerieEnergia& s : series_) std::vector<TTiempo>().swap(s.tiempos);
+}
+
+ModeloEnergia::ModeloEnergia(std::vector<SerieEnergia> series, const std::vector<std::span<const TTiempo>>& tiempos,
+                             int32_t unidadWh, int32_t unidadVarh)
+    : series_(std::move(series)) {
+    Construir(tiempos, unidadWh, unidadVarh);
+}
+
+void ModeloEnergia::Construir(const std::vector<std::span<const TTiempo>>& sellos, int32_t unidadWh,
+                              int32_t unidadVarh) {
+    for (size_t s = 0; s < series_.size(); ++s) {
+        const size_t n = std::min(series_[s].lecturas.size(), s < sellos.size() ? sellos[s].size() : 0);
+        series_[s].lecturas.resize(n);
         p_ = std::max(p_, static_cast<int>(n));
     }
+    // Every slot is written below or lies past its series' samples, where nothing reads it.
     const size_t total = series_.size() * static_cast<size_t>(p_);
-    valores_.assign(total, kSinDatoEnergia);
-    segundos_.assign(total, 0);
+    cortos_ = std::make_unique_for_overwrite<int32_t[]>(total);
+    bases_.assign(series_.size(), 0);
+    bool anchos = false;
     minimos_.assign(series_.size(), kExtremoInicial);
     maximos_.assign(series_.size(), -kExtremoInicial);
+    extremos_.resize(series_.size());
 
-    // The readings in base units, and the span of the data.
+    // The stamps in seconds (one calendar conversion a day, as readings come day by day), the extremes of the
+    // readings in base units, and the span of the data; the stamps themselves are then let go.
     primero_ = TTiempo(0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, -1);
     ultimo_ = TTiempo(-32768, -32768, -32768, -32768, -32768, -32768, -1);
     bool activa = false;
@@ -56,19 +107,60 @@ ModeloEnergia::ModeloEnergia(std::vector<SerieEnergia> series, int32_t unidadWh,
         exponentes_.push_back(u.exponente);
         activa = activa || u.activa;
         const double f = Potencia10(u.exponente);
+        factores_.push_back(f);
         const SerieEnergia& serie = series_[s];
-        for (size_t j = 0; j < serie.lecturas.size(); ++j) {
-            const size_t k = s * p_ + j;
-            valores_[k] = serie.lecturas[j] * f;
-            segundos_[k] = segundosDe(serie.tiempos[j]);
-            if (serie.lecturas[j] != kSinDatoEnergia) {
-                minimos_[s] = std::min(minimos_[s], valores_[k]);
-                maximos_[s] = std::max(maximos_[s], valores_[k]);
+        const size_t n = serie.lecturas.size();
+        if (n == 0) continue;
+        const double* lecturas = serie.lecturas.data();
+        const TTiempo* tiempos = sellos[s].data();
+        int32_t* cortos = cortos_.get() + s * p_;
+        PorDias dias;
+        dias.tomar(tiempos[0]);
+        const int64_t base = dias.segundos(tiempos[0]);
+        bases_[s] = base;
+        double mn = minimos_[s];
+        double mx = maximos_[s];
+        size_t menor = 0;
+        size_t mayor = 0;
+        Clave claveMenor = clave(tiempos[0]);
+        Clave claveMayor = claveMenor;
+        for (size_t j = 0; j < n; ++j) {
+            if (lecturas[j] != kSinDatoEnergia) {
+                const double v = lecturas[j] * f;
+                mn = std::min(mn, v);
+                mx = std::max(mx, v);
             }
-            if (serie.tiempos[j] < primero_) primero_ = serie.tiempos[j];
-            if (serie.tiempos[j] > ultimo_) ultimo_ = serie.tiempos[j];
-            hayDatos_ = true;
         }
+        int64_t fuera = 0; // any bit set: a stamp beyond 32 bits of seconds from the first
+        for (size_t j = 0; j < n; ++j) {
+            const TTiempo& t = tiempos[j];
+            dias.tomar(t);
+            const int64_t d = dias.segundos(t) - base;
+            cortos[j] = static_cast<int32_t>(d);
+            fuera |= d ^ cortos[j];
+            const Clave k = dias.clave(t);
+            if (k < claveMenor) claveMenor = k, menor = j;
+            if (k > claveMayor) claveMayor = k, mayor = j;
+        }
+        anchos = anchos || fuera != 0;
+        minimos_[s] = mn;
+        maximos_[s] = mx;
+        if (claveMenor < clave(primero_)) primero_ = tiempos[menor];
+        if (claveMayor > clave(ultimo_)) ultimo_ = tiempos[mayor];
+        extremos_[s] = {tiempos[0], tiempos[n - 1]};
+        hayDatos_ = true;
+    }
+    if (anchos) {
+        // A series over more than 68 years of stamps (a wrong clock): its seconds in full.
+        largos_ = std::make_unique_for_overwrite<int64_t[]>(total);
+        for (size_t s = 0; s < series_.size(); ++s) {
+            PorDias dias;
+            for (size_t j = 0; j < series_[s].lecturas.size(); ++j) {
+                dias.tomar(sellos[s][j]);
+                largos_[s * p_ + j] = dias.segundos(sellos[s][j]);
+            }
+        }
+        cortos_.reset();
     }
     if (hayDatos_) {
         y0_ = primero_.Anyo;
@@ -78,11 +170,11 @@ ModeloEnergia::ModeloEnergia(std::vector<SerieEnergia> series, int32_t unidadWh,
     expM_ = ExponenteIndice(activa ? unidadWh : unidadVarh, exp0);
 }
 
-int ModeloEnergia::NumMuestras(int s) const { return static_cast<int>(series_[s].tiempos.size()); }
+int ModeloEnergia::NumMuestras(int s) const { return static_cast<int>(series_[s].lecturas.size()); }
 
 double ModeloEnergia::Valor(int s, int j) const {
-    if (s < 0 || s >= NumSeries() || j < 0 || j >= p_) return kSinDatoEnergia;
-    return valores_[static_cast<size_t>(s) * p_ + j];
+    if (s < 0 || s >= NumSeries() || j < 0 || j >= NumMuestras(s)) return kSinDatoEnergia;
+    return series_[s].lecturas[j] * factores_[s];
 }
 
 int ModeloEnergia::DecimalesCorregidos(int s) const { return series_[s].decimales - exponentes_[s]; }
@@ -150,8 +242,16 @@ int ModeloEnergia::DamePeriodoInicial() const {
 
 // The readings come in record order, so the first one at or after a time is found by halving.
 int ModeloEnergia::PrimerRegistro(int s, int64_t desde) const {
-    const auto base = segundos_.begin() + static_cast<ptrdiff_t>(s) * p_;
-    return static_cast<int>(std::lower_bound(base, base + NumMuestras(s), desde) - base);
+    int a = 0;
+    int b = NumMuestras(s);
+    while (a < b) {
+        const int c = a + (b - a) / 2;
+        if (Segundos(s, c) < desde)
+            a = c + 1;
+        else
+            b = c;
+    }
+    return a;
 }
 
 bool ModeloEnergia::ConDato(int s, int j) const { return series_[s].lecturas[j] != kSinDatoEnergia; }
@@ -184,9 +284,26 @@ double ModeloEnergia::ParteAntes(int s, int j, int64_t siguiente) const {
 }
 
 void ModeloEnergia::CalcularSerie(int s, const std::vector<int64_t>& inicios, int64_t cobIni, int64_t cobFin) {
+    // One loop for each way the seconds are kept, so that the step over the readings does not ask which.
+    const size_t k = static_cast<size_t>(s) * p_;
+    if (largos_)
+        CalcularSerieCon(s, inicios, cobIni, cobFin, [p = largos_.get() + k](int j) { return p[j]; });
+    else
+        CalcularSerieCon(s, inicios, cobIni, cobFin,
+                         [p = cortos_.get() + k, base = bases_[s]](int j) { return base + p[j]; });
+}
+
+template <class Leer>
+void ModeloEnergia::CalcularSerieCon(int s, const std::vector<int64_t>& inicios, int64_t cobIni, int64_t cobFin,
+                                     Leer segundos) {
     const int n = NumMuestras(s);
     const double m = Multiplicador();
+    const double f = factores_[s];
+    const double* lecturas = series_[s].lecturas.data();
     int inicio = PrimerRegistro(s, inicios.front());
+    // The reading with data before j once known (-2: not yet looked for), so that a step does not search back.
+    int anterior = -2;
+    int desde = -1;
     for (int q = 0; q < puntos_; ++q) {
         const int64_t b = inicios[q];
         const int64_t siguiente = inicios[q + 1];
@@ -194,16 +311,23 @@ void ModeloEnergia::CalcularSerie(int s, const std::vector<int64_t>& inicios, in
         int contadas = 0;
         if (nivel_ == kNivelAnyos || (b >= cobIni && b <= cobFin)) {
             int j = inicio;
+            if (desde != j) anterior = -2;
             for (; j < n; ++j) {
-                if (!ConDato(s, j)) continue;
-                const int64_t t = Segundos(s, j);
+                if (lecturas[j] == kSinDatoEnergia) continue;
+                const int64_t t = segundos(j);
                 if (t >= b && t < siguiente) {
-                    const double e =
-                        contadas > 0 ? Valor(s, j) - Valor(s, Anterior(s, j)) : ParteDespues(s, j, b);
+                    double e;
+                    if (contadas > 0) {
+                        if (anterior == -2) anterior = Anterior(s, j);
+                        e = lecturas[j] * f - lecturas[anterior] * f;
+                    } else {
+                        e = ParteDespues(s, j, b);
+                    }
                     if (e >= 0) {
                         suma += e;
                         ++contadas;
                     }
+                    anterior = j;
                 } else if (contadas >= 1) {
                     const double e = ParteAntes(s, j, siguiente);
                     if (e >= 0) suma += e;
@@ -211,8 +335,10 @@ void ModeloEnergia::CalcularSerie(int s, const std::vector<int64_t>& inicios, in
                 } else if (t >= siguiente) {
                     break; // nothing of this sub-period; the later ones start here
                 }
+                anterior = j;
             }
             inicio = j;
+            desde = j;
         }
         resultados_[static_cast<size_t>(s) * puntos_ + q] = suma * m;
         totales_[s] += suma * m;
@@ -264,8 +390,8 @@ void ModeloEnergia::CalcularPeriodo(int nivel, int periodo) {
         for (int s = 0; s < NumSeries(); ++s) {
             const int n = NumMuestras(s);
             if (n == 0) continue;
-            const TTiempo& a = series_[s].tiempos.front();
-            const TTiempo& z = series_[s].tiempos.back();
+            const TTiempo& a = extremos_[s].first;
+            const TTiempo& z = extremos_[s].second;
             int64_t cobIni = 0;
             int64_t cobFin = 0;
             if (nivel_ == kNivelMeses) {

@@ -12,8 +12,11 @@
 #include "framework/values/TTiempo.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fx::energia {
@@ -23,7 +26,7 @@ inline constexpr double kSinDatoEnergia = -9999.9;
 // One counter variable as the file driver gave it.
 struct SerieEnergia {
     std::vector<double> lecturas;  // in the series' own unit, in record order
-    std::vector<TTiempo> tiempos;  // one per reading
+    std::vector<TTiempo> tiempos;  // one per reading (the model keeps them as seconds and lets these go)
     std::string unidad;            // "kWh", "kvarh", ...
     std::string nombre;
     int32_t decimales = 0;
@@ -35,6 +38,10 @@ class ModeloEnergia {
 public:
     // `unidadWh` and `unidadVarh` are the suite's unit settings "UNIDADWH" and "UNIDADVARH".
     ModeloEnergia(std::vector<SerieEnergia> series, int32_t unidadWh, int32_t unidadVarh);
+    // The same with the stamps read where they lie (they are only needed while the model is built): `tiempos[s]`
+    // holds the stamps of series s, whose own `tiempos` are not looked at.
+    ModeloEnergia(std::vector<SerieEnergia> series, const std::vector<std::span<const TTiempo>>& tiempos,
+                  int32_t unidadWh, int32_t unidadVarh);
 
     int NumSeries() const { return static_cast<int>(series_.size()); }
     int NumMuestras(int s) const;
@@ -107,19 +114,30 @@ public:
     CambioUnidad CambiarUnidad(int32_t opcion, int serie);
 
 private:
-    int64_t Segundos(int s, int j) const { return segundos_[static_cast<size_t>(s) * p_ + j]; }
+    void Construir(const std::vector<std::span<const TTiempo>>& tiempos, int32_t unidadWh, int32_t unidadVarh);
+    int64_t Segundos(int s, int j) const {
+        const size_t k = static_cast<size_t>(s) * p_ + j;
+        return largos_ ? largos_[k] : bases_[s] + cortos_[k];
+    }
     int PrimerRegistro(int s, int64_t desde) const;
     bool ConDato(int s, int j) const;
     int Anterior(int s, int j) const; // the reading with data before j, -1 when none
     double ParteDespues(int s, int j, int64_t inicio) const;
     double ParteAntes(int s, int j, int64_t siguiente) const;
     void CalcularSerie(int s, const std::vector<int64_t>& inicios, int64_t cobIni, int64_t cobFin);
+    template <class Leer>
+    void CalcularSerieCon(int s, const std::vector<int64_t>& inicios, int64_t cobIni, int64_t cobFin, Leer segundos);
     void CalcularExtremos();
 
     std::vector<SerieEnergia> series_;
-    std::vector<double> valores_;   // S x P, base units
-    std::vector<int64_t> segundos_; // S x P, seconds of each stamp (ignoring milliseconds)
-    std::vector<int> exponentes_;   // unit power of ten per series
+    // S x P, the seconds of each stamp (ignoring milliseconds) after the series' first, or in full (largos_) when
+    // a series spans more than 32 bits of them.
+    std::unique_ptr<int32_t[]> cortos_;
+    std::unique_ptr<int64_t[]> largos_;
+    std::vector<int64_t> bases_;
+    std::vector<int> exponentes_;         // unit power of ten per series
+    std::vector<double> factores_;        // to base units, per series
+    std::vector<std::pair<TTiempo, TTiempo>> extremos_; // first and last stamp per series
     int p_ = 0;
     bool hayDatos_ = false;
     TTiempo primero_;

@@ -37,7 +37,9 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <span>
 #include <type_traits>
 
 namespace {
@@ -74,11 +76,17 @@ std::string texto(TValorMultiple* lista, int i) {
     return std::string(p, strnlen(p, static_cast<size_t>(num)));
 }
 
-std::vector<fx::energia::SerieEnergia> copiarSeries(TValorMultiple* decimales, TValorMultiple* nombres,
-                                                    TValorMultiple* unidades, TValorMultiple* tiempos,
-                                                    TValorMultiple* valores) {
+// The counters' readings, copied; their stamps are read in the driver's list while the model is built (copied
+// only where the list's bytes do not line up as stamps).
+struct Copia {
     std::vector<fx::energia::SerieEnergia> series;
-    if (valores == nullptr) return series;
+    std::vector<std::span<const TTiempo>> tiempos;
+};
+
+Copia copiarSeries(TValorMultiple* decimales, TValorMultiple* nombres, TValorMultiple* unidades,
+                   TValorMultiple* tiempos, TValorMultiple* valores) {
+    Copia c;
+    if (valores == nullptr) return c;
     const int n = std::min(valores->ObtNumArrays(), fx::energia::kMaxSeries);
     for (int i = 0; i < n; ++i) {
         fx::energia::SerieEnergia s;
@@ -86,15 +94,26 @@ std::vector<fx::energia::SerieEnergia> copiarSeries(TValorMultiple* decimales, T
         int tam = 0;
         int num = 0;
         if (const void* p = valores->DamePuntero(&tam, &num); p != nullptr && tam == 8 && num > 0) {
-            s.lecturas.resize(static_cast<size_t>(num));
-            std::memcpy(s.lecturas.data(), p, static_cast<size_t>(num) * 8);
+            if (reinterpret_cast<uintptr_t>(p) % alignof(double) == 0) {
+                const auto* d = static_cast<const double*>(p);
+                s.lecturas.assign(d, d + num); // one pass: no zeros written first
+            } else {
+                s.lecturas.resize(static_cast<size_t>(num));
+                std::memcpy(s.lecturas.data(), p, static_cast<size_t>(num) * 8);
+            }
         }
+        std::span<const TTiempo> sellos;
         if (tiempos != nullptr && i < tiempos->ObtNumArrays()) {
             tiempos->Posicionar(i);
             if (const void* p = tiempos->DamePuntero(&tam, &num);
                 p != nullptr && tam == static_cast<int>(sizeof(TTiempo)) && num > 0) {
-                s.tiempos.resize(static_cast<size_t>(num));
-                std::memcpy(static_cast<void*>(s.tiempos.data()), p, static_cast<size_t>(num) * sizeof(TTiempo));
+                if (reinterpret_cast<uintptr_t>(p) % alignof(TTiempo) == 0) {
+                    sellos = {static_cast<const TTiempo*>(p), static_cast<size_t>(num)};
+                } else {
+                    s.tiempos.resize(static_cast<size_t>(num));
+                    std::memcpy(static_cast<void*>(s.tiempos.data()), p, static_cast<size_t>(num) * sizeof(TTiempo));
+                    sellos = s.tiempos; // the buffer moves with the series
+                }
             }
         }
         if (unidades != nullptr && i < unidades->ObtNumArrays()) s.unidad = texto(unidades, i);
@@ -103,9 +122,10 @@ std::vector<fx::energia::SerieEnergia> copiarSeries(TValorMultiple* decimales, T
             decimales->Posicionar(i);
             if (decimales->DameNumero() > 0) s.decimales = static_cast<int32_t>(decimales->DameDouble(0));
         }
-        series.push_back(std::move(s));
+        c.series.push_back(std::move(s));
+        c.tiempos.push_back(sellos);
     }
-    return series;
+    return c;
 }
 
 } // namespace
@@ -207,8 +227,9 @@ TWMiEnergia::TWMiEnergia(QWidget* owner, TValorMultiple* decimales, TValorMultip
     int32_t unidadWh = 0;
     int32_t unidadVarh = 0;
     fx::energia::LeerUnidadesRegistro(&unidadWh, &unidadVarh);
-    modelo_ = std::make_unique<fx::energia::ModeloEnergia>(
-        copiarSeries(decimales, nombres, unidades, tiempos, valores), unidadWh, unidadVarh);
+    Copia copia = copiarSeries(decimales, nombres, unidades, tiempos, valores);
+    modelo_ = std::make_unique<fx::energia::ModeloEnergia>(std::move(copia.series), copia.tiempos, unidadWh,
+                                                           unidadVarh);
 
     resize(620, 300);
     const PERect r{0, 0, cuerpo_->width(), cuerpo_->height()};

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -105,6 +108,13 @@ TEST(EnergyPerPeriod, EdgeCases) {
          {{9, 50}}},
         {"a no-data first reading",
          {{h(0, 0), -9999.9}, {h(1, 0), 10}, {h(2, 0), 20}}, kNivelDias, 5, {{9, 10}}},
+        // More than 2^31 seconds between stamps (a wrong clock): the seconds are kept in full.
+        {"stamps a century apart, by hours",
+         {{h(0, 0, 1, 1, 1900), 0}, {h(0, 0, 1, 1, 2000), 100}, {h(1, 0, 1, 1, 2000), 110}}, kNivelHoras, 36524,
+         {{0, 10}}},
+        {"stamps a century apart, by years",
+         {{h(0, 0, 1, 1, 1900), 0}, {h(0, 0, 1, 1, 2000), 100}, {h(1, 0, 1, 1, 2000), 110}}, kNivelAnyos, 0,
+         {{0, 100.0 * 365 / 36524}, {100, 10}}},
     };
     for (const Caso& c : casos) {
         ModeloEnergia m({serie(c.muestras)}, 0, 0);
@@ -170,6 +180,26 @@ TEST(EnergyPerPeriod, FirstViewAndPeriodCounts) {
         EXPECT_EQ(m.DameAgrupacionInicial(), c.nivel) << c.primero.Anyo << "-" << c.primero.Mes;
         EXPECT_EQ(m.DamePeriodoInicial(), c.periodo) << c.primero.Anyo << "-" << c.primero.Mes;
         for (int nivel = 0; nivel < 4; ++nivel) EXPECT_EQ(m.NumeroPeriodos(nivel), c.periodos[nivel]) << nivel;
+    }
+}
+
+// The span of the data follows the stamps' fields, also where a wrong clock wrote an hour past the day's end
+// (its seconds fall after the next day's first reading).
+TEST(EnergyPerPeriod, SpanOfStampsOutsideTheCalendar) {
+    struct Caso {
+        std::vector<Muestra> muestras;
+        TTiempo primero;
+        TTiempo ultimo;
+    };
+    const Caso casos[] = {
+        {{{h(25, 0, 10), 0}, {h(0, 30, 11), 1}, {h(0, 10, 11), 2}}, h(25, 0, 10), h(0, 30, 11)},
+        {{{h(0, 30, 11), 0}, {h(25, 0, 10), 1}}, h(25, 0, 10), h(0, 30, 11)},
+        {{{h(0, 30, 11), 0}, {h(0, 10, 11), 1}, {h(23, 0, 10), 2}}, h(23, 0, 10), h(0, 30, 11)},
+    };
+    for (const Caso& c : casos) {
+        const ModeloEnergia m({serie(c.muestras)}, 0, 0);
+        EXPECT_EQ(m.PrimerTiempo(), c.primero) << c.primero.Hora;
+        EXPECT_EQ(m.UltimoTiempo(), c.ultimo) << c.primero.Hora;
     }
 }
 
@@ -291,5 +321,100 @@ TEST(EnergyPerPeriod, ConstantPowerAgainstNumpy) {
             ASSERT_NEAR(m.Resultados()[static_cast<size_t>(f[2])], f[3], 1e-6 + 1e-10 * f[3]) << paso << ": " << linea;
         }
         EXPECT_EQ(filas, 2 + 24 + 731 + 731 * 24);
+    }
+}
+
+namespace {
+
+// A recording with what real counters do: irregular steps with odd seconds, hours-long gaps, repeated stamps,
+// no-data readings, a reset, readings on hour starts, a year end and a leap February; a third counter that starts
+// later and reads hourly. Deterministic (its own generator).
+std::vector<SerieEnergia> recordingIrregular() {
+    uint32_t semilla = 12345;
+    auto azar = [&semilla](uint32_t n) {
+        semilla = semilla * 1103515245u + 12345u;
+        return (semilla >> 16) % n;
+    };
+    std::vector<SerieEnergia> v(3);
+    v[0].unidad = "kWh";
+    v[1].unidad = "kvarh";
+    v[2].unidad = "Wh";
+    TTiempo t(2023, 12, 28, 21, 0, 0, -1);
+    double a = 1000;
+    double r = 20;
+    while (t < TTiempo(2024, 3, 2, 6, 0, 0, -1)) {
+        const uint32_t suceso = azar(1000);
+        if (suceso < 2)
+            t.SumarHoras(2 + static_cast<int>(azar(5)));
+        else if (suceso >= 5)
+            t.SumarSegundos(suceso < 40 ? 60 : 360 + static_cast<int>(azar(61)));
+        if (t.Minuto < 7 && azar(4) == 0) {
+            t.Minuto = 0;
+            t.Segundo = 0;
+        }
+        a += azar(1000) / 400.0;
+        r += azar(1000) / 3000.0;
+        if (azar(4000) == 0) a = azar(10);
+        v[0].tiempos.push_back(t);
+        v[0].lecturas.push_back(azar(250) == 0 ? kSinDatoEnergia : a);
+        v[1].tiempos.push_back(t);
+        v[1].lecturas.push_back(azar(180) == 0 ? kSinDatoEnergia : r);
+    }
+    TTiempo u(2024, 2, 10, 5, 30, 0, -1);
+    for (int k = 0; k < 24 * 12; ++k, u.SumarHoras(1)) {
+        v[2].tiempos.push_back(u);
+        v[2].lecturas.push_back(k % 37 == 36 ? kSinDatoEnergia : 7.5 * k);
+    }
+    return v;
+}
+
+// Every view with any energy, one line a series: "level period series value...".
+std::vector<std::string> vistasConEnergia(ModeloEnergia& m, int* vacias) {
+    std::vector<std::string> lineas;
+    for (int nivel = 0; nivel < 4; ++nivel) {
+        for (int periodo = 0; periodo < m.NumeroPeriodos(nivel); ++periodo) {
+            m.CalcularPeriodo(nivel, periodo);
+            const std::vector<double>& r = m.Resultados();
+            if (std::all_of(r.begin(), r.end(), [](double x) { return x == 0; })) {
+                ++*vacias;
+                continue;
+            }
+            for (int s = 0; s < m.NumSeries(); ++s) {
+                std::string l = std::to_string(nivel) + " " + std::to_string(periodo) + " " + std::to_string(s);
+                for (int q = 0; q < m.Puntos(); ++q)
+                    l += " " + fx::numbers::formatGeneral(r[static_cast<size_t>(s) * m.Puntos() + q], 12);
+                lineas.push_back(l);
+            }
+        }
+    }
+    return lineas;
+}
+
+} // namespace
+
+// The energy of every hour, day, month and year of an irregular recording, against the values kept from the
+// model as it was first written (energia_golden.txt): faster paths must not change a single value.
+TEST(EnergyPerPeriod, IrregularRecordingAgainstGolden) {
+    ModeloEnergia m(recordingIrregular(), 0, 0);
+    int vacias = 0;
+    const std::vector<std::string> obtenidas = vistasConEnergia(m, &vacias);
+    // The window hands the stamps over where the driver keeps them: the same views.
+    std::vector<SerieEnergia> sinSellos = recordingIrregular();
+    std::vector<std::vector<TTiempo>> sellos;
+    for (SerieEnergia& s : sinSellos) sellos.push_back(std::move(s.tiempos));
+    ModeloEnergia enSuSitio(std::move(sinSellos), std::vector<std::span<const TTiempo>>(sellos.begin(), sellos.end()), 0, 0);
+    int otrasVacias = 0;
+    EXPECT_EQ(vistasConEnergia(enSuSitio, &otrasVacias), obtenidas);
+    std::istringstream golden(fxtest::readText(std::string(FXTEST_SOURCE_DIR) + "/tests/views/energy/energia_golden.txt"));
+    std::vector<std::string> esperadas;
+    for (std::string l; std::getline(golden, l);) esperadas.push_back(l);
+    ASSERT_EQ(obtenidas.size(), esperadas.size());
+    EXPECT_EQ(vacias, 24 - 4 + 731 - 66); // 4 months and 66 days with energy
+    for (size_t i = 0; i < esperadas.size(); ++i) {
+        const std::vector<double> a = numeros(obtenidas[i]);
+        const std::vector<double> b = numeros(esperadas[i]);
+        ASSERT_EQ(a.size(), b.size()) << esperadas[i];
+        for (size_t k = 0; k < a.size(); ++k)
+            ASSERT_NEAR(a[k], b[k], 1e-9 + 1e-11 * std::fabs(b[k])) << "line " << i + 1 << " value " << k;
     }
 }
