@@ -159,9 +159,49 @@ double primero(const std::vector<double>& v, double defecto) {
     return v.empty() ? defecto : v.front();
 }
 
+// The plot of a chart: every redraw it is asked for waits for the event loop (or for the next paint, whichever
+// comes first), so that the calls and resizes of one change of the chart draw it once. A hidden plot draws when
+// it is shown. Its full redraws are counted in the chart's property "redibujados".
+class Lienzo : public QCustomPlot {
+public:
+    explicit Lienzo(QWidget* padre) : QCustomPlot(padre) {
+        // A redraw asked for directly takes the pending one along.
+        connect(this, &QCustomPlot::beforeReplot, this, [this] { pendiente_ = false; });
+        connect(this, &QCustomPlot::afterReplot, this, [this, padre] {
+            padre->setProperty("redibujados", padre->property("redibujados").toInt() + 1);
+        });
+    }
+
+    void pedir() {
+        if (pendiente_) return;
+        pendiente_ = true;
+        if (!encolado_) {
+            encolado_ = true;
+            QMetaObject::invokeMethod(this, [this] {
+                encolado_ = false;
+                if (pendiente_ && isVisible()) replot(rpQueuedRefresh);
+            }, Qt::QueuedConnection);
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        setViewport(rect());
+        pedir();
+    }
+    void paintEvent(QPaintEvent* evento) override {
+        if (pendiente_) replot(rpQueuedRefresh);
+        QCustomPlot::paintEvent(evento);
+    }
+
+private:
+    bool pendiente_ = false;
+    bool encolado_ = false;
+};
+
 } // namespace
 
-Grafico::Grafico(QWidget* padre) : QWidget(padre), plot_(new QCustomPlot(this)) {
+Grafico::Grafico(QWidget* padre) : QWidget(padre), plot_(new Lienzo(this)) {
     setObjectName(QStringLiteral("PEgrafico"));
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
@@ -661,7 +701,7 @@ void Grafico::ponerTextoCursor() {
 void Grafico::textoCursorCambiado() {
     if (!reinicializado_) return;
     ponerTextoCursor();
-    plot_->replot(QCustomPlot::rpQueuedReplot);
+    static_cast<Lienzo*>(plot_)->pedir();
 }
 
 void Grafico::ponerTrazador() {
@@ -696,7 +736,7 @@ void Grafico::ponerTrazador() {
 
 void Grafico::redibujar() {
     if (!reinicializado_) reinicializar();
-    plot_->replot(QCustomPlot::rpImmediateRefresh);
+    static_cast<Lienzo*>(plot_)->pedir();
 }
 
 void Grafico::tamanyoImagen(int ancho, int alto) {
@@ -818,7 +858,7 @@ void Grafico::moverCursor(int serie, int punto) {
     modelo_.setInt(kSerieCursor, serie);
     modelo_.setInt(kPuntoCursor, std::clamp(punto, 0, puntos - 1));
     ponerTrazador();
-    plot_->replot();
+    static_cast<Lienzo*>(plot_)->pedir();
     emit notificacion(kNotificaCursor);
 }
 
@@ -837,7 +877,7 @@ void Grafico::rueda(QWheelEvent* e) {
     modelo_.setDoubles(kZoomMaxX, {x->range().upper});
     modelo_.setDoubles(kZoomMinY, {y->range().lower});
     modelo_.setDoubles(kZoomMaxY, {y->range().upper});
-    plot_->replot();
+    static_cast<Lienzo*>(plot_)->pedir();
     emit notificacion(kNotificaZoom);
 }
 
