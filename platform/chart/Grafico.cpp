@@ -216,6 +216,9 @@ Grafico::Grafico(QWidget* padre) : QWidget(padre), plot_(new Lienzo(this)) {
 Grafico::~Grafico() = default;
 
 void Grafico::reinicializar() {
+    // A drawing of the model as it stands is kept: the window's calls of one change rebuild it once.
+    if (reinicializado_ && dibujada_ == modelo_.version()) return;
+    dibujada_ = modelo_.version();
     const Modelo& m = modelo_;
     const int series = std::max(0, m.getInt(kSeries));
     const int puntos = std::max(0, m.getInt(kPuntos));
@@ -387,7 +390,8 @@ void Grafico::reinicializar() {
                 continue;
             QCPGraph* g = plot_->addGraph(ejes[k]->axis(QCPAxis::atBottom), ejes[k]->axis(QCPAxis::atLeft));
             QVector<QCPGraphData> datos;
-            datos.reserve(puntos);
+            // Room for the breaks of a few gaps too, so that they do not copy the whole series.
+            datos.reserve(puntos + puntos / 64 + 16);
             double anterior = nan;
             for (int j = 0; j < puntos; ++j) {
                 const size_t i =
