@@ -184,13 +184,18 @@ public:
         }
     }
 
+    // A redraw still waiting is done now (a picture or a print of the chart follows).
+    void alDia() {
+        if (pendiente_) replot(rpQueuedRefresh);
+    }
+
 protected:
     void resizeEvent(QResizeEvent*) override {
         setViewport(rect());
         pedir();
     }
     void paintEvent(QPaintEvent* evento) override {
-        if (pendiente_) replot(rpQueuedRefresh);
+        alDia();
         QCustomPlot::paintEvent(evento);
     }
 
@@ -749,6 +754,7 @@ void Grafico::tamanyoImagen(int ancho, int alto) {
 }
 
 const QPicture& Grafico::metafichero() {
+    static_cast<Lienzo*>(plot_)->alDia();
     picture_ = QPicture();
     QCPPainter pintor(&picture_);
     plot_->toPainter(&pintor, anchoImagen_ > 0 ? anchoImagen_ : width(),
@@ -758,6 +764,7 @@ const QPicture& Grafico::metafichero() {
 }
 
 void Grafico::imprimir(QPaintDevice* dispositivo) {
+    static_cast<Lienzo*>(plot_)->alDia();
     QCPPainter pintor(dispositivo);
     plot_->toPainter(&pintor, dispositivo->width(), dispositivo->height());
 }
