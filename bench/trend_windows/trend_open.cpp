@@ -96,6 +96,7 @@ struct Apertura {
     double fases[3] = {}; // [ms]: the load, the gathering and window up to its show, the rest to the first paint
     double replot = 0;    // the last full redraw [ms]
     std::vector<QPen> plumas; // of each drawn series
+    QCPRange x, y;            // the axes' ranges
 };
 
 double ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -130,6 +131,10 @@ Apertura abrirProyecto(const std::string& ruta) {
             a.redibujados = g->property("redibujados").toInt();
         if (auto* p = sub->findChild<QCustomPlot*>()) {
             a.replot = p->replotTime();
+            if (p->axisRectCount() > 0) {
+                a.x = p->axisRect(0)->axis(QCPAxis::atBottom)->range();
+                a.y = p->axisRect(0)->axis(QCPAxis::atLeft)->range();
+            }
             for (int s = 0; s < p->graphCount(); ++s) {
                 std::vector<double> v;
                 for (auto it = p->graph(s)->data()->constBegin(); it != p->graph(s)->data()->constEnd() && v.size() < 5; ++it)
@@ -198,8 +203,10 @@ struct Peer {
     std::vector<std::vector<double>> primeros;
 };
 
-// The window's pens come along: its default line types draw the second and third series 3 and 2 pixels wide.
-Peer abrirPeer(const std::string& ruta, const Disposicion& d, QSize tamanyo, const std::vector<QPen>& plumas) {
+// The window's pens and ranges come along: its default line types draw the second and third series 3 and 2
+// pixels wide, and its axes leave a share of the range beyond the points.
+Peer abrirPeer(const std::string& ruta, const Disposicion& d, QSize tamanyo, const Apertura& ventana) {
+    const std::vector<QPen>& plumas = ventana.plumas;
     Peer salida;
     std::ifstream in(ruta, std::ios::binary);
     std::vector<uint8_t> b(fs::file_size(ruta));
@@ -246,7 +253,8 @@ Peer abrirPeer(const std::string& ruta, const Disposicion& d, QSize tamanyo, con
     }
     plot->legend->setVisible(true);
     plot->xAxis->setTicker(QSharedPointer<QCPAxisTickerDateTime>::create());
-    plot->rescaleAxes();
+    plot->xAxis->setRange(ventana.x);
+    plot->yAxis->setRange(ventana.y);
     plot->replot();
     hastaPintar(testigo.pintado);
     salida.redibujados = redibujados;
@@ -291,7 +299,7 @@ void BM_TrendOpen(benchmark::State& state) {
 void BM_TrendOpenPeer(benchmark::State& state) {
     Caso& c = caso(int(state.range(0)));
     Peer p;
-    for (auto _ : state) p = abrirPeer(c.ruta, c.dis, c.apertura.tamanyo, c.apertura.plumas);
+    for (auto _ : state) p = abrirPeer(c.ruta, c.dis, c.apertura.tamanyo, c.apertura);
     state.counters["full_redraws"] = p.redibujados;
     state.counters["replot_ms"] = p.replot;
     for (int f = 0; f < kFases; ++f)
