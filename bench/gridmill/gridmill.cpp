@@ -1,9 +1,10 @@
 // What the generic table window pays for 500,000 rows of three series: the PDF printout next to a bare QPainter
-// loop drawing the same texts on as many pages (the floor); one row fetched in sequence and one after a jump of
+// loop drawing what it draws (framed cells, headings, texts cut at their frames) on as many pages (the floor); one row fetched in sequence and one after a jump of
 // 400,000 rows next to reading the same values from a vector.
 //
 // Run in a Release build: build-release/bench/bench_gridmill (offscreen). FXBENCH_GRIDMILL_ROWS sets the rows
 // (default 500000).
+#include "bench/support/pares.h"
 #include "framework/driver/DrivFlex.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValor.h"
@@ -17,7 +18,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QLabel>
 #include <QPrinter>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
 
@@ -95,39 +98,89 @@ void BM_ImprimirTabla(benchmark::State& state) {
     QFile::remove(pdf());
 }
 
-// The floor: the same texts, one line a row, on as many pages, with no cells, frames or row walk.
+// The floor: what the printout draws, by a bare painter: the same page margins and font, the title in a framed
+// line and the subtitle under it, the heading row (bold) at the top of every page, and each row's cells framed side by side with their
+// texts cut at their frames, a new page when a row does not fit. The texts are made beforehand, as a program
+// that holds them would; the cell height is measured once.
 void BM_PintorDesnudo(benchmark::State& state) {
     Ventana v(filas());
     const int n = v.w->NumFilas();
-    std::vector<QString> lineas;
-    lineas.reserve(n);
-    for (int r = 0; r < n; ++r) {
-        const std::vector<std::string> t = v.w->TextosFila(r);
-        QString l;
-        for (const std::string& s : t)
-            l += QString::fromStdString(s) + QLatin1Char(' ');
-        lineas.push_back(l);
-    }
+    std::vector<std::vector<QString>> celdas(n);
+    for (int r = 0; r < n; ++r)
+        for (const std::string& s : v.w->TextosFila(r))
+            celdas[r].push_back(QString::fromStdString(s));
+    const QAbstractItemModel* m = v.w->findChild<QTableView*>()->model();
+    const int columnas = std::max(1, m->columnCount());
+    std::vector<QString> cabecera;
+    for (int c = 0; c < columnas; ++c)
+        cabecera.push_back(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    const QString titulo = v.w->windowTitle();
+    const QString subtitulo = v.w->findChild<QLabel*>(QStringLiteral("Subtitulo"))->text();
+    int paginas = 0;
     for (auto _ : state) {
         QPrinter impresora(QPrinter::HighResolution);
         impresora.setOutputFormat(QPrinter::PdfFormat);
         impresora.setOutputFileName(pdf());
         QPainter p(&impresora);
-        QFont f(QStringLiteral("Sans"));
-        f.setPixelSize(8 * impresora.resolution() / 72);
-        p.setFont(f);
-        const int h = QFontMetrics(f, &impresora).height() * 18 / 10;
-        const int alto = impresora.pageLayout().paintRectPixels(impresora.resolution()).height() * 84 / 100;
-        int y = h;
-        for (const QString& l : lineas) {
+        const int ppp = impresora.resolution();
+        const QRect pagina = impresora.pageLayout().paintRectPixels(ppp);
+        const int ancho = pagina.width() - pagina.width() * 16 / 100;
+        const int alto = pagina.height() - pagina.height() * 16 / 100;
+        QFont normal;
+        normal.setFamilies({QStringLiteral("Arial"), QStringLiteral("Sans")});
+        normal.setPixelSize(std::max(1, 8 * ppp / 72));
+        QFont negrita = normal;
+        negrita.setBold(true);
+        const QFontMetrics mn(normal, &impresora), mb(negrita, &impresora);
+        const int h = mn.height() + 40 * mn.height() / 50, hb = mb.height() + 40 * mb.height() / 50;
+        const int sangria = 20;
+        const int anchoColumna = ancho / columnas;
+        p.translate(pagina.width() * 8 / 100, pagina.height() * 8 / 100);
+        p.setPen(Qt::black);
+        auto celda = [&](const QRect& r, const QString& t, const QFontMetrics& fm, bool centrado) {
+            p.setClipping(false);
+            p.drawRect(r);
+            if (t.isEmpty()) return;
+            p.setClipRect(r);
+            const int x = centrado ? r.x() + (r.width() - fm.horizontalAdvance(t)) / 2 : r.x() + sangria;
+            p.drawText(x, r.y() + (r.height() - fm.height()) / 2 + fm.ascent(), t);
+        };
+        auto fila = [&](int x0, int y, const std::vector<QString>& t, const QFontMetrics& fm, int alto_) {
+            for (int c = 0; c < columnas; ++c)
+                celda(QRect(x0 + c * anchoColumna, y, anchoColumna, alto_), c < int(t.size()) ? t[c] : QString(),
+                      fm, false);
+        };
+        p.setFont(negrita);
+        celda(QRect(0, 0, ancho, hb), titulo, mb, true);
+        int y = hb;
+        if (!subtitulo.isEmpty()) {
+            p.setFont(normal);
+            celda(QRect(0, y, ancho, h), subtitulo, mn, true);
+            y += h;
+        }
+        y += h;
+        p.setFont(negrita);
+        fila(0, y, cabecera, mb, hb);
+        y += hb;
+        int x0 = 0;
+        paginas = 1;
+        for (const std::vector<QString>& t : celdas) {
             if (y + h > alto) {
                 impresora.newPage();
-                y = h;
+                ++paginas;
+                x0 = 20;
+                y = 40;
+                p.setClipping(false);
+                p.setFont(negrita);
+                fila(x0, y, cabecera, mb, hb);
+                y += hb;
             }
-            p.drawText(0, y, l);
+            p.setFont(normal);
+            fila(x0, y, t, mn, h);
             y += h;
         }
     }
+    state.counters["pages"] = paginas;
     QFile::remove(pdf());
 }
 
@@ -178,8 +231,6 @@ BENCHMARK(BM_FilaDeVector)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return fxbench::ejecutarConPares(argc, argv,
+                                     {{"table printout", "BM_ImprimirTabla/iterations:1", "BM_PintorDesnudo/iterations:1"}});
 }

@@ -4,6 +4,7 @@
 // once into the build folder. A second file holds 100 000 of its records in reverse time order; two years of
 // the same, and one and two years of records without harmonic orders (16/32-bit values only), show the peak
 // per file size across lengths and layouts.
+#include "bench/support/anyo.h"
 #include "bench/support/benchhome.h"
 #include "bench/support/peer.h"
 #include "drivers/common/filebytes.h"
@@ -41,21 +42,7 @@ const std::string kPequenyoAnyo = kCarpeta + "/year-60s-h0.std";
 const std::string kPequenyoDosAnyos = kCarpeta + "/two-years-60s-h0.std";
 const std::string kDosAnyos = kCarpeta + "/two-years-60s-h40.std";
 
-void generarSiFalta(const std::string& ruta, int64_t registros, int armonicos) {
-    if (fs::exists(ruta))
-        return;
-    fx::stdgen::Options o;
-    o.periodo = 60;
-    o.registros = registros;
-    o.armonicos = armonicos;
-    fx::stdgen::Resumen r;
-    std::string error;
-    if (!fx::stdgen::generar(o, ruta + ".tmp", r, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        std::exit(1);
-    }
-    fs::rename(ruta + ".tmp", ruta);
-}
+using fxbench::generarSiFalta;
 
 void prepararFicheros() {
     std::string error;

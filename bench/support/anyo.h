@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace fxbench {
@@ -28,6 +29,24 @@ inline std::string muestraAnual(const std::string& carpeta) {
         std::exit(1);
     }
     return ruta;
+}
+
+// A recording of one-minute records at `ruta`, generated (aside, then renamed) when missing. Ends the process when
+// it cannot be made.
+inline void generarSiFalta(const std::string& ruta, int64_t registros, int armonicos) {
+    if (std::filesystem::exists(ruta))
+        return;
+    fx::stdgen::Options o;
+    o.periodo = 60;
+    o.registros = registros;
+    o.armonicos = armonicos;
+    fx::stdgen::Resumen r;
+    std::string error;
+    if (!fx::stdgen::generar(o, ruta + ".tmp", r, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(1);
+    }
+    std::filesystem::rename(ruta + ".tmp", ruta);
 }
 
 // A benchmark's main: the sample made or found (its path into `ruta`), then the registered benchmarks.

@@ -1,9 +1,11 @@
 // What the trend windows pay at a year of one-minute data (6 × 525 600 points): the RMS window's whole
-// construction and a cursor move (one cell read, not the y array), next to bare QCustomPlot drawing the same
-// points; a THD redraw with its point colours and limits next to the same redraw without a norm; the Plt of a
-// day of one-second Pst with a two-hour window per sample (CalcularPlt) against the running sums, which must
-// agree to 1e-12 relative; and finding the file position of 5 000 shown records by a map against a linear scan.
+// construction to its first picture and a cursor move (one cell read, not the y array), next to bare QCustomPlot
+// drawing the same points at the same size; a THD redraw with its point colours and limits next to the same
+// redraw without a norm; the Plt of a day of one-second Pst with a two-hour window per sample (CalcularPlt)
+// against the running sums, which must agree to 1e-12 relative; and finding the file position of 5 000 shown
+// records by a map against a linear scan.
 #include "bench/support/benchhome.h"
+#include "bench/support/pares.h"
 #include "framework/values/TValorMultiple.h"
 #include "platform/chart/propiedades.h"
 #include "platform/files.h"
@@ -85,11 +87,12 @@ std::unique_ptr<W> ventana() {
                                textos());
 }
 
+// Both sides up to a picture of the window: the chart draws when it is painted.
 void BM_RmsFirstDraw(benchmark::State& state) {
     for (auto _ : state) {
         auto w = ventana<TWMiGraficaRMS>();
         w->resize(1280, 800);
-        benchmark::DoNotOptimize(w.get());
+        benchmark::DoNotOptimize(w->grab());
     }
 }
 
@@ -102,8 +105,16 @@ void BM_RmsCursorMove(benchmark::State& state) {
     }
 }
 
+// With the window's own pens (its line types make some series 2 or 3 pixels wide).
 void BM_BareQCustomPlot(benchmark::State& state) {
     const Columnas& c = datos();
+    std::vector<QPen> plumas;
+    {
+        auto w = ventana<TWMiGraficaRMS>();
+        if (auto* p = w->findChild<QCustomPlot*>())
+            for (int s = 0; s < p->graphCount(); ++s)
+                plumas.push_back(p->graph(s)->pen());
+    }
     for (auto _ : state) {
         QCustomPlot plot;
         plot.resize(1280, 800);
@@ -111,18 +122,23 @@ void BM_BareQCustomPlot(benchmark::State& state) {
             QVector<QCPGraphData> d(kAnyo);
             for (int j = 0; j < kAnyo; ++j)
                 d[j] = QCPGraphData(c.t[j].ObtenerFechaHora(), c.v[s][j]);
-            plot.addGraph()->data()->set(d, true);
+            QCPGraph* g = plot.addGraph();
+            g->data()->set(d, true);
+            if (size_t(s) < plumas.size()) g->setPen(plumas[size_t(s)]);
         }
         plot.rescaleAxes();
-        plot.replot(QCustomPlot::rpImmediateRefresh);
+        benchmark::DoNotOptimize(plot.grab());
     }
 }
 
 void BM_ThdRedraw(benchmark::State& state) {
     auto w = ventana<TWMiGraficaTHD>();
     if (state.range(0) != 0) w->GuardarNorma({0, 1, 255, 0, 3.5}, {1, 1, 255, 0, 8.5});
-    for (auto _ : state)
+    w->resize(1280, 800);
+    for (auto _ : state) {
         w->Redibujar();
+        benchmark::DoNotOptimize(w->grab()); // the redraw is drawn at the paint
+    }
 }
 
 fx::trend::SerieTemporal pstDia() {
@@ -208,8 +224,8 @@ int main(int argc, char** argv) {
     fxbench::usarCasaPropia(FXBENCH_BUILD_DIR "/bench/trend_windows");
     fx::files::setProgramFolder(FXBENCH_BIN_DIR);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return fxbench::ejecutarConPares(
+        argc, argv,
+        {{"RMS window to its first picture", "BM_RmsFirstDraw/iterations:3", "BM_BareQCustomPlot/iterations:3"},
+         {"THD redraw with its norm", "BM_ThdRedraw/1/iterations:3", "BM_ThdRedraw/0/iterations:3"}});
 }

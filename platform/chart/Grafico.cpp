@@ -159,9 +159,54 @@ double primero(const std::vector<double>& v, double defecto) {
     return v.empty() ? defecto : v.front();
 }
 
+// The plot of a chart: every redraw it is asked for waits for the event loop (or for the next paint, whichever
+// comes first), so that the calls and resizes of one change of the chart draw it once. A hidden plot draws when
+// it is shown. Its full redraws are counted in the chart's property "redibujados".
+class Lienzo : public QCustomPlot {
+public:
+    explicit Lienzo(QWidget* padre) : QCustomPlot(padre) {
+        // A redraw asked for directly takes the pending one along.
+        connect(this, &QCustomPlot::beforeReplot, this, [this] { pendiente_ = false; });
+        connect(this, &QCustomPlot::afterReplot, this, [this, padre] {
+            padre->setProperty("redibujados", padre->property("redibujados").toInt() + 1);
+        });
+    }
+
+    void pedir() {
+        if (pendiente_) return;
+        pendiente_ = true;
+        if (!encolado_) {
+            encolado_ = true;
+            QMetaObject::invokeMethod(this, [this] {
+                encolado_ = false;
+                if (pendiente_ && isVisible()) replot(rpQueuedRefresh);
+            }, Qt::QueuedConnection);
+        }
+    }
+
+    // A redraw still waiting is done now (a picture or a print of the chart follows).
+    void alDia() {
+        if (pendiente_) replot(rpQueuedRefresh);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        setViewport(rect());
+        pedir();
+    }
+    void paintEvent(QPaintEvent* evento) override {
+        alDia();
+        QCustomPlot::paintEvent(evento);
+    }
+
+private:
+    bool pendiente_ = false;
+    bool encolado_ = false;
+};
+
 } // namespace
 
-Grafico::Grafico(QWidget* padre) : QWidget(padre), plot_(new QCustomPlot(this)) {
+Grafico::Grafico(QWidget* padre) : QWidget(padre), plot_(new Lienzo(this)) {
     setObjectName(QStringLiteral("PEgrafico"));
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
@@ -176,6 +221,9 @@ Grafico::Grafico(QWidget* padre) : QWidget(padre), plot_(new QCustomPlot(this)) 
 Grafico::~Grafico() = default;
 
 void Grafico::reinicializar() {
+    // A drawing of the model as it stands is kept: the window's calls of one change rebuild it once.
+    if (reinicializado_ && dibujada_ == modelo_.version()) return;
+    dibujada_ = modelo_.version();
     const Modelo& m = modelo_;
     const int series = std::max(0, m.getInt(kSeries));
     const int puntos = std::max(0, m.getInt(kPuntos));
@@ -347,7 +395,8 @@ void Grafico::reinicializar() {
                 continue;
             QCPGraph* g = plot_->addGraph(ejes[k]->axis(QCPAxis::atBottom), ejes[k]->axis(QCPAxis::atLeft));
             QVector<QCPGraphData> datos;
-            datos.reserve(puntos);
+            // Room for the breaks of a few gaps too, so that they do not copy the whole series.
+            datos.reserve(puntos + puntos / 64 + 16);
             double anterior = nan;
             for (int j = 0; j < puntos; ++j) {
                 const size_t i =
@@ -661,7 +710,7 @@ void Grafico::ponerTextoCursor() {
 void Grafico::textoCursorCambiado() {
     if (!reinicializado_) return;
     ponerTextoCursor();
-    plot_->replot(QCustomPlot::rpQueuedReplot);
+    static_cast<Lienzo*>(plot_)->pedir();
 }
 
 void Grafico::ponerTrazador() {
@@ -696,7 +745,7 @@ void Grafico::ponerTrazador() {
 
 void Grafico::redibujar() {
     if (!reinicializado_) reinicializar();
-    plot_->replot(QCustomPlot::rpImmediateRefresh);
+    static_cast<Lienzo*>(plot_)->pedir();
 }
 
 void Grafico::tamanyoImagen(int ancho, int alto) {
@@ -705,6 +754,7 @@ void Grafico::tamanyoImagen(int ancho, int alto) {
 }
 
 const QPicture& Grafico::metafichero() {
+    static_cast<Lienzo*>(plot_)->alDia();
     picture_ = QPicture();
     QCPPainter pintor(&picture_);
     plot_->toPainter(&pintor, anchoImagen_ > 0 ? anchoImagen_ : width(),
@@ -714,6 +764,7 @@ const QPicture& Grafico::metafichero() {
 }
 
 void Grafico::imprimir(QPaintDevice* dispositivo) {
+    static_cast<Lienzo*>(plot_)->alDia();
     QCPPainter pintor(dispositivo);
     plot_->toPainter(&pintor, dispositivo->width(), dispositivo->height());
 }
@@ -818,7 +869,7 @@ void Grafico::moverCursor(int serie, int punto) {
     modelo_.setInt(kSerieCursor, serie);
     modelo_.setInt(kPuntoCursor, std::clamp(punto, 0, puntos - 1));
     ponerTrazador();
-    plot_->replot();
+    static_cast<Lienzo*>(plot_)->pedir();
     emit notificacion(kNotificaCursor);
 }
 
@@ -837,7 +888,7 @@ void Grafico::rueda(QWheelEvent* e) {
     modelo_.setDoubles(kZoomMaxX, {x->range().upper});
     modelo_.setDoubles(kZoomMinY, {y->range().lower});
     modelo_.setDoubles(kZoomMaxY, {y->range().upper});
-    plot_->replot();
+    static_cast<Lienzo*>(plot_)->pedir();
     emit notificacion(kNotificaZoom);
 }
 

@@ -7,6 +7,8 @@
 #include <QPicture>
 #include <QWidget>
 
+#include <cstdint>
+
 #include <utility>
 #include <vector>
 
@@ -63,6 +65,7 @@ private:
     int anchoImagen_ = 0;
     int altoImagen_ = 0;
     bool reinicializado_ = false;
+    uint64_t dibujada_ = 0; // the model's version the drawing was built from
     bool expuesto_ = false;
 };
 

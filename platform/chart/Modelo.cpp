@@ -99,6 +99,7 @@ const Modelo::Valor* Modelo::buscar(const Clave& c) const {
 }
 
 void Modelo::setInt(int propiedad, int32_t valor) {
+    ++version_;
     valores_[clave(propiedad)] = valor;
 }
 
@@ -121,6 +122,7 @@ bool Modelo::hasInt(int propiedad) const {
 }
 
 void Modelo::setText(int propiedad, std::string_view texto) {
+    ++version_;
     valores_[clave(propiedad)] = std::string(texto);
 }
 
@@ -137,6 +139,7 @@ std::string Modelo::text(int propiedad, int eje) const {
 }
 
 bool Modelo::setArray(int propiedad, const void* datos, int numero) {
+    ++version_;
     const auto e = elementoDe(propiedad);
     if (!e || numero < 0 || numero > kMaxElementos || (datos == nullptr && numero > 0)) return false;
     Valor& v = valores_[clave(propiedad)];
@@ -181,6 +184,7 @@ int Modelo::getArray(int propiedad, void* buffer, int capacidad) const {
 }
 
 bool Modelo::setCell(int propiedad, int indice, const void* elemento) {
+    ++version_;
     const auto e = elementoDe(propiedad);
     if (!e || indice < 0 || indice >= kMaxElementos || elemento == nullptr) return false;
     auto poner = [&](auto vector) {
@@ -264,10 +268,12 @@ const std::vector<std::string>& Modelo::texts(int propiedad, int eje) const {
 }
 
 void Modelo::setDoubles(int propiedad, std::vector<double> v) {
+    ++version_;
     valores_[clave(propiedad)] = std::move(v);
 }
 
 void Modelo::setInts(int propiedad, std::vector<int32_t> v) {
+    ++version_;
     valores_[clave(propiedad)] = std::move(v);
 }
 

@@ -61,6 +61,9 @@ public:
     void setDoubles(int propiedad, std::vector<double> v);
     void setInts(int propiedad, std::vector<int32_t> v);
 
+    // Grows with every change, so that a drawing built from the model knows whether it still shows it.
+    uint64_t version() const { return version_; }
+
 private:
     using Valor = std::variant<int32_t, std::string, std::vector<double>, std::vector<float>,
                                std::vector<int32_t>, std::vector<std::string>>;
@@ -69,6 +72,7 @@ private:
     const Valor* buscar(const Clave& c) const;
 
     std::map<Clave, Valor> valores_;
+    uint64_t version_ = 0;
 };
 
 } // namespace fx::chart

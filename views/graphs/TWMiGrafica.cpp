@@ -153,10 +153,11 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
     const size_t total = static_cast<size_t>(numSeries) * static_cast<size_t>(std::max(numPuntos, 0));
     datos.assign(total, kSinDatoY);
     fechas.assign(total, kSinDatoY);
+    std::vector<TTiempo> anteriores; // the stamps of the series before
     for (int i = 0; i < numSeries; ++i) {
         valores.Posicionar(i);
         const int n = std::min(valores.DameNumero(), numPuntos);
-        const std::vector<TTiempo> t = fx::views::TiemposEntrada(tiempos, i);
+        std::vector<TTiempo> t = fx::views::TiemposEntrada(tiempos, i);
         for (int j = 0; j < n; ++j) {
             const double v = valores.DameDouble(j);
             datos[static_cast<size_t>(i) * numPuntos + j] = v;
@@ -165,8 +166,16 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
                 maximos[i] = std::max(maximos[i], v);
             }
         }
-        for (int j = 0; j < std::min<int>(numPuntos, static_cast<int>(t.size())); ++j)
-            fechas[static_cast<size_t>(i) * numPuntos + j] = DameFechaSerial(t[j], &desde, &hasta, &desde, &hasta);
+        const int m = std::min<int>(numPuntos, static_cast<int>(t.size()));
+        // The merged series share their stamps: the dates of the series before serve again.
+        if (i > 0 && t.size() == anteriores.size() &&
+            std::memcmp(t.data(), anteriores.data(), t.size() * sizeof(TTiempo)) == 0)
+            std::copy_n(fechas.begin() + static_cast<std::ptrdiff_t>(i - 1) * numPuntos, m,
+                        fechas.begin() + static_cast<std::ptrdiff_t>(i) * numPuntos);
+        else
+            for (int j = 0; j < m; ++j)
+                fechas[static_cast<size_t>(i) * numPuntos + j] = DameFechaSerial(t[j], &desde, &hasta, &desde, &hasta);
+        anteriores = std::move(t);
     }
     RecalcularExtremos(PEnget(hGrafica, fx::chart::kSerieCursor));
 

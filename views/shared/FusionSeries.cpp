@@ -100,57 +100,12 @@ Filas fusionar(const std::vector<std::vector<TTiempo>>& entrada, const std::vect
         }
     }
 
-    // The next record of every series in a heap: the earliest stamp first (ties in series order, which does
-    // not change a row since every series gives its own value).
-    using Cabeza = std::pair<TTiempo, int>;
-    auto despues = [](const Cabeza& x, const Cabeza& y) {
-        if (y.first < x.first)
-            return true;
-        if (x.first < y.first)
-            return false;
-        return x.second > y.second;
-    };
-    std::priority_queue<Cabeza, std::vector<Cabeza>, decltype(despues)> cola(despues);
-    std::vector<std::size_t> posicion(n, 0);
-    std::size_t total = 0;
-    for (int i = 0; i < n; ++i) {
-        total += entrada[i].size();
-        if (!entrada[i].empty())
-            cola.emplace(entrada[i][0], i);
-    }
-
-    filas.reserve(total);
-    salida.resize(n);
-    if (marcasEntrada)
-        r.marcasSalida.resize(n);
     int anterior = -1;
-    std::vector<int> marcadas;
-
-    while (!cola.empty()) {
-        const TTiempo t = cola.top().first;
-        marcadas.clear();
-        while (!cola.empty() && cola.top().first == t) {
-            marcadas.push_back(cola.top().second);
-            cola.pop();
-        }
-        const std::size_t fila = filas.size();
-        for (int i = 0; i < n; ++i)
-            salida[i].push_back(kSinDato);
-        if (marcasEntrada)
-            for (int i = 0; i < n; ++i)
-                r.marcasSalida[i].push_back(0);
-        for (int i : marcadas) {
-            salida[i][fila] = valoresEntrada[i][posicion[i]];
-            if (marcasEntrada && posicion[i] < (*marcasEntrada)[i].size())
-                r.marcasSalida[i][fila] = (*marcasEntrada)[i][posicion[i]];
-            if (++posicion[i] < entrada[i].size())
-                cola.emplace(entrada[i][posicion[i]], i);
-        }
-        filas.push_back(t);
-
+    // The merged boundaries at row stamp t, the rows in time order.
+    auto frontera = [&](const TTiempo& t) {
         auto f = fronteras.find(t);
         if (f == fronteras.end() || f->second.paridadesDistintas)
-            continue;
+            return;
         const int a = f->second.array;
         if (anterior >= 0 && a != anterior) {
             if (f->second.posicion % 2 == 0) {
@@ -187,6 +142,76 @@ Filas fusionar(const std::vector<std::vector<TTiempo>>& entrada, const std::vect
         }
         fusionadas.push_back(t);
         anterior = a;
+    };
+
+    // Series of one time axis (the same stamps, each later than the one before, as the series of one file): each
+    // row is a record of every series, in their own order.
+    bool unEje = n > 0;
+    for (int i = 0; i < n && unEje; ++i)
+        unEje = entrada[i].size() == entrada[0].size() &&
+                (i == 0 || std::equal(entrada[i].begin(), entrada[i].end(), entrada[0].begin()));
+    for (std::size_t k = 1; unEje && k < entrada[0].size(); ++k)
+        unEje = entrada[0][k - 1] < entrada[0][k];
+    if (unEje) {
+        filas = entrada[0];
+        salida = valoresEntrada;
+        if (marcasEntrada) {
+            r.marcasSalida = *marcasEntrada;
+            for (auto& m : r.marcasSalida)
+                m.resize(filas.size(), 0);
+        }
+        for (const TTiempo& t : filas)
+            frontera(t);
+        return r;
+    }
+
+    // The next record of every series in a heap: the earliest stamp first (ties in series order, which does
+    // not change a row since every series gives its own value).
+    using Cabeza = std::pair<TTiempo, int>;
+    auto despues = [](const Cabeza& x, const Cabeza& y) {
+        if (y.first < x.first)
+            return true;
+        if (x.first < y.first)
+            return false;
+        return x.second > y.second;
+    };
+    std::priority_queue<Cabeza, std::vector<Cabeza>, decltype(despues)> cola(despues);
+    std::vector<std::size_t> posicion(n, 0);
+    std::size_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        total += entrada[i].size();
+        if (!entrada[i].empty())
+            cola.emplace(entrada[i][0], i);
+    }
+
+    filas.reserve(total);
+    salida.resize(n);
+    if (marcasEntrada)
+        r.marcasSalida.resize(n);
+    std::vector<int> marcadas;
+
+    while (!cola.empty()) {
+        const TTiempo t = cola.top().first;
+        marcadas.clear();
+        while (!cola.empty() && cola.top().first == t) {
+            marcadas.push_back(cola.top().second);
+            cola.pop();
+        }
+        const std::size_t fila = filas.size();
+        for (int i = 0; i < n; ++i)
+            salida[i].push_back(kSinDato);
+        if (marcasEntrada)
+            for (int i = 0; i < n; ++i)
+                r.marcasSalida[i].push_back(0);
+        for (int i : marcadas) {
+            salida[i][fila] = valoresEntrada[i][posicion[i]];
+            if (marcasEntrada && posicion[i] < (*marcasEntrada)[i].size())
+                r.marcasSalida[i][fila] = (*marcasEntrada)[i][posicion[i]];
+            if (++posicion[i] < entrada[i].size())
+                cola.emplace(entrada[i][posicion[i]], i);
+        }
+        filas.push_back(t);
+        frontera(t);
     }
 
     return r;

@@ -16,13 +16,20 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <qcustomplot.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +98,22 @@ testing::AssertionResult ficheroEventos(fxtest::TempDir& dir, fxtest::ListaAbier
         return testing::AssertionFailure() << "not five events";
     eventos = lista.abrir(fxtest::rekord(o.eventos, "S0010001.EVE"));
     return eventos != nullptr ? testing::AssertionSuccess() : testing::AssertionFailure() << "not opened";
+}
+
+
+// The chart library's count of its full redraws of the chart in `ventana`.
+int redibujados(QWidget* ventana) {
+    for (QWidget* c : ventana->findChildren<QWidget*>())
+        if (c->property("PEhandle").isValid())
+            return c->property("redibujados").toInt();
+    return -1;
+}
+
+void procesar() {
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace
@@ -272,6 +295,100 @@ TEST(PlotmillRekord, AWaveformRecordingOpensTheHarmonicsBarWindow) {
     EXPECT_TRUE(foto(barras[0], "recording-harmonics-bars.png"));
 
     barras[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    reloj.advance(ServidorMonitores::kPeriodo_ms * 2);
+    servidor.reset();
+}
+
+// The three phase voltages of a day of one-minute records in the workspace, as the program opens them: the chart
+// is drawn once on opening and once per change the user makes, and it shows what a full redraw of the same chart
+// shows (the picture the window drew before its redraws were coalesced, kept as a fixture).
+TEST(PlotmillRekord, TheTrendWindowDrawsOncePerChangeAndShowsTheSamePicture) {
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    fx::clock::Manual reloj;
+    auto servidor = std::make_unique<ServidorMonitores>(nullptr);
+    fxtest::TempDir dir;
+    fxtest::ListaAbierta lista;
+    fx::stdgen::Options o;
+    o.registros = 1440;
+    o.armonicos = 0;
+    o.anyo = 2024;
+    o.semilla = 3;
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    ASSERT_TRUE(fx::stdgen::generar(o, (dir / "S0010001.STD").string(), resumen, error)) << error;
+    DrivFlex* d = lista.abrir(fxtest::rekord((dir / "S0010001.STD").string(), "S0010001.STD"));
+    ASSERT_NE(d, nullptr);
+
+    QMainWindow principal;
+    principal.setCentralWidget(new QMdiArea);
+    principal.resize(1280, 800);
+    principal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&principal));
+
+    TValorMultiple seleccion;
+    for (int p : {4, 5, 6})
+        fx::enterWords(&seleccion, {0, p, d->handle()});
+    ASSERT_TRUE(construir(*servidor, lista, seleccion));
+    procesar();
+    auto* area = static_cast<QMdiArea*>(principal.centralWidget());
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    QWidget* ventana = area->subWindowList().front()->widget();
+    ASSERT_EQ(ventana->objectName(), QStringLiteral("WMiGrafica"));
+    auto* plot = ventana->findChild<QCustomPlot*>();
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->graphCount(), 3);
+    EXPECT_EQ(plot->graph(0)->dataCount(), 1440);
+    EXPECT_EQ(redibujados(ventana), 1) << "full redraws on opening";
+
+    QWidget* grafico = nullptr;
+    for (QWidget* c : ventana->findChildren<QWidget*>())
+        if (c->property("PEhandle").isValid()) grafico = c;
+    ASSERT_NE(grafico, nullptr);
+
+    // What the chart shows, against the picture the window drew before and against a full redraw now (the tool
+    // bar is left out: its icons are not the chart's).
+    const QImage abierta = grafico->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString fixture = QStringLiteral(FXTEST_SOURCE_DIR "/tests/views/graphs/trend-three-voltages.png");
+    if (qEnvironmentVariableIsSet("FXTEST_WRITE_TREND_PICTURE")) abierta.save(fixture);
+    const QImage antes = QImage(fixture).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(antes.isNull()) << fixture.toStdString();
+    EXPECT_EQ(abierta.size(), antes.size());
+    EXPECT_TRUE(abierta == antes) << "the window's picture differs from the one it drew before";
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_TRUE(grafico->grab().toImage().convertToFormat(QImage::Format_RGB32) == abierta);
+    procesar();
+
+    // A cursor step by key, a zoom by the wheel, the records grouped into pages and back: one redraw each.
+    auto pulsar = [ventana](const char* nombre) {
+        QAction* a = ventana->findChild<QAction*>(QLatin1String(nombre));
+        ASSERT_TRUE(a != nullptr && a->isEnabled()) << nombre;
+        a->trigger();
+    };
+    struct Cambio {
+        const char* que;
+        std::function<void()> hacer;
+    };
+    const Cambio cambios[] = {
+        {"cursor step", [&] { QTest::keyClick(grafico, Qt::Key_Right); }},
+        {"wheel zoom",
+         [&] {
+             const QPointF centro(plot->width() / 2.0, plot->height() / 2.0);
+             QWheelEvent rueda(centro, plot->mapToGlobal(centro), QPoint(), QPoint(0, 120), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(plot, &rueda);
+         }},
+        {"grouped", [&] { pulsar("Group"); }},
+        {"ungrouped", [&] { pulsar("Ungroup"); }},
+    };
+    for (const Cambio& c : cambios) {
+        const int antesCambio = redibujados(ventana);
+        c.hacer();
+        procesar();
+        EXPECT_EQ(redibujados(ventana) - antesCambio, 1) << c.que;
+    }
+
+    ventana->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     reloj.advance(ServidorMonitores::kPeriodo_ms * 2);
     servidor.reset();

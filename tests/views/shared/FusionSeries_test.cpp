@@ -153,11 +153,12 @@ TEST(FusionarSeries, OtherValueTypesAreReadAsDoubles) {
     EXPECT_EQ(valoresDe(valores, 1), (std::vector<double>{kNada, 0.5}));
 }
 
-// Against a transcription of the routine's steps, boundaries included, on random series.
+// Against a transcription of the routine's steps, boundaries included, on random series; the last 100 share one
+// time axis, as the series of one file do.
 TEST(FusionarSeries, AgreesWithTheStepByStepTranscription) {
     std::string salida;
     const std::string cmd =
-        std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR + "/tests/views/shared/fusion_oracle.py 106 400";
+        std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR + "/tests/views/shared/fusion_oracle.py 106 400 100";
     ASSERT_EQ(fxtest::run(cmd, &salida), 0) << cmd;
     std::istringstream in(salida);
     std::string linea;
@@ -226,5 +227,5 @@ TEST(FusionarSeries, AgreesWithTheStepByStepTranscription) {
         }
         ++casos;
     }
-    EXPECT_EQ(casos, 400);
+    EXPECT_EQ(casos, 500);
 }

@@ -95,9 +95,27 @@ def boundaries(rng, stamps, others):
     return picks
 
 
+def show(n, times, values, intervals):
+    rows, row_t, out_v, merged = merge(times, values, intervals)
+    print("case", n)
+    for i in range(n):
+        print("t", i, *times[i])
+    for i in range(n):
+        print("v", i, *values[i])
+    for i in range(n):
+        print("b", i, *intervals[i])
+    print("rows", rows)
+    print("T", *row_t)
+    for i in range(n):
+        print("V", i, *("N" if x is None else x for x in out_v[i]))
+    print("B", *merged)
+
+
 def main():
     rng = random.Random(int(sys.argv[1]) if len(sys.argv) > 1 else 106)
     cases = int(sys.argv[2]) if len(sys.argv) > 2 else 300
+    # Then as many cases whose series share one time axis (the series of one file).
+    one_axis = int(sys.argv[3]) if len(sys.argv) > 3 else 0
     for c in range(cases):
         n = rng.randrange(2, 5)
         pool = sorted(rng.sample(range(0, 28 * 1440), rng.randrange(3, 25)))
@@ -105,19 +123,13 @@ def main():
         values = [[rng.randrange(-500, 500) for _ in s] for s in times]
         allstamps = sorted({s for t in times for s in t})
         intervals = [boundaries(rng, times[i], allstamps) for i in range(n)]
-        rows, row_t, out_v, merged = merge(times, values, intervals)
-        print("case", n)
-        for i in range(n):
-            print("t", i, *times[i])
-        for i in range(n):
-            print("v", i, *values[i])
-        for i in range(n):
-            print("b", i, *intervals[i])
-        print("rows", rows)
-        print("T", *row_t)
-        for i in range(n):
-            print("V", i, *("N" if x is None else x for x in out_v[i]))
-        print("B", *merged)
-
+        show(n, times, values, intervals)
+    for c in range(one_axis):
+        n = rng.randrange(2, 5)
+        stamps = sorted(rng.sample(range(0, 28 * 1440), rng.randrange(1, 25)))
+        times = [list(stamps) for _ in range(n)]
+        values = [[rng.randrange(-500, 500) for _ in stamps] for _ in range(n)]
+        intervals = [boundaries(rng, stamps, stamps) for _ in range(n)]
+        show(n, times, values, intervals)
 
 main()
