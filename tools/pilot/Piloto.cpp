@@ -326,6 +326,10 @@ std::vector<std::string> Conductor::pendientes() const {
     return v;
 }
 
+void Conductor::olvidar() {
+    d_->esperadas.clear();
+}
+
 Faltas& Conductor::faltas() {
     return d_->faltas;
 }

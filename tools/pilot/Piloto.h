@@ -54,6 +54,8 @@ public:
     void esperar(Respuesta r);
     // The answers not used yet, by name.
     std::vector<std::string> pendientes() const;
+    // Drops the answers not used, so that a step that went wrong leaves none waiting for the next.
+    void olvidar();
     // The faults the checks found, and the dialogs nobody expected.
     Faltas& faltas();
     // The message boxes shown, as "caption: text".
