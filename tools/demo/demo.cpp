@@ -348,6 +348,8 @@ void correr(TFluxaraWin& w, Conductor& c, const fs::path& out, const std::string
         return d.vista("Quality", "TWMiCalidadTension", "quality.png", [&](QWidget* v) -> std::string {
             auto* r = v->findChild<QTreeWidget*>(QStringLiteral("ListaResultados"));
             if (r == nullptr || r->topLevelItemCount() == 0) return "the study has no periods";
+            // The period's column widened to its text, as a person drags it.
+            r->resizeColumnToContents(1);
             // Its report, from the window's own print command, into a new file.
             std::error_code ec;
             fs::remove(out / "quality.pdf", ec);
