@@ -6,7 +6,8 @@
 // missing or empty or whose view holds no data.
 //
 //   fxdemo OUT RECORDING EVENTS          (offscreen: everything, then exit)
-//   fxdemo --show RECORDING              (with a display: the trend graph of the phase voltages, then the user's)
+//   fxdemo --show RECORDING [EVENTS]     (with a display: the trend graph of the phase voltages, then the user's;
+//                                         with FLUXARA_SCREENSHOT=<file.png> its picture there, and the end)
 #include "main/CajaMensajes.h"
 #include "main/TFluxaraWin.h"
 #include "main/nucleo.h"
@@ -42,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -420,31 +422,50 @@ void correr(TFluxaraWin& w, Conductor& c, const fs::path& out, const std::string
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool mostrar = argc == 3 && std::string(argv[1]) == "--show";
+    const bool mostrar = (argc == 3 || argc == 4) && std::string(argv[1]) == "--show";
     if (!mostrar && argc != 4) {
-        std::fprintf(stderr, "usage: fxdemo OUT RECORDING EVENTS\n       fxdemo --show RECORDING\n");
+        std::fprintf(stderr, "usage: fxdemo OUT RECORDING EVENTS\n       fxdemo --show RECORDING [EVENTS]\n");
         return 2;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fluxara"));
     fx::files::setProgramFolder(fs::absolute(argv[0]).parent_path().string());
+    // With a display the program's message boxes stay for the rest of the run, which is the user's.
+    CajaMensajes caja;
+    fx::messages::Sink* anterior = mostrar ? fx::messages::install(&caja) : nullptr;
+    // From before the window shows, so that a start wizard or a box at start is seen too.
+    auto c = std::make_unique<Conductor>();
     fx::fluxara::Componentes componentes;
     const std::vector<std::string> ficheros =
-        mostrar ? std::vector<std::string>{argv[2]} : std::vector<std::string>{argv[2], argv[3]};
+        argc == 3 ? std::vector<std::string>{argv[2]} : std::vector<std::string>{argv[2], argv[3]};
     TFluxaraWin w(ficheros, componentes, 0);
     if (!w.construida()) return 1;
     w.resize(1280, 860);
     w.show();
     fx::pilot::procesar();
     if (mostrar) {
-        // The program's message boxes for the rest of the run, which is the user's.
-        CajaMensajes caja;
-        fx::messages::Sink* anterior = fx::messages::install(&caja);
-        {
-            Conductor c;
-            c.esperar(fx::pilot::elegirVariables(fs::path(argv[2]).filename().string(), "Voltage", kFases));
-            fx::pilot::elegirMenu(w, "Graficas2", QStringLiteral("Graphics"));
+        c->esperar(fx::pilot::elegirVariables(fs::path(argv[2]).filename().string(), "Voltage", kFases));
+        bool abierta = fx::pilot::elegirMenu(w, "Graficas2", QStringLiteral("Graphics"));
+        fx::pilot::procesar();
+        for (const std::string& f : c->faltas())
+            std::fprintf(stderr, "demo: %s\n", f.c_str());
+        abierta = abierta && c->faltas().empty() && c->pendientes().empty();
+        c.reset();
+        // A run nobody watches (FLUXARA_SCREENSHOT, as for fluxara): the picture of the window as it opened, then
+        // the end, failing when the trend graph of the three phases is not what it shows.
+        if (const char* captura = std::getenv("FLUXARA_SCREENSHOT"); captura && *captura) {
+            QWidget* v = nullptr;
+            for (QWidget* x : fx::pilot::ventanas(w))
+                if (x->objectName().startsWith(QLatin1String("WMiGrafica"))) v = x;
+            auto* grafico = v ? v->findChild<QCustomPlot*>() : nullptr;
+            const int series = grafico ? grafico->graphCount() : 0;
+            std::printf("demo: %s shows %d series\n", v ? v->objectName().toUtf8().constData() : "no trend graph",
+                        series);
+            const bool bien = abierta && series == 3 && puntos(v) > 0 && w.grab().save(QString::fromUtf8(captura));
+            w.CerrarVistas();
             fx::pilot::procesar();
+            fx::messages::install(anterior);
+            return bien ? 0 : 1;
         }
         const int r = app.exec();
         w.CerrarVistas();
@@ -454,9 +475,11 @@ int main(int argc, char** argv) {
     const fs::path out = fs::absolute(argv[1]);
     int resultado = 0;
     {
-        Conductor c;
-        Demo d(w, c, out);
-        correr(w, c, out, argv[2], argv[3], d);
+        Demo d(w, *c, out);
+        // Nothing may come up at start (a start wizard, a box): nobody is there to answer it.
+        for (const std::string& f : c->faltas())
+            d.fallos_.push_back("at start: " + f);
+        correr(w, *c, out, argv[2], argv[3], d);
         d.escribirIndice();
         if (!d.fallos_.empty()) {
             std::fprintf(stderr, "demo: failed in %s:\n", out.c_str());

@@ -157,3 +157,27 @@ TEST(DemoSinGraficas, AViewThatCannotBeShownFailsTheRunByName) {
     EXPECT_EQ(salida.find("  table.png"), std::string::npos) << salida;
     EXPECT_GT(fs::file_size(salidas / "table.png"), 0u);
 }
+
+// With a display the run opens on the trend graph of the three phase voltages, the start wizard off by the
+// demo's own settings; settings of its own where the wizard is on show it, and the run says so.
+TEST(DemoConPantalla, ItOpensOnTheTrendGraphWithoutTheWizard) {
+    fxtest::TempDir salidas, casa;
+    const std::string orden = "env DISPLAY=:77 QT_QPA_PLATFORM=offscreen HOME=" + casa.path().string() +
+                              " FLUXARA_DATA=" + (casa / "data").string() +
+                              " FLUXARA_SCREENSHOT=" + (casa / "shown.png").string() + " " +
+                              (fs::path(FXTEST_SOURCE_DIR) / "tools" / "demo" / "demo").string() + " " +
+                              kBin.string() + " " + salidas.path().string() + " 1 2>&1";
+    std::string salida;
+    ASSERT_EQ(fxtest::run(orden, &salida), 0) << salida;
+    EXPECT_NE(salida.find("WMiGrafica shows 3 series"), std::string::npos) << salida;
+    EXPECT_FALSE(QImage(QString::fromStdString((casa / "shown.png").string())).isNull());
+    const fs::path ajustes = salidas / "config" / "user.ini";
+    std::string texto = fxtest::readText(ajustes);
+    const std::string apagado = "\"NOVERWIZZARD\"=dword:00000001";
+    ASSERT_NE(texto.find(apagado), std::string::npos) << texto;
+
+    texto.replace(texto.find(apagado), apagado.size(), "\"NOVERWIZZARD\"=dword:00000000");
+    fxtest::writeText(ajustes, texto);
+    EXPECT_EQ(fxtest::run(orden, &salida), 1) << salida;
+    EXPECT_NE(salida.find("an unexpected dialog TWWizzard"), std::string::npos) << salida;
+}
