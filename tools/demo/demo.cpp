@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,8 +27,6 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QTimer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -78,52 +75,6 @@ int puntos(const QWidget* w) {
 int filas(const QWidget* w) {
     auto* t = w->findChild<QTableView*>();
     return t && t->model() ? t->model()->rowCount() : 0;
-}
-
-// The file `fichero` typed into a save dialog (for a print, the one that stands in for a printer), or a print
-// dialog's printer turned to that PDF file.
-Respuesta guardarEn(const fs::path& fichero) {
-    Respuesta r;
-    r.nombre = "the print of " + fichero.filename().string();
-    r.acepta = [](QWidget* w) {
-        auto* d = qobject_cast<QFileDialog*>(w);
-        return (d && d->acceptMode() == QFileDialog::AcceptSave) || qobject_cast<QPrintDialog*>(w) != nullptr;
-    };
-    r.responder = [fichero](QWidget* w) {
-        const QString ruta = QString::fromStdString(fichero.string());
-        if (auto* p = qobject_cast<QPrintDialog*>(w)) {
-            p->printer()->setOutputFormat(QPrinter::PdfFormat);
-            p->printer()->setOutputFileName(ruta);
-            p->accept();
-            return;
-        }
-        auto* d = static_cast<QFileDialog*>(w);
-        d->setDirectory(QString::fromStdString(fichero.parent_path().string()));
-        if (auto* nombre = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            nombre->setText(QString::fromStdString(fichero.filename().string()));
-        static_cast<QDialog*>(d)->accept();
-    };
-    r.conTitulo = false; // Qt's own dialogs
-    return r;
-}
-
-// A folder chosen in the folder dialog.
-Respuesta elegirCarpeta(const fs::path& carpeta) {
-    Respuesta r;
-    r.nombre = "the folder " + carpeta.string();
-    r.acepta = [](QWidget* w) {
-        auto* d = qobject_cast<QFileDialog*>(w);
-        return d && d->fileMode() == QFileDialog::Directory;
-    };
-    r.responder = [carpeta](QWidget* w) {
-        auto* d = static_cast<QFileDialog*>(w);
-        const QString ruta = QString::fromStdString(carpeta.string());
-        d->setDirectory(ruta);
-        if (auto* nombre = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) nombre->setText(ruta);
-        static_cast<QDialog*>(d)->accept();
-    };
-    r.conTitulo = false;
-    return r;
 }
 
 // A dialog's list ListBox1 with the row whose text holds `contiene` chosen (the first row when `contiene` is
@@ -251,24 +202,6 @@ private:
     fs::path out_;
 };
 
-// The energy counters' dialog: the first file's active energy added, then OK; then its counter.
-Respuesta elegirEnergias() {
-    Respuesta r;
-    r.nombre = "the energy counters";
-    r.acepta = [](QWidget* w) { return w->objectName() == QLatin1String("WEnergias"); };
-    r.responder = [](QWidget* d) {
-        if (auto* b = d->findChild<QPushButton*>(QStringLiteral("Agregar"))) b->click();
-        if (auto* b = d->findChild<QPushButton*>(QStringLiteral("Aceptar"))) b->click();
-    };
-    return r;
-}
-Respuesta elegirContador() {
-    return fx::pilot::pulsar("WEnergiasIn", "Aceptar", [](QWidget* d) {
-        auto* l = d->findChild<QListWidget*>(QStringLiteral("ListaVariables"));
-        if (l && l->count() > 0) l->setCurrentRow(0);
-    });
-}
-
 // The quality study's input form: the recording alone, the norm EN 50160, a period per day.
 Respuesta estudioPorDias(const std::string& fichero) {
     return fx::pilot::pulsar("TWCalidadIn", "BEstadisticas", [fichero](QWidget* d) {
@@ -355,7 +288,7 @@ void correr(TFluxaraWin& w, Conductor& c, const fs::path& out, const std::string
             // Its report, from the window's own print command, into a new file.
             std::error_code ec;
             fs::remove(out / "quality.pdf", ec);
-            c.esperar(guardarEn(out / "quality.pdf"));
+            c.esperar(fx::pilot::guardarEn(out / "quality.pdf"));
             if (!fx::pilot::pulsarAccion(v, "imprimir1")) return "no print command";
             fx::pilot::procesar();
             if (!fs::exists(out / "quality.pdf", ec) || fs::is_empty(out / "quality.pdf", ec))
@@ -365,14 +298,14 @@ void correr(TFluxaraWin& w, Conductor& c, const fs::path& out, const std::string
     });
     d.anotar("quality.pdf", "the study's printed report");
     d.paso("energy-days.png", "the energy study by days", [&] {
-        c.esperar(elegirEnergias());
-        c.esperar(elegirContador());
+        c.esperar(fx::pilot::elegirEnergias());
+        c.esperar(fx::pilot::elegirContador());
         return d.vista("Energy", "WMiEnergia", "energy-days.png", Demo::conPuntos);
     });
     d.paso("sample_std.TXT", "the text export of the recording", [&] {
         c.esperar(elegirFila("SelViewer", nombre, "Button1"));
         c.esperar(elegirFila("MenuSelec", "Average", "Accept"));
-        c.esperar(guardarEn(out / "sample_std.TXT"));
+        c.esperar(fx::pilot::guardarEn(out / "sample_std.TXT"));
         c.esperar(fx::pilot::pulsar("ExpMenu", "Button1")); // the delimiters as they are
         c.esperar(fx::pilot::pulsar("WFlicker", "BAceptar")); // the Plt recomputed as it is set
         return fx::pilot::elegirMenu(w, "Ficheros1", QStringLiteral("Export File")) ? "" : "no Export File entry";
@@ -386,7 +319,7 @@ void correr(TFluxaraWin& w, Conductor& c, const fs::path& out, const std::string
     c.esperar(fx::pilot::pulsar("WExportDBF", "BExportar"));
     c.esperar(fx::pilot::pulsar("WSelNameDir", "BAceptar", [&](QWidget* n) {
         if (auto* id = n->findChild<QLineEdit*>(QStringLiteral("Identificador"))) id->setText(QStringLiteral("DEMO"));
-        c.esperar(elegirCarpeta(dbf));
+        c.esperar(fx::pilot::elegirCarpeta(dbf));
         if (auto* b = n->findChild<QPushButton*>(QStringLiteral("Folder"))) b->click();
     }));
     // The box's OK, then Cancel of the list once it is the dialog in front again (the same dialog: the pilot
