@@ -26,14 +26,15 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QTimer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -106,16 +107,15 @@ public:
         const fs::path f = out_ / fichero;
         std::error_code ec;
         fs::remove(f, ec);
-        std::string fallo;
         const size_t antes = c_.faltas().size();
-        fallo = hacer();
+        std::string fallo = hacer();
         fx::pilot::procesar();
         if (fallo.empty() && (!fs::exists(f, ec) || fs::is_empty(f, ec))) fallo = "not written";
         // A dialog nobody expected, or one that never came, and the step did not go as a user's would.
         for (size_t i = antes; i < c_.faltas().size(); ++i) {
-            const std::string& f = c_.faltas()[i];
-            std::fprintf(stderr, "demo: %s: %s\n", fichero.c_str(), f.c_str());
-            if (fallo.empty() && f.rfind("an unexpected dialog", 0) == 0) fallo = f;
+            const std::string& falta = c_.faltas()[i];
+            std::fprintf(stderr, "demo: %s: %s\n", fichero.c_str(), falta.c_str());
+            if (fallo.empty() && falta.rfind("an unexpected dialog", 0) == 0) fallo = falta;
         }
         for (const std::string& p : c_.pendientes()) {
             std::fprintf(stderr, "demo: %s: %s never came up\n", fichero.c_str(), p.c_str());
