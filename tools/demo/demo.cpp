@@ -283,8 +283,6 @@ void correr(TFluxaraWin& w, Conductor& c, const fs::path& out, const std::string
         return d.vista("Quality", "TWMiCalidadTension", "quality.png", [&](QWidget* v) -> std::string {
             auto* r = v->findChild<QTreeWidget*>(QStringLiteral("ListaResultados"));
             if (r == nullptr || r->topLevelItemCount() == 0) return "the study has no periods";
-            // The period's column widened to its text, as a person drags it.
-            r->resizeColumnToContents(1);
             // Its report, from the window's own print command, into a new file.
             std::error_code ec;
             fs::remove(out / "quality.pdf", ec);
@@ -293,6 +291,9 @@ void correr(TFluxaraWin& w, Conductor& c, const fs::path& out, const std::string
             fx::pilot::procesar();
             if (!fs::exists(out / "quality.pdf", ec) || fs::is_empty(out / "quality.pdf", ec))
                 return "the printed report quality.pdf is missing";
+            // For the picture, the period's column widened to its text as a person drags it (after the print,
+            // whose columns follow their texts while the list keeps its default widths).
+            r->resizeColumnToContents(1);
             return "";
         });
     });
