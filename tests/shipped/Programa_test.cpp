@@ -19,10 +19,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
@@ -77,41 +75,6 @@ void guardarCaptura(QWidget* w, const char* nombre) {
 
 void elegir(Contexto& c, const char* pagina, std::vector<std::string> variables = {}) {
     c.conductor.esperar(fx::pilot::elegirVariables("", pagina, std::move(variables)));
-}
-
-// A print of the window to a PDF file of the test folder (no printer on the machine).
-Respuesta guardarPDF(const fs::path& fichero) {
-    Respuesta r;
-    r.nombre = "the PDF file dialog";
-    r.acepta = [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; };
-    r.responder = [fichero](QWidget* w) {
-        auto* d = static_cast<QFileDialog*>(w);
-        d->setDirectory(QString::fromStdString(fichero.parent_path().string()));
-        // Typed into the name box, as a person does.
-        if (auto* nombre = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            nombre->setText(QString::fromStdString(fichero.filename().string()));
-        static_cast<QDialog*>(d)->accept();
-    };
-    r.conTitulo = false; // Qt's own dialog
-    return r;
-}
-
-// The energy counters' dialog: the first file's active energy added, then OK.
-Respuesta elegirEnergias() {
-    Respuesta r;
-    r.nombre = "the energy counters";
-    r.acepta = [](QWidget* w) { return w->objectName() == QLatin1String("WEnergias"); };
-    r.responder = [](QWidget* d) {
-        d->findChild<QPushButton*>(QStringLiteral("Agregar"))->click();
-        d->findChild<QPushButton*>(QStringLiteral("Aceptar"))->click();
-    };
-    return r;
-}
-Respuesta elegirContador() {
-    return fx::pilot::pulsar("WEnergiasIn", "Aceptar", [](QWidget* d) {
-        auto* l = d->findChild<QListWidget*>(QStringLiteral("ListaVariables"));
-        if (l && l->count() > 0) l->setCurrentRow(0);
-    });
 }
 
 // Typing a bad day into the print range: its message, then Cancel.
@@ -232,7 +195,7 @@ const Caso kCasos[] = {
     {"WaveForm", Grabacion::Semana, "Graphics", [](Contexto& c) { elegir(c, "Harmonics"); }, "WMiGraficaFO",
      [](Contexto& c, QWidget* w) {
          // Its print range, with a bad day typed in, then cancelled.
-         c.conductor.esperar(guardarPDF(c.carpeta / "ondas.pdf"));
+         c.conductor.esperar(fx::pilot::guardarEn(c.carpeta / "ondas.pdf"));
          c.conductor.esperar(rangoConError(c.conductor));
          EXPECT_TRUE(fx::pilot::pulsarAccion(w, "imprimir1"));
      },
@@ -255,8 +218,8 @@ const Caso kCasos[] = {
      {}},
     {"EnergyByDays", Grabacion::Semana, "Energy",
      [](Contexto& c) {
-         c.conductor.esperar(elegirEnergias());
-         c.conductor.esperar(elegirContador());
+         c.conductor.esperar(fx::pilot::elegirEnergias());
+         c.conductor.esperar(fx::pilot::elegirContador());
      },
      "WMiEnergia",
      [](Contexto& c, QWidget* w) {
@@ -264,7 +227,7 @@ const Caso kCasos[] = {
          fs::create_directories(FXTEST_SHOTS);
          const fs::path pdf = fs::path(FXTEST_SHOTS) / "energy-days.pdf";
          fs::remove(pdf);
-         c.conductor.esperar(guardarPDF(pdf));
+         c.conductor.esperar(fx::pilot::guardarEn(pdf));
          EXPECT_TRUE(fx::pilot::pulsarAccion(w, "imprimir1"));
          ASSERT_TRUE(fs::exists(pdf) && fs::file_size(pdf) > 0);
          // The page as poppler draws it: the chart keeps inside its margins, none of it runs off the page.
@@ -288,8 +251,8 @@ const Caso kCasos[] = {
      "energy-days"},
     {"EnergyByHours", Grabacion::Semana, "Energy",
      [](Contexto& c) {
-         c.conductor.esperar(elegirEnergias());
-         c.conductor.esperar(elegirContador());
+         c.conductor.esperar(fx::pilot::elegirEnergias());
+         c.conductor.esperar(fx::pilot::elegirContador());
      },
      "WMiEnergia",
      [](Contexto&, QWidget* w) {
@@ -306,7 +269,7 @@ const Caso kCasos[] = {
      },
      "TabGrafica",
      [](Contexto& c, QWidget* w) {
-         c.conductor.esperar(guardarPDF(c.carpeta / "tabla.pdf"));
+         c.conductor.esperar(fx::pilot::guardarEn(c.carpeta / "tabla.pdf"));
          Respuesta cabecera = fx::pilot::pulsar("MenuHead", "Accept");
          cabecera.conTitulo = false; // the form's caption is empty
          c.conductor.esperar(cabecera);

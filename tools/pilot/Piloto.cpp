@@ -9,11 +9,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,6 +23,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -326,6 +330,10 @@ std::vector<std::string> Conductor::pendientes() const {
     return v;
 }
 
+void Conductor::olvidar() {
+    d_->esperadas.clear();
+}
+
 Faltas& Conductor::faltas() {
     return d_->faltas;
 }
@@ -415,6 +423,66 @@ Respuesta cancelar(std::string dialogo, bool conTitulo) {
     };
     r.conTitulo = conTitulo;
     return r;
+}
+
+Respuesta guardarEn(const std::filesystem::path& fichero) {
+    Respuesta r;
+    r.nombre = "the file " + fichero.filename().string();
+    r.acepta = [](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        return (d && d->acceptMode() == QFileDialog::AcceptSave) || qobject_cast<QPrintDialog*>(w) != nullptr;
+    };
+    r.responder = [fichero](QWidget* w) {
+        const QString ruta = QString::fromStdString(fichero.string());
+        if (auto* p = qobject_cast<QPrintDialog*>(w)) {
+            p->printer()->setOutputFormat(QPrinter::PdfFormat);
+            p->printer()->setOutputFileName(ruta);
+            p->accept();
+            return;
+        }
+        auto* d = static_cast<QFileDialog*>(w);
+        d->setDirectory(QString::fromStdString(fichero.parent_path().string()));
+        if (auto* nombre = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nombre->setText(QString::fromStdString(fichero.filename().string()));
+        static_cast<QDialog*>(d)->accept();
+    };
+    r.conTitulo = false; // Qt's own dialogs
+    return r;
+}
+
+Respuesta elegirCarpeta(const std::filesystem::path& carpeta) {
+    Respuesta r;
+    r.nombre = "the folder " + carpeta.string();
+    r.acepta = [](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        return d && d->fileMode() == QFileDialog::Directory;
+    };
+    r.responder = [carpeta](QWidget* w) {
+        auto* d = static_cast<QFileDialog*>(w);
+        const QString ruta = QString::fromStdString(carpeta.string());
+        d->setDirectory(ruta);
+        if (auto* nombre = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) nombre->setText(ruta);
+        static_cast<QDialog*>(d)->accept();
+    };
+    r.conTitulo = false;
+    return r;
+}
+
+Respuesta elegirEnergias() {
+    Respuesta r;
+    r.nombre = "the energy counters";
+    r.acepta = [](QWidget* w) { return w->objectName() == QLatin1String("WEnergias"); };
+    r.responder = [](QWidget* d) {
+        if (auto* b = d->findChild<QPushButton*>(QStringLiteral("Agregar"))) b->click();
+        if (auto* b = d->findChild<QPushButton*>(QStringLiteral("Aceptar"))) b->click();
+    };
+    return r;
+}
+Respuesta elegirContador() {
+    return fx::pilot::pulsar("WEnergiasIn", "Aceptar", [](QWidget* d) {
+        auto* l = d->findChild<QListWidget*>(QStringLiteral("ListaVariables"));
+        if (l && l->count() > 0) l->setCurrentRow(0);
+    });
 }
 
 bool elegirMenu(TFluxaraWin& w, const char* menu, const QString& entrada) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +55,8 @@ public:
     void esperar(Respuesta r);
     // The answers not used yet, by name.
     std::vector<std::string> pendientes() const;
+    // Drops the answers not used, so that a step that went wrong leaves none waiting for the next.
+    void olvidar();
     // The faults the checks found, and the dialogs nobody expected.
     Faltas& faltas();
     // The message boxes shown, as "caption: text".
@@ -75,6 +78,15 @@ Respuesta pulsar(std::string dialogo, std::string boton, std::function<void(QWid
 Respuesta aceptarMensaje(std::string contiene = {});
 // A dialog of class or object name `dialogo`, rejected (Cancel, Escape).
 Respuesta cancelar(std::string dialogo, bool conTitulo = true);
+
+// The file `fichero` typed into a save dialog (for a print, the one that stands in for a printer), or a print
+// dialog's printer turned to that PDF file.
+Respuesta guardarEn(const std::filesystem::path& fichero);
+// The folder `carpeta` chosen in a folder dialog.
+Respuesta elegirCarpeta(const std::filesystem::path& carpeta);
+// The energy study's counters dialog: the first file's active energy added, then OK; then its counter.
+Respuesta elegirEnergias();
+Respuesta elegirContador();
 
 // A click on the entry `entrada` (its text, without "&") of the main window's menu of object name `menu`.
 bool elegirMenu(TFluxaraWin& w, const char* menu, const QString& entrada);

@@ -19,11 +19,13 @@ void uso() {
                  "swells and interruptions, --eve the device's EVE event log of the interruptions and sags.\n"
                  "Defaults: one day of one-minute records from 2023-01-01, harmonics up to order 25. --showcase places\n"
                  "every day a sag (07:20), a swell (14:40) and a flicker burst (18:00), an interruption (03:10) on\n"
-                 "the first day and every seventh, and the 5th and 7th voltage harmonics above 6 %% and 5 %% on the\n"
-                 "second day and every third. --without leaves a variable code out of the recording (another meter\n"
-                 "setup); --event places an event by hand (start in seconds and milliseconds after the first record,\n"
-                 "phase 0-2, kind 0 sag, 1 interruption, 2 swell, duration [ms], extreme [p.u.]), and the event file\n"
-                 "then holds those events alone.\n");
+                 "the first day and every seventh, the 5th and 7th voltage harmonics above 6 %% and 5 %% on the\n"
+                 "second day and every third, and an hour of strong flicker on the fourth day and every seventh\n"
+                 "(the days a quality study under EN 50160 fails), and no interruptions or bursts of chance.\n"
+                 "--without leaves a variable code out of the recording (another meter setup); --event places an\n"
+                 "event by hand (start in seconds and milliseconds after the first record, phase 0-2, kind 0 sag,\n"
+                 "1 interruption, 2 swell, duration [ms], extreme [p.u.]), and the event file then holds those\n"
+                 "events alone.\n");
 }
 
 using fx::tools::numero;

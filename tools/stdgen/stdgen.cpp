@@ -88,6 +88,12 @@ struct Evento {
     int64_t registrosRestantes = 0; // interruptions longer than a record
 };
 
+// The extreme voltage of phase `p` during `e` [p.u.]: the worst phase's, a sag shallower on the others it
+// touches; an interruption takes every phase to its level.
+double nivelFase(const Evento& e, int p) {
+    return e.tipo == 1 || p == e.fase ? e.residual : 1 - (1 - e.residual) * 0.6;
+}
+
 class Generador {
 public:
     explicit Generador(const Options& o) : o_(o), rng_(o.semilla) {}
@@ -100,7 +106,8 @@ public:
                     {desc(U32, 310), o_.periodo}, {desc(U8, 307), 0}, {desc(U32, 316), 1},
                     {desc(U32, 317), 1},  {desc(U32, 318), 100}, {desc(U32, 319), 5},
                     {desc(S8, 320), -1},  {desc(S8, 321), -2},   {desc(S8, 322), 0},
-                    {desc(S8, 393), -2},  {desc(S8, 475), -2},   {desc(S8, 493), -1},
+                    {desc(S8, 393), -2},  {desc(S8, 475), -2},   {desc(S8, 492), 0},
+                    {desc(S8, 493), -1},
                     {desc(S8, 494), -1},  {desc(U16, 338), 1100}, {desc(U16, 340), 900},
                     {desc(U16, 341), 50}, {desc(U8, 389), 0},    {desc(U8, 392), o_.utc ? 1 : 0}};
         auto var = [&f](int type, int code) { f.variables.push_back(desc(type, code)); };
@@ -156,7 +163,7 @@ public:
         frecuencia_ = std::clamp(frecuencia_ + 0.002 * normal_(rng_) - 0.02 * (frecuencia_ - 50.0), 49.8, 50.2);
 
         const int forzado = eventoForzado(t);
-        contaminado_ = o_.muestrario && int64_t(t / 86400) % 3 == 1;
+        contaminado_ = o_.muestrario && diaConArmonicos(int64_t(t / 86400));
         uint8_t info = 0;
         int marcas10[3] = {0, 0, 0}, marcasTension[3] = {0, 0, 0};
         double residual[3] = {1, 1, 1}, pico[3] = {1, 1, 1};
@@ -167,7 +174,7 @@ public:
             if (--evento_.registrosRestantes > 0)
                 return false;
             info |= 0x01; // the first record after it is incomplete
-        } else if (forzado == 1 || (forzado < 0 && uniforme_(rng_) < tasa(1.0 / (30 * 86400.0)))) {
+        } else if (forzado == 1 || (forzado < 0 && uniforme_(rng_) < tasa(1.0 / (30 * 86400.0)) && !o_.muestrario)) {
             ++resumen.interrupciones;
             const double minutos = forzado == 1 ? 3.0 : 1 + 40 * uniforme_(rng_) * uniforme_(rng_);
             evento_ = {1, 0, 7, 0.0, minutos * 60000, int64_t(minutos * 60 / o_.periodo)};
@@ -175,6 +182,8 @@ public:
             if (evento_.registrosRestantes > 0)
                 return false;
             cortado = true;
+            aplicar(evento_, residual, marcas10, marcasTension);
+            info |= uint8_t(evento_.fases << 1);
         } else if (forzado == 0 || (forzado < 0 && uniforme_(rng_) < tasa(1.0 / (1.5 * 86400.0)))) {
             ++resumen.huecos;
             Evento e;
@@ -203,14 +212,19 @@ public:
         const int64_t bloque = int64_t(t / 600);
         if (bloque != bloquePst_) {
             bloquePst_ = bloque;
-            if (horaDia >= 18 && horaDia < 19 && uniforme_(rng_) < 0.05)
+            // The showcase's evening burst is one block, below the long-term limit, but for six blocks twice as
+            // strong on its flicker days; it has no bursts of chance.
+            const bool rafagaAzar = horaDia >= 18 && horaDia < 19 && uniforme_(rng_) < 0.05;
+            if (rafagaAzar && !o_.muestrario)
                 rafaga_ = 6;
+            const int64_t dia = int64_t(t / 86400);
+            const bool fuerte = o_.muestrario && diaConFlicker(dia);
             if (o_.muestrario && std::fmod(t, 86400.0) >= 18 * 3600.0 && std::fmod(t, 86400.0) < 18 * 3600.0 + 600)
-                rafaga_ = 6;
+                rafaga_ = fuerte ? 6 : 1;
             for (int p = 0; p < 3; ++p) {
                 double pst = 0.25 + 0.08 * std::abs(normal_(rng_)) + 0.15 * carga_;
                 if (rafaga_ > 0)
-                    pst += 0.9 + 0.6 * uniforme_(rng_);
+                    pst += fuerte ? 2.0 + 0.5 * uniforme_(rng_) : 0.9 + 0.6 * uniforme_(rng_);
                 historialPst_[p][bloque % 12] = pst;
                 pst_[p] = pst;
             }
@@ -228,8 +242,10 @@ public:
             v[p] = o_.tensionNominal * (1.025 - 0.045 * l) + 0.35 * normal_(rng_);
             i[p] = o_.corrienteNominal * l * (1 + 0.02 * normal_(rng_));
             if (cortado) {
-                v[p] = o_.tensionNominal * 0.4 * uniforme_(rng_);
-                i[p] = i[p] * 0.3;
+                // The record's mean holds the minutes without supply.
+                const double encendido = std::clamp(1 - evento_.duracion / 1000 / o_.periodo, 0.0, 1.0);
+                v[p] *= encendido;
+                i[p] *= encendido;
             }
             // Inductive by day; the capacitor bank leads at light load.
             double cosphi = std::clamp(0.8 + 0.17 * l, 0.5, 0.99);
@@ -427,7 +443,7 @@ private:
         const int ventanas = std::max(1, int(std::ceil(e.duracion / 200.0))); // 10-cycle windows at 50 Hz
         for (int p = 0; p < 3; ++p)
             if (e.fases & (1 << p)) {
-                nivel[p] = p == e.fase ? e.residual : 1 - (1 - e.residual) * 0.6;
+                nivel[p] = nivelFase(e, p);
                 marcas10[p] += ventanas;
                 marcasTension[p] += 1;
             }
@@ -494,35 +510,38 @@ bool escribirEventos(const Options& o, const Generador& g, Resumen& resumen, std
             lista.push_back({g.palabraEn(x.segundo), x.milisegundo, e});
         }
     }
-    for (const auto& [palabra, milisegundo, e] : lista) {
-        const double v = o.tensionNominal;
-        const int semiciclos = std::max(1, int(e.duracion / 10));
-        auto muestras = [&](int tipo, int n, double nivel) {
-            Bytes b;
-            b.push_back(uint8_t((tipo << 6) | (n >> 8)));
-            b.push_back(uint8_t(n));
-            for (int j = 0; j < n; ++j) {
-                int s = int(std::lround(nivel * v * 10));
-                b.push_back(uint8_t(s >> 8));
-                b.push_back(uint8_t(s));
+    for (const auto& [palabra, milisegundo, e] : lista)
+        for (int fase = 0; fase < 3; ++fase) {
+            // A record for each phase the event touches, as the EVE log and the ten-minute records name them.
+            if (!(e.fases & (1 << fase))) continue;
+            const double v = o.tensionNominal;
+            const int semiciclos = std::max(1, int(e.duracion / 10));
+            auto muestras = [&](int tipo, int n, double nivel) {
+                Bytes b;
+                b.push_back(uint8_t((tipo << 6) | (n >> 8)));
+                b.push_back(uint8_t(n));
+                for (int j = 0; j < n; ++j) {
+                    int s = int(std::lround(nivel * v * 10));
+                    b.push_back(uint8_t(s >> 8));
+                    b.push_back(uint8_t(s));
+                }
+                return b;
+            };
+            const double nivel = nivelFase(e, fase);
+            Bytes bloque;
+            for (auto [tipo, lado] : {std::pair{0, 1.0}, {1, nivel}, {2, nivel}, {3, 1.0}}) {
+                Bytes m = muestras(tipo, 8, lado);
+                bloque.insert(bloque.end(), m.begin(), m.end());
             }
-            return b;
-        };
-        const double nivel = e.residual;
-        Bytes bloque;
-        for (auto [tipo, lado] : {std::pair{0, 1.0}, {1, nivel}, {2, nivel}, {3, 1.0}}) {
-            Bytes m = muestras(tipo, 8, lado);
-            bloque.insert(bloque.end(), m.begin(), m.end());
+            bloque.insert(bloque.end(), {0, 0, 0, 0});
+            const double pMax = e.tipo == 2 ? nivel : 1.0, pMin = e.tipo == 2 ? 1.0 : nivel;
+            Record r({palabra, milisegundo, fase << 12 | e.tipo, 500, semiciclos,
+                      int(std::lround(pMax * referencia)), int(std::lround(pMin * referencia)),
+                      int(std::lround((pMax + pMin) / 2 * referencia)), referencia, int(bloque.size())});
+            r.extra = std::move(bloque);
+            appendRecord(f, r, R, out.buffer);
+            ++resumen.eventos;
         }
-        bloque.insert(bloque.end(), {0, 0, 0, 0});
-        const double pMax = e.tipo == 2 ? nivel : 1.0, pMin = e.tipo == 2 ? 1.0 : nivel;
-        Record r({palabra, milisegundo, e.fase << 12 | e.tipo, 500, semiciclos,
-                  int(std::lround(pMax * referencia)), int(std::lround(pMin * referencia)),
-                  int(std::lround((pMax + pMin) / 2 * referencia)), referencia, int(bloque.size())});
-        r.extra = std::move(bloque);
-        appendRecord(f, r, R, out.buffer);
-        ++resumen.eventos;
-    }
     if (!out.cerrar()) {
         error = "cannot write " + o.eventos;
         return false;
@@ -530,9 +549,10 @@ bool escribirEventos(const Options& o, const Generador& g, Resumen& resumen, std
     return true;
 }
 
-// The device's event log in the EVE layout that the communications program writes (header of 34 bytes, check kind
-// 0, base year 92; records of 6 bytes): "Voltage OFF" and "Voltage ON" around each interruption, "In low voltage"
-// and "Out low voltage" of each phase a sag touches. Swells have no event code of their own and are left out.
+// The device's event log in the EVE layout that the communications program writes (header of 34 bytes, check
+// kind 0, base year 92; records of 6 bytes): "Voltage OFF" and "Voltage ON" around each interruption, "In low
+// voltage" and "Out low voltage" of each phase a sag touches. Swells have no event code of their own and are
+// left out.
 bool escribirEve(const Options& o, const Generador& g, Resumen& resumen, std::string& error) {
     constexpr int kAnyoBase = 1992;
     constexpr uint8_t kTensionOn = 2, kTensionOff = 3, kEntraBajaL1 = 80, kSaleBajaL1 = 83;
@@ -589,6 +609,13 @@ bool escribirEve(const Options& o, const Generador& g, Resumen& resumen, std::st
 }
 
 } // namespace
+
+bool diaConArmonicos(int64_t dia) {
+    return dia % 3 == 1;
+}
+bool diaConFlicker(int64_t dia) {
+    return dia % 7 == 3;
+}
 
 bool generar(const Options& o, const std::string& ruta, Resumen& resumen, std::string& error) {
     resumen = Resumen();

@@ -33,9 +33,10 @@ struct Options {
     bool ondas = false;         // also one cycle of each phase voltage and current per record (128 points),
                                 // carrying the same harmonics, for the driver's harmonic analysis
     bool muestrario = false;    // what an engineer looks for, whatever the seed: every day a sag at 07:20, a
-                                // swell at 14:40 and a flicker burst from 18:00; an interruption at 03:10 of the
-                                // first day and of every seventh after it; on the second day and every third
-                                // after it, the 5th and 7th voltage harmonics above 6 % and 5 % all day
+                                // swell at 14:40 and a flicker burst at 18:00; an interruption of three minutes
+                                // at 03:10 of the first day and of every seventh after it; the 5th and 7th voltage
+                                // harmonics above 6 % and 5 % all day on the days of diaConArmonicos, a strong
+                                // burst of an hour on those of diaConFlicker; no interruptions or bursts of chance
     std::vector<int> sinCodigos;     // variable codes the recording leaves out (another setup of the meter)
     std::vector<EventoFijo> fijos;   // when not empty, the event file holds these events instead
 };
@@ -49,6 +50,12 @@ struct Resumen {
     int eventos = 0;    // records of the event file
     int avisosEve = 0;  // records of the EVE event log
 };
+
+// The showcase's days (0 the first) whose quality study under EN 50160 fails a limit: the harmonics on the
+// second day and every third after it, the long-term flicker (Plt) on the fourth and every seventh after it.
+// Its voltage and unbalance keep within every day.
+bool diaConArmonicos(int64_t dia);
+bool diaConFlicker(int64_t dia);
 
 // Writes the recording to `ruta`; false (with `error`) when a file cannot be written.
 bool generar(const Options& opciones, const std::string& ruta, Resumen& resumen, std::string& error);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
 namespace {
 double valor(const TFileSTD& f, int registro, int codigo) {
     return f.DameRegistro(registro)->DameDouble(f.BuscarDescriptor(codigo, -1, true));
@@ -102,10 +105,11 @@ TEST(Generador, TheShowcaseHasItsEventsAndItsPollutedDay) {
 
     TFileSTD e(0, o.eventos);
     ASSERT_EQ(e.Cargar(o.eventos), 0);
-    int tipos[3] = {};
+    // A record for each phase an event touches: the events are the moments.
+    std::set<std::pair<uint32_t, double>> tipos[3];
     for (const auto& r : e.DameRegistros())
-        ++tipos[static_cast<int>(r.DameDouble(2)) & 0x0F];
-    EXPECT_EQ(tipos[0], resumen.huecos);
-    EXPECT_EQ(tipos[1], resumen.interrupciones);
-    EXPECT_EQ(tipos[2], resumen.sobretensiones);
+        tipos[static_cast<int>(r.DameDouble(2)) & 0x0F].insert({r.DameTiempo(), r.DameDouble(1)});
+    EXPECT_EQ(int(tipos[0].size()), resumen.huecos);
+    EXPECT_EQ(int(tipos[1].size()), resumen.interrupciones);
+    EXPECT_EQ(int(tipos[2].size()), resumen.sobretensiones);
 }

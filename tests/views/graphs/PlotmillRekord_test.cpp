@@ -96,6 +96,8 @@ testing::AssertionResult ficheroEventos(fxtest::TempDir& dir, fxtest::ListaAbier
         return testing::AssertionFailure() << error;
     if (resumen.huecos + resumen.sobretensiones + resumen.interrupciones != 5)
         return testing::AssertionFailure() << "not five events";
+    // A record for each phase an event touches.
+    if (resumen.eventos != 9) return testing::AssertionFailure() << resumen.eventos << " event records, not nine";
     eventos = lista.abrir(fxtest::rekord(o.eventos, "S0010001.EVE"));
     return eventos != nullptr ? testing::AssertionSuccess() : testing::AssertionFailure() << "not opened";
 }
@@ -193,7 +195,7 @@ TEST(PlotmillRekord, TheEventFileBesideARecordingOpensTheEventWindows) {
     const int h = grafico(historia[0]);
     ASSERT_NE(h, 0);
     EXPECT_EQ(nget(h, fx::chart::kSeries), 3);  // one per phase
-    EXPECT_EQ(nget(h, fx::chart::kPuntos), 5);  // every event, none compacted
+    EXPECT_EQ(nget(h, fx::chart::kPuntos), 9);  // every event's record of each phase, none compacted
     EXPECT_EQ(ventanas("WMiGraficaED").size(), 1u);
     EXPECT_EQ(ventanas("WMiGraficaCBEMA").size(), 1u);
 
@@ -247,7 +249,7 @@ TEST(PlotmillRekord, TheEventFilesSamplesOpenTheTESWindow) {
     EXPECT_GT(nget(h, fx::chart::kPuntos), 1); // the samples around the third event
     const auto* siguiente = tes[0]->findChild<QAction*>(QStringLiteral("Next"));
     ASSERT_NE(siguiente, nullptr);
-    EXPECT_EQ(siguiente->toolTip().toStdString(), "Next interval (4/5)");
+    EXPECT_EQ(siguiente->toolTip().toStdString(), "Next interval (4/9)");
     EXPECT_TRUE(foto(tes[0], "recording-tes-window.png"));
 
     tes[0]->close();
