@@ -294,7 +294,7 @@ private:
         bool esc = false;
         switch (c) {
         case 0x10: case 0x11: case 0x13: case 0x18: case 0x90: case 0x91: case 0x93: case 0x98: esc = true; break;
-        case 0x0d: case 0x8d: esc = (lastSent_ & 0x7f) == '@'; break;
+        case 0x0d: case 0x8d: esc = escapeCtl_ || (lastSent_ & 0x7f) == '@'; break;
         default: esc = escapeCtl_ && (c & 0x60) == 0; break;
         }
         if (esc) {

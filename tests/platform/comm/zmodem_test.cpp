@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <set>
@@ -108,6 +109,29 @@ TEST_P(ZmodemLrzsz, SendsToRzByteForByte) {
     EXPECT_EQ(rz.wait(), 0) << fxtest::readText(dir / "rz.log");
     EXPECT_EQ(fxtest::readFile(dir / "rz" / "upload.bin"), content);
     EXPECT_EQ(events.last, static_cast<int64_t>(content.size()));
+}
+
+// rz -e asks for every control character escaped and drops any that arrives bare, the CR of a line end included.
+TEST(ZmodemLrzszEscapes, SendsToRzThatAsksForEveryControlCharacterEscaped) {
+    if (!haveLrzsz()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    fxtest::TempDir dir;
+    std::filesystem::create_directory(dir / "rz");
+    Bytes content = sample("escapes");
+    for (int round = 0; round < 64; ++round)
+        for (int c = 0; c < 256; ++c) content.push_back(static_cast<uint8_t>(c));
+    fxtest::writeFile(dir / "upload.bin", content);
+    fxtest::PtyPeer rz({"rz", "-q", "-e"}, dir / "rz", dir / "rz.log");
+    auto port = rz.takePort();
+    ASSERT_TRUE(port);
+    zm::Options options;
+    options.retries = 2;
+    Recorder events;
+    EXPECT_EQ(zm::send(*port, (dir / "upload.bin").string(), options, events), 0);
+    EXPECT_EQ(rz.wait(), 0) << fxtest::readText(dir / "rz.log");
+    EXPECT_EQ(fxtest::readFile(dir / "rz" / "upload.bin"), content);
+    EXPECT_EQ(std::count_if(events.lines.begin(), events.lines.end(),
+                            [](const std::string& l) { return l.rfind("Repositioning", 0) == 0; }),
+              0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ZmodemLrzsz,
