@@ -197,8 +197,12 @@ TEST(ZmodemLrzszCancel, AnAbortMidTransferStopsWithItsCodeAndTheSenderFails) {
         }
         EXPECT_NE(sz.wait(), 0);
         if (keep) {
-            EXPECT_GE(std::filesystem::file_size(dir / "local.bin"), 100000u);
-            EXPECT_LT(std::filesystem::file_size(dir / "local.bin"), 1u << 20);
+            const Bytes kept = fxtest::readFile(dir / "local.bin");
+            EXPECT_GE(kept.size(), 100000u);
+            EXPECT_LT(kept.size(), 1u << 20);
+            EXPECT_EQ(static_cast<int64_t>(kept.size()), events.last) << "all that arrived, nothing held back";
+            const Bytes whole = sample("random");
+            EXPECT_TRUE(std::equal(kept.begin(), kept.end(), whole.begin()));
         } else {
             EXPECT_EQ(fxtest::readText(dir / "local.bin"), "older contents");
         }
