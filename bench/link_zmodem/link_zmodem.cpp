@@ -137,8 +137,11 @@ void OurReceiveFromSz(benchmark::State& state) {
     const fs::path src = sample(state.range(0));
     const double self0 = selfCpu(), child0 = childCpu();
     for (auto _ : state) {
+        // Each receiver writes a new file, no older one to replace, its stderr where the pair's goes: a log
+        // truncated or a file freed on a busy disk costs milliseconds.
+        fs::remove(kFolder / "received.bin");
         Completion done(kFolder, "received.bin", state.range(0));
-        fxtest::PtyPeer sz({"sz", "-q", src.filename().string()}, src.parent_path(), kFolder / "sz.log", true);
+        fxtest::PtyPeer sz({"sz", "-q", src.filename().string()}, src.parent_path(), "/dev/null", true);
         auto port = sz.takePort();
         zm::Events quiet;
         if (zm::receive(*port, (kFolder / "received.bin").string(), zm::Options{}, quiet) != 0) state.SkipWithError("receive failed");
@@ -155,7 +158,7 @@ void OurSendToRz(benchmark::State& state) {
     for (auto _ : state) {
         fs::remove(kFolder / "rz" / src.filename());
         Completion done(kFolder / "rz", src.filename(), state.range(0));
-        fxtest::PtyPeer rz({"rz", "-q", "-y"}, kFolder / "rz", kFolder / "rz.log", true);
+        fxtest::PtyPeer rz({"rz", "-q", "-y"}, kFolder / "rz", "/dev/null", true);
         auto port = rz.takePort();
         zm::Events quiet;
         if (zm::send(*port, src.string(), zm::Options{}, quiet) != 0) state.SkipWithError("send failed");
