@@ -90,15 +90,20 @@ public:
     bool waitReadable(int timeout_ms) override {
         if (pending() > 0) return true;
         const int64_t due = fx::clock::now_ms() + std::max(0, timeout_ms);
+        const auto realDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
         for (;;) {
             const int64_t left = due - fx::clock::now_ms();
             if (left <= 0) return pending() > 0;
             pollfd p{fd_, POLLIN, 0};
             const int r = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 20)));
-            if (r > 0 && (p.revents & POLLIN)) return true;
-            // A pseudo-terminal whose other side is gone reports POLLHUP for ever; give the caller its time-out
-            // without spinning.
-            if (r > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (r > 0 && (p.revents & POLLIN) && !(p.revents & (POLLHUP | POLLERR))) return true;
+            // A pseudo-terminal whose other side is gone reports a hang-up, and readable, for ever; give the caller
+            // its time-out without spinning (in real time too: a manual clock nobody advances would never end it).
+            if (r > 0) {
+                if (pending() > 0) return true;
+                if (std::chrono::steady_clock::now() >= realDue) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
         }
     }
 

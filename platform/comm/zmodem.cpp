@@ -68,7 +68,9 @@ uint32_t crc32Of(const uint8_t* bytes, size_t n, uint32_t crc = 0) {
 
 class Wire {
 public:
-    Wire(Port& port, const Options& options, Events& events) : port_(port), options_(options), events_(events) {}
+    Wire(Port& port, const Options& options, Events& events) : port_(port), options_(options), events_(events) {
+        escapeControls(false);
+    }
 
     // The events' abort code once they gave one, else 0.
     int aborted() const { return aborted_; }
@@ -187,6 +189,16 @@ public:
     int subpacket(std::vector<uint8_t>& data, int timeout_ms) {
         data.clear();
         for (;;) {
+            // Bytes that need no decoding go across as a run.
+            size_t end = pos_;
+            while (end < len_ && !kSpecialIn[in_[end]]) ++end;
+            if (end > pos_) {
+                const size_t take = std::min(end - pos_, kMaxSubpacket - data.size());
+                data.insert(data.end(), in_.begin() + pos_, in_.begin() + pos_ + take);
+                pos_ += take;
+                if (pos_ < end) return kTooLong;
+                continue;
+            }
             const int c = zdl(timeout_ms);
             if (c < 0) return c;
             if (c & kGot) {
@@ -258,7 +270,7 @@ public:
     }
 
     void sendData(const uint8_t* data, size_t n, uint8_t end) {
-        for (size_t i = 0; i < n; ++i) escaped(data[i]);
+        escapedRun(data, n);
         out_.push_back(ZDLE);
         out_.push_back(end);
         if (tx32_) {
@@ -286,23 +298,47 @@ public:
 
     bool rx32_ = false;       // the last binary header came with CRC-32, so do its subpackets
     bool tx32_ = false;       // send binary headers and subpackets with CRC-32
-    bool escapeCtl_ = false;  // the peer asked for every control character escaped
     bool lastHeaderBad_ = false;
 
+    // `on`: the peer asks for every control character escaped.
+    void escapeControls(bool on) {
+        for (int c = 0; c < 256; ++c) {
+            uint8_t how = kPlain;
+            switch (c) {
+            case 0x10: case 0x11: case 0x13: case 0x18: case 0x90: case 0x91: case 0x93: case 0x98: how = kEscape; break;
+            case 0x0d: case 0x8d: how = on ? kEscape : kAfterAt; break;
+            default: how = on && (c & 0x60) == 0 ? kEscape : kPlain; break;
+            }
+            escapes_[c] = how;
+        }
+    }
+
 private:
-    void escaped(uint8_t c) {
-        bool esc = false;
-        switch (c) {
-        case 0x10: case 0x11: case 0x13: case 0x18: case 0x90: case 0x91: case 0x93: case 0x98: esc = true; break;
-        case 0x0d: case 0x8d: esc = (lastSent_ & 0x7f) == '@'; break;
-        default: esc = escapeCtl_ && (c & 0x60) == 0; break;
+    enum : uint8_t { kPlain, kEscape, kAfterAt }; // kAfterAt: a CR after '@', which Telenet reads as its escape
+    static constexpr std::array<bool, 256> kSpecialIn = [] {
+        std::array<bool, 256> t{};
+        for (int c : {0x18, 0x11, 0x13, 0x91, 0x93}) t[c] = true;
+        return t;
+    }();
+
+    void escaped(uint8_t c) { escapedRun(&c, 1); }
+    void escapedRun(const uint8_t* bytes, size_t n) {
+        const size_t old = out_.size();
+        out_.resize(old + 2 * n);
+        uint8_t* o = out_.data() + old;
+        uint8_t last = lastSent_;
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t c = bytes[i];
+            const uint8_t how = escapes_[c];
+            if (how == kEscape || (how == kAfterAt && (last & 0x7f) == '@')) {
+                *o++ = ZDLE;
+                c ^= 0x40;
+            }
+            *o++ = c;
+            last = c;
         }
-        if (esc) {
-            out_.push_back(ZDLE);
-            c ^= 0x40;
-        }
-        out_.push_back(c);
-        lastSent_ = c;
+        lastSent_ = last;
+        out_.resize(static_cast<size_t>(o - out_.data()));
     }
 
     int binaryHeader(Header& h, bool with32, int timeout_ms) {
@@ -361,6 +397,7 @@ private:
     size_t pos_ = 0, len_ = 0;
     std::vector<uint8_t> out_;
     uint8_t lastSent_ = 0;
+    std::array<uint8_t, 256> escapes_{};
 };
 
 // A stop code (the monitor's or the carrier's) passes through; everything else of the wire maps to the
@@ -466,7 +503,7 @@ int receive(Port& port, const std::string& localPath, const Options& options, Ev
                 w.sendHex(posHeader(ZNAK, 0));
                 continue;
             }
-            w.escapeCtl_ = (h.b[3] & ESCCTL) != 0;
+            w.escapeControls((h.b[3] & ESCCTL) != 0);
             w.sendHex(posHeader(ZACK, 1));
             continue;
         }
@@ -491,8 +528,15 @@ int receive(Port& port, const std::string& localPath, const Options& options, Ev
         w.sendHex(posHeader(ZFERR, 0));
         return failed(kFileError);
     }
+    // What arrived, gathered into writes of 64 KiB: one system call per subpacket costs more than its decoding.
+    std::vector<uint8_t> unwritten;
+    auto writeOut = [&] {
+        const bool ok = unwritten.empty() || file.write(unwritten.data(), unwritten.size());
+        unwritten.clear();
+        return ok;
+    };
     auto stopped = [&](int code) {
-        if (options.keepCancelled && w.aborted() != 0 && code == w.aborted()) file.commit(false);
+        if (options.keepCancelled && w.aborted() != 0 && code == w.aborted() && writeOut()) file.commit(false);
         return failed(code);
     };
 
@@ -518,7 +562,8 @@ int receive(Port& port, const std::string& localPath, const Options& options, Ev
                     w.sendHex(posHeader(ZRPOS, at));
                     break;
                 }
-                if (!data.empty() && !file.write(data.data(), data.size())) {
+                unwritten.insert(unwritten.end(), data.begin(), data.end());
+                if (unwritten.size() >= 65536 && !writeOut()) {
                     events.log("Cannot write " + localPath);
                     w.sendHex(posHeader(ZFERR, at));
                     return failed(kFileError);
@@ -534,7 +579,7 @@ int receive(Port& port, const std::string& localPath, const Options& options, Ev
         }
         if (t == ZEOF) {
             if (h.pos() != at) continue; // an end that overtook a repositioning: the sender follows our ZRPOS
-            if (!file.commit()) {
+            if (!writeOut() || !file.commit()) {
                 events.log("Cannot write " + localPath);
                 w.sendHex(posHeader(ZFERR, at));
                 return failed(kFileError);
@@ -616,7 +661,7 @@ int send(Port& port, const std::string& localPath, const Options& options, Event
         w.sendHex(posHeader(ZRQINIT, 0));
     }
     w.tx32_ = (rxFlags & CANFC32) != 0;
-    w.escapeCtl_ = (rxFlags & ESCCTL) != 0;
+    w.escapeControls((rxFlags & ESCCTL) != 0);
     const bool streaming = options.windowed && !options.halfDuplex && (rxFlags & CANFDX) && (rxFlags & CANOVIO) && rxBuffer == 0;
     const size_t block = rxBuffer > 0 ? std::min<size_t>(kBlock, rxBuffer) : kBlock;
 

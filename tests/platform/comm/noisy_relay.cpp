@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,7 +108,7 @@ struct Direction {
                 if (got > 0) dir.take(chunk, static_cast<size_t>(got));
                 else if (got == 0 || (errno != EAGAIN && errno != EINTR && !(xIsPty && dir.from == x.in)))
                     dir.open = false;
-                else if (xIsPty && dir.from == x.in) usleep(5000); // nobody has the slave open yet
+                else if (xIsPty && dir.from == x.in) usleep(5000); // nobody has the slave open: poll cannot wait
             } else if (p[i].revents & (POLLOUT | POLLERR | POLLHUP)) {
                 const ssize_t put = ::write(dir.to, dir.buffer.data(), dir.buffer.size());
                 if (put > 0) dir.buffer.erase(0, static_cast<size_t>(put));
@@ -116,11 +117,13 @@ struct Direction {
         }
         if (xIsPty && !d[0].open) d[0].open = true; // our side may close and open the line again
     }
-    // What the peer said last still reaches our side.
-    for (int tries = 0; tries < 100 && !d[1].buffer.empty(); ++tries) {
+    // What the peer said last still reaches our side, if our side takes it within a second.
+    for (int tries = 0; tries < 10 && !d[1].buffer.empty(); ++tries) {
+        pollfd p{d[1].to, POLLOUT, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
         const ssize_t put = ::write(d[1].to, d[1].buffer.data(), d[1].buffer.size());
         if (put > 0) d[1].buffer.erase(0, static_cast<size_t>(put));
-        else usleep(10000);
+        else if (errno != EAGAIN && errno != EINTR) break;
     }
     ::close(peer.out);
     if (!xIsPty) ::close(x.out);
@@ -170,16 +173,15 @@ void NoisyRelay::start(const Program* first, const Program& peer, Noise toPeer, 
 
 int NoisyRelay::wait(int* first, int limit_s) {
     if (pid_ > 0 && status_ == -2) {
-        int st = 0;
-        for (int waited_ms = 0;; waited_ms += 20) {
-            if (waitpid(pid_, &st, limit_s < 0 ? 0 : WNOHANG) == pid_) break;
-            if (waited_ms >= limit_s * 1000) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &st, 0);
-                break;
-            }
-            usleep(20000);
+        if (limit_s >= 0) {
+            // Without pidfds (before Linux 5.3) the wait has no limit.
+            const int ends = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+            pollfd p{ends, POLLIN, 0};
+            if (ends >= 0 && ::poll(&p, 1, limit_s * 1000) <= 0) kill(pid_, SIGKILL);
+            if (ends >= 0) ::close(ends);
         }
+        int st = 0;
+        waitpid(pid_, &st, 0);
         status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 3;
     }
     if (first) *first = (status_ >> 1) & 1;

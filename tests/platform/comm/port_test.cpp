@@ -104,6 +104,18 @@ TEST(SerialLine, BytesFlowBothWaysAndPurgesDropInput) {
     EXPECT_TRUE(port->dcd());
 }
 
+// The far end gone, the line reports a hang-up and "readable" to every poll: nothing is pending, so a wait says so.
+TEST(SerialLine, ALineWhoseOtherSideIsGoneHasNothingToRead) {
+    Pty pty;
+    auto port = fx::comm::openSerial(pty.path);
+    ASSERT_TRUE(port);
+    close(pty.master);
+    pty.master = -1;
+    EXPECT_FALSE(port->waitReadable(20));
+    uint8_t buf[4];
+    EXPECT_EQ(port->read(buf, sizeof buf), 0u);
+}
+
 TEST(SerialLine, AMissingDeviceIsRefusedWithItsName) {
     std::string error;
     EXPECT_FALSE(fx::comm::openSerial("/dev/fluxara-no-such-line", &error));

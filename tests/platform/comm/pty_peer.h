@@ -13,8 +13,10 @@ namespace fxtest {
 
 class PtyPeer {
 public:
-    // Starts argv[0] (found on PATH) in `cwd`, its standard input and output on the line; stderr to `log`.
-    PtyPeer(const std::vector<std::string>& argv, const std::filesystem::path& cwd, const std::filesystem::path& log);
+    // Starts argv[0] (found on PATH) in `cwd`, its standard input and output on the line; stderr to `log`. With
+    // `ownModes`, the program's mode changes leave our side alone (ignoreModeChanges), as across a cable.
+    PtyPeer(const std::vector<std::string>& argv, const std::filesystem::path& cwd, const std::filesystem::path& log,
+            bool ownModes = false);
     ~PtyPeer();
     PtyPeer(const PtyPeer&) = delete;
     PtyPeer& operator=(const PtyPeer&) = delete;
@@ -34,5 +36,10 @@ private:
     std::string slave_;
     std::unique_ptr<fx::comm::Port> port_;
 };
+
+// For a child about to exec a program on a pty's master side: its tcsetattr calls succeed and change nothing.
+// Made on the master, they set the slave's modes, which are the other end's (sz's XON/XOFF mode on our line makes
+// the kernel look at every byte we receive); across a serial cable each end's modes stay its own.
+void ignoreModeChanges();
 
 } // namespace fxtest

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <set>
@@ -110,6 +111,29 @@ TEST_P(ZmodemLrzsz, SendsToRzByteForByte) {
     EXPECT_EQ(events.last, static_cast<int64_t>(content.size()));
 }
 
+// rz -e asks for every control character escaped and drops any that arrives bare, the CR of a line end included.
+TEST(ZmodemLrzszEscapes, SendsToRzThatAsksForEveryControlCharacterEscaped) {
+    if (!haveLrzsz()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    fxtest::TempDir dir;
+    std::filesystem::create_directory(dir / "rz");
+    Bytes content = sample("escapes");
+    for (int round = 0; round < 64; ++round)
+        for (int c = 0; c < 256; ++c) content.push_back(static_cast<uint8_t>(c));
+    fxtest::writeFile(dir / "upload.bin", content);
+    fxtest::PtyPeer rz({"rz", "-q", "-e"}, dir / "rz", dir / "rz.log");
+    auto port = rz.takePort();
+    ASSERT_TRUE(port);
+    zm::Options options;
+    options.retries = 2;
+    Recorder events;
+    EXPECT_EQ(zm::send(*port, (dir / "upload.bin").string(), options, events), 0);
+    EXPECT_EQ(rz.wait(), 0) << fxtest::readText(dir / "rz.log");
+    EXPECT_EQ(fxtest::readFile(dir / "rz" / "upload.bin"), content);
+    EXPECT_EQ(std::count_if(events.lines.begin(), events.lines.end(),
+                            [](const std::string& l) { return l.rfind("Repositioning", 0) == 0; }),
+              0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, ZmodemLrzsz,
                          ::testing::Values(Case{"empty", false}, Case{"one", false}, Case{"random", false},
                                            Case{"escapes", false}, Case{"one", true}, Case{"random", true},
@@ -173,8 +197,12 @@ TEST(ZmodemLrzszCancel, AnAbortMidTransferStopsWithItsCodeAndTheSenderFails) {
         }
         EXPECT_NE(sz.wait(), 0);
         if (keep) {
-            EXPECT_GE(std::filesystem::file_size(dir / "local.bin"), 100000u);
-            EXPECT_LT(std::filesystem::file_size(dir / "local.bin"), 1u << 20);
+            const Bytes kept = fxtest::readFile(dir / "local.bin");
+            EXPECT_GE(kept.size(), 100000u);
+            EXPECT_LT(kept.size(), 1u << 20);
+            EXPECT_EQ(static_cast<int64_t>(kept.size()), events.last) << "all that arrived, nothing held back";
+            const Bytes whole = sample("random");
+            EXPECT_TRUE(std::equal(kept.begin(), kept.end(), whole.begin()));
         } else {
             EXPECT_EQ(fxtest::readText(dir / "local.bin"), "older contents");
         }
