@@ -96,7 +96,12 @@ std::string EncodeWrs(int address, int parity, int dataBits, int stopBits, int s
     return text;
 }
 
-void SetGeneralLineOps(int family, GeneralLineOps ops) { registry()[family] = std::move(ops); }
+void SetGeneralLineOps(int family, GeneralLineOps ops) {
+    if (!ops.detectTry && !ops.apply)
+        registry().erase(family);
+    else
+        registry()[family] = std::move(ops);
+}
 
 GeneralLineOps LineOps(int family) {
     if (auto it = registry().find(family); it != registry().end())

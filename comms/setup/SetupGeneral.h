@@ -48,6 +48,7 @@ struct GeneralLineOps {
     // device took them, else the text of the failure (0 and no message: 355 follows).
     std::function<int(CCfgDevice& device, const CCfgDeviceCommPar& next, int nextAddress)> apply;
 };
+// Empty operations put the family's built-in ones back.
 void SetGeneralLineOps(int family, GeneralLineOps ops);
 // The registered operations (the KVR, MRXD and Kolvane families' are built in); empty functions for another.
 GeneralLineOps LineOps(int family);
