@@ -43,7 +43,7 @@ void KvrCloseLink(CKvrFamily& family) {
 
 void KvrPause(CLink& link, int ms) {
     const int64_t due = fx::clock::now_ms() + ms;
-    for (int64_t left = ms; left > 0; left = due - fx::clock::now_ms()) {
+    for (int64_t left = ms; left > 0 && !CLink::ThreadStopRequested(); left = due - fx::clock::now_ms()) {
         // Input that arrives meanwhile is not ours to read: keep waiting out the time.
         link.WaitForInput(static_cast<int>(left));
         if (due - fx::clock::now_ms() != left) continue;

@@ -22,7 +22,8 @@ std::vector<uint8_t> BuildModbusRequest(int address, const ModbusCommand& c, con
 ModbusReply ModbusTransact(CLink& link, const std::vector<uint8_t>& frame, uint8_t* reply, int replyLength,
                            int timeout_ms) {
     auto lock = link.Transaction();
-    if (!link.Send(frame.data(), frame.size())) return ModbusReply::Missing;
+    // A stopped caller waits for no reply, so it asks for none either.
+    if (CLink::ThreadStopRequested() || !link.Send(frame.data(), frame.size())) return ModbusReply::Missing;
     if (!link.Read(reply, replyLength + 2, timeout_ms)) return ModbusReply::Missing;
     // The CRC covers the whole reply before it; CheckModbusCrc counts from after the three-byte head.
     return CheckModbusCrc(reply, size_t(replyLength - 3)) ? ModbusReply::Ok : ModbusReply::BadCrc;

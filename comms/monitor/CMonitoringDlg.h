@@ -151,9 +151,10 @@ protected:
     void SetLiveTitle(const std::string& deviceName);
     // The stop of the worker and the wait for its end, with the wait cursor.
     void StopAndWait();
-    // Runs `call` (requests of the window's own, before any worker polls) on a thread of its own and returns
-    // when it has ended; the GUI thread serves its events meanwhile.
-    static void RunAside(const std::function<void()>& call);
+    // Runs `call` (requests of the window's own, while no worker polls) on a thread of its own and returns when
+    // it has ended; the GUI thread serves its events meanwhile (the window paints), but a click, key or close
+    // meant for this window waits for none of them: it is dropped.
+    void RunAside(const std::function<void()>& call);
     bool event(QEvent* event) override;
 
     CRefreshState refresh_;

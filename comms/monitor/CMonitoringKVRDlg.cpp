@@ -159,14 +159,16 @@ bool CMonitoringKVRDlg::StartMonitoring() {
     };
     const auto length = [&] { return int(std::char_traits<char>::length(reinterpret_cast<const char*>(reply))); };
     QString serial = QStringLiteral("ERROR"), version = QStringLiteral("ERROR");
-    if (driver_.SendCommand("IDF", reply, 7000) && length() >= 12) serial = text(2, 12);
-    std::fill(std::begin(reply), std::end(reply), 0);
-    if (driver_.SendCommand("VEX", reply, 7000) && length() >= 9) {
-        version = text(1, 9);
-    } else {
+    RunAside([&] {
+        if (driver_.SendCommand("IDF", reply, 7000) && length() >= 12) serial = text(2, 12);
         std::fill(std::begin(reply), std::end(reply), 0);
-        if (driver_.SendCommand("VER", reply, 7000) && length() >= 7) version = text(1, 7);
-    }
+        if (driver_.SendCommand("VEX", reply, 7000) && length() >= 9) {
+            version = text(1, 9);
+        } else {
+            std::fill(std::begin(reply), std::end(reply), 0);
+            if (driver_.SendCommand("VER", reply, 7000) && length() >= 7) version = text(1, 7);
+        }
+    });
     SetField(1152, serial);
     SetField(1150, version);
     if (!Connection().Adopt(driver_.StartMonitoringThread(Connection().polled))) {
@@ -270,8 +272,8 @@ void CMonitoringKVRDlg::OnDeleteEnergies() {
     StopAndWait();
     if (fx::messages::askYesNo(Text(522).toStdString(), Text(207).toStdString())) {
         uint8_t reply[256] = {};
-        const bool plus = driver_.SendCommand("CLEP", reply, 7000);
-        const bool minus = plus && driver_.SendCommand("CLEN", reply, 7000);
+        bool minus = false;
+        RunAside([&] { minus = driver_.SendCommand("CLEP", reply, 7000) && driver_.SendCommand("CLEN", reply, 7000); });
         // Success only when the analyser took both; otherwise the failure says so.
         fx::messages::show(Text(minus ? 521 : 5075).toStdString(), Text(207).toStdString());
     }

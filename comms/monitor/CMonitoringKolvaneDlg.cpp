@@ -132,12 +132,15 @@ CMonitoringKolvaneDlg::CMonitoringKolvaneDlg(CCfgDevice& device, CDeviceKolvane&
 }
 
 bool CMonitoringKolvaneDlg::StartMonitoring() {
-    uint8_t reply[256] = {};
-    SetField(1152, CDeviceKolvane::SendRequest(4, nullptr, reply, 7500) ? QString::number(BigEndian32(reply + 3))
-                                                                         : QStringLiteral("ERROR"));
-    SetField(1150, CDeviceKolvane::SendRequest(5, nullptr, reply, 7500)
-                       ? QString::fromStdString(fx::numbers::formatFixed((reply[3] << 8 | reply[4]) / 10.0, 1))
-                       : QStringLiteral("ERROR"));
+    QString serial = QStringLiteral("ERROR"), version = QStringLiteral("ERROR");
+    RunAside([&] {
+        uint8_t reply[256] = {};
+        if (CDeviceKolvane::SendRequest(4, nullptr, reply, 7500)) serial = QString::number(BigEndian32(reply + 3));
+        if (CDeviceKolvane::SendRequest(5, nullptr, reply, 7500))
+            version = QString::fromStdString(fx::numbers::formatFixed((reply[3] << 8 | reply[4]) / 10.0, 1));
+    });
+    SetField(1152, serial);
+    SetField(1150, version);
     if (!Connection().Adopt(CDeviceKolvane::StartMonitoringThread(device_, Connection().polled))) {
         ShowErrorValues();
         return false;

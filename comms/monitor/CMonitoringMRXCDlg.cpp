@@ -60,8 +60,8 @@ CMonitoringMRXCDlg::CMonitoringMRXCDlg(CCfgDevice& device, CDeviceMRXC& driver, 
 
 bool CMonitoringMRXCDlg::StartMonitoring() {
     uint8_t reply[256] = {};
-    bool answered = driver_.SendCommand("VER", reply, 4000);
-    if (!answered) answered = driver_.SendCommand("VER", reply, 4000);
+    bool answered = false;
+    RunAside([&] { answered = driver_.SendCommand("VER", reply, 4000) || driver_.SendCommand("VER", reply, 4000); });
     SetField(1150, answered ? QString::fromLatin1(reinterpret_cast<const char*>(reply) + 3, 4) : QStringLiteral("ERR "));
     if (!Connection().Adopt(driver_.StartMonitoringThread(Connection().polled))) {
         ShowMeterErrorValues();
@@ -202,7 +202,8 @@ void CMonitoringMRXCRateDlg::UpdateMaxDemandUnit() {
 void CMonitoringMRXCRateDlg::OnDeleteMaxDemand() {
     StopAndWait();
     uint8_t reply[256] = {};
-    const bool answered = owner_.Driver().SendCommand("CMDX3", reply, 4000);
+    bool answered = false;
+    RunAside([&] { answered = owner_.Driver().SendCommand("CMDX3", reply, 4000); });
     // Success only on the meter's acknowledgement; a refusal or silence says why.
     const bool acknowledged = answered && std::memcmp(reply + 3, "ACK", 3) == 0;
     showText(acknowledged ? 436 : GetErrorText(answered ? 2 : 1));

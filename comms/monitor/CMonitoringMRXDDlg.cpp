@@ -138,16 +138,19 @@ CMonitoringMRXDDlg::CMonitoringMRXDDlg(CCfgDevice& device, CDeviceMRXD* driver, 
 bool CMonitoringMRXDDlg::StartMonitoring() {
     if (!driver_) return false;
     uint8_t reply[256] = {};
-    bool answered = false;
-    for (int i = 0; i < 3 && !answered; ++i) answered = MrxdSendRequest(2, nullptr, reply, 4000);
+    uint8_t serial[256] = {};
+    bool answered = false, serialAnswered = false;
+    RunAside([&] {
+        for (int i = 0; i < 3 && !answered; ++i) answered = MrxdSendRequest(2, nullptr, reply, 4000);
+        for (int i = 0; i < 3 && !serialAnswered; ++i) serialAnswered = MrxdSendRequest(3, nullptr, serial, 4000);
+    });
     // The meter pads its version text with zero bytes: they are not characters to show.
     QString version = QString::fromLatin1(reinterpret_cast<const char*>(reply) + 3, 6);
     version.remove(QChar(0));
     SetField(1150, answered ? version : QStringLiteral("ERR "));
-    answered = false;
-    for (int i = 0; i < 3 && !answered; ++i) answered = MrxdSendRequest(3, nullptr, reply, 4000);
     // Without an answer the field says so, as the version field does.
-    SetField(1152, answered ? QStringLiteral("  %1").arg(BigEndian32(reply + 3), 4, 10, QLatin1Char('0')) : QStringLiteral("ERR "));
+    SetField(1152, serialAnswered ? QStringLiteral("  %1").arg(BigEndian32(serial + 3), 4, 10, QLatin1Char('0'))
+                                  : QStringLiteral("ERR "));
     if (!Connection().Adopt(CDeviceMRXD::StartMonitoringThread(device_, Connection().polled))) {
         ShowMeterErrorValues();
         return false;
@@ -235,8 +238,8 @@ void CMonitoringMRXDDlg::OnDelete() {
     StopAndWait();
     if (fx::messages::askYesNo(Text(522).toStdString(), Text(207).toStdString())) {
         uint8_t reply[256] = {};
-        const bool first = MrxdSendRequest(4, nullptr, reply, 4000);
-        const bool second = first && MrxdSendRequest(5, nullptr, reply, 4000);
+        bool second = false;
+        RunAside([&] { second = MrxdSendRequest(4, nullptr, reply, 4000) && MrxdSendRequest(5, nullptr, reply, 4000); });
         // The meter's answer decides: silence is reported, not passed over.
         fx::messages::show(Text(second ? 521 : 5075).toStdString(), Text(207).toStdString());
     }

@@ -98,16 +98,13 @@ bool RunLiveConnection(CCfgDevice& device, QWidget* parent, LiveRelay relay) {
     hooks.runWindow = [parent, &relay](int window, CDevice& driver, CCfgDevice& d) {
         return RunLiveWindow(window, driver, d, parent, relay);
     };
-    hooks.pause = WaitKeepingWindows;
-    // A line's requests wait seconds for a silent device: they run beside the event loop, which keeps the
-    // windows painted. A modem call keeps its own connection window on this thread.
-    if (!device.CommPar().PhoneActive) {
-        hooks.aside = RunBesideEventLoop;
-        hooks.pause = [](int ms) {
-            const int64_t due = fx::clock::now_ms() + ms;
-            while (fx::clock::now_ms() < due) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
-    }
+    // A line's requests wait seconds for a silent device and a modem call dials for up to a minute: both run
+    // beside the event loop, which keeps the windows painted (the call's connection window included).
+    hooks.aside = RunBesideEventLoop;
+    hooks.pause = [](int ms) {
+        const int64_t due = fx::clock::now_ms() + ms;
+        while (fx::clock::now_ms() < due) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     hooks.message = [](int id) {
         fx::messages::show(GetResourceSource()->LoadText(id), GetResourceSource()->LoadText(207));
     };

@@ -272,36 +272,36 @@ bool KvrParamRows::SetSetup(CReadSetupKVR& image, int memType, int batteryTime_s
         d.code = r.code;
         const double v = image.GetParam(static_cast<int>(i));
         d.value = v;
-        const int partition = whole(v) != 0 ? whole(v) : freeKB;
         switch (r.code) {
         case -2: d.value = batteryTime_s; break;
         case -4: d.value = v / 60; break;
         case 327:
         case 328: d.value = value326_ == 7 ? v / 100 : value326_ == 8 ? v / 10 : v; break;
-        case 349:
-            d.minimum = GetMemTypeReserve(memType);
-            stdMemoryKB_ = partition;
-            break;
-        case 350:
-            d.minimum = GetMemTypeMinStdRecords(memType);
-            c.g_partitionKB[0] = partition;
-            break;
-        case 351:
-            d.minimum = GetMemTypeMinEventRecords(memType);
-            c.g_partitionKB[1] = partition;
-            break;
+        case 349: d.minimum = GetMemTypeReserve(memType); break;
+        case 350: d.minimum = GetMemTypeMinStdRecords(memType); break;
+        case 351: d.minimum = GetMemTypeMinEventRecords(memType); break;
         case 352:
         case 353:
-        case 354:
-            d.minimum = HasSetupVersion() ? 1 : 0;
-            c.g_partitionKB[r.code - 350] = partition;
-            break;
-        case 310: period_s_ = version_ >= 6 ? whole(v * 60) : whole(v); break;
-        case 324: c.g_code324On = v != 0; break;
-        case 326: value326_ = whole(v); break;
+        case 354: d.minimum = HasSetupVersion() ? 1 : 0; break;
         default: break;
         }
         rows_.push_back(std::make_unique<CParamLBObjNumeric>(d));
+        // The page's memory and period follow what the row holds: an image value outside the row's limits has
+        // given way to the default, which the row shows and writes back.
+        const double kept = rows_.back()->GetValue();
+        const int partition = whole(kept) != 0 ? whole(kept) : freeKB;
+        switch (r.code) {
+        case 349: stdMemoryKB_ = partition; break;
+        case 350:
+        case 351:
+        case 352:
+        case 353:
+        case 354: c.g_partitionKB[r.code - 350] = partition; break;
+        case 310: period_s_ = version_ >= 6 ? whole(kept * 60) : whole(kept); break;
+        case 324: c.g_code324On = kept != 0; break;
+        case 326: value326_ = whole(kept); break;
+        default: break;
+        }
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "comms/devices/CKvrFamily.h"
 #include "comms/devices/CDeviceMRXD.h"
 #include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CCommunication.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "platform/comm/port.h"
 #include "platform/settings.h"
@@ -95,7 +96,12 @@ std::string EncodeWrs(int address, int parity, int dataBits, int stopBits, int s
     return text;
 }
 
-void SetGeneralLineOps(int family, GeneralLineOps ops) { registry()[family] = std::move(ops); }
+void SetGeneralLineOps(int family, GeneralLineOps ops) {
+    if (!ops.detectTry && !ops.apply)
+        registry().erase(family);
+    else
+        registry()[family] = std::move(ops);
+}
 
 GeneralLineOps LineOps(int family) {
     if (auto it = registry().find(family); it != registry().end())
@@ -249,9 +255,11 @@ DetectResult DetectLine(CCfgDevice& device, int family, const DetectHooks& hooks
     trial.PhoneNumber.clear();
     trial.InitString.clear();
     trial.PhoneActive = false;
+    const CLink::StopOnThisThread stopTries(hooks.stop);
+    const auto stopped = [&] { return hooks.stop && hooks.stop->load(); };
     for (int speed : DetectionSpeeds(family)) {
         for (int parity = 0; parity < 3; ++parity) {
-            if (hooks.cancelled && hooks.cancelled())
+            if (stopped())
                 return DetectResult::Cancelled;
             trial.Speed = speed;
             trial.Parity = parity;
@@ -263,6 +271,8 @@ DetectResult DetectLine(CCfgDevice& device, int family, const DetectHooks& hooks
             const int r = ops.detectTry ? ops.detectTry(device) : 0;
             if (r == 1)
                 return DetectResult::Found;
+            if (stopped())
+                return DetectResult::Cancelled;
             if (r == -1) {
                 if (hooks.foreign)
                     hooks.foreign();

@@ -4,6 +4,7 @@
 // line settings at which a device answers. The device work of the MRXD and Kolvane families is registered by
 // their drivers (SetGeneralLineOps); the KVR family's is built in.
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ struct GeneralLineOps {
     // device took them, else the text of the failure (0 and no message: 355 follows).
     std::function<int(CCfgDevice& device, const CCfgDeviceCommPar& next, int nextAddress)> apply;
 };
+// Empty operations put the family's built-in ones back.
 void SetGeneralLineOps(int family, GeneralLineOps ops);
 // The registered operations (the KVR, MRXD and Kolvane families' are built in); empty functions for another.
 GeneralLineOps LineOps(int family);
@@ -64,12 +66,13 @@ int KolvaneDetectTry(CCfgDevice& device);
 int KolvaneApplyLine(CCfgDevice& device, const CCfgDeviceCommPar& next, int nextAddress);
 
 // The search: for each speed of the family's order and each parity 0-2, `progress` (speed, parity) and then
-// one try with data bits 8 and stop bits 2 on the record's port. `cancelled` is asked before each try;
+// one try with data bits 8 and stop bits 2 on the record's port. `stop` is looked at before each try and by
+// the links the tries open, within every request and its reply wait, so that it ends the search at once;
 // `foreign` runs when another device answered (the rest of that speed is skipped). The record keeps the last
 // try's settings.
 enum class DetectResult { Found, NotFound, Cancelled };
 struct DetectHooks {
-    std::function<bool()> cancelled;
+    const std::atomic<bool>* stop = nullptr;
     std::function<void(int speed, int parity)> progress;
     std::function<void()> foreign;
 };

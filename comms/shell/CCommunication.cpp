@@ -38,7 +38,24 @@ std::string CurrentReceiveName() {
     return g_szReceiveName;
 }
 
+namespace {
+thread_local const std::atomic<bool>* t_threadStop = nullptr;
+// How long a wait that may be stopped goes without looking at the stop.
+constexpr int kStopSlice_ms = 50;
+} // namespace
+
 CLink::~CLink() = default;
+
+bool CLink::ThreadStopRequested() { return t_threadStop && t_threadStop->load(); }
+
+bool CLink::ThreadStoppable() { return t_threadStop != nullptr; }
+
+CLink::StopOnThisThread::StopOnThisThread(const std::atomic<bool>* token) : previous_(t_threadStop) {
+    t_threadStop = token;
+}
+
+CLink::StopOnThisThread::~StopOnThisThread() { t_threadStop = previous_; }
+
 int CLink::ReceivePrivateFile(const std::string& localPath, bool graphic) { return ReceiveFile(localPath, graphic); }
 CConnectionUi::~CConnectionUi() = default;
 
@@ -153,7 +170,7 @@ bool CCommunication::ReadLine(uint8_t* buffer, int& length, int timeout_ms, int 
     length = 0;
     if (buffer) buffer[0] = 0;
     if (!port_ || !buffer || maxLength <= 0) return false;
-    if (!port_->waitReadable(timeout_ms)) return false;
+    if (!waitReadable(timeout_ms)) return false;
     const int64_t due = fx::clock::now_ms() + timeout_ms;
     while (length < maxLength) {
         uint8_t c;
@@ -163,7 +180,7 @@ bool CCommunication::ReadLine(uint8_t* buffer, int& length, int timeout_ms, int 
             continue;
         }
         const int64_t left = due - fx::clock::now_ms();
-        if (left <= 0 || !port_->waitReadable(static_cast<int>(left))) break;
+        if (left <= 0 || !waitReadable(static_cast<int>(left))) break;
     }
     buffer[length] = 0;
     return length > 0;
@@ -172,7 +189,7 @@ bool CCommunication::ReadLine(uint8_t* buffer, int& length, int timeout_ms, int 
 bool CCommunication::Read(uint8_t* buffer, int count, int timeout_ms) {
     if (!port_ || !buffer || count <= 0) return false;
     int got = 0;
-    if (!port_->waitReadable(timeout_ms)) return false;
+    if (!waitReadable(timeout_ms)) return false;
     got += static_cast<int>(port_->read(buffer, 1));
     const int64_t due = fx::clock::now_ms() + timeout_ms;
     while (got < count) {
@@ -180,15 +197,27 @@ bool CCommunication::Read(uint8_t* buffer, int count, int timeout_ms) {
         got += static_cast<int>(n);
         if (n > 0) continue;
         const int64_t left = due - fx::clock::now_ms();
-        if (left <= 0 || !port_->waitReadable(static_cast<int>(left))) break;
+        if (left <= 0 || !waitReadable(static_cast<int>(left))) break;
     }
     return got == count;
 }
 
 bool CCommunication::WaitForInput(int timeout_ms) {
     if (!port_) return false;
-    port_->waitReadable(timeout_ms);
+    waitReadable(timeout_ms);
     return true;
+}
+
+bool CCommunication::waitReadable(int timeout_ms) {
+    if (!ThreadStoppable()) return port_->waitReadable(timeout_ms);
+    // A stop ends the wait within one slice, not at the reply's time-out.
+    const int64_t due = fx::clock::now_ms() + timeout_ms;
+    for (;;) {
+        if (ThreadStopRequested()) return false;
+        const int64_t left = due - fx::clock::now_ms();
+        if (left <= kStopSlice_ms) return port_->waitReadable(static_cast<int>(std::max<int64_t>(0, left)));
+        if (port_->waitReadable(kStopSlice_ms)) return true;
+    }
 }
 
 bool CCommunication::SendFile(const std::string& localPath) {

@@ -51,6 +51,23 @@ public:
         return t && t->load();
     }
 
+    // While it lives, every request and reply wait of a link on this thread ends as soon as `token` is set (a
+    // search that opens its own links and ends them within the scope). The link's own token stops transfers
+    // and the drivers' loops, not the wait for a reply already asked for.
+    class StopOnThisThread {
+    public:
+        explicit StopOnThisThread(const std::atomic<bool>* token);
+        ~StopOnThisThread();
+        StopOnThisThread(const StopOnThisThread&) = delete;
+        StopOnThisThread& operator=(const StopOnThisThread&) = delete;
+
+    private:
+        const std::atomic<bool>* previous_;
+    };
+    // Whether the calling thread's StopOnThisThread token is set, and whether it has one at all.
+    static bool ThreadStopRequested();
+    static bool ThreadStoppable();
+
 private:
     std::mutex transaction_;
     std::atomic<const std::atomic<bool>*> stop_{nullptr};
@@ -129,6 +146,7 @@ public:
 
 private:
     int receive(const std::string& localPath, bool graphic, unsigned mode, bool keepCancelled);
+    bool waitReadable(int timeout_ms);
     void closePort();
     std::unique_ptr<fx::comm::Port> port_;
     std::unique_ptr<fx::comm::Modem> modem_;

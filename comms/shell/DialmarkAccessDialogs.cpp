@@ -30,7 +30,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <memory>
 
 using dmui::button;
 using dmui::label;
@@ -131,6 +135,45 @@ void CConnectionInfoDlg::reject() {
     QDialog::reject();
 }
 
+namespace {
+
+// Runs `call` on the GUI thread, after what was handed over before it.
+void onGuiThread(std::function<void()> call) {
+    QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+}
+
+} // namespace
+
+// The window lives on the GUI thread; the dialling thread only hands it texts and reads its Cancel.
+struct CConnectionInfoAside::Shared {
+    std::atomic<bool> cancelled{false};
+    QPointer<CConnectionInfoDlg> window;
+};
+
+CConnectionInfoAside::CConnectionInfoAside() : shared_(std::make_shared<Shared>()) {}
+
+CConnectionInfoAside::~CConnectionInfoAside() {
+    onGuiThread([shared = shared_] { delete shared->window.data(); });
+}
+
+void CConnectionInfoAside::Show(int captionText, int statusText) {
+    onGuiThread([shared = shared_, captionText, statusText] {
+        if (!shared->window) {
+            shared->window = new CConnectionInfoDlg(QApplication::activeWindow());
+            QObject::connect(shared->window.data(), &QDialog::rejected, [shared] { shared->cancelled = true; });
+        }
+        shared->window->Show(captionText, statusText);
+    });
+}
+
+void CConnectionInfoAside::SetStatus(int text) {
+    onGuiThread([shared = shared_, text] {
+        if (shared->window) shared->window->SetStatus(text);
+    });
+}
+
+bool CConnectionInfoAside::Cancelled() { return shared_->cancelled; }
+
 CMonitorInfoDlg::CMonitorInfoDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("CMonitorInfoDlg"));
     file_ = label(this, "1129", QString());
@@ -212,7 +255,11 @@ void InstallAccessDialogs() {
         QMetaObject::invokeMethod(qApp, [&] { answered = ask(); }, Qt::BlockingQueuedConnection);
         return answered;
     });
-    CCommunication::SetConnectionUiFactory([] { return std::make_unique<CConnectionInfoDlg>(QApplication::activeWindow()); });
+    CCommunication::SetConnectionUiFactory([]() -> std::unique_ptr<CConnectionUi> {
+        if (QThread::currentThread() == qApp->thread())
+            return std::make_unique<CConnectionInfoDlg>(QApplication::activeWindow());
+        return std::make_unique<CConnectionInfoAside>();
+    });
     CCommunication::SetGraphicMonitorFactory([](CLink& link) { return std::make_unique<CMonitor>(link); });
 }
 

@@ -59,6 +59,20 @@ private:
     bool cancelled_ = false;
 };
 
+// The same window for a call dialled beside the event loop (the factory's choice off the GUI thread).
+class CConnectionInfoAside : public CConnectionUi {
+public:
+    CConnectionInfoAside();
+    ~CConnectionInfoAside() override;
+    void Show(int captionText, int statusText) override;
+    void SetStatus(int text) override;
+    bool Cancelled() override;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+};
+
 class CMonitorInfoDlg : public QDialog {
     Q_OBJECT
 public:

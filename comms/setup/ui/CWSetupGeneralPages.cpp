@@ -430,7 +430,7 @@ void CWSetupGeneralFamily::DetectDevice() {
     m_pDevice->SetCommPar(start);
 
     DetectHooks hooks;
-    hooks.cancelled = [&progress] { return progress.Cancelled(); };
+    hooks.stop = &progress.StopToken();
     hooks.progress = [&progress](int speed, int parity) {
         const QString line = QString::fromStdString(
             FormatText(371, {int64_t{speed}, GetResourceSource()->LoadText(271 + parity)}));

@@ -30,8 +30,8 @@ class CDetectProgressDlg : public QDialog {
 public:
     explicit CDetectProgressDlg(QWidget* parent);
     void SetLine(const QString& line);
-    // Read by the search beside the event loop.
-    bool Cancelled() const { return cancelled_; }
+    // Read by the search beside the event loop, and by the links its tries open.
+    const std::atomic<bool>& StopToken() const { return cancelled_; }
 
 public slots:
     void reject() override { cancelled_ = true; }

@@ -8,8 +8,10 @@
 #include "comms/setup/CSetupLink.h"
 #include "comms/setup/ui/CSetupKVRDlg.h"
 #include "comms/setup/ui/CWSetupKVR.h"
+#include "comms/setup/ui/MrxVarTabs.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DeviceGuid.h"
+#include "comms/shell/FormatText.h"
 #include "platform/comm/port.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -23,6 +25,8 @@
 #include <QTableWidget>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "kvrsetup_fakes.h"
 #include "setup_fakes.h"
@@ -73,6 +77,22 @@ struct SimPage {
     std::string local() const { return fx::files::dataFile(device->Download().GetGuidText() + ".SET"); }
 };
 
+// The KVR variable pages as the program installs them, while it lives.
+struct ProgramVariablePages {
+    decltype(CSetupKVRDlg::variablePageFactory) before = CSetupKVRDlg::variablePageFactory;
+    ProgramVariablePages() {
+        static const auto installed = [] {
+            const auto previous = CSetupKVRDlg::variablePageFactory;
+            InstallSetupVariablePages();
+            auto real = CSetupKVRDlg::variablePageFactory;
+            CSetupKVRDlg::variablePageFactory = previous;
+            return real;
+        }();
+        CSetupKVRDlg::variablePageFactory = installed;
+    }
+    ~ProgramVariablePages() { CSetupKVRDlg::variablePageFactory = before; }
+};
+
 } // namespace
 
 TEST(CSetupKVRDlgSim, ReceiveStoresWhatTheAnalyserReportsAndKeepsALocalCopy) {
@@ -118,8 +138,11 @@ TEST(CSetupKVRDlgSim, SendDeliversTheImageByteForByteThenAppliesItAndSetsTheBatt
 TEST(CSetupKVRDlgSim, ReceivedVersion13SetupShowsEveryRowsNameAndARecordingTime) {
     if (!havePeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
     SimPage s({"--set", "13", "--free", "2097152", "--battery", "1200", "--capacity", "20480"});
-    // The nominal voltage (position 7) holds 230, a tenth of what its row allows.
-    setuptest::writeSetup((s.dir / "device" / "STD-PROG.SET").string(), 13, setuptest::kModel(0), {{7, 230}});
+    // The nominal voltage (position 7) holds 230, a tenth of what its row allows; the recording period (34) 0,
+    // below its row's 1 minute; the standard records (24) take the free memory; three voltages recorded.
+    setuptest::writeSetup((s.dir / "device" / "STD-PROG.SET").string(), 13, setuptest::kModel(0), {{7, 230}},
+                          {4, 5, 6});
+    const ProgramVariablePages pages;
     CSetupKVRDlg& page = s.open();
     page.OnReceive();
     ASSERT_EQ(page.ShownVersion(), 13) << s.log();
@@ -136,14 +159,34 @@ TEST(CSetupKVRDlgSim, ReceivedVersion13SetupShowsEveryRowsNameAndARecordingTime)
     EXPECT_EQ(list->horizontalHeaderItem(0)->text(), QString::fromStdString(GetResourceSource()->LoadText(1757)));
     EXPECT_EQ(list->horizontalHeaderItem(1)->text(), QString::fromStdString(GetResourceSource()->LoadText(256)));
     ASSERT_GT(list->rowCount(), 20);
+    // Choices show their words: the wiring, a yes/no and the period-boundary rows of an image holding 0.
+    const std::map<int, int> choices = {{1509, 310}, {1562, 479}, {1563, 508}, {1556, 479}};
+    std::set<int> seen;
     for (int r = 0; r < list->rowCount(); ++r) {
         const QString name = list->item(r, 0) ? list->item(r, 0)->text() : QString();
+        const QString value = list->item(r, 1) ? list->item(r, 1)->text() : QString();
         EXPECT_FALSE(name.isEmpty()) << r;
         EXPECT_FALSE(name.contains("%s") || name.contains("%d")) << r;
+        for (const auto& [id, option] : choices)
+            if (name.toStdString() == GetResourceSource()->LoadText(id)) {
+                seen.insert(id);
+                EXPECT_EQ(value.toStdString(), GetResourceSource()->LoadText(option)) << name.toStdString();
+                EXPECT_FALSE(value.isEmpty()) << name.toStdString();
+            }
     }
-    const QString time = setuptest::child<QLabel>(*page.ParameterPage(), "1177")->text();
-    EXPECT_FALSE(time.isEmpty());
-    EXPECT_FALSE(time.contains('-')) << time.toStdString();
+    EXPECT_EQ(seen.size(), choices.size());
+    // The records that 2048 KB of free memory hold beyond the reserve, ten minutes apart (the period row's
+    // default, which it shows and writes back).
+    const CKvrSetupContext& c = KvrSetupContext();
+    ASSERT_GT(c.g_stdRecordBytes, 0);
+    EXPECT_EQ(c.g_stdMemoryKB, 2048);
+    const int64_t records = int64_t{2048} * 1024 / c.g_stdRecordBytes - GetMemTypeReserve(c.g_memType);
+    ASSERT_GT(records, 0);
+    const int64_t t = records * 600;
+    EXPECT_EQ(setuptest::child<QLabel>(*page.ParameterPage(), "1176")->text().toStdString(),
+              FormatText(394, {records}));
+    EXPECT_EQ(setuptest::child<QLabel>(*page.ParameterPage(), "1177")->text().toStdString(),
+              FormatText(395, {t / 86400, t % 86400 / 3600, t % 3600 / 60}));
     page.resize(900, 520);
     page.show();
     const auto dir = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";

@@ -1,6 +1,7 @@
 // The General pages offscreen over scripted memory lines: opening, the identity checks, the line change of the
 // KVR ("WRS"), the detection of the line settings of every family, and a screenshot.
 
+#include "comms/devices/CDeviceMRXD.h"
 #include "comms/devices/CKvrFamily.h"
 #include "comms/setup/SetupGeneral.h"
 #include "comms/setup/ui/CSetupDlg.h"
@@ -348,6 +349,42 @@ TEST(CWSetupGeneral, SilentMetersAndCancel) {
     EXPECT_GT(paintsDuringTheTry, 0);
     EXPECT_TRUE(has(rec, message(372)));
     SetGeneralLineOps(6002, {});
+}
+
+TEST(CWSetupGeneral, CancelEndsARealMrxdTryInsideItsRequest) {
+    // The real MRXD try on a silent line: ten wake-up requests, then one of 3 s, during which the person presses
+    // Cancel in the progress window. The wait ends there: nothing more is sent, the clock of the line moves on
+    // by less than one request's time-out, and the search says it was cancelled.
+    Texts texts;
+    Ports ports({1});
+    std::atomic<int> requests{0};
+    std::atomic<bool> pressed{false};
+    std::atomic<int64_t> pressedAt{-1};
+    ports.answer = [&](const std::string&, const fx::comm::LineSettings&) -> std::string {
+        if (++requests == 11) {
+            while (!pressed)
+                std::this_thread::yield(); // the person is about to press Cancel
+            pressedAt = ports.clock.now_ms();
+        }
+        return {};
+    };
+    Recorder rec;
+    auto device = record(6002);
+    Page p(*device);
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        CDetectProgressDlg* progress = p.page->DetectProgress();
+        if (!progress || requests < 11 || pressed) return;
+        progress->reject();
+        pressed = true;
+    });
+    person.start(5);
+    p.page->DetectDevice();
+    EXPECT_EQ(requests, 11);
+    ASSERT_GE(pressedAt, 0);
+    EXPECT_LT(ports.clock.now_ms() - pressedAt, 500 + 250); // the slice of the wait, then the line's close
+    EXPECT_TRUE(has(rec, message(372)));
+    MrxdFamily().ownedLink.reset(), MrxdFamily().link = nullptr;
 }
 
 TEST(CWSetupGeneral, Screenshots) {

@@ -201,12 +201,14 @@ TEST(KvrParamRows, ImageValuesConvertBothWays) {
         ASSERT_TRUE(rows.GetSetup(image.image, false, battery, refusal));
         EXPECT_EQ(image.image.GetParam(45), 600);
     }
-    // The recording period: minutes from version 6, seconds before.
+    // The recording period: minutes from version 6, seconds before. A value outside the row's limits (a version-13
+    // image holding 0, a version-5 one 20000) gives way to the row's default, and so does the period: the recording
+    // time follows what the row shows and writes back.
     const struct {
         int version, position;
         double value;
         int period;
-    } periods[] = {{6, 31, 10, 600}, {5, 30, 900, 900}};
+    } periods[] = {{6, 31, 10, 600}, {5, 30, 900, 900}, {13, 34, 15, 900}, {13, 34, 0, 600}, {5, 30, 20000, 900}};
     for (const auto& p : periods) {
         Image image(p.version);
         image.image.SetParam(p.position, p.value);
@@ -247,21 +249,25 @@ TEST(KvrParamRows, ImageValuesConvertBothWays) {
 
 TEST(KvrParamRows, MemoryRowsFollowTheFreeMemoryWhenEmpty) {
     Context context;
-    for (const auto& [freeBytes, kb] : {std::pair{1024, 1}, std::pair{5 * 1024 * 1024 + 100, 5120}}) {
-        KvrSetupContext().g_freeMemoryBytes = freeBytes;
-        Image image(22);
+    // Empty rows take the free memory; above the rows' 4096 KB they hold their default 0, which does the same.
+    const struct {
+        int freeBytes, version, first;
+        double records, partition;
+        int recordsKB, partitionKB;
+    } cases[] = {{1024, 22, 26, 0, 0, 1, 1},
+                 {5 * 1024 * 1024 + 100, 22, 26, 0, 0, 5120, 5120},
+                 {1024, 22, 26, 2048, 64, 2048, 64},
+                 {2048 * 1024, 13, 24, 9000, 5000, 2048, 2048}};
+    for (const auto& c : cases) {
+        KvrSetupContext().g_freeMemoryBytes = c.freeBytes;
+        Image image(c.version);
+        image.image.SetParam(c.first, c.records);
+        image.image.SetParam(c.first + 1, c.partition);
         KvrParamRows rows;
         rows.SetSetup(image.image, 0, 900, kClass0);
-        EXPECT_EQ(rows.StdMemoryKB(), kb);
-        EXPECT_EQ(KvrSetupContext().g_partitionKB[0], kb);
+        EXPECT_EQ(rows.StdMemoryKB(), c.recordsKB) << c.version << " " << c.records;
+        EXPECT_EQ(KvrSetupContext().g_partitionKB[0], c.partitionKB) << c.version << " " << c.records;
     }
-    Image image(22);
-    image.image.SetParam(26, 2048);
-    image.image.SetParam(27, 64);
-    KvrParamRows rows;
-    rows.SetSetup(image.image, 0, 900, kClass0);
-    EXPECT_EQ(rows.StdMemoryKB(), 2048);
-    EXPECT_EQ(KvrSetupContext().g_partitionKB[0], 64);
 }
 
 TEST(KvrParamRows, EditStepsKeepTheBudgetAndCheckTheirLimits) {

@@ -148,3 +148,34 @@ TEST(KolvaneLine, DetectionTryAsksRequest5) {
     k.silentAt = 9600;
     EXPECT_EQ(LineOps(6001).detectTry(*k.device), 0);
 }
+
+// A Cancel pressed while a try waits for a silent device ends the search at once: nothing more is sent and the
+// search returns within one request's time-out (the shortest, 500 ms, here), not at the end of the try (an MRXD
+// try waits 16 s: ten wake-up requests of 500 ms and three of 3000 ms).
+TEST(DetectLine, ACancelEndsTheSearchWithinTheRequestItFallsIn) {
+    struct Case {
+        int family;
+        int64_t cancelAt_ms; // inside a reply wait or a pause of the first try
+    } cases[] = {{6002, 6200}, {6002, 1700}, {6001, 900}, {6001, 2200}, {6000, 300}};
+    for (const auto& c : cases) {
+        setuptest::Ports ports{{1}}; // nobody answers
+        auto device = setuptest::record(c.family);
+        const int64_t start = ports.clock.now_ms();
+        std::atomic<bool> stop{false};
+        fx::Timer person;
+        person.setSingleShot(true);
+        person.onTimeout([&] { stop = true; });
+        person.start(static_cast<int>(c.cancelAt_ms));
+        DetectHooks hooks;
+        hooks.stop = &stop;
+        int tries = 0;
+        EXPECT_EQ(DetectLine(*device, c.family, hooks, &tries), DetectResult::Cancelled) << c.family;
+        EXPECT_EQ(tries, 1) << c.family;
+        EXPECT_LE(ports.clock.now_ms() - start, c.cancelAt_ms + 500) << c.family;
+        ASSERT_TRUE(ports.lines[1]);
+        for (const auto& w : ports.lines[1]->writes())
+            EXPECT_LE(w.at_ms - start, c.cancelAt_ms) << c.family << ": a request after the Cancel";
+        MrxdFamily().ownedLink.reset(), MrxdFamily().link = nullptr;
+        KolvaneFamily().ownedLink.reset(), KolvaneFamily().link = nullptr;
+    }
+}

@@ -9,12 +9,14 @@
 
 #include <cstdio>
 #include <map>
+#include <vector>
 #include <string>
 
 namespace setuptest {
 
-// A setup image of version `v` (every parameter 0 unless given) written without a device.
-inline void writeSetup(const std::string& path, int v, uint32_t hardware, const std::map<int, double>& params = {}) {
+// A setup image of version `v` (every parameter 0 unless given, recording `codes`) written without a device.
+inline void writeSetup(const std::string& path, int v, uint32_t hardware, const std::map<int, double>& params = {},
+                       const std::vector<int>& codes = {}) {
     CReadSetupKVR s;
     s.SetHardware(hardware);
     char text[8];
@@ -26,7 +28,9 @@ inline void writeSetup(const std::string& path, int v, uint32_t hardware, const 
         s.SetParam(1, 300);
     for (const auto& [n, value] : params)
         s.SetParam(n, value);
-    s.SetVariable(0, 0);
+    s.SetVariable(0, static_cast<double>(codes.size()));
+    for (size_t i = 0; i < codes.size(); ++i)
+        s.SetVariable(static_cast<int>(i) + 2, codes[i]);
     ASSERT_TRUE(s.OpenForWrite(path));
     ASSERT_TRUE(s.Write());
     ASSERT_TRUE(s.Close());

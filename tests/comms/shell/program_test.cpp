@@ -12,6 +12,7 @@
 #include "comms/shell/CHistoricFile.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/CVelmoraMenu.h"
+#include "comms/shell/DialmarkAccessDialogs.h"
 #include "comms/shell/DialmarkPictures.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "comms/shell/app/CDialmarkDlg.h"
@@ -59,8 +60,9 @@ void saveShot(QWidget& w, const char* name) {
     EXPECT_TRUE(w.grab().save(QString::fromStdString((dir / name).string())));
 }
 
-// One KVR analyser at address 7 on COM1, written as the program keeps its list; its GUID text.
-std::string writeList() {
+// One KVR analyser at address 7 on COM1 (behind a dial-up modem when `phone` is given), written as the program
+// keeps its list; its GUID text.
+std::string writeList(const std::string& phone = {}) {
     DeviceList devices;
     auto d = std::make_unique<CCfgDevice>(0);
     d->SetGroup("North");
@@ -69,7 +71,8 @@ std::string writeList() {
     d->SetAddress(7);
     CCfgDeviceCommPar line = d->CommPar();
     line.Comm = 1;
-    line.PhoneActive = false;
+    line.PhoneActive = !phone.empty();
+    line.PhoneNumber = phone;
     d->SetCommPar(line);
     const std::string guid = d->Download().GetGuidText();
     devices.push_back(std::move(d));
@@ -96,8 +99,10 @@ struct Person {
     std::function<void(QWidget&)> onWindow;
     QTimer timer;
 
-    explicit Person(QWidget& watched) {
-        timer.setInterval(10);
+    // With a clock: it moves by `step` every `interval_ms` of real time.
+    explicit Person(QWidget& watched, fx::clock::Manual* manual = nullptr, int step = 50, int interval_ms = 10)
+        : clock(manual), step_ms(step) {
+        timer.setInterval(interval_ms);
         QObject::connect(&timer, &QTimer::timeout, [this, &watched] {
             if (clock) clock->advance(step_ms);
             watched.update();
@@ -383,4 +388,85 @@ TEST_F(DialmarkShipped, InTheAutomaticModeMessagesGoToTheCallLogAndNobodyIsAsked
     EXPECT_EQ(person.boxes[0].text, "Go on?");
     EXPECT_EQ(person.boxes[0].caption, text(207));
     std::filesystem::remove(CHistoricFile::Path());
+}
+
+TEST_F(DialmarkShipped, ALiveWindowsOwnRequestsToASilentAnalyserKeepTheWindowPainting) {
+    fxtest::TempDir dir;
+    // The analyser answers the start but not the live window's identification ("IDF", "VEX", "VER", 7 s each).
+    auto analyser = line({DEVSIM_PATH, "kvr", "--always", "SET=000008", "--reply", "IDF=silent", "--reply",
+                          "VEX=silent", "--reply", "VER=silent"},
+                         dir);
+    fx::clock::Manual clock;
+    CDialmarkDlg& dialog = start();
+    Person person(dialog, &clock, 25, 5); // a paint every 25 ms of the device's time
+    QString serial, version;
+    int64_t opened = -1;
+    bool closing = false;
+    person.onWindow = [&](QWidget& w) {
+        auto* live = qobject_cast<CMonitoringDlg*>(&w);
+        if (!live || closing) return;
+        opened = clock.now_ms();
+        serial = live->FieldText(1152);
+        version = live->FieldText(1150);
+        saveShot(w, "dialmark_live_kvr_unidentified.png");
+        closing = true;
+        QTimer::singleShot(0, live, [live] { live->reject(); });
+    };
+    selectFirst(dialog);
+    QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
+    EXPECT_GE(opened, 3 * 7000) << fxtest::readText(dir / "peer.log");
+    EXPECT_EQ(serial, QStringLiteral("ERROR"));
+    EXPECT_EQ(version, QStringLiteral("ERROR"));
+    ASSERT_FALSE(person.paints.empty());
+    EXPECT_GE(person.paints.back(), opened);
+    EXPECT_LE(person.longestWithoutPaint(), 100);
+}
+
+TEST_F(DialmarkShipped, AModemCallShowsItsWindowKeepsTheMainWindowPaintingAndItsCancelEndsIt) {
+    guid = writeList("5550100");
+    fxtest::TempDir dir;
+    // A modem that takes every command and never connects.
+    const char* modem = "import os\nline = b''\nwhile True:\n    b = os.read(0, 1)\n    if not b: break\n"
+                        "    line += b\n    if b == b'\\r':\n"
+                        "        if line.lstrip().startswith(b'AT') and not line.lstrip().startswith(b'ATD'):\n"
+                        "            os.write(1, b'OK\\r\\n')\n        line = b''\n";
+    auto peer = line({"/usr/bin/python3", "-c", modem}, dir);
+    fx::clock::Manual clock;
+    CDialmarkDlg& dialog = start();
+    Person person(dialog, &clock, 25, 5);
+    QString caption, status;
+    int64_t cancelled = -1;
+    QTimer caller;
+    QObject::connect(&caller, &QTimer::timeout, [&] {
+        if (cancelled >= 0) return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<CConnectionInfoDlg*>(w);
+            if (!window || !window->isVisible()) continue;
+            caption = window->windowTitle();
+            auto* label = window->findChild<QLabel*>(QStringLiteral("1166"));
+            status = label ? label->text() : QString();
+            // Cancelled some seconds into the dialling, as a person who gives up.
+            if (status != text(358) || clock.now_ms() < 5000) return;
+            saveShot(*window, "dialmark_modem_call.png");
+            cancelled = clock.now_ms();
+            QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+        }
+    });
+    caller.start(5);
+    selectFirst(dialog);
+    QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
+    ASSERT_GE(cancelled, 0) << fxtest::readText(dir / "peer.log");
+    EXPECT_EQ(caption, text(356));
+    EXPECT_FALSE(caption.isEmpty());
+    // The call ended at the Cancel, not at the dial's 50 s time-out.
+    EXPECT_LT(clock.now_ms(), cancelled + 50000);
+    ASSERT_FALSE(person.paints.empty());
+    EXPECT_GE(person.paints.back(), cancelled);
+    EXPECT_LE(person.longestWithoutPaint(), 100);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<CConnectionInfoDlg*>(w)) EXPECT_FALSE(window->isVisible());
+    for (const auto& box : person.boxes) {
+        EXPECT_FALSE(box.text.isEmpty());
+        EXPECT_EQ(box.caption, text(207));
+    }
 }
