@@ -464,7 +464,7 @@ TEST_F(DialmarkShipped, AModemCallShowsItsWindowKeepsTheMainWindowPaintingAndIts
     EXPECT_GE(person.paints.back(), cancelled);
     EXPECT_LE(person.longestWithoutPaint(), 100);
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<CConnectionInfoDlg*>(w)) EXPECT_FALSE(window->isVisible());
+        if (auto* window = qobject_cast<CConnectionInfoDlg*>(w)) { EXPECT_FALSE(window->isVisible()); }
     for (const auto& box : person.boxes) {
         EXPECT_FALSE(box.text.isEmpty());
         EXPECT_EQ(box.caption, text(207));
