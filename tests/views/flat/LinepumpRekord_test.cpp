@@ -3,6 +3,7 @@
 #include "framework/driver/DrivFlex.h"
 #include "framework/driver/Fabricas.h"
 #include "framework/values/Comando.h"
+#include "framework/values/TTiempo.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
 #include "platform/files.h"
@@ -15,9 +16,53 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <sstream>
+
+namespace {
+
+TValorMultiple preguntar(DrivFlex* d, int codigo, std::initializer_list<int32_t> parametros) {
+    Comando c(codigo);
+    std::vector<TValor> vs;
+    vs.reserve(parametros.size());
+    for (int32_t p : parametros) vs.emplace_back(&p, 4, 1, TIPO_ENTERO);
+    for (const TValor& v : vs) c.EntrarParam(&v);
+    TValorMultiple r;
+    d->ProgCom(&c, &r, 0, nullptr);
+    return r;
+}
+
+// The driver of the recording at `ruta`, loaded, with the caller's reference.
+DrivFlex* abrir(fx::loader::Library& rekord, const std::string& ruta, const std::string& alias) {
+    DrivFlex* d = rekord.entry<std::remove_pointer_t<FabricaObjeto>>(kSimboloFabrica)(nullptr, nullptr, nullptr);
+    d->SetAlias(alias.c_str());
+    const TValor t(ruta.c_str(), 1, static_cast<int>(ruta.size() + 1), TIPO_TEXTO);
+    Comando c(10000);
+    c.EntrarParam(&t);
+    TValorMultiple r;
+    d->ProgCom(&c, &r, 0, nullptr);
+    return d;
+}
+
+// The automation entry's export of `d` into `carpeta`, with EXPORTPATH as it was afterwards.
+void exportar(fx::loader::Library& linepump, DrivFlex* d, const std::filesystem::path& carpeta) {
+    const auto producto = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara");
+    const std::optional<std::string> antes = producto.readString("EXPORTPATH");
+    producto.writeString("EXPORTPATH", carpeta.string());
+    TValorMultiple peticion;
+    fx::enterWords(&peticion, {0, 0, d->handle(), 0, 0});
+    DrivFlex* e =
+        linepump.entry<std::remove_pointer_t<FabricaEntradas>>(kSimboloFabricaEntradas)(nullptr, nullptr, &peticion);
+    if (e->DecRef()) delete e;
+    if (antes) producto.writeString("EXPORTPATH", *antes);
+    else producto.deleteValue("EXPORTPATH");
+}
+
+} // namespace
 
 TEST(LinepumpRekord, AutomationWritesTheRecordingIntoTheExportFolder) {
     fx::files::setProgramFolder(FXTEST_BIN_DIR);
@@ -169,4 +214,161 @@ TEST(LinepumpRekord, TheEventsOfAnEventFileAgreeWithPython) {
         EXPECT_EQ(x, extremo);
     }
     EXPECT_EQ(i, filas.size()) << texto;
+}
+
+// The general table of two months of ten-minute records over the real driver, exported with four stored
+// formats under the C and German process locales, equals what printf makes of the driver's own whole columns: the
+// values, the no-data markers, the texts and the stamps, byte for byte.
+TEST(LinepumpRekord, TheGeneralTableIsWhatPrintfMakesOfTheDriversColumnsUnderEveryFormat) {
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    fxtest::TempDir dir;
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 9000; // several of the export's blocks
+    o.armonicos = 0;
+    o.sinCodigos = {63, 64, 65}; // no Pst: the Plt the export works out has a test of its own
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    const std::string ruta = (dir / "BIMESTRE.STD").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, ruta, resumen, error)) << error;
+    fx::loader::Library rekord = fx::loader::Library::load("Rekord.qlx");
+    fx::loader::Library linepump = fx::loader::Library::load("Linepump.qlx");
+    ASSERT_TRUE(rekord) << rekord.status().message;
+    ASSERT_TRUE(linepump) << linepump.status().message;
+    DrivFlex* d = abrir(rekord, ruta, "BIMESTRE.STD");
+
+    // The columns as the driver answers them whole.
+    struct Col {
+        std::string nombre, texto;
+        std::vector<double> v;
+        int decimales = 0;
+    };
+    std::vector<Col> cols;
+    {
+        TValorMultiple r = preguntar(d, 600, {0});
+        r.Posicionar(0);
+        std::vector<int32_t> pares(static_cast<size_t>(r.DameNumero()));
+        std::memcpy(pares.data(), r.DamePuntero(), pares.size() * 4);
+        for (size_t j = 0; j + 1 < pares.size(); j += 2) {
+            const int p = pares[j], q = pares[j + 1];
+            Col c;
+            TValorMultiple n = preguntar(d, 603, {0, p, q});
+            n.Posicionar(0);
+            c.nombre = static_cast<const char*>(n.DamePuntero());
+            TValorMultiple x = preguntar(d, 604, {p, q});
+            ASSERT_EQ(x.ObtNumArrays(), 1) << c.nombre;
+            x.Posicionar(0);
+            if (x.DameTipo() == TIPO_TEXTO) {
+                c.texto = static_cast<const char*>(x.DamePuntero());
+            } else {
+                c.v.resize(static_cast<size_t>(x.DameNumero()));
+                std::memcpy(c.v.data(), x.DamePuntero(), c.v.size() * 8);
+            }
+            TValorMultiple k = preguntar(d, 10021, {p, q});
+            k.Posicionar(0);
+            c.decimales = static_cast<int>(k.DameDouble(0));
+            TValorMultiple i = preguntar(d, 605, {p, q});
+            i.Posicionar(0);
+            ASSERT_EQ(i.DameTipo(), TIPO_TIEMPO) << c.nombre << ": one value per record";
+            cols.push_back(std::move(c));
+        }
+    }
+    ASSERT_GT(cols.size(), 40u);
+    std::vector<TTiempo> t;
+    {
+        TValorMultiple r = preguntar(d, 10002, {});
+        r.Posicionar(0);
+        t.resize(static_cast<size_t>(r.DameNumero()));
+        std::memcpy(static_cast<void*>(t.data()), r.DamePuntero(), t.size() * sizeof(TTiempo));
+    }
+    ASSERT_GT(t.size(), 8000u);
+
+    struct Formato {
+        int separacion, caracter, decimal, fecha, hora, unaColumna, orden;
+        char s, sd;
+    };
+    const Formato formatos[] = {
+        {1, 0, 0, '/', ':', 0, 0, ';', ','},  {0, 0, 1, '-', ':', 1, 2, ',', '.'},
+        {2, 0, 0, '.', 'h', 0, 1, ' ', ','},  {3, '\t', 1, '/', '.', 0, 3, '\t', '.'},
+    };
+    // What printf makes of them under the C locale, for each format.
+    const std::string localeAntes = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    std::vector<std::string> esperados;
+    for (const Formato& f : formatos) {
+        const char entre = f.unaColumna ? ' ' : f.s;
+        std::string esperado = std::string("Date") + entre + "Time";
+        for (const Col& c : cols) (esperado += f.s) += c.nombre;
+        esperado += "\r\n";
+        char b[80];
+        for (size_t i = 0; i < t.size(); ++i) {
+            const TTiempo& x = t[i];
+            const char fe = static_cast<char>(f.fecha);
+            switch (f.orden) {
+            case 1: std::snprintf(b, sizeof b, "%02d%c%02d%c%04d", x.Mes, fe, x.Dia, fe, x.Anyo); break;
+            case 2: std::snprintf(b, sizeof b, "%04d%c%02d%c%02d", x.Anyo, fe, x.Mes, fe, x.Dia); break;
+            case 3: std::snprintf(b, sizeof b, "%04d%c%02d%c%02d", x.Anyo, fe, x.Dia, fe, x.Mes); break;
+            default: std::snprintf(b, sizeof b, "%02d%c%02d%c%04d", x.Dia, fe, x.Mes, fe, x.Anyo); break;
+            }
+            (esperado += b) += entre;
+            const char h = static_cast<char>(f.hora);
+            std::snprintf(b, sizeof b, "%02d%c%02d%c%02d", x.Hora, h, x.Minuto, h, x.Segundo);
+            esperado += b;
+            for (const Col& c : cols) {
+                esperado += f.s;
+                if (c.v.empty()) {
+                    esperado += c.texto;
+                    continue;
+                }
+                const double v = i < c.v.size() ? c.v[i] : -9999.9;
+                if (v == -9999.9 || std::isnan(v) || std::fabs(v) >= 1.23456789e13) {
+                    esperado += '?';
+                    continue;
+                }
+                std::snprintf(b, sizeof b, "%.*f", c.decimales < 0 || c.decimales > 15 ? 0 : std::min(c.decimales, 9),
+                              v);
+                for (char* q = b; *q; ++q)
+                    if (*q == '.') *q = f.sd;
+                esperado += b;
+            }
+            esperado += "\r\n";
+        }
+        esperados.push_back(std::move(esperado));
+    }
+
+    const auto exportarClave = fx::settings::Key::create(fx::settings::Scope::User,
+                                                        "Software\\Tessaly\\Fluxara\\EXPORTAR");
+    // Each format under each process locale in turn.
+    for (size_t k = 0; k < std::size(formatos); ++k) {
+        const char* locale = k % 2 == 0 ? "C" : "de_DE.UTF-8";
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
+        {
+            const Formato& f = formatos[k];
+            SCOPED_TRACE(std::string(locale) + " separator " + std::to_string(f.s) + " decimal " + f.sd);
+            exportarClave.writeDword("SEPARACION", f.separacion);
+            exportarClave.writeDword("CARACTER", f.caracter);
+            exportarClave.writeDword("DECIMAL", f.decimal);
+            exportarClave.writeDword("SEPARACIONFECHA", f.fecha);
+            exportarClave.writeDword("SEPARACIONHORA", f.hora);
+            exportarClave.writeDword("UNACOLUMNA", f.unaColumna);
+            exportarClave.writeDword("FORMATOFECHA", f.orden);
+            const std::filesystem::path salida = dir / "salida";
+            std::filesystem::create_directories(salida);
+            exportar(linepump, d, salida);
+            const std::string& esperado = esperados[k];
+            const std::string texto = fxtest::readText(salida / "BIMESTRE_STD.TXT");
+            ASSERT_GE(texto.size(), esperado.size());
+            const std::string tabla = texto.substr(0, esperado.size());
+            const size_t en = static_cast<size_t>(
+                std::mismatch(tabla.begin(), tabla.end(), esperado.begin()).first - tabla.begin());
+            EXPECT_TRUE(tabla == esperado) << "first difference at byte " << en << ": "
+                                           << tabla.substr(en < 40 ? 0 : en - 40, 80) << " against "
+                                           << esperado.substr(en < 40 ? 0 : en - 40, 80);
+        }
+    }
+    std::setlocale(LC_ALL, localeAntes.c_str());
+    for (const char* v : {"SEPARACION", "CARACTER", "DECIMAL", "SEPARACIONFECHA", "SEPARACIONHORA", "UNACOLUMNA",
+                          "FORMATOFECHA"})
+        exportarClave.deleteValue(v);
+    if (d->DecRef()) delete d;
 }
