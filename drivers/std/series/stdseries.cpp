@@ -393,21 +393,23 @@ bool SeriesSTD::calcularFactorK(int j, int k, double& valor) const {
 
 // --- whole series ---
 
-std::vector<double> SeriesSTD::SerieCodigo(int k) const {
-    const int n = fichero_.DameNumeroRegistros();
+std::vector<double> SeriesSTD::SerieCodigo(int k, const fd::Tramo& tramo) const {
+    const size_t total = static_cast<size_t>(std::max(fichero_.DameNumeroRegistros(), 0));
+    const size_t desde = tramo.desde(total);
+    const size_t n = tramo.numero(total);
     int i = fichero_.IndiceCodigo(k);
     if (i < 0)
         i = fichero_.DameNumeroVariables(0); // no such descriptor: every record reads as empty
-    std::vector<double> serie(static_cast<size_t>(n));
+    std::vector<double> serie(n);
     const auto& registros = fichero_.DameRegistros();
-    if (n > 0 && registros.TieneValor(0, i)) {
+    if (total > 0 && registros.TieneValor(0, i)) {
         // Recorded in every record alike: one pass over the records, then the code's rule.
-        registros.LeerColumna(i, serie);
+        registros.LeerColumna(i, serie, desde);
         for (double& v : serie)
             v = escalarLeido(k, v);
     } else {
-        for (int j = 0; j < n; ++j)
-            serie[j] = ValorEscalado(j, i, k);
+        for (size_t j = 0; j < n; ++j)
+            serie[j] = ValorEscalado(static_cast<int>(desde + j), i, k);
     }
     // Maximum demand is in the unit of the code the header names.
     if (entre(k, 817, 820))
@@ -417,21 +419,23 @@ std::vector<double> SeriesSTD::SerieCodigo(int k) const {
     return serie;
 }
 
-std::vector<double> SeriesSTD::SerieDesequilibrio(int posicion) const {
+std::vector<double> SeriesSTD::SerieDesequilibrio(int posicion, const fd::Tramo& tramo) const {
     const int referencia = posicion < 2 ? 800 : 902;
     const int codigo = posicion < 2 ? 801 + posicion : 903 + posicion - 2;
     const int iRef = fichero_.IndiceCodigo(referencia);
     const int iCod = fichero_.IndiceCodigo(codigo);
     const int sin = fichero_.DameNumeroVariables(0);
-    const int n = fichero_.DameNumeroRegistros();
-    std::vector<double> serie(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j) {
+    const size_t total = static_cast<size_t>(std::max(fichero_.DameNumeroRegistros(), 0));
+    const size_t desde = tramo.desde(total);
+    std::vector<double> serie(tramo.numero(total));
+    for (size_t k = 0; k < serie.size(); ++k) {
+        const int j = static_cast<int>(desde + k);
         const double r = ValorEscalado(j, iRef < 0 ? sin : iRef, referencia);
         const double x = ValorEscalado(j, iCod < 0 ? sin : iCod, codigo);
         if (esSinValor(r) || esSinValor(x))
-            serie[j] = kSinValor;
+            serie[k] = kSinValor;
         else
-            serie[j] = r == 0 ? 0 : std::min(100.0, std::fabs(x) / std::fabs(r) * 100);
+            serie[k] = r == 0 ? 0 : std::min(100.0, std::fabs(x) / std::fabs(r) * 100);
     }
     return serie;
 }
@@ -469,7 +473,7 @@ bool SeriesSTD::EsSerieArmonica(int pagina, int propiedad, int c) {
     return c == 35 || c == 54 || entre(c, 56, 69);
 }
 
-void SeriesSTD::LeerValores(int pagina, int propiedad, TValorMultiple& resultado) const {
+void SeriesSTD::LeerValores(int pagina, int propiedad, TValorMultiple& resultado, const fd::Tramo& tramo) const {
     const int c = generador_.DameCategoria(pagina);
     const int s = generador_.DamePosicion(c, propiedad);
     const int n = fichero_.DameNumeroRegistros();
@@ -491,7 +495,7 @@ void SeriesSTD::LeerValores(int pagina, int propiedad, TValorMultiple& resultado
     case 34: // Unbalance
         if (s < 0 || s > 3)
             return;
-        serie = SerieDesequilibrio(s);
+        serie = SerieDesequilibrio(s, tramo);
         break;
     case 37: // Events
         if (s == 2) {
@@ -531,7 +535,7 @@ void SeriesSTD::LeerValores(int pagina, int propiedad, TValorMultiple& resultado
         int k = CategoriaACodigo(c, s);
         if (fichero_.IndiceCodigo(k) < 0)
             k = CodigoCalculado(c, s);
-        serie = SerieCodigo(k);
+        serie = SerieCodigo(k, tramo);
         break;
     }
     }
@@ -554,12 +558,22 @@ void LeerInfoRegistros(const TFileSTD& fichero, TValorMultiple& resultado) {
 
 // The generator's value reads.
 void TFileGenSTD::LeerValores(int pagina, int propiedad, TValorMultiple* resultado) {
+    LeerValores(pagina, propiedad, {}, resultado);
+}
+
+void TFileGenSTD::LeerValores(int pagina, int propiedad, const fx::filedriver::Tramo& tramo,
+                              TValorMultiple* resultado) {
     if (!resultado || !EsPropiedad(pagina, propiedad))
         return;
     const fx::stdfile::Elecciones elecciones = fx::stdfile::LeerUnidadesDecimales();
     const fx::stdfile::SeriesSTD series(*this, elecciones);
+    if (tramo.todo()) {
+        if (!fx::stdfile::LeerValoresArmonicos(*this, series, elecciones, pagina, propiedad, *resultado))
+            series.LeerValores(pagina, propiedad, *resultado);
+        return;
+    }
     if (!fx::stdfile::LeerValoresArmonicos(*this, series, elecciones, pagina, propiedad, *resultado))
-        series.LeerValores(pagina, propiedad, *resultado);
+        series.LeerValores(pagina, propiedad, *resultado, tramo);
 }
 
 void TFileGenSTD::LeerInfoRegistros(TValorMultiple* resultado) {

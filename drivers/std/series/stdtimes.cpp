@@ -428,6 +428,17 @@ void TFileGenSTD::LeerTiempos(int pagina, int propiedad, TValorMultiple* resulta
         fx::stdfile::LeerTiempos(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
 }
 
+void TFileGenSTD::LeerTiemposRegistros(const fx::filedriver::Tramo& tramo, TValorMultiple* resultado) {
+    const TFileSTD& f = Fichero();
+    const size_t total = static_cast<size_t>(std::max(f.DameNumeroRegistros(), 0));
+    const size_t desde = tramo.desde(total);
+    std::vector<TTiempo> tiempos(tramo.numero(total));
+    for (size_t i = 0; i < tiempos.size(); ++i)
+        tiempos[i] = fx::stdfile::TiempoRegistro(f, static_cast<int>(desde + i));
+    if (resultado && !tiempos.empty())
+        fx::stdfile::EntrarTiempos(*resultado, tiempos);
+}
+
 void TFileGenSTD::LeerIntervalos(int pagina, int propiedad, TValorMultiple* resultado) {
     if (resultado && EsPropiedad(pagina, propiedad))
         fx::stdfile::LeerIntervalos(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
