@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -77,9 +78,8 @@ std::string textoDe(DrivFlex* d, int codigo, std::initializer_list<int32_t> para
     return textoDe(r, 0);
 }
 
-std::vector<TTiempo> tiemposDe(DrivFlex* d, int pagina, int propiedad) {
-    TValorMultiple r;
-    enviar(d, 10002, {pagina, propiedad}, r);
+// The stamps of an answer of 10002.
+std::vector<TTiempo> tiempos(TValorMultiple& r) {
     std::vector<TTiempo> t;
     if (r.ObtNumArrays() < 1) return t;
     r.Posicionar(0);
@@ -90,6 +90,12 @@ std::vector<TTiempo> tiemposDe(DrivFlex* d, int pagina, int propiedad) {
     t.resize(std::min<size_t>(static_cast<size_t>(num), r.DameBytes() / sizeof(TTiempo)));
     std::memcpy(static_cast<void*>(t.data()), p, t.size() * sizeof(TTiempo));
     return t;
+}
+
+std::vector<TTiempo> tiemposDe(DrivFlex* d, int pagina, int propiedad) {
+    TValorMultiple r;
+    enviar(d, 10002, {pagina, propiedad}, r);
+    return tiempos(r);
 }
 
 void soltar(DrivFlex*& d) {
@@ -192,6 +198,24 @@ void TExport::ExportarFichero(DrivFlex* driver, const std::string& ruta) {
     // Every file starts its numbered sub-columns afresh, so its names never depend on the files before it.
     base_ = 0;
     nombrePar_.clear();
+    EscribirEn(ruta, [&](std::string& out) {
+        const int tablas = primerEntero(driver, 601, {});
+        for (int t = 0; t < tablas; ++t) {
+            const std::vector<int32_t> columnas = enteros(driver, 600, {t});
+            if (columnas.size() < 2) continue;
+            if (SonEventos(columnas)) {
+                ExportarEventos(out, columnas, LeerOpcionesEventos());
+            } else {
+                PrepararPlt();
+                EscribirTabla(out, t, columnas);
+            }
+            Vaciar(out, true);
+        }
+        EscribirPropiedades(out, Formato.Separador);
+    });
+}
+
+void TExport::EscribirEn(const std::string& ruta, const std::function<void(std::string&)>& escribir) {
     // The text goes to the temporary file as it is made, so memory does not grow with the recording; the file
     // replaces the old one only once it is complete.
     fx::files::NewFile fichero(ruta, 0644);
@@ -203,20 +227,8 @@ void TExport::ExportarFichero(DrivFlex* driver, const std::string& ruta) {
     salida_ = &fichero;
     rutaSalida_ = ruta;
     std::string out;
-    const int tablas = primerEntero(driver, 601, {});
-    for (int t = 0; t < tablas; ++t) {
-        const std::vector<int32_t> columnas = enteros(driver, 600, {t});
-        if (columnas.size() < 2) continue;
-        LeerTiempos();
-        if (SonEventos(columnas)) {
-            ExportarEventos(out, columnas, LeerOpcionesEventos());
-        } else {
-            PrepararPlt();
-            EscribirTabla(out, t, columnas);
-        }
-        Vaciar(out, true);
-    }
-    EscribirPropiedades(out, Formato.Separador);
+    out.reserve(kBloqueSalida + (kBloqueSalida >> 2));
+    escribir(out);
     Vaciar(out, true);
     if (!fichero.commit()) FalloEscritura(ruta, fichero.error());
 }
@@ -248,37 +260,73 @@ void TExport::EscribirPropiedades(std::string& out, char separador) {
     if (n % 2 != 0) out += kCrLf;
 }
 
-std::string TExport::Numero(double v, int decimales) const {
-    std::string s = FormatearValor(v, decimales);
-    for (char& c : s)
-        if (c == '.' || c == ',') c = Formato.SeparadorDecimal;
-    return s;
+// ---- tables ----
+
+namespace {
+
+// The record stamps of [primero, primero + cuantos).
+std::vector<TTiempo> sellosDe(DrivFlex* d, int64_t primero, int64_t cuantos) {
+    TValorMultiple r;
+    enviar(d, 10002, {-1, -1, static_cast<int32_t>(primero), static_cast<int32_t>(cuantos)}, r);
+    return tiempos(r);
 }
 
-// ---- tables ----
+} // namespace
+
+void TExport::LeerColumna(Columna& c, int64_t primero, int64_t cuantos) {
+    TValorMultiple r;
+    const bool entera = c.entera || cuantos < 0;
+    if (entera)
+        enviar(FicheroActual, 604, {c.p, c.q}, r);
+    else
+        enviar(FicheroActual, 604, {c.p, c.q, static_cast<int32_t>(primero), static_cast<int32_t>(cuantos)}, r);
+    if (!c.leida) {
+        c.leida = true;
+        if (r.ObtNumArrays() > 0) {
+            r.Posicionar(0);
+            c.esTexto = r.DameTipo() == TIPO_TEXTO;
+        }
+        if (c.esTexto) {
+            c.texto = textoDe(r, 0);
+            return;
+        }
+        // The Plt of a record looks back over its window: worked out over the whole series and its stamps.
+        if (EsPlt(c.p, c.q)) {
+            c.entera = true;
+            TValorMultiple todo;
+            if (!entera) enviar(FicheroActual, 604, {c.p, c.q}, todo);
+            c.valores = dobles(entera ? r : todo);
+            if (Tiempos.empty()) LeerTiempos();
+            RecalcularPlt(c.p, c.q, c.valores);
+            return;
+        }
+    }
+    c.valores = dobles(r);
+    c.desde = 0;
+    // A driver that answers the whole series to a range gives more than was asked for.
+    if (entera || c.valores.size() > static_cast<size_t>(cuantos))
+        c.entera = true;
+    else
+        c.desde = static_cast<size_t>(primero);
+}
 
 void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32_t>& lista) {
     const size_t numColumnas = lista.size() / 2;
     std::vector<Columna> cols(numColumnas);
+    // Whole stamps only for a Plt column, read when one comes.
+    Tiempos.clear();
+    struct Soltar {
+        std::vector<TTiempo>& t;
+        ~Soltar() { std::vector<TTiempo>().swap(t); }
+    } soltar{Tiempos};
     const char s = Formato.Separador;
     std::string cabecera = textoFichero(1384) + Formato.EntreFechaHora() + textoFichero(1386);
     for (size_t j = 0; j < numColumnas; ++j) {
         const int p = lista[2 * j];
         const int q = lista[2 * j + 1];
         Columna& c = cols[j];
-        {
-            TValorMultiple r;
-            enviar(FicheroActual, 604, {p, q}, r);
-            if (r.ObtNumArrays() > 0) {
-                r.Posicionar(0);
-                c.esTexto = r.DameTipo() == TIPO_TEXTO;
-            }
-            if (c.esTexto)
-                c.texto = textoDe(r, 0);
-            else
-                c.valores = dobles(r);
-        }
-        if (!c.esTexto && EsPlt(p, q)) RecalcularPlt(p, q, c.valores);
+        c.p = p;
+        c.q = q;
         c.decimales = primerEntero(FicheroActual, 10021, {p, q});
         {
             TValorMultiple r;
@@ -291,6 +339,8 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
             }
             c.numRangos = num / 2;
         }
+        // Values spread over several ranges a record are indexed over the whole series.
+        c.entera = c.numRangos > 1;
         c.nombre = textoDe(FicheroActual, 603, {tabla, p, q});
         c.tipo = primerEntero(FicheroActual, 606, {tabla, p, q}, 1);
         // A second column of a pair with no first column before it stands alone.
@@ -317,46 +367,62 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
     out += cabecera;
     out += kCrLf;
 
-    const auto valor = [&](const Columna& c, double indice) -> const double& {
-        const double i = std::floor(indice);
+    const auto valor = [&](const Columna& c, double indice) -> double {
+        const double i = std::floor(indice) - static_cast<double>(c.desde);
         if (!(i >= 0) || i >= static_cast<double>(c.valores.size())) Fallo(41335, c.nombre);
         return c.valores[static_cast<size_t>(i)];
     };
-    const char entre = Formato.EntreFechaHora();
-    for (size_t i = 0; i < Tiempos.size(); ++i) {
-        out += Tiempos[i].ObtTexto(entre, Formato.SeparadorDecimal, Formato.SeparadorFecha, Formato.SeparadorHora,
-                                   Formato.FormatoFecha);
-        for (size_t k = 0; k < numColumnas; ++k) {
-            const Columna& c = cols[k];
-            if (c.numRangos == 0) {
-                out += s;
-            } else if (c.numRangos == 1) {
-                out += s;
-                if (c.tipo == 7 || c.esTexto)
-                    out += c.texto;
-                else
-                    out += Numero(valor(c, static_cast<double>(i)), c.decimales);
-            } else if (c.tipo != 2 && i < static_cast<size_t>(c.numRangos) && 2 * i + 1 < c.rangos.size()) {
-                const double a = c.rangos[2 * i];
-                const double b = c.rangos[2 * i + 1];
-                for (int n = 0; b - a >= n; ++n) {
+    const char sd = Formato.SeparadorDecimal;
+    // The records a piece at a time, so that memory does not grow with the recording: about kValoresBloque
+    // values of the table at once.
+    const int64_t bloque =
+        std::clamp<int64_t>(static_cast<int64_t>(kValoresBloque / std::max<size_t>(numColumnas, 1)), 64, 1 << 16);
+    // A driver without record ranges answers every stamp to a range of one.
+    std::vector<TTiempo> sellos = sellosDe(FicheroActual, 0, 1);
+    const bool enteros = sellos.size() > 1;
+    for (int64_t a = 0;;) {
+        if (!enteros) sellos = sellosDe(FicheroActual, a, bloque);
+        const int64_t n = static_cast<int64_t>(sellos.size());
+        if (n == 0) break;
+        for (Columna& c : cols)
+            if (c.numRangos > 0 && !c.esTexto && (!c.entera || !c.leida)) LeerColumna(c, a, enteros ? -1 : n);
+        for (int64_t i = a; i < a + n; ++i) {
+            fx::flat::AnadirSello(out, sellos[static_cast<size_t>(i - a)], Formato);
+            for (size_t k = 0; k < numColumnas; ++k) {
+                const Columna& c = cols[k];
+                if (c.numRangos == 0) {
                     out += s;
-                    if (c.tipo == 3) {
-                        const Columna& par = cols[k - 1];
-                        if (2 * i >= par.rangos.size()) Fallo(41335, par.nombre);
-                        out += Numero(valor(par, std::floor(par.rangos[2 * i]) + n), par.decimales);
-                        out += s;
-                        out += Numero(valor(c, std::floor(a) + n), c.decimales);
-                    } else if (c.tipo == 7 || c.esTexto) {
+                } else if (c.numRangos == 1) {
+                    out += s;
+                    if (c.tipo == 7 || c.esTexto)
                         out += c.texto;
-                    } else {
-                        out += Numero(valor(c, std::floor(a) + n), c.decimales);
+                    else
+                        fx::flat::AnadirValor(out, valor(c, static_cast<double>(i)), c.decimales, sd);
+                } else if (c.tipo != 2 && i < c.numRangos && 2 * static_cast<size_t>(i) + 1 < c.rangos.size()) {
+                    const double ra = c.rangos[2 * i];
+                    const double rb = c.rangos[2 * i + 1];
+                    for (int m = 0; rb - ra >= m; ++m) {
+                        out += s;
+                        if (c.tipo == 3) {
+                            const Columna& par = cols[k - 1];
+                            if (2 * static_cast<size_t>(i) >= par.rangos.size()) Fallo(41335, par.nombre);
+                            fx::flat::AnadirValor(out, valor(par, std::floor(par.rangos[2 * i]) + m), par.decimales,
+                                                  sd);
+                            out += s;
+                            fx::flat::AnadirValor(out, valor(c, std::floor(ra) + m), c.decimales, sd);
+                        } else if (c.tipo == 7 || c.esTexto) {
+                            out += c.texto;
+                        } else {
+                            fx::flat::AnadirValor(out, valor(c, std::floor(ra) + m), c.decimales, sd);
+                        }
                     }
                 }
             }
+            out += kCrLf;
+            Vaciar(out, false);
         }
-        out += kCrLf;
-        Vaciar(out, false);
+        a += n;
+        if (enteros || n < bloque) break;
     }
 }
 
@@ -597,24 +663,20 @@ void TExport::ExportarUno(int posicion) {
     int indice = -1;
     const std::vector<int32_t> columnas = ElegirTabla(indice);
     if (columnas.size() < 2) return;
-    LeerTiempos();
     const std::string ruta = d.GuardarComo(pantalla(fx::flat::NombrePropuesto(FicheroActual->Alias())));
     if (ruta.empty()) return;
     if (!fx::flat::LeerFormato(Formato)) Formato = fx::flat::FormatoDelUsuario();
     if (!d.ElegirFormato(true, true, true, Formato)) return;
-    std::string out;
     if (SonEventos(columnas)) {
         fx::flat::OpcionesEventos o = LeerOpcionesEventos();
         if (!d.ElegirOpcionesEventos(o)) return;
         fx::messages::Busy espera;
-        ExportarEventos(out, columnas, o);
+        EscribirEn(ruta, [&](std::string& out) { ExportarEventos(out, columnas, o); });
     } else {
         if (indice == 0 && HayPlt() && !d.ConfigurarPlt(LeerFlicker())) return;
         fx::messages::Busy espera;
-        EscribirTabla(out, indice, columnas);
+        EscribirEn(ruta, [&](std::string& out) { EscribirTabla(out, indice, columnas); });
     }
-    fx::messages::Busy espera;
-    Escribir(ruta, out);
 }
 
 std::vector<int32_t> TExport::ElegirTabla(int& indice) {

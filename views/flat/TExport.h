@@ -15,6 +15,7 @@
 #include "views/shared/CListaEventos.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,13 @@ public:
 
 private:
     struct Columna {
+        int p = 0;
+        int q = 0;
         int tipo = 1;
         bool esTexto = false;
+        bool leida = false;  // its first answer came
+        bool entera = false; // `valores` holds the whole series, else the records from `desde`
+        size_t desde = 0;
         std::vector<double> valores;
         std::string texto;
         std::vector<double> rangos; // (first, last) index pairs
@@ -83,13 +89,17 @@ private:
     bool TransformarCodigo(int tabla, int propiedad, int& pagina, int& prop);
     DrivFlex* DriverDeLista(int posicion);
     void LeerTiempos();
-    std::string Numero(double v, int decimales) const;
+    // The values of a column for records [primero, primero + cuantos), or all of them (cuantos < 0).
+    void LeerColumna(Columna& c, int64_t primero, int64_t cuantos);
     void Fallo(int idTexto, const std::string& detalle) const;
     void Escribir(const std::string& ruta, const std::string& bytes) const;
     [[noreturn]] void FalloEscritura(const std::string& ruta, const std::string& error) const;
+    // Writes `ruta` through `escribir` a block at a time, into a temporary file that replaces it once complete.
+    void EscribirEn(const std::string& ruta, const std::function<void(std::string&)>& escribir);
     // Hands `out` to the file being exported (when there is one) once it holds a block, or always.
     void Vaciar(std::string& out, bool siempre);
     static constexpr size_t kBloqueSalida = 1 << 20;
+    static constexpr size_t kValoresBloque = 1 << 18;
 
     DrivFlex* Monitores = nullptr;
     DrivFlex* FicheroActual = nullptr;
