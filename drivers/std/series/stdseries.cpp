@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 using fx::filebase::esSinValor;
 using fx::filebase::kSinValor;
@@ -239,30 +240,87 @@ double SeriesSTD::ValorEscalado(int j, int i, int k) const {
     return escalarLeido(k, v);
 }
 
-double SeriesSTD::escalarLeido(int k, double v) const {
-    if (esSinValor(v))
-        return v;
+// The rule of escalarLeido, chosen once a code.
+enum class SeriesSTD::Regla { Igual, Coseno, Centesimas, Milesimas, Decimas, Relacion, RelacionDecimas, SinRelacion };
 
-    if (entreFamilias(k, 36, 43)) {
-        const double f = v / 100;
-        if (f > 2 || f <= -1)
-            return 1.0;
-        return f > 1 ? f - 2 : f;
-    }
+SeriesSTD::Regla SeriesSTD::reglaLeido(int k) const {
+    if (entreFamilias(k, 36, 43))
+        return Regla::Coseno;
     if (entre(k, 63, 80) || entre(k, 905, 964) || entre(k, 844, 846) || entre(k, 870, 872))
-        return v / 100;
+        return Regla::Centesimas;
     if (entre(k, 841, 843) || entre(k, 867, 869) || k == 847 || k == 873)
-        return v / 1000;
+        return Regla::Milesimas;
     if (entre(k, 182, 184) || entre(k, 97, 99))
-        return v / 10;
+        return Regla::Decimas;
     const bool porRelacion = entreFamilias(k, 56, 58) || entre(k, 1006, 1008) || entre(k, 1106, 1108) ||
                              entre(k, 1206, 1208) || k == 500 || k == 550 || k == 600;
     if (porRelacion || entre(k, 1300, 1749)) {
         if (relacion_ == 0)
-            return kSinValor;
-        return porRelacion ? v * relacion_ : v * relacion_ / 10;
+            return Regla::SinRelacion;
+        return porRelacion ? Regla::Relacion : Regla::RelacionDecimas;
     }
-    return v;
+    return Regla::Igual;
+}
+
+namespace {
+
+template <SeriesSTD::Regla R>
+double aplicar(double v, double relacion) {
+    using Regla = SeriesSTD::Regla;
+    if (esSinValor(v))
+        return v;
+    if constexpr (R == Regla::Coseno) {
+        const double f = v / 100;
+        if (f > 2 || f <= -1)
+            return 1.0;
+        return f > 1 ? f - 2 : f;
+    } else if constexpr (R == Regla::Centesimas) {
+        return v / 100;
+    } else if constexpr (R == Regla::Milesimas) {
+        return v / 1000;
+    } else if constexpr (R == Regla::Decimas) {
+        return v / 10;
+    } else if constexpr (R == Regla::Relacion) {
+        return v * relacion;
+    } else if constexpr (R == Regla::RelacionDecimas) {
+        return v * relacion / 10;
+    } else if constexpr (R == Regla::SinRelacion) {
+        return kSinValor;
+    } else {
+        return v;
+    }
+}
+
+// `f` (a call of aplicar for one rule) over a span, or over one value.
+template <class F>
+void conRegla(SeriesSTD::Regla r, F&& f) {
+    using Regla = SeriesSTD::Regla;
+    switch (r) {
+    case Regla::Igual: return f(std::integral_constant<Regla, Regla::Igual>{});
+    case Regla::Coseno: return f(std::integral_constant<Regla, Regla::Coseno>{});
+    case Regla::Centesimas: return f(std::integral_constant<Regla, Regla::Centesimas>{});
+    case Regla::Milesimas: return f(std::integral_constant<Regla, Regla::Milesimas>{});
+    case Regla::Decimas: return f(std::integral_constant<Regla, Regla::Decimas>{});
+    case Regla::Relacion: return f(std::integral_constant<Regla, Regla::Relacion>{});
+    case Regla::RelacionDecimas: return f(std::integral_constant<Regla, Regla::RelacionDecimas>{});
+    case Regla::SinRelacion: return f(std::integral_constant<Regla, Regla::SinRelacion>{});
+    }
+}
+
+} // namespace
+
+double SeriesSTD::escalarLeido(int k, double v) const {
+    double x = v;
+    conRegla(reglaLeido(k), [&](auto r) { x = aplicar<decltype(r)::value>(v, relacion_); });
+    return x;
+}
+
+void SeriesSTD::escalarLeidos(int k, std::span<double> s) const {
+    conRegla(reglaLeido(k), [&](auto r) {
+        if constexpr (decltype(r)::value != Regla::Igual)
+            for (double& v : s)
+                v = aplicar<decltype(r)::value>(v, relacion_);
+    });
 }
 
 bool SeriesSTD::ValorCalculado(int j, int k, double& valor) const {
@@ -405,8 +463,7 @@ std::vector<double> SeriesSTD::SerieCodigo(int k, const fd::Tramo& tramo) const 
     if (total > 0 && registros.TieneValor(0, i)) {
         // Recorded in every record alike: one pass over the records, then the code's rule.
         registros.LeerColumna(i, serie, desde);
-        for (double& v : serie)
-            v = escalarLeido(k, v);
+        escalarLeidos(k, serie);
     } else {
         for (size_t j = 0; j < n; ++j)
             serie[j] = ValorEscalado(static_cast<int>(desde + j), i, k);

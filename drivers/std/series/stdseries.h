@@ -50,7 +50,10 @@ public:
     // Unbalance [%] of slot 0-3 (voltage 801, 802 against 800; current 903, 904 against 902).
     std::vector<double> SerieDesequilibrio(int posicion, const fx::filedriver::Tramo& tramo = {}) const;
 
+    enum class Regla;
+
 private:
+    Regla reglaLeido(int codigo) const;
     enum class Grupo;
     static Grupo grupoDe(int codigo);
     void escalar(Grupo grupo, std::span<double> serie) const;
@@ -61,6 +64,8 @@ private:
     bool calcularFactorK(int registro, int codigo, double& valor) const;
     // ValorEscalado's rule for a value already read or calculated.
     double escalarLeido(int codigo, double valor) const;
+    // The same rule over values read, chosen once.
+    void escalarLeidos(int codigo, std::span<double> valores) const;
     bool leerCodigo(int registro, int codigo, double& valor) const;
     bool leerOCalcular(int registro, int codigo, double& valor) const;
     void bloqueTexto(int indice, TValorMultiple& resultado) const;
