@@ -273,7 +273,7 @@ std::vector<TTiempo> sellosDe(DrivFlex* d, int64_t primero, int64_t cuantos) {
 
 } // namespace
 
-void TExport::LeerColumna(Columna& c, int64_t primero, int64_t cuantos) {
+void TExport::LeerColumna(Columna& c, int64_t primero, int64_t cuantos, const std::vector<TTiempo>& sellos) {
     TValorMultiple r;
     const bool entera = c.entera || cuantos < 0;
     if (entera)
@@ -290,16 +290,8 @@ void TExport::LeerColumna(Columna& c, int64_t primero, int64_t cuantos) {
             c.texto = textoDe(r, 0);
             return;
         }
-        // The Plt of a record looks back over its window: worked out over the whole series and its stamps.
-        if (EsPlt(c.p, c.q)) {
-            c.entera = true;
-            TValorMultiple todo;
-            if (!entera) enviar(FicheroActual, 604, {c.p, c.q}, todo);
-            c.valores = dobles(entera ? r : todo);
-            if (Tiempos.empty()) LeerTiempos();
-            RecalcularPlt(c.p, c.q, c.valores);
-            return;
-        }
+        // The Plt of a record looks back over its window of Pst.
+        if (EsPlt(c.p, c.q)) c.plt = std::make_unique<CalculoPlt>(PrepararCalculoPlt(c.p, c.q));
     }
     c.valores = dobles(r);
     c.desde = 0;
@@ -308,12 +300,24 @@ void TExport::LeerColumna(Columna& c, int64_t primero, int64_t cuantos) {
         c.entera = true;
     else
         c.desde = static_cast<size_t>(primero);
+    if (c.plt == nullptr) return;
+    if (c.entera) {
+        // Over the whole series from its first record, with every stamp.
+        if (Tiempos.empty()) LeerTiempos();
+        c.plt->pst.clear();
+        c.plt->t.clear();
+        c.plt->primero = 0;
+        c.plt->Pieza(c.valores, Tiempos.data(), Tiempos.size());
+        c.plt.reset();
+    } else {
+        c.plt->Pieza(c.valores, sellos.data(), sellos.size());
+    }
 }
 
 void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32_t>& lista) {
     const size_t numColumnas = lista.size() / 2;
     std::vector<Columna> cols(numColumnas);
-    // Whole stamps only for a Plt column, read when one comes.
+    // Whole stamps only for the Plt of a driver that answers whole series, read when one comes.
     Tiempos.clear();
     struct Soltar {
         std::vector<TTiempo>& t;
@@ -385,7 +389,7 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
         const int64_t n = static_cast<int64_t>(sellos.size());
         if (n == 0) break;
         for (Columna& c : cols)
-            if (c.numRangos > 0 && !c.esTexto && (!c.entera || !c.leida)) LeerColumna(c, a, enteros ? -1 : n);
+            if (c.numRangos > 0 && !c.esTexto && (!c.entera || !c.leida)) LeerColumna(c, a, enteros ? -1 : n, sellos);
         for (int64_t i = a; i < a + n; ++i) {
             fx::flat::AnadirSello(out, sellos[static_cast<size_t>(i - a)], Formato);
             for (size_t k = 0; k < numColumnas; ++k) {
@@ -431,8 +435,8 @@ bool TExport::EsPlt(int pagina, int propiedad) {
     return def.size() > 1 && def[1] == kTipoPlt;
 }
 
-void TExport::RecalcularPlt(int pagina, int propiedad, std::vector<double>& valores) {
-    std::vector<unsigned char> marcas;
+TExport::CalculoPlt TExport::PrepararCalculoPlt(int pagina, int propiedad) {
+    CalculoPlt c;
     {
         TValorMultiple r;
         enviar(FicheroActual, 10020, {}, r);
@@ -442,22 +446,41 @@ void TExport::RecalcularPlt(int pagina, int propiedad, std::vector<double>& valo
             int num = 0;
             const auto* p = static_cast<const unsigned char*>(r.DamePuntero(&tam, &num));
             if (p != nullptr && tam == 1 && num > 0)
-                marcas.assign(p, p + std::min<size_t>(static_cast<size_t>(num), r.DameBytes()));
+                c.marcas.assign(p, p + std::min<size_t>(static_cast<size_t>(num), r.DameBytes()));
         }
     }
     const std::vector<int32_t> def = enteros(FicheroActual, 10013, {pagina, propiedad});
     const int periodo = def.size() > 2 ? def[2] : 0;
-    const int fase = def.size() > 11 ? def[11] : 0;
-    const fx::flat::AjustesPlt a = LeerFlicker();
-    const int n = periodo > 0 ? a.Ventana / periodo : 0;
-    const size_t registros = std::min(valores.size(), Tiempos.size());
-    const unsigned char* banderas = marcas.size() >= registros ? marcas.data() : nullptr;
+    c.fase = def.size() > 11 ? def[11] : 0;
+    c.ajustes = LeerFlicker();
+    c.n = periodo > 0 ? c.ajustes.Ventana / periodo : 0;
+    return c;
+}
+
+void TExport::CalculoPlt::Pieza(std::vector<double>& valores, const TTiempo* tiempos, size_t numTiempos) {
+    // Only a window of exactly n records gives a Plt, so n records before the piece are all it needs: a walk
+    // that would go further back has more than n records and gives none either way.
+    const size_t ventana = n > 0 ? static_cast<size_t>(n) : 0;
+    const size_t antes = pst.size();
+    const size_t m = std::min(valores.size(), numTiempos);
+    pst.insert(pst.end(), valores.begin(), valores.begin() + static_cast<std::ptrdiff_t>(m));
+    t.insert(t.end(), tiempos, tiempos + m);
+    const bool conMarcas = marcas.size() >= primero + antes + m;
     std::vector<double> plt(valores.size(), kSinDato);
-    for (size_t i = 0; i < registros; ++i) {
+    for (size_t j = 0; j < m; ++j) {
+        const size_t i = antes + j;
+        const size_t desde = i > ventana ? i - ventana : 0;
         double x = 0;
-        if (CalcularPlt(static_cast<int>(i), valores.data(), Tiempos.data(), n, banderas, a.Descartar, a.Ventana,
+        if (CalcularPlt(static_cast<int>(i - desde), pst.data() + desde, t.data() + desde, n,
+                        conMarcas ? marcas.data() + primero + desde : nullptr, ajustes.Descartar, ajustes.Ventana,
                         fase, &x) == 1)
-            plt[i] = x;
+            plt[j] = x;
+    }
+    if (pst.size() > ventana) {
+        const size_t fuera = pst.size() - ventana;
+        pst.erase(pst.begin(), pst.begin() + static_cast<std::ptrdiff_t>(fuera));
+        t.erase(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(fuera));
+        primero += fuera;
     }
     valores.swap(plt);
 }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,6 @@ public:
     void EscribirEventos(std::string& out);
 
     bool EsPlt(int pagina, int propiedad);
-    // The Plt of every record from the recorded Pst `valores` (replaced).
-    void RecalcularPlt(int pagina, int propiedad, std::vector<double>& valores);
     bool HayPlt();
     bool PrepararPlt();
 
@@ -63,6 +62,21 @@ public:
     CListaEventos Eventos;
 
 private:
+    // The Plt of a Pst series a piece at a time: the settings, the record flags, and the last records of the
+    // window before the next piece.
+    struct CalculoPlt {
+        int n = 0; // records a window
+        int fase = 0;
+        fx::flat::AjustesPlt ajustes;
+        std::vector<unsigned char> marcas; // of every record
+        std::vector<double> pst;
+        std::vector<TTiempo> t;
+        size_t primero = 0; // the record of pst[0]
+        // The Pst of the next records in `valores` becomes their Plt; `tiempos` are the stamps of the same records.
+        void Pieza(std::vector<double>& valores, const TTiempo* tiempos, size_t numTiempos);
+    };
+    CalculoPlt PrepararCalculoPlt(int pagina, int propiedad);
+
     struct Columna {
         int p = 0;
         int q = 0;
@@ -70,6 +84,7 @@ private:
         bool esTexto = false;
         bool leida = false;  // its first answer came
         bool entera = false; // `valores` holds the whole series, else the records from `desde`
+        std::unique_ptr<CalculoPlt> plt; // a Plt column read a piece at a time
         size_t desde = 0;
         std::vector<double> valores;
         std::string texto;
@@ -90,7 +105,8 @@ private:
     DrivFlex* DriverDeLista(int posicion);
     void LeerTiempos();
     // The values of a column for records [primero, primero + cuantos), or all of them (cuantos < 0).
-    void LeerColumna(Columna& c, int64_t primero, int64_t cuantos);
+    // `sellos` are the stamps of those records.
+    void LeerColumna(Columna& c, int64_t primero, int64_t cuantos, const std::vector<TTiempo>& sellos);
     void Fallo(int idTexto, const std::string& detalle) const;
     void Escribir(const std::string& ruta, const std::string& bytes) const;
     [[noreturn]] void FalloEscritura(const std::string& ruta, const std::string& error) const;

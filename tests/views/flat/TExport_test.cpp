@@ -583,17 +583,28 @@ TEST(TextValues, StampsAsTheTimeTextWritesThem) {
 
 // A table of more records than the export reads at once, with plain, numbered, paired, text and Plt columns: a
 // driver that answers record ranges and one that answers each series whole (as the other formats' drivers do)
-// give the same bytes, and the first is asked for pieces only.
+// give the same bytes, and the first is asked for pieces only. The Plt, with flagged records, missing Pst and a
+// gap in the stamps around the first piece's end, is what the Plt routine makes of the whole series, with and
+// without the flagged records discarded.
 TEST(TextExportLong, RecordRangesAndWholeSeriesGiveTheSameBytes) {
     fxtest::TempDir dir;
     constexpr int kRegistros = 3000;
+    constexpr int kFinPieza = 2114; // 2^18 values over 124 columns
+    std::vector<TTiempo> tiempos = fxtest::cadaMinutos(TTiempo(2022, 6, 1, 0, 0, 0, -1), 10, kRegistros);
+    for (int i = kFinPieza - 3; i < kRegistros; ++i) tiempos[i].SumarMinutos(30);
+    std::vector<uint8_t> info(kRegistros, 0);
+    for (int i = 0; i < kRegistros; ++i)
+        if (i % 211 == 5 || i == kFinPieza + 4) info[i] = 1 | 2 | 4;
+    std::vector<double> pst;
+    for (int i = 0; i < kRegistros; ++i)
+        pst.push_back(i % 307 == 11 || i == kFinPieza + 8 ? -9999.9 : 0.4 + 0.037 * ((i * 7) % 11));
     const auto flicker = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\FLICKER");
     flicker.writeDword("VENTANA", 7200);
     const auto hacer = [&](bool sinTramos) {
         auto* d = new FicheroTexto("PIEZAS.STD");
         d->sinTramos = sinTramos;
-        d->tiempos = fxtest::cadaMinutos(TTiempo(2022, 6, 1, 0, 0, 0, -1), 10, kRegistros);
-        d->info.assign(kRegistros, 0);
+        d->tiempos = tiempos;
+        d->info = info;
         std::vector<ColumnaTexto> cs;
         for (int k = 0; k < 120; ++k) {
             std::vector<double> v;
@@ -616,8 +627,6 @@ TEST(TextExportLong, RecordRangesAndWholeSeriesGiveTheSameBytes) {
         u.tipo = 7;
         u.texto = "kV";
         cs.push_back(u);
-        std::vector<double> pst;
-        for (int i = 0; i < kRegistros; ++i) pst.push_back(0.4 + 0.037 * ((i * 7) % 11));
         ColumnaTexto plt = plana(203, "Plt", pst, 3);
         plt.definicion[1] = 14;
         plt.definicion[2] = 600;
@@ -633,13 +642,33 @@ TEST(TextExportLong, RecordRangesAndWholeSeriesGiveTheSameBytes) {
         if (d->DecRef()) delete d;
         return r2;
     };
-    const auto [enPiezas, llamadasPiezas] = hacer(false);
-    const auto [entero, llamadasEntero] = hacer(true);
-    EXPECT_GT(std::count(enPiezas.begin(), enPiezas.end(), '\n'), kRegistros);
-    EXPECT_TRUE(enPiezas == entero);
-    EXPECT_NE(enPiezas.find(";?;"), std::string::npos);
-    // 120 plain columns a block: more blocks than one, each asking for its values again.
-    EXPECT_GT(std::count(llamadasPiezas.begin(), llamadasPiezas.end(), 604), 2 * 120);
-    EXPECT_LT(std::count(llamadasEntero.begin(), llamadasEntero.end(), 604), 130);
+    for (const int descartar : {0, 1}) {
+        SCOPED_TRACE(descartar);
+        flicker.writeDword("IGNORAR", descartar);
+        const auto [enPiezas, llamadasPiezas] = hacer(false);
+        const auto [entero, llamadasEntero] = hacer(true);
+        EXPECT_GT(std::count(enPiezas.begin(), enPiezas.end(), '\n'), kRegistros);
+        EXPECT_TRUE(enPiezas == entero);
+        EXPECT_NE(enPiezas.find(";?;"), std::string::npos);
+        // 120 plain columns a block: more blocks than one, each asking for its values again.
+        EXPECT_GT(std::count(llamadasPiezas.begin(), llamadasPiezas.end(), 604), 2 * 120);
+        EXPECT_LT(std::count(llamadasEntero.begin(), llamadasEntero.end(), 604), 130);
+        // The last field of each line is the Plt.
+        std::istringstream in(enPiezas);
+        std::string l;
+        std::getline(in, l);
+        int conPlt = 0;
+        for (int i = 0; i < kRegistros && std::getline(in, l); ++i) {
+            l.pop_back();
+            double x = 0;
+            const bool hay = CalcularPlt(i, pst.data(), tiempos.data(), 12, info.data(), descartar, 7200, 0, &x) == 1;
+            std::string esperado = hay ? FormatearValor(x, 3) : "?";
+            std::replace(esperado.begin(), esperado.end(), '.', ',');
+            ASSERT_EQ(l.substr(l.rfind(';') + 1), esperado) << "record " << i;
+            conPlt += hay;
+        }
+        EXPECT_GT(conPlt, kRegistros / 2);
+    }
     flicker.deleteValue("VENTANA");
+    flicker.deleteValue("IGNORAR");
 }
