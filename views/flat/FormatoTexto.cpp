@@ -29,18 +29,22 @@ char* digitos(char* p, int v, int ancho) {
 
 } // namespace
 
-void AnadirValor(std::string& out, double v, int decimales, char decimal) {
+char* EscribirValor(char* p, double v, int decimales, char decimal) {
     constexpr double kLimite = 1.23456789e13;
     if (v == kSinDato || std::isnan(v) || v >= kLimite || v <= -kLimite) {
-        out += '?';
-        return;
+        *p = '?';
+        return p + 1;
     }
     const int d = decimales < 0 || decimales > 15 ? 0 : decimales > 9 ? 9 : decimales;
     // Below the limit and with at most 9 decimals a value takes at most 25 characters.
-    char b[32];
-    char* f = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, d).ptr;
+    char* f = std::to_chars(p, p + kAnchoValor, v, std::chars_format::fixed, d).ptr;
     if (d > 0 && decimal != '.') f[-d - 1] = decimal;
-    out.append(b, f);
+    return f;
+}
+
+void AnadirValor(std::string& out, double v, int decimales, char decimal) {
+    char b[kAnchoValor];
+    out.append(b, EscribirValor(b, v, decimales, decimal));
 }
 
 void AnadirSello(std::string& out, const TTiempo& t, const FormatoTexto& f) {

@@ -36,6 +36,9 @@ const fx::views::LocaleExportacion& LocaleExportacion();
 // 0-9 decimals, where more than 15 or fewer than 0 mean none), with `decimal` as separator, appended to `out`
 // without a string of its own.
 void AnadirValor(std::string& out, double valor, int decimales, char decimal);
+// The same written at `p`, which has room for kAnchoValor characters; answers the end.
+inline constexpr size_t kAnchoValor = 32;
+char* EscribirValor(char* p, double valor, int decimales, char decimal);
 // A record stamp as TTiempo::ObtTexto writes it with the format's separators and date order, appended.
 void AnadirSello(std::string& out, const TTiempo& t, const FormatoTexto& f);
 

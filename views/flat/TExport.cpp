@@ -377,6 +377,21 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
         return c.valores[static_cast<size_t>(i)];
     };
     const char sd = Formato.SeparadorDecimal;
+    // A line's fields are written into `linea`, then the line into `out`.
+    std::vector<char> linea(1 << 12);
+    size_t fin = 0;
+    const auto hueco = [&](size_t k) {
+        if (fin + k > linea.size()) linea.resize(std::max(2 * linea.size(), fin + k));
+        return linea.data() + fin;
+    };
+    const auto numero = [&](double v, int decimales) {
+        fin = static_cast<size_t>(fx::flat::EscribirValor(hueco(fx::flat::kAnchoValor + 1), v, decimales, sd) -
+                                  linea.data());
+    };
+    const auto campo = [&](const std::string& t) {
+        std::memcpy(hueco(t.size()), t.data(), t.size());
+        fin += t.size();
+    };
     // The records a piece at a time, so that memory does not grow with the recording: about kValoresBloque
     // values of the table at once.
     const int64_t bloque =
@@ -392,36 +407,40 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
             if (c.numRangos > 0 && !c.esTexto && (!c.entera || !c.leida)) LeerColumna(c, a, enteros ? -1 : n, sellos);
         for (int64_t i = a; i < a + n; ++i) {
             fx::flat::AnadirSello(out, sellos[static_cast<size_t>(i - a)], Formato);
+            fin = 0;
             for (size_t k = 0; k < numColumnas; ++k) {
                 const Columna& c = cols[k];
                 if (c.numRangos == 0) {
-                    out += s;
+                    *hueco(1) = s, ++fin;
                 } else if (c.numRangos == 1) {
-                    out += s;
-                    if (c.tipo == 7 || c.esTexto)
-                        out += c.texto;
-                    else
-                        fx::flat::AnadirValor(out, valor(c, static_cast<double>(i)), c.decimales, sd);
+                    *hueco(1) = s, ++fin;
+                    if (c.tipo == 7 || c.esTexto) {
+                        campo(c.texto);
+                    } else {
+                        const size_t j = static_cast<size_t>(i) - c.desde;
+                        if (static_cast<size_t>(i) < c.desde || j >= c.valores.size()) Fallo(41335, c.nombre);
+                        numero(c.valores[j], c.decimales);
+                    }
                 } else if (c.tipo != 2 && i < c.numRangos && 2 * static_cast<size_t>(i) + 1 < c.rangos.size()) {
                     const double ra = c.rangos[2 * i];
                     const double rb = c.rangos[2 * i + 1];
                     for (int m = 0; rb - ra >= m; ++m) {
-                        out += s;
+                        *hueco(1) = s, ++fin;
                         if (c.tipo == 3) {
                             const Columna& par = cols[k - 1];
                             if (2 * static_cast<size_t>(i) >= par.rangos.size()) Fallo(41335, par.nombre);
-                            fx::flat::AnadirValor(out, valor(par, std::floor(par.rangos[2 * i]) + m), par.decimales,
-                                                  sd);
-                            out += s;
-                            fx::flat::AnadirValor(out, valor(c, std::floor(ra) + m), c.decimales, sd);
+                            numero(valor(par, std::floor(par.rangos[2 * i]) + m), par.decimales);
+                            *hueco(1) = s, ++fin;
+                            numero(valor(c, std::floor(ra) + m), c.decimales);
                         } else if (c.tipo == 7 || c.esTexto) {
-                            out += c.texto;
+                            campo(c.texto);
                         } else {
-                            fx::flat::AnadirValor(out, valor(c, std::floor(ra) + m), c.decimales, sd);
+                            numero(valor(c, std::floor(ra) + m), c.decimales);
                         }
                     }
                 }
             }
+            out.append(linea.data(), fin);
             out += kCrLf;
             Vaciar(out, false);
         }
