@@ -71,8 +71,9 @@ inline constexpr int kPaginaMaximaDemanda = 1525; // with property 1525: the max
 inline constexpr int kPaginaArmonicos = 13000; // harmonics series of the report tables and export packs
 
 // The records a data command reads: values (10001, 604) and record stamps (10002 with page and property -1) take
-// two further integers after page and property, the first record and the number of records, so that a caller can
-// walk a long recording a piece at a time. Without them (or with a negative count), every record.
+// two further integers after page and property, the first record and the number of records, and the record
+// information (10020) takes them as its only two, so that a caller can walk a long recording a piece at a time.
+// Without them (or with a negative count), every record.
 struct Tramo {
     int64_t primero = 0;
     int64_t cuantos = -1;

@@ -304,13 +304,11 @@ void TExport::LeerColumna(Columna& c, int64_t primero, int64_t cuantos, const st
     if (c.entera) {
         // Over the whole series from its first record, with every stamp.
         if (Tiempos.empty()) LeerTiempos();
-        c.plt->pst.clear();
-        c.plt->t.clear();
-        c.plt->primero = 0;
-        c.plt->Pieza(c.valores, Tiempos.data(), Tiempos.size());
+        CalculoPlt todo = PrepararCalculoPlt(c.p, c.q);
+        todo.Pieza(c.valores, Tiempos.data(), Tiempos.size(), Marcas(0, -1));
         c.plt.reset();
     } else {
-        c.plt->Pieza(c.valores, sellos.data(), sellos.size());
+        c.plt->Pieza(c.valores, sellos.data(), sellos.size(), Marcas(primero, static_cast<int64_t>(sellos.size())));
     }
 }
 
@@ -456,18 +454,6 @@ bool TExport::EsPlt(int pagina, int propiedad) {
 
 TExport::CalculoPlt TExport::PrepararCalculoPlt(int pagina, int propiedad) {
     CalculoPlt c;
-    {
-        TValorMultiple r;
-        enviar(FicheroActual, 10020, {}, r);
-        if (r.ObtNumArrays() > 0) {
-            r.Posicionar(0);
-            int tam = 0;
-            int num = 0;
-            const auto* p = static_cast<const unsigned char*>(r.DamePuntero(&tam, &num));
-            if (p != nullptr && tam == 1 && num > 0)
-                c.marcas.assign(p, p + std::min<size_t>(static_cast<size_t>(num), r.DameBytes()));
-        }
-    }
     const std::vector<int32_t> def = enteros(FicheroActual, 10013, {pagina, propiedad});
     const int periodo = def.size() > 2 ? def[2] : 0;
     c.fase = def.size() > 11 ? def[11] : 0;
@@ -476,7 +462,33 @@ TExport::CalculoPlt TExport::PrepararCalculoPlt(int pagina, int propiedad) {
     return c;
 }
 
-void TExport::CalculoPlt::Pieza(std::vector<double>& valores, const TTiempo* tiempos, size_t numTiempos) {
+std::vector<unsigned char> TExport::Marcas(int64_t primero, int64_t cuantos) {
+    TValorMultiple r;
+    if (cuantos < 0)
+        enviar(FicheroActual, 10020, {}, r);
+    else
+        enviar(FicheroActual, 10020, {static_cast<int32_t>(primero), static_cast<int32_t>(cuantos)}, r);
+    std::vector<unsigned char> marcas;
+    if (r.ObtNumArrays() > 0) {
+        r.Posicionar(0);
+        int tam = 0;
+        int num = 0;
+        const auto* p = static_cast<const unsigned char*>(r.DamePuntero(&tam, &num));
+        if (p != nullptr && tam == 1 && num > 0)
+            marcas.assign(p, p + std::min<size_t>(static_cast<size_t>(num), r.DameBytes()));
+    }
+    // A driver without record ranges answers every record's.
+    if (cuantos >= 0 && marcas.size() > static_cast<size_t>(cuantos)) {
+        const size_t a = std::min(marcas.size(), static_cast<size_t>(primero));
+        marcas = std::vector<unsigned char>(marcas.begin() + static_cast<std::ptrdiff_t>(a),
+                                            marcas.begin() + static_cast<std::ptrdiff_t>(
+                                                                 std::min(marcas.size(), a + size_t(cuantos))));
+    }
+    return marcas;
+}
+
+void TExport::CalculoPlt::Pieza(std::vector<double>& valores, const TTiempo* tiempos, size_t numTiempos,
+                                const std::vector<unsigned char>& marcasPieza) {
     // Only a window of exactly n records gives a Plt, so n records before the piece are all it needs: a walk
     // that would go further back has more than n records and gives none either way.
     const size_t ventana = n > 0 ? static_cast<size_t>(n) : 0;
@@ -484,22 +496,27 @@ void TExport::CalculoPlt::Pieza(std::vector<double>& valores, const TTiempo* tie
     const size_t m = std::min(valores.size(), numTiempos);
     pst.insert(pst.end(), valores.begin(), valores.begin() + static_cast<std::ptrdiff_t>(m));
     t.insert(t.end(), tiempos, tiempos + m);
-    const bool conMarcas = marcas.size() >= primero + antes + m;
+    // The flags count only while every record has one.
+    conMarcas = conMarcas && marcasPieza.size() >= m;
+    if (conMarcas)
+        marcas.insert(marcas.end(), marcasPieza.begin(), marcasPieza.begin() + static_cast<std::ptrdiff_t>(m));
+    else
+        marcas.clear();
     std::vector<double> plt(valores.size(), kSinDato);
     for (size_t j = 0; j < m; ++j) {
         const size_t i = antes + j;
         const size_t desde = i > ventana ? i - ventana : 0;
         double x = 0;
         if (CalcularPlt(static_cast<int>(i - desde), pst.data() + desde, t.data() + desde, n,
-                        conMarcas ? marcas.data() + primero + desde : nullptr, ajustes.Descartar, ajustes.Ventana,
-                        fase, &x) == 1)
+                        conMarcas ? marcas.data() + desde : nullptr, ajustes.Descartar, ajustes.Ventana, fase,
+                        &x) == 1)
             plt[j] = x;
     }
     if (pst.size() > ventana) {
-        const size_t fuera = pst.size() - ventana;
-        pst.erase(pst.begin(), pst.begin() + static_cast<std::ptrdiff_t>(fuera));
-        t.erase(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(fuera));
-        primero += fuera;
+        const auto fuera = static_cast<std::ptrdiff_t>(pst.size() - ventana);
+        pst.erase(pst.begin(), pst.begin() + fuera);
+        t.erase(t.begin(), t.begin() + fuera);
+        if (conMarcas) marcas.erase(marcas.begin(), marcas.begin() + fuera);
     }
     valores.swap(plt);
 }

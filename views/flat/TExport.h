@@ -62,20 +62,24 @@ public:
     CListaEventos Eventos;
 
 private:
-    // The Plt of a Pst series a piece at a time: the settings, the record flags, and the last records of the
-    // window before the next piece.
+    // The Plt of a Pst series a piece at a time: the settings and the Pst, stamps and flags of the last records
+    // of the window before the next piece.
     struct CalculoPlt {
         int n = 0; // records a window
         int fase = 0;
         fx::flat::AjustesPlt ajustes;
-        std::vector<unsigned char> marcas; // of every record
         std::vector<double> pst;
         std::vector<TTiempo> t;
-        size_t primero = 0; // the record of pst[0]
-        // The Pst of the next records in `valores` becomes their Plt; `tiempos` are the stamps of the same records.
-        void Pieza(std::vector<double>& valores, const TTiempo* tiempos, size_t numTiempos);
+        std::vector<unsigned char> marcas;
+        bool conMarcas = true; // every record so far had its flags
+        // The Pst of the next records in `valores` becomes their Plt; `tiempos` and `marcasPieza` are the stamps
+        // and flags of the same records.
+        void Pieza(std::vector<double>& valores, const TTiempo* tiempos, size_t numTiempos,
+                   const std::vector<unsigned char>& marcasPieza);
     };
     CalculoPlt PrepararCalculoPlt(int pagina, int propiedad);
+    // The record flags (10020) of [primero, primero + cuantos), or of every record (cuantos < 0).
+    std::vector<unsigned char> Marcas(int64_t primero, int64_t cuantos);
 
     struct Columna {
         int p = 0;

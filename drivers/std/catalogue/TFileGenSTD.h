@@ -37,6 +37,8 @@ public:
     void LeerTiemposRegistros(const fx::filedriver::Tramo& tramo, TValorMultiple* resultado);
     void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerInfoRegistros(TValorMultiple* resultado) override;
+    // The information bytes of the records of `tramo`.
+    void LeerInfoRegistros(const fx::filedriver::Tramo& tramo, TValorMultiple* resultado);
     void LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) override;

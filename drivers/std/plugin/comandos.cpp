@@ -172,8 +172,9 @@ void TDFicheroSTD::CabeceraFichero(const Comando&, TValorMultiple& r) {
     generador_->DescribirCabecera(r);
 }
 
-void TDFicheroSTD::LeerInfoRegistros(const Comando&, TValorMultiple& r) {
-    generador_->LeerInfoRegistros(&r);
+void TDFicheroSTD::LeerInfoRegistros(const Comando& c, TValorMultiple& r) {
+    // Two parameters, when given, name the records.
+    generador_->LeerInfoRegistros(fd::tramo(&c, 0), &r);
 }
 
 void TDFicheroSTD::LeerDecimales(const Comando& c, TValorMultiple& r) {

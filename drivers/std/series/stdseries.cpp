@@ -601,14 +601,15 @@ void SeriesSTD::LeerValores(int pagina, int propiedad, TValorMultiple& resultado
     fd::entrarDobles(resultado, serie);
 }
 
-void LeerInfoRegistros(const TFileSTD& fichero, TValorMultiple& resultado) {
-    const int n = fichero.DameNumeroRegistros();
-    if (n <= 0)
+void LeerInfoRegistros(const TFileSTD& fichero, TValorMultiple& resultado, const fd::Tramo& tramo) {
+    const size_t total = static_cast<size_t>(std::max(fichero.DameNumeroRegistros(), 0));
+    const size_t desde = tramo.desde(total);
+    std::vector<uint8_t> bytes(tramo.numero(total));
+    if (bytes.empty())
         return;
-    std::vector<uint8_t> bytes(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j)
-        bytes[j] = fichero.DameRegistros()[j].DameInformacion();
-    resultado.EntrarValor(bytes.data(), 1, n, TIPO_TEXTO);
+    for (size_t j = 0; j < bytes.size(); ++j)
+        bytes[j] = fichero.DameRegistros().DameInformacion(desde + j);
+    resultado.EntrarValor(bytes.data(), 1, static_cast<int>(bytes.size()), TIPO_TEXTO);
 }
 
 } // namespace fx::stdfile
@@ -634,6 +635,10 @@ void TFileGenSTD::LeerValores(int pagina, int propiedad, const fx::filedriver::T
 }
 
 void TFileGenSTD::LeerInfoRegistros(TValorMultiple* resultado) {
+    LeerInfoRegistros({}, resultado);
+}
+
+void TFileGenSTD::LeerInfoRegistros(const fx::filedriver::Tramo& tramo, TValorMultiple* resultado) {
     if (resultado)
-        fx::stdfile::LeerInfoRegistros(Fichero(), *resultado);
+        fx::stdfile::LeerInfoRegistros(Fichero(), *resultado, tramo);
 }

@@ -79,6 +79,6 @@ private:
 };
 
 // One information byte per record (command 10020).
-void LeerInfoRegistros(const TFileSTD& fichero, TValorMultiple& resultado);
+void LeerInfoRegistros(const TFileSTD& fichero, TValorMultiple& resultado, const fx::filedriver::Tramo& tramo = {});
 
 } // namespace fx::stdfile

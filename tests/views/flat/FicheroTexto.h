@@ -2,8 +2,8 @@
 // A file driver for the text export tests: export tables of columns (600-606), their values, ranges,
 // definitions and labels, the record stamps, flags and header, and the standard-table translation (10022);
 // and a driver list over such drivers (306). Like the STD driver it answers a range of records (two further
-// parameters of 604 and of 10002 for page -1) for the columns of one value a record, unless `sinTramos`, as
-// the drivers of other formats, which answer whole.
+// parameters of 604 and of 10002 for page -1, the two of 10020) for the columns of one value a record, unless
+// `sinTramos`, as the drivers of other formats, which answer whole.
 
 #include "framework/driver/DrivFlexBasico.h"
 #include "framework/values/Comando.h"
@@ -87,7 +87,14 @@ public:
             for (const std::string& s : cabecera) r->EntrarValor(s.data(), 1, static_cast<int>(s.size()), TIPO_TEXTO);
             return 0;
         case 10020:
-            r->EntrarValor(info.data(), 1, static_cast<int>(info.size()), TIPO_BYTE);
+            if (c->NumParametros() == 2 && !sinTramos) {
+                const auto p = [&](int i) { return static_cast<int64_t>((*c)[i]->DameDouble(0)); };
+                const size_t a = std::min(info.size(), static_cast<size_t>(std::max<int64_t>(p(0), 0)));
+                const size_t n = std::min(info.size() - a, static_cast<size_t>(std::max<int64_t>(p(1), 0)));
+                if (n > 0) r->EntrarValor(info.data() + a, 1, static_cast<int>(n), TIPO_BYTE);
+            } else {
+                r->EntrarValor(info.data(), 1, static_cast<int>(info.size()), TIPO_BYTE);
+            }
             return 0;
         case 10022: {
             const auto it = transformar.find({e(0), e(1)});

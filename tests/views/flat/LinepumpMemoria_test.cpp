@@ -136,8 +136,9 @@ Medida exportar(const std::filesystem::path& dir, int64_t registros) {
 
 } // namespace
 
-// A month and four months of ten-minute records: the export of either holds under 6 MB, less than half of what
-// the longer one's general table alone takes as doubles, and the longer needs hardly more than the shorter.
+// A month and four months of ten-minute records, with their Pst and so their Plt: the export of either holds
+// under 6 MB, less than half of what the longer one's general table alone takes as doubles, and the longer needs
+// less than half a megabyte more than the shorter.
 TEST(LinepumpMemoria, TheExportOfALongRecordingHoldsNoMoreThanThatOfAShortOne) {
     fx::files::setProgramFolder(FXTEST_BIN_DIR);
     fxtest::TempDir dir;
@@ -149,5 +150,5 @@ TEST(LinepumpMemoria, TheExportOfALongRecordingHoldsNoMoreThanThatOfAShortOne) {
     EXPECT_GT(cuatro.valoresMB, 12.0);
     EXPECT_LT(mes.picoMB, 6.0);
     EXPECT_LT(cuatro.picoMB, 6.0);
-    EXPECT_LT(cuatro.picoMB, mes.picoMB + 1.0);
+    EXPECT_LT(cuatro.picoMB, mes.picoMB + 0.5);
 }

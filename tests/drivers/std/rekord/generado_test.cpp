@@ -143,8 +143,8 @@ TEST(Generado, ASwellAtExactly110PercentIsExact) {
 }
 
 // The export reads a long recording a piece at a time: 604 with a first record and a count answers those records
-// of every general-data column (the period, the values read by their code, calculated ones and unbalance), and
-// 10002 of page -1 the stamps of those records; pieces laid end to end are the whole answer, a piece past the
+// of every general-data column (the period, the values read by their code, calculated ones and unbalance),
+// 10002 of page -1 the stamps of those records and 10020 their information bytes; pieces laid end to end are the whole answer, a piece past the
 // end answers nothing, and the harmonics series, which are not read by records, come whole.
 TEST(Generado, RecordRangesOfValuesAndStampsAreThePiecesOfTheWhole) {
     fxtest::TempDir dir;
@@ -175,6 +175,17 @@ TEST(Generado, RecordRangesOfValuesAndStampsAreThePiecesOfTheWhole) {
     }
     EXPECT_TRUE(juntos == sellos);
     EXPECT_EQ(o.enviar(10002, {-1, -1, n, 10}).ObtNumArrays(), 0);
+    // The records' information bytes the same way.
+    TValorMultiple informacion = o.enviar(10020);
+    std::vector<uint8_t> bytes;
+    for (const Tramo& t : tramos) {
+        TValorMultiple r = o.enviar(10020, {t.primero, t.cuantos});
+        const std::vector<uint8_t> b = rekordtest::bytes(r, 0);
+        bytes.insert(bytes.end(), b.begin(), b.end());
+    }
+    EXPECT_EQ(bytes, rekordtest::bytes(informacion, 0));
+    EXPECT_EQ(bytes.size(), static_cast<size_t>(n));
+    EXPECT_EQ(o.enviar(10020, {n, 10}).ObtNumArrays(), 0);
 
     TValorMultiple pack = o.enviar(600, {0});
     const std::vector<int32_t> columnas = rekordtest::enteros(pack, 0);
