@@ -273,6 +273,27 @@ std::vector<TTiempo> sellosDe(DrivFlex* d, int64_t primero, int64_t cuantos) {
 
 } // namespace
 
+void TExport::LeerRangos(Columna& c, int64_t primero, int64_t cuantos) {
+    TValorMultiple r;
+    if (cuantos < 0)
+        enviar(FicheroActual, 605, {c.p, c.q}, r);
+    else
+        enviar(FicheroActual, 605, {c.p, c.q, static_cast<int32_t>(primero), static_cast<int32_t>(cuantos)}, r);
+    int num = 0;
+    c.rangos.clear();
+    if (r.ObtNumArrays() > 0) {
+        r.Posicionar(0);
+        num = std::max(0, r.DameNumero());
+        if (r.DameTipo() != TIPO_TIEMPO) c.rangos = dobles(r);
+    }
+    c.pares = static_cast<size_t>(num / 2);
+    c.rangosDesde = static_cast<size_t>(std::max<int64_t>(primero, 0));
+    if (cuantos < 0 || c.pares > static_cast<size_t>(cuantos)) {
+        c.rangosEnteros = true;
+        c.rangosDesde = 0;
+    }
+}
+
 void TExport::LeerColumna(Columna& c, int64_t primero, int64_t cuantos, const std::vector<TTiempo>& sellos) {
     TValorMultiple r;
     const bool entera = c.entera || cuantos < 0;
@@ -295,11 +316,22 @@ void TExport::LeerColumna(Columna& c, int64_t primero, int64_t cuantos, const st
     }
     c.valores = dobles(r);
     c.desde = 0;
+    // The values of the records asked for: one a record, or those their ranges name.
+    size_t esperados = static_cast<size_t>(std::max<int64_t>(cuantos, 0));
+    size_t desde = static_cast<size_t>(std::max<int64_t>(primero, 0));
+    if (c.numRangos > 1) {
+        esperados = 0;
+        if (c.pares > 0 && c.rangos.size() >= 2 * c.pares) {
+            desde = static_cast<size_t>(std::max(0.0, std::floor(c.rangos[0])));
+            const double ultimo = c.rangos[2 * c.pares - 1];
+            esperados = ultimo >= static_cast<double>(desde) ? static_cast<size_t>(ultimo) - desde + 1 : 0;
+        }
+    }
     // A driver that answers the whole series to a range gives more than was asked for.
-    if (entera || c.valores.size() > static_cast<size_t>(cuantos))
+    if (entera || c.valores.size() > esperados)
         c.entera = true;
     else
-        c.desde = static_cast<size_t>(primero);
+        c.desde = desde;
     if (c.plt == nullptr) return;
     if (c.entera) {
         // Over the whole series from its first record, with every stamp.
@@ -330,19 +362,11 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
         c.p = p;
         c.q = q;
         c.decimales = primerEntero(FicheroActual, 10021, {p, q});
-        {
-            TValorMultiple r;
-            enviar(FicheroActual, 605, {p, q}, r);
-            int num = 0;
-            if (r.ObtNumArrays() > 0) {
-                r.Posicionar(0);
-                num = std::max(0, r.DameNumero());
-                if (r.DameTipo() != TIPO_TIEMPO) c.rangos = dobles(r);
-            }
-            c.numRangos = num / 2;
-        }
-        // Values spread over several ranges a record are indexed over the whole series.
-        c.entera = c.numRangos > 1;
+        // The ranges of the first two records tell the layout: none, one for the whole series, or one a record.
+        LeerRangos(c, 0, 2);
+        c.numRangos = c.pares;
+        // A driver without record ranges answered every record's: the values come whole too.
+        c.entera = c.rangosEnteros;
         c.nombre = textoDe(FicheroActual, 603, {tabla, p, q});
         c.tipo = primerEntero(FicheroActual, 606, {tabla, p, q}, 1);
         // A second column of a pair with no first column before it stands alone.
@@ -391,9 +415,12 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
         fin += t.size();
     };
     // The records a piece at a time, so that memory does not grow with the recording: about kValoresBloque
-    // values of the table at once.
-    const int64_t bloque =
-        std::clamp<int64_t>(static_cast<int64_t>(kValoresBloque / std::max<size_t>(numColumnas, 1)), 64, 1 << 16);
+    // values of the table at once, as many a record as the first record's ranges give.
+    double porRegistro = 0;
+    for (const Columna& c : cols)
+        porRegistro += c.numRangos > 1 && c.rangos.size() >= 2 ? std::clamp(c.rangos[1] - c.rangos[0] + 1, 1.0, 1e6) : 1;
+    const int64_t bloque = std::clamp<int64_t>(
+        static_cast<int64_t>(static_cast<double>(kValoresBloque) / std::max(porRegistro, 1.0)), 64, 1 << 16);
     // A driver without record ranges answers every stamp to a range of one.
     std::vector<TTiempo> sellos = sellosDe(FicheroActual, 0, 1);
     const bool enteros = sellos.size() > 1;
@@ -401,8 +428,10 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
         if (!enteros) sellos = sellosDe(FicheroActual, a, bloque);
         const int64_t n = static_cast<int64_t>(sellos.size());
         if (n == 0) break;
-        for (Columna& c : cols)
+        for (Columna& c : cols) {
+            if (c.numRangos > 1 && !c.rangosEnteros) LeerRangos(c, a, enteros ? -1 : n);
             if (c.numRangos > 0 && !c.esTexto && (!c.entera || !c.leida)) LeerColumna(c, a, enteros ? -1 : n, sellos);
+        }
         for (int64_t i = a; i < a + n; ++i) {
             fx::flat::AnadirSello(out, sellos[static_cast<size_t>(i - a)], Formato);
             fin = 0;
@@ -419,15 +448,17 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
                         if (static_cast<size_t>(i) < c.desde || j >= c.valores.size()) Fallo(41335, c.nombre);
                         numero(c.valores[j], c.decimales);
                     }
-                } else if (c.tipo != 2 && i < c.numRangos && 2 * static_cast<size_t>(i) + 1 < c.rangos.size()) {
-                    const double ra = c.rangos[2 * i];
-                    const double rb = c.rangos[2 * i + 1];
+                } else if (const size_t li = static_cast<size_t>(i) - c.rangosDesde;
+                           c.tipo != 2 && li < c.pares && 2 * li + 1 < c.rangos.size()) {
+                    const double ra = c.rangos[2 * li];
+                    const double rb = c.rangos[2 * li + 1];
                     for (int m = 0; rb - ra >= m; ++m) {
                         *hueco(1) = s, ++fin;
                         if (c.tipo == 3) {
                             const Columna& par = cols[k - 1];
-                            if (2 * static_cast<size_t>(i) >= par.rangos.size()) Fallo(41335, par.nombre);
-                            numero(valor(par, std::floor(par.rangos[2 * i]) + m), par.decimales);
+                            const size_t lp = static_cast<size_t>(i) - par.rangosDesde;
+                            if (2 * lp >= par.rangos.size()) Fallo(41335, par.nombre);
+                            numero(valor(par, std::floor(par.rangos[2 * lp]) + m), par.decimales);
                             *hueco(1) = s, ++fin;
                             numero(valor(c, std::floor(ra) + m), c.decimales);
                         } else if (c.tipo == 7 || c.esTexto) {

@@ -92,8 +92,11 @@ private:
         size_t desde = 0;
         std::vector<double> valores;
         std::string texto;
-        std::vector<double> rangos; // (first, last) index pairs
-        int numRangos = 0;
+        std::vector<double> rangos; // (first, last) value index pairs of the records from `rangosDesde`
+        size_t rangosDesde = 0;
+        size_t pares = 0;           // pairs the last answer gave
+        bool rangosEnteros = false; // `rangos` holds every record's
+        int numRangos = 0;          // of the first two records: 0 none, 1 one for the series, 2 one a record
         int decimales = 0;
         std::string nombre;
     };
@@ -109,6 +112,8 @@ private:
     DrivFlex* DriverDeLista(int posicion);
     void LeerTiempos();
     // The values of a column for records [primero, primero + cuantos), or all of them (cuantos < 0).
+    // The value ranges of records [primero, primero + cuantos), or of all (cuantos < 0).
+    void LeerRangos(Columna& c, int64_t primero, int64_t cuantos);
     // `sellos` are the stamps of those records.
     void LeerColumna(Columna& c, int64_t primero, int64_t cuantos, const std::vector<TTiempo>& sellos);
     void Fallo(int idTexto, const std::string& detalle) const;

@@ -33,6 +33,9 @@ public:
     // Only the records of `tramo` of the series read or calculated by their code and of unbalance; every other
     // series whole (more values than asked for: the caller takes it as the whole series).
     void LeerValores(int pagina, int propiedad, const fx::filedriver::Tramo& tramo, TValorMultiple* resultado);
+    // The intervals of the records of `tramo` for the harmonics series of so many orders a record (the others
+    // whole).
+    void LeerIntervalos(int pagina, int propiedad, const fx::filedriver::Tramo& tramo, TValorMultiple* resultado);
     // The stamps of the records of `tramo` (those of page -1).
     void LeerTiemposRegistros(const fx::filedriver::Tramo& tramo, TValorMultiple* resultado);
     void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;

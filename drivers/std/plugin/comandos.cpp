@@ -160,7 +160,7 @@ void TDFicheroSTD::LeerDefinicion(const Comando& c, TValorMultiple& r) {
 
 void TDFicheroSTD::LeerIntervalos(const Comando& c, TValorMultiple& r) {
     const auto [pagina, propiedad] = paginaPropiedad(c);
-    generador_->LeerIntervalos(pagina, propiedad, &r);
+    generador_->LeerIntervalos(pagina, propiedad, fd::tramo(&c, 2), &r);
 }
 
 void TDFicheroSTD::LeerEtiquetas(const Comando& c, TValorMultiple& r) {

@@ -630,7 +630,7 @@ void TFileGenSTD::LeerValores(int pagina, int propiedad, const fx::filedriver::T
             series.LeerValores(pagina, propiedad, *resultado);
         return;
     }
-    if (!fx::stdfile::LeerValoresArmonicos(*this, series, elecciones, pagina, propiedad, *resultado))
+    if (!fx::stdfile::LeerValoresArmonicos(*this, series, elecciones, pagina, propiedad, *resultado, tramo))
         series.LeerValores(pagina, propiedad, *resultado, tramo);
 }
 

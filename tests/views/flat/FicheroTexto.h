@@ -2,8 +2,8 @@
 // A file driver for the text export tests: export tables of columns (600-606), their values, ranges,
 // definitions and labels, the record stamps, flags and header, and the standard-table translation (10022);
 // and a driver list over such drivers (306). Like the STD driver it answers a range of records (two further
-// parameters of 604 and of 10002 for page -1, the two of 10020) for the columns of one value a record, unless
-// `sinTramos`, as the drivers of other formats, which answer whole.
+// parameters of 604, 605 and of 10002 for page -1, the two of 10020), unless `sinTramos`, as the drivers of other
+// formats, which answer whole.
 
 #include "framework/driver/DrivFlexBasico.h"
 #include "framework/values/Comando.h"
@@ -121,6 +121,15 @@ public:
             } else if (c->NumParametros() == 4 && !sinTramos && x->rangos.empty()) {
                 const auto [a, n] = tramo(c, x->valores.size());
                 if (n > 0) r->EntrarValor(x->valores.data() + a, 8, static_cast<int>(n), 0x7000);
+            } else if (c->NumParametros() == 4 && !sinTramos) {
+                // The values the ranges of those records name.
+                const auto [a, n] = tramo(c, x->rangos.size() / 2);
+                if (n > 0) {
+                    const auto desde = static_cast<size_t>(x->rangos[2 * a]);
+                    const auto hasta = std::min(x->valores.size(), static_cast<size_t>(x->rangos[2 * (a + n) - 1]) + 1);
+                    if (hasta > desde)
+                        r->EntrarValor(x->valores.data() + desde, 8, static_cast<int>(hasta - desde), 0x7000);
+                }
             } else {
                 r->EntrarValor(x->valores.data(), 8, static_cast<int>(x->valores.size()), 0x7000);
             }
@@ -132,6 +141,9 @@ public:
                 const TTiempo dos[2] = {tiempos.empty() ? TTiempo() : tiempos.front(),
                                         tiempos.empty() ? TTiempo() : tiempos.back()};
                 r->EntrarValor(dos, 14, 2, TIPO_TIEMPO);
+            } else if (c->NumParametros() == 4 && !sinTramos) {
+                const auto [a, n] = tramo(c, x->rangos.size() / 2);
+                if (n > 0) r->EntrarValor(x->rangos.data() + 2 * a, 8, static_cast<int>(2 * n), 0x7000);
             } else {
                 r->EntrarValor(x->rangos.data(), 8, static_cast<int>(x->rangos.size()), 0x7000);
             }

@@ -1,6 +1,7 @@
 // Linepump.qlx of the program folder over a recording of the sample generator opened by the real STD driver:
 // the automation entry writes its text file into the export folder.
 #include "framework/driver/DrivFlex.h"
+#include "framework/driver/DrivFlexBasico.h"
 #include "framework/driver/Fabricas.h"
 #include "framework/values/Comando.h"
 #include "framework/values/TTiempo.h"
@@ -371,4 +372,68 @@ TEST(LinepumpRekord, TheGeneralTableIsWhatPrintfMakesOfTheDriversColumnsUnderEve
                           "FORMATOFECHA"})
         exportarClave.deleteValue(v);
     if (d->DecRef()) delete d;
+}
+
+namespace {
+
+// The real driver behind a front that drops the record ranges, as a driver of another format answers: every
+// command goes on with its page and property alone.
+class SinTramos : public DrivFlexBasico {
+public:
+    explicit SinTramos(DrivFlex* d) : d_(d) {
+        SetAlias(d->Alias().c_str());
+        TipoObjeto = d->TipoObjeto;
+        for (int c : {600, 601, 602, 603, 604, 605, 606, 10001, 10002, 10013, 10015, 10019, 10020, 10021, 10022}) {
+            EntrarServicio(c, "", "", 1, 1);
+            for (const char* n : {"a", "b", "c", "d"}) EntrarParametro(c, n, "", 0, 1);
+        }
+    }
+    int GestionarEncuesta(int codigo, Comando* c, TValorMultiple* r) override {
+        const bool tramo = codigo == 604 || codigo == 605 || codigo == 10002;
+        const int n = codigo == 10020 ? 0 : tramo ? std::min(2, c->NumParametros()) : c->NumParametros();
+        Comando x(codigo);
+        for (int i = 0; i < n; ++i) x.EntrarParam((*c)[i]);
+        return d_->ProgCom(&x, r, 0, nullptr);
+    }
+
+private:
+    DrivFlex* d_;
+};
+
+} // namespace
+
+// A recording with wave forms and 25 recorded harmonic orders, longer than the export reads at once: its whole
+// text (general data, the three harmonics packs with a value range a record, from the recorded orders and from
+// the analysis of the wave forms, the properties) is the same read a piece at a time as read whole through a
+// front without record ranges.
+TEST(LinepumpRekord, HarmonicsPacksInPiecesAreTheWholeSeriesBytes) {
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    fxtest::TempDir dir;
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 3000;
+    o.armonicos = 25;
+    o.ondas = true;
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    const std::string ruta = (dir / "ARMONICOS.STD").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, ruta, resumen, error)) << error;
+    fx::loader::Library rekord = fx::loader::Library::load("Rekord.qlx");
+    fx::loader::Library linepump = fx::loader::Library::load("Linepump.qlx");
+    ASSERT_TRUE(rekord) << rekord.status().message;
+    ASSERT_TRUE(linepump) << linepump.status().message;
+    DrivFlex* d = abrir(rekord, ruta, "ARMONICOS.STD");
+    std::filesystem::create_directories(dir / "piezas");
+    std::filesystem::create_directories(dir / "entero");
+    exportar(linepump, d, dir / "piezas");
+    auto* frente = new SinTramos(d);
+    exportar(linepump, frente, dir / "entero");
+    if (frente->DecRef()) delete frente;
+    if (d->DecRef()) delete d;
+    const std::string piezas = fxtest::readText(dir / "piezas" / "ARMONICOS_STD.TXT");
+    const std::string entero = fxtest::readText(dir / "entero" / "ARMONICOS_STD.TXT");
+    EXPECT_GT(std::count(piezas.begin(), piezas.end(), '\n'), 4 * 2900);
+    EXPECT_NE(piezas.find("_25"), std::string::npos) << "numbered harmonics columns";
+    EXPECT_EQ(piezas.size(), entero.size());
+    EXPECT_TRUE(piezas == entero);
 }

@@ -210,12 +210,33 @@ TEST(Generado, RecordRangesOfValuesAndStampsAreThePiecesOfTheWhole) {
     }
     EXPECT_GT(comparadas, 40);
 
-    // A harmonics pack column: the whole series, whatever range is asked for.
-    TValorMultiple armonicos = o.enviar(600, {1});
-    const std::vector<int32_t> h = rekordtest::enteros(armonicos, 0);
-    ASSERT_GE(h.size(), 2u);
-    TValorMultiple entera = o.enviar(604, {h[0], h[1]});
-    TValorMultiple pedazo = o.enviar(604, {h[0], h[1], 10, 5});
-    EXPECT_EQ(rekordtest::dobles(pedazo, 0), rekordtest::dobles(entera, 0));
-    EXPECT_GT(rekordtest::dobles(entera, 0).size(), 5u);
+    // The harmonics packs of the recorded orders: their values and their ranges (one pair a record, several
+    // values a record) in pieces.
+    for (int32_t paquete : {1, 2, 3}) {
+        TValorMultiple armonicos = o.enviar(600, {paquete});
+        const std::vector<int32_t> h = rekordtest::enteros(armonicos, 0);
+        ASSERT_GE(h.size(), 24u);
+        for (size_t j = 0; j + 1 < h.size(); j += 2) {
+            SCOPED_TRACE(std::to_string(h[j + 1]));
+            TValorMultiple entera = o.enviar(604, {h[j], h[j + 1]});
+            TValorMultiple rangos = o.enviar(605, {h[j], h[j + 1]});
+            const std::vector<double> v = rekordtest::dobles(entera, 0);
+            std::vector<double> piezas, piezasRangos;
+            for (const Tramo& t : tramos) {
+                TValorMultiple r = o.enviar(604, {h[j], h[j + 1], t.primero, t.cuantos});
+                const std::vector<double> x = rekordtest::dobles(r, 0);
+                piezas.insert(piezas.end(), x.begin(), x.end());
+                if (rekordtest::tipo(rangos, 0) == TIPO_TIEMPO) continue;
+                TValorMultiple q = o.enviar(605, {h[j], h[j + 1], t.primero, t.cuantos});
+                const std::vector<double> y = rekordtest::dobles(q, 0);
+                piezasRangos.insert(piezasRangos.end(), y.begin(), y.end());
+            }
+            EXPECT_TRUE(std::equal(v.begin(), v.end(), piezas.begin(), piezas.end(),
+                                   [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }));
+            if (rekordtest::tipo(rangos, 0) != TIPO_TIEMPO) {
+                EXPECT_EQ(piezasRangos, rekordtest::dobles(rangos, 0));
+                EXPECT_EQ(piezasRangos.size(), 2u * static_cast<size_t>(n));
+            }
+        }
+    }
 }
