@@ -5,7 +5,8 @@
 // which table, file name and format (the questions go through DialogosLinepump).
 //
 // Output goes to a temporary file as it is made, which replaces the target file once complete, so a failure
-// leaves an older file as it was.
+// leaves an older file as it was. A table is read a range of records at a time (the drivers that answer whole
+// series are read whole), so memory does not grow with the recording.
 
 #include "framework/driver/DrivFlexBasico.h"
 #include "framework/values/TTiempo.h"
@@ -111,10 +112,10 @@ private:
     bool TransformarCodigo(int tabla, int propiedad, int& pagina, int& prop);
     DrivFlex* DriverDeLista(int posicion);
     void LeerTiempos();
-    // The values of a column for records [primero, primero + cuantos), or all of them (cuantos < 0).
     // The value ranges of records [primero, primero + cuantos), or of all (cuantos < 0).
     void LeerRangos(Columna& c, int64_t primero, int64_t cuantos);
-    // `sellos` are the stamps of those records.
+    // The values of a column for records [primero, primero + cuantos), or all of them (cuantos < 0); `sellos` are
+    // the stamps of those records.
     void LeerColumna(Columna& c, int64_t primero, int64_t cuantos, const std::vector<TTiempo>& sellos);
     void Fallo(int idTexto, const std::string& detalle) const;
     void Escribir(const std::string& ruta, const std::string& bytes) const;
