@@ -404,17 +404,20 @@ void ToCharsAnual(benchmark::State& state) {
     state.counters["identical"] = proyecto.compare(0, peer.size(), peer) == 0 ? 1 : 0;
 }
 
-// Years of ten-minute records of the sample generator (with Pst and flicker, without harmonics) opened by
-// Rekord.qlx and exported by Linepump.qlx: the peak resident memory above what the opened recording holds, against
-// the size of the general table's values and of the file written.
+// Years of ten-minute records of the sample generator (with Pst and flicker; the second argument 1: with 25
+// recorded harmonic orders and wave forms, so the three harmonics packs too) opened by Rekord.qlx and exported by
+// Linepump.qlx: the peak resident memory above what the opened recording holds, against the size of the general
+// table's values and of the file written.
 void ExportacionRekord(benchmark::State& state) {
     const int anyos = static_cast<int>(state.range(0));
-    const std::string ruta = carpeta() + "/ANYOS" + std::to_string(anyos) + ".STD";
+    const bool ondas = state.range(1) != 0;
+    const std::string ruta = carpeta() + "/ANYOS" + std::to_string(anyos) + (ondas ? "_ONDAS" : "") + ".STD";
     if (!std::filesystem::exists(ruta)) {
         fx::stdgen::Options o;
         o.periodo = 600;
         o.registros = int64_t(anyos) * kRegistros;
-        o.armonicos = 0;
+        o.armonicos = ondas ? 25 : 0;
+        o.ondas = ondas;
         fx::stdgen::Resumen resumen;
         std::string error;
         if (!fx::stdgen::generar(o, ruta + ".tmp", resumen, error) ||
@@ -466,7 +469,13 @@ BENCHMARK(Plt)->Arg(7200)->Arg(604800)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(Pxo)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ExportacionLarga)->Arg(1)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ExportacionEnMemoria)->Arg(1)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ExportacionRekord)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ExportacionRekord)
+    ->Args({1, 0})
+    ->Args({10, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(LinepumpAnual)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ToCharsAnual)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -327,11 +327,19 @@ void TExport::LeerColumna(Columna& c, int64_t primero, int64_t cuantos, const st
             esperados = ultimo >= static_cast<double>(desde) ? static_cast<size_t>(ultimo) - desde + 1 : 0;
         }
     }
-    // A driver that answers the whole series to a range gives more than was asked for.
-    if (entera || c.valores.size() > esperados)
+    // A driver that answers the whole series to a range gives more than was asked for; so does one whose values
+    // of a range do not line up with the ranges it gives (more values a record than the ranges name): the series
+    // is then read whole, and its values taken where the ranges point, as a whole read always did.
+    if (!entera && c.valores.size() > esperados) {
+        TValorMultiple w;
+        enviar(FicheroActual, 604, {c.p, c.q}, w);
+        c.valores = dobles(w);
         c.entera = true;
-    else
+    } else if (entera) {
+        c.entera = true;
+    } else {
         c.desde = desde;
+    }
     if (c.plt == nullptr) return;
     if (c.entera) {
         // Over the whole series from its first record, with every stamp.

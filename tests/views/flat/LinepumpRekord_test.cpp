@@ -23,6 +23,7 @@
 #include <cstring>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -376,11 +377,10 @@ TEST(LinepumpRekord, TheGeneralTableIsWhatPrintfMakesOfTheDriversColumnsUnderEve
 
 namespace {
 
-// The real driver behind a front that drops the record ranges, as a driver of another format answers: every
-// command goes on with its page and property alone.
-class SinTramos : public DrivFlexBasico {
+// The real driver behind a front that answers the commands the export sends, passing on what it does not change.
+class Frente : public DrivFlexBasico {
 public:
-    explicit SinTramos(DrivFlex* d) : d_(d) {
+    explicit Frente(DrivFlex* d) : d_(d) {
         SetAlias(d->Alias().c_str());
         TipoObjeto = d->TipoObjeto;
         for (int c : {600, 601, 602, 603, 604, 605, 606, 10001, 10002, 10013, 10015, 10019, 10020, 10021, 10022}) {
@@ -388,17 +388,104 @@ public:
             for (const char* n : {"a", "b", "c", "d"}) EntrarParametro(c, n, "", 0, 1);
         }
     }
-    int GestionarEncuesta(int codigo, Comando* c, TValorMultiple* r) override {
-        const bool tramo = codigo == 604 || codigo == 605 || codigo == 10002;
-        const int n = codigo == 10020 ? 0 : tramo ? std::min(2, c->NumParametros()) : c->NumParametros();
+
+protected:
+    // Command `codigo` with the first n of c's parameters to the real driver.
+    int reenviar(int codigo, Comando* c, int n, TValorMultiple* r) {
         Comando x(codigo);
         for (int i = 0; i < n; ++i) x.EntrarParam((*c)[i]);
         return d_->ProgCom(&x, r, 0, nullptr);
     }
-
-private:
     DrivFlex* d_;
 };
+
+// A front that drops the record ranges, as a driver of another format answers: every command goes on with its
+// page and property alone.
+class SinTramos : public Frente {
+public:
+    using Frente::Frente;
+    int GestionarEncuesta(int codigo, Comando* c, TValorMultiple* r) override {
+        const bool tramo = codigo == 604 || codigo == 605 || codigo == 10002;
+        return reenviar(codigo, c,
+                        codigo == 10020 ? 0 : tramo ? std::min(2, c->NumParametros()) : c->NumParametros(), r);
+    }
+};
+
+// The real driver behind a front whose values of a record range hold twice the values a record that the ranges
+// name (each record's values, then the same again), as a driver whose series and ranges do not line up answers.
+class Relleno : public Frente {
+public:
+    explicit Relleno(DrivFlex* d) : Frente(d) {
+        Comando x(10002);
+        TValorMultiple r;
+        d_->ProgCom(&x, &r, 0, nullptr);
+        r.Posicionar(0);
+        registros_ = r.DameNumero();
+    }
+    int GestionarEncuesta(int codigo, Comando* c, TValorMultiple* r) override {
+        if (codigo != 604 || c->NumParametros() < 4) return reenviar(codigo, c, c->NumParametros(), r);
+        TValorMultiple entera;
+        reenviar(codigo, c, 2, &entera);
+        std::vector<double> v;
+        if (entera.ObtNumArrays() > 0) {
+            entera.Posicionar(0);
+            if (entera.DameTipo() == TIPO_DOBLE) {
+                v.resize(static_cast<size_t>(entera.DameNumero()));
+                std::memcpy(v.data(), entera.DamePuntero(), v.size() * 8);
+            }
+        }
+        const size_t n = static_cast<size_t>(std::max(registros_, 0));
+        if (n == 0 || v.size() <= n || v.size() % n != 0) return reenviar(codigo, c, c->NumParametros(), r);
+        const size_t por = v.size() / n;
+        const size_t desde = std::min(n, static_cast<size_t>(std::max(0.0, (*c)[2]->DameDouble(0))));
+        const size_t hasta = std::min(n, desde + static_cast<size_t>(std::max(0.0, (*c)[3]->DameDouble(0))));
+        std::vector<double> doble;
+        for (size_t k = desde; k < hasta; ++k)
+            for (int vez = 0; vez < 2; ++vez)
+                doble.insert(doble.end(), v.begin() + static_cast<ptrdiff_t>(k * por),
+                             v.begin() + static_cast<ptrdiff_t>((k + 1) * por));
+        static const double vacio = 0;
+        r->EntrarValor(doble.empty() ? &vacio : doble.data(), 8, static_cast<int>(doble.size()), TIPO_DOBLE);
+        return 0;
+    }
+
+private:
+    int registros_ = 0;
+};
+
+// The texts of a recording with wave forms and 25 recorded harmonic orders of `registros` records, exported
+// through the driver itself (or through the Relleno front) and through a front without record ranges; empty
+// when it could not be made.
+std::pair<std::string, std::string> exportaciones(int registros, bool relleno) {
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    fxtest::TempDir dir;
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = registros;
+    o.armonicos = 25;
+    o.ondas = true;
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    const std::string ruta = (dir / "ARMONICOS.STD").string();
+    fx::loader::Library rekord = fx::loader::Library::load("Rekord.qlx");
+    fx::loader::Library linepump = fx::loader::Library::load("Linepump.qlx");
+    if (!fx::stdgen::generar(o, ruta, resumen, error) || !rekord || !linepump) {
+        ADD_FAILURE() << error << rekord.status().message << linepump.status().message;
+        return {};
+    }
+    DrivFlex* d = abrir(rekord, ruta, "ARMONICOS.STD");
+    std::filesystem::create_directories(dir / "piezas");
+    std::filesystem::create_directories(dir / "entero");
+    DrivFlex* primero = relleno ? new Relleno(d) : d;
+    exportar(linepump, primero, dir / "piezas");
+    if (primero != d && primero->DecRef()) delete primero;
+    auto* frente = new SinTramos(d);
+    exportar(linepump, frente, dir / "entero");
+    if (frente->DecRef()) delete frente;
+    if (d->DecRef()) delete d;
+    return {fxtest::readText(dir / "piezas" / "ARMONICOS_STD.TXT"),
+            fxtest::readText(dir / "entero" / "ARMONICOS_STD.TXT")};
+}
 
 } // namespace
 
@@ -407,33 +494,20 @@ private:
 // the analysis of the wave forms, the properties) is the same read a piece at a time as read whole through a
 // front without record ranges.
 TEST(LinepumpRekord, HarmonicsPacksInPiecesAreTheWholeSeriesBytes) {
-    fx::files::setProgramFolder(FXTEST_BIN_DIR);
-    fxtest::TempDir dir;
-    fx::stdgen::Options o;
-    o.periodo = 600;
-    o.registros = 3000;
-    o.armonicos = 25;
-    o.ondas = true;
-    fx::stdgen::Resumen resumen;
-    std::string error;
-    const std::string ruta = (dir / "ARMONICOS.STD").string();
-    ASSERT_TRUE(fx::stdgen::generar(o, ruta, resumen, error)) << error;
-    fx::loader::Library rekord = fx::loader::Library::load("Rekord.qlx");
-    fx::loader::Library linepump = fx::loader::Library::load("Linepump.qlx");
-    ASSERT_TRUE(rekord) << rekord.status().message;
-    ASSERT_TRUE(linepump) << linepump.status().message;
-    DrivFlex* d = abrir(rekord, ruta, "ARMONICOS.STD");
-    std::filesystem::create_directories(dir / "piezas");
-    std::filesystem::create_directories(dir / "entero");
-    exportar(linepump, d, dir / "piezas");
-    auto* frente = new SinTramos(d);
-    exportar(linepump, frente, dir / "entero");
-    if (frente->DecRef()) delete frente;
-    if (d->DecRef()) delete d;
-    const std::string piezas = fxtest::readText(dir / "piezas" / "ARMONICOS_STD.TXT");
-    const std::string entero = fxtest::readText(dir / "entero" / "ARMONICOS_STD.TXT");
+    const auto [piezas, entero] = exportaciones(3000, false);
     EXPECT_GT(std::count(piezas.begin(), piezas.end(), '\n'), 4 * 2900);
     EXPECT_NE(piezas.find("_25"), std::string::npos) << "numbered harmonics columns";
     EXPECT_EQ(piezas.size(), entero.size());
     EXPECT_TRUE(piezas == entero);
+}
+
+// A driver whose values of a record range hold more values a record than its ranges name: the export reads
+// that series whole and takes its values where the ranges point, the same bytes as through a front without
+// record ranges.
+TEST(LinepumpRekord, ValuesOfARangeThatDoNotLineUpWithTheRangesAreReadWhole) {
+    const auto [relleno, entero] = exportaciones(1500, true);
+    EXPECT_NE(relleno.find("_25"), std::string::npos) << "numbered harmonics columns";
+    EXPECT_GT(std::count(relleno.begin(), relleno.end(), '\n'), 4 * 1400);
+    EXPECT_EQ(relleno.size(), entero.size());
+    EXPECT_TRUE(relleno == entero);
 }
