@@ -328,18 +328,16 @@ void TExport::LeerColumna(Columna& c, int64_t primero, int64_t cuantos, const st
         }
     }
     // A driver that answers the whole series to a range gives more than was asked for; so does one whose values
-    // of a range do not line up with the ranges it gives (more values a record than the ranges name): the series
-    // is then read whole, and its values taken where the ranges point, as a whole read always did.
-    if (!entera && c.valores.size() > esperados) {
-        TValorMultiple w;
-        enviar(FicheroActual, 604, {c.p, c.q}, w);
-        c.valores = dobles(w);
-        c.entera = true;
-    } else if (entera) {
+    // of a range do not line up with the ranges it gives (more values a record than the ranges name). Either is
+    // taken as the whole series, the first values of which it is; the second is read whole when a range points
+    // past them (LeerEntera).
+    if (entera || c.valores.size() > esperados) {
+        c.prefijo = !entera;
         c.entera = true;
     } else {
         c.desde = desde;
     }
+    if (c.prefijo && c.plt != nullptr) LeerEntera(c);
     if (c.plt == nullptr) return;
     if (c.entera) {
         // Over the whole series from its first record, with every stamp.
@@ -350,6 +348,15 @@ void TExport::LeerColumna(Columna& c, int64_t primero, int64_t cuantos, const st
     } else {
         c.plt->Pieza(c.valores, sellos.data(), sellos.size(), Marcas(primero, static_cast<int64_t>(sellos.size())));
     }
+}
+
+void TExport::LeerEntera(Columna& c) {
+    if (!c.prefijo) return;
+    TValorMultiple r;
+    enviar(FicheroActual, 604, {c.p, c.q}, r);
+    std::vector<double>().swap(c.valores);
+    c.valores = dobles(r);
+    c.prefijo = false;
 }
 
 void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32_t>& lista) {
@@ -439,6 +446,17 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
         for (Columna& c : cols) {
             if (c.numRangos > 1 && !c.rangosEnteros) LeerRangos(c, a, enteros ? -1 : n);
             if (c.numRangos > 0 && !c.esTexto && (!c.entera || !c.leida)) LeerColumna(c, a, enteros ? -1 : n, sellos);
+            // A first answer taken as the whole series that the piece's last record points past.
+            if (c.prefijo) {
+                double ultimo = static_cast<double>(a + n - 1);
+                if (c.numRangos > 1) {
+                    ultimo = -1;
+                    for (int64_t i = a; i < a + n; ++i)
+                        if (const size_t li = static_cast<size_t>(i) - c.rangosDesde; 2 * li + 1 < c.rangos.size())
+                            ultimo = std::max(ultimo, c.rangos[2 * li + 1]);
+                }
+                if (ultimo >= static_cast<double>(c.valores.size())) LeerEntera(c);
+            }
         }
         for (int64_t i = a; i < a + n; ++i) {
             fx::flat::AnadirSello(out, sellos[static_cast<size_t>(i - a)], Formato);

@@ -89,6 +89,8 @@ private:
         bool esTexto = false;
         bool leida = false;  // its first answer came
         bool entera = false; // `valores` holds the whole series, else the records from `desde`
+        // `entera` taken from a range's answer longer than its ranges name: perhaps only the series' first values
+        bool prefijo = false;
         std::unique_ptr<CalculoPlt> plt; // a Plt column read a piece at a time
         size_t desde = 0;
         std::vector<double> valores;
@@ -117,6 +119,8 @@ private:
     // The values of a column for records [primero, primero + cuantos), or all of them (cuantos < 0); `sellos` are
     // the stamps of those records.
     void LeerColumna(Columna& c, int64_t primero, int64_t cuantos, const std::vector<TTiempo>& sellos);
+    // The whole series of c when its values were a range's answer taken as the whole (c.prefijo).
+    void LeerEntera(Columna& c);
     void Fallo(int idTexto, const std::string& detalle) const;
     void Escribir(const std::string& ruta, const std::string& bytes) const;
     [[noreturn]] void FalloEscritura(const std::string& ruta, const std::string& error) const;

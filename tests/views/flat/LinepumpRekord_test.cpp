@@ -411,8 +411,9 @@ public:
     }
 };
 
-// The real driver behind a front whose values of a record range hold twice the values a record that the ranges
-// name (each record's values, then the same again), as a driver whose series and ranges do not line up answers.
+// The real driver behind a front that answers a record range of every series with as many values a record as
+// the whole series holds (the whole series' values of those records), as a driver whose series hold more values
+// a record than its ranges name answers (the STD analysis's phases: 49 orders a record, ranges of 24).
 class Relleno : public Frente {
 public:
     explicit Relleno(DrivFlex* d) : Frente(d) {
@@ -439,13 +440,9 @@ public:
         const size_t por = v.size() / n;
         const size_t desde = std::min(n, static_cast<size_t>(std::max(0.0, (*c)[2]->DameDouble(0))));
         const size_t hasta = std::min(n, desde + static_cast<size_t>(std::max(0.0, (*c)[3]->DameDouble(0))));
-        std::vector<double> doble;
-        for (size_t k = desde; k < hasta; ++k)
-            for (int vez = 0; vez < 2; ++vez)
-                doble.insert(doble.end(), v.begin() + static_cast<ptrdiff_t>(k * por),
-                             v.begin() + static_cast<ptrdiff_t>((k + 1) * por));
         static const double vacio = 0;
-        r->EntrarValor(doble.empty() ? &vacio : doble.data(), 8, static_cast<int>(doble.size()), TIPO_DOBLE);
+        r->EntrarValor(hasta > desde ? v.data() + desde * por : &vacio, 8, static_cast<int>((hasta - desde) * por),
+                       TIPO_DOBLE);
         return 0;
     }
 
@@ -501,13 +498,13 @@ TEST(LinepumpRekord, HarmonicsPacksInPiecesAreTheWholeSeriesBytes) {
     EXPECT_TRUE(piezas == entero);
 }
 
-// A driver whose values of a record range hold more values a record than its ranges name: the export reads
-// that series whole and takes its values where the ranges point, the same bytes as through a front without
-// record ranges.
+// A driver whose values of a record range hold more values a record than its ranges name, over a recording long
+// enough that the ranges point past the values of the first piece: the export reads that series whole and takes
+// its values where the ranges point, the same bytes as through a front without record ranges.
 TEST(LinepumpRekord, ValuesOfARangeThatDoNotLineUpWithTheRangesAreReadWhole) {
-    const auto [relleno, entero] = exportaciones(1500, true);
+    const auto [relleno, entero] = exportaciones(8000, true);
     EXPECT_NE(relleno.find("_25"), std::string::npos) << "numbered harmonics columns";
-    EXPECT_GT(std::count(relleno.begin(), relleno.end(), '\n'), 4 * 1400);
+    EXPECT_GT(std::count(relleno.begin(), relleno.end(), '\n'), 4 * 7900);
     EXPECT_EQ(relleno.size(), entero.size());
     EXPECT_TRUE(relleno == entero);
 }
