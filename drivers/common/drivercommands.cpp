@@ -172,6 +172,12 @@ int entero(const Comando* comando, int posicion, int porDefecto) {
     return static_cast<int>(d);
 }
 
+Tramo tramo(const Comando* comando, int posicion) {
+    if (numeroParametros(comando) < posicion + 2)
+        return {};
+    return {entero(comando, posicion), entero(comando, posicion + 1, -1)};
+}
+
 void entrarEntero(TValorMultiple& r, int32_t valor) {
     r.EntrarValor(&valor, 4, 1, TIPO_ENTERO);
 }

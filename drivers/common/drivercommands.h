@@ -9,6 +9,8 @@
 //     auto servicios = fx::filedriver::servicios(fx::filedriver::kOrdenSTD, "STD");
 //     fx::filedriver::registrar(*this, servicios);
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -67,6 +69,24 @@ inline constexpr int kPaginaTextos = 1000;     // with property 1000: 51 bytes o
 inline constexpr int kPaginaFases = 1001;      // a series given six times, one per phase quantity
 inline constexpr int kPaginaMaximaDemanda = 1525; // with property 1525: the maximum-demand texts
 inline constexpr int kPaginaArmonicos = 13000; // harmonics series of the report tables and export packs
+
+// The records a data command reads: values (10001, 604) and record stamps (10002 with page and property -1) take
+// two further integers after page and property, the first record and the number of records, and the record
+// information (10020) takes them as its only two, so that a caller can walk a long recording a piece at a time.
+// Without them (or with a negative count), every record.
+struct Tramo {
+    int64_t primero = 0;
+    int64_t cuantos = -1;
+
+    bool todo() const { return cuantos < 0; }
+    // The part of n records it names: [desde, desde + n) within [0, n).
+    size_t desde(size_t n) const { return std::min(n, static_cast<size_t>(std::max<int64_t>(primero, 0))); }
+    size_t numero(size_t n) const {
+        return todo() ? n - desde(n) : std::min(n - desde(n), static_cast<size_t>(cuantos));
+    }
+};
+// The range of parameters `posicion` and `posicion` + 1; every record when either is missing.
+Tramo tramo(const Comando* comando, int posicion);
 
 struct Parametro {
     std::string nombre;

@@ -4,7 +4,10 @@
 
 #include "views/shared/FormatoExportacion.h"
 
+#include <cstddef>
 #include <string>
+
+class TTiempo;
 
 namespace fx::flat {
 
@@ -28,6 +31,16 @@ struct FormatoTexto {
 // of the locale) before it exports. Until then: ';' fields, ',' decimals, '/' and ':', day-month-year.
 void FijarLocaleExportacion(const fx::views::LocaleExportacion& locale);
 const fx::views::LocaleExportacion& LocaleExportacion();
+
+// A value of the export as the data views show it (FormatearValor: "?" for no data, NaN and beyond 1.23456789e13;
+// 0-9 decimals, where more than 15 or fewer than 0 mean none), with `decimal` as separator, appended to `out`
+// without a string of its own.
+void AnadirValor(std::string& out, double valor, int decimales, char decimal);
+// The same written at `p`, which has room for kAnchoValor characters; answers the end.
+inline constexpr size_t kAnchoValor = 32;
+char* EscribirValor(char* p, double valor, int decimales, char decimal);
+// A record stamp as TTiempo::ObtTexto writes it with the format's separators and date order, appended.
+void AnadirSello(std::string& out, const TTiempo& t, const FormatoTexto& f);
 
 // Reads "EXPORTAR" as the export format dialog stores it, creating missing values with the locale defaults.
 // false (and `f` unchanged) when the key cannot be opened or created.

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -77,9 +78,8 @@ std::string textoDe(DrivFlex* d, int codigo, std::initializer_list<int32_t> para
     return textoDe(r, 0);
 }
 
-std::vector<TTiempo> tiemposDe(DrivFlex* d, int pagina, int propiedad) {
-    TValorMultiple r;
-    enviar(d, 10002, {pagina, propiedad}, r);
+// The stamps of an answer of 10002.
+std::vector<TTiempo> tiempos(TValorMultiple& r) {
     std::vector<TTiempo> t;
     if (r.ObtNumArrays() < 1) return t;
     r.Posicionar(0);
@@ -90,6 +90,12 @@ std::vector<TTiempo> tiemposDe(DrivFlex* d, int pagina, int propiedad) {
     t.resize(std::min<size_t>(static_cast<size_t>(num), r.DameBytes() / sizeof(TTiempo)));
     std::memcpy(static_cast<void*>(t.data()), p, t.size() * sizeof(TTiempo));
     return t;
+}
+
+std::vector<TTiempo> tiemposDe(DrivFlex* d, int pagina, int propiedad) {
+    TValorMultiple r;
+    enviar(d, 10002, {pagina, propiedad}, r);
+    return tiempos(r);
 }
 
 void soltar(DrivFlex*& d) {
@@ -192,6 +198,24 @@ void TExport::ExportarFichero(DrivFlex* driver, const std::string& ruta) {
     // Every file starts its numbered sub-columns afresh, so its names never depend on the files before it.
     base_ = 0;
     nombrePar_.clear();
+    EscribirEn(ruta, [&](std::string& out) {
+        const int tablas = primerEntero(driver, 601, {});
+        for (int t = 0; t < tablas; ++t) {
+            const std::vector<int32_t> columnas = enteros(driver, 600, {t});
+            if (columnas.size() < 2) continue;
+            if (SonEventos(columnas)) {
+                ExportarEventos(out, columnas, LeerOpcionesEventos());
+            } else {
+                PrepararPlt();
+                EscribirTabla(out, t, columnas);
+            }
+            Vaciar(out, true);
+        }
+        EscribirPropiedades(out, Formato.Separador);
+    });
+}
+
+void TExport::EscribirEn(const std::string& ruta, const std::function<void(std::string&)>& escribir) {
     // The text goes to the temporary file as it is made, so memory does not grow with the recording; the file
     // replaces the old one only once it is complete.
     fx::files::NewFile fichero(ruta, 0644);
@@ -203,20 +227,8 @@ void TExport::ExportarFichero(DrivFlex* driver, const std::string& ruta) {
     salida_ = &fichero;
     rutaSalida_ = ruta;
     std::string out;
-    const int tablas = primerEntero(driver, 601, {});
-    for (int t = 0; t < tablas; ++t) {
-        const std::vector<int32_t> columnas = enteros(driver, 600, {t});
-        if (columnas.size() < 2) continue;
-        LeerTiempos();
-        if (SonEventos(columnas)) {
-            ExportarEventos(out, columnas, LeerOpcionesEventos());
-        } else {
-            PrepararPlt();
-            EscribirTabla(out, t, columnas);
-        }
-        Vaciar(out, true);
-    }
-    EscribirPropiedades(out, Formato.Separador);
+    out.reserve(kBloqueSalida + (kBloqueSalida >> 2));
+    escribir(out);
     Vaciar(out, true);
     if (!fichero.commit()) FalloEscritura(ruta, fichero.error());
 }
@@ -248,49 +260,128 @@ void TExport::EscribirPropiedades(std::string& out, char separador) {
     if (n % 2 != 0) out += kCrLf;
 }
 
-std::string TExport::Numero(double v, int decimales) const {
-    std::string s = FormatearValor(v, decimales);
-    for (char& c : s)
-        if (c == '.' || c == ',') c = Formato.SeparadorDecimal;
-    return s;
+// ---- tables ----
+
+namespace {
+
+// The record stamps of [primero, primero + cuantos).
+std::vector<TTiempo> sellosDe(DrivFlex* d, int64_t primero, int64_t cuantos) {
+    TValorMultiple r;
+    enviar(d, 10002, {-1, -1, static_cast<int32_t>(primero), static_cast<int32_t>(cuantos)}, r);
+    return tiempos(r);
 }
 
-// ---- tables ----
+} // namespace
+
+void TExport::LeerRangos(Columna& c, int64_t primero, int64_t cuantos) {
+    TValorMultiple r;
+    if (cuantos < 0)
+        enviar(FicheroActual, 605, {c.p, c.q}, r);
+    else
+        enviar(FicheroActual, 605, {c.p, c.q, static_cast<int32_t>(primero), static_cast<int32_t>(cuantos)}, r);
+    int num = 0;
+    c.rangos.clear();
+    if (r.ObtNumArrays() > 0) {
+        r.Posicionar(0);
+        num = std::max(0, r.DameNumero());
+        if (r.DameTipo() != TIPO_TIEMPO) c.rangos = dobles(r);
+    }
+    c.pares = static_cast<size_t>(num / 2);
+    c.rangosDesde = static_cast<size_t>(std::max<int64_t>(primero, 0));
+    if (cuantos < 0 || c.pares > static_cast<size_t>(cuantos)) {
+        c.rangosEnteros = true;
+        c.rangosDesde = 0;
+    }
+}
+
+void TExport::LeerColumna(Columna& c, int64_t primero, int64_t cuantos, const std::vector<TTiempo>& sellos) {
+    TValorMultiple r;
+    const bool entera = c.entera || cuantos < 0;
+    if (entera)
+        enviar(FicheroActual, 604, {c.p, c.q}, r);
+    else
+        enviar(FicheroActual, 604, {c.p, c.q, static_cast<int32_t>(primero), static_cast<int32_t>(cuantos)}, r);
+    if (!c.leida) {
+        c.leida = true;
+        if (r.ObtNumArrays() > 0) {
+            r.Posicionar(0);
+            c.esTexto = r.DameTipo() == TIPO_TEXTO;
+        }
+        if (c.esTexto) {
+            c.texto = textoDe(r, 0);
+            return;
+        }
+        // The Plt of a record looks back over its window of Pst.
+        if (EsPlt(c.p, c.q)) c.plt = std::make_unique<CalculoPlt>(PrepararCalculoPlt(c.p, c.q));
+    }
+    c.valores = dobles(r);
+    c.desde = 0;
+    // The values of the records asked for: one a record, or those their ranges name.
+    size_t esperados = static_cast<size_t>(std::max<int64_t>(cuantos, 0));
+    size_t desde = static_cast<size_t>(std::max<int64_t>(primero, 0));
+    if (c.numRangos > 1) {
+        esperados = 0;
+        if (c.pares > 0 && c.rangos.size() >= 2 * c.pares) {
+            desde = static_cast<size_t>(std::max(0.0, std::floor(c.rangos[0])));
+            const double ultimo = c.rangos[2 * c.pares - 1];
+            esperados = ultimo >= static_cast<double>(desde) ? static_cast<size_t>(ultimo) - desde + 1 : 0;
+        }
+    }
+    // A driver that answers the whole series to a range gives more than was asked for; so does one whose values
+    // of a range do not line up with the ranges it gives (more values a record than the ranges name). Either is
+    // taken as the whole series, the first values of which it is; the second is read whole when a range points
+    // past them (LeerEntera).
+    if (entera || c.valores.size() > esperados) {
+        c.prefijo = !entera;
+        c.entera = true;
+    } else {
+        c.desde = desde;
+    }
+    if (c.prefijo && c.plt != nullptr) LeerEntera(c);
+    if (c.plt == nullptr) return;
+    if (c.entera) {
+        // Over the whole series from its first record, with every stamp.
+        if (Tiempos.empty()) LeerTiempos();
+        CalculoPlt todo = PrepararCalculoPlt(c.p, c.q);
+        todo.Pieza(c.valores, Tiempos.data(), Tiempos.size(), Marcas(0, -1));
+        c.plt.reset();
+    } else {
+        c.plt->Pieza(c.valores, sellos.data(), sellos.size(), Marcas(primero, static_cast<int64_t>(sellos.size())));
+    }
+}
+
+void TExport::LeerEntera(Columna& c) {
+    if (!c.prefijo) return;
+    TValorMultiple r;
+    enviar(FicheroActual, 604, {c.p, c.q}, r);
+    std::vector<double>().swap(c.valores);
+    c.valores = dobles(r);
+    c.prefijo = false;
+}
 
 void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32_t>& lista) {
     const size_t numColumnas = lista.size() / 2;
     std::vector<Columna> cols(numColumnas);
+    // Whole stamps only for the Plt of a driver that answers whole series, read when one comes.
+    Tiempos.clear();
+    struct Soltar {
+        std::vector<TTiempo>& t;
+        ~Soltar() { std::vector<TTiempo>().swap(t); }
+    } soltar{Tiempos};
     const char s = Formato.Separador;
     std::string cabecera = textoFichero(1384) + Formato.EntreFechaHora() + textoFichero(1386);
     for (size_t j = 0; j < numColumnas; ++j) {
         const int p = lista[2 * j];
         const int q = lista[2 * j + 1];
         Columna& c = cols[j];
-        {
-            TValorMultiple r;
-            enviar(FicheroActual, 604, {p, q}, r);
-            if (r.ObtNumArrays() > 0) {
-                r.Posicionar(0);
-                c.esTexto = r.DameTipo() == TIPO_TEXTO;
-            }
-            if (c.esTexto)
-                c.texto = textoDe(r, 0);
-            else
-                c.valores = dobles(r);
-        }
-        if (!c.esTexto && EsPlt(p, q)) RecalcularPlt(p, q, c.valores);
+        c.p = p;
+        c.q = q;
         c.decimales = primerEntero(FicheroActual, 10021, {p, q});
-        {
-            TValorMultiple r;
-            enviar(FicheroActual, 605, {p, q}, r);
-            int num = 0;
-            if (r.ObtNumArrays() > 0) {
-                r.Posicionar(0);
-                num = std::max(0, r.DameNumero());
-                if (r.DameTipo() != TIPO_TIEMPO) c.rangos = dobles(r);
-            }
-            c.numRangos = num / 2;
-        }
+        // The ranges of the first two records tell the layout: none, one for the whole series, or one a record.
+        LeerRangos(c, 0, 2);
+        c.numRangos = c.pares;
+        // A driver without record ranges answered every record's: the values come whole too.
+        c.entera = c.rangosEnteros;
         c.nombre = textoDe(FicheroActual, 603, {tabla, p, q});
         c.tipo = primerEntero(FicheroActual, 606, {tabla, p, q}, 1);
         // A second column of a pair with no first column before it stands alone.
@@ -317,46 +408,99 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
     out += cabecera;
     out += kCrLf;
 
-    const auto valor = [&](const Columna& c, double indice) -> const double& {
-        const double i = std::floor(indice);
+    const auto valor = [&](const Columna& c, double indice) -> double {
+        const double i = std::floor(indice) - static_cast<double>(c.desde);
         if (!(i >= 0) || i >= static_cast<double>(c.valores.size())) Fallo(41335, c.nombre);
         return c.valores[static_cast<size_t>(i)];
     };
-    const char entre = Formato.EntreFechaHora();
-    for (size_t i = 0; i < Tiempos.size(); ++i) {
-        out += Tiempos[i].ObtTexto(entre, Formato.SeparadorDecimal, Formato.SeparadorFecha, Formato.SeparadorHora,
-                                   Formato.FormatoFecha);
-        for (size_t k = 0; k < numColumnas; ++k) {
-            const Columna& c = cols[k];
-            if (c.numRangos == 0) {
-                out += s;
-            } else if (c.numRangos == 1) {
-                out += s;
-                if (c.tipo == 7 || c.esTexto)
-                    out += c.texto;
-                else
-                    out += Numero(valor(c, static_cast<double>(i)), c.decimales);
-            } else if (c.tipo != 2 && i < static_cast<size_t>(c.numRangos) && 2 * i + 1 < c.rangos.size()) {
-                const double a = c.rangos[2 * i];
-                const double b = c.rangos[2 * i + 1];
-                for (int n = 0; b - a >= n; ++n) {
-                    out += s;
-                    if (c.tipo == 3) {
-                        const Columna& par = cols[k - 1];
-                        if (2 * i >= par.rangos.size()) Fallo(41335, par.nombre);
-                        out += Numero(valor(par, std::floor(par.rangos[2 * i]) + n), par.decimales);
-                        out += s;
-                        out += Numero(valor(c, std::floor(a) + n), c.decimales);
-                    } else if (c.tipo == 7 || c.esTexto) {
-                        out += c.texto;
+    const char sd = Formato.SeparadorDecimal;
+    // A line's fields are written into `linea`, then the line into `out`.
+    std::vector<char> linea(1 << 12);
+    size_t fin = 0;
+    const auto hueco = [&](size_t k) {
+        if (fin + k > linea.size()) linea.resize(std::max(2 * linea.size(), fin + k));
+        return linea.data() + fin;
+    };
+    const auto numero = [&](double v, int decimales) {
+        fin = static_cast<size_t>(fx::flat::EscribirValor(hueco(fx::flat::kAnchoValor + 1), v, decimales, sd) -
+                                  linea.data());
+    };
+    const auto campo = [&](const std::string& t) {
+        std::memcpy(hueco(t.size()), t.data(), t.size());
+        fin += t.size();
+    };
+    // The records a piece at a time, so that memory does not grow with the recording: about kValoresBloque
+    // values of the table at once, as many a record as the first record's ranges give.
+    double porRegistro = 0;
+    for (const Columna& c : cols)
+        porRegistro += c.numRangos > 1 && c.rangos.size() >= 2 ? std::clamp(c.rangos[1] - c.rangos[0] + 1, 1.0, 1e6) : 1;
+    const int64_t bloque = std::clamp<int64_t>(
+        static_cast<int64_t>(static_cast<double>(kValoresBloque) / std::max(porRegistro, 1.0)), 64, 1 << 16);
+    // A driver without record ranges answers every stamp to a range of one.
+    std::vector<TTiempo> sellos = sellosDe(FicheroActual, 0, 1);
+    const bool enteros = sellos.size() > 1;
+    for (int64_t a = 0;;) {
+        if (!enteros) sellos = sellosDe(FicheroActual, a, bloque);
+        const int64_t n = static_cast<int64_t>(sellos.size());
+        if (n == 0) break;
+        for (Columna& c : cols) {
+            if (c.numRangos > 1 && !c.rangosEnteros) LeerRangos(c, a, enteros ? -1 : n);
+            if (c.numRangos > 0 && !c.esTexto && (!c.entera || !c.leida)) LeerColumna(c, a, enteros ? -1 : n, sellos);
+            // A first answer taken as the whole series that the piece's last record points past.
+            if (c.prefijo) {
+                double ultimo = static_cast<double>(a + n - 1);
+                if (c.numRangos > 1) {
+                    ultimo = -1;
+                    for (int64_t i = a; i < a + n; ++i)
+                        if (const size_t li = static_cast<size_t>(i) - c.rangosDesde; 2 * li + 1 < c.rangos.size())
+                            ultimo = std::max(ultimo, c.rangos[2 * li + 1]);
+                }
+                if (ultimo >= static_cast<double>(c.valores.size())) LeerEntera(c);
+            }
+        }
+        for (int64_t i = a; i < a + n; ++i) {
+            fx::flat::AnadirSello(out, sellos[static_cast<size_t>(i - a)], Formato);
+            fin = 0;
+            for (size_t k = 0; k < numColumnas; ++k) {
+                const Columna& c = cols[k];
+                if (c.numRangos == 0) {
+                    *hueco(1) = s, ++fin;
+                } else if (c.numRangos == 1) {
+                    *hueco(1) = s, ++fin;
+                    if (c.tipo == 7 || c.esTexto) {
+                        campo(c.texto);
                     } else {
-                        out += Numero(valor(c, std::floor(a) + n), c.decimales);
+                        const size_t j = static_cast<size_t>(i) - c.desde;
+                        if (static_cast<size_t>(i) < c.desde || j >= c.valores.size()) Fallo(41335, c.nombre);
+                        numero(c.valores[j], c.decimales);
+                    }
+                } else if (const size_t li = static_cast<size_t>(i) - c.rangosDesde;
+                           c.tipo != 2 && li < c.pares && 2 * li + 1 < c.rangos.size()) {
+                    const double ra = c.rangos[2 * li];
+                    const double rb = c.rangos[2 * li + 1];
+                    for (int m = 0; rb - ra >= m; ++m) {
+                        *hueco(1) = s, ++fin;
+                        if (c.tipo == 3) {
+                            const Columna& par = cols[k - 1];
+                            const size_t lp = static_cast<size_t>(i) - par.rangosDesde;
+                            if (2 * lp >= par.rangos.size()) Fallo(41335, par.nombre);
+                            numero(valor(par, std::floor(par.rangos[2 * lp]) + m), par.decimales);
+                            *hueco(1) = s, ++fin;
+                            numero(valor(c, std::floor(ra) + m), c.decimales);
+                        } else if (c.tipo == 7 || c.esTexto) {
+                            campo(c.texto);
+                        } else {
+                            numero(valor(c, std::floor(ra) + m), c.decimales);
+                        }
                     }
                 }
             }
+            out.append(linea.data(), fin);
+            out += kCrLf;
+            Vaciar(out, false);
         }
-        out += kCrLf;
-        Vaciar(out, false);
+        a += n;
+        if (enteros || n < bloque) break;
     }
 }
 
@@ -365,33 +509,71 @@ bool TExport::EsPlt(int pagina, int propiedad) {
     return def.size() > 1 && def[1] == kTipoPlt;
 }
 
-void TExport::RecalcularPlt(int pagina, int propiedad, std::vector<double>& valores) {
-    std::vector<unsigned char> marcas;
-    {
-        TValorMultiple r;
-        enviar(FicheroActual, 10020, {}, r);
-        if (r.ObtNumArrays() > 0) {
-            r.Posicionar(0);
-            int tam = 0;
-            int num = 0;
-            const auto* p = static_cast<const unsigned char*>(r.DamePuntero(&tam, &num));
-            if (p != nullptr && tam == 1 && num > 0)
-                marcas.assign(p, p + std::min<size_t>(static_cast<size_t>(num), r.DameBytes()));
-        }
-    }
+TExport::CalculoPlt TExport::PrepararCalculoPlt(int pagina, int propiedad) {
+    CalculoPlt c;
     const std::vector<int32_t> def = enteros(FicheroActual, 10013, {pagina, propiedad});
     const int periodo = def.size() > 2 ? def[2] : 0;
-    const int fase = def.size() > 11 ? def[11] : 0;
-    const fx::flat::AjustesPlt a = LeerFlicker();
-    const int n = periodo > 0 ? a.Ventana / periodo : 0;
-    const size_t registros = std::min(valores.size(), Tiempos.size());
-    const unsigned char* banderas = marcas.size() >= registros ? marcas.data() : nullptr;
+    c.fase = def.size() > 11 ? def[11] : 0;
+    c.ajustes = LeerFlicker();
+    c.n = periodo > 0 ? c.ajustes.Ventana / periodo : 0;
+    return c;
+}
+
+std::vector<unsigned char> TExport::Marcas(int64_t primero, int64_t cuantos) {
+    TValorMultiple r;
+    if (cuantos < 0)
+        enviar(FicheroActual, 10020, {}, r);
+    else
+        enviar(FicheroActual, 10020, {static_cast<int32_t>(primero), static_cast<int32_t>(cuantos)}, r);
+    std::vector<unsigned char> marcas;
+    if (r.ObtNumArrays() > 0) {
+        r.Posicionar(0);
+        int tam = 0;
+        int num = 0;
+        const auto* p = static_cast<const unsigned char*>(r.DamePuntero(&tam, &num));
+        if (p != nullptr && tam == 1 && num > 0)
+            marcas.assign(p, p + std::min<size_t>(static_cast<size_t>(num), r.DameBytes()));
+    }
+    // A driver without record ranges answers every record's.
+    if (cuantos >= 0 && marcas.size() > static_cast<size_t>(cuantos)) {
+        const size_t a = std::min(marcas.size(), static_cast<size_t>(primero));
+        marcas = std::vector<unsigned char>(marcas.begin() + static_cast<std::ptrdiff_t>(a),
+                                            marcas.begin() + static_cast<std::ptrdiff_t>(
+                                                                 std::min(marcas.size(), a + size_t(cuantos))));
+    }
+    return marcas;
+}
+
+void TExport::CalculoPlt::Pieza(std::vector<double>& valores, const TTiempo* tiempos, size_t numTiempos,
+                                const std::vector<unsigned char>& marcasPieza) {
+    // Only a window of exactly n records gives a Plt, so n records before the piece are all it needs: a walk
+    // that would go further back has more than n records and gives none either way.
+    const size_t ventana = n > 0 ? static_cast<size_t>(n) : 0;
+    const size_t antes = pst.size();
+    const size_t m = std::min(valores.size(), numTiempos);
+    pst.insert(pst.end(), valores.begin(), valores.begin() + static_cast<std::ptrdiff_t>(m));
+    t.insert(t.end(), tiempos, tiempos + m);
+    // The flags count only while every record has one.
+    conMarcas = conMarcas && marcasPieza.size() >= m;
+    if (conMarcas)
+        marcas.insert(marcas.end(), marcasPieza.begin(), marcasPieza.begin() + static_cast<std::ptrdiff_t>(m));
+    else
+        marcas.clear();
     std::vector<double> plt(valores.size(), kSinDato);
-    for (size_t i = 0; i < registros; ++i) {
+    for (size_t j = 0; j < m; ++j) {
+        const size_t i = antes + j;
+        const size_t desde = i > ventana ? i - ventana : 0;
         double x = 0;
-        if (CalcularPlt(static_cast<int>(i), valores.data(), Tiempos.data(), n, banderas, a.Descartar, a.Ventana,
-                        fase, &x) == 1)
-            plt[i] = x;
+        if (CalcularPlt(static_cast<int>(i - desde), pst.data() + desde, t.data() + desde, n,
+                        conMarcas ? marcas.data() + desde : nullptr, ajustes.Descartar, ajustes.Ventana, fase,
+                        &x) == 1)
+            plt[j] = x;
+    }
+    if (pst.size() > ventana) {
+        const auto fuera = static_cast<std::ptrdiff_t>(pst.size() - ventana);
+        pst.erase(pst.begin(), pst.begin() + fuera);
+        t.erase(t.begin(), t.begin() + fuera);
+        if (conMarcas) marcas.erase(marcas.begin(), marcas.begin() + fuera);
     }
     valores.swap(plt);
 }
@@ -597,24 +779,20 @@ void TExport::ExportarUno(int posicion) {
     int indice = -1;
     const std::vector<int32_t> columnas = ElegirTabla(indice);
     if (columnas.size() < 2) return;
-    LeerTiempos();
     const std::string ruta = d.GuardarComo(pantalla(fx::flat::NombrePropuesto(FicheroActual->Alias())));
     if (ruta.empty()) return;
     if (!fx::flat::LeerFormato(Formato)) Formato = fx::flat::FormatoDelUsuario();
     if (!d.ElegirFormato(true, true, true, Formato)) return;
-    std::string out;
     if (SonEventos(columnas)) {
         fx::flat::OpcionesEventos o = LeerOpcionesEventos();
         if (!d.ElegirOpcionesEventos(o)) return;
         fx::messages::Busy espera;
-        ExportarEventos(out, columnas, o);
+        EscribirEn(ruta, [&](std::string& out) { ExportarEventos(out, columnas, o); });
     } else {
         if (indice == 0 && HayPlt() && !d.ConfigurarPlt(LeerFlicker())) return;
         fx::messages::Busy espera;
-        EscribirTabla(out, indice, columnas);
+        EscribirEn(ruta, [&](std::string& out) { EscribirTabla(out, indice, columnas); });
     }
-    fx::messages::Busy espera;
-    Escribir(ruta, out);
 }
 
 std::vector<int32_t> TExport::ElegirTabla(int& indice) {

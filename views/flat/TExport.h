@@ -5,7 +5,8 @@
 // which table, file name and format (the questions go through DialogosLinepump).
 //
 // Output goes to a temporary file as it is made, which replaces the target file once complete, so a failure
-// leaves an older file as it was.
+// leaves an older file as it was. A table is read a range of records at a time (the drivers that answer whole
+// series are read whole), so memory does not grow with the recording.
 
 #include "framework/driver/DrivFlexBasico.h"
 #include "framework/values/TTiempo.h"
@@ -15,6 +16,8 @@
 #include "views/shared/CListaEventos.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,8 +48,6 @@ public:
     void EscribirEventos(std::string& out);
 
     bool EsPlt(int pagina, int propiedad);
-    // The Plt of every record from the recorded Pst `valores` (replaced).
-    void RecalcularPlt(int pagina, int propiedad, std::vector<double>& valores);
     bool HayPlt();
     bool PrepararPlt();
 
@@ -62,13 +63,43 @@ public:
     CListaEventos Eventos;
 
 private:
+    // The Plt of a Pst series a piece at a time: the settings and the Pst, stamps and flags of the last records
+    // of the window before the next piece.
+    struct CalculoPlt {
+        int n = 0; // records a window
+        int fase = 0;
+        fx::flat::AjustesPlt ajustes;
+        std::vector<double> pst;
+        std::vector<TTiempo> t;
+        std::vector<unsigned char> marcas;
+        bool conMarcas = true; // every record so far had its flags
+        // The Pst of the next records in `valores` becomes their Plt; `tiempos` and `marcasPieza` are the stamps
+        // and flags of the same records.
+        void Pieza(std::vector<double>& valores, const TTiempo* tiempos, size_t numTiempos,
+                   const std::vector<unsigned char>& marcasPieza);
+    };
+    CalculoPlt PrepararCalculoPlt(int pagina, int propiedad);
+    // The record flags (10020) of [primero, primero + cuantos), or of every record (cuantos < 0).
+    std::vector<unsigned char> Marcas(int64_t primero, int64_t cuantos);
+
     struct Columna {
+        int p = 0;
+        int q = 0;
         int tipo = 1;
         bool esTexto = false;
+        bool leida = false;  // its first answer came
+        bool entera = false; // `valores` holds the whole series, else the records from `desde`
+        // `entera` taken from a range's answer longer than its ranges name: perhaps only the series' first values
+        bool prefijo = false;
+        std::unique_ptr<CalculoPlt> plt; // a Plt column read a piece at a time
+        size_t desde = 0;
         std::vector<double> valores;
         std::string texto;
-        std::vector<double> rangos; // (first, last) index pairs
-        int numRangos = 0;
+        std::vector<double> rangos; // (first, last) value index pairs of the records from `rangosDesde`
+        size_t rangosDesde = 0;
+        size_t pares = 0;           // pairs the last answer gave
+        bool rangosEnteros = false; // `rangos` holds every record's
+        int numRangos = 0;          // of the first two records: 0 none, 1 one for the series, 2 one a record
         int decimales = 0;
         std::string nombre;
     };
@@ -83,13 +114,22 @@ private:
     bool TransformarCodigo(int tabla, int propiedad, int& pagina, int& prop);
     DrivFlex* DriverDeLista(int posicion);
     void LeerTiempos();
-    std::string Numero(double v, int decimales) const;
+    // The value ranges of records [primero, primero + cuantos), or of all (cuantos < 0).
+    void LeerRangos(Columna& c, int64_t primero, int64_t cuantos);
+    // The values of a column for records [primero, primero + cuantos), or all of them (cuantos < 0); `sellos` are
+    // the stamps of those records.
+    void LeerColumna(Columna& c, int64_t primero, int64_t cuantos, const std::vector<TTiempo>& sellos);
+    // The whole series of c when its values were a range's answer taken as the whole (c.prefijo).
+    void LeerEntera(Columna& c);
     void Fallo(int idTexto, const std::string& detalle) const;
     void Escribir(const std::string& ruta, const std::string& bytes) const;
     [[noreturn]] void FalloEscritura(const std::string& ruta, const std::string& error) const;
+    // Writes `ruta` through `escribir` a block at a time, into a temporary file that replaces it once complete.
+    void EscribirEn(const std::string& ruta, const std::function<void(std::string&)>& escribir);
     // Hands `out` to the file being exported (when there is one) once it holds a block, or always.
     void Vaciar(std::string& out, bool siempre);
     static constexpr size_t kBloqueSalida = 1 << 20;
+    static constexpr size_t kValoresBloque = 1 << 18;
 
     DrivFlex* Monitores = nullptr;
     DrivFlex* FicheroActual = nullptr;

@@ -2,6 +2,7 @@
 // The STD driver's table generator: loads one STD file, orders an event file's records, builds the catalogue
 // and publishes it as the logical table; the driver object forwards every read to it.
 
+#include "drivers/common/drivercommands.h"
 #include "drivers/common/TFileGen.h"
 #include "drivers/std/catalogue/stdcatalogue.h"
 
@@ -29,8 +30,18 @@ public:
     // Pages and properties are page and variable indices of the logical table, or the special numbers -1, -2,
     // -3, -4, 1000, 1001, 1525 and 13000 of the file-driver command set.
     void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) override;
+    // Only the records of `tramo` of the series read or calculated by their code and of unbalance; every other
+    // series whole (more values than asked for: the caller takes it as the whole series).
+    void LeerValores(int pagina, int propiedad, const fx::filedriver::Tramo& tramo, TValorMultiple* resultado);
+    // The intervals of the records of `tramo` for the harmonics series of so many orders a record (the others
+    // whole).
+    void LeerIntervalos(int pagina, int propiedad, const fx::filedriver::Tramo& tramo, TValorMultiple* resultado);
+    // The stamps of the records of `tramo` (those of page -1).
+    void LeerTiemposRegistros(const fx::filedriver::Tramo& tramo, TValorMultiple* resultado);
     void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerInfoRegistros(TValorMultiple* resultado) override;
+    // The information bytes of the records of `tramo`.
+    void LeerInfoRegistros(const fx::filedriver::Tramo& tramo, TValorMultiple* resultado);
     void LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) override;

@@ -144,12 +144,12 @@ void AnalisisOndas::Conservar(std::unique_ptr<TFileSTD> fichero) { conservado_ =
 // ---- Values ----
 
 bool LeerValoresArmonicos(const TFileGenSTD& g, const SeriesSTD& series, const Elecciones& e, int pagina,
-                          int propiedad, TValorMultiple& resultado) {
+                          int propiedad, TValorMultiple& resultado, const fx::filedriver::Tramo& tramo) {
     const int c = g.DameCategoria(pagina);
     if (!SeriesSTD::EsSerieArmonica(pagina, propiedad, c))
         return false;
     const ContextoSTD contexto(g, series, e);
-    LeerValoresArmonicos(contexto, pagina, propiedad, c, g.DamePosicion(c, propiedad), resultado);
+    LeerValoresArmonicos(contexto, pagina, propiedad, c, g.DamePosicion(c, propiedad), resultado, tramo);
     return true;
 }
 
@@ -448,7 +448,7 @@ bool LecturasArmonicasSTD::LeerIntervalos(const Lectura& l, TValorMultiple& r) {
         case 5:
         case 6:
             for (int k = 0; k < 6; ++k)
-                EntrarIntervalos(r, n, s == 6 ? OrdenesArmonicos(x.c) : ordenesPagina(x.c));
+                EntrarIntervalos(r, n, s == 6 ? OrdenesArmonicos(x.c) : ordenesPagina(x.c), l.tramo);
             return true;
         case 1:
         case 3:

@@ -43,7 +43,8 @@ private:
 // choices `elecciones` and with the ordinary series `series` for the recorded codes; false, appending nothing,
 // when the read is none of them.
 bool LeerValoresArmonicos(const TFileGenSTD& generador, const SeriesSTD& series, const Elecciones& elecciones,
-                          int pagina, int propiedad, TValorMultiple& resultado);
+                          int pagina, int propiedad, TValorMultiple& resultado,
+                          const fx::filedriver::Tramo& tramo = {});
 
 // The rows of the harmonics and statistics pages in the descriptive reads.
 class LecturasArmonicasSTD final : public LecturasArmonicas {

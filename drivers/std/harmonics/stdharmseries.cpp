@@ -573,8 +573,101 @@ bool FactorKArmonicos(const TArmonicos& a, int fase, int registro, double& valor
     return true;
 }
 
+namespace {
+
+// The export packs' series of the records of `t`, where they come from the recorded codes alone; false when
+// the series comes from the analysis (or is not one of these), which is then read whole.
+bool leerTramo(const ContextoArmonicos& c, int propiedad, const fx::filedriver::Tramo& t, TValorMultiple& r) {
+    const size_t total = static_cast<size_t>(std::max(c.DameNumeroRegistros(), 0));
+    const size_t desde = t.desde(total), n = t.numero(total);
+    const int k = propiedad % 1000;
+    const TArmonicos* a = c.DameArmonicos();
+    const bool ondas = a && c.DamePuntosOnda() != 0;
+    const auto ninguno = [&](size_t porRegistro) { entrar(r, sinValores(n * porRegistro)); };
+    const auto codigo = [&](int cod) {
+        Serie s(n);
+        for (size_t j = 0; j < n; ++j)
+            s[j] = c.ValorEscalado(static_cast<int>(desde + j), cod);
+        c.EscalarSerie(cod, s);
+        entrar(r, s);
+    };
+    if (k > 5)
+        return false;
+    switch (propiedad / 1000) {
+    case 5: { // as armonicosRegistrados
+        if (ArmonicosDelAnalisis(c))
+            return false;
+        const int m = OrdenesRegistrados(c);
+        if (m <= 0) {
+            ninguno(1);
+            return true;
+        }
+        const size_t mm = static_cast<size_t>(m);
+        Serie s(n * mm, kSinValor);
+        const int base = 501 + 50 * k;
+        if (algunaVariable(c, base, base + 48)) {
+            const int eH = c.DameParametros().exponenteArmonicos;
+            for (int l = 0; l < m; ++l) {
+                if (!c.EsVariable(base + l))
+                    continue;
+                for (size_t j = 0; j < n; ++j) {
+                    const double v = c.ValorEscalado(static_cast<int>(desde + j), base + l);
+                    s[j * mm + size_t(l)] = esSinValor(v) ? v : porPotencia10(v, eH);
+                }
+            }
+        }
+        entrar(r, s);
+        return true;
+    }
+    case 8: { // as fasesPorOrdenes
+        if (ondas)
+            return false;
+        const int m = OrdenesRegistrados(c);
+        if (m >= 1)
+            ninguno(static_cast<size_t>(m));
+        return true;
+    }
+    case 6: { // as SerieTHD
+        const int cod = k < 3 ? 52 + k : 1009 + k;
+        const bool prioridad = c.DamePrioridadArmonicos() != 0;
+        if (prioridad && a && a->TieneSerie(k))
+            return false;
+        if (!prioridad && c.EsVariable(cod))
+            codigo(cod);
+        else if (a && c.DamePuntosOnda() >= 0)
+            return false;
+        else if (c.EsVariable(cod))
+            codigo(cod);
+        else
+            ninguno(1);
+        return true;
+    }
+    case 2: // as SerieAnguloFundamental
+    case 7: // as SerieRMS
+        if (ondas)
+            return false;
+        ninguno(1);
+        return true;
+    case 3: // as SerieFundamental
+        if (ondas)
+            return false;
+        if (c.EsVariable(500 + 50 * k))
+            codigo(500 + 50 * k);
+        else
+            ninguno(1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool LeerValoresArmonicos(const ContextoArmonicos& c, int pagina, int propiedad, int categoria, int posicion,
-                          TValorMultiple& r) {
+                          TValorMultiple& r, const fx::filedriver::Tramo& tramo) {
+    if (pagina == 13000 && !tramo.todo() && propiedad >= 1000 && propiedad <= 9006 &&
+        leerTramo(c, propiedad, tramo, r))
+        return true;
     auto enRango = [](int x, int base, int ultimo) { return x >= base && x <= base + ultimo; };
     auto seis = [&](Serie (*serie)(const ContextoArmonicos&, int)) {
         for (int k = 0; k < 6; ++k)

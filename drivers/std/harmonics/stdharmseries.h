@@ -8,6 +8,7 @@
 // answers its series in the layout the views expect: one value per record, or per record one value per order
 // (orders from 2), or per record the points of three phases.
 
+#include "drivers/common/drivercommands.h"
 #include "drivers/std/series/stdseries.h"
 
 #include <cstdint>
@@ -113,7 +114,9 @@ bool FactorKArmonicos(const TArmonicos& a, int fase, int registro, double& valor
 // The values read of the harmonics, wave-form, statistics and export-pack series: `pagina` and `propiedad` as
 // the command gives them, `categoria` and `posicion` as the catalogue resolves them. Appends the series and
 // answers true when the read is one of these; false (nothing appended) otherwise.
+// With a range of records, the export packs' series built from the recorded codes give those records only; the
+// others (the analysis of wave forms, the statistics) come whole.
 bool LeerValoresArmonicos(const ContextoArmonicos& c, int pagina, int propiedad, int categoria, int posicion,
-                          TValorMultiple& resultado);
+                          TValorMultiple& resultado, const fx::filedriver::Tramo& tramo = {});
 
 } // namespace fx::stdfile

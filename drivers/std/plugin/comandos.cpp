@@ -105,8 +105,9 @@ void TDFicheroSTD::CargarFichero(const Comando& c, TValorMultiple&) {
 
 void TDFicheroSTD::LeerValores(const Comando& c, TValorMultiple& r) {
     const auto [pagina, propiedad] = paginaPropiedad(c);
+    const fd::Tramo tramo = fd::tramo(&c, 2);
     if (pagina >= 0) {
-        generador_->LeerValores(pagina, propiedad, &r);
+        generador_->LeerValores(pagina, propiedad, tramo, &r);
     } else if (pagina == fd::kPaginaUnidades) {
         const auto& parametros = generador_->Fichero().DameParametros();
         const auto elecciones = fx::stdfile::LeerUnidadesDecimales();
@@ -118,15 +119,23 @@ void TDFicheroSTD::LeerValores(const Comando& c, TValorMultiple& r) {
         std::memcpy(texto, u.texto.data(), std::min(u.texto.size(), kBytesUnidad - 1));
         r.EntrarValor(texto, 1, kBytesUnidad, TIPO_TEXTO);
     } else if (pagina == fd::kPaginaPeriodo) {
-        fd::entrarDobles(r, fx::stdfile::SeriePeriodo(generador_->Fichero()));
+        const std::vector<double> periodo = fx::stdfile::SeriePeriodo(generador_->Fichero(), tramo);
+        // A range past the last record has nothing to give.
+        if (tramo.todo() || !periodo.empty())
+            fd::entrarDobles(r, periodo);
     }
 }
 
 void TDFicheroSTD::LeerTiempos(const Comando& c, TValorMultiple& r) {
-    // Only a call with both parameters names a page.
+    // Only a call with both parameters names a page; two more name the records of page -1.
     PaginaPropiedad pp{-1, -1};
-    if (fd::numeroParametros(&c) == 2)
+    const int n = fd::numeroParametros(&c);
+    if (n == 2 || n == 4)
         pp = paginaPropiedad(c);
+    if (n == 4 && pp.pagina == fd::kPaginaNinguna && pp.propiedad == fd::kPaginaNinguna) {
+        generador_->LeerTiemposRegistros(fd::tramo(&c, 2), &r);
+        return;
+    }
     const int veces = pp.pagina == fd::kPaginaFases ? 6 : 1;
     for (int i = 0; i < veces; ++i)
         generador_->LeerTiempos(pp.pagina, pp.propiedad, &r);
@@ -151,7 +160,7 @@ void TDFicheroSTD::LeerDefinicion(const Comando& c, TValorMultiple& r) {
 
 void TDFicheroSTD::LeerIntervalos(const Comando& c, TValorMultiple& r) {
     const auto [pagina, propiedad] = paginaPropiedad(c);
-    generador_->LeerIntervalos(pagina, propiedad, &r);
+    generador_->LeerIntervalos(pagina, propiedad, fd::tramo(&c, 2), &r);
 }
 
 void TDFicheroSTD::LeerEtiquetas(const Comando& c, TValorMultiple& r) {
@@ -163,8 +172,9 @@ void TDFicheroSTD::CabeceraFichero(const Comando&, TValorMultiple& r) {
     generador_->DescribirCabecera(r);
 }
 
-void TDFicheroSTD::LeerInfoRegistros(const Comando&, TValorMultiple& r) {
-    generador_->LeerInfoRegistros(&r);
+void TDFicheroSTD::LeerInfoRegistros(const Comando& c, TValorMultiple& r) {
+    // Two parameters, when given, name the records.
+    generador_->LeerInfoRegistros(fd::tramo(&c, 0), &r);
 }
 
 void TDFicheroSTD::LeerDecimales(const Comando& c, TValorMultiple& r) {

@@ -46,8 +46,8 @@ double ListaRegistros::DameDouble(size_t i, int indice) const {
     return numeroCampo(disposicion_->campos[static_cast<size_t>(indice)], datos_ + desplazamiento(i));
 }
 
-void ListaRegistros::LeerColumna(int indice, std::span<double> destino) const {
-    const size_t n = std::min(n_, destino.size());
+void ListaRegistros::LeerColumna(int indice, std::span<double> destino, size_t desde) const {
+    const size_t n = std::min(n_ - std::min(n_, desde), destino.size());
     if (indice < 0 || static_cast<size_t>(indice) >= disposicion_->campos.size()) {
         std::fill_n(destino.begin(), n, VALOR_INEXISTENTE);
         return;
@@ -56,7 +56,7 @@ void ListaRegistros::LeerColumna(int indice, std::span<double> destino) const {
     // The field's class chosen once for the whole column.
     auto columna = [&](const auto& leer) {
         for (size_t i = 0; i < n; ++i)
-            destino[i] = leer(datos_ + desplazamiento(i) + c.offset);
+            destino[i] = leer(datos_ + desplazamiento(desde + i) + c.offset);
     };
     switch (c.clase) {
     case Clase::Entero: columna([](const uint8_t* p) { return double(static_cast<int32_t>(be32(p))); }); break;
@@ -65,7 +65,7 @@ void ListaRegistros::LeerColumna(int indice, std::span<double> destino) const {
     case Clase::CortoSinSigno: columna([](const uint8_t* p) { return double(be16(p)); }); break;
     default:
         for (size_t i = 0; i < n; ++i)
-            destino[i] = numeroCampo(c, datos_ + desplazamiento(i));
+            destino[i] = numeroCampo(c, datos_ + desplazamiento(desde + i));
         break;
     }
 }

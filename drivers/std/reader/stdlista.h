@@ -69,8 +69,8 @@ public:
     // reads of a whole series.
     double DameDouble(size_t i, int indice) const;
     bool TieneValor(size_t i, int indice) const;
-    // DameDouble(i, indice) of every record i, into destino[i] (destino holds size() values).
-    void LeerColumna(int indice, std::span<double> destino) const;
+    // DameDouble(desde + i, indice) of the records from `desde` on, into destino[i] (as many as fit).
+    void LeerColumna(int indice, std::span<double> destino, size_t desde = 0) const;
     uint8_t DameInformacion(size_t i) const { return informacion_[i]; }
     // Record i as an object that stays where it is until the list changes: for callers that hold records by
     // address. Built in blocks on first use; the reader's own paths take views and build none of these.

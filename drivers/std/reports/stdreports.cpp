@@ -330,11 +330,11 @@ void InformesSTD::LeerDecimales(TFileGenSTD& generador, int t, int grupo, int co
         generador.LeerDecimales(b.casilla->pagina, b.casilla->propiedad, &r);
 }
 
-std::vector<double> SeriePeriodo(const TFileSTD& fichero) {
+std::vector<double> SeriePeriodo(const TFileSTD& fichero, const fd::Tramo& tramo) {
     TValor periodo;
     fichero.DameValorRegistro(periodo, 0, fd::kPaginaPeriodo);
     const double p = periodo.DameTipo() == TIPO_ENTERO ? periodo.DameDouble(0) : VALOR_INEXISTENTE;
-    return std::vector<double>(static_cast<size_t>(fichero.DameNumeroRegistros()), p);
+    return std::vector<double>(tramo.numero(static_cast<size_t>(std::max(fichero.DameNumeroRegistros(), 0))), p);
 }
 
 } // namespace fx::stdfile

@@ -11,6 +11,8 @@
 //
 // Only the tables a file has are built, and a table's cells are allocated group by group as they are written.
 
+#include "drivers/common/drivercommands.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -176,6 +178,6 @@ int ClaseColumna(const TFileGenSTD& generador, int pagina, int propiedad);
 
 // The record period as command 10001 gives it for page -2: one double per record, the stored period, or the
 // "no value" double when the file has none.
-std::vector<double> SeriePeriodo(const TFileSTD& fichero);
+std::vector<double> SeriePeriodo(const TFileSTD& fichero, const fx::filedriver::Tramo& tramo = {});
 
 } // namespace fx::stdfile

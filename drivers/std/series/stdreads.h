@@ -4,6 +4,7 @@
 // statistics pages (categories 35, 54, 56-69 and the pages 1001, 13000 and -3) answer their own rows through
 // LecturasArmonicas; every other read is answered by the general rules of stdnames.h and stdtimes.h.
 
+#include "drivers/common/drivercommands.h"
 #include "drivers/std/series/stdunidades.h"
 
 class TFileGenSTD;
@@ -23,6 +24,8 @@ struct Lectura {
     int posicion;  // DamePosicion (categoria, propiedad), -1 for none
     // Reloaded by the reads that reload them (units, decimals, labels); all 0 for the others.
     Elecciones elecciones;
+    // The records of a read of intervals; every record unless the command names some.
+    fx::filedriver::Tramo tramo;
 };
 
 // The rows of the harmonics and statistics pages. Each operation answers whether the read is one of its rows;

@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 using fx::filebase::esSinValor;
 using fx::filebase::kSinValor;
@@ -239,30 +240,87 @@ double SeriesSTD::ValorEscalado(int j, int i, int k) const {
     return escalarLeido(k, v);
 }
 
-double SeriesSTD::escalarLeido(int k, double v) const {
-    if (esSinValor(v))
-        return v;
+// The rule of escalarLeido, chosen once a code.
+enum class SeriesSTD::Regla { Igual, Coseno, Centesimas, Milesimas, Decimas, Relacion, RelacionDecimas, SinRelacion };
 
-    if (entreFamilias(k, 36, 43)) {
-        const double f = v / 100;
-        if (f > 2 || f <= -1)
-            return 1.0;
-        return f > 1 ? f - 2 : f;
-    }
+SeriesSTD::Regla SeriesSTD::reglaLeido(int k) const {
+    if (entreFamilias(k, 36, 43))
+        return Regla::Coseno;
     if (entre(k, 63, 80) || entre(k, 905, 964) || entre(k, 844, 846) || entre(k, 870, 872))
-        return v / 100;
+        return Regla::Centesimas;
     if (entre(k, 841, 843) || entre(k, 867, 869) || k == 847 || k == 873)
-        return v / 1000;
+        return Regla::Milesimas;
     if (entre(k, 182, 184) || entre(k, 97, 99))
-        return v / 10;
+        return Regla::Decimas;
     const bool porRelacion = entreFamilias(k, 56, 58) || entre(k, 1006, 1008) || entre(k, 1106, 1108) ||
                              entre(k, 1206, 1208) || k == 500 || k == 550 || k == 600;
     if (porRelacion || entre(k, 1300, 1749)) {
         if (relacion_ == 0)
-            return kSinValor;
-        return porRelacion ? v * relacion_ : v * relacion_ / 10;
+            return Regla::SinRelacion;
+        return porRelacion ? Regla::Relacion : Regla::RelacionDecimas;
     }
-    return v;
+    return Regla::Igual;
+}
+
+namespace {
+
+template <SeriesSTD::Regla R>
+double aplicar(double v, double relacion) {
+    using Regla = SeriesSTD::Regla;
+    if (esSinValor(v))
+        return v;
+    if constexpr (R == Regla::Coseno) {
+        const double f = v / 100;
+        if (f > 2 || f <= -1)
+            return 1.0;
+        return f > 1 ? f - 2 : f;
+    } else if constexpr (R == Regla::Centesimas) {
+        return v / 100;
+    } else if constexpr (R == Regla::Milesimas) {
+        return v / 1000;
+    } else if constexpr (R == Regla::Decimas) {
+        return v / 10;
+    } else if constexpr (R == Regla::Relacion) {
+        return v * relacion;
+    } else if constexpr (R == Regla::RelacionDecimas) {
+        return v * relacion / 10;
+    } else if constexpr (R == Regla::SinRelacion) {
+        return kSinValor;
+    } else {
+        return v;
+    }
+}
+
+// `f` (a call of aplicar for one rule) over a span, or over one value.
+template <class F>
+void conRegla(SeriesSTD::Regla r, F&& f) {
+    using Regla = SeriesSTD::Regla;
+    switch (r) {
+    case Regla::Igual: return f(std::integral_constant<Regla, Regla::Igual>{});
+    case Regla::Coseno: return f(std::integral_constant<Regla, Regla::Coseno>{});
+    case Regla::Centesimas: return f(std::integral_constant<Regla, Regla::Centesimas>{});
+    case Regla::Milesimas: return f(std::integral_constant<Regla, Regla::Milesimas>{});
+    case Regla::Decimas: return f(std::integral_constant<Regla, Regla::Decimas>{});
+    case Regla::Relacion: return f(std::integral_constant<Regla, Regla::Relacion>{});
+    case Regla::RelacionDecimas: return f(std::integral_constant<Regla, Regla::RelacionDecimas>{});
+    case Regla::SinRelacion: return f(std::integral_constant<Regla, Regla::SinRelacion>{});
+    }
+}
+
+} // namespace
+
+double SeriesSTD::escalarLeido(int k, double v) const {
+    double x = v;
+    conRegla(reglaLeido(k), [&](auto r) { x = aplicar<decltype(r)::value>(v, relacion_); });
+    return x;
+}
+
+void SeriesSTD::escalarLeidos(int k, std::span<double> s) const {
+    conRegla(reglaLeido(k), [&](auto r) {
+        if constexpr (decltype(r)::value != Regla::Igual)
+            for (double& v : s)
+                v = aplicar<decltype(r)::value>(v, relacion_);
+    });
 }
 
 bool SeriesSTD::ValorCalculado(int j, int k, double& valor) const {
@@ -393,21 +451,22 @@ bool SeriesSTD::calcularFactorK(int j, int k, double& valor) const {
 
 // --- whole series ---
 
-std::vector<double> SeriesSTD::SerieCodigo(int k) const {
-    const int n = fichero_.DameNumeroRegistros();
+std::vector<double> SeriesSTD::SerieCodigo(int k, const fd::Tramo& tramo) const {
+    const size_t total = static_cast<size_t>(std::max(fichero_.DameNumeroRegistros(), 0));
+    const size_t desde = tramo.desde(total);
+    const size_t n = tramo.numero(total);
     int i = fichero_.IndiceCodigo(k);
     if (i < 0)
         i = fichero_.DameNumeroVariables(0); // no such descriptor: every record reads as empty
-    std::vector<double> serie(static_cast<size_t>(n));
+    std::vector<double> serie(n);
     const auto& registros = fichero_.DameRegistros();
-    if (n > 0 && registros.TieneValor(0, i)) {
+    if (total > 0 && registros.TieneValor(0, i)) {
         // Recorded in every record alike: one pass over the records, then the code's rule.
-        registros.LeerColumna(i, serie);
-        for (double& v : serie)
-            v = escalarLeido(k, v);
+        registros.LeerColumna(i, serie, desde);
+        escalarLeidos(k, serie);
     } else {
-        for (int j = 0; j < n; ++j)
-            serie[j] = ValorEscalado(j, i, k);
+        for (size_t j = 0; j < n; ++j)
+            serie[j] = ValorEscalado(static_cast<int>(desde + j), i, k);
     }
     // Maximum demand is in the unit of the code the header names.
     if (entre(k, 817, 820))
@@ -417,21 +476,23 @@ std::vector<double> SeriesSTD::SerieCodigo(int k) const {
     return serie;
 }
 
-std::vector<double> SeriesSTD::SerieDesequilibrio(int posicion) const {
+std::vector<double> SeriesSTD::SerieDesequilibrio(int posicion, const fd::Tramo& tramo) const {
     const int referencia = posicion < 2 ? 800 : 902;
     const int codigo = posicion < 2 ? 801 + posicion : 903 + posicion - 2;
     const int iRef = fichero_.IndiceCodigo(referencia);
     const int iCod = fichero_.IndiceCodigo(codigo);
     const int sin = fichero_.DameNumeroVariables(0);
-    const int n = fichero_.DameNumeroRegistros();
-    std::vector<double> serie(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j) {
+    const size_t total = static_cast<size_t>(std::max(fichero_.DameNumeroRegistros(), 0));
+    const size_t desde = tramo.desde(total);
+    std::vector<double> serie(tramo.numero(total));
+    for (size_t k = 0; k < serie.size(); ++k) {
+        const int j = static_cast<int>(desde + k);
         const double r = ValorEscalado(j, iRef < 0 ? sin : iRef, referencia);
         const double x = ValorEscalado(j, iCod < 0 ? sin : iCod, codigo);
         if (esSinValor(r) || esSinValor(x))
-            serie[j] = kSinValor;
+            serie[k] = kSinValor;
         else
-            serie[j] = r == 0 ? 0 : std::min(100.0, std::fabs(x) / std::fabs(r) * 100);
+            serie[k] = r == 0 ? 0 : std::min(100.0, std::fabs(x) / std::fabs(r) * 100);
     }
     return serie;
 }
@@ -469,7 +530,7 @@ bool SeriesSTD::EsSerieArmonica(int pagina, int propiedad, int c) {
     return c == 35 || c == 54 || entre(c, 56, 69);
 }
 
-void SeriesSTD::LeerValores(int pagina, int propiedad, TValorMultiple& resultado) const {
+void SeriesSTD::LeerValores(int pagina, int propiedad, TValorMultiple& resultado, const fd::Tramo& tramo) const {
     const int c = generador_.DameCategoria(pagina);
     const int s = generador_.DamePosicion(c, propiedad);
     const int n = fichero_.DameNumeroRegistros();
@@ -491,7 +552,7 @@ void SeriesSTD::LeerValores(int pagina, int propiedad, TValorMultiple& resultado
     case 34: // Unbalance
         if (s < 0 || s > 3)
             return;
-        serie = SerieDesequilibrio(s);
+        serie = SerieDesequilibrio(s, tramo);
         break;
     case 37: // Events
         if (s == 2) {
@@ -531,7 +592,7 @@ void SeriesSTD::LeerValores(int pagina, int propiedad, TValorMultiple& resultado
         int k = CategoriaACodigo(c, s);
         if (fichero_.IndiceCodigo(k) < 0)
             k = CodigoCalculado(c, s);
-        serie = SerieCodigo(k);
+        serie = SerieCodigo(k, tramo);
         break;
     }
     }
@@ -540,29 +601,44 @@ void SeriesSTD::LeerValores(int pagina, int propiedad, TValorMultiple& resultado
     fd::entrarDobles(resultado, serie);
 }
 
-void LeerInfoRegistros(const TFileSTD& fichero, TValorMultiple& resultado) {
-    const int n = fichero.DameNumeroRegistros();
-    if (n <= 0)
+void LeerInfoRegistros(const TFileSTD& fichero, TValorMultiple& resultado, const fd::Tramo& tramo) {
+    const size_t total = static_cast<size_t>(std::max(fichero.DameNumeroRegistros(), 0));
+    const size_t desde = tramo.desde(total);
+    std::vector<uint8_t> bytes(tramo.numero(total));
+    if (bytes.empty())
         return;
-    std::vector<uint8_t> bytes(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j)
-        bytes[j] = fichero.DameRegistros()[j].DameInformacion();
-    resultado.EntrarValor(bytes.data(), 1, n, TIPO_TEXTO);
+    for (size_t j = 0; j < bytes.size(); ++j)
+        bytes[j] = fichero.DameRegistros().DameInformacion(desde + j);
+    resultado.EntrarValor(bytes.data(), 1, static_cast<int>(bytes.size()), TIPO_TEXTO);
 }
 
 } // namespace fx::stdfile
 
 // The generator's value reads.
 void TFileGenSTD::LeerValores(int pagina, int propiedad, TValorMultiple* resultado) {
+    LeerValores(pagina, propiedad, {}, resultado);
+}
+
+void TFileGenSTD::LeerValores(int pagina, int propiedad, const fx::filedriver::Tramo& tramo,
+                              TValorMultiple* resultado) {
     if (!resultado || !EsPropiedad(pagina, propiedad))
         return;
     const fx::stdfile::Elecciones elecciones = fx::stdfile::LeerUnidadesDecimales();
     const fx::stdfile::SeriesSTD series(*this, elecciones);
-    if (!fx::stdfile::LeerValoresArmonicos(*this, series, elecciones, pagina, propiedad, *resultado))
-        series.LeerValores(pagina, propiedad, *resultado);
+    if (tramo.todo()) {
+        if (!fx::stdfile::LeerValoresArmonicos(*this, series, elecciones, pagina, propiedad, *resultado))
+            series.LeerValores(pagina, propiedad, *resultado);
+        return;
+    }
+    if (!fx::stdfile::LeerValoresArmonicos(*this, series, elecciones, pagina, propiedad, *resultado, tramo))
+        series.LeerValores(pagina, propiedad, *resultado, tramo);
 }
 
 void TFileGenSTD::LeerInfoRegistros(TValorMultiple* resultado) {
+    LeerInfoRegistros({}, resultado);
+}
+
+void TFileGenSTD::LeerInfoRegistros(const fx::filedriver::Tramo& tramo, TValorMultiple* resultado) {
     if (resultado)
-        fx::stdfile::LeerInfoRegistros(Fichero(), *resultado);
+        fx::stdfile::LeerInfoRegistros(Fichero(), *resultado, tramo);
 }

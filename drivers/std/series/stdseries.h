@@ -4,6 +4,7 @@
 // where the file lacks them. Elements without a value are fx::filebase::kSinValor, and no scaling step touches
 // them.
 
+#include "drivers/common/drivercommands.h"
 #include "drivers/std/series/stdunidades.h"
 
 #include <array>
@@ -30,7 +31,9 @@ public:
     // The ordinary series of LeerValores (page, property): the text blocks of pages 1000 and 1525, unbalance,
     // events, leakages and every variable read or calculated by its code. The harmonics and statistics pages
     // are not answered here (EsSerieArmonica).
-    void LeerValores(int pagina, int propiedad, TValorMultiple& resultado) const;
+    // With a range of records, those records of unbalance and of the series of a code; the others whole.
+    void LeerValores(int pagina, int propiedad, TValorMultiple& resultado,
+                     const fx::filedriver::Tramo& tramo = {}) const;
     // Whether a read belongs to the harmonics and statistics series (category `categoria` of page `pagina`).
     static bool EsSerieArmonica(int pagina, int propiedad, int categoria);
 
@@ -43,11 +46,14 @@ public:
     void EscalarSerie(int codigo, std::span<double> serie) const;
 
     // The series of a record code: read where the file has the code, calculated where it does not.
-    std::vector<double> SerieCodigo(int codigo) const;
+    std::vector<double> SerieCodigo(int codigo, const fx::filedriver::Tramo& tramo = {}) const;
     // Unbalance [%] of slot 0-3 (voltage 801, 802 against 800; current 903, 904 against 902).
-    std::vector<double> SerieDesequilibrio(int posicion) const;
+    std::vector<double> SerieDesequilibrio(int posicion, const fx::filedriver::Tramo& tramo = {}) const;
+
+    enum class Regla;
 
 private:
+    Regla reglaLeido(int codigo) const;
     enum class Grupo;
     static Grupo grupoDe(int codigo);
     void escalar(Grupo grupo, std::span<double> serie) const;
@@ -58,6 +64,8 @@ private:
     bool calcularFactorK(int registro, int codigo, double& valor) const;
     // ValorEscalado's rule for a value already read or calculated.
     double escalarLeido(int codigo, double valor) const;
+    // The same rule over values read, chosen once.
+    void escalarLeidos(int codigo, std::span<double> valores) const;
     bool leerCodigo(int registro, int codigo, double& valor) const;
     bool leerOCalcular(int registro, int codigo, double& valor) const;
     void bloqueTexto(int indice, TValorMultiple& resultado) const;
@@ -71,6 +79,6 @@ private:
 };
 
 // One information byte per record (command 10020).
-void LeerInfoRegistros(const TFileSTD& fichero, TValorMultiple& resultado);
+void LeerInfoRegistros(const TFileSTD& fichero, TValorMultiple& resultado, const fx::filedriver::Tramo& tramo = {});
 
 } // namespace fx::stdfile

@@ -285,6 +285,22 @@ void EntrarIntervalos(TValorMultiple& r, int n, int64_t porRegistro) {
     EntrarIntervalos(r, elementos);
 }
 
+void EntrarIntervalos(TValorMultiple& r, int n, int64_t porRegistro, const fx::filedriver::Tramo& tramo) {
+    if (tramo.todo())
+        return EntrarIntervalos(r, n, porRegistro);
+    const size_t total = static_cast<size_t>(std::max(n, 0));
+    const size_t desde = tramo.desde(total), cuantos = tramo.numero(total);
+    if (cuantos == 0)
+        return;
+    std::vector<double> pares;
+    pares.reserve(2 * cuantos);
+    for (size_t i = desde; i < desde + cuantos; ++i) {
+        pares.push_back(double(int64_t(i) * porRegistro));
+        pares.push_back(double(int64_t(i) * porRegistro + porRegistro - 1));
+    }
+    entrarDobles(r, pares);
+}
+
 // ---- Definitions ----
 
 int32_t DameValorCabecera(const TFileSTD& f, int codigo) {
@@ -337,9 +353,14 @@ void LeerTiempos(TFileGenSTD& g, int pagina, int propiedad, TValorMultiple& r, L
     EntrarTiempos(r, VectorTiempos(f));
 }
 
+void LeerIntervalos(TFileGenSTD& g, int pagina, int propiedad, TValorMultiple& r, LecturasArmonicas* armonicas) {
+    LeerIntervalos(g, pagina, propiedad, r, armonicas, {});
+}
+
 void LeerIntervalos(TFileGenSTD& g, int pagina, int propiedad, TValorMultiple& r,
-                    LecturasArmonicas* armonicas) {
-    const Lectura l(g, pagina, propiedad);
+                    LecturasArmonicas* armonicas, const fx::filedriver::Tramo& tramo) {
+    Lectura l(g, pagina, propiedad);
+    l.tramo = tramo;
     if (armonicas && armonicas->LeerIntervalos(l, r)) return;
     const TFileSTD& f = g.Fichero();
     const int n = f.DameNumeroRegistros();
@@ -428,9 +449,25 @@ void TFileGenSTD::LeerTiempos(int pagina, int propiedad, TValorMultiple* resulta
         fx::stdfile::LeerTiempos(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
 }
 
+void TFileGenSTD::LeerTiemposRegistros(const fx::filedriver::Tramo& tramo, TValorMultiple* resultado) {
+    const TFileSTD& f = Fichero();
+    const size_t total = static_cast<size_t>(std::max(f.DameNumeroRegistros(), 0));
+    const size_t desde = tramo.desde(total);
+    std::vector<TTiempo> tiempos(tramo.numero(total));
+    for (size_t i = 0; i < tiempos.size(); ++i)
+        tiempos[i] = fx::stdfile::TiempoRegistro(f, static_cast<int>(desde + i));
+    if (resultado && !tiempos.empty())
+        fx::stdfile::EntrarTiempos(*resultado, tiempos);
+}
+
 void TFileGenSTD::LeerIntervalos(int pagina, int propiedad, TValorMultiple* resultado) {
+    LeerIntervalos(pagina, propiedad, {}, resultado);
+}
+
+void TFileGenSTD::LeerIntervalos(int pagina, int propiedad, const fx::filedriver::Tramo& tramo,
+                                 TValorMultiple* resultado) {
     if (resultado && EsPropiedad(pagina, propiedad))
-        fx::stdfile::LeerIntervalos(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
+        fx::stdfile::LeerIntervalos(*this, pagina, propiedad, *resultado, DameLecturasArmonicas(), tramo);
 }
 
 void TFileGenSTD::LeerEtiquetas(int pagina, int propiedad, TValorMultiple* resultado) {

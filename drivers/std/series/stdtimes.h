@@ -22,6 +22,9 @@ void LeerTiempos(TFileGenSTD& generador, int pagina, int propiedad, TValorMultip
                  LecturasArmonicas* armonicas = nullptr);
 void LeerIntervalos(TFileGenSTD& generador, int pagina, int propiedad, TValorMultiple& resultado,
                     LecturasArmonicas* armonicas = nullptr);
+// With a range of records, the harmonics series of so many orders a record give the pairs of those records only.
+void LeerIntervalos(TFileGenSTD& generador, int pagina, int propiedad, TValorMultiple& resultado,
+                    LecturasArmonicas* armonicas, const fx::filedriver::Tramo& tramo);
 // Reloads the unit and decimals choices first.
 void LeerEtiquetas(TFileGenSTD& generador, int pagina, int propiedad, TValorMultiple& resultado,
                    LecturasArmonicas* armonicas = nullptr);
@@ -40,6 +43,8 @@ void EntrarTiempos(TValorMultiple& resultado, std::span<const TTiempo> tiempos);
 void EntrarIntervalos(TValorMultiple& resultado, std::span<const int64_t> elementos);
 // The same for n records of `porRegistro` elements each.
 void EntrarIntervalos(TValorMultiple& resultado, int n, int64_t porRegistro);
+// Those of the records of `tramo` only (the indices stay the whole series').
+void EntrarIntervalos(TValorMultiple& resultado, int n, int64_t porRegistro, const fx::filedriver::Tramo& tramo);
 
 // ---- Definitions ----
 using Definicion = std::array<int32_t, 13>;

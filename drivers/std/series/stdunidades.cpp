@@ -6,6 +6,10 @@
 #include "drivers/std/reader/textos_partes.h"
 #include "platform/settings.h"
 
+#include <mutex>
+#include <optional>
+#include <utility>
+
 namespace fx::stdfile {
 
 namespace {
@@ -60,6 +64,20 @@ Elecciones LeerUnidadesDecimales() {
     const auto clave = fx::settings::Key::create(fx::settings::Scope::User, kClaveFluxara);
     if (!clave)
         return e;
+    // Every read of a series asks for these: one value read tells whether the settings were parsed or written
+    // since the last full reading (the store checks its file on each read), and if not, that reading holds.
+    static std::mutex mutex;
+    static std::optional<std::pair<fx::settings::Stats, Elecciones>> ultima;
+    const auto iguales = [](const fx::settings::Stats& a, const fx::settings::Stats& b) {
+        return a.loads == b.loads && a.writes == b.writes;
+    };
+    const int32_t primera = clave.dword("UNIDADV", 0);
+    const fx::settings::Stats antes = fx::settings::stats();
+    {
+        std::lock_guard lock(mutex);
+        if (ultima && iguales(ultima->first, antes) && ultima->second.UNIDADV == primera)
+            return ultima->second;
+    }
     struct Valor {
         const char* nombre;
         int32_t Elecciones::*campo;
@@ -86,6 +104,11 @@ Elecciones LeerUnidadesDecimales() {
     };
     for (const Valor& v : kValores)
         e.*v.campo = clave.dword(v.nombre, 0);
+    // Kept only when nothing was parsed or written while it was read.
+    if (iguales(antes, fx::settings::stats())) {
+        std::lock_guard lock(mutex);
+        ultima.emplace(antes, e);
+    }
     return e;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A file driver for the text export tests: export tables of columns (600-606), their values, ranges,
 // definitions and labels, the record stamps, flags and header, and the standard-table translation (10022);
-// and a driver list over such drivers (306).
+// and a driver list over such drivers (306). Like the STD driver it answers a range of records (two further
+// parameters of 604, 605 and of 10002 for page -1, the two of 10020), unless `sinTramos`, as the drivers of other
+// formats, which answer whole.
 
 #include "framework/driver/DrivFlexBasico.h"
 #include "framework/values/Comando.h"
@@ -9,6 +11,8 @@
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -70,7 +74,10 @@ public:
             texto(r, nombres.at(e(0)));
             return 0;
         case 10002:
-            if (e(0) == -1) {
+            if (e(0) == -1 && c->NumParametros() == 4 && !sinTramos) {
+                const auto [a, n] = tramo(c, tiempos.size());
+                if (n > 0) r->EntrarValor(tiempos.data() + a, 14, static_cast<int>(n), TIPO_TIEMPO);
+            } else if (e(0) == -1) {
                 r->EntrarValor(tiempos.data(), 14, static_cast<int>(tiempos.size()), TIPO_TIEMPO);
             } else if (const ColumnaTexto* x = buscar(e(0), e(1))) {
                 r->EntrarValor(x->tiempos.data(), 14, static_cast<int>(x->tiempos.size()), TIPO_TIEMPO);
@@ -80,7 +87,14 @@ public:
             for (const std::string& s : cabecera) r->EntrarValor(s.data(), 1, static_cast<int>(s.size()), TIPO_TEXTO);
             return 0;
         case 10020:
-            r->EntrarValor(info.data(), 1, static_cast<int>(info.size()), TIPO_BYTE);
+            if (c->NumParametros() == 2 && !sinTramos) {
+                const auto p = [&](int i) { return static_cast<int64_t>((*c)[i]->DameDouble(0)); };
+                const size_t a = std::min(info.size(), static_cast<size_t>(std::max<int64_t>(p(0), 0)));
+                const size_t n = std::min(info.size() - a, static_cast<size_t>(std::max<int64_t>(p(1), 0)));
+                if (n > 0) r->EntrarValor(info.data() + a, 1, static_cast<int>(n), TIPO_BYTE);
+            } else {
+                r->EntrarValor(info.data(), 1, static_cast<int>(info.size()), TIPO_BYTE);
+            }
             return 0;
         case 10022: {
             const auto it = transformar.find({e(0), e(1)});
@@ -102,10 +116,23 @@ public:
         case 603: texto(r, x->nombre); break;
         case 606: r->EntrarValor(&x->tipo, 4, 1, TIPO_ENTERO); break;
         case 604:
-            if (!x->texto.empty())
+            if (!x->texto.empty()) {
                 texto(r, x->texto);
-            else
+            } else if (c->NumParametros() == 4 && !sinTramos && x->rangos.empty()) {
+                const auto [a, n] = tramo(c, x->valores.size());
+                if (n > 0) r->EntrarValor(x->valores.data() + a, 8, static_cast<int>(n), 0x7000);
+            } else if (c->NumParametros() == 4 && !sinTramos) {
+                // The values the ranges of those records name.
+                const auto [a, n] = tramo(c, x->rangos.size() / 2);
+                if (n > 0) {
+                    const auto desde = static_cast<size_t>(x->rangos[2 * a]);
+                    const auto hasta = std::min(x->valores.size(), static_cast<size_t>(x->rangos[2 * (a + n) - 1]) + 1);
+                    if (hasta > desde)
+                        r->EntrarValor(x->valores.data() + desde, 8, static_cast<int>(hasta - desde), 0x7000);
+                }
+            } else {
                 r->EntrarValor(x->valores.data(), 8, static_cast<int>(x->valores.size()), 0x7000);
+            }
             break;
         case 10001: r->EntrarValor(x->valores.data(), 8, static_cast<int>(x->valores.size()), 0x7000); break;
         case 605:
@@ -114,6 +141,9 @@ public:
                 const TTiempo dos[2] = {tiempos.empty() ? TTiempo() : tiempos.front(),
                                         tiempos.empty() ? TTiempo() : tiempos.back()};
                 r->EntrarValor(dos, 14, 2, TIPO_TIEMPO);
+            } else if (c->NumParametros() == 4 && !sinTramos) {
+                const auto [a, n] = tramo(c, x->rangos.size() / 2);
+                if (n > 0) r->EntrarValor(x->rangos.data() + 2 * a, 8, static_cast<int>(2 * n), 0x7000);
             } else {
                 r->EntrarValor(x->rangos.data(), 8, static_cast<int>(x->rangos.size()), 0x7000);
             }
@@ -136,8 +166,15 @@ public:
     std::vector<uint8_t> info;
     std::map<std::pair<int, int>, std::pair<int, int>> transformar;
     std::vector<int> llamadas;
+    bool sinTramos = false;
 
 private:
+    // Parameters 2 and 3 as the part [a, a + n) of `total` elements.
+    static std::pair<size_t, size_t> tramo(Comando* c, size_t total) {
+        const auto p = [&](int i) { return static_cast<int64_t>((*c)[i]->DameDouble(0)); };
+        const size_t a = std::min(total, static_cast<size_t>(std::max<int64_t>(p(2), 0)));
+        return {a, std::min(total - a, static_cast<size_t>(std::max<int64_t>(p(3), 0)))};
+    }
     static void texto(TValorMultiple* r, const std::string& s) {
         r->EntrarValor(s.c_str(), 1, static_cast<int>(s.size()) + 1, TIPO_TEXTO);
     }

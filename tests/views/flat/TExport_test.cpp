@@ -6,6 +6,7 @@
 #include "tests/support/fxtest.h"
 #include "tests/views/flat/FicheroTexto.h"
 #include "views/flat/FormatoTexto.h"
+#include "views/shared/RutinasVista.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -526,4 +528,152 @@ TEST(TextEventTable, OptionsCreatedWithTheirDefaults) {
     EXPECT_EQ(exportar().readDword("COMPACTAR"), 1);
     EXPECT_EQ(exportar().readDword("HISTERESIS"), 20);
     EXPECT_EQ(exportar().readDword("TRIFASICOS"), 1);
+}
+
+// ---- the formatting of values and stamps ----
+
+// Every value as the data views show it (FormatearValor, one string a value), with the export's separator in
+// place of the point: rounding ties and near-ties, negative zero, the no-data marker, the limits, huge and tiny
+// values, every decimal count, and a spread of others.
+TEST(TextValues, AsTheDataViewsShowThemWithTheExportsSeparator) {
+    std::vector<double> valores = {0.125, 0.375, 2.675, 1.005, 0.5, 1.5, 2.5, -0.5, -2.5, 0.05, 0.15, 0.25, 0.35,
+                                   -0.0, 0.0, -0.04, -0.0049, 4.35, 1e-300, -1e-300, 5e-324, 0.1, 0.7, 230.05,
+                                   -9999.9, -9999.90000001, 9999.9, std::nan(""), HUGE_VAL, -HUGE_VAL,
+                                   1.23456789e13, -1.23456789e13, 1.2345678899e13, -1.2345678899e13, 1e12 + 0.5,
+                                   std::nextafter(0.5, 0.0), std::nextafter(0.5, 1.0), 999999.9999999999,
+                                   4503599627370495.5, 1.0 / 3, -2.0 / 3, 123456.789012345678};
+    uint64_t x = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        double v;
+        std::memcpy(&v, &x, sizeof v);
+        valores.push_back(i % 2 ? v : static_cast<double>(static_cast<int64_t>(x % 2000000001) - 1000000000) /
+                                           std::pow(10.0, static_cast<double>(x % 12)));
+    }
+    for (const double v : valores)
+        for (const int decimales : {-1, 0, 1, 2, 3, 5, 9, 10, 15, 16})
+            for (const char sd : {'.', ',', ' '}) {
+                std::string esperado = FormatearValor(v, decimales);
+                for (char& c : esperado)
+                    if (c == '.') c = sd;
+                std::string escrito = "x";
+                fx::flat::AnadirValor(escrito, v, decimales, sd);
+                ASSERT_EQ(escrito, "x" + esperado) << v << " with " << decimales << " decimals";
+            }
+}
+
+// Stamps as TTiempo::ObtTexto writes them, for every date order and separators, with and without milliseconds,
+// and stamps out of the usual ranges.
+TEST(TextValues, StampsAsTheTimeTextWritesThem) {
+    const TTiempo tiempos[] = {TTiempo(2004, 3, 12, 10, 15, 22, -1), TTiempo(2004, 3, 12, 10, 15, 22, 7),
+                               TTiempo(1999, 12, 31, 23, 59, 59, 999), TTiempo(2024, 2, 29, 0, 0, 0, 0),
+                               TTiempo(12345, 13, 32, 24, 60, 61, 1000), TTiempo(5, 1, 1, 0, 0, 0, -1),
+                               TTiempo(2004, -1, 0, -5, 0, 0, -7)};
+    for (const TTiempo& t : tiempos)
+        for (int orden = -1; orden <= 4; ++orden)
+            for (const bool una : {false, true})
+                for (const char fecha : {'/', '-', '.', '\0'})
+                    for (const char hora : {':', '.', '\0'}) {
+                        fx::flat::FormatoTexto f;
+                        f.FormatoFecha = orden;
+                        f.UnaColumna = una;
+                        f.SeparadorFecha = fecha;
+                        f.SeparadorHora = hora;
+                        std::string escrito;
+                        fx::flat::AnadirSello(escrito, t, f);
+                        ASSERT_EQ(escrito, t.ObtTexto(f.EntreFechaHora(), f.SeparadorDecimal, fecha, hora, orden))
+                            << t.Anyo << "-" << t.Mes << " order " << orden << " " << int(fecha) << int(hora);
+                    }
+}
+
+// A table of more records than the export reads at once, with plain, numbered, paired, text and Plt columns: a
+// driver that answers record ranges and one that answers each series whole (as the other formats' drivers do)
+// give the same bytes, and the first is asked for pieces only. The Plt, with flagged records, missing Pst and a
+// gap in the stamps around the first piece's end, is what the Plt routine makes of the whole series, with and
+// without the flagged records discarded.
+TEST(TextExportLong, RecordRangesAndWholeSeriesGiveTheSameBytes) {
+    fxtest::TempDir dir;
+    constexpr int kRegistros = 3000;
+    constexpr int kFinPieza = 2114; // 2^18 values over 124 columns
+    std::vector<TTiempo> tiempos = fxtest::cadaMinutos(TTiempo(2022, 6, 1, 0, 0, 0, -1), 10, kRegistros);
+    for (int i = kFinPieza - 3; i < kRegistros; ++i) tiempos[i].SumarMinutos(30);
+    std::vector<uint8_t> info(kRegistros, 0);
+    for (int i = 0; i < kRegistros; ++i)
+        if (i % 211 == 5 || i == kFinPieza + 4) info[i] = 1 | 2 | 4;
+    std::vector<double> pst;
+    for (int i = 0; i < kRegistros; ++i)
+        pst.push_back(i % 307 == 11 || i == kFinPieza + 8 ? -9999.9 : 0.4 + 0.037 * ((i * 7) % 11));
+    const auto flicker = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\FLICKER");
+    flicker.writeDword("VENTANA", 7200);
+    const auto hacer = [&](bool sinTramos) {
+        auto* d = new FicheroTexto("PIEZAS.STD");
+        d->sinTramos = sinTramos;
+        d->tiempos = tiempos;
+        d->info = info;
+        std::vector<ColumnaTexto> cs;
+        for (int k = 0; k < 120; ++k) {
+            std::vector<double> v;
+            for (int i = 0; i < kRegistros; ++i)
+                v.push_back((i * 31 + k) % 97 == 0 ? -9999.9 : 0.01 * ((i * 37 + k * 11) % 100003) - 300);
+            cs.push_back(plana(k, "V" + std::to_string(k), v, k % 4));
+        }
+        std::vector<double> a, b, r;
+        for (int i = 0; i < kRegistros; ++i) {
+            for (int h = 0; h < 3; ++h) {
+                a.push_back(i + 0.1 * h);
+                b.push_back(-i - 0.01 * h);
+            }
+            r.push_back(3.0 * i);
+            r.push_back(3.0 * i + 2);
+        }
+        cs.push_back(serie(200, "A", 2, a, r));
+        cs.push_back(serie(201, "P", 3, b, r));
+        ColumnaTexto u = plana(202, "U", {}, 0);
+        u.tipo = 7;
+        u.texto = "kV";
+        cs.push_back(u);
+        ColumnaTexto plt = plana(203, "Plt", pst, 3);
+        plt.definicion[1] = 14;
+        plt.definicion[2] = 600;
+        cs.push_back(plt);
+        d->tabla("T", std::move(cs));
+        {
+            TValorMultiple peticion;
+            TExport e(nullptr, &peticion);
+            e.Formato.SeparadorDecimal = ',';
+            e.ExportarFichero(d, (dir / "piezas.TXT").string());
+        }
+        std::pair<std::string, std::vector<int>> r2{fxtest::readText(dir / "piezas.TXT"), d->llamadas};
+        if (d->DecRef()) delete d;
+        return r2;
+    };
+    for (const int descartar : {0, 1}) {
+        SCOPED_TRACE(descartar);
+        flicker.writeDword("IGNORAR", descartar);
+        const auto [enPiezas, llamadasPiezas] = hacer(false);
+        const auto [entero, llamadasEntero] = hacer(true);
+        EXPECT_GT(std::count(enPiezas.begin(), enPiezas.end(), '\n'), kRegistros);
+        EXPECT_TRUE(enPiezas == entero);
+        EXPECT_NE(enPiezas.find(";?;"), std::string::npos);
+        // 120 plain columns a block: more blocks than one, each asking for its values again.
+        EXPECT_GT(std::count(llamadasPiezas.begin(), llamadasPiezas.end(), 604), 2 * 120);
+        EXPECT_LT(std::count(llamadasEntero.begin(), llamadasEntero.end(), 604), 130);
+        // The last field of each line is the Plt.
+        std::istringstream in(enPiezas);
+        std::string l;
+        std::getline(in, l);
+        int conPlt = 0;
+        for (int i = 0; i < kRegistros && std::getline(in, l); ++i) {
+            l.pop_back();
+            double x = 0;
+            const bool hay = CalcularPlt(i, pst.data(), tiempos.data(), 12, info.data(), descartar, 7200, 0, &x) == 1;
+            std::string esperado = hay ? FormatearValor(x, 3) : "?";
+            std::replace(esperado.begin(), esperado.end(), '.', ',');
+            ASSERT_EQ(l.substr(l.rfind(';') + 1), esperado) << "record " << i;
+            conPlt += hay;
+        }
+        EXPECT_GT(conPlt, kRegistros / 2);
+    }
+    flicker.deleteValue("VENTANA");
+    flicker.deleteValue("IGNORAR");
 }

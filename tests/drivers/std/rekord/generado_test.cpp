@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -138,4 +140,103 @@ TEST(Generado, ASwellAtExactly110PercentIsExact) {
     EXPECT_EQ(magnitudes[0], 110.0);
     EXPECT_NE(salida.find("itic dentro"), std::string::npos);
     EXPECT_EQ(magnitudes[1], linea(oraculo("evento 0.5 230"), "porcentaje").at(0));
+}
+
+// The export reads a long recording a piece at a time: 604 with a first record and a count answers those records
+// of every general-data column (the period, the values read by their code, calculated ones and unbalance),
+// 10002 of page -1 the stamps of those records and 10020 their information bytes; pieces laid end to end are the whole answer, a piece past the
+// end answers nothing, and the harmonics series, which are not read by records, come whole.
+TEST(Generado, RecordRangesOfValuesAndStampsAreThePiecesOfTheWhole) {
+    fxtest::TempDir dir;
+    fx::stdgen::Options opciones;
+    opciones.periodo = 600;
+    opciones.registros = 1000;
+    opciones.armonicos = 5;
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    const std::string ruta = (dir / "TRAMOS.STD").string();
+    ASSERT_TRUE(fx::stdgen::generar(opciones, ruta, resumen, error)) << error;
+    Objeto o;
+    o.cargar(ruta);
+    TValorMultiple todos = o.enviar(10002, {});
+    const int n = static_cast<int>(rekordtest::bytes(todos, 0).size() / 14);
+    ASSERT_GT(n, 900);
+    const std::vector<uint8_t> sellos = rekordtest::bytes(todos, 0);
+
+    struct Tramo {
+        int32_t primero, cuantos;
+    };
+    const Tramo tramos[] = {{0, 333}, {333, 333}, {666, 5000}};
+    std::vector<uint8_t> juntos;
+    for (const Tramo& t : tramos) {
+        TValorMultiple r = o.enviar(10002, {-1, -1, t.primero, t.cuantos});
+        const std::vector<uint8_t> b = rekordtest::bytes(r, 0);
+        juntos.insert(juntos.end(), b.begin(), b.end());
+    }
+    EXPECT_TRUE(juntos == sellos);
+    EXPECT_EQ(o.enviar(10002, {-1, -1, n, 10}).ObtNumArrays(), 0);
+    // The records' information bytes the same way.
+    TValorMultiple informacion = o.enviar(10020);
+    std::vector<uint8_t> bytes;
+    for (const Tramo& t : tramos) {
+        TValorMultiple r = o.enviar(10020, {t.primero, t.cuantos});
+        const std::vector<uint8_t> b = rekordtest::bytes(r, 0);
+        bytes.insert(bytes.end(), b.begin(), b.end());
+    }
+    EXPECT_EQ(bytes, rekordtest::bytes(informacion, 0));
+    EXPECT_EQ(bytes.size(), static_cast<size_t>(n));
+    EXPECT_EQ(o.enviar(10020, {n, 10}).ObtNumArrays(), 0);
+
+    TValorMultiple pack = o.enviar(600, {0});
+    const std::vector<int32_t> columnas = rekordtest::enteros(pack, 0);
+    int comparadas = 0;
+    for (size_t j = 0; j + 1 < columnas.size(); j += 2) {
+        const int32_t p = columnas[j], q = columnas[j + 1];
+        TValorMultiple entera = o.enviar(604, {p, q});
+        if (entera.ObtNumArrays() == 0 || rekordtest::tipo(entera, 0) == TIPO_TEXTO) continue;
+        const std::vector<double> v = rekordtest::dobles(entera, 0);
+        ASSERT_EQ(v.size(), static_cast<size_t>(n)) << p << " " << q;
+        std::vector<double> piezas;
+        for (const Tramo& t : tramos) {
+            TValorMultiple r = o.enviar(604, {p, q, t.primero, t.cuantos});
+            const std::vector<double> x = rekordtest::dobles(r, 0);
+            piezas.insert(piezas.end(), x.begin(), x.end());
+        }
+        EXPECT_TRUE(std::equal(v.begin(), v.end(), piezas.begin(), piezas.end(),
+                               [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }))
+            << p << " " << q;
+        EXPECT_EQ(o.enviar(604, {p, q, n, 10}).ObtNumArrays(), 0) << p << " " << q;
+        ++comparadas;
+    }
+    EXPECT_GT(comparadas, 40);
+
+    // The harmonics packs of the recorded orders: their values and their ranges (one pair a record, several
+    // values a record) in pieces.
+    for (int32_t paquete : {1, 2, 3}) {
+        TValorMultiple armonicos = o.enviar(600, {paquete});
+        const std::vector<int32_t> h = rekordtest::enteros(armonicos, 0);
+        ASSERT_GE(h.size(), 24u);
+        for (size_t j = 0; j + 1 < h.size(); j += 2) {
+            SCOPED_TRACE(std::to_string(h[j + 1]));
+            TValorMultiple entera = o.enviar(604, {h[j], h[j + 1]});
+            TValorMultiple rangos = o.enviar(605, {h[j], h[j + 1]});
+            const std::vector<double> v = rekordtest::dobles(entera, 0);
+            std::vector<double> piezas, piezasRangos;
+            for (const Tramo& t : tramos) {
+                TValorMultiple r = o.enviar(604, {h[j], h[j + 1], t.primero, t.cuantos});
+                const std::vector<double> x = rekordtest::dobles(r, 0);
+                piezas.insert(piezas.end(), x.begin(), x.end());
+                if (rekordtest::tipo(rangos, 0) == TIPO_TIEMPO) continue;
+                TValorMultiple q = o.enviar(605, {h[j], h[j + 1], t.primero, t.cuantos});
+                const std::vector<double> y = rekordtest::dobles(q, 0);
+                piezasRangos.insert(piezasRangos.end(), y.begin(), y.end());
+            }
+            EXPECT_TRUE(std::equal(v.begin(), v.end(), piezas.begin(), piezas.end(),
+                                   [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }));
+            if (rekordtest::tipo(rangos, 0) != TIPO_TIEMPO) {
+                EXPECT_EQ(piezasRangos, rekordtest::dobles(rangos, 0));
+                EXPECT_EQ(piezasRangos.size(), 2u * static_cast<size_t>(n));
+            }
+        }
+    }
 }

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace {
 
 const char* const kClave = "Software\\Tessaly\\Fluxara";
@@ -27,6 +32,32 @@ TEST(Unidades, MissingChoicesAreCreatedAndPresentOnesNeverRewritten) {
     for (int i = 0; i < 5; ++i)
         fx::stdfile::LeerUnidadesDecimales();
     EXPECT_EQ(fx::settings::stats().writes, antes) << "nothing is written once every choice exists";
+}
+
+// The choices are read for every piece of every series: a change made in this process or by another one between
+// two reads is always seen by the next.
+TEST(Unidades, AChangeBetweenTwoReadsIsSeen) {
+    auto k = fx::settings::Key::create(fx::settings::Scope::User, kClave);
+    ASSERT_TRUE(k.writeDword("DECIMALESA", 1));
+    EXPECT_EQ(fx::stdfile::LeerUnidadesDecimales().DECIMALESA, 1);
+    EXPECT_EQ(fx::stdfile::LeerUnidadesDecimales().DECIMALESA, 1);
+    ASSERT_TRUE(k.writeDword("DECIMALESA", 2));
+    EXPECT_EQ(fx::stdfile::LeerUnidadesDecimales().DECIMALESA, 2);
+    // Another program rewrites the file: a value other than the first one read.
+    const std::string ruta = fx::settings::scopeFile(fx::settings::Scope::User);
+    std::ifstream f(ruta, std::ios::binary);
+    std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    f.close();
+    const std::string antes = "\"DECIMALESA\"=dword:00000002";
+    const size_t en = texto.find(antes);
+    ASSERT_NE(en, std::string::npos) << texto;
+    texto.replace(en, antes.size(), "\"DECIMALESA\"=dword:00000004");
+    // Same size, so only the time and the inode tell the store it changed.
+    const std::string nuevo = ruta + ".otro";
+    std::ofstream(nuevo, std::ios::binary) << texto;
+    std::filesystem::rename(nuevo, ruta);
+    EXPECT_EQ(fx::stdfile::LeerUnidadesDecimales().DECIMALESA, 4);
+    k.deleteValue("DECIMALESA");
 }
 
 TEST(Unidades, TextsOfTheFilesPowerOrOfTheChoice) {
