@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "platform/ui/icons.h"
 #include "tests/support/fxtest.h"
 #include "tools/j4igen/j4igen.h"
 #include "tools/pilot/Piloto.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -297,6 +299,9 @@ const Caso kCasos[] = {
          fx::pilot::procesar();
      },
      "energy-hours"},
+    {"Quality", Grabacion::Semana, "Quality",
+     [](Contexto& c) { c.conductor.esperar(fx::pilot::pulsar("TWCalidadIn", "BEstadisticas")); },
+     "TWMiCalidadTension", {}, "quality"},
     {"DataTable",
      Grabacion::Semana,
      "Lists",
@@ -322,7 +327,7 @@ protected:
     void SetUp() override {
         for (const char* f : {"fluxara", "Plotmill.qlx", "Joulebook.qlx", "Chartsheet.qlx", "Rekord.qlx",
                               "Harmonix.qlx", "Lensdock.qlx", "Varlens.qlx", "Picklens.qlx", "Fluxchart.so",
-                              "Graf.feg", "INTERVALS.FXR", "UMBRALES.FXR"})
+                              "Graf.feg", "INTERVALS.FXR", "UMBRALES.FXR", "Normgauge.qlx", "Gridmill.qlx"})
             if (!fs::exists(fs::path(FXTEST_BIN_DIR) / f)) GTEST_SKIP() << f << " is not built";
         fx::files::setProgramFolder(FXTEST_BIN_DIR);
         fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara")
@@ -352,6 +357,15 @@ protected:
         return {g == Grabacion::Eventos ? o.eventos : f};
     }
 
+    // The main window shown as a desktop shows it, its start-up events run.
+    static bool mostrar(TFluxaraWin& principal, QSize tamano) {
+        if (!principal.construida()) return false;
+        principal.resize(tamano);
+        principal.show();
+        fx::pilot::procesar();
+        return true;
+    }
+
     fxtest::TempDir carpeta;
 };
 
@@ -362,10 +376,7 @@ TEST_P(Programa, TheWindowShowsItsTextsAndHoldsItsData) {
     {
         Conductor conductor;
         TFluxaraWin principal(ficheros, componentes, 0);
-        ASSERT_TRUE(principal.construida());
-        principal.resize(1200, 800);
-        principal.show();
-        fx::pilot::procesar();
+        ASSERT_TRUE(mostrar(principal, QSize(1200, 800)));
         Contexto c{conductor, principal, carpeta.path()};
         caso.hastaVentana(c);
         ASSERT_TRUE(fx::pilot::elegirMenu(principal, "Graficas2", QString::fromLatin1(caso.menu)))
@@ -402,6 +413,8 @@ TEST_P(Programa, TheWindowShowsItsTextsAndHoldsItsData) {
                 ADD_FAILURE() << f;
             for (const std::string& f : fx::pilot::revisarBarras(marco))
                 ADD_FAILURE() << f;
+            for (const std::string& f : fx::pilot::revisarIconos(marco))
+                ADD_FAILURE() << f;
         }
         for (const std::string& f : conductor.faltas())
             ADD_FAILURE() << f;
@@ -409,6 +422,40 @@ TEST_P(Programa, TheWindowShowsItsTextsAndHoldsItsData) {
         guardarCaptura(w, caso.captura);
         principal.CerrarVistas();
         fx::pilot::procesar();
+    }
+    fx::pilot::procesar();
+}
+
+// The main window as it opens over a recording: its tool bar of pictures, the program's own icon, and the
+// About box that shows it.
+TEST_F(Programa, TheMainWindowShowsPicturesAndItsOwnIcon) {
+    const std::vector<std::string> ficheros = grabaciones(Grabacion::Semana);
+    fx::fluxara::Componentes componentes;
+    {
+        Conductor conductor;
+        TFluxaraWin principal(ficheros, componentes, 0);
+        ASSERT_TRUE(mostrar(principal, QSize(900, 600)));
+        for (const std::string& f : fx::pilot::revisarIconos(&principal))
+            ADD_FAILURE() << f;
+        for (const std::string& f : fx::pilot::revisarBarras(&principal))
+            ADD_FAILURE() << f;
+        const QImage propio = fx::ui::programIcon(fx::ui::Program::Fluxara).pixmap(QSize(32, 32)).toImage();
+        EXPECT_EQ(principal.windowIcon().pixmap(QSize(32, 32)).toImage(), propio);
+        guardarCaptura(&principal, "fluxara-main");
+
+        bool visto = false;
+        Respuesta acerca = fx::pilot::pulsar("AboutBox", "OKButton", [&visto](QWidget* d) {
+            auto* icono = d->findChild<QLabel*>(QStringLiteral("ProgramIcon"));
+            visto = icono != nullptr && !icono->pixmap().isNull();
+            guardarCaptura(d, "fluxara-about");
+        });
+        conductor.esperar(std::move(acerca));
+        principal.findChild<QAction*>(QStringLiteral("Help2"))->trigger();
+        fx::pilot::procesar();
+        EXPECT_TRUE(visto) << "the About box shows no program picture";
+        for (const std::string& f : conductor.faltas())
+            ADD_FAILURE() << f;
+        EXPECT_TRUE(conductor.pendientes().empty()) << ::testing::PrintToString(conductor.pendientes());
     }
     fx::pilot::procesar();
 }

@@ -100,8 +100,8 @@ Faltas revisarTextos(const QWidget* ventana, bool conTitulo, const std::vector<Q
             const std::string accion = herramienta && herramienta->defaultAction()
                                            ? u(herramienta->defaultAction()->objectName())
                                            : n;
-            // A disabled tool button's hint may be empty.
-            if (herramienta && !b->isEnabled()) continue;
+            // A disabled tool button's hint may be empty; an arrow (a tab bar's scroll buttons) is its picture.
+            if (herramienta && (!b->isEnabled() || herramienta->arrowType() != Qt::NoArrow)) continue;
             if (herramienta && !b->icon().isNull())
                 falta("tool button " + accion,
                       defecto(b->toolTip().isEmpty() ? b->text() : b->toolTip(), false));
@@ -252,6 +252,26 @@ Faltas revisarBarras(const QWidget* ventana) {
                 if (qGray(imagen.pixel(x, y)) < 48) ++oscuros;
         if (total > 0 && oscuros * 2 > total)
             f.push_back(nombreDe(ventana) + ": the tool bar " + nombreDe(b) + " is drawn dark");
+    }
+    return f;
+}
+
+Faltas revisarIconos(const QWidget* ventana) {
+    Faltas f;
+    for (QToolBar* b : ventana->findChildren<QToolBar*>()) {
+        if (!b->isVisibleTo(ventana)) continue;
+        for (QToolButton* t : b->findChildren<QToolButton*>()) {
+            if (!t->isVisibleTo(ventana)) continue;
+            const QSize lado = b->iconSize().isValid() ? b->iconSize() : QSize(16, 16);
+            const QImage imagen = t->icon().pixmap(lado).toImage();
+            int vistos = 0;
+            for (int y = 0; y < imagen.height(); ++y)
+                for (int x = 0; x < imagen.width(); ++x)
+                    if (qAlpha(imagen.pixel(x, y)) > 96) ++vistos;
+            if (t->arrowType() != Qt::NoArrow) continue;
+            if (t->toolButtonStyle() == Qt::ToolButtonTextOnly || vistos * 12 < lado.width() * lado.height())
+                f.push_back(nombreDe(ventana) + ": the tool button " + nombreDe(t) + " shows no picture");
+        }
     }
     return f;
 }

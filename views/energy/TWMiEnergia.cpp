@@ -9,6 +9,7 @@
 #include "platform/chart/propiedades.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "platform/ui/icons.h"
 #include "views/energy/AjustesEnergia.h"
 #include "views/energy/ModeloEnergia.h"
 #include "views/energy/Textos.h"
@@ -155,39 +156,39 @@ TWMiEnergia::TWMiEnergia(QWidget* owner, TValorMultiple* decimales, TValorMultip
     Botones->setIconSize(QSize(25, 25));
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto nuevo = [this](QWidget* donde, const char* nombre, QStyle::StandardPixmap icono, void (TWMiEnergia::*slot)()) {
-        auto* a = new QAction(style()->standardIcon(icono), QString::fromLatin1(nombre), donde);
+    auto nuevo = [this](QWidget* donde, const char* nombre, const char* icono, void (TWMiEnergia::*slot)()) {
+        auto* a = new QAction(icono ? fx::ui::icon(icono) : QIcon(), QString::fromLatin1(nombre), donde);
         a->setObjectName(QLatin1String(nombre));
         connect(a, &QAction::triggered, this, slot);
         donde->addAction(a);
         return a;
     };
     using W = TWMiEnergia;
-    nuevo(Botones, "ExportBMP", QStyle::SP_DialogSaveButton, &W::Exportar1Click);
-    nuevo(Botones, "Portapapeles", QStyle::SP_FileDialogDetailedView, &W::Portapapeles1Click);
+    nuevo(Botones, "ExportBMP", "image-x-generic", &W::Exportar1Click);
+    nuevo(Botones, "Portapapeles", "edit-copy", &W::Portapapeles1Click);
     Botones->addSeparator();
-    nuevo(Botones, "Configure", QStyle::SP_FileDialogInfoView, &W::configurar1Click);
+    nuevo(Botones, "Configure", "configure", &W::configurar1Click);
     Botones->addSeparator();
-    nuevo(Botones, "PreviousRudo", QStyle::SP_MediaSeekBackward, &W::PreviousRudoClick);
-    nuevo(Botones, "Previous", QStyle::SP_MediaSkipBackward, &W::PreviousClick);
-    nuevo(Botones, "Next", QStyle::SP_MediaSkipForward, &W::NextClick);
-    nuevo(Botones, "NextRudo", QStyle::SP_MediaSeekForward, &W::NextRudoClick);
+    nuevo(Botones, "PreviousRudo", "go-first", &W::PreviousRudoClick);
+    nuevo(Botones, "Previous", "go-previous", &W::PreviousClick);
+    nuevo(Botones, "Next", "go-next", &W::NextClick);
+    nuevo(Botones, "NextRudo", "go-last", &W::NextRudoClick);
     Botones->addSeparator();
-    nuevo(Botones, "Group", QStyle::SP_ArrowDown, &W::GroupClick);
-    nuevo(Botones, "Ungroup", QStyle::SP_ArrowUp, &W::UngroupClick);
-    nuevo(PopupMenu1, "zoomin1", QStyle::SP_ArrowUp, &W::zoomin1Click);
-    nuevo(PopupMenu1, "zoomout1", QStyle::SP_ArrowDown, &W::zoomout1Click);
-    nuevo(PopupMenu1, "configurar1", QStyle::SP_FileDialogInfoView, &W::configurar1Click);
+    nuevo(Botones, "Group", "list-add", &W::GroupClick);
+    nuevo(Botones, "Ungroup", "list-remove", &W::UngroupClick);
+    nuevo(PopupMenu1, "zoomin1", "zoom-in", &W::zoomin1Click);
+    nuevo(PopupMenu1, "zoomout1", "zoom-out", &W::zoomout1Click);
+    nuevo(PopupMenu1, "configurar1", "configure", &W::configurar1Click);
     PopupMenu1->addSeparator();
-    QAction* ver = nuevo(PopupMenu1, "VerBarra", QStyle::SP_TitleBarMenuButton, &W::VerBarraClick);
+    QAction* ver = nuevo(PopupMenu1, "VerBarra", nullptr, &W::VerBarraClick);
     ver->setCheckable(true);
     ver->setChecked(true);
     ver->setText(QStringLiteral("&Ver Barra"));
     PopupMenu1->addSeparator();
-    nuevo(PopupMenu1, "Portapapeles1", QStyle::SP_FileDialogDetailedView, &W::Portapapeles1Click);
-    nuevo(PopupMenu1, "Exportar1", QStyle::SP_DialogSaveButton, &W::Exportar1Click);
+    nuevo(PopupMenu1, "Portapapeles1", "edit-copy", &W::Portapapeles1Click);
+    nuevo(PopupMenu1, "Exportar1", "image-x-generic", &W::Exportar1Click);
     PopupMenu1->addSeparator();
-    nuevo(PopupMenu1, "imprimir1", QStyle::SP_DialogYesButton, &W::imprimir1Click);
+    nuevo(PopupMenu1, "imprimir1", "document-print", &W::imprimir1Click);
     struct Texto {
         const char* nombre;
         int id;

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "platform/ui/icons.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
 
@@ -212,6 +213,10 @@ TEST_F(DialmarkShipped, MainWindowShowsTheShippedPicturesAndWholeHeadings) {
         EXPECT_EQ(b->toolTip(), text(command).left(79));
         EXPECT_FALSE(b->toolTip().isEmpty()) << command;
     }
+    // The window and the program carry the program's own picture, not the toolkit's.
+    const QImage own = fx::ui::programIcon(fx::ui::Program::Dialmark).pixmap(QSize(32, 32)).toImage();
+    EXPECT_EQ(dialog.windowIcon().pixmap(QSize(32, 32)).toImage(), own);
+    EXPECT_EQ(QApplication::windowIcon().pixmap(QSize(32, 32)).toImage(), own);
     saveShot(dialog, "dialmark_main_window.png");
 }
 

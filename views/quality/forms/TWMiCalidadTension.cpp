@@ -9,6 +9,7 @@
 #include "platform/numbers.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/ui/icons.h"
 #include "views/quality/DetalleCalidad.h"
 #include "views/quality/ParametrosCalidad.h"
 #include "views/quality/ResumenCalidad.h"
@@ -102,10 +103,13 @@ QTreeWidget* lista(const char* nombre, int columnas) {
     return l;
 }
 
-QToolButton* boton(QToolBar* barra, const char* nombre, const char* texto) {
+// A button shows its picture; its caption stays for the keyboard and for readers of the screen.
+QToolButton* boton(QToolBar* barra, const char* nombre, const char* texto, const char* icono) {
     auto* b = new QToolButton(barra);
     b->setObjectName(QString::fromLatin1(nombre));
     b->setText(QString::fromLatin1(texto));
+    b->setIcon(fx::ui::icon(icono));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     barra->addWidget(b);
     return b;
 }
@@ -142,20 +146,22 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     auto* caja = new QVBoxLayout(this);
     auto* barra = new QToolBar(this);
     barra->setObjectName(QStringLiteral("Botones"));
-    ExportBMP = boton(barra, "ExportBMP", "BMP");
-    Portapapeles = boton(barra, "Portapapeles", "Clip");
-    Configure = boton(barra, "Configure", "Cfg");
-    Guardar = boton(barra, "Guardar", "TXT");
+    barra->setIconSize(QSize(22, 22));
+    ExportBMP = boton(barra, "ExportBMP", "BMP", "image-x-generic");
+    Portapapeles = boton(barra, "Portapapeles", "Clip", "edit-copy");
     barra->addSeparator();
-    PreviousRudo = boton(barra, "PreviousRudo", "<<");
-    Previous = boton(barra, "Previous", "<");
-    Next = boton(barra, "Next", ">");
-    NextRudo = boton(barra, "NextRudo", ">>");
+    Configure = boton(barra, "Configure", "Cfg", "configure");
     barra->addSeparator();
-    Group = boton(barra, "Group", "+");
-    Ungroup = boton(barra, "Ungroup", "-");
+    PreviousRudo = boton(barra, "PreviousRudo", "<<", "go-first");
+    Previous = boton(barra, "Previous", "<", "go-previous");
+    Next = boton(barra, "Next", ">", "go-next");
+    NextRudo = boton(barra, "NextRudo", ">>", "go-last");
     barra->addSeparator();
-    MegaConfig = boton(barra, "MegaConfig", "=");
+    Group = boton(barra, "Group", "+", "list-add");
+    Ungroup = boton(barra, "Ungroup", "-", "list-remove");
+    barra->addSeparator();
+    MegaConfig = boton(barra, "MegaConfig", "=", "view-list-details");
+    Guardar = boton(barra, "Guardar", "TXT", "document-save");
     Valores1 = new QAction(this);
     Valores1->setObjectName(QStringLiteral("Valores1"));
     addAction(Valores1);
@@ -384,6 +390,7 @@ bool TWMiCalidadTension::CargarTextos() {
     Previous->setToolTip(texto(30730));
     Next->setToolTip(texto(30731));
     Valores1->setText(texto(31702));
+    MegaConfig->setToolTip(QString(Valores1->text()).remove(QLatin1Char('&')));
     GuardarTXT->setText(QStringLiteral("&Guardar"));
     Guardar->setToolTip(texto(31703));
     LeerPaso();
