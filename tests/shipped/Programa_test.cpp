@@ -249,6 +249,8 @@ const Caso kCasos[] = {
          EXPECT_GE(tabla->model()->rowCount(), 5);
          EXPECT_GE(tabla->model()->columnCount(), 7);
      }},
+    {"EventsHistoryTable", Grabacion::Eventos, "Tables",
+     [](Contexto& c) { elegir(c, "Events", {"Events history"}); }, "WMiTablaEH", {}},
     {"HarmonicsJ4I",
      Grabacion::J4I,
      "Graphics",
@@ -414,6 +416,8 @@ TEST_P(Programa, TheWindowShowsItsTextsAndHoldsItsData) {
             for (const std::string& f : fx::pilot::revisarBarras(marco))
                 ADD_FAILURE() << f;
             for (const std::string& f : fx::pilot::revisarIconos(marco))
+                ADD_FAILURE() << f;
+            for (const std::string& f : fx::pilot::revisarColumnas(marco))
                 ADD_FAILURE() << f;
         }
         for (const std::string& f : conductor.faltas())

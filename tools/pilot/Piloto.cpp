@@ -23,10 +23,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTabBar>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -271,6 +274,41 @@ Faltas revisarIconos(const QWidget* ventana) {
             if (t->arrowType() != Qt::NoArrow) continue;
             if (t->toolButtonStyle() == Qt::ToolButtonTextOnly || vistos * 12 < lado.width() * lado.height())
                 f.push_back(nombreDe(ventana) + ": the tool button " + nombreDe(t) + " shows no picture");
+        }
+    }
+    return f;
+}
+
+Faltas revisarColumnas(const QWidget* ventana) {
+    Faltas f;
+    for (QAbstractItemView* v : ventana->findChildren<QAbstractItemView*>()) {
+        QHeaderView* cabecera = nullptr;
+        if (auto* t = qobject_cast<QTableView*>(v)) cabecera = t->horizontalHeader();
+        else if (auto* a = qobject_cast<QTreeView*>(v)) cabecera = a->header();
+        const QAbstractItemModel* m = v->model();
+        if (cabecera == nullptr || m == nullptr || !v->isVisibleTo(ventana) || m->rowCount() == 0) continue;
+        auto* tabla = qobject_cast<QTableView*>(v);
+        // The room of a cell's text: the style's margins on both sides, a grid line.
+        const int margen = 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1) +
+                           (tabla && tabla->showGrid() ? 1 : 0);
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (cabecera->isSectionHidden(c)) continue;
+            const QModelIndex i = m->index(0, c);
+            const QString texto = i.data(Qt::DisplayRole).toString();
+            if (texto.isEmpty()) continue;
+            const QVariant letra = i.data(Qt::FontRole);
+            const QFontMetrics fm(letra.canConvert<QFont>() ? letra.value<QFont>() : v->font());
+            int ancho = 0;
+            for (const QString& linea : texto.split(QLatin1Char('\n')))
+                ancho = std::max(ancho, fm.horizontalAdvance(linea));
+            if (!i.data(Qt::DecorationRole).isNull()) ancho += v->iconSize().isValid() ? v->iconSize().width() + 4 : 20;
+            if (c == 0 && !tabla) ancho += static_cast<QTreeView*>(v)->indentation() *
+                                           (static_cast<QTreeView*>(v)->rootIsDecorated() ? 1 : 0);
+            if (cabecera->sectionSize(c) < ancho + margen)
+                f.push_back(nombreDe(ventana) + ": the column " + std::to_string(c) + " of " + nombreDe(v) +
+                            " cuts its first row's \"" + texto.toStdString() + "\" (" +
+                            std::to_string(cabecera->sectionSize(c)) + " of " + std::to_string(ancho + margen) +
+                            " pixels)");
         }
     }
     return f;

@@ -3,6 +3,7 @@
 #include "framework/driver/DrivFlex.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/ui/columns.h"
 #include "platform/ui/icons.h"
 #include "views/graphs/ReglasGrafica.h"
 #include "views/tables/ReglasTabla.h"
@@ -403,6 +404,8 @@ void TWTablaGenerica::DistribuirColumnas(int numColumnas, const int* anchos) {
     Lista->setUpdatesEnabled(true);
     actualizando = false;
     modelo->olvidar();
+    // The shares of the width are a floor: a column never cuts what it shows (the list scrolls instead).
+    fx::ui::widenColumnsToContents(Lista);
     Lista->viewport()->update();
 }
 
@@ -424,7 +427,10 @@ std::vector<std::string> TWTablaGenerica::TextosFila(int r) {
 
 void TWTablaGenerica::PonerColumnas(const std::vector<std::string>& titulos) { modelo->ponerTitulos(titulos); }
 
-void TWTablaGenerica::PonerFilas(int n) { modelo->ponerFilas(n); }
+void TWTablaGenerica::PonerFilas(int n) {
+    modelo->ponerFilas(n);
+    fx::ui::widenColumnsToContents(Lista);
+}
 
 int TWTablaGenerica::ActualizarAgrupacion(int accion_, int nivel) {
     const fx::graphs::Agrupacion a = fx::graphs::CambiarAgrupacion(accion_, nivel);

@@ -9,6 +9,7 @@
 #include "platform/numbers.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/ui/columns.h"
 #include "platform/ui/icons.h"
 #include "views/quality/DetalleCalidad.h"
 #include "views/quality/ParametrosCalidad.h"
@@ -120,6 +121,27 @@ constexpr const char* kClaveFluxara = "Software\\Tessaly\\Fluxara";
 int ajusteDistorsion(const char* nombre) {
     fx::settings::Key k = fx::settings::Key::create(fx::settings::Scope::User, kClaveFluxara);
     return k ? k.dword(nombre, 0) : 0;
+}
+
+// The widths the window itself gave a list, as against the user's (who may drag them since).
+const char* const kAnchosPropios = "anchosPropios";
+QVariantList anchosDe(const QTreeWidget* l) {
+    QVariantList a;
+    for (int c = 0; c < l->columnCount(); ++c)
+        a << l->columnWidth(c);
+    return a;
+}
+bool anchosPropios(const QTreeWidget* l) {
+    const QVariant v = l->property(kAnchosPropios);
+    return !v.isValid() || v.toList() == anchosDe(l);
+}
+void recordarAnchos(QTreeWidget* l) { l->setProperty(kAnchosPropios, anchosDe(l)); }
+
+// A list's columns fit what they show when it is first filled; later the widths the user gives them stay.
+void ajustarUnaVez(QTreeWidget* l) {
+    if (l->topLevelItemCount() == 0 || l->property(kAnchosPropios).isValid()) return;
+    fx::ui::widenColumnsToContents(l);
+    recordarAnchos(l);
 }
 
 QMdiArea* areaMdi(QWidget* propietario) {
@@ -543,10 +565,14 @@ void TWMiCalidadTension::CalcularEstudio(bool resumen) {
     // The harmonics rows differ only at the end of their names (order, phase): they show whole.
     for (QTreeWidget* l : {ListaArmonicos, ListaArmonicosIn}) {
         l->setTextElideMode(Qt::ElideMiddle);
+        const bool propios = anchosPropios(l);
         l->resizeColumnToContents(0);
+        if (propios && l->property(kAnchosPropios).isValid()) recordarAnchos(l);
     }
-    for (QTreeWidget* l : {Lista, ListaFlicker, ListaArmonicos, ListaArmonicosIn, ListaDesequilibrio})
+    for (QTreeWidget* l : {Lista, ListaFlicker, ListaArmonicos, ListaArmonicosIn, ListaDesequilibrio}) {
+        ajustarUnaVez(l);
         l->setUpdatesEnabled(true);
+    }
 }
 
 void TWMiCalidadTension::RellenarResultados() {
@@ -561,6 +587,7 @@ void TWMiCalidadTension::RellenarResultados() {
         for (int m = 0; m < 5; ++m)
             item->setText(2 + m, pantalla(f.columnas[m]));
     }
+    ajustarUnaVez(ListaResultados);
     ListaResultados->setUpdatesEnabled(true);
 }
 
@@ -767,6 +794,8 @@ std::vector<int> TWMiCalidadTension::AnchosImpresion(QPainter& p, QTreeWidget* l
     std::vector<int> pantalla;
     for (int c = 0; c < columnas; ++c)
         pantalla.push_back(l->columnWidth(c));
+    // Widths the window fitted are not the user's: the printout follows the texts as for untouched columns.
+    if (anchosPropios(l)) pantalla.assign(static_cast<size_t>(columnas), l->header()->defaultSectionSize());
     std::vector<std::vector<QString>> filas;
     for (int fila = 0; fila <= l->topLevelItemCount(); ++fila) {
         filas.emplace_back();
