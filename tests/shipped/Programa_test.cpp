@@ -464,6 +464,61 @@ TEST_F(Programa, TheMainWindowShowsPicturesAndItsOwnIcon) {
     fx::pilot::procesar();
 }
 
+// Over a maximised view, the file list and the chart's settings open at their own size as the windows they are,
+// not maximised in its place; the study's form opens over the main window.
+TEST_F(Programa, SettingsAndListWindowsOpenAtTheirOwnSize) {
+    const std::vector<std::string> ficheros = grabaciones(Grabacion::Semana);
+    fx::fluxara::Componentes componentes;
+    {
+        Conductor conductor;
+        TFluxaraWin principal(ficheros, componentes, 0);
+        ASSERT_TRUE(mostrar(principal, QSize(1200, 800)));
+        Contexto c{conductor, principal, carpeta.path()};
+        elegir(c, "Voltage");
+        ASSERT_TRUE(fx::pilot::elegirMenu(principal, "Graficas2", QStringLiteral("Graphics")));
+        fx::pilot::procesar();
+        std::vector<QWidget*> vistas = fx::pilot::ventanas(principal);
+        ASSERT_EQ(vistas.size(), 1u);
+        auto* vista = qobject_cast<QMdiSubWindow*>(vistas.front()->parentWidget());
+        ASSERT_NE(vista, nullptr);
+        vista->showMaximized();
+        fx::pilot::procesar();
+
+        auto abreASuTamano = [&](const char* que) {
+            fx::pilot::procesar();
+            const std::vector<QWidget*> ahora = fx::pilot::ventanas(principal);
+            ASSERT_GT(ahora.size(), vistas.size()) << que;
+            QWidget* nueva = ahora.back();
+            auto* marco = qobject_cast<QMdiSubWindow*>(nueva->parentWidget());
+            ASSERT_NE(marco, nullptr) << que;
+            EXPECT_FALSE(marco->isMaximized()) << que;
+            EXPECT_GE(nueva->width(), nueva->sizeHint().width()) << que;
+            EXPECT_GE(nueva->height(), nueva->sizeHint().height()) << que;
+            EXPECT_LT(marco->width(), principal.width()) << que;
+            vistas = ahora;
+        };
+        principal.findChild<QAction*>(QStringLiteral("ListaFicheros1"))->trigger();
+        abreASuTamano("the file list");
+        EXPECT_TRUE(fx::pilot::pulsarAccion(vistas.front(), "Configure"));
+        abreASuTamano("the chart's settings");
+
+        // The quality study's form, a dialog over the main window.
+        bool sobrePrincipal = false;
+        conductor.esperar(fx::pilot::pulsar("TWCalidadIn", "BSalir", [&](QWidget* d) {
+            sobrePrincipal = d->parentWidget() != nullptr && d->parentWidget()->window() == &principal &&
+                             d->isWindow() && d->width() < principal.width();
+        }));
+        ASSERT_TRUE(fx::pilot::elegirMenu(principal, "Graficas2", QStringLiteral("Quality")));
+        fx::pilot::procesar();
+        EXPECT_TRUE(sobrePrincipal);
+        for (const std::string& f : conductor.faltas())
+            ADD_FAILURE() << f;
+        principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    fx::pilot::procesar();
+}
+
 INSTANTIATE_TEST_SUITE_P(Vistas, Programa, ::testing::ValuesIn(kCasos),
                          [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nombre); });
 
