@@ -324,6 +324,20 @@ const Caso kCasos[] = {
      {QStringLiteral("Panel_")}},
 };
 
+// The program as a user starts it over recordings: its main window shown as a desktop shows it, its start-up
+// events run, its dialogs answered by the conductor.
+struct Sesion {
+    Sesion(const std::vector<std::string>& ficheros, QSize tamano) : principal(ficheros, componentes, 0) {
+        if (!principal.construida()) return;
+        principal.resize(tamano);
+        principal.show();
+        fx::pilot::procesar();
+    }
+    fx::fluxara::Componentes componentes;
+    Conductor conductor;
+    TFluxaraWin principal;
+};
+
 class Programa : public ::testing::TestWithParam<Caso> {
 protected:
     void SetUp() override {
@@ -359,26 +373,17 @@ protected:
         return {g == Grabacion::Eventos ? o.eventos : f};
     }
 
-    // The main window shown as a desktop shows it, its start-up events run.
-    static bool mostrar(TFluxaraWin& principal, QSize tamano) {
-        if (!principal.construida()) return false;
-        principal.resize(tamano);
-        principal.show();
-        fx::pilot::procesar();
-        return true;
-    }
 
     fxtest::TempDir carpeta;
 };
 
 TEST_P(Programa, TheWindowShowsItsTextsAndHoldsItsData) {
     const Caso& caso = GetParam();
-    const std::vector<std::string> ficheros = grabaciones(caso.grabacion);
-    fx::fluxara::Componentes componentes;
     {
-        Conductor conductor;
-        TFluxaraWin principal(ficheros, componentes, 0);
-        ASSERT_TRUE(mostrar(principal, QSize(1200, 800)));
+        Sesion sesion(grabaciones(caso.grabacion), QSize(1200, 800));
+        TFluxaraWin& principal = sesion.principal;
+        Conductor& conductor = sesion.conductor;
+        ASSERT_TRUE(principal.construida());
         Contexto c{conductor, principal, carpeta.path()};
         caso.hastaVentana(c);
         ASSERT_TRUE(fx::pilot::elegirMenu(principal, "Graficas2", QString::fromLatin1(caso.menu)))
@@ -433,12 +438,11 @@ TEST_P(Programa, TheWindowShowsItsTextsAndHoldsItsData) {
 // The main window as it opens over a recording: its tool bar of pictures, the program's own icon, and the
 // About box that shows it.
 TEST_F(Programa, TheMainWindowShowsPicturesAndItsOwnIcon) {
-    const std::vector<std::string> ficheros = grabaciones(Grabacion::Semana);
-    fx::fluxara::Componentes componentes;
     {
-        Conductor conductor;
-        TFluxaraWin principal(ficheros, componentes, 0);
-        ASSERT_TRUE(mostrar(principal, QSize(900, 600)));
+        Sesion sesion(grabaciones(Grabacion::Semana), QSize(900, 600));
+        TFluxaraWin& principal = sesion.principal;
+        Conductor& conductor = sesion.conductor;
+        ASSERT_TRUE(principal.construida());
         for (const std::string& f : fx::pilot::revisarIconos(&principal))
             ADD_FAILURE() << f;
         for (const std::string& f : fx::pilot::revisarBarras(&principal))
@@ -467,12 +471,11 @@ TEST_F(Programa, TheMainWindowShowsPicturesAndItsOwnIcon) {
 // Over a maximised view, the file list and the chart's settings open at their own size as the windows they are,
 // not maximised in its place; the study's form opens over the main window.
 TEST_F(Programa, SettingsAndListWindowsOpenAtTheirOwnSize) {
-    const std::vector<std::string> ficheros = grabaciones(Grabacion::Semana);
-    fx::fluxara::Componentes componentes;
     {
-        Conductor conductor;
-        TFluxaraWin principal(ficheros, componentes, 0);
-        ASSERT_TRUE(mostrar(principal, QSize(1200, 800)));
+        Sesion sesion(grabaciones(Grabacion::Semana), QSize(1200, 800));
+        TFluxaraWin& principal = sesion.principal;
+        Conductor& conductor = sesion.conductor;
+        ASSERT_TRUE(principal.construida());
         Contexto c{conductor, principal, carpeta.path()};
         elegir(c, "Voltage");
         ASSERT_TRUE(fx::pilot::elegirMenu(principal, "Graficas2", QStringLiteral("Graphics")));
