@@ -52,6 +52,10 @@ private:
     void guardarZoom(int eje);
     void ponerTrazador();
     void ponerTextoCursor();
+    struct Extremos {
+        double bajo = 0, alto = 0, marca = 0;
+    };
+    void margenEnPixeles();
     void dibujarAnotaciones(const std::vector<QCPAxisRect*>& ejes);
     void dibujarLineas(const std::vector<QCPAxisRect*>& ejes);
     // The series and point nearest to a position on the plot; -1, -1 when none is under it.
@@ -63,6 +67,7 @@ private:
     int anchoImagen_ = 0;
     int altoImagen_ = 0;
     bool reinicializado_ = false;
+    std::vector<Extremos> extremos_; // per axis rect, in the order of the layout
     bool expuesto_ = false;
 };
 
