@@ -26,7 +26,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <qcustomplot.h>
 
@@ -96,6 +99,52 @@ Respuesta guardarPDF(const fs::path& fichero) {
     };
     r.conTitulo = false; // Qt's own dialog
     return r;
+}
+
+// The print dialog of a machine without printers: its PDF file named, then Print.
+Respuesta imprimirEnPDF(const fs::path& fichero) {
+    Respuesta r;
+    r.nombre = "the print dialog";
+    r.acepta = [](QWidget* w) { return qobject_cast<QPrintDialog*>(w) != nullptr; };
+    r.responder = [fichero](QWidget* w) {
+        auto* d = static_cast<QPrintDialog*>(w);
+        const QString nombre = QString::fromStdString(fichero.string());
+        for (QLineEdit* e : d->findChildren<QLineEdit*>(QStringLiteral("filename")))
+            e->setText(nombre);
+        d->printer()->setOutputFileName(nombre);
+        d->accept();
+    };
+    r.conTitulo = false; // Qt's own dialog
+    return r;
+}
+
+// A printout as a reader of the PDF sees it: titled as the window, every page numbered "n / N" (`paginas` 0:
+// as many as it has, at least one).
+void revisarPDF(const fs::path& pdf, const QString& titulo, int paginas) {
+    ASSERT_TRUE(fs::exists(pdf) && fs::file_size(pdf) > 0) << pdf;
+    std::string info;
+    ASSERT_EQ(fxtest::run("pdfinfo '" + pdf.string() + "' 2>&1", &info), 0) << info;
+    auto campo = [&info](const char* nombre) {
+        const QRegularExpression e(QStringLiteral("(?m)^%1:\\s*(.*)$").arg(QLatin1String(nombre)));
+        return e.match(QString::fromStdString(info)).captured(1).trimmed();
+    };
+    EXPECT_EQ(campo("Title"), titulo) << info;
+    if (paginas == 0) paginas = campo("Pages").toInt();
+    ASSERT_GE(paginas, 1) << info;
+    EXPECT_EQ(campo("Pages"), QString::number(paginas)) << info;
+    for (int n = 1; n <= paginas; ++n) {
+        std::string texto;
+        ASSERT_EQ(fxtest::run("pdftotext -f " + std::to_string(n) + " -l " + std::to_string(n) + " '" +
+                                  pdf.string() + "' - 2>&1",
+                              &texto),
+                  0);
+        // pdftotext may close up the spaces of "n / N".
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\s)%1\\s*/\\s*%2(\\s|$)").arg(n).arg(paginas))
+                        .match(QString::fromStdString(texto))
+                        .hasMatch())
+            << "page " << n << ": " << texto;
+        EXPECT_EQ(texto.find("Description"), std::string::npos) << "a placeholder note on page " << n;
+    }
 }
 
 // The energy counters' dialog: the first file's active energy added, then OK.
@@ -186,6 +235,14 @@ const Caso kCasos[] = {
          const std::vector<double> driver = valoresDelDriver(c.principal, 0, 0);
          ASSERT_EQ(driver.size(), 10u);
          EXPECT_EQ(valoresDelGrafico(w, driver.size()), driver);
+         // Its printout, beside the pictures.
+         fs::create_directories(FXTEST_SHOTS);
+         const fs::path pdf = fs::path(FXTEST_SHOTS) / "trend-print.pdf";
+         fs::remove(pdf);
+         c.conductor.esperar(imprimirEnPDF(pdf));
+         EXPECT_TRUE(fx::pilot::pulsarAccion(w, "imprimir1"));
+         fx::pilot::procesar();
+         revisarPDF(pdf, w->windowTitle(), 1);
      },
      nullptr,
      {},
@@ -237,6 +294,25 @@ const Caso kCasos[] = {
          c.conductor.esperar(guardarPDF(c.carpeta / "ondas.pdf"));
          c.conductor.esperar(rangoConError(c.conductor));
          EXPECT_TRUE(fx::pilot::pulsarAccion(w, "imprimir1"));
+         fx::pilot::procesar();
+         // Then printed: a page per capture of the range, numbered.
+         const fs::path pdf = c.carpeta / "ondas-impresas.pdf";
+         c.conductor.esperar(guardarPDF(pdf));
+         // The range ends where it starts: the first capture alone.
+         Respuesta rango = fx::pilot::pulsar("MenuRang", "Accept", [](QWidget* d) {
+             for (const auto& [desde, hasta] : {std::pair{"FID", "FFD"}, std::pair{"FIM", "FFM"},
+                                                  std::pair{"FIA", "FFA"}, std::pair{"HIH", "HFH"},
+                                                  std::pair{"HIM", "HFM"}, std::pair{"HIS", "HFS"}}) {
+                 auto* a = d->findChild<QLineEdit*>(QLatin1String(desde));
+                 auto* b = d->findChild<QLineEdit*>(QLatin1String(hasta));
+                 if (a && b) b->setText(a->text());
+             }
+         });
+         rango.conTitulo = false; // the form's caption is empty
+         c.conductor.esperar(rango);
+         EXPECT_TRUE(fx::pilot::pulsarAccion(w, "imprimir1"));
+         fx::pilot::procesar();
+         revisarPDF(pdf, w->windowTitle(), 0);
      },
      "wave-form"},
     {"Table", Grabacion::Semana, "Tables", [](Contexto& c) { elegir(c, "Voltage", {}); }, "WMiTabla", {}},
@@ -271,6 +347,7 @@ const Caso kCasos[] = {
          c.conductor.esperar(guardarPDF(pdf));
          EXPECT_TRUE(fx::pilot::pulsarAccion(w, "imprimir1"));
          ASSERT_TRUE(fs::exists(pdf) && fs::file_size(pdf) > 0);
+         revisarPDF(pdf, w->windowTitle(), 1);
          // The page as poppler draws it: the chart keeps inside its margins, none of it runs off the page.
          const fs::path png = c.carpeta / "pagina";
          std::string salida;

@@ -16,6 +16,7 @@
 #include "views/energy/UnidadesEnergia.h"
 #include "views/graphs/ReglasGrafica.h"
 #include "views/shared/forms/ImagenVentana.h"
+#include "views/shared/forms/ImpresionPDF.h"
 
 #include <QAction>
 #include <QApplication>
@@ -700,6 +701,7 @@ bool TWMiEnergia::ElegirImpresora(QPrinter& impresora) { return ::ElegirImpresor
 
 void TWMiEnergia::imprimir1Click() {
     QPrinter impresora(QPrinter::HighResolution);
+    PrepararImpresoraPDF(impresora, windowTitle());
     impresora.setPageOrientation(QPageLayout::Landscape);
     if (!ElegirImpresora(impresora)) return;
     if (grafico_ != nullptr) grafico_->setEnabled(false);
@@ -729,7 +731,7 @@ void TWMiEnergia::imprimir1Click() {
     Refrescar();
 
     QPainter pintor;
-    if (pintor.begin(&impresora)) {
+    if (EmpezarImpresion(pintor, impresora, t(30739), t(300))) {
         const QRect pagina = impresora.pageLayout().paintRectPixels(impresora.resolution());
         const int w = pagina.width();
         const int h = pagina.height();
@@ -743,6 +745,7 @@ void TWMiEnergia::imprimir1Click() {
             pintor.translate(area.topLeft());
             pintor.drawPicture(0, 0, *imagen);
         }
+        NumerarPagina(pintor, PiePagina(impresora), 1, 1);
         pintor.end();
     }
     PEresetimage(hGrafica_, 0, 0);
