@@ -4,6 +4,7 @@
 #include "main/textos.h"
 #include "platform/files.h"
 #include "platform/strings.h"
+#include "platform/ui/icons.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -22,12 +23,14 @@ QLabel* etiqueta(QWidget* padre, const char* nombre, const QString& texto, Qt::A
 
 QString oem(int id) { return QString::fromStdString(fx::fluxara::TextoMarca(id)); }
 
-// A missing or unreadable picture leaves its place empty.
-void imagen(QLabel* destino, const char* fichero) {
+// A missing or unreadable picture leaves its place empty, or shows `enSuLugar` when given.
+void imagen(QLabel* destino, const char* fichero, const QIcon& enSuLugar = {}) {
     const std::string ruta = fx::files::programFile(fichero);
     QPixmap p;
     if (!ruta.empty() && p.load(QString::fromStdString(ruta)))
         destino->setPixmap(p);
+    else if (!enSuLugar.isNull())
+        destino->setPixmap(enSuLugar.pixmap(QSize(48, 48)));
 }
 } // namespace
 
@@ -63,8 +66,12 @@ TAboutBox::TAboutBox(QWidget* propietario) : QDialog(propietario) {
     columna->addWidget(ok, 0, Qt::AlignHCenter);
 
     imagen(logo, "LOGO.SYS");
-    imagen(icono, "XJ4.SYS");
+    imagen(icono, "XJ4.SYS", fx::ui::programIcon(fx::ui::Program::Fluxara));
     setWindowTitle(QString::fromStdString(textos.text(61041)));
     findChild<QLabel*>(QStringLiteral("Version"))->setText(oem(fx::fluxara::oem::kVersion));
+    // What the brand leaves empty takes no room: a person sees no blank line or frame.
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        if (l->text().isEmpty() && l->pixmap().isNull())
+            l->hide();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }

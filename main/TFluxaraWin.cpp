@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/ui/icons.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -115,6 +116,7 @@ TFluxaraWin::~TFluxaraWin() { nucleo_.cerrar(); }
 
 void TFluxaraWin::crearComponentes() {
     setObjectName(QStringLiteral("TFluxaraWin"));
+    setWindowIcon(fx::ui::programIcon(fx::ui::Program::Fluxara));
     setMinimumSize(320, 200);
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("MDIArea"));
@@ -197,22 +199,50 @@ void TFluxaraWin::crearComponentes() {
 
     ToolBar1 = addToolBar(QString());
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->setIconSize(QSize(22, 22));
     ToolBar1->setMovable(false);
-    auto nuevoBoton = [this](const char* nombre) {
+    auto nuevoBoton = [this](const char* nombre, const QIcon& icono) {
         auto* b = new QToolButton(ToolBar1);
         b->setObjectName(QString::fromLatin1(nombre));
         b->setMinimumSize(25, 25);
+        b->setIcon(icono);
         botones_[nombre] = ToolBar1->addWidget(b);
     };
-    for (const char* nombre : {"ToolButton1", "Print", "", "ToolButton15", "ToolButton4", "", "ToolButton9",
-                               "ToolButton10", "ToolButton16", "ToolButton11", "ToolButton12", "ToolButton2", "",
-                               "ToolButton14", "ToolButton17"}) {
+    using fx::ui::icon;
+    const std::pair<const char*, QIcon> kBarra[] = {
+        {"ToolButton1", icon("document-open")},
+        {"Print", icon("document-print")},
+        {"", {}},
+        {"ToolButton15", icon("view-list-details")},
+        {"ToolButton4", icon("document-save-as")},
+        {"", {}},
+        {"ToolButton9", icon("x-office-spreadsheet")},
+        {"ToolButton10", icon("office-chart-line")},
+        {"ToolButton16", icon("text-x-generic")},
+        {"ToolButton11", icon("office-chart-bar")},
+        {"ToolButton12", icon("security-high")},
+        {"ToolButton2", icon("document-export")},
+        {"", {}},
+        {"ToolButton14", fx::ui::programIcon(fx::ui::Program::Dialmark)},
+        {"ToolButton17", icon("drive-removable-media")}};
+    for (const auto& [nombre, icono] : kBarra) {
         if (*nombre)
-            nuevoBoton(nombre);
+            nuevoBoton(nombre, icono);
         else
             ToolBar1->addSeparator();
     }
+    // The menu items share the pictures of their buttons.
+    for (const auto& [nombre, deBoton] : {std::pair{"Abrir1", "ToolButton1"}, std::pair{"AbrirFichero1", "ToolButton1"},
+                                        std::pair{"PrinterSetUp1", "Print"}, std::pair{"ListaFicheros1", "ToolButton15"},
+                                        std::pair{"ListaFicheroa1", "ToolButton15"},
+                                        std::pair{"ExportFile1", "ToolButton4"}, std::pair{"Dialmark1", "ToolButton14"},
+                                        std::pair{"EquiposPortatiles", "ToolButton17"}})
+        accion(nombre)->setIcon(boton(deBoton)->icon());
+    accion("Exit1")->setIcon(icon("application-exit"));
+    accion("About1")->setIcon(icon("help-contents"));
+    accion("Help2")->setIcon(icon("help-about"));
+    accion("Unidades")->setIcon(icon("configure"));
     auto sigue = [this](const char* nombreBoton, const char* nombreAccion) {
         connect(boton(nombreBoton), &QToolButton::clicked, accion(nombreAccion), &QAction::trigger);
     };

@@ -17,6 +17,7 @@
 #include "main/traspaso.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
+#include "platform/ui/icons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -151,6 +152,7 @@ int ejecutar(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fluxara"));
+    QApplication::setWindowIcon(fx::ui::programIcon(fx::ui::Program::Fluxara));
     // Relative paths are the starting user's current folder's, as for a second start: the same command means
     // the same file wherever the program runs from.
     const std::vector<std::string> argumentos =

@@ -1,6 +1,7 @@
 #include "comms/shell/CGenericListBox.h"
 
 #include "platform/strings.h"
+#include "platform/ui/columns.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -101,6 +102,8 @@ void CGenericListBox::FitColumns() {
     const auto widths = data_->FitColumnsToWidth(viewport()->width());
     for (size_t i = 0; i < widths.size(); ++i)
         setColumnWidth(static_cast<int>(i), std::max(0, widths[i]));
+    // The shares are a floor: a heading or a row in sight is never cut (the list scrolls instead).
+    fx::ui::widenColumnsToContents(this);
 }
 
 void CGenericListBox::SetImages(std::vector<QIcon> images) { model_->images = std::move(images); }

@@ -453,12 +453,21 @@ void Grafico::reinicializar() {
             xMin = std::min(xMin, anotX[i]);
             xMax = std::max(xMax, anotX[i]);
         }
+    // Each axis's points and how large their marks are, for the margin in pixels once the layout is known.
+    std::vector<Extremos>& extremos = extremos_;
+    extremos.assign(ejes.size(), Extremos{});
     for (size_t k = 0; k < ejes.size(); ++k) {
         QCPAxis* y = ejes[k]->axis(QCPAxis::atLeft);
         bool datos = false;
         for (QCPAbstractPlottable* p : y->plottables())
             if (p->interface1D() != nullptr && p->interface1D()->dataCount() > 0) datos = true;
         y->rescale(true);
+        if (datos) {
+            extremos[k] = {y->range().lower, y->range().upper, 0};
+            for (QCPAbstractPlottable* p : y->plottables())
+                if (auto* g = qobject_cast<QCPGraph*>(p); g && !g->scatterStyle().isNone())
+                    extremos[k].marca = std::max(extremos[k].marca, g->scatterStyle().size());
+        }
         double bajo = datos ? y->range().lower : std::numeric_limits<double>::infinity();
         double alto = datos ? y->range().upper : -std::numeric_limits<double>::infinity();
         if (datos && alto > bajo) {
@@ -548,8 +557,34 @@ void Grafico::reinicializar() {
     }
 
     ponerTextoCursor();
+    margenEnPixeles();
     reinicializado_ = true;
     ponerTrazador();
+}
+
+void Grafico::margenEnPixeles() {
+    const std::vector<Extremos>& extremos = extremos_;
+    const QList<QCPAxisRect*> ejes = plot_->axisRects();
+    if (ejes.isEmpty()) return;
+    // The layout as the next paint makes it, without painting.
+    QCPLayout* capa = plot_->plotLayout();
+    capa->setOuterRect(plot_->viewport());
+    for (auto fase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
+        capa->update(fase);
+    for (qsizetype k = 0; k < ejes.size() && k < static_cast<qsizetype>(extremos.size()); ++k) {
+        const Extremos& e = extremos[static_cast<size_t>(k)];
+        QCPAxis* y = ejes[k]->axis(QCPAxis::atLeft);
+        const double pixeles = e.marca / 2 + 1, alto = ejes[k]->height();
+        if (e.marca <= 0 || !(e.alto > e.bajo) || y->scaleType() != QCPAxis::stLinear || alto <= 4 * pixeles)
+            continue;
+        // However small the plot area came out (a tall readout above it, a small window), a point keeps half
+        // its mark off the frame; an end the window fixed inside the points stays where it is.
+        QCPRange r = y->range();
+        const double porPixel = r.size() / (alto - 2 * pixeles);
+        if (r.lower < e.bajo && e.bajo - r.lower < pixeles * porPixel) r.lower = e.bajo - pixeles * porPixel;
+        if (r.upper > e.alto && r.upper - e.alto < pixeles * porPixel) r.upper = e.alto + pixeles * porPixel;
+        y->setRange(r);
+    }
 }
 
 void Grafico::dibujarAnotaciones(const std::vector<QCPAxisRect*>& ejes) {
@@ -690,26 +725,38 @@ void Grafico::ponerTextoCursor() {
     for (int i = plot_->itemCount() - 1; i >= 0; --i)
         if (plot_->item(i)->objectName() == QLatin1String("lectura")) plot_->removeItem(i);
     const std::vector<std::string>& filas = modelo_.texts(kAnotacionCursor);
-    if (filas.empty() || plot_->axisRectCount() == 0) return;
+    if (plot_->axisRectCount() == 0) return;
     QCPAxisRect* r = plot_->axisRect(0);
+    // The readout sits in a band of its own above the plot area, clear of the curves and of the legend inside.
+    QMargins margenes = r->minimumMargins();
+    margenes.setTop(0);
+    if (filas.empty()) {
+        r->setMinimumMargins(margenes);
+        return;
+    }
     QStringList lineasTexto;
     for (const std::string& f : filas)
         lineasTexto << QString::fromStdString(f).replace(QLatin1Char('|'), QLatin1String("  "));
     auto* t = new QCPItemText(plot_);
     t->setObjectName(QStringLiteral("lectura"));
-    t->setClipAxisRect(r);
+    t->setClipToAxisRect(false);
     t->position->setType(QCPItemPosition::ptAxisRectRatio);
     t->position->setAxisRect(r);
-    t->position->setCoords(0.01, 0.02);
-    t->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    t->position->setCoords(0, 0);
+    t->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
     t->setTextAlignment(Qt::AlignLeft);
+    t->setPadding(QMargins(0, 0, 0, 3));
     t->setText(lineasTexto.join(QLatin1Char('\n')));
     t->setColor(modelo_.hasInt(kColorTexto) ? deColorRef(modelo_.getInt(kColorTexto)) : QColor(Qt::black));
+    const QFontMetrics fm(t->font());
+    margenes.setTop(fm.lineSpacing() * static_cast<int>(lineasTexto.size()) + 6);
+    r->setMinimumMargins(margenes);
 }
 
 void Grafico::textoCursorCambiado() {
     if (!reinicializado_) return;
     ponerTextoCursor();
+    margenEnPixeles();
     static_cast<Lienzo*>(plot_)->pedir();
 }
 

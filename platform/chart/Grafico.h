@@ -54,6 +54,10 @@ private:
     void guardarZoom(int eje);
     void ponerTrazador();
     void ponerTextoCursor();
+    struct Extremos {
+        double bajo = 0, alto = 0, marca = 0;
+    };
+    void margenEnPixeles();
     void dibujarAnotaciones(const std::vector<QCPAxisRect*>& ejes);
     void dibujarLineas(const std::vector<QCPAxisRect*>& ejes);
     // The series and point nearest to a position on the plot; -1, -1 when none is under it.
@@ -66,6 +70,7 @@ private:
     int altoImagen_ = 0;
     bool reinicializado_ = false;
     uint64_t dibujada_ = 0; // the model's version the drawing was built from
+    std::vector<Extremos> extremos_; // per axis rect, in the order of the layout
     bool expuesto_ = false;
 };
 

@@ -1,6 +1,10 @@
 #include "platform/comm/port_list.h"
 
+#include "platform/settings.h"
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -83,6 +87,71 @@ PathOpener setPathOpener(PathOpener opener) {
     std::lock_guard<std::mutex> guard(g_lock);
     std::swap(g_opener, opener);
     return opener;
+}
+
+namespace {
+constexpr int kMaxCom = 32;
+const char* const kPortsKey = "Software\\Tessaly\\Dialmark\\Ports";
+
+std::string firstLine(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+} // namespace
+
+std::string serialPortDescription(const std::string& path, const std::string& sys) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::filesystem::path device = std::filesystem::path(sys) / "class" / "tty" / name / "device";
+    // A USB line's device is its interface; the product and its maker are one level up.
+    const std::string product = firstLine(device / ".." / "product");
+    const std::string maker = firstLine(device / ".." / "manufacturer");
+    if (!product.empty()) return maker.empty() || product.rfind(maker, 0) == 0 ? product : maker + " " + product;
+    if (std::string interface = firstLine(device / "interface"); !interface.empty()) return interface;
+    std::error_code ec;
+    const std::filesystem::path driver = std::filesystem::read_symlink(device / "driver", ec);
+    return ec ? std::string() : driver.filename().string();
+}
+
+std::vector<ComChoice> comChoices(const std::vector<int>& inUse, const std::string& sys) {
+    const std::vector<std::string> paths = serialPortPaths();
+    std::vector<std::string> reached(kMaxCom + 1);
+    for (int n = 1; n <= kMaxCom; ++n) reached[static_cast<size_t>(n)] = comPortPath(n);
+    std::vector<ComChoice> out;
+    std::vector<bool> taken(kMaxCom + 1, false);
+    for (int n = 1; n <= kMaxCom; ++n)
+        if (reached[static_cast<size_t>(n)] != "/dev/ttyS" + std::to_string(n - 1) ||
+            std::find(inUse.begin(), inUse.end(), n) != inUse.end())
+            taken[static_cast<size_t>(n)] = true;
+    std::vector<const std::string*> unreached;
+    for (const std::string& p : paths) {
+        const auto it = std::find(reached.begin() + 1, reached.end(), p);
+        if (it == reached.end()) {
+            unreached.push_back(&p);
+            continue;
+        }
+        const int n = static_cast<int>(it - reached.begin());
+        taken[static_cast<size_t>(n)] = true;
+        out.push_back({n, p, serialPortDescription(p, sys), true});
+    }
+    for (const std::string* p : unreached) {
+        int n = 1;
+        while (n <= kMaxCom && (taken[static_cast<size_t>(n)] ||
+                                std::find(paths.begin(), paths.end(), reached[static_cast<size_t>(n)]) != paths.end()))
+            ++n;
+        if (n > kMaxCom) break; // every number is someone's: the line waits for one to be freed
+        taken[static_cast<size_t>(n)] = true;
+        out.push_back({n, *p, serialPortDescription(*p, sys), false});
+    }
+    std::sort(out.begin(), out.end(), [](const ComChoice& a, const ComChoice& b) { return a.comm < b.comm; });
+    return out;
+}
+
+void mapComPort(int comm, const std::string& path) {
+    if (auto key = fx::settings::Key::create(fx::settings::Scope::User, kPortsKey))
+        key.writeString("COM" + std::to_string(comm), path);
 }
 
 } // namespace fx::comm

@@ -25,4 +25,22 @@ using PathOpener = std::function<std::unique_ptr<Port>(const std::string& path, 
 // Replaces that opener (tests hand in memory lines); an empty function restores openSerial. Returns the previous.
 PathOpener setPathOpener(PathOpener opener);
 
+// What the system says a line is: for a USB adapter its maker and product (sysfs' device/../manufacturer and
+// product, else its interface's name), for a built-in port its driver; empty when sysfs says nothing. `sys` is the
+// root of sysfs.
+std::string serialPortDescription(const std::string& path, const std::string& sys = "/sys");
+
+// A line offered under the COM number that reaches it.
+struct ComChoice {
+    int comm;
+    std::string path, description;
+    bool mapped; // false: no COM number reaches the line yet, `comm` is the free one it would take (mapComPort)
+};
+// The listed lines (serialPortPaths) by COM number: each under the number the Ports key, or the default
+// COM n = /dev/ttyS<n-1>, maps to it; a line that no number reaches under the lowest of 1-32 that is free: not
+// in the Ports key, not in `inUse` (numbers that open now), its default line not listed.
+std::vector<ComChoice> comChoices(const std::vector<int>& inUse = {}, const std::string& sys = "/sys");
+// Maps COM `comm` to `path` in the Ports key.
+void mapComPort(int comm, const std::string& path);
+
 } // namespace fx::comm

@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "platform/ui/icons.h"
 #include "tests/support/fxtest.h"
 #include "tools/j4igen/j4igen.h"
 #include "tools/pilot/Piloto.h"
@@ -20,9 +21,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <qcustomplot.h>
 
@@ -75,6 +80,52 @@ void guardarCaptura(QWidget* w, const char* nombre) {
 
 void elegir(Contexto& c, const char* pagina, std::vector<std::string> variables = {}) {
     c.conductor.esperar(fx::pilot::elegirVariables("", pagina, std::move(variables)));
+}
+
+// The print dialog of a machine without printers: its PDF file named, then Print.
+Respuesta imprimirEnPDF(const fs::path& fichero) {
+    Respuesta r;
+    r.nombre = "the print dialog";
+    r.acepta = [](QWidget* w) { return qobject_cast<QPrintDialog*>(w) != nullptr; };
+    r.responder = [fichero](QWidget* w) {
+        auto* d = static_cast<QPrintDialog*>(w);
+        const QString nombre = QString::fromStdString(fichero.string());
+        for (QLineEdit* e : d->findChildren<QLineEdit*>(QStringLiteral("filename")))
+            e->setText(nombre);
+        d->printer()->setOutputFileName(nombre);
+        d->accept();
+    };
+    r.conTitulo = false; // Qt's own dialog
+    return r;
+}
+
+// A printout as a reader of the PDF sees it: titled as the window, every page numbered "n / N" (`paginas` 0:
+// as many as it has, at least one).
+void revisarPDF(const fs::path& pdf, const QString& titulo, int paginas) {
+    ASSERT_TRUE(fs::exists(pdf) && fs::file_size(pdf) > 0) << pdf;
+    std::string info;
+    ASSERT_EQ(fxtest::run("pdfinfo '" + pdf.string() + "' 2>&1", &info), 0) << info;
+    auto campo = [&info](const char* nombre) {
+        const QRegularExpression e(QStringLiteral("(?m)^%1:\\s*(.*)$").arg(QLatin1String(nombre)));
+        return e.match(QString::fromStdString(info)).captured(1).trimmed();
+    };
+    EXPECT_EQ(campo("Title"), titulo) << info;
+    if (paginas == 0) paginas = campo("Pages").toInt();
+    ASSERT_GE(paginas, 1) << info;
+    EXPECT_EQ(campo("Pages"), QString::number(paginas)) << info;
+    for (int n = 1; n <= paginas; ++n) {
+        std::string texto;
+        ASSERT_EQ(fxtest::run("pdftotext -f " + std::to_string(n) + " -l " + std::to_string(n) + " '" +
+                                  pdf.string() + "' - 2>&1",
+                              &texto),
+                  0);
+        // pdftotext may close up the spaces of "n / N".
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\s)%1\\s*/\\s*%2(\\s|$)").arg(n).arg(paginas))
+                        .match(QString::fromStdString(texto))
+                        .hasMatch())
+            << "page " << n << ": " << texto;
+        EXPECT_EQ(texto.find("Description"), std::string::npos) << "a placeholder note on page " << n;
+    }
 }
 
 // Typing a bad day into the print range: its message, then Cancel.
@@ -147,6 +198,14 @@ const Caso kCasos[] = {
          const std::vector<double> driver = valoresDelDriver(c.principal, 0, 0);
          ASSERT_EQ(driver.size(), 10u);
          EXPECT_EQ(valoresDelGrafico(w, driver.size()), driver);
+         // Its printout, beside the pictures.
+         fs::create_directories(FXTEST_SHOTS);
+         const fs::path pdf = fs::path(FXTEST_SHOTS) / "trend-print.pdf";
+         fs::remove(pdf);
+         c.conductor.esperar(imprimirEnPDF(pdf));
+         EXPECT_TRUE(fx::pilot::pulsarAccion(w, "imprimir1"));
+         fx::pilot::procesar();
+         revisarPDF(pdf, w->windowTitle(), 1);
      },
      nullptr,
      {},
@@ -198,6 +257,25 @@ const Caso kCasos[] = {
          c.conductor.esperar(fx::pilot::guardarEn(c.carpeta / "ondas.pdf"));
          c.conductor.esperar(rangoConError(c.conductor));
          EXPECT_TRUE(fx::pilot::pulsarAccion(w, "imprimir1"));
+         fx::pilot::procesar();
+         // Then printed: a page per capture of the range, numbered.
+         const fs::path pdf = c.carpeta / "ondas-impresas.pdf";
+         c.conductor.esperar(fx::pilot::guardarEn(pdf));
+         // The range ends where it starts: the first capture alone.
+         Respuesta rango = fx::pilot::pulsar("MenuRang", "Accept", [](QWidget* d) {
+             for (const auto& [desde, hasta] : {std::pair{"FID", "FFD"}, std::pair{"FIM", "FFM"},
+                                                  std::pair{"FIA", "FFA"}, std::pair{"HIH", "HFH"},
+                                                  std::pair{"HIM", "HFM"}, std::pair{"HIS", "HFS"}}) {
+                 auto* a = d->findChild<QLineEdit*>(QLatin1String(desde));
+                 auto* b = d->findChild<QLineEdit*>(QLatin1String(hasta));
+                 if (a && b) b->setText(a->text());
+             }
+         });
+         rango.conTitulo = false; // the form's caption is empty
+         c.conductor.esperar(rango);
+         EXPECT_TRUE(fx::pilot::pulsarAccion(w, "imprimir1"));
+         fx::pilot::procesar();
+         revisarPDF(pdf, w->windowTitle(), 0);
      },
      "wave-form"},
     {"Table", Grabacion::Semana, "Tables", [](Contexto& c) { elegir(c, "Voltage", {}); }, "WMiTabla", {}},
@@ -210,6 +288,8 @@ const Caso kCasos[] = {
          EXPECT_GE(tabla->model()->rowCount(), 5);
          EXPECT_GE(tabla->model()->columnCount(), 7);
      }},
+    {"EventsHistoryTable", Grabacion::Eventos, "Tables",
+     [](Contexto& c) { elegir(c, "Events", {"Events history"}); }, "WMiTablaEH", {}},
     {"HarmonicsJ4I",
      Grabacion::J4I,
      "Graphics",
@@ -230,6 +310,7 @@ const Caso kCasos[] = {
          c.conductor.esperar(fx::pilot::guardarEn(pdf));
          EXPECT_TRUE(fx::pilot::pulsarAccion(w, "imprimir1"));
          ASSERT_TRUE(fs::exists(pdf) && fs::file_size(pdf) > 0);
+         revisarPDF(pdf, w->windowTitle(), 1);
          // The page as poppler draws it: the chart keeps inside its margins, none of it runs off the page.
          const fs::path png = c.carpeta / "pagina";
          std::string salida;
@@ -260,6 +341,9 @@ const Caso kCasos[] = {
          fx::pilot::procesar();
      },
      "energy-hours"},
+    {"Quality", Grabacion::Semana, "Quality",
+     [](Contexto& c) { c.conductor.esperar(fx::pilot::pulsar("TWCalidadIn", "BEstadisticas")); },
+     "TWMiCalidadTension", {}, "quality"},
     {"DataTable",
      Grabacion::Semana,
      "Lists",
@@ -280,12 +364,26 @@ const Caso kCasos[] = {
      {QStringLiteral("Panel_")}},
 };
 
+// The program as a user starts it over recordings: its main window shown as a desktop shows it, its start-up
+// events run, its dialogs answered by the conductor.
+struct Sesion {
+    Sesion(const std::vector<std::string>& ficheros, QSize tamano) : principal(ficheros, componentes, 0) {
+        if (!principal.construida()) return;
+        principal.resize(tamano);
+        principal.show();
+        fx::pilot::procesar();
+    }
+    fx::fluxara::Componentes componentes;
+    Conductor conductor;
+    TFluxaraWin principal;
+};
+
 class Programa : public ::testing::TestWithParam<Caso> {
 protected:
     void SetUp() override {
         for (const char* f : {"fluxara", "Plotmill.qlx", "Joulebook.qlx", "Chartsheet.qlx", "Rekord.qlx",
                               "Harmonix.qlx", "Lensdock.qlx", "Varlens.qlx", "Picklens.qlx", "Fluxchart.so",
-                              "Graf.feg", "INTERVALS.FXR", "UMBRALES.FXR"})
+                              "Graf.feg", "INTERVALS.FXR", "UMBRALES.FXR", "Normgauge.qlx", "Gridmill.qlx"})
             if (!fs::exists(fs::path(FXTEST_BIN_DIR) / f)) GTEST_SKIP() << f << " is not built";
         fx::files::setProgramFolder(FXTEST_BIN_DIR);
         fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara")
@@ -315,20 +413,17 @@ protected:
         return {g == Grabacion::Eventos ? o.eventos : f};
     }
 
+
     fxtest::TempDir carpeta;
 };
 
 TEST_P(Programa, TheWindowShowsItsTextsAndHoldsItsData) {
     const Caso& caso = GetParam();
-    const std::vector<std::string> ficheros = grabaciones(caso.grabacion);
-    fx::fluxara::Componentes componentes;
     {
-        Conductor conductor;
-        TFluxaraWin principal(ficheros, componentes, 0);
+        Sesion sesion(grabaciones(caso.grabacion), QSize(1200, 800));
+        TFluxaraWin& principal = sesion.principal;
+        Conductor& conductor = sesion.conductor;
         ASSERT_TRUE(principal.construida());
-        principal.resize(1200, 800);
-        principal.show();
-        fx::pilot::procesar();
         Contexto c{conductor, principal, carpeta.path()};
         caso.hastaVentana(c);
         ASSERT_TRUE(fx::pilot::elegirMenu(principal, "Graficas2", QString::fromLatin1(caso.menu)))
@@ -365,11 +460,102 @@ TEST_P(Programa, TheWindowShowsItsTextsAndHoldsItsData) {
                 ADD_FAILURE() << f;
             for (const std::string& f : fx::pilot::revisarBarras(marco))
                 ADD_FAILURE() << f;
+            for (const std::string& f : fx::pilot::revisarIconos(marco))
+                ADD_FAILURE() << f;
+            for (const std::string& f : fx::pilot::revisarColumnas(marco))
+                ADD_FAILURE() << f;
         }
         for (const std::string& f : conductor.faltas())
             ADD_FAILURE() << f;
         EXPECT_TRUE(conductor.pendientes().empty()) << ::testing::PrintToString(conductor.pendientes());
         guardarCaptura(w, caso.captura);
+        principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    fx::pilot::procesar();
+}
+
+// The main window as it opens over a recording: its tool bar of pictures, the program's own icon, and the
+// About box that shows it.
+TEST_F(Programa, TheMainWindowShowsPicturesAndItsOwnIcon) {
+    {
+        Sesion sesion(grabaciones(Grabacion::Semana), QSize(900, 600));
+        TFluxaraWin& principal = sesion.principal;
+        Conductor& conductor = sesion.conductor;
+        ASSERT_TRUE(principal.construida());
+        for (const std::string& f : fx::pilot::revisarIconos(&principal))
+            ADD_FAILURE() << f;
+        for (const std::string& f : fx::pilot::revisarBarras(&principal))
+            ADD_FAILURE() << f;
+        const QImage propio = fx::ui::programIcon(fx::ui::Program::Fluxara).pixmap(QSize(32, 32)).toImage();
+        EXPECT_EQ(principal.windowIcon().pixmap(QSize(32, 32)).toImage(), propio);
+        guardarCaptura(&principal, "fluxara-main");
+
+        bool visto = false;
+        Respuesta acerca = fx::pilot::pulsar("AboutBox", "OKButton", [&visto](QWidget* d) {
+            auto* icono = d->findChild<QLabel*>(QStringLiteral("ProgramIcon"));
+            visto = icono != nullptr && !icono->pixmap().isNull();
+            guardarCaptura(d, "fluxara-about");
+        });
+        conductor.esperar(std::move(acerca));
+        principal.findChild<QAction*>(QStringLiteral("Help2"))->trigger();
+        fx::pilot::procesar();
+        EXPECT_TRUE(visto) << "the About box shows no program picture";
+        for (const std::string& f : conductor.faltas())
+            ADD_FAILURE() << f;
+        EXPECT_TRUE(conductor.pendientes().empty()) << ::testing::PrintToString(conductor.pendientes());
+    }
+    fx::pilot::procesar();
+}
+
+// Over a maximised view, the file list and the chart's settings open at their own size as the windows they are,
+// not maximised in its place; the study's form opens over the main window.
+TEST_F(Programa, SettingsAndListWindowsOpenAtTheirOwnSize) {
+    {
+        Sesion sesion(grabaciones(Grabacion::Semana), QSize(1200, 800));
+        TFluxaraWin& principal = sesion.principal;
+        Conductor& conductor = sesion.conductor;
+        ASSERT_TRUE(principal.construida());
+        Contexto c{conductor, principal, carpeta.path()};
+        elegir(c, "Voltage");
+        ASSERT_TRUE(fx::pilot::elegirMenu(principal, "Graficas2", QStringLiteral("Graphics")));
+        fx::pilot::procesar();
+        std::vector<QWidget*> vistas = fx::pilot::ventanas(principal);
+        ASSERT_EQ(vistas.size(), 1u);
+        auto* vista = qobject_cast<QMdiSubWindow*>(vistas.front()->parentWidget());
+        ASSERT_NE(vista, nullptr);
+        vista->showMaximized();
+        fx::pilot::procesar();
+
+        auto abreASuTamano = [&](const char* que) {
+            fx::pilot::procesar();
+            const std::vector<QWidget*> ahora = fx::pilot::ventanas(principal);
+            ASSERT_GT(ahora.size(), vistas.size()) << que;
+            QWidget* nueva = ahora.back();
+            auto* marco = qobject_cast<QMdiSubWindow*>(nueva->parentWidget());
+            ASSERT_NE(marco, nullptr) << que;
+            EXPECT_FALSE(marco->isMaximized()) << que;
+            EXPECT_GE(nueva->width(), nueva->sizeHint().width()) << que;
+            EXPECT_GE(nueva->height(), nueva->sizeHint().height()) << que;
+            EXPECT_LT(marco->width(), principal.width()) << que;
+            vistas = ahora;
+        };
+        principal.findChild<QAction*>(QStringLiteral("ListaFicheros1"))->trigger();
+        abreASuTamano("the file list");
+        EXPECT_TRUE(fx::pilot::pulsarAccion(vistas.front(), "Configure"));
+        abreASuTamano("the chart's settings");
+
+        // The quality study's form, a dialog over the main window.
+        bool sobrePrincipal = false;
+        conductor.esperar(fx::pilot::pulsar("TWCalidadIn", "BSalir", [&](QWidget* d) {
+            sobrePrincipal = d->parentWidget() != nullptr && d->parentWidget()->window() == &principal &&
+                             d->isWindow() && d->width() < principal.width();
+        }));
+        ASSERT_TRUE(fx::pilot::elegirMenu(principal, "Graficas2", QStringLiteral("Quality")));
+        fx::pilot::procesar();
+        EXPECT_TRUE(sobrePrincipal);
+        for (const std::string& f : conductor.faltas())
+            ADD_FAILURE() << f;
         principal.CerrarVistas();
         fx::pilot::procesar();
     }

@@ -27,10 +27,13 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTabBar>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -104,8 +107,8 @@ Faltas revisarTextos(const QWidget* ventana, bool conTitulo, const std::vector<Q
             const std::string accion = herramienta && herramienta->defaultAction()
                                            ? u(herramienta->defaultAction()->objectName())
                                            : n;
-            // A disabled tool button's hint may be empty.
-            if (herramienta && !b->isEnabled()) continue;
+            // A disabled tool button's hint may be empty; an arrow (a tab bar's scroll buttons) is its picture.
+            if (herramienta && (!b->isEnabled() || herramienta->arrowType() != Qt::NoArrow)) continue;
             if (herramienta && !b->icon().isNull())
                 falta("tool button " + accion,
                       defecto(b->toolTip().isEmpty() ? b->text() : b->toolTip(), false));
@@ -256,6 +259,61 @@ Faltas revisarBarras(const QWidget* ventana) {
                 if (qGray(imagen.pixel(x, y)) < 48) ++oscuros;
         if (total > 0 && oscuros * 2 > total)
             f.push_back(nombreDe(ventana) + ": the tool bar " + nombreDe(b) + " is drawn dark");
+    }
+    return f;
+}
+
+Faltas revisarIconos(const QWidget* ventana) {
+    Faltas f;
+    for (QToolBar* b : ventana->findChildren<QToolBar*>()) {
+        if (!b->isVisibleTo(ventana)) continue;
+        for (QToolButton* t : b->findChildren<QToolButton*>()) {
+            if (!t->isVisibleTo(ventana)) continue;
+            const QSize lado = b->iconSize().isValid() ? b->iconSize() : QSize(16, 16);
+            const QImage imagen = t->icon().pixmap(lado).toImage();
+            int vistos = 0;
+            for (int y = 0; y < imagen.height(); ++y)
+                for (int x = 0; x < imagen.width(); ++x)
+                    if (qAlpha(imagen.pixel(x, y)) > 96) ++vistos;
+            if (t->arrowType() != Qt::NoArrow) continue;
+            if (t->toolButtonStyle() == Qt::ToolButtonTextOnly || vistos * 12 < lado.width() * lado.height())
+                f.push_back(nombreDe(ventana) + ": the tool button " + nombreDe(t) + " shows no picture");
+        }
+    }
+    return f;
+}
+
+Faltas revisarColumnas(const QWidget* ventana) {
+    Faltas f;
+    for (QAbstractItemView* v : ventana->findChildren<QAbstractItemView*>()) {
+        QHeaderView* cabecera = nullptr;
+        if (auto* t = qobject_cast<QTableView*>(v)) cabecera = t->horizontalHeader();
+        else if (auto* a = qobject_cast<QTreeView*>(v)) cabecera = a->header();
+        const QAbstractItemModel* m = v->model();
+        if (cabecera == nullptr || m == nullptr || !v->isVisibleTo(ventana) || m->rowCount() == 0) continue;
+        auto* tabla = qobject_cast<QTableView*>(v);
+        // The room of a cell's text: the style's margins on both sides, a grid line.
+        const int margen = 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1) +
+                           (tabla && tabla->showGrid() ? 1 : 0);
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (cabecera->isSectionHidden(c)) continue;
+            const QModelIndex i = m->index(0, c);
+            const QString texto = i.data(Qt::DisplayRole).toString();
+            if (texto.isEmpty()) continue;
+            const QVariant letra = i.data(Qt::FontRole);
+            const QFontMetrics fm(letra.canConvert<QFont>() ? letra.value<QFont>() : v->font());
+            int ancho = 0;
+            for (const QString& linea : texto.split(QLatin1Char('\n')))
+                ancho = std::max(ancho, fm.horizontalAdvance(linea));
+            if (!i.data(Qt::DecorationRole).isNull()) ancho += v->iconSize().isValid() ? v->iconSize().width() + 4 : 20;
+            if (c == 0 && !tabla) ancho += static_cast<QTreeView*>(v)->indentation() *
+                                           (static_cast<QTreeView*>(v)->rootIsDecorated() ? 1 : 0);
+            if (cabecera->sectionSize(c) < ancho + margen)
+                f.push_back(nombreDe(ventana) + ": the column " + std::to_string(c) + " of " + nombreDe(v) +
+                            " cuts its first row's \"" + texto.toStdString() + "\" (" +
+                            std::to_string(cabecera->sectionSize(c)) + " of " + std::to_string(ancho + margen) +
+                            " pixels)");
+        }
     }
     return f;
 }

@@ -32,6 +32,10 @@ Faltas revisarGraficos(const QWidget* ventana, const QString& etiquetasX = {});
 
 // Every visible tool bar of the window is drawn in the style's colours, not dark as a chart's ground.
 Faltas revisarBarras(const QWidget* ventana);
+// Every visible button of its visible tool bars shows a picture (the style draws it, and it is not blank).
+Faltas revisarIconos(const QWidget* ventana);
+// No column of a shown table or list cuts the text of its first row.
+Faltas revisarColumnas(const QWidget* ventana);
 
 // A modal dialog's answer: `acepta` recognises the dialog, `responder` acts on it as a person would (it must
 // close it, or open the next dialog that closes it).

@@ -9,12 +9,14 @@
 #include "platform/chart/propiedades.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "platform/ui/icons.h"
 #include "views/energy/AjustesEnergia.h"
 #include "views/energy/ModeloEnergia.h"
 #include "views/energy/Textos.h"
 #include "views/energy/UnidadesEnergia.h"
 #include "views/graphs/ReglasGrafica.h"
 #include "views/shared/forms/ImagenVentana.h"
+#include "views/shared/forms/ImpresionPDF.h"
 
 #include <QAction>
 #include <QApplication>
@@ -175,39 +177,39 @@ TWMiEnergia::TWMiEnergia(QWidget* owner, TValorMultiple* decimales, TValorMultip
     Botones->setIconSize(QSize(25, 25));
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto nuevo = [this](QWidget* donde, const char* nombre, QStyle::StandardPixmap icono, void (TWMiEnergia::*slot)()) {
-        auto* a = new QAction(style()->standardIcon(icono), QString::fromLatin1(nombre), donde);
+    auto nuevo = [this](QWidget* donde, const char* nombre, const char* icono, void (TWMiEnergia::*slot)()) {
+        auto* a = new QAction(icono ? fx::ui::icon(icono) : QIcon(), QString::fromLatin1(nombre), donde);
         a->setObjectName(QLatin1String(nombre));
         connect(a, &QAction::triggered, this, slot);
         donde->addAction(a);
         return a;
     };
     using W = TWMiEnergia;
-    nuevo(Botones, "ExportBMP", QStyle::SP_DialogSaveButton, &W::Exportar1Click);
-    nuevo(Botones, "Portapapeles", QStyle::SP_FileDialogDetailedView, &W::Portapapeles1Click);
+    nuevo(Botones, "ExportBMP", "image-x-generic", &W::Exportar1Click);
+    nuevo(Botones, "Portapapeles", "edit-copy", &W::Portapapeles1Click);
     Botones->addSeparator();
-    nuevo(Botones, "Configure", QStyle::SP_FileDialogInfoView, &W::configurar1Click);
+    nuevo(Botones, "Configure", "configure", &W::configurar1Click);
     Botones->addSeparator();
-    nuevo(Botones, "PreviousRudo", QStyle::SP_MediaSeekBackward, &W::PreviousRudoClick);
-    nuevo(Botones, "Previous", QStyle::SP_MediaSkipBackward, &W::PreviousClick);
-    nuevo(Botones, "Next", QStyle::SP_MediaSkipForward, &W::NextClick);
-    nuevo(Botones, "NextRudo", QStyle::SP_MediaSeekForward, &W::NextRudoClick);
+    nuevo(Botones, "PreviousRudo", "go-first", &W::PreviousRudoClick);
+    nuevo(Botones, "Previous", "go-previous", &W::PreviousClick);
+    nuevo(Botones, "Next", "go-next", &W::NextClick);
+    nuevo(Botones, "NextRudo", "go-last", &W::NextRudoClick);
     Botones->addSeparator();
-    nuevo(Botones, "Group", QStyle::SP_ArrowDown, &W::GroupClick);
-    nuevo(Botones, "Ungroup", QStyle::SP_ArrowUp, &W::UngroupClick);
-    nuevo(PopupMenu1, "zoomin1", QStyle::SP_ArrowUp, &W::zoomin1Click);
-    nuevo(PopupMenu1, "zoomout1", QStyle::SP_ArrowDown, &W::zoomout1Click);
-    nuevo(PopupMenu1, "configurar1", QStyle::SP_FileDialogInfoView, &W::configurar1Click);
+    nuevo(Botones, "Group", "list-add", &W::GroupClick);
+    nuevo(Botones, "Ungroup", "list-remove", &W::UngroupClick);
+    nuevo(PopupMenu1, "zoomin1", "zoom-in", &W::zoomin1Click);
+    nuevo(PopupMenu1, "zoomout1", "zoom-out", &W::zoomout1Click);
+    nuevo(PopupMenu1, "configurar1", "configure", &W::configurar1Click);
     PopupMenu1->addSeparator();
-    QAction* ver = nuevo(PopupMenu1, "VerBarra", QStyle::SP_TitleBarMenuButton, &W::VerBarraClick);
+    QAction* ver = nuevo(PopupMenu1, "VerBarra", nullptr, &W::VerBarraClick);
     ver->setCheckable(true);
     ver->setChecked(true);
     ver->setText(QStringLiteral("&Ver Barra"));
     PopupMenu1->addSeparator();
-    nuevo(PopupMenu1, "Portapapeles1", QStyle::SP_FileDialogDetailedView, &W::Portapapeles1Click);
-    nuevo(PopupMenu1, "Exportar1", QStyle::SP_DialogSaveButton, &W::Exportar1Click);
+    nuevo(PopupMenu1, "Portapapeles1", "edit-copy", &W::Portapapeles1Click);
+    nuevo(PopupMenu1, "Exportar1", "image-x-generic", &W::Exportar1Click);
     PopupMenu1->addSeparator();
-    nuevo(PopupMenu1, "imprimir1", QStyle::SP_DialogYesButton, &W::imprimir1Click);
+    nuevo(PopupMenu1, "imprimir1", "document-print", &W::imprimir1Click);
     struct Texto {
         const char* nombre;
         int id;
@@ -720,6 +722,7 @@ bool TWMiEnergia::ElegirImpresora(QPrinter& impresora) { return ::ElegirImpresor
 
 void TWMiEnergia::imprimir1Click() {
     QPrinter impresora(QPrinter::HighResolution);
+    PrepararImpresoraPDF(impresora, windowTitle());
     impresora.setPageOrientation(QPageLayout::Landscape);
     if (!ElegirImpresora(impresora)) return;
     if (grafico_ != nullptr) grafico_->setEnabled(false);
@@ -749,7 +752,7 @@ void TWMiEnergia::imprimir1Click() {
     Refrescar();
 
     QPainter pintor;
-    if (pintor.begin(&impresora)) {
+    if (EmpezarImpresion(pintor, impresora, t(30739), t(300))) {
         const QRect pagina = impresora.pageLayout().paintRectPixels(impresora.resolution());
         const int w = pagina.width();
         const int h = pagina.height();
@@ -763,6 +766,7 @@ void TWMiEnergia::imprimir1Click() {
             pintor.translate(area.topLeft());
             pintor.drawPicture(0, 0, *imagen);
         }
+        NumerarPagina(pintor, PiePagina(impresora), 1, 1);
         pintor.end();
     }
     PEresetimage(hGrafica_, 0, 0);

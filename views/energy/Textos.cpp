@@ -9,6 +9,7 @@ namespace {
 const std::vector<fx::strings::Entry>& entradas() {
     static const std::vector<fx::strings::Entry> e = {
         {0, "Plotmill"},
+        {300, "Error"},
         {400, "Warning"},
         {1300, "Commands"},
         {1310, "&OK"},
@@ -49,6 +50,7 @@ const std::vector<fx::strings::Entry>& entradas() {
         {30525, "Days"},
         {30526, "Months"},
         {30527, "Years"},
+        {30739, "Cannot write the file"},
         {40001, "There are not open elements to show"},
         {40004, "Graph Configurator"},
         {40006, "File already exists\nDo tou want to replace it?"},

@@ -408,8 +408,9 @@ void TTabGrafica::Imprimir1Click() {
 void TTabGrafica::ImprimirPaneles(QPrinter& impresora, int primero, int ultimo, int f) {
     const auto intervalo = modelo_.Intervalo(modelo_.RegistroActual);
     int n = intervalo.second;
+    impresora.setDocName(windowTitle());
     QPainter p;
-    if (!p.begin(&impresora)) return;
+    if (!EmpezarImpresion(p, impresora, q(30739).toStdString(), q(300).toStdString())) return;
     QFont letra(QStringLiteral("Arial"));
     letra.setPointSizeF(f * 12.0 / 10.0);
     p.setFont(letra);
@@ -532,7 +533,7 @@ void TTabGrafica::ImprimirRejilla(QPrinter& impresora) {
     impresora.setDocName(windowTitle());
     const int total = ContarPaginas(impresora, [this](QPainter& p, QPrinter& i) { return PintarRejilla(p, i, 0); });
     QPainter p;
-    if (!p.begin(&impresora)) return;
+    if (!EmpezarImpresion(p, impresora, q(30739).toStdString(), q(300).toStdString())) return;
     PintarRejilla(p, impresora, total);
     p.end();
 }

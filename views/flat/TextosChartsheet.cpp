@@ -34,6 +34,7 @@ const fx::strings::Entry kTextos[] = {
     {1768, "December"},
     {20001, "configurar1Click(TObject*)"},
     {30002, "&Configure"},
+    {30739, "Cannot write the file"},
     {45002, "Imposible configure: It fails Lensdock.dll"},
     {50000, "Description"},
     {50008, "General"},

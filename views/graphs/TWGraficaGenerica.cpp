@@ -5,6 +5,7 @@
 #include "platform/chart/propiedades.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/ui/icons.h"
 #include "views/graphs/ReglasGrafica.h"
 
 #include <QAction>
@@ -89,52 +90,52 @@ TWGraficaGenerica::TWGraficaGenerica(QWidget* owner, DrivFlex* grafica_, const f
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
 
-    auto nuevo = [this](QWidget* donde, const char* nombre, QStyle::StandardPixmap icono,
+    auto nuevo = [this](QWidget* donde, const char* nombre, const char* icono,
                         void (TWGraficaGenerica::*slot)()) {
-        auto* a = new QAction(style()->standardIcon(icono), QString::fromLatin1(nombre), donde);
+        auto* a = new QAction(icono ? fx::ui::icon(icono) : QIcon(), QString::fromLatin1(nombre), donde);
         a->setObjectName(QLatin1String(nombre));
         connect(a, &QAction::triggered, this, slot);
         donde->addAction(a);
         return a;
     };
     using G = TWGraficaGenerica;
-    nuevo(Botones, "ExportBMP", QStyle::SP_DialogSaveButton, &G::ExportBMPClick);
-    nuevo(Botones, "Portapapeles", QStyle::SP_FileDialogDetailedView, &G::PortapapelesClick);
+    nuevo(Botones, "ExportBMP", "image-x-generic", &G::ExportBMPClick);
+    nuevo(Botones, "Portapapeles", "edit-copy", &G::PortapapelesClick);
     Botones->addSeparator();
-    nuevo(Botones, "Configure", QStyle::SP_FileDialogInfoView, &G::ConfigureClick);
+    nuevo(Botones, "Configure", "configure", &G::ConfigureClick);
     Botones->addSeparator();
-    nuevo(Botones, "PreviousRudo", QStyle::SP_MediaSeekBackward, &G::PreviousRudoClick);
-    nuevo(Botones, "Previous", QStyle::SP_MediaSkipBackward, &G::PreviousClick);
-    nuevo(Botones, "Next", QStyle::SP_MediaSkipForward, &G::NextClick);
-    nuevo(Botones, "NextRudo", QStyle::SP_MediaSeekForward, &G::NextRudoClick);
+    nuevo(Botones, "PreviousRudo", "go-first", &G::PreviousRudoClick);
+    nuevo(Botones, "Previous", "go-previous", &G::PreviousClick);
+    nuevo(Botones, "Next", "go-next", &G::NextClick);
+    nuevo(Botones, "NextRudo", "go-last", &G::NextRudoClick);
     Botones->addSeparator();
-    nuevo(Botones, "Group", QStyle::SP_ArrowDown, &G::GroupClick);
-    nuevo(Botones, "Ungroup", QStyle::SP_ArrowUp, &G::UngroupClick);
+    nuevo(Botones, "Group", "list-add", &G::GroupClick);
+    nuevo(Botones, "Ungroup", "list-remove", &G::UngroupClick);
     Botones->addSeparator();
-    nuevo(Botones, "ZoomOut", QStyle::SP_BrowserReload, &G::ZoomOutClick);
-    nuevo(Botones, "ZoomOutParcial", QStyle::SP_ArrowBack, &G::ZoomOutParcialClick);
+    nuevo(Botones, "ZoomOut", "zoom-original", &G::ZoomOutClick);
+    nuevo(Botones, "ZoomOutParcial", "zoom-out", &G::ZoomOutParcialClick);
     Botones->addSeparator();
-    nuevo(Botones, "MegaConfig", QStyle::SP_FileDialogContentsView, &G::MegaConfigClick);
-    nuevo(Botones, "Lista", QStyle::SP_FileDialogListView, &G::ListaPopUpClick);
-    nuevo(Botones, "Exportar", QStyle::SP_FileIcon, &G::ExportarTXTClick);
+    nuevo(Botones, "MegaConfig", "view-filter", &G::MegaConfigClick);
+    nuevo(Botones, "Lista", "view-list-details", &G::ListaPopUpClick);
+    nuevo(Botones, "Exportar", "document-export", &G::ExportarTXTClick);
     Botones->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Botones, &QWidget::customContextMenuRequested, this, [this] { MostrarMenu(); });
 
-    nuevo(PopupMenu1, "zoomout1", QStyle::SP_BrowserReload, &G::zoomout1Click);
-    nuevo(PopupMenu1, "zoomoutparcial1", QStyle::SP_ArrowBack, &G::zoomoutparcial1Click);
-    nuevo(PopupMenu1, "configurar1", QStyle::SP_FileDialogInfoView, &G::configurar1Click);
-    nuevo(PopupMenu1, "megaconfigurar1", QStyle::SP_FileDialogContentsView, &G::megaconfigurar1Click);
-    nuevo(PopupMenu1, "ListaPopUp", QStyle::SP_FileDialogListView, &G::ListaPopUpClick);
-    nuevo(PopupMenu1, "ExportarTXT", QStyle::SP_FileIcon, &G::ExportarTXTClick);
+    nuevo(PopupMenu1, "zoomout1", "zoom-original", &G::zoomout1Click);
+    nuevo(PopupMenu1, "zoomoutparcial1", "zoom-out", &G::zoomoutparcial1Click);
+    nuevo(PopupMenu1, "configurar1", "configure", &G::configurar1Click);
+    nuevo(PopupMenu1, "megaconfigurar1", "view-filter", &G::megaconfigurar1Click);
+    nuevo(PopupMenu1, "ListaPopUp", "view-list-details", &G::ListaPopUpClick);
+    nuevo(PopupMenu1, "ExportarTXT", "document-export", &G::ExportarTXTClick);
     PopupMenu1->addSeparator();
-    QAction* ver = nuevo(PopupMenu1, "VerToolBar", QStyle::SP_TitleBarMenuButton, &G::VerToolBarClick);
+    QAction* ver = nuevo(PopupMenu1, "VerToolBar", nullptr, &G::VerToolBarClick);
     ver->setCheckable(true);
     ver->setChecked(true);
     PopupMenu1->addSeparator();
-    nuevo(PopupMenu1, "Portapapeles1", QStyle::SP_FileDialogDetailedView, &G::Portapapeles1Click);
-    nuevo(PopupMenu1, "Exportar1", QStyle::SP_DialogSaveButton, &G::Exportar1Click);
+    nuevo(PopupMenu1, "Portapapeles1", "edit-copy", &G::Portapapeles1Click);
+    nuevo(PopupMenu1, "Exportar1", "image-x-generic", &G::Exportar1Click);
     PopupMenu1->addSeparator();
-    nuevo(PopupMenu1, "imprimir1", QStyle::SP_DialogYesButton, &G::imprimir1Click);
+    nuevo(PopupMenu1, "imprimir1", "document-print", &G::imprimir1Click);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this] { MostrarMenu(); });
 

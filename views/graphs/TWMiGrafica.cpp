@@ -720,6 +720,7 @@ void TWMiGrafica::Imprimir() {
                 pintor.translate(ancho * 8 / 100, alto * 8 / 100);
                 pintor.drawPicture(0, 0, *imagen);
             }
+            NumerarPagina(pintor, PiePagina(impresora), 1, 1);
             pintor.end();
             PEresetimage(hGrafica, 0, 0);
             PEvset(hGrafica, 3291, &x, 1);

@@ -3,6 +3,8 @@
 #include "framework/driver/DrivFlex.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/ui/columns.h"
+#include "platform/ui/icons.h"
 #include "views/graphs/ReglasGrafica.h"
 #include "views/tables/ReglasTabla.h"
 #include "views/tables/TextosGridmill.h"
@@ -141,48 +143,48 @@ TWTablaGenerica::TWTablaGenerica(QWidget* owner, DrivFlex* tabla_, const fx::str
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
 
-    auto nuevo = [this](QWidget* donde, const char* nombre, QStyle::StandardPixmap icono,
+    auto nuevo = [this](QWidget* donde, const char* nombre, const char* icono,
                         void (TWTablaGenerica::*slot)()) {
-        auto* a = new QAction(style()->standardIcon(icono), QString::fromLatin1(nombre), donde);
+        auto* a = new QAction(icono ? fx::ui::icon(icono) : QIcon(), QString::fromLatin1(nombre), donde);
         a->setObjectName(QLatin1String(nombre));
         connect(a, &QAction::triggered, this, slot);
         donde->addAction(a);
         return a;
     };
     using T = TWTablaGenerica;
-    nuevo(Botones, "ExportBMP", QStyle::SP_DialogSaveButton, &T::ExportBMPClick);
-    nuevo(Botones, "Portapapeles", QStyle::SP_FileDialogDetailedView, &T::PortapapelesClick);
+    nuevo(Botones, "ExportBMP", "image-x-generic", &T::ExportBMPClick);
+    nuevo(Botones, "Portapapeles", "edit-copy", &T::PortapapelesClick);
     Botones->addSeparator();
-    nuevo(Botones, "Configure", QStyle::SP_FileDialogInfoView, &T::ConfigureClick);
+    nuevo(Botones, "Configure", "configure", &T::ConfigureClick);
     Botones->addSeparator();
-    nuevo(Botones, "PreviousRudo", QStyle::SP_MediaSeekBackward, &T::PreviousRudoClick);
-    nuevo(Botones, "Previous", QStyle::SP_MediaSkipBackward, &T::PreviousClick);
-    nuevo(Botones, "Next", QStyle::SP_MediaSkipForward, &T::NextClick);
-    nuevo(Botones, "NextRudo", QStyle::SP_MediaSeekForward, &T::NextRudoClick);
+    nuevo(Botones, "PreviousRudo", "go-first", &T::PreviousRudoClick);
+    nuevo(Botones, "Previous", "go-previous", &T::PreviousClick);
+    nuevo(Botones, "Next", "go-next", &T::NextClick);
+    nuevo(Botones, "NextRudo", "go-last", &T::NextRudoClick);
     Botones->addSeparator();
-    nuevo(Botones, "Group", QStyle::SP_ArrowDown, &T::GroupClick);
-    nuevo(Botones, "Ungroup", QStyle::SP_ArrowUp, &T::UngroupClick);
+    nuevo(Botones, "Group", "list-add", &T::GroupClick);
+    nuevo(Botones, "Ungroup", "list-remove", &T::UngroupClick);
     Botones->addSeparator();
-    nuevo(Botones, "MegaConfig", QStyle::SP_FileDialogContentsView, &T::MegaConfigClick);
-    nuevo(Botones, "Grafica", QStyle::SP_ComputerIcon, &T::GraficaPopUpClick);
-    nuevo(Botones, "Exportar", QStyle::SP_FileIcon, &T::ExportarPopUpClick);
+    nuevo(Botones, "MegaConfig", "view-filter", &T::MegaConfigClick);
+    nuevo(Botones, "Grafica", "office-chart-line", &T::GraficaPopUpClick);
+    nuevo(Botones, "Exportar", "document-export", &T::ExportarPopUpClick);
     Botones->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Botones, &QWidget::customContextMenuRequested, this, [this] { PopupMenu1->popup(QCursor::pos()); });
 
-    nuevo(PopupMenu1, "configurar1", QStyle::SP_FileDialogInfoView, &T::configurar1Click);
-    nuevo(PopupMenu1, "megaconfigurar1", QStyle::SP_FileDialogContentsView, &T::megaconfigurar1Click)
+    nuevo(PopupMenu1, "configurar1", "configure", &T::configurar1Click);
+    nuevo(PopupMenu1, "megaconfigurar1", "view-filter", &T::megaconfigurar1Click)
         ->setText(QStringLiteral("&Filtro Norma"));
-    nuevo(PopupMenu1, "GraficaPopUp", QStyle::SP_ComputerIcon, &T::GraficaPopUpClick);
-    nuevo(PopupMenu1, "ExportarPopUp", QStyle::SP_FileIcon, &T::ExportarPopUpClick)->setText(QStringLiteral("&Export"));
+    nuevo(PopupMenu1, "GraficaPopUp", "office-chart-line", &T::GraficaPopUpClick);
+    nuevo(PopupMenu1, "ExportarPopUp", "document-export", &T::ExportarPopUpClick)->setText(QStringLiteral("&Export"));
     PopupMenu1->addSeparator();
-    QAction* ver = nuevo(PopupMenu1, "VerToolBar", QStyle::SP_TitleBarMenuButton, &T::VerToolBarClick);
+    QAction* ver = nuevo(PopupMenu1, "VerToolBar", nullptr, &T::VerToolBarClick);
     ver->setCheckable(true);
     ver->setChecked(true);
     PopupMenu1->addSeparator();
-    nuevo(PopupMenu1, "Portapapeles1", QStyle::SP_FileDialogDetailedView, &T::Portapapeles1Click);
-    nuevo(PopupMenu1, "Exportar1", QStyle::SP_DialogSaveButton, &T::Exportar1Click);
+    nuevo(PopupMenu1, "Portapapeles1", "edit-copy", &T::Portapapeles1Click);
+    nuevo(PopupMenu1, "Exportar1", "image-x-generic", &T::Exportar1Click);
     PopupMenu1->addSeparator();
-    nuevo(PopupMenu1, "imprimir1", QStyle::SP_DialogYesButton, &T::imprimir1Click);
+    nuevo(PopupMenu1, "imprimir1", "document-print", &T::imprimir1Click);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this] { PopupMenu1->popup(QCursor::pos()); });
 
@@ -402,6 +404,8 @@ void TWTablaGenerica::DistribuirColumnas(int numColumnas, const int* anchos) {
     Lista->setUpdatesEnabled(true);
     actualizando = false;
     modelo->olvidar();
+    // The shares of the width are a floor: a column never cuts what it shows (the list scrolls instead).
+    fx::ui::widenColumnsToContents(Lista);
     Lista->viewport()->update();
 }
 
@@ -423,7 +427,10 @@ std::vector<std::string> TWTablaGenerica::TextosFila(int r) {
 
 void TWTablaGenerica::PonerColumnas(const std::vector<std::string>& titulos) { modelo->ponerTitulos(titulos); }
 
-void TWTablaGenerica::PonerFilas(int n) { modelo->ponerFilas(n); }
+void TWTablaGenerica::PonerFilas(int n) {
+    modelo->ponerFilas(n);
+    fx::ui::widenColumnsToContents(Lista);
+}
 
 int TWTablaGenerica::ActualizarAgrupacion(int accion_, int nivel) {
     const fx::graphs::Agrupacion a = fx::graphs::CambiarAgrupacion(accion_, nivel);

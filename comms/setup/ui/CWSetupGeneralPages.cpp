@@ -9,6 +9,7 @@
 #include "comms/shell/DialmarkPictures.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "platform/clock.h"
+#include "platform/comm/port_list.h"
 #include "comms/setup/SetupGeneral.h"
 #include "comms/setup/ui/SetupWidgets.h"
 #include "comms/shell/CCommunication.h"
@@ -185,10 +186,29 @@ bool CWSetupGeneralFamily::LoadTexts() {
 }
 
 void CWSetupGeneralFamily::FillPortList() {
-    ports_ = OpenablePorts();
+    // The system's lines under the COM numbers that reach them (a line none reaches yet under the free number
+    // that a choice maps to it), then the other numbers that open now (the Ports key may name any line).
+    struct Entry {
+        int comm;
+        QString text, toMap;
+    };
+    std::vector<Entry> entries;
+    const std::vector<int> openable = OpenablePorts();
+    for (const fx::comm::ComChoice& c : fx::comm::comChoices(openable)) {
+        QString t = QStringLiteral("COM%1   %2").arg(c.comm).arg(QString::fromStdString(c.path));
+        if (!c.description.empty()) t += QStringLiteral(" (%1)").arg(QString::fromStdString(c.description));
+        entries.push_back({c.comm, t, c.mapped ? QString() : QString::fromStdString(c.path)});
+    }
+    for (int n : openable)
+        if (std::none_of(entries.begin(), entries.end(), [n](const Entry& e) { return e.comm == n; }))
+            entries.push_back({n, QStringLiteral("COM%1").arg(n), {}});
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.comm < b.comm; });
+    ports_.clear();
     port_->clear();
-    for (int n : ports_)
-        port_->addItem(QStringLiteral("COM%1").arg(n));
+    for (const Entry& e : entries) {
+        ports_.push_back(e.comm);
+        port_->addItem(e.text, e.toMap);
+    }
 }
 
 int CWSetupGeneralFamily::CreateGeneralPage(QWidget* host, CCfgDevice* device, std::vector<std::string>* names) {
@@ -269,6 +289,13 @@ void CWSetupGeneralFamily::OnModemClicked() {
 void CWSetupGeneralFamily::OnPhoneNumberChanged() { enableLine(); }
 
 void CWSetupGeneralFamily::OnPortChanged() {
+    // A line that no COM number reached takes the number it was offered under, in the Ports key.
+    const int i = port_->currentIndex();
+    if (const QString path = port_->currentData().toString(); i >= 0 && i < static_cast<int>(ports_.size()) &&
+                                                                !path.isEmpty()) {
+        fx::comm::mapComPort(ports_[static_cast<size_t>(i)], path.toStdString());
+        port_->setItemData(i, QString());
+    }
     keepControls();
     CanLeave();
 }

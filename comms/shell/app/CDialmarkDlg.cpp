@@ -11,6 +11,7 @@
 #include "comms/shell/CVelmoraMenu.h"
 #include "comms/shell/DialmarkDialogs.h"
 #include "comms/shell/DialmarkPictures.h"
+#include "platform/ui/icons.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "comms/shell/LiveValuesEvent.h"
 #include "comms/shell/app/DialmarkStart.h"
@@ -174,7 +175,7 @@ CDialmarkDlg::~CDialmarkDlg() {
 void CDialmarkDlg::OnInitDialog() {
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle(text(207));
-    setWindowIcon(QIcon(QPixmap::fromImage(LoadPicture(128))));
+    setWindowIcon(fx::ui::programIcon(fx::ui::Program::Dialmark));
     setSizeGripEnabled(true);
     setMinimumSize(260, 200);
     resize(640, 360); // every heading whole; a stored placement replaces it

@@ -16,6 +16,7 @@
 #include "comms/shell/app/DialmarkMessages.h"
 #include "comms/shell/app/DialmarkStart.h"
 #include "platform/help.h"
+#include "platform/ui/icons.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -72,6 +73,7 @@ DialmarkProgram::DialmarkProgram() : sink_(std::make_unique<CDialmarkMessageSink
         GetResourceSource()->LoadText(5140), GetResourceSource()->LoadText(207));
     fx::help::install(help_.get());
     QApplication::setApplicationName(QString::fromStdString(GetResourceSource()->LoadText(207)));
+    QApplication::setWindowIcon(fx::ui::programIcon(fx::ui::Program::Dialmark));
     InstallAccessDialogs();
     RegisterSetupFamilies();
     InstallSetupVariablePages();

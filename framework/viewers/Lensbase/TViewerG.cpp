@@ -138,7 +138,16 @@ void TViewerG::CambiarEtiqueta(const std::string& texto) {
 }
 
 void TViewerG::Lanzar() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->show();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        // A settings or list window opens at its own size over the workspace, also where a maximised view would
+        // pass its state on to the next window activated.
+        QMdiArea* area = sub->mdiArea();
+        const bool antes = area && area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+        if (area) area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+        sub->show();
+        if (sub->isMaximized()) sub->showNormal();
+        if (area) area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, antes);
+    }
     show();
 }
 

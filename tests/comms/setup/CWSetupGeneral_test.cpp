@@ -74,6 +74,31 @@ bool has(const Recorder& rec, const std::string& text) {
 
 } // namespace
 
+// The machine's lines are offered by COM number and device: one that no number reaches yet comes under a free
+// number, and choosing it keeps that number for it in the Ports key.
+TEST(CWSetupGeneral, TheSystemsLinesAreOfferedUnderTheirComNumbers) {
+    Texts texts;
+    const char* const kPortsKey = "Software\\Tessaly\\Dialmark\\Ports";
+    {
+        Ports ports({1});
+        ports.systemLines = {"/dev/ttyUSB97"}; // no machine has it, nor sysfs a word on it
+        Recorder rec;
+        auto device = record(6000);
+        device->CommPar().Comm = 1;
+        Page p(*device);
+        auto* combo = p.get<QComboBox>("1024");
+        ASSERT_EQ(combo->count(), 2);
+        EXPECT_EQ(combo->itemText(0), QStringLiteral("COM1"));
+        EXPECT_EQ(combo->itemText(1), QStringLiteral("COM2   /dev/ttyUSB97"));
+        EXPECT_EQ(combo->currentIndex(), 0);
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+        EXPECT_EQ(fx::comm::comPortPath(2), "/dev/ttyUSB97");
+    }
+    if (const Key k = Key::open(Scope::User, "Software\\Tessaly\\Dialmark")) k.deleteSubKey("Ports");
+    EXPECT_FALSE(Key::open(Scope::User, kPortsKey));
+}
+
 TEST(CWSetupGeneral, OpeningPortsNamesAndLockedLineSettings) {
     Texts texts;
     {

@@ -68,6 +68,8 @@ inline std::unique_ptr<CCfgDevice> record(int family, const std::string& name = 
 #include "platform/clock.h"
 #include "platform/comm/memory_port.h"
 
+#include "platform/comm/port_list.h"
+
 #include <map>
 #include <set>
 
@@ -97,8 +99,14 @@ struct Ports {
             auto it = lines.find(comm);
             return it == lines.end() ? nullptr : it->second->open();
         });
+        // The machine's own lines stay out of the lists (`systemLines` stands in for them).
+        fx::comm::setPortLister([this] { return systemLines; });
     }
-    ~Ports() { fx::comm::setPortOpener({}); }
+    ~Ports() {
+        fx::comm::setPortOpener({});
+        fx::comm::setPortLister({});
+    }
+    std::vector<std::string> systemLines;
     int count(const std::string& what) const {
         int n = 0;
         for (const auto& r : requests)

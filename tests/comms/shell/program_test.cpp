@@ -21,6 +21,8 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "platform/ui/icons.h"
+#include "tools/pilot/Piloto.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
 
@@ -217,6 +219,22 @@ TEST_F(DialmarkShipped, MainWindowShowsTheShippedPicturesAndWholeHeadings) {
         EXPECT_EQ(b->toolTip(), text(command).left(79));
         EXPECT_FALSE(b->toolTip().isEmpty()) << command;
     }
+    for (const std::string& f : fx::pilot::revisarColumnas(&dialog))
+        ADD_FAILURE() << f;
+    // Made as small as it goes, the list scrolls rather than cut a heading or a device's line.
+    dialog.resize(dialog.minimumSize());
+    QApplication::processEvents();
+    for (const std::string& f : fx::pilot::revisarColumnas(&dialog))
+        ADD_FAILURE() << f;
+    for (int c = 0; c < 5; ++c)
+        EXPECT_GE(dialog.List()->columnWidth(c),
+                  dialog.List()->fontMetrics().horizontalAdvance(m->headerData(c, Qt::Horizontal).toString()))
+            << c;
+    dialog.resize(640, 360);
+    // The window and the program carry the program's own picture, not the toolkit's.
+    const QImage own = fx::ui::programIcon(fx::ui::Program::Dialmark).pixmap(QSize(32, 32)).toImage();
+    EXPECT_EQ(dialog.windowIcon().pixmap(QSize(32, 32)).toImage(), own);
+    EXPECT_EQ(QApplication::windowIcon().pixmap(QSize(32, 32)).toImage(), own);
     saveShot(dialog, "dialmark_main_window.png");
 }
 

@@ -417,6 +417,39 @@ TEST(ChartDrawing, ATimeAxisOfMillisecondsKeepsItsLabelsBesideNamedLines) {
                                     QStringLiteral("02.05.24 10:00:00.025")}));
 }
 
+// The cursor's readout keeps clear of the plot area, where the curves are, and of the legend inside it, and it
+// stays on the widget; without a readout the plot area takes the room back.
+TEST(ChartDrawing, TheReadoutKeepsClearOfThePlotAreaAndTheLegend) {
+    Grafico g;
+    g.resize(640, 400);
+    Modelo& m = g.modelo();
+    m.setInt(2115, 3);
+    m.setInt(2120, 3);
+    m.setDoubles(3014, {230, 231, 229, 232, 228, 233, 231, 230, 229});
+    m.setArray(2125, "VL1\tVL2\tVL3\t", 3);
+    mostrar(g);
+    const int sinLectura = g.plot()->axisRect(0)->rect().top();
+    m.setArray(2631, "VL1|230.0 V\tVL2|232.0 V\tVL3|233.0 V\t", 3);
+    mostrar(g);
+    QCPItemText* lectura = nullptr;
+    for (int i = 0; i < g.plot()->itemCount(); ++i)
+        if (auto* t = qobject_cast<QCPItemText*>(g.plot()->item(i)); t && t->objectName() == QLatin1String("lectura"))
+            lectura = t;
+    ASSERT_NE(lectura, nullptr);
+    g.plot()->replot();
+    const QRectF texto(lectura->topLeft->pixelPosition(), lectura->bottomRight->pixelPosition());
+    const QRect area = g.plot()->axisRect(0)->rect();
+    EXPECT_FALSE(texto.intersects(area)) << "the readout covers the plot area";
+    ASSERT_GT(g.plot()->axisRect(0)->insetLayout()->elementCount(), 0);
+    const QRect leyenda = g.plot()->axisRect(0)->insetLayout()->elementAt(0)->outerRect();
+    EXPECT_FALSE(texto.intersects(leyenda)) << "the readout covers the legend";
+    EXPECT_GE(texto.top(), 0);
+    EXPECT_GT(area.top(), sinLectura);
+    ASSERT_TRUE(m.setArray(2631, nullptr, 0));
+    mostrar(g);
+    EXPECT_EQ(g.plot()->axisRect(0)->rect().top(), sinLectura);
+}
+
 TEST(ChartDrawing, PrintsOnAPdfPrinter) {
     if (!fxtest::havePeer("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed (poppler-utils)";
     QWidget padre;

@@ -359,18 +359,20 @@ TEST_F(Generica, PrintsOneLandscapePage) {
     ASSERT_EQ(fxtest::run("pdftoppm -r 40 -png -singlefile " + pdf + " " + (carpeta / "pagina").string()), 0);
     QImage img(QString::fromStdString((carpeta / "pagina.png").string()));
     ASSERT_FALSE(img.isNull());
-    // Something drawn inside the margins, nothing outside them.
-    int dentro = 0, fuera = 0;
+    // Something drawn inside the margins, nothing outside them but the page number centred in the bottom one.
+    int dentro = 0, fuera = 0, numero = 0;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const bool blanco = img.pixelColor(x, y).lightness() > 250;
+            const bool pie = y >= img.height() * 92 / 100 && x > img.width() * 40 / 100 && x < img.width() * 60 / 100;
             const bool margen = x < img.width() * 7 / 100 || x > img.width() * 93 / 100 ||
                                 y < img.height() * 7 / 100 || y > img.height() * 93 / 100;
             if (!blanco)
-                ++(margen ? fuera : dentro);
+                ++(pie ? numero : margen ? fuera : dentro);
         }
     EXPECT_GT(dentro, 100);
     EXPECT_EQ(fuera, 0);
+    EXPECT_GT(numero, 0) << "no page number";
 }
 
 namespace {

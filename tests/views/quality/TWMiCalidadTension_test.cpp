@@ -441,8 +441,10 @@ TEST_F(Ventana, PrintedReportKeepsEveryTextInsideItsCell) {
     std::unique_ptr<TWMiCalidadTension> w = l.ventana({3, 0, 0, 0});
     w->findChild<QTabWidget*>(QStringLiteral("Paginas"))->setCurrentIndex(1);
     auto* lista = w->findChild<QTreeWidget*>(QStringLiteral("Lista"));
+    // The list fits its contents on first show: no column is narrower than the default, none cuts its name.
     for (int c = 0; c < lista->columnCount(); ++c)
-        ASSERT_EQ(lista->columnWidth(c), lista->header()->defaultSectionSize()) << c;
+        ASSERT_GE(lista->columnWidth(c), lista->header()->defaultSectionSize()) << c;
+    EXPECT_GE(lista->columnWidth(0), lista->fontMetrics().horizontalAdvance(lista->topLevelItem(0)->text(0)));
     const std::filesystem::path carpeta = std::filesystem::path(FXTEST_BUILD_DIR) / "screens";
     std::filesystem::create_directories(carpeta);
     const std::filesystem::path pdf = carpeta / "TWMiCalidadTension_cells.pdf";

@@ -205,6 +205,7 @@ void TWMarcoGrafica::ImprimirMarcado(QPrinter& impresora, const Marcar& marcar) 
     PEreinitialize(hGrafica);
     PEresetimage(hGrafica, 0, 0);
     PintarPagina(pintor, impresora.width(), impresora.height());
+    NumerarPagina(pintor, PiePagina(impresora), 1, 1);
     pintor.end();
     PEresetimage(hGrafica, 0, 0);
     marcar(hay ? &x : nullptr, hay ? &y : nullptr, 0, false);

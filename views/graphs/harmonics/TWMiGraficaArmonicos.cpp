@@ -7,6 +7,7 @@
 #include "views/shared/RutinasVista.h"
 #include "views/shared/forms/TGestionNormasDlg.h"
 #include "views/shared/forms/TMenuRang.h"
+#include "views/shared/forms/ImpresionPDF.h"
 
 #include <QAction>
 #include <QPainter>
@@ -803,6 +804,7 @@ void TWMiGraficaArmonicos::ImprimirEn(QPrinter& impresora, int desde, int hasta)
         PEreinitialize(hGrafica);
         PEresetimage(hGrafica, 0, 0);
         PintarPagina(pintor, impresora.width(), impresora.height());
+        NumerarPagina(pintor, PiePagina(impresora), pagina + 1, paginas);
         if (pagina + 1 < paginas) impresora.newPage();
     }
     pintor.end();

@@ -502,8 +502,9 @@ void TWMiGraficaFO::ImprimirCapturas(QPrinter& impresora, int desde, int hasta) 
     impresora.setPageOrientation(QPageLayout::Landscape);
     if (QWidget* w = ventanaGrafica()) w->setEnabled(false);
     QPainter pintor;
-    if (pintor.begin(&impresora)) {
-        for (int c = std::max(0, desde); c <= hasta && c < static_cast<int>(capturas_.size()); ++c) {
+    const int primera = std::max(0, desde), ultima = std::min(hasta, static_cast<int>(capturas_.size()) - 1);
+    if (EmpezarPagina(pintor, impresora)) {
+        for (int c = primera; c <= ultima; ++c) {
             if (c > desde) impresora.newPage();
             Mostrar(c, false);
             // The printed lower block has no cursor readout.
@@ -512,7 +513,7 @@ void TWMiGraficaFO::ImprimirCapturas(QPrinter& impresora, int desde, int hasta) 
             for (size_t k = 0; k < s.size(); ++k)
                 t += s[k] + (corriente_ && k + 1 == s.size() ? "" : "\t");
             vset(fx::chart::kAnotacionCursor, t.c_str(), 5);
-            PintarPagina(pintor, impresora);
+            PintarPagina(pintor, impresora, c - primera + 1, ultima - primera + 1);
         }
         pintor.end();
     }
@@ -531,7 +532,7 @@ void TWMiGraficaFO::Imprimir() {
     if (capturas_.size() <= 1) {
         impresora.setPageOrientation(QPageLayout::Landscape);
         QPainter pintor;
-        if (pintor.begin(&impresora)) PintarPagina(pintor, impresora);
+        if (EmpezarPagina(pintor, impresora)) PintarPagina(pintor, impresora);
         return;
     }
     int desde = 0, hasta = 0;

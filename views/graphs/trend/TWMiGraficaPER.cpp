@@ -325,8 +325,9 @@ void TWMiGraficaPER::ImprimirRegistros(QPrinter& impresora, int desde, int hasta
     if (QWidget* w = ventanaGrafica()) w->setEnabled(false);
     const int actual = intervalo;
     QPainter pintor;
-    if (pintor.begin(&impresora)) {
-        for (int r = std::max(0, desde); r <= hasta && r < static_cast<int>(mostrados_.size()); ++r) {
+    const int primera = std::max(0, desde), ultima = std::min(hasta, static_cast<int>(mostrados_.size()) - 1);
+    if (EmpezarPagina(pintor, impresora)) {
+        for (int r = primera; r <= ultima; ++r) {
             if (r > desde) impresora.newPage();
             intervalo = r;
             CargarRegistro(r);
@@ -334,7 +335,7 @@ void TWMiGraficaPER::ImprimirRegistros(QPrinter& impresora, int desde, int hasta
             EscribirInformacion();
             TrasCargar();
             MarcaImpresion(true);
-            PintarPagina(pintor, impresora);
+            PintarPagina(pintor, impresora, r - primera + 1, ultima - primera + 1);
         }
         pintor.end();
     }

@@ -8,6 +8,8 @@
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "views/graphs/ReglasGrafica.h"
+#include "views/graphs/TextosPlotmill.h"
+#include "views/shared/forms/ImpresionPDF.h"
 #include "views/shared/RutinasVista.h"
 
 #include <QAction>
@@ -763,7 +765,12 @@ void TWTendencia::MarcaImpresion(bool poner) {
     PEresetimage(hGrafica, 0, 0);
 }
 
-void TWTendencia::PintarPagina(QPainter& pintor, QPrinter& impresora) {
+bool TWTendencia::EmpezarPagina(QPainter& pintor, QPrinter& impresora) {
+    return EmpezarImpresion(pintor, impresora, textos.text(fx::graphs::kTextoNoEscrito),
+                            textos.text(fx::graphs::kTextoError));
+}
+
+void TWTendencia::PintarPagina(QPainter& pintor, QPrinter& impresora, int n, int total) {
     const QRect pagina = impresora.pageLayout().paintRectPixels(impresora.resolution());
     const int ml = pagina.width() * 8 / 100, mt = pagina.height() * 8 / 100;
     const int w = pagina.width() - 2 * ml, h = pagina.height() - 2 * mt;
@@ -782,6 +789,7 @@ void TWTendencia::PintarPagina(QPainter& pintor, QPrinter& impresora) {
         pintor.restore();
     }
     PEresetimageEx(hGrafica, 0, 0, 0, 0);
+    NumerarPagina(pintor, PiePagina(impresora), n, total);
 }
 
 void TWTendencia::ImprimirEn(QPrinter& impresora) {
@@ -789,7 +797,7 @@ void TWTendencia::ImprimirEn(QPrinter& impresora) {
     if (QWidget* w = ventanaGrafica()) w->setEnabled(false);
     MarcaImpresion(true);
     QPainter pintor;
-    if (pintor.begin(&impresora)) {
+    if (EmpezarPagina(pintor, impresora)) {
         PintarPagina(pintor, impresora);
         pintor.end();
     }
@@ -802,10 +810,12 @@ void TWTendencia::ImprimirEn(QPrinter& impresora) {
 }
 
 bool TWTendencia::ElegirImpresora(QPrinter& impresora) {
+    PrepararImpresoraPDF(impresora, windowTitle());
     impresora.setPageOrientation(QPageLayout::Landscape);
     if (QPrinterInfo::availablePrinters().isEmpty()) {
-        // No printer here: the pages go to a PDF file of the user's choice.
-        const QString nombre = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("PDF (*.pdf)"));
+        // No printer here: the pages go to a PDF file of the user's choice, named after the window at first.
+        const QString nombre = QFileDialog::getSaveFileName(this, QString(), impresora.outputFileName(),
+                                                            QStringLiteral("PDF (*.pdf)"));
         if (nombre.isEmpty()) return false;
         impresora.setOutputFormat(QPrinter::PdfFormat);
         impresora.setOutputFileName(nombre);

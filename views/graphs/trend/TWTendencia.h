@@ -140,7 +140,10 @@ protected:
     [[noreturn]] void Fallar(int categoria, int texto);
     virtual void RestaurarVista();
     // The chart on the page of an open painter (margins of 8 %); the cursor marker is the caller's.
-    void PintarPagina(QPainter& pintor, QPrinter& impresora);
+    // Page `n` of `total`, numbered in its bottom margin.
+    void PintarPagina(QPainter& pintor, QPrinter& impresora, int n = 1, int total = 1);
+    // Begins the print, or says why it cannot.
+    bool EmpezarPagina(QPainter& pintor, QPrinter& impresora);
     void MarcaImpresion(bool poner);
     // The printer the user chose (a PDF file when no printer is installed); false when cancelled.
     bool ElegirImpresora(QPrinter& impresora);

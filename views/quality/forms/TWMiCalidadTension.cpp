@@ -9,6 +9,8 @@
 #include "platform/numbers.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/ui/columns.h"
+#include "platform/ui/icons.h"
 #include "views/quality/DetalleCalidad.h"
 #include "views/quality/ParametrosCalidad.h"
 #include "views/quality/ResumenCalidad.h"
@@ -102,10 +104,13 @@ QTreeWidget* lista(const char* nombre, int columnas) {
     return l;
 }
 
-QToolButton* boton(QToolBar* barra, const char* nombre, const char* texto) {
+// A button shows its picture; its caption stays for the keyboard and for readers of the screen.
+QToolButton* boton(QToolBar* barra, const char* nombre, const char* texto, const char* icono) {
     auto* b = new QToolButton(barra);
     b->setObjectName(QString::fromLatin1(nombre));
     b->setText(QString::fromLatin1(texto));
+    b->setIcon(fx::ui::icon(icono));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     barra->addWidget(b);
     return b;
 }
@@ -116,6 +121,27 @@ constexpr const char* kClaveFluxara = "Software\\Tessaly\\Fluxara";
 int ajusteDistorsion(const char* nombre) {
     fx::settings::Key k = fx::settings::Key::create(fx::settings::Scope::User, kClaveFluxara);
     return k ? k.dword(nombre, 0) : 0;
+}
+
+// The widths the window itself gave a list, as against the user's (who may drag them since).
+const char* const kAnchosPropios = "anchosPropios";
+QVariantList anchosDe(const QTreeWidget* l) {
+    QVariantList a;
+    for (int c = 0; c < l->columnCount(); ++c)
+        a << l->columnWidth(c);
+    return a;
+}
+bool anchosPropios(const QTreeWidget* l) {
+    const QVariant v = l->property(kAnchosPropios);
+    return !v.isValid() || v.toList() == anchosDe(l);
+}
+void recordarAnchos(QTreeWidget* l) { l->setProperty(kAnchosPropios, anchosDe(l)); }
+
+// A list's columns fit what they show when it is first filled; later the widths the user gives them stay.
+void ajustarUnaVez(QTreeWidget* l) {
+    if (l->topLevelItemCount() == 0 || l->property(kAnchosPropios).isValid()) return;
+    fx::ui::widenColumnsToContents(l);
+    recordarAnchos(l);
 }
 
 QMdiArea* areaMdi(QWidget* propietario) {
@@ -142,20 +168,22 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     auto* caja = new QVBoxLayout(this);
     auto* barra = new QToolBar(this);
     barra->setObjectName(QStringLiteral("Botones"));
-    ExportBMP = boton(barra, "ExportBMP", "BMP");
-    Portapapeles = boton(barra, "Portapapeles", "Clip");
-    Configure = boton(barra, "Configure", "Cfg");
-    Guardar = boton(barra, "Guardar", "TXT");
+    barra->setIconSize(QSize(22, 22));
+    ExportBMP = boton(barra, "ExportBMP", "BMP", "image-x-generic");
+    Portapapeles = boton(barra, "Portapapeles", "Clip", "edit-copy");
     barra->addSeparator();
-    PreviousRudo = boton(barra, "PreviousRudo", "<<");
-    Previous = boton(barra, "Previous", "<");
-    Next = boton(barra, "Next", ">");
-    NextRudo = boton(barra, "NextRudo", ">>");
+    Configure = boton(barra, "Configure", "Cfg", "configure");
     barra->addSeparator();
-    Group = boton(barra, "Group", "+");
-    Ungroup = boton(barra, "Ungroup", "-");
+    PreviousRudo = boton(barra, "PreviousRudo", "<<", "go-first");
+    Previous = boton(barra, "Previous", "<", "go-previous");
+    Next = boton(barra, "Next", ">", "go-next");
+    NextRudo = boton(barra, "NextRudo", ">>", "go-last");
     barra->addSeparator();
-    MegaConfig = boton(barra, "MegaConfig", "=");
+    Group = boton(barra, "Group", "+", "list-add");
+    Ungroup = boton(barra, "Ungroup", "-", "list-remove");
+    barra->addSeparator();
+    MegaConfig = boton(barra, "MegaConfig", "=", "view-list-details");
+    Guardar = boton(barra, "Guardar", "TXT", "document-save");
     Valores1 = new QAction(this);
     Valores1->setObjectName(QStringLiteral("Valores1"));
     addAction(Valores1);
@@ -384,6 +412,7 @@ bool TWMiCalidadTension::CargarTextos() {
     Previous->setToolTip(texto(30730));
     Next->setToolTip(texto(30731));
     Valores1->setText(texto(31702));
+    MegaConfig->setToolTip(QString(Valores1->text()).remove(QLatin1Char('&')));
     GuardarTXT->setText(QStringLiteral("&Guardar"));
     Guardar->setToolTip(texto(31703));
     LeerPaso();
@@ -536,10 +565,14 @@ void TWMiCalidadTension::CalcularEstudio(bool resumen) {
     // The harmonics rows differ only at the end of their names (order, phase): they show whole.
     for (QTreeWidget* l : {ListaArmonicos, ListaArmonicosIn}) {
         l->setTextElideMode(Qt::ElideMiddle);
+        const bool propios = anchosPropios(l);
         l->resizeColumnToContents(0);
+        if (propios && l->property(kAnchosPropios).isValid()) recordarAnchos(l);
     }
-    for (QTreeWidget* l : {Lista, ListaFlicker, ListaArmonicos, ListaArmonicosIn, ListaDesequilibrio})
+    for (QTreeWidget* l : {Lista, ListaFlicker, ListaArmonicos, ListaArmonicosIn, ListaDesequilibrio}) {
+        ajustarUnaVez(l);
         l->setUpdatesEnabled(true);
+    }
 }
 
 void TWMiCalidadTension::RellenarResultados() {
@@ -554,6 +587,7 @@ void TWMiCalidadTension::RellenarResultados() {
         for (int m = 0; m < 5; ++m)
             item->setText(2 + m, pantalla(f.columnas[m]));
     }
+    ajustarUnaVez(ListaResultados);
     ListaResultados->setUpdatesEnabled(true);
 }
 
@@ -760,6 +794,8 @@ std::vector<int> TWMiCalidadTension::AnchosImpresion(QPainter& p, QTreeWidget* l
     std::vector<int> pantalla;
     for (int c = 0; c < columnas; ++c)
         pantalla.push_back(l->columnWidth(c));
+    // Widths the window fitted are not the user's: the printout follows the texts as for untouched columns.
+    if (anchosPropios(l)) pantalla.assign(static_cast<size_t>(columnas), l->header()->defaultSectionSize());
     std::vector<std::vector<QString>> filas;
     for (int fila = 0; fila <= l->topLevelItemCount(); ++fila) {
         filas.emplace_back();

@@ -3,6 +3,7 @@
 #include "framework/values/TValorMultiple.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
+#include "platform/ui/icons.h"
 #include "views/quality/ExportacionTexto.h"
 #include "views/quality/SeleccionCalidad.h"
 #include "views/quality/forms/TextosValores.h"
@@ -147,9 +148,11 @@ TWValores::TWValores(QWidget* owner, std::unique_ptr<ReglaValores> regla, int pr
     LIntervalo->setText(intervalo);
     BExportar = control<QToolButton>(this, "BExportar");
     BExportar->setText(QStringLiteral("TXT"));
+    BExportar->setIcon(fx::ui::icon("document-save"));
     BExportar->setToolTip(texto(kTxtGuardarTxt));
     BImprimir = control<QToolButton>(this, "BImprimir");
     BImprimir->setText(QStringLiteral("PRN"));
+    BImprimir->setIcon(fx::ui::icon("document-print"));
     BImprimir->setToolTip(texto(kTxtImprimir));
     ListView1 = control<QTableView>(this, "ListView1");
     modelo_ = new ModeloTablaValores(*regla_, primero, ultimo, this);

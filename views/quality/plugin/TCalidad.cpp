@@ -12,6 +12,9 @@
 #include "views/shared/CListasFicheros.h"
 #include "views/shared/forms/TextosFiltros.h"
 
+#include <QApplication>
+#include <QMdiArea>
+
 #include <initializer_list>
 #include <vector>
 
@@ -164,12 +167,21 @@ bool TCalidad::HayFicherosValidos(DrivFlex* lista) {
     return false;
 }
 
+namespace {
+// The program's main window (the one that holds the workspace), for the study's form to open over it.
+QWidget* ventanaPrincipal() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->findChild<QMdiArea*>() != nullptr) return w;
+    return nullptr;
+}
+} // namespace
+
 void TCalidad::SeleccionarEstudio(TValorMultiple* parametros, DrivFlex* lista) {
     if (!HayFicherosValidos(lista)) {
         fx::messages::show(texto(kTxtSinFicheros), texto(kTxtAviso), fx::messages::Kind::Warning);
         return;
     }
-    TWCalidadIn forma(nullptr, lista, parametros);
+    TWCalidadIn forma(ventanaPrincipal(), lista, parametros);
     if (forma.Ficheros().NumeroFicheros() == 0) {
         fx::messages::show(texto(kTxtSinFicheros), texto(kTxtAviso), fx::messages::Kind::Warning);
         return;

@@ -40,6 +40,11 @@ void NumerarPagina(QPainter& pintor, const QRect& pie, int n, int total) {
     pintor.restore();
 }
 
+QRect PiePagina(const QPrinter& impresora) {
+    const int ancho = impresora.width(), alto = impresora.height();
+    return QRect(0, alto - alto * 8 / 100, ancho, alto * 8 / 100);
+}
+
 int ContarPaginas(const QPrinter& impresora, const std::function<int(QPainter&, QPrinter&)>& pintar) {
     const QTemporaryDir carpeta;
     if (!carpeta.isValid()) return 0;

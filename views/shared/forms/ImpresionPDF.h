@@ -22,6 +22,8 @@ bool EmpezarImpresion(QPainter& pintor, QPrinter& impresora, const std::string& 
 
 // Prints "n / total" centred in `pie` (device pixels, whatever the painter's transform), in the painter's font.
 void NumerarPagina(QPainter& pintor, const QRect& pie, int n, int total);
+// The bottom margin of a page of `impresora` (its lowest 8 %), where the number goes.
+QRect PiePagina(const QPrinter& impresora);
 
 // The pages `pintar` takes (it answers them), run before the print on a stand-in PDF printer of the same page
 // layout and resolution, so that every page can say how many there are: the print engine of CUPS is the PDF one,

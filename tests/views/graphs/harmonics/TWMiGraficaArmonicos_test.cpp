@@ -449,16 +449,19 @@ TEST_F(Armonicos, PrintsARangeOfRecordsOnePerPage) {
         ASSERT_EQ(fxtest::run("pdftoppm -r 20 -png -f 2 -singlefile " + pdf + " " + (dir / "p").string()), 0);
         const QImage pagina(QString::fromStdString((dir / "p.png").string()));
         ASSERT_FALSE(pagina.isNull());
-        // Inside the 8 % margins only.
-        int fuera = 0, dentro = 0;
+        // Inside the 8 % margins only, but for the page number centred in the bottom one.
+        int fuera = 0, dentro = 0, numero = 0;
         for (int yy = 0; yy < pagina.height(); ++yy)
             for (int xx = 0; xx < pagina.width(); ++xx) {
+                const bool pie = yy >= pagina.height() * 92 / 100 && xx > pagina.width() * 40 / 100 &&
+                                 xx < pagina.width() * 60 / 100;
                 const bool margen = xx < pagina.width() * 7 / 100 || yy < pagina.height() * 7 / 100 ||
                                     xx > pagina.width() * 93 / 100 || yy > pagina.height() * 93 / 100;
                 const bool tinta = qGray(pagina.pixel(xx, yy)) < 200;
-                (margen ? fuera : dentro) += tinta;
+                (pie ? numero : margen ? fuera : dentro) += tinta;
             }
         EXPECT_EQ(fuera, 0);
+        EXPECT_GT(numero, 0) << "no page number";
         EXPECT_GT(dentro, 100);
     }
 }

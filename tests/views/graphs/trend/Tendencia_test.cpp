@@ -359,12 +359,17 @@ TEST_F(Tendencia, PrintsOneLandscapePageInsideMargins) {
     const QImage img(QString::fromStdString((dir / "rms.png").string()));
     ASSERT_FALSE(img.isNull());
     EXPECT_GT(img.width(), img.height());
-    // Nothing is drawn in the outer margins; the chart spans the page inside them.
+    // Nothing is drawn in the outer margins but the page number, centred in the bottom one; the chart spans the
+    // page inside them.
     const int mx = img.width() * 7 / 100, my = img.height() * 7 / 100;
-    int fuera = 0, izquierda = img.width(), derecha = 0, arriba = img.height(), abajo = 0;
+    int fuera = 0, numero = 0, izquierda = img.width(), derecha = 0, arriba = img.height(), abajo = 0;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             if (img.pixel(x, y) == qRgb(255, 255, 255)) continue;
+            if (y >= img.height() * 92 / 100 && x > img.width() * 40 / 100 && x < img.width() * 60 / 100) {
+                ++numero;
+                continue;
+            }
             if (x < mx || x >= img.width() - mx || y < my || y >= img.height() - my) ++fuera;
             izquierda = std::min(izquierda, x);
             derecha = std::max(derecha, x);
@@ -372,6 +377,7 @@ TEST_F(Tendencia, PrintsOneLandscapePageInsideMargins) {
             abajo = std::max(abajo, y);
         }
     EXPECT_EQ(fuera, 0);
+    EXPECT_GT(numero, 0) << "no page number";
     EXPECT_LT(izquierda, img.width() * 12 / 100);
     EXPECT_GT(derecha, img.width() * 88 / 100);
     EXPECT_LT(arriba, img.height() * 14 / 100);
