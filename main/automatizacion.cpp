@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <limits>
 
 namespace fx::fluxara {
 
@@ -48,32 +47,6 @@ std::string enCarpetaPrograma(const std::string& ruta) {
     return p.string();
 }
 } // namespace
-
-int32_t leerEntero(const std::string& campo) {
-    size_t i = 0;
-    while (i < campo.size() && (campo[i] == ' ' || (campo[i] >= '\t' && campo[i] <= '\r')))
-        ++i;
-    bool negativo = false;
-    if (i < campo.size() && (campo[i] == '+' || campo[i] == '-'))
-        negativo = campo[i++] == '-';
-    int64_t valor = 0;
-    for (; i < campo.size() && campo[i] >= '0' && campo[i] <= '9'; ++i)
-        valor = std::min<int64_t>(valor * 10 + (campo[i] - '0'), int64_t{1} << 32);
-    valor = negativo ? -valor : valor;
-    return static_cast<int32_t>(std::clamp<int64_t>(valor, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
-LineaAccion interpretarLinea(const std::string& linea) {
-    LineaAccion l;
-    l.ruta = CampoLinea(1, linea);
-    l.codigo = CampoLinea(2, linea);
-    l.pagina = leerEntero(CampoLinea(3, linea));
-    l.propiedad = leerEntero(CampoLinea(4, linea));
-    l.agrupacion = leerEntero(CampoLinea(5, linea));
-    l.registro = leerEntero(CampoLinea(6, linea));
-    return l;
-}
 
 struct Automatizacion::Vista {
     fx::loader::Library biblioteca;
@@ -268,14 +241,9 @@ void ProcesarParametros(NucleoPrincipal& nucleo, VentanaAcciones ventana) {
     const std::vector<std::string>& a = nucleo.argumentos();
     if (!argumentosSinCodigo(a)) {
         Automatizacion run(nucleo, std::move(ventana));
-        const auto arg = [&](size_t i) { return i < a.size() ? a[i] : std::string(); };
-        for (size_t g = 0; g < a.size() && !run.parada(); g += 6) {
-            const LineaAccion l{arg(g),
-                                arg(g + 1),
-                                leerEntero(arg(g + 2)),
-                                leerEntero(arg(g + 3)),
-                                leerEntero(arg(g + 4)),
-                                leerEntero(arg(g + 5))};
+        for (const LineaAccion& l : gruposArgumentos(a)) {
+            if (run.parada())
+                break;
             // The command line's groups open no file for a code of none of the views.
             if (std::find(std::begin(kCodigos), std::end(kCodigos), l.codigo) == std::end(kCodigos)) {
                 if (l.ruta == kCerrar) {

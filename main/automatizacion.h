@@ -3,6 +3,8 @@
 // make of it (a table, a graph, a data table, a text export, or only the open file), handed to the view plug-ins
 // through their "_DameObjeto1".
 
+#include "main/lineas.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,18 +21,6 @@ struct VentanaAcciones {
     std::function<void()> mostrarAsistente;
     std::function<bool()> descartarIncompletos; // the check of DescartarIncompletos
 };
-
-// One line of a list, or one group of the command line.
-struct LineaAccion {
-    std::string ruta;   // field 1: a measurement file, or "CLOSE"
-    std::string codigo; // field 2
-    int32_t pagina = 0, propiedad = 0, agrupacion = 0, registro = 0; // fields 3 to 6
-};
-
-// The fields of a list line.
-LineaAccion interpretarLinea(const std::string& linea);
-// Fields 3 to 6: leading blanks, a sign, then digits up to the first other character; otherwise 0.
-int32_t leerEntero(const std::string& campo);
 
 // One run: the view libraries it loads (each once, on the first line that needs it) and the entries it collects.
 class Automatizacion {

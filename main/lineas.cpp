@@ -3,8 +3,10 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
 
 namespace fx::fluxara {
 
@@ -52,6 +54,41 @@ std::string CampoLinea(int n, const std::string& linea) {
         campo += c;
     }
     return campo;
+}
+
+int32_t leerEntero(const std::string& campo) {
+    size_t i = 0;
+    while (i < campo.size() && (campo[i] == ' ' || (campo[i] >= '\t' && campo[i] <= '\r')))
+        ++i;
+    bool negativo = false;
+    if (i < campo.size() && (campo[i] == '+' || campo[i] == '-'))
+        negativo = campo[i++] == '-';
+    int64_t valor = 0;
+    for (; i < campo.size() && campo[i] >= '0' && campo[i] <= '9'; ++i)
+        valor = std::min<int64_t>(valor * 10 + (campo[i] - '0'), int64_t{1} << 32);
+    valor = negativo ? -valor : valor;
+    return static_cast<int32_t>(std::clamp<int64_t>(valor, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+LineaAccion interpretarLinea(const std::string& linea) {
+    LineaAccion l;
+    l.ruta = CampoLinea(1, linea);
+    l.codigo = CampoLinea(2, linea);
+    l.pagina = leerEntero(CampoLinea(3, linea));
+    l.propiedad = leerEntero(CampoLinea(4, linea));
+    l.agrupacion = leerEntero(CampoLinea(5, linea));
+    l.registro = leerEntero(CampoLinea(6, linea));
+    return l;
+}
+
+std::vector<LineaAccion> gruposArgumentos(const std::vector<std::string>& a) {
+    const auto arg = [&](size_t i) { return i < a.size() ? a[i] : std::string(); };
+    std::vector<LineaAccion> grupos;
+    for (size_t g = 0; g < a.size(); g += 6)
+        grupos.push_back({arg(g), arg(g + 1), leerEntero(arg(g + 2)), leerEntero(arg(g + 3)), leerEntero(arg(g + 4)),
+                          leerEntero(arg(g + 5))});
+    return grupos;
 }
 
 std::int64_t TamanoFichero(const std::string& ruta) { return fx::files::fileSize(ruta); }

@@ -37,6 +37,20 @@ std::int64_t TamanoFichero(const std::string& ruta);
 // decimal digits, 32 bits) gives something other than -9999; so "-9999" itself is not numeric.
 bool esArgumentoNumerico(const std::string& argumento);
 
+// One line of a list, or one group of the command line.
+struct LineaAccion {
+    std::string ruta;   // field 1: a measurement file, or "CLOSE"
+    std::string codigo; // field 2
+    int32_t pagina = 0, propiedad = 0, agrupacion = 0, registro = 0; // fields 3 to 6
+};
+
+// The fields of a list line.
+LineaAccion interpretarLinea(const std::string& linea);
+// Fields 3 to 6: leading blanks, a sign, then digits up to the first other character; otherwise 0.
+int32_t leerEntero(const std::string& campo);
+// The command line's groups of six arguments, the last one filled with empty arguments.
+std::vector<LineaAccion> gruposArgumentos(const std::vector<std::string>& argumentos);
+
 // True when the arguments are in the list form, false when the second one is exactly one of the action codes
 // "0" to "5" (a path followed by an action code and numbers).
 bool argumentosSinCodigo(const std::vector<std::string>& argumentos);

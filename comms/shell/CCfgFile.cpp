@@ -107,7 +107,7 @@ bool CCfgFile::EndBlock() {
 }
 
 bool CCfgFile::WriteString(std::string_view name, std::string_view text) {
-    if (!open_ || !writing_)
+    if (!open_ || !writing_ || text.find('\0') != std::string_view::npos)
         return false;
     // With indentation, closing quote and CR LF the line then fits in bufferSize - 1 characters.
     const size_t room = bufferSize_ > static_cast<size_t>(2 * depth_ + 6) ? bufferSize_ - (2 * depth_ + 6) : 0;

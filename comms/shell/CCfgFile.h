@@ -36,7 +36,8 @@ public:
 
     bool BeginBlock(std::string_view name);
     bool EndBlock();
-    // false, and no line written, when the line would not fit a reader with the same buffer size.
+    // false, and no line written, when the line would not fit a reader with the same buffer size, or the text holds
+    // a NUL byte (a reader ends the line there, with its quote still open).
     bool WriteString(std::string_view name, std::string_view text);
     bool WriteInt(std::string_view name, int value);
     bool WriteBool(std::string_view name, bool value);

@@ -2,18 +2,11 @@
 // (silence costs no time), to the KVR, MRXC ("$" telegrams), MRXD and Kolvane (Modbus RTU) drivers connecting,
 // reading the clock and the live values. The first byte picks the driver; then each reply is a length byte and
 // that many bytes, one reply for each request the driver writes (a length of 0: silence).
-#include "comms/devices/CDeviceKVR.h"
 #include "comms/devices/CDeviceKolvane.h"
 #include "comms/devices/CDeviceMRXD.h"
-#include "comms/devices/CKvrFamily.h"
 #include "comms/devices/LiveRecord.h"
 #include "comms/devices/mrxc/CDeviceMRXC.h"
-#include "comms/shell/CCfgDevice.h"
-#include "comms/shell/CCommunication.h"
-#include "comms/shell/DeviceGuid.h"
-#include "platform/comm/memory_port.h"
-#include "platform/messages.h"
-#include "tests/fuzz/replies.h"
+#include "tests/fuzz/devices.h"
 
 #include <memory>
 
@@ -23,16 +16,9 @@ void session(int kind, CCfgDevice& device, CCommunication& link, const fxfuzz::R
     std::string text;
     LiveRecord r;
     switch (kind) {
-    case 0: {
-        CDeviceKVR d(device, link);
-        double energy[6];
-        int exponent = 0;
-        if (d.Connect(1) == 1)
-            replies.steps({[&] { d.GetDateTime(text); }, [&] { d.ReadLiveValues(r); },
-                           [&] { d.ReadEnergy(energy, exponent); }});
-        d.Disconnect(false);
+    case 0:
+        fxfuzz::kvrSession(device, link, replies, text);
         break;
-    }
     case 1: {
         CDeviceMRXC d(device, link);
         if (d.Connect(1) == 1)
@@ -71,27 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
     fxfuzz::Replies replies(data, size);
-    fx::messages::Recorder messages(fx::messages::Answer::Cancel);
-    fx::comm::setPortOpener([&](int, std::string*) { return replies.line->open(); });
-    {
-        CCommunication link;
-        CCfgDeviceCommPar p;
-        if (link.Connect(p, false) == 1) {
-            CCfgDevice device{0};
-            device.SetAddress(7);
-            device.Download().SetGuid(GuidFromString("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"));
-            g_pCurrentDevice = &device;
-            CKvrFamily& f = KvrFamily();
-            f.link = &link;
-            f.password.reset();
-            f.passwordMode = 1;
-            f.interactive = false;
-            session(data[0] % 4, device, link, replies);
-            f.link = nullptr;
-            f.password.reset();
-            g_pCurrentDevice = nullptr;
-        }
-    }
-    fx::comm::setPortOpener({});
+    fxfuzz::onDevice(replies, [&](CCfgDevice& device, CCommunication& link) {
+        session(data[0] % 4, device, link, replies);
+    });
     return 0;
 }

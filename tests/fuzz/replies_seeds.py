@@ -2,7 +2,8 @@
 """Writes seeds of the device reply harnesses into the folder given: for each driver (the first byte), replies as
 a length byte and the reply, one per request: "$" telegrams with their checksum and line end for the KVR and the
 MRXC, Modbus RTU frames with their CRC for the MRXD and the Kolvane meter; with --portables, "$" telegrams to
-address 00 for the XJ4, the clamp and the Tervana."""
+address 00 for the XJ4, the clamp and the Tervana; with --idh, a stored KVR hardware identity (a length byte and the
+file's bytes) before the KVR's replies."""
 import os
 import sys
 
@@ -49,9 +50,21 @@ def main():
                 f.write(data)
         return
     ral = "$07" + "".join("%08X" % (1000 * i + 7) for i in range(30)) + "0101"
+    kvr = [telegram("$0700"), telegram("$070102030405060708"), telegram("$0705/03/07 10:15:00"), telegram(ral),
+           telegram("$07ACK")]
+    if "--idh" in sys.argv:
+        # Model kinds 1, 4 and 3 (byte 3: 5, 7, 8), the extended set (kind 0, bit 21), option bit 6; a short file.
+        for name, stored in {"idh-kind1": bytes([0x40, 0, 0, 5, 1, 0, 0, 0]),
+                             "idh-kind4": bytes([0, 0, 0, 7, 2, 0, 0, 0]),
+                             "idh-kind3": bytes([0, 0, 0, 8, 3, 0, 0, 0]),
+                             "idh-extended": bytes([0x40, 0, 0x20, 0, 0, 0, 0, 0]),
+                             "idh-short": bytes([1, 2, 3])}.items():
+            # The replies' first byte, which the harness skips, is the file's last.
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(bytes([len(stored)]) + stored + seed(0, kvr)[1:])
+        return
     seeds = {
-        "kvr-clock": seed(0, [telegram("$0700"), telegram("$070102030405060708"), telegram("$0705/03/07 10:15:00"),
-                              telegram(ral), telegram("$07ACK")]),
+        "kvr-clock": seed(0, kvr),
         "kvr-silent": seed(0, [b"", b"", telegram("$0710"), telegram("$07PASSW")]),
         "mrxc-clock": seed(1, [telegram("$07ACK"), telegram("$0705/03/08 14:27:41"), telegram("$07AB12_-XY."),
                                telegram(ral), telegram("$07" + "0" * 40), telegram("$07" + "1" * 60)]),

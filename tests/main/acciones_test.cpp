@@ -210,10 +210,13 @@ TEST_F(Acciones, DialmarkSeArrancaSoloPorSuRutaEnLaCarpetaDelPrograma) {
     guion(programa_ / "dialmark", "programa");
     accion("Dialmark1")->trigger();
     EXPECT_EQ(avisos.messages.size(), 2u);
+    // The script's shell creates the file before it writes the line: a whole line, not the file, says it ran.
     QDeadlineTimer plazo(10000);
-    while (!fs::exists(marca) && !plazo.hasExpired())
+    std::string arrancado;
+    auto leido = [&] { return fs::exists(marca) ? fxtest::readText(marca) : std::string(); };
+    while ((arrancado = leido()).find('\n') == std::string::npos && !plazo.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(fxtest::readText(marca), "programa\n");
+    EXPECT_EQ(arrancado, "programa\n");
     fs::remove(fs::current_path() / "dialmark");
 }
 

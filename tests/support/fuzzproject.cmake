@@ -21,7 +21,17 @@ function(fluxara_fuzz_harness name harness)
     foreach(regex IN LISTS F_EXCLUDE)
         list(FILTER sources EXCLUDE REGEX "${regex}")
     endforeach()
-    add_executable(${name} ${harness} ${sources})
+    # The platform layer (settings, texts, files) runs under the sanitizers but guides nothing: its coverage map
+    # was scanned after every input, and it answers every read of a driver the same way.
+    set(platform ${sources})
+    list(FILTER platform INCLUDE REGEX "/platform/[^/]+\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "/platform/[^/]+\\.cpp$")
+    add_library(${name}_platform OBJECT ${platform})
+    target_include_directories(${name}_platform PRIVATE ${s})
+    target_compile_options(${name}_platform PRIVATE -g -O1 -fsanitize=address,undefined
+                           -fno-sanitize-recover=undefined)
+    target_link_libraries(${name}_platform PRIVATE Qt6::Core)
+    add_executable(${name} ${harness} ${sources} $<TARGET_OBJECTS:${name}_platform>)
     target_include_directories(${name} PRIVATE ${s})
     target_compile_options(${name} PRIVATE -g -O1 -fsanitize=fuzzer,address,undefined
                            -fno-sanitize-recover=undefined)

@@ -20,7 +20,18 @@ const CasillaInforme kCasillaCero{};
 
 GraficaInforme::GraficaInforme() : casillas_(size_t(kGrupos) * kFilas * kColumnas) {}
 
-void GraficaInforme::Vaciar() { *this = GraficaInforme(); }
+// In place: every load empties its grids, and a new grid of cells for each cost more than reading a small file.
+void GraficaInforme::Vaciar() {
+    nombre.clear();
+    numeroGrupos = 0;
+    std::fill(std::begin(grupos_), std::end(grupos_), GrupoInforme{});
+    for (CasillaInforme& c : casillas_) {
+        c.etiqueta.clear();
+        c.caracteristicas.clear();
+        c.tabla = -1;
+        c.propiedad = -1;
+    }
+}
 
 const GrupoInforme& GraficaInforme::Grupo(int grupo) const {
     return grupo >= 0 && grupo < numeroGrupos && grupo < kGrupos ? grupos_[grupo] : kGrupoCero;

@@ -218,6 +218,21 @@ TEST(CfgFileWrite, LineBoundOfTheBuffer) {
     EXPECT_FALSE(file.WriteString(name, std::string(48, 'x') + "\"y"));
 }
 
+// A NUL would end the reader's line inside the quote: every key after it would be lost with it.
+TEST(CfgFileWrite, TextWithANulIsLeftOut) {
+    fxtest::TempDir dir;
+    const auto path = (dir / "M007.INF").string();
+    CCfgFile file(256);
+    ASSERT_TRUE(file.OpenWrite(path));
+    file.BeginBlock("Information");
+    EXPECT_TRUE(file.WriteString("Device", "MRXD"));
+    EXPECT_FALSE(file.WriteString("Description", std::string("Sub\0station", 11)));
+    EXPECT_TRUE(file.WriteString("Name", "NORTH"));
+    file.EndBlock();
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(tokens(fxtest::readText(path)), (List{"B Information", "K Device=MRXD", "K Name=NORTH", "E", "eof"}));
+}
+
 TEST(CfgFileWrite, FailedWriteLeavesTheOldFile) {
     fxtest::TempDir dir;
     const auto path = (dir / "keep.cfg").string();

@@ -1,7 +1,7 @@
 // libFuzzer harness of the analyser file drivers: any bytes as a whole file of each format, first through the
-// format's byte-level record reader, then loaded by its driver object and read with every read, report and
-// export command over its pages, properties, tables and packs (FXFUZZ_RAPIDO: the driver of the format the
-// first byte names, one series of each page).
+// format's byte-level record reader, then loaded by its driver object (one per format for the process, loaded
+// anew for each input) and read with every read, report and export command over its pages, properties, tables
+// and packs (FXFUZZ_RAPIDO: the driver of the format the first byte names, one series of each page).
 // Only the suite's exception may leave a command; an answer sized from a count in the file alone meets the
 // fuzzer's malloc limit.
 #include "drivers/analyser/eve/TDFicheroEVE.h"
@@ -116,13 +116,13 @@ void leerComandos(fx::filedriver::TDFichero& d, std::span<const uint8_t> bytes, 
     }
 }
 
-// One object per input, released through its reference count as the main program does.
+// One object per format for the process, as the program reloads a changed file through the object it has: a
+// load replaces everything of the one before, and building an object (its command list and report grids) for
+// every input cost more than reading the input.
 template <class Driver>
 void cargarDriver(std::span<const uint8_t> bytes, const char* extension) {
-    auto* d = new Driver(nullptr);
+    static auto* d = new Driver(nullptr);
     leerComandos(*d, bytes, extension);
-    if (d->DecRef())
-        delete d;
 }
 
 } // namespace

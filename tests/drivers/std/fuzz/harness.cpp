@@ -1,7 +1,7 @@
 // libFuzzer harness of the STD driver: any bytes as a whole file, through the reader's byte-level part (the
 // header, the record loop and every per-record reading the table generator relies on), then loaded by the
-// driver object and read with every read command over its pages and properties (FXFUZZ_RAPIDO: one series of
-// each page). Only the suite's exception
+// driver object (one for the process, loaded anew for each input) and read with every read command over its pages
+// and properties (FXFUZZ_RAPIDO: one series of each page). Only the suite's exception
 // may leave a command; an answer sized from a header value alone meets the fuzzer's malloc limit.
 #include "drivers/std/reader/TCabSTD.h"
 #include "drivers/std/reader/TRegSTD.h"
@@ -61,10 +61,17 @@ void leerBytes(std::span<const uint8_t> bytes) {
     }
 }
 
+// One object for the process: a load replaces everything of the one before (the program reloads a changed file
+// through the same object), and building the command list for every input cost more than reading the input.
+fx::rekord::TDFicheroSTD& driver() {
+    static auto* d = new fx::rekord::TDFicheroSTD(nullptr);
+    return *d;
+}
+
 void leerComandos(std::span<const uint8_t> bytes) {
     const std::string ruta = fxfuzz::escribir(bytes, "fuzz.std");
 
-    fx::rekord::TDFicheroSTD d(nullptr);
+    fx::rekord::TDFicheroSTD& d = driver();
     enviar(d, 10000, {}, &ruta);
     if (!d.DameGenerador())
         return;
