@@ -111,16 +111,15 @@ public:
     }
 
 private:
+    // Called on every poll: nothing is made (an empty deque allocates) unless something waits to leave.
     void transmit() {
+        std::unique_lock<std::mutex> g(line_->lock_);
+        if (line_->queued_.empty()) return;
         std::deque<Bytes> leaving;
-        std::function<void(MemoryLine&, const Bytes&)> responder;
-        {
-            std::lock_guard<std::mutex> g(line_->lock_);
-            if (line_->queued_.empty()) return;
-            leaving.swap(line_->queued_);
-            line_->queuedRecords_ = 0;
-            responder = line_->responder_;
-        }
+        leaving.swap(line_->queued_);
+        line_->queuedRecords_ = 0;
+        const std::function<void(MemoryLine&, const Bytes&)> responder = line_->responder_;
+        g.unlock();
         if (responder)
             for (const Bytes& b : leaving) responder(*line_, b);
     }
