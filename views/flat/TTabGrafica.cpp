@@ -406,11 +406,19 @@ void TTabGrafica::Imprimir1Click() {
 }
 
 void TTabGrafica::ImprimirPaneles(QPrinter& impresora, int primero, int ultimo, int f) {
-    const auto intervalo = modelo_.Intervalo(modelo_.RegistroActual);
-    int n = intervalo.second;
     impresora.setDocName(windowTitle());
-    QPainter p;
-    if (!EmpezarImpresion(p, impresora, q(30739).toStdString(), q(300).toStdString())) return;
+    // The count asks whether interval rows may run over a page; the print takes its answer.
+    int filasIntervalo = -1;
+    ImprimirPaginado(impresora, q(30739).toStdString(), q(300).toStdString(),
+                     [&](QPainter& p, QPrinter& i, int total) {
+                         return PintarPaneles(p, i, primero, ultimo, f, filasIntervalo, total);
+                     });
+}
+
+int TTabGrafica::PintarPaneles(QPainter& p, QPrinter& impresora, int primero, int ultimo, int f, int& filasIntervalo,
+                               int total) {
+    const auto intervalo = modelo_.Intervalo(modelo_.RegistroActual);
+    int n = filasIntervalo >= 0 ? filasIntervalo : intervalo.second;
     QFont letra(QStringLiteral("Arial"));
     letra.setPointSizeF(f * 12.0 / 10.0);
     p.setFont(letra);
@@ -427,7 +435,7 @@ void TTabGrafica::ImprimirPaneles(QPrinter& impresora, int primero, int ultimo, 
     const int A = abajo - (T + B) - (2 * g + 4 * h);
 
     int H = h;
-    bool preguntado = false;
+    bool preguntado = filasIntervalo >= 0;
     for (const fx::flat::PackGraf& G : modelo_.Grupos) {
         if (G.FilasDefinidas == 0) {
             H += g;
@@ -444,6 +452,15 @@ void TTabGrafica::ImprimirPaneles(QPrinter& impresora, int primero, int ultimo, 
         }
     }
     const int P = H > 0 ? A / H : 0;
+    filasIntervalo = n;
+    // The number goes in the bottom margin, below the last row a page takes.
+    const QRect pie(0, abajo - B, derecha, B);
+    int pagina = 1;
+    const auto siguiente = [&] {
+        if (total > 0) NumerarPagina(p, pie, pagina, total);
+        ++pagina;
+        impresora.newPage();
+    };
 
     const auto cabeza = [&] {
         QFont normal = p.font();
@@ -507,7 +524,7 @@ void TTabGrafica::ImprimirPaneles(QPrinter& impresora, int primero, int ultimo, 
                     m -= filas;
                 }
                 if (m > 0) {
-                    impresora.newPage();
+                    siguiente();
                     y = T;
                 }
             }
@@ -516,13 +533,14 @@ void TTabGrafica::ImprimirPaneles(QPrinter& impresora, int primero, int ultimo, 
         if (P > 0 && enPagina < P) {
             y += 2 * g;
         } else if (registro < ultimo) {
-            impresora.newPage();
+            siguiente();
             cabeza();
             y = T + 2 * g + 4 * h;
             enPagina = 0;
         }
     }
-    p.end();
+    if (total > 0) NumerarPagina(p, pie, pagina, total);
+    return pagina;
 }
 
 void TTabGrafica::ImprimirRejilla(QPrinter& impresora) {

@@ -48,6 +48,9 @@ public:
     // The blocks of records `primero` to `ultimo` on `impresora` (size factor `f`), under the page head of the
     // four notes; asks once whether interval rows may run over a page.
     void ImprimirPaneles(QPrinter& impresora, int primero, int ultimo, int f = 10);
+    // The blocks onto `p`, its pages numbered "n / total" when `total` > 0; answers the pages. `filasIntervalo`
+    // below 0 asks whether interval rows may run over a page and keeps the answer's row count.
+    int PintarPaneles(QPainter& p, QPrinter& impresora, int primero, int ultimo, int f, int& filasIntervalo, int total);
     // The grid row after row, its title and heading row on every page.
     void ImprimirRejilla(QPrinter& impresora);
     // The grid onto `p`, its pages numbered "n / total" when `total` > 0; answers the pages.

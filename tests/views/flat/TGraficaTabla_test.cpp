@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -327,6 +328,12 @@ TEST_F(DataTable, WithoutTheViewersShellIsCategoryEleven) {
     fx::files::setProgramFolder(FXTEST_BIN_DIR);
 }
 
+// A page's text holds its number "n / total" (pdftotext may close up the spaces).
+bool numerada(const std::string& pagina, size_t n, int total) {
+    const std::regex numero("(^|\\s)" + std::to_string(n) + "\\s*/\\s*" + std::to_string(total) + "(\\s|$)");
+    return std::regex_search(pagina, numero);
+}
+
 TEST_F(DataTable, PanelPrintingPutsBlocksAndTheNotesOnEveryPage) {
     tresGrupos(10);
     TGrafica* g = interactiva();
@@ -350,6 +357,8 @@ TEST_F(DataTable, PanelPrintingPutsBlocksAndTheNotesOnEveryPage) {
         for (const char* nota : {"LINEA1.STD", "General", "Note three", "Note four"})
             EXPECT_NE(h.find(nota), std::string::npos) << nota << " missing on a page:\n" << h;
     }
+    // Each page numbered in its bottom margin.
+    for (size_t i = 0; i < hojas.size(); ++i) EXPECT_TRUE(numerada(hojas[i], i + 1, 2)) << hojas[i];
     EXPECT_NE(hojas[0].find("A0 100"), std::string::npos);
     EXPECT_NE(hojas[0].find("H2 304"), std::string::npos);
     EXPECT_EQ(hojas[0].find("A0 105"), std::string::npos);
@@ -398,6 +407,9 @@ TEST_F(DataTable, IntervalRowsOverAPageAskOnceAndAreCutOrSplit) {
             EXPECT_GE(fxtest::pdfInfo(pdf()).pages, 3);
             EXPECT_NE(todo.find("E 1079"), std::string::npos);
         }
+        // The page count the numbers give is the document's.
+        const int total = fxtest::pdfInfo(pdf()).pages;
+        for (size_t i = 0; i < hojas.size(); ++i) EXPECT_TRUE(numerada(hojas[i], i + 1, total)) << hojas[i];
     }
 }
 
