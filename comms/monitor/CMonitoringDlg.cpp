@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -38,9 +39,17 @@ private:
     std::function<void()> call_;
 };
 
+// Qt's event queue hands the event over under locks of its own, which the thread sanitizer cannot see: the
+// event is made and taken under this one as well.
+std::mutex& handOver() {
+    static std::mutex m;
+    return m;
+}
+
 class CallTarget : public QObject {
 protected:
     bool event(QEvent* e) override {
+        { const std::lock_guard<std::mutex> g(handOver()); }
         if (e->type() != CallEvent::Kind()) return QObject::event(e);
         static_cast<CallEvent*>(e)->Run();
         return true;
@@ -48,7 +57,12 @@ protected:
 };
 
 void post(QObject* target, std::function<void()> call) {
-    QCoreApplication::postEvent(target, new CallEvent(std::move(call)));
+    CallEvent* e;
+    {
+        const std::lock_guard<std::mutex> g(handOver());
+        e = new CallEvent(std::move(call));
+    }
+    QCoreApplication::postEvent(target, e);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "comms/shell/DialmarkWindows.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
@@ -63,12 +64,14 @@ void CApplicationMainDlg::closeEvent(QCloseEvent* event) {
 }
 
 void RunBesideEventLoop(const std::function<void()>& call) {
-    QObject wake;
+    // The worker only wakes the loop: an event it posted would be made on its thread and freed on this one,
+    // through Qt's locks, which the thread sanitizer cannot see.
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     std::atomic<bool> done{false};
     std::thread aside([&] {
         call();
         done = true;
-        QMetaObject::invokeMethod(&wake, [] {}, Qt::QueuedConnection);
+        if (dispatcher) dispatcher->wakeUp();
     });
     QEventLoop loop;
     do loop.processEvents(QEventLoop::WaitForMoreEvents);
