@@ -77,6 +77,25 @@ inline TValorMultiple enviar(DrivFlex& d, int codigo, std::initializer_list<int3
     return r;
 }
 
+// One part of a long sweep of commands: the sends numbered parte, parte + partes, ... of it, the part chosen by
+// a hash of the input. Every mutation then tries another part, and a finding repeats from its input alone; a
+// whole sweep per input ran at a few executions a second.
+class Reparto {
+public:
+    Reparto(std::span<const uint8_t> bytes, unsigned partes) : partes_(partes) {
+        uint32_t h = 2166136261u;
+        for (uint8_t b : bytes)
+            h = (h ^ b) * 16777619u;
+        parte_ = h % partes;
+    }
+    bool toca() { return n_++ % partes_ == parte_; }
+
+private:
+    unsigned partes_;
+    unsigned parte_ = 0;
+    unsigned n_ = 0;
+};
+
 // The first int32 of an answer; -1 without one.
 inline int entero(TValorMultiple& r) {
     r.Posicionar(0);

@@ -1,5 +1,5 @@
-// Writes the seeds of the analyser fuzz run into the folder given as the only argument: small sound files of
-// each format, written by the fixture writer.
+// Writes the seeds of the analyser fuzz runs into the folder given as the only argument: small sound files of
+// each format, written by the fixture writer, each led by the byte that names its format.
 #include "tests/fixtures/analyserfile.h"
 
 #include <cmath>
@@ -56,17 +56,15 @@ fxfix::Bytes custom() {
 
 } // namespace
 
-// The formats in the order of the fast harness's first byte.
+// The formats in the order of the harnesses' first byte.
 constexpr const char* kFormatos[] = {"j4m", "eve", "j4d", "ggm", "j4t", "j4i"};
 
 int main(int argc, char** argv) {
-    // --formato: each seed led by the byte that names its format to the fast harness.
-    const bool formato = argc == 3 && std::string(argv[1]) == "--formato";
-    if (argc != 2 && !formato) {
-        std::fprintf(stderr, "usage: %s [--formato] FOLDER\n", argv[0]);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    const std::string carpeta = argv[argc - 1];
+    const std::string carpeta = argv[1];
     std::vector<std::pair<std::string, fxfix::Bytes>> semillas;
     semillas.emplace_back("scales.j4m", fxfix::j4mFile({estandar(0, 0, 0), estandar(1, 1, 1), estandar(2, 1, 16)}));
     semillas.emplace_back("kinds.j4i", fxfix::j4iFile({armonicos(0, 0), armonicos(1, 1), armonicos(2, 0)}));
@@ -94,10 +92,10 @@ int main(int argc, char** argv) {
     semillas.emplace_back("crc32.eve", fxfix::eveFile(crc, eventos));
     for (auto& [nombre, bytes] : semillas) {
         const std::string ruta = carpeta + "/" + nombre;
-        if (formato)
-            for (uint8_t k = 0; k < std::size(kFormatos); ++k)
-                if (nombre.ends_with(kFormatos[k]))
-                    bytes.insert(bytes.begin(), k);
+        // Each seed led by the byte that names its format to the harnesses.
+        for (uint8_t k = 0; k < std::size(kFormatos); ++k)
+            if (nombre.ends_with(kFormatos[k]))
+                bytes.insert(bytes.begin(), k);
         std::FILE* f = std::fopen(ruta.c_str(), "wb");
         if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
             std::fprintf(stderr, "cannot write %s\n", ruta.c_str());

@@ -1,7 +1,8 @@
-// libFuzzer harness of the analyser file drivers: any bytes as a whole file of each format, first through the
-// format's byte-level record reader, then loaded by its driver object (one per format for the process, loaded
-// anew for each input) and read with every read, report and export command over its pages, properties, tables
-// and packs (FXFUZZ_RAPIDO: the driver of the format the first byte names, one series of each page).
+// libFuzzer harness of the analyser file drivers: any bytes after the first as a whole file, first through every
+// format's byte-level record reader, then loaded by the driver object of the format the first byte names (one per
+// format for the process, loaded anew for each input) and read with the read, report and export commands over its
+// pages, properties, tables and packs: one part of them all, chosen by the input (FXFUZZ_RAPIDO: one series of
+// each page).
 // Only the suite's exception may leave a command; an answer sized from a count in the file alone meets the
 // fuzzer's malloc limit.
 #include "drivers/analyser/eve/TDFicheroEVE.h"
@@ -51,7 +52,11 @@ void sumarRegistros(const std::vector<TRegJ4i>& registros) {
             sumidero = sumidero + registros[n].DameMuestra(0, j) + registros[n].DameMuestra(5, j);
 }
 
-void leerComandos(fx::filedriver::TDFichero& d, std::span<const uint8_t> bytes, const char* extension) {
+// The commands harness's sweep in this many parts, one per input.
+constexpr unsigned kPartes = 64;
+
+void leerComandos(fx::filedriver::TDFichero& d, std::span<const uint8_t> bytes, const char* extension,
+                  fxfuzz::Reparto& reparto) {
     const std::string ruta = fxfuzz::escribir(bytes, std::string("fuzz.") + extension);
 
     enviar(d, 10000, {}, &ruta);
@@ -65,10 +70,16 @@ void leerComandos(fx::filedriver::TDFichero& d, std::span<const uint8_t> bytes, 
     enviar(d, 201, {});
     return;
 #endif
+    // One part of every read, report and pack command over the pages, properties, tables and packs; the counts
+    // that the sweep follows are read on every input.
+    auto enviarParte = [&](int codigo, std::initializer_list<int32_t> enteros) {
+        if (reparto.toca())
+            enviar(d, codigo, enteros);
+    };
     static constexpr int kLecturas[] = {10001, 10002, 10003, 10004, 10013, 10014, 10015, 10021};
     auto leer = [&](int pagina, int propiedad) {
         for (int codigo : kLecturas)
-            enviar(d, codigo, {pagina, propiedad});
+            enviarParte(codigo, {pagina, propiedad});
     };
     for (int pagina = -4; pagina <= paginas; ++pagina) {
         // One page past the last, and a few properties past each page's, as out-of-range reads.
@@ -82,36 +93,36 @@ void leerComandos(fx::filedriver::TDFichero& d, std::span<const uint8_t> bytes, 
     for (int grupo = -1; grupo <= 8; ++grupo)
         leer(12, grupo);
     for (int categoria = 0; categoria < 82; ++categoria)
-        enviar(d, 10022, {categoria, 0});
-    enviar(d, 10019, {});
-    enviar(d, 10020, {});
+        enviarParte(10022, {categoria, 0});
+    enviarParte(10019, {});
+    enviarParte(10020, {});
     // The report tables, cell by cell while they are small, with the tables before the first as well.
     TValorMultiple n = enviar(d, 201, {});
     const int tablas = entero(n);
     for (int t = -4; t < tablas && t < 16; ++t) {
-        enviar(d, 202, {t});
+        enviarParte(202, {t});
         TValorMultiple g = enviar(d, 203, {t});
         const int grupos = entero(g);
         for (int grupo = -1; grupo <= grupos && grupo < 10; ++grupo) {
-            enviar(d, 204, {t, grupo});
-            enviar(d, 205, {t, grupo});
+            enviarParte(204, {t, grupo});
+            enviarParte(205, {t, grupo});
             for (int columna = -1; columna < 3; ++columna)
                 for (int fila = -1; fila < 2; ++fila)
                     for (int codigo = 206; codigo <= 210; ++codigo)
-                        enviar(d, codigo, {t, grupo, columna, fila});
+                        enviarParte(codigo, {t, grupo, columna, fila});
         }
     }
     // The export packs and their columns.
     TValorMultiple p = enviar(d, 601, {});
     const int packs = entero(p);
     for (int k = -2; k <= packs && k < 16; ++k) {
-        enviar(d, 600, {k});
-        enviar(d, 602, {k});
+        enviarParte(600, {k});
+        enviarParte(602, {k});
         for (int columna = -1; columna < 6; ++columna) {
-            enviar(d, 603, {0, k, columna});
-            enviar(d, 604, {k, columna});
-            enviar(d, 605, {k, columna});
-            enviar(d, 606, {0, k, columna});
+            enviarParte(603, {0, k, columna});
+            enviarParte(604, {k, columna});
+            enviarParte(605, {k, columna});
+            enviarParte(606, {0, k, columna});
         }
     }
 }
@@ -120,9 +131,9 @@ void leerComandos(fx::filedriver::TDFichero& d, std::span<const uint8_t> bytes, 
 // load replaces everything of the one before, and building an object (its command list and report grids) for
 // every input cost more than reading the input.
 template <class Driver>
-void cargarDriver(std::span<const uint8_t> bytes, const char* extension) {
+void cargarDriver(std::span<const uint8_t> bytes, const char* extension, fxfuzz::Reparto& reparto) {
     static auto* d = new Driver(nullptr);
-    leerComandos(*d, bytes, extension);
+    leerComandos(*d, bytes, extension, reparto);
 }
 
 } // namespace
@@ -133,15 +144,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-#ifdef FXFUZZ_RAPIDO
     // The first byte names the one format whose driver loads the rest; every record reader reads it.
     if (size == 0)
         return 0;
     const int formato = data[0] % 6;
     std::span<const uint8_t> bytes(data + 1, size - 1);
-#else
-    std::span<const uint8_t> bytes(data, size);
-#endif
     bool neutro = false;
     {
         std::vector<TRegJ4m> registros;
@@ -182,22 +189,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!fx::eve::LeerFichero(bytes, cabecera, registros))
             sumidero = sumidero + double(registros.size()) + cabecera.DameAnyoBase() + cabecera.NumeroSerie.size();
     }
-#ifdef FXFUZZ_RAPIDO
+    fxfuzz::Reparto reparto(bytes, kPartes);
     auto carga = [formato](int k) { return formato == k; };
-#else
-    auto carga = [](int) { return true; };
-#endif
     if (carga(0))
-        cargarDriver<fx::meanfile::TDFicheroJ4m>(bytes, "j4m");
+        cargarDriver<fx::meanfile::TDFicheroJ4m>(bytes, "j4m", reparto);
     if (carga(1))
-        cargarDriver<fx::incidex::TDFicheroEVE>(bytes, "eve");
+        cargarDriver<fx::incidex::TDFicheroEVE>(bytes, "eve", reparto);
     if (carga(2))
-        cargarDriver<fx::dipfile::TDFicheroJ4d>(bytes, "j4d");
+        cargarDriver<fx::dipfile::TDFicheroJ4d>(bytes, "j4d", reparto);
     if (carga(3))
-        cargarDriver<fx::meterlog::TDFicheroGGM>(bytes, "ggm");
+        cargarDriver<fx::meterlog::TDFicheroGGM>(bytes, "ggm", reparto);
     if (carga(4))
-        cargarDriver<fx::tallyfile::TDFicheroJ4t>(bytes, "j4t");
+        cargarDriver<fx::tallyfile::TDFicheroJ4t>(bytes, "j4t", reparto);
     if (carga(5))
-        cargarDriver<fx::harmonix::TDFicheroJ4i>(bytes, "j4i");
+        cargarDriver<fx::harmonix::TDFicheroJ4i>(bytes, "j4i", reparto);
     return 0;
 }

@@ -1,7 +1,7 @@
 // libFuzzer harness of the STD driver: any bytes as a whole file, through the reader's byte-level part (the
 // header, the record loop and every per-record reading the table generator relies on), then loaded by the
-// driver object (one for the process, loaded anew for each input) and read with every read command over its pages
-// and properties (FXFUZZ_RAPIDO: one series of each page). Only the suite's exception
+// driver object (one for the process, loaded anew for each input) and read with the read commands over its pages
+// and properties: one part of them all, chosen by the input (FXFUZZ_RAPIDO: one series of each page). Only the suite's exception
 // may leave a command; an answer sized from a header value alone meets the fuzzer's malloc limit.
 #include "drivers/std/reader/TCabSTD.h"
 #include "drivers/std/reader/TRegSTD.h"
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <unistd.h>
@@ -68,6 +69,9 @@ fx::rekord::TDFicheroSTD& driver() {
     return *d;
 }
 
+// The commands harness's sweep in this many parts, one per input.
+constexpr unsigned kPartes = 64;
+
 void leerComandos(std::span<const uint8_t> bytes) {
     const std::string ruta = fxfuzz::escribir(bytes, "fuzz.std");
 
@@ -85,10 +89,17 @@ void leerComandos(std::span<const uint8_t> bytes) {
     enviar(d, 201, {});
     return;
 #endif
+    // One part of every read command over the pages and properties, the special pages and the report cells; the
+    // counts that the sweep follows are read on every input.
+    fxfuzz::Reparto reparto(bytes, kPartes);
+    auto enviarParte = [&](int codigo, std::initializer_list<int32_t> enteros) {
+        if (reparto.toca())
+            enviar(d, codigo, enteros);
+    };
     static constexpr int kLecturas[] = {10001, 10002, 10003, 10004, 10013, 10014, 10015, 10021};
     auto leer = [&](int pagina, int propiedad) {
         for (int codigo : kLecturas)
-            enviar(d, codigo, {pagina, propiedad});
+            enviarParte(codigo, {pagina, propiedad});
     };
     for (int pagina = -4; pagina <= paginas; ++pagina) {
         // One page past the last, and a few properties past each page's, as out-of-range reads.
@@ -105,9 +116,9 @@ void leerComandos(std::span<const uint8_t> bytes) {
         for (int k = 0; k <= 7; ++k)
             leer(13000, grupo + k);
     for (int categoria = 0; categoria < 82; ++categoria)
-        enviar(d, 10022, {categoria, 0});
-    enviar(d, 10019, {});
-    enviar(d, 10020, {});
+        enviarParte(10022, {categoria, 0});
+    enviarParte(10019, {});
+    enviarParte(10020, {});
     // The report tables, cell by cell while they are small.
     TValorMultiple n = enviar(d, 201, {});
     const int tablas = entero(n);
@@ -118,7 +129,7 @@ void leerComandos(std::span<const uint8_t> bytes) {
             for (int columna = 0; columna < 3; ++columna)
                 for (int fila = 0; fila < 2; ++fila)
                     for (int codigo = 206; codigo <= 210; ++codigo)
-                        enviar(d, codigo, {t, grupo, columna, fila});
+                        enviarParte(codigo, {t, grupo, columna, fila});
     }
 }
 
