@@ -3,6 +3,7 @@
 #include "comms/shell/CHistoricFile.h"
 
 #include <QCoreApplication>
+#include <QObject>
 #include <QThread>
 
 #include <string>
@@ -19,9 +20,13 @@ Answer SafeAnswer(Buttons buttons) {
     }
 }
 
-CDialmarkMessageSink::CDialmarkMessageSink() : previous_(fx::messages::install(this)) {}
+CDialmarkMessageSink::CDialmarkMessageSink()
+    : previous_(fx::messages::install(this)), queue_(std::make_unique<QObject>()) {}
 
-CDialmarkMessageSink::~CDialmarkMessageSink() { fx::messages::install(previous_); }
+CDialmarkMessageSink::~CDialmarkMessageSink() {
+    fx::messages::install(previous_);
+    queue_.reset();
+}
 
 Answer CDialmarkMessageSink::show(std::string_view text, std::string_view caption, Kind kind, Buttons buttons) {
     if (g_pHistoricFile) {
@@ -33,12 +38,13 @@ Answer CDialmarkMessageSink::show(std::string_view text, std::string_view captio
     if (QThread::currentThread() == app->thread()) return boxes_.show(text, caption, kind, buttons);
     std::string t(text), c(caption);
     if (buttons == Buttons::Ok) {
-        QMetaObject::invokeMethod(app, [t, c, kind] { CajaMensajes().show(t, c, kind, Buttons::Ok); },
+        QMetaObject::invokeMethod(queue_.get(), [t, c, kind] { CajaMensajes().show(t, c, kind, Buttons::Ok); },
                                   Qt::QueuedConnection);
         return Answer::Ok;
     }
     Answer answer = SafeAnswer(buttons);
-    QMetaObject::invokeMethod(app, [&] { answer = boxes_.show(t, c, kind, buttons); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(queue_.get(), [&] { answer = boxes_.show(t, c, kind, buttons); },
+                              Qt::BlockingQueuedConnection);
     return answer;
 }
 
@@ -46,5 +52,5 @@ void CDialmarkMessageSink::busy(bool on) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     if (QThread::currentThread() == app->thread()) boxes_.busy(on);
-    else QMetaObject::invokeMethod(app, [on] { CajaMensajes().busy(on); }, Qt::QueuedConnection);
+    else QMetaObject::invokeMethod(queue_.get(), [on] { CajaMensajes().busy(on); }, Qt::QueuedConnection);
 }

@@ -2,10 +2,15 @@
 // Dialmark's message sink. While someone works with the program every message is a modal box over the active
 // window and every question is asked; while the automatic mode runs nobody is there, so messages go to the call
 // log and questions take their safe answer (No / Cancel). Messages from a worker thread are shown on the GUI
-// thread: a plain message is queued and the worker goes on, a question waits for the answer.
+// thread: a plain message is queued and the worker goes on, a question waits for the answer. What is still
+// queued when the sink goes is dropped with it (a waiting question takes its safe answer).
 
 #include "main/CajaMensajes.h"
 #include "platform/messages.h"
+
+#include <memory>
+
+class QObject;
 
 class CDialmarkMessageSink : public fx::messages::Sink {
 public:
@@ -22,6 +27,8 @@ public:
 private:
     CajaMensajes boxes_;
     fx::messages::Sink* previous_;
+    // The receiver of the queued boxes, on the GUI thread.
+    std::unique_ptr<QObject> queue_;
 };
 
 // The answer nobody gave: OK for a plain message, else No or Cancel.

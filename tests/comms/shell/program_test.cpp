@@ -45,6 +45,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using fx::settings::Key;
 using fx::settings::Scope;
@@ -406,6 +407,31 @@ TEST_F(DialmarkShipped, InTheAutomaticModeMessagesGoToTheCallLogAndNobodyIsAsked
     EXPECT_EQ(person.boxes[0].text, "Go on?");
     EXPECT_EQ(person.boxes[0].caption, text(207));
     std::filesystem::remove(CHistoricFile::Path());
+}
+
+// A worker's message is queued for the GUI thread. One still queued when the program ends goes with it: it once
+// came up over the next window of the same process, where nobody answered it.
+TEST_F(DialmarkShipped, AWorkersMessageIsShownWhileTheProgramRunsAndNotAfterIt) {
+    CDialmarkDlg& dialog = start();
+    {
+        Person person(dialog);
+        std::thread([] { fx::messages::show("Seen", "Dialmark", fx::messages::Kind::Information); }).join();
+        QApplication::processEvents();
+        ASSERT_EQ(person.boxes.size(), 1u);
+        EXPECT_EQ(person.boxes[0].text, "Seen");
+    }
+    std::thread([] { fx::messages::show("Left behind", "Dialmark", fx::messages::Kind::Information); }).join();
+    program.reset();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->close();
+        }
+    });
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
 }
 
 TEST_F(DialmarkShipped, ALiveWindowsOwnRequestsToASilentAnalyserKeepTheWindowPainting) {
