@@ -77,6 +77,16 @@ inline TValorMultiple enviar(DrivFlex& d, int codigo, std::initializer_list<int3
     return r;
 }
 
+// The first int32 of an answer; -1 without one.
+inline int entero(TValorMultiple& r) {
+    r.Posicionar(0);
+    const void* p = r.DamePuntero();
+    int32_t x = -1;
+    if (p && r.DameBytes() >= 4)
+        std::memcpy(&x, p, 4);
+    return x;
+}
+
 // One part of a long sweep of commands: the sends numbered parte, parte + partes, ... of it, the part chosen by
 // a hash of the input. Every mutation then tries another part, and a finding repeats from its input alone; a
 // whole sweep per input ran at a few executions a second.
@@ -88,22 +98,16 @@ public:
             h = (h ^ b) * 16777619u;
         parte_ = h % partes;
     }
-    bool toca() { return n_++ % partes_ == parte_; }
+    // The command, when its turn in the sweep falls in this part.
+    void enviar(DrivFlex& d, int codigo, std::initializer_list<int32_t> enteros) {
+        if (n_++ % partes_ == parte_)
+            fxfuzz::enviar(d, codigo, enteros);
+    }
 
 private:
     unsigned partes_;
     unsigned parte_ = 0;
     unsigned n_ = 0;
 };
-
-// The first int32 of an answer; -1 without one.
-inline int entero(TValorMultiple& r) {
-    r.Posicionar(0);
-    const void* p = r.DamePuntero();
-    int32_t x = -1;
-    if (p && r.DameBytes() >= 4)
-        std::memcpy(&x, p, 4);
-    return x;
-}
 
 } // namespace fxfuzz

@@ -55,8 +55,7 @@ void sumarRegistros(const std::vector<TRegJ4i>& registros) {
 // The commands harness's sweep in this many parts, one per input.
 constexpr unsigned kPartes = 64;
 
-void leerComandos(fx::filedriver::TDFichero& d, std::span<const uint8_t> bytes, const char* extension,
-                  fxfuzz::Reparto& reparto) {
+void leerComandos(fx::filedriver::TDFichero& d, std::span<const uint8_t> bytes, const char* extension) {
     const std::string ruta = fxfuzz::escribir(bytes, std::string("fuzz.") + extension);
 
     enviar(d, 10000, {}, &ruta);
@@ -72,14 +71,11 @@ void leerComandos(fx::filedriver::TDFichero& d, std::span<const uint8_t> bytes, 
 #endif
     // One part of every read, report and pack command over the pages, properties, tables and packs; the counts
     // that the sweep follows are read on every input.
-    auto enviarParte = [&](int codigo, std::initializer_list<int32_t> enteros) {
-        if (reparto.toca())
-            enviar(d, codigo, enteros);
-    };
+    fxfuzz::Reparto parte(bytes, kPartes);
     static constexpr int kLecturas[] = {10001, 10002, 10003, 10004, 10013, 10014, 10015, 10021};
     auto leer = [&](int pagina, int propiedad) {
         for (int codigo : kLecturas)
-            enviarParte(codigo, {pagina, propiedad});
+            parte.enviar(d, codigo, {pagina, propiedad});
     };
     for (int pagina = -4; pagina <= paginas; ++pagina) {
         // One page past the last, and a few properties past each page's, as out-of-range reads.
@@ -93,36 +89,36 @@ void leerComandos(fx::filedriver::TDFichero& d, std::span<const uint8_t> bytes, 
     for (int grupo = -1; grupo <= 8; ++grupo)
         leer(12, grupo);
     for (int categoria = 0; categoria < 82; ++categoria)
-        enviarParte(10022, {categoria, 0});
-    enviarParte(10019, {});
-    enviarParte(10020, {});
+        parte.enviar(d, 10022, {categoria, 0});
+    parte.enviar(d, 10019, {});
+    parte.enviar(d, 10020, {});
     // The report tables, cell by cell while they are small, with the tables before the first as well.
     TValorMultiple n = enviar(d, 201, {});
     const int tablas = entero(n);
     for (int t = -4; t < tablas && t < 16; ++t) {
-        enviarParte(202, {t});
+        parte.enviar(d, 202, {t});
         TValorMultiple g = enviar(d, 203, {t});
         const int grupos = entero(g);
         for (int grupo = -1; grupo <= grupos && grupo < 10; ++grupo) {
-            enviarParte(204, {t, grupo});
-            enviarParte(205, {t, grupo});
+            parte.enviar(d, 204, {t, grupo});
+            parte.enviar(d, 205, {t, grupo});
             for (int columna = -1; columna < 3; ++columna)
                 for (int fila = -1; fila < 2; ++fila)
                     for (int codigo = 206; codigo <= 210; ++codigo)
-                        enviarParte(codigo, {t, grupo, columna, fila});
+                        parte.enviar(d, codigo, {t, grupo, columna, fila});
         }
     }
     // The export packs and their columns.
     TValorMultiple p = enviar(d, 601, {});
     const int packs = entero(p);
     for (int k = -2; k <= packs && k < 16; ++k) {
-        enviarParte(600, {k});
-        enviarParte(602, {k});
+        parte.enviar(d, 600, {k});
+        parte.enviar(d, 602, {k});
         for (int columna = -1; columna < 6; ++columna) {
-            enviarParte(603, {0, k, columna});
-            enviarParte(604, {k, columna});
-            enviarParte(605, {k, columna});
-            enviarParte(606, {0, k, columna});
+            parte.enviar(d, 603, {0, k, columna});
+            parte.enviar(d, 604, {k, columna});
+            parte.enviar(d, 605, {k, columna});
+            parte.enviar(d, 606, {0, k, columna});
         }
     }
 }
@@ -131,9 +127,9 @@ void leerComandos(fx::filedriver::TDFichero& d, std::span<const uint8_t> bytes, 
 // load replaces everything of the one before, and building an object (its command list and report grids) for
 // every input cost more than reading the input.
 template <class Driver>
-void cargarDriver(std::span<const uint8_t> bytes, const char* extension, fxfuzz::Reparto& reparto) {
+void cargarDriver(std::span<const uint8_t> bytes, const char* extension) {
     static auto* d = new Driver(nullptr);
-    leerComandos(*d, bytes, extension, reparto);
+    leerComandos(*d, bytes, extension);
 }
 
 } // namespace
@@ -189,19 +185,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!fx::eve::LeerFichero(bytes, cabecera, registros))
             sumidero = sumidero + double(registros.size()) + cabecera.DameAnyoBase() + cabecera.NumeroSerie.size();
     }
-    fxfuzz::Reparto reparto(bytes, kPartes);
     auto carga = [formato](int k) { return formato == k; };
     if (carga(0))
-        cargarDriver<fx::meanfile::TDFicheroJ4m>(bytes, "j4m", reparto);
+        cargarDriver<fx::meanfile::TDFicheroJ4m>(bytes, "j4m");
     if (carga(1))
-        cargarDriver<fx::incidex::TDFicheroEVE>(bytes, "eve", reparto);
+        cargarDriver<fx::incidex::TDFicheroEVE>(bytes, "eve");
     if (carga(2))
-        cargarDriver<fx::dipfile::TDFicheroJ4d>(bytes, "j4d", reparto);
+        cargarDriver<fx::dipfile::TDFicheroJ4d>(bytes, "j4d");
     if (carga(3))
-        cargarDriver<fx::meterlog::TDFicheroGGM>(bytes, "ggm", reparto);
+        cargarDriver<fx::meterlog::TDFicheroGGM>(bytes, "ggm");
     if (carga(4))
-        cargarDriver<fx::tallyfile::TDFicheroJ4t>(bytes, "j4t", reparto);
+        cargarDriver<fx::tallyfile::TDFicheroJ4t>(bytes, "j4t");
     if (carga(5))
-        cargarDriver<fx::harmonix::TDFicheroJ4i>(bytes, "j4i", reparto);
+        cargarDriver<fx::harmonix::TDFicheroJ4i>(bytes, "j4i");
     return 0;
 }

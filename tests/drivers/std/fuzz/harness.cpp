@@ -1,8 +1,9 @@
 // libFuzzer harness of the STD driver: any bytes as a whole file, through the reader's byte-level part (the
 // header, the record loop and every per-record reading the table generator relies on), then loaded by the
 // driver object (one for the process, loaded anew for each input) and read with the read commands over its pages
-// and properties: one part of them all, chosen by the input (FXFUZZ_RAPIDO: one series of each page). Only the suite's exception
-// may leave a command; an answer sized from a header value alone meets the fuzzer's malloc limit.
+// and properties: one part of them all, chosen by the input (FXFUZZ_RAPIDO: one series of each page). Only the
+// suite's exception may leave a command; an answer sized from a header value alone meets the fuzzer's malloc
+// limit.
 #include "drivers/std/reader/TCabSTD.h"
 #include "drivers/std/reader/TRegSTD.h"
 #include "drivers/std/plugin/TDFicheroSTD.h"
@@ -91,15 +92,11 @@ void leerComandos(std::span<const uint8_t> bytes) {
 #endif
     // One part of every read command over the pages and properties, the special pages and the report cells; the
     // counts that the sweep follows are read on every input.
-    fxfuzz::Reparto reparto(bytes, kPartes);
-    auto enviarParte = [&](int codigo, std::initializer_list<int32_t> enteros) {
-        if (reparto.toca())
-            enviar(d, codigo, enteros);
-    };
+    fxfuzz::Reparto parte(bytes, kPartes);
     static constexpr int kLecturas[] = {10001, 10002, 10003, 10004, 10013, 10014, 10015, 10021};
     auto leer = [&](int pagina, int propiedad) {
         for (int codigo : kLecturas)
-            enviarParte(codigo, {pagina, propiedad});
+            parte.enviar(d, codigo, {pagina, propiedad});
     };
     for (int pagina = -4; pagina <= paginas; ++pagina) {
         // One page past the last, and a few properties past each page's, as out-of-range reads.
@@ -116,9 +113,9 @@ void leerComandos(std::span<const uint8_t> bytes) {
         for (int k = 0; k <= 7; ++k)
             leer(13000, grupo + k);
     for (int categoria = 0; categoria < 82; ++categoria)
-        enviarParte(10022, {categoria, 0});
-    enviarParte(10019, {});
-    enviarParte(10020, {});
+        parte.enviar(d, 10022, {categoria, 0});
+    parte.enviar(d, 10019, {});
+    parte.enviar(d, 10020, {});
     // The report tables, cell by cell while they are small.
     TValorMultiple n = enviar(d, 201, {});
     const int tablas = entero(n);
@@ -129,7 +126,7 @@ void leerComandos(std::span<const uint8_t> bytes) {
             for (int columna = 0; columna < 3; ++columna)
                 for (int fila = 0; fila < 2; ++fila)
                     for (int codigo = 206; codigo <= 210; ++codigo)
-                        enviarParte(codigo, {t, grupo, columna, fila});
+                        parte.enviar(d, codigo, {t, grupo, columna, fila});
     }
 }
 
