@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -83,10 +86,23 @@ TEST(KvrSimulator, RequestsBetweenTheWorkersAreAnsweredWhole) {
     SimBench b({});
     ASSERT_EQ(b.kvr->Connect(1), 1) << b.log();
     LiveRecord record;
-    std::atomic<int> cycles{0};
-    record.cycleDone = [&](int) { ++cycles; };
+    std::mutex lock;
+    std::condition_variable cycled;
+    int cycles = 0;
+    record.cycleDone = [&](int) {
+        std::lock_guard<std::mutex> hold(lock);
+        ++cycles;
+        cycled.notify_all();
+    };
+    // Under load the window's ten requests can all be answered before the worker has finished a cycle, so wait
+    // for its cycles rather than assume them; the bound only keeps a broken worker from hanging the suite.
+    const auto cyclesReach = [&](int n) {
+        std::unique_lock<std::mutex> hold(lock);
+        return cycled.wait_for(hold, std::chrono::minutes(2), [&] { return cycles >= n; });
+    };
     record.ready = true;
     std::thread worker = b.kvr->StartMonitoringThread(record);
+    const bool firstCycle = cyclesReach(1);
     // The window's own requests while the loop runs: each gets its own reply, never the worker's.
     int answered = 0;
     for (int i = 0; i < 10; ++i) {
@@ -95,10 +111,18 @@ TEST(KvrSimulator, RequestsBetweenTheWorkersAreAnsweredWhole) {
             std::string(reinterpret_cast<char*>(reply)).find("05/03/07 10:15:00") == 3)
             ++answered;
     }
+    // The loop goes on after them.
+    int before = 0;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        before = cycles;
+    }
+    const bool nextCycle = cyclesReach(before + 1);
     CDeviceKVR::SwitchPolling();
     worker.join();
     EXPECT_EQ(answered, 10);
-    EXPECT_GE(cycles.load(), 1);
+    EXPECT_TRUE(firstCycle);
+    EXPECT_TRUE(nextCycle);
     EXPECT_TRUE(KvrFamily().run);
 }
 
