@@ -2,6 +2,7 @@
 
 #include "comms/devices/CPassword.h"
 #include "comms/shell/CCfgDevice.h"
+#include "comms/shell/DialmarkAccess.h"
 #include "comms/shell/DialmarkAccessDialogs.h"
 #include "platform/files.h"
 #include "platform/help.h"
@@ -476,4 +477,28 @@ TEST(AccessDialogs, F1OpensEachDialogsHelpTopic) {
 TEST(AccessDialogs, EveryRefusalHasItsText) {
     for (int id : {600, 5044, 5046, 5047, 5050, 5055, 5056, 5058, 5059, 5099})
         EXPECT_FALSE(GetResourceSource()->LoadText(id).empty()) << id;
+}
+
+TEST(AccessDialogs, OutcomesReadAsWhatHappened) {
+    {
+        // A two-digit old PIN is the user's slip, not the modem's: nothing goes out and the box says the rule.
+        TableDriver driver;
+        fx::messages::Recorder messages(fx::messages::Answer::Ok);
+        CPinChangeDlg dlg(driver);
+        dlg.findChild<QLineEdit*>(QStringLiteral("1221"))->setText(QStringLiteral("12"));
+        dlg.findChild<QLineEdit*>(QStringLiteral("1225"))->setText(QStringLiteral("4321"));
+        dlg.findChild<QLineEdit*>(QStringLiteral("1232"))->setText(QStringLiteral("4321"));
+        dlg.accept();
+        EXPECT_TRUE(driver.sent.empty());
+        ASSERT_FALSE(messages.messages.empty());
+        EXPECT_EQ(messages.messages.back().text, "The PIN has four characters");
+    }
+    // The PIN change's end, and a SIM that answers ready, read as a success.
+    EXPECT_EQ(GetResourceSource()->LoadText(RteMessageText(0)), "The PIN has been changed");
+    // Every restart of the analyser (alarms, GPRS, General > Restart) shows these: none speaks of a PIN.
+    for (int id : {327, 328, 329}) {
+        const std::string text = GetResourceSource()->LoadText(id);
+        EXPECT_FALSE(text.empty()) << id;
+        EXPECT_EQ(text.find("PIN"), std::string::npos) << id << ": " << text;
+    }
 }
