@@ -40,7 +40,8 @@ std::string defaultSaveDialog(QWidget* parent, const std::string& proposed) {
 } // namespace
 
 std::function<std::string(QWidget*, const std::string&)> CDownFileKVRDlg::saveDialog = defaultSaveDialog;
-std::function<void(QWidget*, CDeviceKVR&, const std::string&, const std::string&)> CDownFileKVRDlg::periodDialog;
+std::function<bool(QWidget*, CDevice&, const std::string&, const std::string&)> CDownFileKVRDlg::periodDialog =
+    AskAndDownloadPeriod;
 
 CDownFileKVRDlg::CDownFileKVRDlg(CDeviceKVR& driver, CCfgDevice& device, QWidget* parent)
     : QDialog(parent), driver_(driver), device_(device) {

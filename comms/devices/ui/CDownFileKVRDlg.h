@@ -11,6 +11,7 @@
 #include <vector>
 
 class CCfgDevice;
+class CDevice;
 class CDeviceKVR;
 class QKeyEvent;
 class QPushButton;
@@ -25,7 +26,7 @@ public:
     // starts in the user's documents folder.
     static std::function<std::string(QWidget*, const std::string& proposed)> saveDialog;
     // The period dialog of a partial download (the clock dialogs install it): it performs the transfer.
-    static std::function<void(QWidget*, CDeviceKVR&, const std::string& local, const std::string& deviceFile)> periodDialog;
+    static std::function<bool(QWidget*, CDevice&, const std::string& local, const std::string& deviceFile)> periodDialog;
 
     void ReadDirectory();
     void Download(bool firstOnly = false);

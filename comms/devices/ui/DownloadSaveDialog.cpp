@@ -1,6 +1,7 @@
 #include "comms/devices/ui/DownloadSaveDialog.h"
 
 #include "comms/shell/CResourceSource.h"
+#include "comms/shell/DialmarkAccessDialogs.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -17,4 +18,9 @@ std::string AskDownloadSavePath(QWidget* parent, int titleText, int filterText, 
         dialog.setDefaultSuffix(QString::fromStdString(proposed.substr(dot + 1)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front().toStdString();
+}
+
+bool AskAndDownloadPeriod(QWidget* parent, CDevice& driver, const std::string& localPath, const std::string& deviceFile) {
+    CSelectDateTimeDlg dialog(driver, localPath, deviceFile, parent);
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDateEdit>
 #include <QPushButton>
+#include <QTimeEdit>
+#include <QTimer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -132,4 +136,56 @@ TEST(CDownFileKVRDlg, NoAndACancelledSaveTransferNothing) {
     EXPECT_EQ(b.count("DIF"), 0);
     EXPECT_EQ(b.count("SZC"), 0);
     EXPECT_TRUE(b.files.received.empty());
+}
+
+TEST(CDownFileKVRDlg, DownloadAPeriodAsksTheSpanAndFetchesIt) {
+    DialogBench b;
+    // The device's span of the file: first record 01/03/07 00:00:00, newest 05/03/07 10:15:00.
+    b.line->respond([&b](MemoryLine& l, const fx::comm::Bytes& w) {
+        const std::string r(w.begin(), w.end());
+        b.requests.push_back(r);
+        if (r.find("DIN") != std::string::npos) l.feed(frame("$0700002"));
+        else if (r.find("DIR00002") != std::string::npos) l.feed(dirReply("STD-PROG.STD", 2048));
+        else if (r.find("DIR00001") != std::string::npos) l.feed(dirReply("STD-PROG.EVE", 512));
+        else if (r.find("DIF") != std::string::npos) l.feed(frame("$07STD-PROG.STD01/03/07 00:00:0005/03/07 10:15:00"));
+        else if (r.find("SZP") != std::string::npos) l.feed(frame("$07ACK"));
+    });
+    b.files.results = {0};
+    const std::string local = (std::filesystem::path(FXTEST_BUILD_DIR) / "kvr period.d" / "STD-PROG.STD").string();
+    std::filesystem::create_directories(std::filesystem::path(local).parent_path());
+    const auto keep = CDownFileKVRDlg::saveDialog;
+    CDownFileKVRDlg::saveDialog = [&](QWidget*, const std::string&) { return local; };
+    CDownFileKVRDlg dlg(*b.kvr, b.device);
+    dlg.show();
+    auto* list = dlg.findChild<QTreeWidget*>("1128");
+    list->setCurrentItem(list->topLevelItem(1));
+    ASSERT_EQ(list->topLevelItem(1)->text(0), "STD-PROG.STD");
+    const int directories = b.count("DIN");
+    // The person in the from/to dialog: it proposes the file's span; they move the start a day on and press OK.
+    QString proposedFrom, proposedTo;
+    QTimer::singleShot(0, [&] {
+        auto* period = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(period, nullptr);
+        EXPECT_EQ(period->objectName(), "CSelectDateTimeDlg");
+        auto* fromDate = period->findChild<QDateEdit*>("1136");
+        proposedFrom = fromDate->date().toString("dd/MM/yy") + " " +
+                       period->findChild<QTimeEdit*>("1132")->time().toString("HH:mm:ss");
+        proposedTo = period->findChild<QDateEdit*>("1139")->date().toString("dd/MM/yy") + " " +
+                     period->findChild<QTimeEdit*>("1134")->time().toString("HH:mm:ss");
+        fromDate->setDate(fromDate->date().addDays(1));
+        period->findChild<QPushButton*>("1")->click();
+    });
+    dlg.findChild<QPushButton*>("1028")->click();
+    CDownFileKVRDlg::saveDialog = keep;
+    EXPECT_EQ(proposedFrom, "01/03/07 00:00:00");
+    EXPECT_EQ(proposedTo, "05/03/07 10:15:00");
+    ASSERT_EQ(b.count("SZP"), 1);
+    bool asked = false;
+    for (const auto& r : b.requests)
+        asked = asked || r.find("SZPSTD-PROG.STD02/03/07 00:00:00") != std::string::npos;
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(b.files.received, std::vector<std::string>{local});
+    EXPECT_EQ(fxtest::readText(local), "records");
+    EXPECT_GT(b.count("DIN"), directories); // the directory is read again
+    std::filesystem::remove_all(std::filesystem::path(local).parent_path());
 }

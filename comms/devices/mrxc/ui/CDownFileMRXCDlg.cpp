@@ -1,6 +1,7 @@
 #include "comms/devices/mrxc/ui/CDownFileMRXCDlg.h"
 
 #include "comms/devices/ui/DownFileList.h"
+#include "comms/devices/ui/DownloadSaveDialog.h"
 
 #include "comms/devices/mrxc/CDeviceMRXC.h"
 #include "comms/devices/mrxc/MrxcDownload.h"
@@ -49,11 +50,6 @@ std::string defaultSaveDialog(QWidget* parent, const std::string& suggested) {
     return dialog.selectedFiles().front().toStdString();
 }
 
-bool defaultPeriodDialog(QWidget* parent, CDevice& driver, const std::string& local, const std::string& deviceFile) {
-    CSelectDateTimeDlg dialog(driver, local, deviceFile, parent);
-    return dialog.exec() == QDialog::Accepted;
-}
-
 // Rows sort by name in byte order and by size as numbers; the first-record column does not sort.
 class Row : public QTreeWidgetItem {
 public:
@@ -75,7 +71,7 @@ private:
 
 std::function<std::string(QWidget*, const std::string&)> CDownFileMRXCDlg::saveDialog = defaultSaveDialog;
 std::function<bool(QWidget*, CDevice&, const std::string&, const std::string&)> CDownFileMRXCDlg::periodDialog =
-    defaultPeriodDialog;
+    AskAndDownloadPeriod;
 
 CDownFileMRXCDlg::CDownFileMRXCDlg(CDeviceMRXC& driver, CCfgDevice& device, QWidget* parent)
     : QDialog(parent), driver_(driver), device_(device) {
