@@ -1,5 +1,7 @@
 #include "comms/devices/CKvrFamily.h"
 
+#include "comms/devices/CPassword.h"
+
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CCommunication.h"
 #include "comms/shell/CHistoricFile.h"
@@ -28,7 +30,16 @@ Password MakePassword(std::string_view text) {
 
 std::string_view PasswordText(const Password& p) { return std::string_view(p.data(), strnlen(p.data(), 4)); }
 
-CKvrFamily::CKvrFamily() : readPassword(MakePassword(FactoryPassword())), writePassword(readPassword) {}
+CKvrFamily::CKvrFamily()
+    : makePassword(KvrMakePassword), readPassword(MakePassword(FactoryPassword())), writePassword(readPassword) {}
+
+// The live connection lets its password object go once the device is known; a later refused write (a file
+// deleted from the download list) must still be able to ask the user.
+std::unique_ptr<CKvrPasswordKeeper> KvrMakePassword(CKvrFamily& family, CDevice& driver) {
+    CCfgDevice* device = g_pCurrentDevice.load();
+    if (!device) return nullptr;
+    return std::make_unique<CPassword>(driver, *device, 7500, family);
+}
 
 CKvrFamily& KvrFamily() {
     static CKvrFamily family;
@@ -158,7 +169,7 @@ bool KvrSendCommand(CKvrFamily& family, CDevice& check, std::string_view command
             if (refusals == 1) report(5044);
             return false;
         }
-        if (!family.password && family.makePassword) family.password = family.makePassword(family);
+        if (!family.password && family.makePassword) family.password = family.makePassword(family, check);
         if (!family.password) return false;
         if (!family.password->AskWritePassword()) {
             family.writePassword[0] = 0;

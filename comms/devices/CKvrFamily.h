@@ -44,14 +44,17 @@ struct CKvrFamily {
     CLink* link = nullptr; // the family link of the open connection
     std::unique_ptr<CLink> ownedLink; // the link Connect made, when it made one (`link` then points to it)
     std::unique_ptr<CKvrPasswordKeeper> password;
-    // Makes the password object when the routine needs one and there is none (CPassword with 7500 ms).
-    std::function<std::unique_ptr<CKvrPasswordKeeper>(CKvrFamily&)> makePassword;
+    // Makes the password object when the routine needs one and there is none: KvrMakePassword unless replaced.
+    std::function<std::unique_ptr<CKvrPasswordKeeper>(CKvrFamily&, CDevice&)> makePassword;
     int passwordMode = 1; // 1 no password field, 2 every request carries it, -1 refused
     Password readPassword{};
     Password writePassword{};
     std::atomic<bool> run{true};    // the live-value loop runs while set; SwitchPolling clears it, the worker sets it back
     bool interactive = true;        // the open connection may show dialogs (false in unattended calls)
 };
+
+// The password object of the current device record (CPassword with 7500 ms); null without a current record.
+std::unique_ptr<CKvrPasswordKeeper> KvrMakePassword(CKvrFamily& family, CDevice& driver);
 
 // Closes and forgets the family link (and deletes it when the family made it).
 void KvrCloseLink(CKvrFamily& family);

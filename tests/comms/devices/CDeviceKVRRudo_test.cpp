@@ -60,7 +60,7 @@ struct RudoBench : Bench {
     RudoBench() {
         device.Download().SetGuid(NewGuid());
         rudo = std::make_unique<CDeviceKVRRudo>(device, files);
-        KvrFamily().makePassword = nullptr;
+        KvrFamily().makePassword = KvrMakePassword;
         KvrFamily().readPassword = MakePassword("1234");
         KvrFamily().writePassword = MakePassword("9876");
     }
@@ -214,7 +214,7 @@ TEST(CDeviceKVRRudo, RefusedReadPasswordKeepsTheLink) {
     b.device.Download().SetGuid(NewGuid());
     CDeviceKVRRudo rudo(b.device);
     KvrFamily().link = &b.link; // the open line stands in for the link Connect would open
-    KvrFamily().makePassword = nullptr;
+    KvrFamily().makePassword = KvrMakePassword;
     b.replies = {frame("$0710"), frame("$07PASSW"), frame("$07PASSW")};
     EXPECT_EQ(rudo.Connect(0), 0);
     EXPECT_EQ(KvrFamily().link, &b.link);

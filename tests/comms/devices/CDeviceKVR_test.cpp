@@ -44,7 +44,7 @@ struct DriverBench : Bench {
         device.Download().SetGuid(NewGuid());
         kvr = std::make_unique<CDeviceKVR>(device, files);
         g_pCurrentDevice = &device;
-        KvrFamily().makePassword = nullptr;
+        KvrFamily().makePassword = KvrMakePassword;
     }
     ~DriverBench() {
         KvrFamily().password.reset();

@@ -2,7 +2,9 @@
 // choices, and a screenshot.
 
 #include "comms/devices/CDeviceKVR.h"
+#include "comms/devices/CPassword.h"
 #include "comms/devices/ui/CDownFileKVRDlg.h"
+#include "comms/shell/DialmarkAccessDialogs.h"
 #include "comms/shell/CResourceSource.h"
 #include "platform/files.h"
 #include "platform/help.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QTimer>
@@ -188,4 +191,55 @@ TEST(CDownFileKVRDlg, DownloadAPeriodAsksTheSpanAndFetchesIt) {
     EXPECT_EQ(fxtest::readText(local), "records");
     EXPECT_GT(b.count("DIN"), directories); // the directory is read again
     std::filesystem::remove_all(std::filesystem::path(local).parent_path());
+}
+
+TEST(CDownFileKVRDlg, DeletingOnAWriteProtectedAnalyserAsksForTheWritePassword) {
+    fx::files::setProgramFolder(FXTEST_BIN_DIR); // the language modules
+    DialogBench b;
+    // As the live connection leaves the family: protected, its password object let go, the shipped factory.
+    KvrFamily().passwordMode = 2;
+    KvrFamily().password.reset();
+    KvrFamily().makePassword = CKvrFamily().makePassword;
+    InstallAccessDialogs();
+    b.line->respond([&b](MemoryLine& l, const fx::comm::Bytes& w) {
+        const std::string r(w.begin(), w.end());
+        b.requests.push_back(r);
+        if (r.find("DIN") != std::string::npos) l.feed(frame("$0700002"));
+        else if (r.find("DIR00002") != std::string::npos) l.feed(dirReply("STD-PROG.STD", 2048));
+        else if (r.find("DIR00001") != std::string::npos) l.feed(dirReply("STD-PROG.EVE", 512));
+        else if (r.find("RPS") != std::string::npos) l.feed(frame("$0701")); // reads open, writes protected
+        else if (r.find("7531DEL") != std::string::npos) l.feed(frame("$07ACK"));
+        else if (r.find("DEL") != std::string::npos) l.feed(frame("$07PASSW"));
+    });
+    CDownFileKVRDlg dlg(*b.kvr, b.device);
+    dlg.show();
+    auto* list = dlg.findChild<QTreeWidget*>("1128");
+    list->setCurrentItem(list->topLevelItem(0));
+    // The person: Yes to the question, then the write password typed into its dialog.
+    int typed = 0;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* pwd = qobject_cast<CPasswordGetDlg*>(w); pwd && pwd->isVisible()) {
+                QTest::keyClicks(pwd->findChild<QLineEdit*>(QStringLiteral("1208")), "7531");
+                pwd->accept();
+                ++typed;
+            }
+    });
+    typist.start(0);
+    {
+        fx::messages::Recorder r;
+        r.answers = {fx::messages::Answer::Yes};
+        QTest::keyClick(list, Qt::Key_Delete);
+        typist.stop();
+        EXPECT_EQ(typed, 1);
+        for (const auto& m : r.messages) EXPECT_NE(m.text, GetResourceSource()->LoadText(5000)) << m.text;
+    }
+    EXPECT_EQ(b.count("DELSTD-PROG.EVE"), 2); // refused with the factory password, then taken with the user's
+    EXPECT_EQ(b.count("7531DELSTD-PROG.EVE"), 1);
+    KvrFamily().password.reset();
+    SetPasswordPrompt({});
+    CCommunication::SetConnectionUiFactory({});
+    CCommunication::SetGraphicMonitorFactory({});
+    fx::files::setProgramFolder("");
 }

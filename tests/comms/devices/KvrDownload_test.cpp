@@ -50,7 +50,7 @@ struct DownloadBench : Bench {
         device.Download().SetIdentifier("7");
         device.Download().SetGroupWeekly(0);
         kvr = std::make_unique<CDeviceKVR>(device, files);
-        KvrFamily().makePassword = nullptr;
+        KvrFamily().makePassword = KvrMakePassword;
     }
     ~DownloadBench() { KvrFamily().link = nullptr; }
     std::string guid() const { return device.Download().GetGuidText(); }

@@ -96,12 +96,12 @@ struct Bench {
         f.readPassword = MakePassword("5926");
         f.writePassword = MakePassword("5926");
         f.interactive = true;
-        f.makePassword = [this](CKvrFamily&) { return std::make_unique<FakeKeeper>(&answers, &asks, &saves); };
+        f.makePassword = [this](CKvrFamily&, CDevice&) { return std::make_unique<FakeKeeper>(&answers, &asks, &saves); };
     }
     ~Bench() {
         KvrFamily().link = nullptr;
         KvrFamily().password.reset();
-        KvrFamily().makePassword = nullptr;
+        KvrFamily().makePassword = KvrMakePassword;
         g_pCurrentDevice = nullptr;
         fx::comm::setPortOpener({});
     }
