@@ -142,6 +142,8 @@ void LiveConnection::Wait() {
         // The watcher's queued call wakes the loop; each wake-up checks the end.
         while (!done_) loop.processEvents(QEventLoop::WaitForMoreEvents);
     }
+    // A wait of another window of the connection, served by the loop above, may have joined it already.
+    if (!watcher_.joinable()) return;
     watcher_.join();
     // A worker that ended before the stop left the flag cleared.
     polling = true;
@@ -161,7 +163,11 @@ protected:
         auto* widget = qobject_cast<QWidget*>(target);
         if (!widget || widget->window() != &window_) return false;
         switch (e->type()) {
-        case QEvent::Close: e->ignore(); return true;
+        case QEvent::Close:
+            // The person's close (the title bar's button) waits; a close the program asks for goes through.
+            if (!e->spontaneous()) return false;
+            e->ignore();
+            return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -415,5 +421,8 @@ void CMonitoringDlg::SetLiveTitle(const std::string& deviceName) {
 void CMonitoringDlg::StopAndWait() {
     connection_.Stop();
     fx::messages::Busy busy;
+    // A second click, Escape or Close while the worker ends would start another stop (or a new worker) inside
+    // this wait: they are dropped as they are while the window's own requests run.
+    const InputHold hold(*this);
     connection_.Wait();
 }

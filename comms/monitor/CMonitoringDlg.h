@@ -149,7 +149,8 @@ protected:
     QPushButton* FindButton(int id) const;
     // The title: text 277, ", ", text 381 and the device name.
     void SetLiveTitle(const std::string& deviceName);
-    // The stop of the worker and the wait for its end, with the wait cursor.
+    // The stop of the worker and the wait for its end, with the wait cursor; what a person does to the window
+    // meanwhile is dropped, as in RunAside.
     void StopAndWait();
     // Runs `call` (requests of the window's own, while no worker polls) on a thread of its own and returns when
     // it has ended; the GUI thread serves its events meanwhile (the window paints), but a click, key or close

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -196,4 +198,71 @@ TEST(LiveConnection, OneFailureChangesNothingTheSecondShowsItsTextAndAGoodCycleC
 
     connection.Stop();
     connection.Wait();
+}
+
+namespace {
+
+// A window whose Delete and close stop the worker first, as every family's do.
+class StoppingWindow : public CMonitoringDlg {
+public:
+    explicit StoppingWindow(LiveConnection& c) : CMonitoringDlg(215, c, nullptr) {
+        for (int id : {1043, 3}) {
+            auto* b = new QPushButton(QStringLiteral("Delete"), this);
+            b->setObjectName(QString::number(id));
+            connect(b, &QPushButton::clicked, this, [this] { ++clicks; });
+        }
+    }
+    void Delete() {
+        StopAndWait();
+        ++deletes;
+    }
+    void reject() override {
+        StopAndWait();
+        ++rejects;
+        QDialog::reject();
+    }
+    int deletes = 0, rejects = 0, clicks = 0;
+};
+
+} // namespace
+
+TEST(LiveConnection, ClosingOrPressingDuringTheStopNeitherThrowsNorStartsAnotherWait) {
+    std::atomic<bool> polling{true};
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    LiveConnection connection(polling, {});
+    StoppingWindow window(connection);
+    window.show();
+    // A worker that ends only when the test lets it: a device whose last request is still running.
+    ASSERT_TRUE(connection.Adopt(std::thread([&] {
+        std::unique_lock<std::mutex> g(m);
+        cv.wait(g, [&] { return release && !polling; });
+        polling = true;
+    })));
+    bool personActed = false;
+    QTimer::singleShot(0, &window, [&] {
+        // The person, while the wait runs: Escape, the button again.
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("3")), Qt::LeftButton);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.rejects, 0);
+        EXPECT_EQ(window.clicks, 0);
+        personActed = true;
+        // A close that does not come from the person (the main dialog's) waits inside this wait; the worker
+        // ends while it does.
+        QTimer::singleShot(0, [&] {
+            std::lock_guard<std::mutex> g(m);
+            release = true;
+            cv.notify_all();
+        });
+        window.reject();
+    });
+    window.Delete();
+    EXPECT_TRUE(personActed);
+    EXPECT_EQ(window.deletes, 1);
+    EXPECT_EQ(window.rejects, 1);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(connection.Running());
+    EXPECT_TRUE(polling.load());
 }
