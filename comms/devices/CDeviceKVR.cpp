@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "platform/strings.h"
 
 #include <chrono>
 #include <cstdio>
@@ -246,19 +247,28 @@ bool CDeviceKVR::DownloadFileFrom(const std::string& localPath, const std::strin
 }
 
 bool CDeviceKVR::receiveImage(const std::string& localPath, const std::string& deviceName) {
+    int cause = 5150; // what the last exchange ended on: silence, a refusal, a transfer that broke off
     for (int exchange = 0; exchange < 2; ++exchange) {
         uint8_t reply[256] = {};
         std::error_code ec;
-        if (!SendCommand("SZC" + deviceName, reply, kRequest_ms) && !SendCommand("SZC" + deviceName, reply, kRequest_ms))
+        cause = 5150;
+        if (!SendCommand("SZC" + deviceName, reply, kRequest_ms) && !SendCommand("SZC" + deviceName, reply, kRequest_ms)) {
+            if (replyLength(reply) > 0) cause = 5151;
             break;
+        }
+        cause = 5151;
         if (!CheckAck(reply, replyLength(reply))) continue;
+        cause = 5152;
         // Setup images may hold credentials (GPRS): the owner's alone from the first byte.
         const int r = family_.link ? family_.link->ReceivePrivateFile(localPath, true) : CLink::kNotOpen;
         if (r == 0) return true;
         if (r == kCancelled || r == kWaitCancelled) return false; // the user stopped it: nothing to apply
         std::filesystem::remove(localPath, ec);
     }
-    box(5007);
+    const CCfgDevice* device = g_pCurrentDevice.load();
+    const std::string name = device ? fx::strings::cp1252ToUtf8(device->GetName()) : std::string();
+    fx::messages::show(text(5007) + " " + deviceName + (name.empty() ? "" : " (" + name + ")") + ": " + text(cause),
+                       text(207), fx::messages::Kind::Error);
     return false;
 }
 

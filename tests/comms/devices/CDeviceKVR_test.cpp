@@ -412,3 +412,30 @@ TEST(CDeviceKVR, PollingLoopStopsAndHandsTheFlagBack) {
         EXPECT_EQ(b.requests.front(), frame("$071234RAL"));
     }
 }
+
+TEST(CDeviceKVR, AFailedImageReceiveNamesTheImageTheDeviceAndTheCause) {
+    const std::string path = fx::files::dataFile("kvr_image_fail.SET");
+    const auto fail = [](const std::string& cause) {
+        return GetResourceSource()->LoadText(5007) + " STD-PROG.SET (Substation \xC3\x91" "ave 3): " + cause + "|";
+    };
+    struct Case {
+        const char* what;
+        std::deque<std::string> replies;
+        std::deque<int> transfers;
+        int cause;
+    };
+    const Case cases[] = {
+        {"silent", {}, {}, 5150},
+        {"refused", {frame("$07ERR"), frame("$07ERR"), frame("$07ERR"), frame("$07ERR")}, {}, 5151},
+        {"cut twice", {frame("$07ACK"), frame("$07ACK")}, {-1, -1}, 5152},
+    };
+    for (const Case& c : cases) {
+        DriverBench b;
+        b.device.SetName("Substation \xD1" "ave 3"); // Windows-1252, as the device list keeps names
+        b.replies = c.replies;
+        b.files.results = c.transfers;
+        EXPECT_FALSE(b.kvr->ReceiveSetupFile(path)) << c.what;
+        EXPECT_EQ(messageTexts(b.messages), fail(GetResourceSource()->LoadText(c.cause))) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
+    }
+}
