@@ -18,6 +18,7 @@
 #include "tools/pilot/Piloto.h"
 #include "tools/stdgen/stdgen.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -43,7 +44,7 @@ using fx::pilot::Respuesta;
 
 namespace {
 
-enum class Grabacion { Semana, Eventos, J4I };
+enum class Grabacion { Semana, Eventos, J4I, Trifasica };
 
 struct Contexto {
     Conductor& conductor;
@@ -288,6 +289,30 @@ const Caso kCasos[] = {
          EXPECT_GE(tabla->model()->rowCount(), 5);
          EXPECT_GE(tabla->model()->columnCount(), 7);
      }},
+    // An interruption on the three phases at once: a record per phase whose samples share their stamps. Each
+    // stamp is one row with every phase's value, as the file holds them.
+    {"SemicyclesTable", Grabacion::Trifasica, "Tables", [](Contexto& c) { elegir(c, "Events", {"Semicycles"}); },
+     "WMiTablaTES",
+     [](Contexto&, QWidget* w) {
+         auto* tabla = w->findChild<QTableView*>();
+         ASSERT_NE(tabla, nullptr);
+         const QAbstractItemModel* m = tabla->model();
+         ASSERT_EQ(m->columnCount(), 4);
+         // Eight samples before the start, eight after it, eight before the end and eight after it.
+         ASSERT_EQ(m->rowCount(), 32);
+         QStringList sellos;
+         for (int r = 0; r < m->rowCount(); ++r) {
+             sellos << m->index(r, 0).data().toString();
+             const bool dentro = r >= 8 && r < 24;
+             for (int f = 1; f <= 3; ++f)
+                 EXPECT_EQ(m->index(r, f).data().toString().toStdString(), dentro ? "5" : "230")
+                     << "row " << r << ", phase " << f;
+         }
+         EXPECT_EQ(sellos[0].toStdString(), "01.01.23 03:10:00.807");
+         EXPECT_EQ(sellos[8].toStdString(), "01.01.23 03:10:00.887");
+         EXPECT_EQ(sellos[31].toStdString(), "01.01.23 03:13:00.957");
+         EXPECT_EQ(sellos.removeDuplicates(), 0) << "a stamp on two rows";
+     }},
     {"EventsHistoryTable", Grabacion::Eventos, "Tables",
      [](Contexto& c) { elegir(c, "Events", {"Events history"}); }, "WMiTablaEH", {}},
     {"HarmonicsJ4I",
@@ -401,6 +426,16 @@ protected:
             return {f};
         }
         fx::stdgen::Options o;
+        if (g == Grabacion::Trifasica) {
+            for (int fase = 0; fase < 3; ++fase)
+                o.fijos.push_back({3 * 3600 + 10 * 60, 887, fase, 1, 180'000, 0.02});
+            o.periodo = 600;
+            o.registros = 144;
+            o.eventos = (carpeta / "three-phase.std").string();
+            fx::stdgen::Resumen r;
+            EXPECT_TRUE(fx::stdgen::generar(o, (carpeta / "day.std").string(), r, error)) << error;
+            return {o.eventos};
+        }
         o.periodo = 600;
         o.registros = 7 * 144; // a week of ten-minute records
         o.anyo = 2024;
