@@ -11,6 +11,7 @@
 #include "platform/strings.h"
 #include "views/flat/ComandosDriver.h"
 #include "views/flat/TextosLinepump.h"
+#include "views/shared/FormatoExportacion.h"
 #include "views/shared/RutinasVista.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ namespace {
 using fx::flat::enviar;
 using fx::flat::textoDe;
 using fx::flat::textoFichero;
+using fx::views::CeldaExportacion;
 
 constexpr const char* kCrLf = "\r\n";
 constexpr const char* kClaveFlicker = "Software\\Tessaly\\Fluxara\\FLICKER";
@@ -246,12 +248,13 @@ void TExport::EscribirPropiedades(std::string& out, char separador) {
     enviar(FicheroActual, 10019, {}, r);
     const int n = r.ObtNumArrays();
     if (n <= 0) return;
-    out += textoFichero(60032);
+    out += CeldaExportacion(textoFichero(60032), separador);
     out += separador;
-    out += textoFichero(60033);
+    out += CeldaExportacion(textoFichero(60033), separador);
     out += kCrLf;
     for (int i = 0; i < n; ++i) {
-        out += textoDe(r, i);
+        // "1000, 1800" stays one field under a ',' separator.
+        out += CeldaExportacion(textoDe(r, i), separador);
         if (i % 2 == 0)
             out += separador;
         else

@@ -116,6 +116,20 @@ TEST(TextExportAutomation, FileNamedAfterTheAliasWithTablesThenProperties) {
                                                            "Serial;1234\n"));
 }
 
+// Values that hold the separator or a quote stay one field: a CSV reader finds two fields a row.
+TEST(TextExportAutomation, PropertiesHoldingTheSeparatorAreQuoted) {
+    fxtest::TempDir dir;
+    formatoEstandar();
+    exportar().writeDword("SEPARACION", 3);
+    exportar().writeDword("CARACTER", ',');
+    Driver d("Q.J4I");
+    d->cabecera = {"Samples", "1000, 1800", "Range", "[21,33]", "Note", "a \"b\"", "Serial", "1234"};
+    automatizar(dir.path(), {d.d});
+    EXPECT_EQ(fxtest::readText(dir / "Q_J4I.TXT"),
+              crlf("Property,Value\nSamples,\"1000, 1800\"\nRange,\"[21,33]\"\nNote,\"a \"\"b\"\"\"\nSerial,1234\n"));
+    formatoEstandar();
+}
+
 TEST(TextExportAutomation, NoTablesNoHeaderAndTwoFilesApart) {
     fxtest::TempDir dir;
     formatoEstandar();
