@@ -44,7 +44,7 @@ using fx::pilot::Respuesta;
 
 namespace {
 
-enum class Grabacion { Semana, Eventos, J4I, Trifasica };
+enum class Grabacion { Semana, Eventos, J4I, Trifasica, GGM };
 
 struct Contexto {
     Conductor& conductor;
@@ -369,6 +369,24 @@ const Caso kCasos[] = {
     {"Quality", Grabacion::Semana, "Quality",
      [](Contexto& c) { c.conductor.esperar(fx::pilot::pulsar("TWCalidadIn", "BEstadisticas")); },
      "TWMiCalidadTension", {}, "quality"},
+    // A meter's test, whose numbers the driver answers as doubles in a byte-sized answer.
+    {"MeterDataTable",
+     Grabacion::GGM,
+     "Lists",
+     [](Contexto& c) {
+         c.conductor.esperar(fx::pilot::pulsar("SelViewer", "Button1"));
+         c.conductor.esperar(fx::pilot::pulsar("MenuSelec", "Accept"));
+     },
+     "TabGrafica",
+     [](Contexto&, QWidget* w) {
+         QStringList textos;
+         for (QLabel* l : w->findChildren<QLabel*>())
+             if (l->objectName().startsWith(QStringLiteral("Panel_"))) textos << l->text();
+         for (const char* t : {"Error of meter : -0.5", "Time (s) : 60.0", "Serial number : 10001"})
+             EXPECT_TRUE(textos.contains(QLatin1String(t))) << t << " in " << textos.join(QStringLiteral(" | ")).toStdString();
+     },
+     nullptr,
+     {QStringLiteral("Panel_")}},
     {"DataTable",
      Grabacion::Semana,
      "Lists",
@@ -418,6 +436,15 @@ protected:
     // The recording of the case, written by the generators into the test's folder.
     std::vector<std::string> grabaciones(Grabacion g) {
         std::string error;
+        if (g == Grabacion::GGM) {
+            // One meter test, its fields at their widths: error -0.5 %, 60 s, serial number 10001.
+            const std::string linea = "10/01/24 12:00:00,P-100             ,Smith             ,bench 3"
+                                      "                             ,direct    ,20000,110,200,T ,kWh     ,1,1000,"
+                                      "20,1234.5,1240.5,6,6.01,-0.5,60,  ,A6.01,10001,\r\n";
+            const fs::path f = carpeta / "METER.GGM";
+            fxtest::writeText(f, linea);
+            return {f.string()};
+        }
         if (g == Grabacion::J4I) {
             fx::j4igen::Options o;
             fx::j4igen::Resumen r;
