@@ -129,6 +129,12 @@ void revisarPDF(const fs::path& pdf, const QString& titulo, int paginas) {
     }
 }
 
+// The data table's pickers: the first file, its first table.
+void elegirTablaDatos(Contexto& c) {
+    c.conductor.esperar(fx::pilot::pulsar("SelViewer", "Button1"));
+    c.conductor.esperar(fx::pilot::pulsar("MenuSelec", "Accept"));
+}
+
 // Typing a bad day into the print range: its message, then Cancel.
 Respuesta rangoConError(Conductor& conductor) {
     Respuesta r;
@@ -373,10 +379,7 @@ const Caso kCasos[] = {
     {"MeterDataTable",
      Grabacion::GGM,
      "Lists",
-     [](Contexto& c) {
-         c.conductor.esperar(fx::pilot::pulsar("SelViewer", "Button1"));
-         c.conductor.esperar(fx::pilot::pulsar("MenuSelec", "Accept"));
-     },
+     elegirTablaDatos,
      "TabGrafica",
      [](Contexto&, QWidget* w) {
          QStringList textos;
@@ -390,10 +393,7 @@ const Caso kCasos[] = {
     {"DataTable",
      Grabacion::Semana,
      "Lists",
-     [](Contexto& c) {
-         c.conductor.esperar(fx::pilot::pulsar("SelViewer", "Button1"));
-         c.conductor.esperar(fx::pilot::pulsar("MenuSelec", "Accept"));
-     },
+     elegirTablaDatos,
      "TabGrafica",
      [](Contexto& c, QWidget* w) {
          c.conductor.esperar(fx::pilot::guardarEn(c.carpeta / "tabla.pdf"));
