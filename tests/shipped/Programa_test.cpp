@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/ui/icons.h"
+#include "tests/fixtures/analyserfile.h"
 #include "tests/support/fxtest.h"
 #include "tools/j4igen/j4igen.h"
 #include "tools/pilot/Piloto.h"
@@ -44,7 +45,7 @@ using fx::pilot::Respuesta;
 
 namespace {
 
-enum class Grabacion { Semana, Eventos, J4I, Trifasica, GGM };
+enum class Grabacion { Semana, Eventos, J4I, Trifasica, GGM, J4T, J4TMismoSello };
 
 struct Contexto {
     Conductor& conductor;
@@ -127,6 +128,15 @@ void revisarPDF(const fs::path& pdf, const QString& titulo, int paginas) {
             << "page " << n << ": " << texto;
         EXPECT_EQ(texto.find("Description"), std::string::npos) << "a placeholder note on page " << n;
     }
+}
+
+// A panel of the data table shows the text `texto` whole.
+void revisarPanel(QWidget* w, const char* texto) {
+    QStringList textos;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->objectName().startsWith(QStringLiteral("Panel_"))) textos << l->text();
+    EXPECT_TRUE(textos.contains(QLatin1String(texto)))
+        << texto << " in " << textos.join(QStringLiteral(" | ")).toStdString();
 }
 
 // The data table's pickers: the first file, its first table.
@@ -382,14 +392,16 @@ const Caso kCasos[] = {
      elegirTablaDatos,
      "TabGrafica",
      [](Contexto&, QWidget* w) {
-         QStringList textos;
-         for (QLabel* l : w->findChildren<QLabel*>())
-             if (l->objectName().startsWith(QStringLiteral("Panel_"))) textos << l->text();
          for (const char* t : {"Error of meter : -0.5", "Time (s) : 60.0", "Serial number : 10001"})
-             EXPECT_TRUE(textos.contains(QLatin1String(t))) << t << " in " << textos.join(QStringLiteral(" | ")).toStdString();
+             revisarPanel(w, t);
      },
      nullptr,
      {QStringLiteral("Panel_")}},
+    // A J4T's period as the file holds it: 600 s, or the share of a second the time axis gives records of one stamp.
+    {"AveragesDataTable", Grabacion::J4T, "Lists", elegirTablaDatos, "TabGrafica",
+     [](Contexto&, QWidget* w) { revisarPanel(w, "Period: 00:10:00"); }, nullptr, {QStringLiteral("Panel_")}},
+    {"AveragesOfOneStampDataTable", Grabacion::J4TMismoSello, "Lists", elegirTablaDatos, "TabGrafica",
+     [](Contexto&, QWidget* w) { revisarPanel(w, "Period: 00:00:00.340"); }, nullptr, {QStringLiteral("Panel_")}},
     {"DataTable",
      Grabacion::Semana,
      "Lists",
@@ -443,6 +455,24 @@ protected:
                                       "20,1234.5,1240.5,6,6.01,-0.5,60,  ,A6.01,10001,\r\n";
             const fs::path f = carpeta / "METER.GGM";
             fxtest::writeText(f, linea);
+            return {f.string()};
+        }
+        if (g == Grabacion::J4T || g == Grabacion::J4TMismoSello) {
+            // Ten-minute averages of voltages and currents; three records of one stamp make the time axis share
+            // the second between them.
+            fxfix::J4tHeader h;
+            h.period = 600;
+            h.codes = {4, 5, 6, 7, 8, 9, 10, 11};
+            h.words = 8;
+            std::vector<fxfix::J4tRecord> registros;
+            for (int i = 0; i < 3; ++i) {
+                fxfix::J4tRecord r;
+                r.time = fxfix::timeWordZ(2024, 1, 10, 12, g == Grabacion::J4T ? 10 * i : 0, 0);
+                r.values = {2300, 2310, 2320, 2330, 50, 60, 70, 80};
+                registros.push_back(r);
+            }
+            const fs::path f = carpeta / "MEAN.J4T";
+            fxtest::writeFile(f, fxfix::j4tFile(h, registros));
             return {f.string()};
         }
         if (g == Grabacion::J4I) {
