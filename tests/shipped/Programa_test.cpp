@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -402,6 +403,25 @@ const Caso kCasos[] = {
      [](Contexto&, QWidget* w) { revisarPanel(w, "Period: 00:10:00"); }, nullptr, {QStringLiteral("Panel_")}},
     {"AveragesOfOneStampDataTable", Grabacion::J4TMismoSello, "Lists", elegirTablaDatos, "TabGrafica",
      [](Contexto&, QWidget* w) { revisarPanel(w, "Period: 00:00:00.340"); }, nullptr, {QStringLiteral("Panel_")}},
+    // A J4I phase page (the second table): its phase-angle cells and headings with their unit whole.
+    {"HarmonicsPhaseDataTable", Grabacion::J4I, "Lists",
+     [](Contexto& c) {
+         c.conductor.esperar(fx::pilot::pulsar("SelViewer", "Button1"));
+         c.conductor.esperar(fx::pilot::pulsar("MenuSelec", "Accept", [](QWidget* d) {
+             d->findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(1);
+         }));
+     },
+     "TabGrafica",
+     [](Contexto&, QWidget* w) {
+         int desfases = 0;
+         for (QLabel* l : w->findChildren<QLabel*>()) {
+             if (!l->objectName().startsWith(QStringLiteral("Panel_"))) continue;
+             desfases += l->text().startsWith(QStringLiteral("Disphase (\u00BA)")) ? 1 : 0;
+             EXPECT_FALSE(l->text().contains(QChar(0x00C2))) << l->text().toStdString();
+         }
+         EXPECT_EQ(desfases, 4);
+     },
+     nullptr, {QStringLiteral("Panel_")}},
     {"DataTable",
      Grabacion::Semana,
      "Lists",
