@@ -403,6 +403,19 @@ const Caso kCasos[] = {
      [](Contexto&, QWidget* w) { revisarPanel(w, "Period: 00:10:00"); }, nullptr, {QStringLiteral("Panel_")}},
     {"AveragesOfOneStampDataTable", Grabacion::J4TMismoSello, "Lists", elegirTablaDatos, "TabGrafica",
      [](Contexto&, QWidget* w) { revisarPanel(w, "Period: 00:00:00.340"); }, nullptr, {QStringLiteral("Panel_")}},
+    // The J4I summary opens at a size where every row reads: no panel shorter than a line of its text.
+    {"HarmonicsSummaryDataTable", Grabacion::J4I, "Lists", elegirTablaDatos, "TabGrafica",
+     [](Contexto&, QWidget* w) {
+         int paneles = 0;
+         for (QLabel* l : w->findChildren<QLabel*>()) {
+             if (!l->objectName().startsWith(QStringLiteral("Panel_")) || !l->isVisible()) continue;
+             ++paneles;
+             EXPECT_GE(l->height(), l->fontMetrics().height()) << l->text().toStdString() << " at " << w->width()
+                                                                << " x " << w->height();
+         }
+         EXPECT_GT(paneles, 10);
+     },
+     nullptr, {QStringLiteral("Panel_")}},
     // A J4I phase page (the second table): its phase-angle cells and headings with their unit whole.
     {"HarmonicsPhaseDataTable", Grabacion::J4I, "Lists",
      [](Contexto& c) {
