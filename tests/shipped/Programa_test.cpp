@@ -22,6 +22,8 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +41,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <numeric>
 
 namespace fs = std::filesystem;
 using fx::pilot::Conductor;
@@ -685,6 +688,59 @@ TEST_F(Programa, SettingsAndListWindowsOpenAtTheirOwnSize) {
         fx::pilot::procesar();
     }
     fx::pilot::procesar();
+}
+
+// The quality study's result columns as the user widened them come back when the program starts again, and the
+// study's settings hold the 33 shares.
+TEST_F(Programa, QualityColumnWidthsComeBackAfterARestart) {
+    const std::vector<std::string> ficheros = grabaciones(Grabacion::Semana);
+    const auto calidad = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\CALIDAD");
+    std::vector<int> widened;
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        {
+            Sesion sesion(ficheros, QSize(1200, 800));
+            ASSERT_TRUE(sesion.principal.construida());
+            sesion.conductor.esperar(fx::pilot::pulsar("TWCalidadIn", "BEstadisticas"));
+            ASSERT_TRUE(fx::pilot::elegirMenu(sesion.principal, "Graficas2", QStringLiteral("Quality")));
+            fx::pilot::procesar();
+            QWidget* ventana = nullptr;
+            for (QWidget* v : fx::pilot::ventanas(sesion.principal))
+                if (v->objectName() == QLatin1String("TWMiCalidadTension")) ventana = v;
+            ASSERT_NE(ventana, nullptr);
+            auto* lista = ventana->findChild<QTreeWidget*>(QStringLiteral("ListaResultados"));
+            ASSERT_NE(lista, nullptr);
+            std::vector<int> anchos;
+            for (int c = 0; c < lista->columnCount(); ++c)
+                anchos.push_back(lista->columnWidth(c));
+            if (vez == 0) {
+                // The first column dragged three times as wide, as a person drags its heading's edge.
+                lista->header()->resizeSection(0, 3 * anchos[0]);
+                for (int c = 0; c < lista->columnCount(); ++c)
+                    widened.push_back(lista->columnWidth(c));
+            } else {
+                // The same proportions, to a pixel a column.
+                const double a = std::accumulate(anchos.begin(), anchos.end(), 0.0);
+                const double b = std::accumulate(widened.begin(), widened.end(), 0.0);
+                for (size_t c = 0; c < anchos.size(); ++c)
+                    EXPECT_NEAR(anchos[c] / a * b, widened[c], 2.0 * b / a) << "column " << c;
+            }
+            // Closed by its frame's close button, as a person closes it.
+            auto* marco = qobject_cast<QMdiSubWindow*>(ventana->parentWidget());
+            ASSERT_NE(marco, nullptr);
+            marco->close();
+            fx::pilot::procesar();
+            for (const std::string& f : sesion.conductor.faltas())
+                ADD_FAILURE() << f;
+        }
+        fx::pilot::procesar();
+        int guardados = 0;
+        for (const std::string& n : calidad.valueNames())
+            guardados += n.rfind("C", 0) == 0 && n.find("OUT") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(guardados, 33);
+    }
+    for (const std::string& n : calidad.valueNames())
+        if (n.rfind("C", 0) == 0 && n.find("OUT") != std::string::npos) calidad.deleteValue(n);
 }
 
 INSTANTIATE_TEST_SUITE_P(Vistas, Programa, ::testing::ValuesIn(kCasos),
