@@ -143,10 +143,30 @@ void revisarPanel(QWidget* w, const char* texto) {
         << texto << " in " << textos.join(QStringLiteral(" | ")).toStdString();
 }
 
-// The data table's pickers: the first file, its first table.
-void elegirTablaDatos(Contexto& c) {
+// The data table's pickers: the first file, its table named `tabla` (the first when none).
+void elegirTabla(Contexto& c, const char* tabla) {
     c.conductor.esperar(fx::pilot::pulsar("SelViewer", "Button1"));
-    c.conductor.esperar(fx::pilot::pulsar("MenuSelec", "Accept"));
+    c.conductor.esperar(fx::pilot::pulsar("MenuSelec", "Accept", [tabla](QWidget* d) {
+        if (tabla == nullptr) return;
+        auto* lista = d->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+        QStringList nombres;
+        for (int i = 0; i < lista->count(); ++i)
+            nombres << lista->item(i)->text();
+        ASSERT_TRUE(nombres.contains(QLatin1String(tabla))) << nombres.join(QStringLiteral(", ")).toStdString();
+        lista->setCurrentRow(static_cast<int>(nombres.indexOf(QLatin1String(tabla))));
+    }));
+}
+void elegirTablaDatos(Contexto& c) { elegirTabla(c, nullptr); }
+
+// The panels of a phase page that name the phase angle, `n` of them, show its unit whole.
+void revisarDesfases(QWidget* w, int n) {
+    int desfases = 0;
+    for (QLabel* l : w->findChildren<QLabel*>()) {
+        if (!l->objectName().startsWith(QStringLiteral("Panel_"))) continue;
+        desfases += l->text().startsWith(QStringLiteral("Disphase (\u00BA)")) ? 1 : 0;
+        EXPECT_FALSE(l->text().contains(QChar(0x00C2))) << l->text().toStdString();
+    }
+    EXPECT_EQ(desfases, n);
 }
 
 // Typing a bad day into the print range: its message, then Cancel.
@@ -419,25 +439,12 @@ const Caso kCasos[] = {
          EXPECT_GT(paneles, 10);
      },
      nullptr, {QStringLiteral("Panel_")}},
-    // A J4I phase page (the second table): its phase-angle cells and headings with their unit whole.
-    {"HarmonicsPhaseDataTable", Grabacion::J4I, "Lists",
-     [](Contexto& c) {
-         c.conductor.esperar(fx::pilot::pulsar("SelViewer", "Button1"));
-         c.conductor.esperar(fx::pilot::pulsar("MenuSelec", "Accept", [](QWidget* d) {
-             d->findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(1);
-         }));
-     },
-     "TabGrafica",
-     [](Contexto&, QWidget* w) {
-         int desfases = 0;
-         for (QLabel* l : w->findChildren<QLabel*>()) {
-             if (!l->objectName().startsWith(QStringLiteral("Panel_"))) continue;
-             desfases += l->text().startsWith(QStringLiteral("Disphase (\u00BA)")) ? 1 : 0;
-             EXPECT_FALSE(l->text().contains(QChar(0x00C2))) << l->text().toStdString();
-         }
-         EXPECT_EQ(desfases, 4);
-     },
-     nullptr, {QStringLiteral("Panel_")}},
+    // A phase page of the J4I (its second table) and of the STD report: the phase-angle cells and headings with
+    // their unit whole.
+    {"HarmonicsPhaseDataTable", Grabacion::J4I, "Lists", [](Contexto& c) { elegirTabla(c, "Phase harmonics1"); },
+     "TabGrafica", [](Contexto&, QWidget* w) { revisarDesfases(w, 4); }, nullptr, {QStringLiteral("Panel_")}},
+    {"RecordingPhaseDataTable", Grabacion::Semana, "Lists", [](Contexto& c) { elegirTabla(c, "Harmonics table phase 1"); },
+     "TabGrafica", [](Contexto&, QWidget* w) { revisarDesfases(w, 4); }, nullptr, {QStringLiteral("Panel_")}},
     {"DataTable",
      Grabacion::Semana,
      "Lists",
