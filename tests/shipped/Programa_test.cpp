@@ -333,7 +333,7 @@ const Caso kCasos[] = {
     // stamp is one row with every phase's value, as the file holds them.
     {"SemicyclesTable", Grabacion::Trifasica, "Tables", [](Contexto& c) { elegir(c, "Events", {"Semicycles"}); },
      "WMiTablaTES",
-     [](Contexto&, QWidget* w) {
+     [](Contexto& c, QWidget* w) {
          auto* tabla = w->findChild<QTableView*>();
          ASSERT_NE(tabla, nullptr);
          const QAbstractItemModel* m = tabla->model();
@@ -352,6 +352,28 @@ const Caso kCasos[] = {
          EXPECT_EQ(sellos[8].toStdString(), "01.01.23 03:10:00.887");
          EXPECT_EQ(sellos[31].toStdString(), "01.01.23 03:13:00.957");
          EXPECT_EQ(sellos.removeDuplicates(), 0) << "a stamp on two rows";
+         // Its Export writes the same rows, as a CSV reader finds them.
+         const fs::path fichero = c.carpeta / "tes.txt";
+         c.conductor.esperar(fx::pilot::guardarEn(fichero));
+         c.conductor.esperar(fx::pilot::pulsar("ExpMenu", "Button1"));
+         EXPECT_TRUE(fx::pilot::pulsarAccion(w, "Exportar"));
+         fx::pilot::procesar();
+         std::string salida;
+         ASSERT_EQ(fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR +
+                                   "/tests/views/export/csv_lector.py '" + fichero.string() + "' ';' 2>&1",
+                               &salida),
+                   0)
+             << salida;
+         const QStringList lineas = QString::fromStdString(salida).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+         ASSERT_EQ(lineas.size(), 2 + 32) << salida;
+         EXPECT_EQ(lineas[1].toStdString(), "Date|Time|Phase 1 (V)|Phase 2 (V)|Phase 3 (V)");
+         for (int r = 0; r < 32; ++r) {
+             const QStringList f = lineas[2 + r].split(QLatin1Char('|'));
+             ASSERT_EQ(f.size(), 5) << lineas[2 + r].toStdString();
+             const bool dentro = r >= 8 && r < 24;
+             for (int k = 2; k < 5; ++k)
+                 EXPECT_EQ(f[k].toStdString(), dentro ? "5" : "230") << "row " << r;
+         }
      }},
     {"EventsHistoryTable", Grabacion::Eventos, "Tables",
      [](Contexto& c) { elegir(c, "Events", {"Events history"}); }, "WMiTablaEH", {}},
