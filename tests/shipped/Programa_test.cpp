@@ -13,16 +13,21 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/ui/icons.h"
+#include "tests/fixtures/analyserfile.h"
 #include "tests/support/fxtest.h"
 #include "tools/j4igen/j4igen.h"
 #include "tools/pilot/Piloto.h"
 #include "tools/stdgen/stdgen.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -36,6 +41,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <numeric>
 
 namespace fs = std::filesystem;
 using fx::pilot::Conductor;
@@ -43,7 +49,7 @@ using fx::pilot::Respuesta;
 
 namespace {
 
-enum class Grabacion { Semana, Eventos, J4I };
+enum class Grabacion { Semana, Eventos, J4I, Trifasica, GGM, J4T, J4TMismoSello };
 
 struct Contexto {
     Conductor& conductor;
@@ -126,6 +132,41 @@ void revisarPDF(const fs::path& pdf, const QString& titulo, int paginas) {
             << "page " << n << ": " << texto;
         EXPECT_EQ(texto.find("Description"), std::string::npos) << "a placeholder note on page " << n;
     }
+}
+
+// A panel of the data table shows the text `texto` whole.
+void revisarPanel(QWidget* w, const char* texto) {
+    QStringList textos;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->objectName().startsWith(QStringLiteral("Panel_"))) textos << l->text();
+    EXPECT_TRUE(textos.contains(QLatin1String(texto)))
+        << texto << " in " << textos.join(QStringLiteral(" | ")).toStdString();
+}
+
+// The data table's pickers: the first file, its table named `tabla` (the first when none).
+void elegirTabla(Contexto& c, const char* tabla) {
+    c.conductor.esperar(fx::pilot::pulsar("SelViewer", "Button1"));
+    c.conductor.esperar(fx::pilot::pulsar("MenuSelec", "Accept", [tabla](QWidget* d) {
+        if (tabla == nullptr) return;
+        auto* lista = d->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+        QStringList nombres;
+        for (int i = 0; i < lista->count(); ++i)
+            nombres << lista->item(i)->text();
+        ASSERT_TRUE(nombres.contains(QLatin1String(tabla))) << nombres.join(QStringLiteral(", ")).toStdString();
+        lista->setCurrentRow(static_cast<int>(nombres.indexOf(QLatin1String(tabla))));
+    }));
+}
+void elegirTablaDatos(Contexto& c) { elegirTabla(c, nullptr); }
+
+// The panels of a phase page that name the phase angle, `n` of them, show its unit whole.
+void revisarDesfases(QWidget* w, int n) {
+    int desfases = 0;
+    for (QLabel* l : w->findChildren<QLabel*>()) {
+        if (!l->objectName().startsWith(QStringLiteral("Panel_"))) continue;
+        desfases += l->text().startsWith(QStringLiteral("Disphase (\u00BA)")) ? 1 : 0;
+        EXPECT_FALSE(l->text().contains(QChar(0x00C2))) << l->text().toStdString();
+    }
+    EXPECT_EQ(desfases, n);
 }
 
 // Typing a bad day into the print range: its message, then Cancel.
@@ -288,6 +329,52 @@ const Caso kCasos[] = {
          EXPECT_GE(tabla->model()->rowCount(), 5);
          EXPECT_GE(tabla->model()->columnCount(), 7);
      }},
+    // An interruption on the three phases at once: a record per phase whose samples share their stamps. Each
+    // stamp is one row with every phase's value, as the file holds them.
+    {"SemicyclesTable", Grabacion::Trifasica, "Tables", [](Contexto& c) { elegir(c, "Events", {"Semicycles"}); },
+     "WMiTablaTES",
+     [](Contexto& c, QWidget* w) {
+         auto* tabla = w->findChild<QTableView*>();
+         ASSERT_NE(tabla, nullptr);
+         const QAbstractItemModel* m = tabla->model();
+         ASSERT_EQ(m->columnCount(), 4);
+         // Eight samples before the start, eight after it, eight before the end and eight after it.
+         ASSERT_EQ(m->rowCount(), 32);
+         QStringList sellos;
+         for (int r = 0; r < m->rowCount(); ++r) {
+             sellos << m->index(r, 0).data().toString();
+             const bool dentro = r >= 8 && r < 24;
+             for (int f = 1; f <= 3; ++f)
+                 EXPECT_EQ(m->index(r, f).data().toString().toStdString(), dentro ? "5" : "230")
+                     << "row " << r << ", phase " << f;
+         }
+         EXPECT_EQ(sellos[0].toStdString(), "01.01.23 03:10:00.807");
+         EXPECT_EQ(sellos[8].toStdString(), "01.01.23 03:10:00.887");
+         EXPECT_EQ(sellos[31].toStdString(), "01.01.23 03:13:00.957");
+         EXPECT_EQ(sellos.removeDuplicates(), 0) << "a stamp on two rows";
+         // Its Export writes the same rows, as a CSV reader finds them.
+         const fs::path fichero = c.carpeta / "tes.txt";
+         c.conductor.esperar(fx::pilot::guardarEn(fichero));
+         c.conductor.esperar(fx::pilot::pulsar("ExpMenu", "Button1"));
+         EXPECT_TRUE(fx::pilot::pulsarAccion(w, "Exportar"));
+         fx::pilot::procesar();
+         std::string salida;
+         ASSERT_EQ(fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR +
+                                   "/tests/views/export/csv_lector.py '" + fichero.string() + "' ';' 2>&1",
+                               &salida),
+                   0)
+             << salida;
+         const QStringList lineas = QString::fromStdString(salida).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+         ASSERT_EQ(lineas.size(), 2 + 32) << salida;
+         EXPECT_EQ(lineas[1].toStdString(), "Date|Time|Phase 1 (V)|Phase 2 (V)|Phase 3 (V)");
+         for (int r = 0; r < 32; ++r) {
+             const QStringList f = lineas[2 + r].split(QLatin1Char('|'));
+             ASSERT_EQ(f.size(), 5) << lineas[2 + r].toStdString();
+             const bool dentro = r >= 8 && r < 24;
+             for (int k = 2; k < 5; ++k)
+                 EXPECT_EQ(f[k].toStdString(), dentro ? "5" : "230") << "row " << r;
+         }
+     }},
     {"EventsHistoryTable", Grabacion::Eventos, "Tables",
      [](Contexto& c) { elegir(c, "Events", {"Events history"}); }, "WMiTablaEH", {}},
     {"HarmonicsJ4I",
@@ -344,13 +431,46 @@ const Caso kCasos[] = {
     {"Quality", Grabacion::Semana, "Quality",
      [](Contexto& c) { c.conductor.esperar(fx::pilot::pulsar("TWCalidadIn", "BEstadisticas")); },
      "TWMiCalidadTension", {}, "quality"},
+    // A meter's test, whose numbers the driver answers as doubles in a byte-sized answer.
+    {"MeterDataTable",
+     Grabacion::GGM,
+     "Lists",
+     elegirTablaDatos,
+     "TabGrafica",
+     [](Contexto&, QWidget* w) {
+         for (const char* t : {"Error of meter : -0.5", "Time (s) : 60.0", "Serial number : 10001"})
+             revisarPanel(w, t);
+     },
+     nullptr,
+     {QStringLiteral("Panel_")}},
+    // A J4T's period as the file holds it: 600 s, or the share of a second the time axis gives records of one stamp.
+    {"AveragesDataTable", Grabacion::J4T, "Lists", elegirTablaDatos, "TabGrafica",
+     [](Contexto&, QWidget* w) { revisarPanel(w, "Period: 00:10:00"); }, nullptr, {QStringLiteral("Panel_")}},
+    {"AveragesOfOneStampDataTable", Grabacion::J4TMismoSello, "Lists", elegirTablaDatos, "TabGrafica",
+     [](Contexto&, QWidget* w) { revisarPanel(w, "Period: 00:00:00.340"); }, nullptr, {QStringLiteral("Panel_")}},
+    // The J4I summary opens at a size where every row reads: no panel shorter than a line of its text.
+    {"HarmonicsSummaryDataTable", Grabacion::J4I, "Lists", elegirTablaDatos, "TabGrafica",
+     [](Contexto&, QWidget* w) {
+         int paneles = 0;
+         for (QLabel* l : w->findChildren<QLabel*>()) {
+             if (!l->objectName().startsWith(QStringLiteral("Panel_")) || !l->isVisible()) continue;
+             ++paneles;
+             EXPECT_GE(l->height(), l->fontMetrics().height()) << l->text().toStdString() << " at " << w->width()
+                                                                << " x " << w->height();
+         }
+         EXPECT_GT(paneles, 10);
+     },
+     nullptr, {QStringLiteral("Panel_")}},
+    // A phase page of the J4I (its second table) and of the STD report: the phase-angle cells and headings with
+    // their unit whole.
+    {"HarmonicsPhaseDataTable", Grabacion::J4I, "Lists", [](Contexto& c) { elegirTabla(c, "Phase harmonics1"); },
+     "TabGrafica", [](Contexto&, QWidget* w) { revisarDesfases(w, 4); }, nullptr, {QStringLiteral("Panel_")}},
+    {"RecordingPhaseDataTable", Grabacion::Semana, "Lists", [](Contexto& c) { elegirTabla(c, "Harmonics table phase 1"); },
+     "TabGrafica", [](Contexto&, QWidget* w) { revisarDesfases(w, 4); }, nullptr, {QStringLiteral("Panel_")}},
     {"DataTable",
      Grabacion::Semana,
      "Lists",
-     [](Contexto& c) {
-         c.conductor.esperar(fx::pilot::pulsar("SelViewer", "Button1"));
-         c.conductor.esperar(fx::pilot::pulsar("MenuSelec", "Accept"));
-     },
+     elegirTablaDatos,
      "TabGrafica",
      [](Contexto& c, QWidget* w) {
          c.conductor.esperar(fx::pilot::guardarEn(c.carpeta / "tabla.pdf"));
@@ -393,6 +513,33 @@ protected:
     // The recording of the case, written by the generators into the test's folder.
     std::vector<std::string> grabaciones(Grabacion g) {
         std::string error;
+        if (g == Grabacion::GGM) {
+            // One meter test, its fields at their widths: error -0.5 %, 60 s, serial number 10001.
+            const std::string linea = "10/01/24 12:00:00,P-100             ,Smith             ,bench 3"
+                                      "                             ,direct    ,20000,110,200,T ,kWh     ,1,1000,"
+                                      "20,1234.5,1240.5,6,6.01,-0.5,60,  ,A6.01,10001,\r\n";
+            const fs::path f = carpeta / "METER.GGM";
+            fxtest::writeText(f, linea);
+            return {f.string()};
+        }
+        if (g == Grabacion::J4T || g == Grabacion::J4TMismoSello) {
+            // Ten-minute averages of voltages and currents; three records of one stamp make the time axis share
+            // the second between them.
+            fxfix::J4tHeader h;
+            h.period = 600;
+            h.codes = {4, 5, 6, 7, 8, 9, 10, 11};
+            h.words = 8;
+            std::vector<fxfix::J4tRecord> registros;
+            for (int i = 0; i < 3; ++i) {
+                fxfix::J4tRecord r;
+                r.time = fxfix::timeWordZ(2024, 1, 10, 12, g == Grabacion::J4T ? 10 * i : 0, 0);
+                r.values = {2300, 2310, 2320, 2330, 50, 60, 70, 80};
+                registros.push_back(r);
+            }
+            const fs::path f = carpeta / "MEAN.J4T";
+            fxtest::writeFile(f, fxfix::j4tFile(h, registros));
+            return {f.string()};
+        }
         if (g == Grabacion::J4I) {
             fx::j4igen::Options o;
             fx::j4igen::Resumen r;
@@ -401,6 +548,16 @@ protected:
             return {f};
         }
         fx::stdgen::Options o;
+        if (g == Grabacion::Trifasica) {
+            for (int fase = 0; fase < 3; ++fase)
+                o.fijos.push_back({3 * 3600 + 10 * 60, 887, fase, 1, 180'000, 0.02});
+            o.periodo = 600;
+            o.registros = 144;
+            o.eventos = (carpeta / "three-phase.std").string();
+            fx::stdgen::Resumen r;
+            EXPECT_TRUE(fx::stdgen::generar(o, (carpeta / "day.std").string(), r, error)) << error;
+            return {o.eventos};
+        }
         o.periodo = 600;
         o.registros = 7 * 144; // a week of ten-minute records
         o.anyo = 2024;
@@ -560,6 +717,59 @@ TEST_F(Programa, SettingsAndListWindowsOpenAtTheirOwnSize) {
         fx::pilot::procesar();
     }
     fx::pilot::procesar();
+}
+
+// The quality study's result columns as the user widened them come back when the program starts again, and the
+// study's settings hold the 33 shares.
+TEST_F(Programa, QualityColumnWidthsComeBackAfterARestart) {
+    const std::vector<std::string> ficheros = grabaciones(Grabacion::Semana);
+    const auto calidad = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\CALIDAD");
+    std::vector<int> widened;
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        {
+            Sesion sesion(ficheros, QSize(1200, 800));
+            ASSERT_TRUE(sesion.principal.construida());
+            sesion.conductor.esperar(fx::pilot::pulsar("TWCalidadIn", "BEstadisticas"));
+            ASSERT_TRUE(fx::pilot::elegirMenu(sesion.principal, "Graficas2", QStringLiteral("Quality")));
+            fx::pilot::procesar();
+            QWidget* ventana = nullptr;
+            for (QWidget* v : fx::pilot::ventanas(sesion.principal))
+                if (v->objectName() == QLatin1String("TWMiCalidadTension")) ventana = v;
+            ASSERT_NE(ventana, nullptr);
+            auto* lista = ventana->findChild<QTreeWidget*>(QStringLiteral("ListaResultados"));
+            ASSERT_NE(lista, nullptr);
+            std::vector<int> anchos;
+            for (int c = 0; c < lista->columnCount(); ++c)
+                anchos.push_back(lista->columnWidth(c));
+            if (vez == 0) {
+                // The first column dragged three times as wide, as a person drags its heading's edge.
+                lista->header()->resizeSection(0, 3 * anchos[0]);
+                for (int c = 0; c < lista->columnCount(); ++c)
+                    widened.push_back(lista->columnWidth(c));
+            } else {
+                // The same proportions, to a pixel a column.
+                const double a = std::accumulate(anchos.begin(), anchos.end(), 0.0);
+                const double b = std::accumulate(widened.begin(), widened.end(), 0.0);
+                for (size_t c = 0; c < anchos.size(); ++c)
+                    EXPECT_NEAR(anchos[c] / a * b, widened[c], 2.0 * b / a) << "column " << c;
+            }
+            // Closed by its frame's close button, as a person closes it.
+            auto* marco = qobject_cast<QMdiSubWindow*>(ventana->parentWidget());
+            ASSERT_NE(marco, nullptr);
+            marco->close();
+            fx::pilot::procesar();
+            for (const std::string& f : sesion.conductor.faltas())
+                ADD_FAILURE() << f;
+        }
+        fx::pilot::procesar();
+        int guardados = 0;
+        for (const std::string& n : calidad.valueNames())
+            guardados += n.rfind("C", 0) == 0 && n.find("OUT") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(guardados, 33);
+    }
+    for (const std::string& n : calidad.valueNames())
+        if (n.rfind("C", 0) == 0 && n.find("OUT") != std::string::npos) calidad.deleteValue(n);
 }
 
 INSTANTIATE_TEST_SUITE_P(Vistas, Programa, ::testing::ValuesIn(kCasos),

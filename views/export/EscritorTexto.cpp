@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "views/export/TextosOutmill.h"
+#include "views/shared/FormatoExportacion.h"
 
 namespace fx::exportar {
 
@@ -17,16 +18,7 @@ bool EscritorTexto::guardar(const std::string& ruta) const {
     return false;
 }
 
-std::string celda(std::string_view texto, char separador) {
-    if (texto.find_first_of(std::string{separador, '"', '\r', '\n'}) == std::string_view::npos)
-        return std::string(texto);
-    std::string s = "\"";
-    for (const char c : texto) {
-        if (c == '"') s += '"';
-        s += c;
-    }
-    return s + '"';
-}
+std::string celda(std::string_view texto, char separador) { return fx::views::CeldaExportacion(texto, separador); }
 
 std::string textoFichero(int id) {
     return fx::strings::utf8ToCp1252(textosOutmill().text(id));

@@ -71,6 +71,13 @@ bool unidadConTexto(int codigo) {
 
 int acotar(int v) { return std::clamp(v, 0, kMaximoForma); }
 
+// The cell formats that show the numbers of a series; the others show texts.
+bool formatoNumerico(int formato) {
+    for (int f : {0, 2, 4, 5, 6, 7, 201})
+        if (f == formato) return true;
+    return false;
+}
+
 } // namespace
 
 std::string ValorATexto(double x, int decimales) { return FormatearValor(x, decimales); }
@@ -249,7 +256,12 @@ void ModeloTabGrafica::LeerCelda(DrivFlex* fuente, int g, int c, int f, CeldaGra
         x.HayValores = p.datos != nullptr;
         if (x.HayValores) {
             ++NumColumnasValor;
-            if (p.tam == 1) {
+            const size_t bytes = std::min<size_t>(static_cast<size_t>(p.num), p.bytes);
+            if (p.tam == 1 && formatoNumerico(x.Formato) && bytes % 8 == 0) {
+                // Doubles in a byte-sized answer (the GGM driver's): the cell's format says they are numbers.
+                x.Numeros.resize(bytes / 8);
+                std::memcpy(x.Numeros.data(), p.datos, bytes);
+            } else if (p.tam == 1) {
                 x.EsTexto = true;
                 x.Texto = bytesDe(p);
             } else {

@@ -11,6 +11,7 @@
 #include "platform/strings.h"
 #include "views/flat/ComandosDriver.h"
 #include "views/flat/TextosLinepump.h"
+#include "views/shared/FormatoExportacion.h"
 #include "views/shared/RutinasVista.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ namespace {
 using fx::flat::enviar;
 using fx::flat::textoDe;
 using fx::flat::textoFichero;
+using fx::views::CeldaExportacion;
 
 constexpr const char* kCrLf = "\r\n";
 constexpr const char* kClaveFlicker = "Software\\Tessaly\\Fluxara\\FLICKER";
@@ -246,12 +248,13 @@ void TExport::EscribirPropiedades(std::string& out, char separador) {
     enviar(FicheroActual, 10019, {}, r);
     const int n = r.ObtNumArrays();
     if (n <= 0) return;
-    out += textoFichero(60032);
+    out += CeldaExportacion(textoFichero(60032), separador);
     out += separador;
-    out += textoFichero(60033);
+    out += CeldaExportacion(textoFichero(60033), separador);
     out += kCrLf;
     for (int i = 0; i < n; ++i) {
-        out += textoDe(r, i);
+        // "1000, 1800" stays one field under a ',' separator.
+        out += CeldaExportacion(textoDe(r, i), separador);
         if (i % 2 == 0)
             out += separador;
         else
@@ -292,6 +295,26 @@ void TExport::LeerRangos(Columna& c, int64_t primero, int64_t cuantos) {
         c.rangosEnteros = true;
         c.rangosDesde = 0;
     }
+}
+
+void TExport::MedirAncho(Columna& c) {
+    c.ancho = 0;
+    const auto medir = [&c] {
+        for (size_t i = 0; i < c.pares && 2 * i + 1 < c.rangos.size(); ++i) {
+            const double ra = c.rangos[2 * i];
+            const double rb = c.rangos[2 * i + 1];
+            if (std::isfinite(ra) && std::isfinite(rb) && rb >= ra && rb - ra < 1e9)
+                c.ancho = std::max(c.ancho, static_cast<int64_t>(rb - ra) + 1);
+        }
+    };
+    constexpr int64_t kTramo = 1 << 16;
+    for (int64_t a = 0; !c.rangosEnteros; a += kTramo) {
+        LeerRangos(c, a, kTramo);
+        medir();
+        if (c.pares < static_cast<size_t>(kTramo)) break;
+    }
+    if (c.rangosEnteros) medir();
+    LeerRangos(c, 0, 2);
 }
 
 void TExport::LeerColumna(Columna& c, int64_t primero, int64_t cuantos, const std::vector<TTiempo>& sellos) {
@@ -369,6 +392,7 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
         ~Soltar() { std::vector<TTiempo>().swap(t); }
     } soltar{Tiempos};
     const char s = Formato.Separador;
+    const bool unRegistro = sellosDe(FicheroActual, 0, 2).size() == 1;
     std::string cabecera = textoFichero(1384) + Formato.EntreFechaHora() + textoFichero(1386);
     for (size_t j = 0; j < numColumnas; ++j) {
         const int p = lista[2 * j];
@@ -378,8 +402,13 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
         c.q = q;
         c.decimales = primerEntero(FicheroActual, 10021, {p, q});
         // The ranges of the first two records tell the layout: none, one for the whole series, or one a record.
+        // The one range of a one-record recording is its record's when it names more than one value.
         LeerRangos(c, 0, 2);
-        c.numRangos = c.pares;
+        c.numRangos = c.pares > 1 || (c.pares == 1 && unRegistro && c.rangos.size() >= 2 && c.rangos[1] > c.rangos[0])
+                          ? 2
+                          : static_cast<int>(c.pares);
+        // A file may mix record kinds: the header covers the widest record.
+        if (c.numRangos > 1) MedirAncho(c);
         // A driver without record ranges answered every record's: the values come whole too.
         c.entera = c.rangosEnteros;
         c.nombre = textoDe(FicheroActual, 603, {tabla, p, q});
@@ -397,8 +426,7 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
             cabecera += s;
             cabecera += c.nombre;
         } else if (c.tipo != 2) {
-            const double ultimo = c.rangos.size() > 1 ? c.rangos[1] : -1;
-            for (int k = 0; k <= ultimo; ++k) {
+            for (int64_t k = 0; k < c.ancho; ++k) {
                 const std::string n = entero(c.tipo == 5 ? 10 * k + base_ : k + base_);
                 if (c.tipo == 3) ((((cabecera += s) += nombrePar_) += '_') += n);
                 (((cabecera += s) += c.nombre) += '_') += n;
@@ -433,7 +461,7 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
     // values of the table at once, as many a record as the first record's ranges give.
     double porRegistro = 0;
     for (const Columna& c : cols)
-        porRegistro += c.numRangos > 1 && c.rangos.size() >= 2 ? std::clamp(c.rangos[1] - c.rangos[0] + 1, 1.0, 1e6) : 1;
+        porRegistro += c.numRangos > 1 ? std::clamp(static_cast<double>(c.ancho), 1.0, 1e6) : 1;
     const int64_t bloque = std::clamp<int64_t>(
         static_cast<int64_t>(static_cast<double>(kValoresBloque) / std::max(porRegistro, 1.0)), 64, 1 << 16);
     // A driver without record ranges answers every stamp to a range of one.
@@ -474,11 +502,13 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
                         if (static_cast<size_t>(i) < c.desde || j >= c.valores.size()) Fallo(41335, c.nombre);
                         numero(c.valores[j], c.decimales);
                     }
-                } else if (const size_t li = static_cast<size_t>(i) - c.rangosDesde;
-                           c.tipo != 2 && li < c.pares && 2 * li + 1 < c.rangos.size()) {
-                    const double ra = c.rangos[2 * li];
-                    const double rb = c.rangos[2 * li + 1];
-                    for (int m = 0; rb - ra >= m; ++m) {
+                } else if (c.tipo != 2) {
+                    const size_t li = static_cast<size_t>(i) - c.rangosDesde;
+                    int64_t m = 0;
+                    const bool hay = li < c.pares && 2 * li + 1 < c.rangos.size();
+                    const double ra = hay ? c.rangos[2 * li] : 0;
+                    const double rb = hay ? c.rangos[2 * li + 1] : -1;
+                    for (; m < c.ancho && rb - ra >= static_cast<double>(m); ++m) {
                         *hueco(1) = s, ++fin;
                         if (c.tipo == 3) {
                             const Columna& par = cols[k - 1];
@@ -492,6 +522,12 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
                         } else {
                             numero(valor(c, std::floor(ra) + m), c.decimales);
                         }
+                    }
+                    // A shorter record leaves the rest of its fields empty, so that every later value stays
+                    // under its heading.
+                    for (; m < c.ancho; ++m) {
+                        *hueco(1) = s, ++fin;
+                        if (c.tipo == 3) *hueco(1) = s, ++fin;
                     }
                 }
             }

@@ -100,6 +100,7 @@ private:
         size_t pares = 0;           // pairs the last answer gave
         bool rangosEnteros = false; // `rangos` holds every record's
         int numRangos = 0;          // of the first two records: 0 none, 1 one for the series, 2 one a record
+        int64_t ancho = 0;          // one a record: the values of the widest record, which the header covers
         int decimales = 0;
         std::string nombre;
     };
@@ -116,6 +117,8 @@ private:
     void LeerTiempos();
     // The value ranges of records [primero, primero + cuantos), or of all (cuantos < 0).
     void LeerRangos(Columna& c, int64_t primero, int64_t cuantos);
+    // c.ancho from every record's range, read a piece at a time; then the ranges of the first two records again.
+    void MedirAncho(Columna& c);
     // The values of a column for records [primero, primero + cuantos), or all of them (cuantos < 0); `sellos` are
     // the stamps of those records.
     void LeerColumna(Columna& c, int64_t primero, int64_t cuantos, const std::vector<TTiempo>& sellos);

@@ -164,9 +164,13 @@ TTabGrafica::TTabGrafica(QWidget* owner, int grafica, DrivFlex* fuente, DrivFlex
     MostrarDatos();
 
     if (QMdiArea* area = areaMdi(owner)) {
+        // The sub-window would take the minimum size: it gets the size worked out above, within its frame.
+        const QSize cliente = size();
         QMdiSubWindow* sub = area->addSubWindow(this);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setProperty("Tag", kTagVista);
+        const QMargins m = sub->contentsMargins();
+        sub->resize(cliente.width() + m.left() + m.right(), cliente.height() + m.top() + m.bottom());
     } else if (owner != nullptr) {
         setParent(owner, Qt::Window);
     }

@@ -290,27 +290,49 @@ void CFusion::ordenarPorTiempo(std::vector<int>& grupo) const {
 }
 
 // The records of the members laid end to end, by stamp: files whose spans overlap interleave, a stamp of two
-// files keeps the earlier member's record first. Empty when they are in order already.
+// files keeps the earlier member's record first. A member's own records keep their order (a semicycle series
+// holds a record per phase whose samples share their stamps, and its ranges index those samples). Empty when
+// they are in order already.
 std::vector<size_t> CFusion::ordenRegistros(const std::vector<int>& grupo) const {
-    std::vector<TTiempo> t;
+    std::vector<std::vector<TTiempo>> porMiembro;
     for (const int ranura : {kTiempos, kTiemposPagina}) {
-        t.clear();
+        porMiembro.clear();
+        size_t total = 0;
         for (int v : grupo) {
             const Entrada e = entrada(ranuras_[ranura], formas_[v].posiciones[ranura]);
+            std::vector<TTiempo>& t = porMiembro.emplace_back();
             if (!e.datos || e.tamanyo != kTamanyoTiempo) continue;
             for (size_t b = 0; b + sizeof(TTiempo) <= e.bytes; b += sizeof(TTiempo)) {
                 TTiempo x;
                 std::memcpy(&x, e.datos + b, sizeof(TTiempo));
                 t.push_back(x);
             }
+            total += t.size();
         }
-        if (!t.empty()) break;
+        if (total > 0) break;
     }
-    std::vector<size_t> orden(t.size());
-    for (size_t i = 0; i < orden.size(); ++i)
-        orden[i] = i;
-    if (std::is_sorted(t.begin(), t.end())) return {};
-    std::stable_sort(orden.begin(), orden.end(), [&t](size_t a, size_t b) { return t[a] < t[b]; });
+    // A merge of the members' sequences: the next record is the earliest of the members' next ones.
+    std::vector<size_t> orden, inicio(porMiembro.size()), siguiente(porMiembro.size(), 0);
+    size_t total = 0;
+    for (size_t m = 0; m < porMiembro.size(); ++m) {
+        inicio[m] = total;
+        total += porMiembro[m].size();
+    }
+    orden.reserve(total);
+    bool movido = false;
+    while (orden.size() < total) {
+        size_t elegido = porMiembro.size();
+        for (size_t m = 0; m < porMiembro.size(); ++m) {
+            if (siguiente[m] == porMiembro[m].size()) continue;
+            if (elegido == porMiembro.size() ||
+                porMiembro[m][siguiente[m]] < porMiembro[elegido][siguiente[elegido]])
+                elegido = m;
+        }
+        const size_t i = inicio[elegido] + siguiente[elegido]++;
+        movido = movido || i != orden.size();
+        orden.push_back(i);
+    }
+    if (!movido) orden.clear();
     return orden;
 }
 

@@ -71,4 +71,15 @@ FormatoExportacion FormatoGuardado(const AjustesExportar& a) {
     return f;
 }
 
+std::string CeldaExportacion(std::string_view texto, char separador) {
+    if (texto.find_first_of(std::string{separador, '"', '\r', '\n'}) == std::string_view::npos)
+        return std::string(texto);
+    std::string s = "\"";
+    for (const char c : texto) {
+        if (c == '"') s += '"';
+        s += c;
+    }
+    return s + '"';
+}
+
 } // namespace fx::views

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace fx::views {
 
@@ -57,5 +59,9 @@ bool GuardarAjustesExportar(const AjustesExportar& ajustes);
 // CARACTER character or ';' without one, any other ';'; DECIMAL not 0 '.'; a date separator 0 '/', a time
 // separator 0 ':'.
 FormatoExportacion FormatoGuardado(const AjustesExportar& ajustes);
+
+// One field of a delimited line: quoted (quotes inside doubled) when it holds the separator, a quote or a line
+// end, so that every row has as many fields as its header; any other text as it stands.
+std::string CeldaExportacion(std::string_view texto, char separador);
 
 } // namespace fx::views

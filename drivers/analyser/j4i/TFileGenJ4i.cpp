@@ -34,7 +34,9 @@ void entrarDobles(TValorMultiple& r, const std::vector<double>& v) {
     r.EntrarValor(v.empty() ? &vacio : v.data(), 8, static_cast<int>(v.size()), TIPO_DOBLE);
 }
 
-void entrarTexto(TValorMultiple& r, const std::string& s, bool terminador) {
+// In Windows-1252, as the report's texts.
+void entrarTexto(TValorMultiple& r, const std::string& utf8, bool terminador) {
+    const std::string s = fx::strings::utf8ToCp1252(utf8);
     r.EntrarValor(s.c_str(), 1, static_cast<int>(s.size()) + (terminador ? 1 : 0), TIPO_TEXTO);
 }
 

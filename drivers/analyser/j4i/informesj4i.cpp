@@ -32,7 +32,8 @@ constexpr int kLargoOrden = 17; // characters of an order label of table -3
 
 std::string texto(int id) { return textos().load(id, kBufferTexto); }
 
-void entrarTexto(TValorMultiple& r, const std::string& s) { fd::entrarTexto(r, s); }
+// The string tables are UTF-8; texts go out in Windows-1252, as the file texts beside them and as the windows read them.
+void entrarTexto(TValorMultiple& r, const std::string& s) { fd::entrarTexto(r, fx::strings::utf8ToCp1252(s)); }
 
 void entrarVacioDobles(TValorMultiple& r) {
     static const double nada = 0;

@@ -298,14 +298,16 @@ void TDFicheroJ4t::ValoresCasilla(const Comando& c, TValorMultiple& r) {
     if (x.propiedad < 0 || x.tabla == -1)
         return fx::analyser::VacioDobles(r);
     if (x.tabla == fd::kPaginaPeriodo) {
-        // The parser's field, in tenths, once per record.
+        // The parser's field once per record, for a duration cell: a period in whole seconds as it stands; the
+        // negative one the time axis writes, in hundredths of a second, as negative milliseconds.
         const TFileJ4t& fichero = generador_->Fichero();
         std::vector<double> v;
         v.reserve(size_t(fichero.DameNumeroRegistros()));
         for (int i = 0; i < fichero.DameNumeroRegistros(); ++i) {
             TValor valor;
             fichero.ObtValor(i, x.propiedad, &valor);
-            v.push_back(valor.DameDouble(0) * 10);
+            const double d = valor.DameDouble(0);
+            v.push_back(d < 0 ? d * 10 : d);
         }
         static const double nada = 0;
         r.EntrarValor(v.empty() ? &nada : v.data(), 8, int(v.size()), TIPO_DOBLE);

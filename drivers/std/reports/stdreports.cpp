@@ -10,6 +10,7 @@
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
 #include "platform/numbers.h"
+#include "platform/strings.h"
 
 #include <span>
 
@@ -18,6 +19,9 @@ namespace fx::stdfile {
 namespace fd = fx::filedriver;
 
 namespace {
+
+// The string tables are UTF-8; a label goes out in Windows-1252, as the file texts and as the windows read them.
+void entrarEtiqueta(TValorMultiple& r, const std::string& utf8) { fd::entrarTexto(r, fx::strings::utf8ToCp1252(utf8)); }
 
 const CasillaInforme kCasillaVacia{};
 
@@ -213,13 +217,13 @@ void InformesSTD::LeerEtiqueta(TFileGenSTD& generador, int t, int grupo, int col
     const TablaInforme& x = *tablas_[t];
     const CasillaInforme& e = x.Casilla(grupo, fila, columna);
     if (e.etiqueta.empty()) {
-        fd::entrarTexto(r, std::string());
+        entrarEtiqueta(r, std::string());
         return;
     }
     if (e.pagina == kPaginaFaseTabla) {
         // The phase of a harmonics table, from its voltage RMS cell.
         const int q = x.Casilla(3, 0, 0).propiedad % 7000;
-        fd::entrarTexto(r, e.etiqueta + " " + fx::numbers::formatInt(q + 1));
+        entrarEtiqueta(r, e.etiqueta + " " + fx::numbers::formatInt(q + 1));
         return;
     }
     const Parametros& parametros = generador.Fichero().DameParametros();
@@ -229,22 +233,22 @@ void InformesSTD::LeerEtiqueta(TFileGenSTD& generador, int t, int grupo, int col
         const bool corriente = (p >= 7003 && p <= 7005) || (p >= 3003 && p <= 3005);
         const bool neutro = p == 7006 || p == 3006;
         if (!tension && !corriente && !neutro) {
-            fd::entrarTexto(r, e.etiqueta);
+            entrarEtiqueta(r, e.etiqueta);
             return;
         }
         const Elecciones elecciones = LeerUnidadesDecimales();
         const Unidad u = tension     ? DameUnidadV(parametros, elecciones)
                          : corriente ? DameUnidadA(parametros, elecciones)
                                      : DameUnidadAN(parametros, elecciones);
-        fd::entrarTexto(r, e.etiqueta + " (" + u.texto + "):");
+        entrarEtiqueta(r, e.etiqueta + " (" + u.texto + "):");
         return;
     }
     if (e.etiqueta == TextoInforme(kTextoAmplitud)) {
         const Unidad u = DameUnidadAN(parametros, LeerUnidadesDecimales());
-        fd::entrarTexto(r, e.etiqueta + " (" + u.texto + ")");
+        entrarEtiqueta(r, e.etiqueta + " (" + u.texto + ")");
         return;
     }
-    fd::entrarTexto(r, e.etiqueta);
+    entrarEtiqueta(r, e.etiqueta);
 }
 
 void InformesSTD::LeerCaracteristicas(int t, int grupo, int columna, int fila, TValorMultiple& r) const {

@@ -324,7 +324,7 @@ TEST(HarmonixInformes, Layout) {
     };
     for (const auto& e : {Etiqueta{1, 2, 0, 0, "Phase voltage1"}, Etiqueta{3, 2, 1, 0, "Phase current3"},
                           Etiqueta{1, 3, 0, 0, "Vrms (V):"}, Etiqueta{2, 3, 2, 1, "Fundamental (A):"},
-                          Etiqueta{1, 3, 1, 0, "THD (%):"}, Etiqueta{1, 3, 1, 1, "Disphase (º):"},
+                          Etiqueta{1, 3, 1, 0, "THD (%):"}, Etiqueta{1, 3, 1, 1, "Disphase (\xBA):"},
                           Etiqueta{0, 6, 0, 0, "Frequency (Hz)"}, Etiqueta{0, 2, 0, 8, "Reactive P. L "},
                           Etiqueta{0, 0, 1, 0, "Period"}, Etiqueta{1, 4, 1, 0, "Amplitude (%)"}}) {
         r = o.enviar(206, {e.g, e.grupo, e.columna, e.fila});

@@ -172,11 +172,11 @@ TEST(TallyfileInformes, MeanPageOfVoltagesAndCurrents) {
     EXPECT_EQ(enteros(r), (std::vector<int32_t>{0, 1, 0, 100}));
     r = o.enviar(207, {0, 1, 0, 0});
     EXPECT_TRUE(enteros(r).empty());
-    // Values: the L2 current (word 6), the period in tenths.
+    // Values: the L2 current (word 6), the period in seconds.
     r = o.enviar(208, {0, 2, 2, 2});
     EXPECT_EQ(dobles(r), (std::vector<double>{6, 6}));
     r = o.enviar(208, {0, 0, 1, 0});
-    EXPECT_EQ(dobles(r), (std::vector<double>{6000, 6000}));
+    EXPECT_EQ(dobles(r), (std::vector<double>{600, 600}));
     r = o.enviar(208, {0, 2, 0, 1});
     EXPECT_TRUE(dobles(r).empty());
     // The label's unit is its row's first value's.

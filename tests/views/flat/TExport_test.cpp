@@ -116,6 +116,20 @@ TEST(TextExportAutomation, FileNamedAfterTheAliasWithTablesThenProperties) {
                                                            "Serial;1234\n"));
 }
 
+// Values that hold the separator or a quote stay one field: a CSV reader finds two fields a row.
+TEST(TextExportAutomation, PropertiesHoldingTheSeparatorAreQuoted) {
+    fxtest::TempDir dir;
+    formatoEstandar();
+    exportar().writeDword("SEPARACION", 3);
+    exportar().writeDword("CARACTER", ',');
+    Driver d("Q.J4I");
+    d->cabecera = {"Samples", "1000, 1800", "Range", "[21,33]", "Note", "a \"b\"", "Serial", "1234"};
+    automatizar(dir.path(), {d.d});
+    EXPECT_EQ(fxtest::readText(dir / "Q_J4I.TXT"),
+              crlf("Property,Value\nSamples,\"1000, 1800\"\nRange,\"[21,33]\"\nNote,\"a \"\"b\"\"\"\nSerial,1234\n"));
+    formatoEstandar();
+}
+
 TEST(TextExportAutomation, NoTablesNoHeaderAndTwoFilesApart) {
     fxtest::TempDir dir;
     formatoEstandar();
@@ -266,9 +280,48 @@ TEST(TextTableLayout, KindsPairsTensTextsAndShortLines) {
                                       serie(2, "P", 3, {20, 21, 22, 23}, {0, 1, 2, 3}),
                                       serie(3, "N", 4, {1, 2, 3}, {0, 1, 2, 1}),
                                       serie(4, "I", 5, {5, 6, 7, 8}, {0, 1, 2, 3}), texto});
+    // The second record's empty range leaves its two fields empty: its later values stay under their headings.
     EXPECT_EQ(t, crlf("Date;Time;A_2;P_2;A_3;P_3;N_1;N_2;I_15;I_25;U_15;U_16\n"
                       "02/01/2004;00:00:00;10;20;11;21;1;2;5;6;V;V\n"
-                      "02/01/2004;00:01:00;12;22;13;23;7;8;V;V\n"));
+                      "02/01/2004;00:01:00;12;22;13;23;;;7;8;V;V\n"));
+}
+
+// Records of different widths (a file that mixes record kinds), and a recording of one record: the header names
+// every value of the widest record, a shorter record leaves the rest of its fields empty, and a single record's
+// range is its record's, whether the driver answers ranges of records or whole series.
+TEST(TextTableLayout, EveryValueUnderItsHeadingWhateverTheRecordsWidths) {
+    struct Caso {
+        const char* nombre;
+        int registros;
+        std::vector<double> a, p, h, rangosAP, rangosH;
+        std::string esperado;
+    };
+    const Caso casos[] = {
+        {"the second record wider", 2, {1, 2, 3, 4, 5}, {11, 12, 13, 14, 15}, {7, 8, 9, 10, 11, 12}, {0, 1, 2, 4},
+         {0, 1, 2, 5},
+         "Date;Time;A_2;P_2;A_3;P_3;A_4;P_4;H_2;H_3;H_4;H_5;F\n"
+         "02/01/2004;00:00:00;1;11;2;12;;;7;8;;;1,5\n"
+         "02/01/2004;00:01:00;3;13;4;14;5;15;9;10;11;12;2,0\n"},
+        {"one record", 1, {1, 2, 3}, {11, 12, 13}, {7, 8, 9, 10}, {0, 2}, {0, 3},
+         "Date;Time;A_2;P_2;A_3;P_3;A_4;P_4;H_2;H_3;H_4;H_5;F\n"
+         "02/01/2004;00:00:00;1;11;2;12;3;13;7;8;9;10;1,5\n"},
+    };
+    for (const Caso& c : casos)
+        for (const bool sinTramos : {false, true}) {
+            SCOPED_TRACE(std::string(c.nombre) + (sinTramos ? ", whole series" : ", by records"));
+            Driver d("W.STD");
+            d->sinTramos = sinTramos;
+            d->tiempos = fxtest::cadaMinutos(TTiempo(2004, 1, 2, 0, 0, 0, -1), 1, c.registros);
+            fx::flat::FormatoTexto f;
+            f.SeparadorDecimal = ',';
+            const std::vector<double> f1 = {1.5, 2};
+            const std::vector<double> f2(f1.begin(), f1.begin() + c.registros);
+            const std::string t = tabla(d.d,
+                                        {serie(1, "A", 2, c.a, c.rangosAP), serie(2, "P", 3, c.p, c.rangosAP),
+                                         serie(3, "H", 1, c.h, c.rangosH), plana(4, "F", f2)},
+                                        f);
+            EXPECT_EQ(t, crlf(c.esperado));
+        }
 }
 
 TEST(TextTableLayout, OneColumnDecimalsAndSeparator) {

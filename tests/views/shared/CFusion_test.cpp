@@ -294,6 +294,37 @@ TEST(CFusion, OverlappingSpansInterleaveByStamp) {
     EXPECT_EQ(elementos<uint8_t>(r[9], 0), (std::vector<uint8_t>{0, 0, 1, 0, 0, 1, 0}));
 }
 
+// A semicycle series: a record per phase, whose samples share their stamps. Each file's samples stay in the
+// driver's order, alone or merged with a later file of the device.
+TEST(CFusion, SamplesOfOneFileKeepTheirRecordOrder) {
+    auto semiciclos = [](const std::string& nombre, const TTiempo& inicio, double primero) {
+        DriverSeries* d = fichero({nombre, inicio, 6, primero});
+        TTiempo t1 = inicio, t2 = inicio;
+        t1.SumarSegundos(1);
+        t2.SumarSegundos(2);
+        const std::vector<TTiempo> t = {inicio, t1, t2, inicio, t1, t2};
+        d->respuestas[{10002, 0}] = {TValor(t.data(), sizeof(TTiempo), 6, TIPO_TIEMPO)};
+        return d;
+    };
+    for (const bool dos : {false, true}) {
+        SCOPED_TRACE(dos);
+        ListaAbierta lista;
+        DriverSeries* a = lista.abrir(semiciclos("S0011111.STD", tiempo(2024, 2, 1), 10));
+        DriverSeries* b = lista.abrir(semiciclos("S0012222.STD", tiempo(2024, 3, 1), 20));
+        Ranuras r;
+        if (dos)
+            fusionar(lista, r, {b, a});
+        else
+            fusionar(lista, r, {a});
+        std::vector<double> esperados = seguidos(10, 6);
+        if (dos) esperados.insert(esperados.end(), {20, 21, 22, 23, 24, 25});
+        EXPECT_EQ(elementos<double>(r[0], 0), esperados);
+        const std::vector<TTiempo> t = elementos<TTiempo>(r[1], 0);
+        ASSERT_EQ(t.size(), esperados.size());
+        EXPECT_EQ(t[3], tiempo(2024, 2, 1));
+    }
+}
+
 TEST(CFusion, IntervalsOfLaterFilesGoOn) {
     ListaAbierta lista;
     DriverSeries* a = fichero({"S0011234.STD", tiempo(2024, 1, 1), 42});

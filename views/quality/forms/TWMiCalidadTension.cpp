@@ -47,7 +47,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 
@@ -137,11 +139,64 @@ bool anchosPropios(const QTreeWidget* l) {
 }
 void recordarAnchos(QTreeWidget* l) { l->setProperty(kAnchosPropios, anchosDe(l)); }
 
-// A list's columns fit what they show when it is first filled; later the widths the user gives them stay.
-void ajustarUnaVez(QTreeWidget* l) {
+// A list's columns fit what they show when it is first filled, or take the shares [per mille] the user left them
+// with (`partes`, empty when none are stored) over that width or the list's, the wider; later the widths the user
+// gives them stay.
+void ajustarUnaVez(QTreeWidget* l, const std::vector<int>& partes) {
     if (l->topLevelItemCount() == 0 || l->property(kAnchosPropios).isValid()) return;
     fx::ui::widenColumnsToContents(l);
+    if (static_cast<int>(partes.size()) == l->columnCount()) {
+        int total = 0;
+        for (int c = 0; c < l->columnCount(); ++c)
+            total += l->columnWidth(c);
+        total = std::max(total, l->viewport()->width() - 4);
+        for (int c = 0; c < l->columnCount(); ++c)
+            l->setColumnWidth(c, (total * partes[static_cast<size_t>(c)] + 500) / 1000);
+    }
     recordarAnchos(l);
+}
+
+// The stored column shares: the names' suffix, the first-use shares and those of a list of no width.
+struct AnchosGuardados {
+    const char* sufijo;
+    std::vector<int> porDefecto;
+    std::vector<int> sinAncho;
+};
+const AnchosGuardados kAnchosGuardados[] = {
+    {"OUTRESULTADOS", {170, 170, 166, 166, 166, 166, 166}, {150, 100, 100, 100, 100, 100, 100}},
+    {"OUT", {170, 166, 166, 166, 166, 166}, {170, 166, 166, 166, 166, 166}},
+    {"OUTFLICKER", {200, 200, 200, 200, 200}, {200, 200, 200, 200, 200}},
+    {"OUTARMONICOS", {200, 200, 200, 200, 200}, {200, 200, 200, 200, 200}},
+    {"OUTARMONICOSIN", {200, 200, 200, 200, 200}, {200, 200, 200, 200, 200}},
+    {"OUTDESEQUILIBRIO", {200, 200, 200, 200, 200}, {200, 200, 200, 200, 200}},
+};
+constexpr const char* kClaveCalidad = "Software\\Tessaly\\Fluxara\\CALIDAD";
+
+std::string nombreAncho(size_t columna, const char* sufijo) { return "C" + std::to_string(columna + 1) + sufijo; }
+
+// The shares of the widths `w` over the shares `s` they had: unchanged when no column moved by more than 6 per
+// mille, else the widths' own, rounded, adding up to 1000.
+std::vector<int> capturarPartes(const std::vector<int>& w, std::vector<int> s, const std::vector<int>& sinAncho) {
+    const int64_t total = std::accumulate(w.begin(), w.end(), int64_t{0});
+    if (total <= 0) return sinAncho;
+    const size_t n = w.size();
+    bool movida = false;
+    for (size_t i = 0; i < n; ++i) {
+        const int64_t d = 1000 * int64_t{w[i]} / total - s[i];
+        movida = movida || d * d > 36;
+    }
+    if (!movida) return s;
+    int64_t resto = 1000;
+    for (size_t i = 0; i < n; ++i) {
+        const int64_t x = 1000 * int64_t{w[i]};
+        s[i] = static_cast<int>(x / total + (x % total > total / 2 ? 1 : 0));
+        resto -= s[i];
+    }
+    for (; resto > 0; --resto)
+        ++s[static_cast<size_t>(resto) % n];
+    for (; resto < 0; ++resto)
+        --s[static_cast<size_t>(-resto) % n];
+    return s;
 }
 
 QMdiArea* areaMdi(QWidget* propietario) {
@@ -251,6 +306,7 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     copiar(definiciones, Estudio.Definiciones);
     copiar(marcasRegistro, Estudio.MarcasRegistro);
 
+    LeerAnchosColumnas();
     Estudio.CalcularBloques();
     Estudio.Parametros.Posicionar(0);
     Estudio.NumPeriodos = ContarPeriodos(static_cast<int>(Estudio.Parametros.DameDouble(20)), true);
@@ -570,7 +626,7 @@ void TWMiCalidadTension::CalcularEstudio(bool resumen) {
         if (propios && l->property(kAnchosPropios).isValid()) recordarAnchos(l);
     }
     for (QTreeWidget* l : {Lista, ListaFlicker, ListaArmonicos, ListaArmonicosIn, ListaDesequilibrio}) {
-        ajustarUnaVez(l);
+        ajustarUnaVez(l, PartesColumnas(l));
         l->setUpdatesEnabled(true);
     }
 }
@@ -587,7 +643,7 @@ void TWMiCalidadTension::RellenarResultados() {
         for (int m = 0; m < 5; ++m)
             item->setText(2 + m, pantalla(f.columnas[m]));
     }
-    ajustarUnaVez(ListaResultados);
+    ajustarUnaVez(ListaResultados, PartesColumnas(ListaResultados));
     ListaResultados->setUpdatesEnabled(true);
 }
 
@@ -682,7 +738,56 @@ void TWMiCalidadTension::configurar1Click() {
     VisoresConfiguracion.push_back(visor);
 }
 
+void TWMiCalidadTension::LeerAnchosColumnas() {
+    partesColumnas_.assign(std::size(kAnchosGuardados), {});
+    const auto k = fx::settings::Key::open(fx::settings::Scope::User, kClaveCalidad);
+    if (!k) return;
+    for (size_t l = 0; l < std::size(kAnchosGuardados); ++l) {
+        const AnchosGuardados& a = kAnchosGuardados[l];
+        std::vector<int> partes;
+        for (size_t c = 0; c < a.porDefecto.size(); ++c) {
+            const std::optional<int32_t> v = k.readDword(nombreAncho(c, a.sufijo));
+            if (!v || *v < 0 || *v > 1000) break;
+            partes.push_back(*v);
+        }
+        if (partes.size() != a.porDefecto.size()) continue;
+        // A seventh results column stored as nothing takes the sixth's share.
+        if (l == 0 && partes[6] == 0) partes[6] = partes[5];
+        partesColumnas_[l] = std::move(partes);
+    }
+}
+
+void TWMiCalidadTension::GuardarAnchosColumnas() {
+    const auto k = fx::settings::Key::create(fx::settings::Scope::User, kClaveCalidad);
+    if (!k) return;
+    const QTreeWidget* listas[] = {ListaResultados, Lista, ListaFlicker, ListaArmonicos, ListaArmonicosIn,
+                                   ListaDesequilibrio};
+    for (size_t l = 0; l < std::size(kAnchosGuardados); ++l) {
+        const AnchosGuardados& a = kAnchosGuardados[l];
+        std::vector<int> w;
+        for (int c = 0; c < listas[l]->columnCount(); ++c)
+            w.push_back(listas[l]->columnWidth(c));
+        const std::vector<int>& antes = l < partesColumnas_.size() && !partesColumnas_[l].empty()
+                                            ? partesColumnas_[l]
+                                            : a.porDefecto;
+        if (w.size() != antes.size()) continue;
+        const std::vector<int> partes = capturarPartes(w, antes, a.sinAncho);
+        for (size_t c = 0; c < partes.size(); ++c)
+            k.writeDword(nombreAncho(c, a.sufijo), partes[c]);
+    }
+}
+
+const std::vector<int>& TWMiCalidadTension::PartesColumnas(const QTreeWidget* lista) const {
+    static const std::vector<int> kNinguna;
+    const QTreeWidget* listas[] = {ListaResultados, Lista, ListaFlicker, ListaArmonicos, ListaArmonicosIn,
+                                   ListaDesequilibrio};
+    for (size_t l = 0; l < std::size(listas) && l < partesColumnas_.size(); ++l)
+        if (listas[l] == lista) return partesColumnas_[l];
+    return kNinguna;
+}
+
 void TWMiCalidadTension::closeEvent(QCloseEvent* e) {
+    if (!cerrada_) GuardarAnchosColumnas();
     // The study object goes once its window does: the monitor server deletes it later.
     DrivFlex* calidad = cerrada_ ? nullptr : DrivFlex::fromHandle(calidad_);
     cerrada_ = true;

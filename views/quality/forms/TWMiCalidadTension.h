@@ -158,4 +158,10 @@ private:
     bool filtrosAvisados_ = false; // a damaged FILTROS.NRM was told
     std::vector<int> anchosImpresion; // the printed columns' widths, taken once per printout
     int32_t calidad_ = 0; // the study object's handle: it may be gone before the window
+    // The six lists' column shares [per mille] kept in the study's settings: read at the start (a list without
+    // all its values fits its contents), written when the window closes.
+    void LeerAnchosColumnas();
+    void GuardarAnchosColumnas();
+    const std::vector<int>& PartesColumnas(const QTreeWidget* lista) const;
+    std::vector<std::vector<int>> partesColumnas_; // by list, in the order of the stored names
 };

@@ -21,7 +21,7 @@ TEST(InformeEtiquetas, TablaDeArmonicosConSuFaseYSusUnidades) {
     EXPECT_EQ(etiqueta(c, 0, 3, 2, 0), "Irms (A):");
     EXPECT_EQ(etiqueta(c, 0, 3, 0, 1), "Fundamental (V):");
     EXPECT_EQ(etiqueta(c, 0, 3, 2, 1), "Fundamental (A):");
-    EXPECT_EQ(etiqueta(c, 0, 3, 1, 1), "Disphase (º):");
+    EXPECT_EQ(etiqueta(c, 0, 3, 1, 1), "Disphase (\xBA):");
     EXPECT_EQ(etiqueta(c, 0, 4, 1, 0), "Amplitude (%)");
     EXPECT_EQ(etiqueta(c, 0, 0, 0, 0), "Date");
     // Cells without a label answer an empty text.

@@ -332,8 +332,8 @@ TEST(InformeTablas, TablasDeArmonicosDemandaDesequilibrioYContinua) {
     EXPECT_EQ(celda(c, 0, 5, 4, 0), (Celda{{0, 2, 4}, 13000, 5004}));
     EXPECT_EQ(celda(c, 0, 5, 5, 0), (Celda{{0, 2, 5}, 13000, 8004}));
     EXPECT_EQ(etiqueta(c, 0, 4, 1, 0), "Amplitude (%)");
-    EXPECT_EQ(etiqueta(c, 0, 4, 5, 0), "Disphase (º)");
-    EXPECT_EQ(etiqueta(c, 0, 3, 1, 1), "Disphase (º):");
+    EXPECT_EQ(etiqueta(c, 0, 4, 5, 0), "Disphase (\xBA)");
+    EXPECT_EQ(etiqueta(c, 0, 3, 1, 1), "Disphase (\xBA):");
     // DC. Pages: 0 unbalance, 1 the harmonics summary, 2 DC.
     EXPECT_EQ(etiqueta(c, 1, 2, 1, 0), "Instantaneous");
     EXPECT_EQ(etiqueta(c, 1, 2, 0, 1), "DC-1");
@@ -364,7 +364,7 @@ TEST(InformeTablas, TablaDeArmonicosDelNeutro) {
     EXPECT_EQ(celda(c, 1, 4, 0, 0), (Celda{{0, 2, 17}, -3, 6}));
     EXPECT_EQ(celda(c, 1, 4, 2, 0), (Celda{{0, 2, 5}, 13000, 8006}));
     EXPECT_EQ(etiqueta(c, 1, 3, 0, 0), "Harmonic");
-    EXPECT_EQ(etiqueta(c, 1, 2, 1, 1), "Disphase (º):");
+    EXPECT_EQ(etiqueta(c, 1, 2, 1, 1), "Disphase (\xBA):");
     EXPECT_EQ(filas(c, 1, 4), (Enteros{15, 1, 14}));
 }
 
