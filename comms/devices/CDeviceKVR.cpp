@@ -410,16 +410,13 @@ void CDeviceKVR::pollLoop(LiveRecord& record, int pause_ms) {
 
 void CDeviceKVR::PollValues(LiveRecord& record) { pollLoop(record, 200); }
 
-std::unique_ptr<CDeviceKVR> CDeviceKVR::makeWorker(CCfgDevice& device, CLink& link) {
-    return std::make_unique<CDeviceKVR>(device, link);
-}
-
 std::thread CDeviceKVR::StartMonitoringThread(LiveRecord& record) {
     CCfgDevice* device = g_pCurrentDevice.load();
-    CLink* link = KvrFamily().link;
+    CLink* link = family_.link;
     std::unique_ptr<CDeviceKVR> worker;
-    if (device && link) worker = makeWorker(*device, *link);
-    return StartLiveWorker(std::move(worker), record, KvrFamily().run);
+    // On the connection as it was made: the password state stays (mode 2 when the analyser asked for it).
+    if (device && link) worker = std::make_unique<CDeviceKVR>(*device, *link);
+    return StartLiveWorker(std::move(worker), record, family_.run);
 }
 
 bool CDeviceKVR::SwitchPolling() {

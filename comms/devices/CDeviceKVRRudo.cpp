@@ -196,13 +196,18 @@ void CDeviceKVRRudo::onGoodCycle(LiveRecord& record) {
 
 void CDeviceKVRRudo::PollValues(LiveRecord& record) { pollLoop(record, 500); }
 
-std::unique_ptr<CDeviceKVR> CDeviceKVRRudo::makeWorker(CCfgDevice& device, CLink& link) {
-    // The worker polls on the connection as it was made: an analyser without a password (mode 1 after the
-    // password-state request went unanswered) takes no password field in front of "MON".
-    const int mode = family_.passwordMode;
-    auto worker = std::make_unique<CDeviceKVRRudo>(device, link);
-    family_.passwordMode = mode;
-    return worker;
+std::thread CDeviceKVRRudo::StartMonitoringThread(LiveRecord& record) {
+    CCfgDevice* device = g_pCurrentDevice.load();
+    CLink* link = family_.link;
+    std::unique_ptr<CDeviceKVR> worker;
+    if (device && link) {
+        // The worker polls on the connection as it was made: an analyser without a password (mode 1 after the
+        // password-state request went unanswered) takes no password field in front of "MON".
+        const int mode = family_.passwordMode;
+        worker = std::make_unique<CDeviceKVRRudo>(*device, *link);
+        family_.passwordMode = mode;
+    }
+    return StartLiveWorker(std::move(worker), record, family_.run);
 }
 
 bool CDeviceKVRRudo::ReceiveAlarmFile(const std::string& localPath) {

@@ -20,6 +20,8 @@ public:
     // 0 good, 1 no reply to "MON" or "SET", 2 a bad reply, energies or "NEU", 3 no valid device time.
     int ReadLiveValues(LiveRecord& record) override;
     void PollValues(LiveRecord& record) override;
+    // The KVR-Rudo loop ("MON", "SET", energies and "NEU" by firmware, "RFA").
+    std::thread StartMonitoringThread(LiveRecord& record) override;
 
     bool ReceiveAlarmFile(const std::string& localPath);
     bool ReceiveGprsFile(const std::string& localPath);
@@ -44,7 +46,6 @@ public:
 protected:
     bool closeLinkOnRefusal() const override { return false; }
     void onGoodCycle(LiveRecord& record) override;
-    std::unique_ptr<CDeviceKVR> makeWorker(CCfgDevice& device, CLink& link) override;
 
 private:
     bool sendImage(const std::string& localPath, const std::string& deviceName, std::string_view apply);

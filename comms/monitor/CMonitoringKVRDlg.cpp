@@ -171,7 +171,10 @@ bool CMonitoringKVRDlg::StartMonitoring() {
     });
     SetField(1152, serial);
     SetField(1150, version);
-    if (!Connection().Adopt(driver_.StartMonitoringThread(Connection().polled))) {
+    // The plain windows poll with the KVR loop ("RAL") even on the KVR-Rudo driver the connection made: their
+    // analysers refuse "MON".
+    LiveRecord& polled = Connection().polled;
+    if (!Connection().Adopt(rudo() ? driver_.StartMonitoringThread(polled) : driver_.CDeviceKVR::StartMonitoringThread(polled))) {
         ShowErrorValues();
         return false;
     }

@@ -44,6 +44,18 @@ std::string mon(const KvrSettings& s) {
     return body;
 }
 
+// The model "SET" answers: its fixed reply when it has one, else the setup version.
+int model(const KvrSettings& s) {
+    if (auto it = s.fixed.find("SET"); it != s.fixed.end() && it->second != "silent") return std::atoi(it->second.c_str());
+    return s.setupVersion;
+}
+
+std::string ral(const KvrSettings& s) {
+    std::string body;
+    for (long long v : kRalFields) body += hex(v, 8);
+    return body + hex(s.currentFlag, 2) + hex(s.powerFlag, 2);
+}
+
 } // namespace
 
 std::string Frame(int address, const std::string& body) {
@@ -69,7 +81,10 @@ Action Answer(KvrSettings& s, const std::string& request) {
     }
     const bool rps = body.size() >= 7 && body.compare(4, 3, "RPS") == 0;
     if (rps) {
-        if (s.password.empty()) return a; // an unprotected KVR does not know the request
+        if (s.password.empty()) {
+            a.lines.push_back(Frame(s.address, "ERR")); // an unprotected KVR does not know the request
+            return a;
+        }
         a.lines.push_back(Frame(s.address, s.protect ? "11" : "00"));
         return a;
     }
@@ -100,6 +115,7 @@ Action Answer(KvrSettings& s, const std::string& request) {
             if (reply != "silent") a.lines.push_back(Frame(s.address, reply));
             return a;
         }
+    const bool rudo = model(s) >= 6;
     if (command == "DIF") {
         std::string name = s.difName.empty() ? argument : s.difName;
         name.resize(29, ' ');
@@ -123,17 +139,20 @@ Action Answer(KvrSettings& s, const std::string& request) {
         a.lines.push_back(Frame(s.address, command == "TAR" ? "0000000200000000" : "ACK"));
     } else if (command == "SET") {
         a.lines.push_back(Frame(s.address, number("%06d", s.setupVersion)));
-    } else if (command == "MON") {
+    } else if (command == "MON" && rudo) {
         a.lines.push_back(Frame(s.address, mon(s)));
+    } else if (command == "RAL" && !rudo) {
+        a.lines.push_back(Frame(s.address, ral(s)));
     } else if (command == "RWH" || command == "RLH" || command == "RCH") {
-        const long long base = command == "RWH" ? 1234567 : command == "RLH" ? 234567 : 34567;
+        const long long base = kEnergyCounters[command == "RWH" ? 0 : command == "RLH" ? 1 : 2];
         char b[48];
-        std::snprintf(b, sizeof b, "%2d %013lld %013lld", s.energyExponent, base, base / 10);
+        if (rudo) std::snprintf(b, sizeof b, "%2d %013lld %013lld", s.energyExponent, base, base / 10);
+        else std::snprintf(b, sizeof b, "%09lld%09lld", base, base / 10);
         a.lines.push_back(Frame(s.address, b));
-    } else if (command == "NEU") {
+    } else if (command == "NEU" && rudo) {
         // Kind 2: neutral voltage 1.5 V and current 0.25 A.
         a.lines.push_back(Frame(s.address, "2" + hex(15, 8) + hex(25, 8) + hex(-1, 2) + hex(-2, 2)));
-    } else if (command == "RFA") {
+    } else if (command == "RFA" && rudo) {
         a.lines.push_back(Frame(s.address, " " + s.phasors));
     } else if (command == "RRT") {
         a.lines.push_back(Frame(s.address, "000000000" + number("%06d", s.phasorScale)));

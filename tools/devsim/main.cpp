@@ -3,12 +3,16 @@
 //     devsim kvr [--address N] [--password PPPP [--protect]] [--newest "dd/mm/yy hh:mm:ss"] [--dif-name NAME] [--echo]
 //                [--free BYTES] [--battery SECONDS] [--capacity N] [--set VERSION] [--rte N] [--busy]
 //                [--mon-exponents V,C,P] [--flags N] [--energy-exponent E] [--rrt-scale A] [--phasors FIELDS]
+//                [--ral-flags C,P]
 //                [--reply CMD=BODY]... [--always PREFIX=BODY]...
 //
 //     devsim mrxc [--address N] [--base NAME] [--newest "dd/mm/yy hh:mm:ss"] [--busy N] [--reply CMD=BODY]...
 //                 [--always REQUEST=BODY]... [--log-requests 1] [--record-times 1] [--dif-err-at N]...
 //
-// The files it offers for download are those of the working folder; uploads land there too. A --reply is used
+// The model that "SET" answers (--set, or an --always SET= reply) is the firmware: 1-5 a plain KVR (live values
+// "RAL", whose two scale flags --ral-flags gives), 6 and above a KVR-Rudo ("MON", "NEU", "RFA"); each refuses
+// the other's live requests with "ERR". The files it offers for download are those of the working folder;
+// uploads land there too. A --reply is used
 // once per occurrence, in order ("silent" answers nothing, "BADSUM:BODY" answers with a wrong checksum); an
 // --always reply answers every occurrence of that whole request body (after the --reply ones). --log-requests
 // writes each request's address and body to stderr ("devsim: < 07RAL"), a line that is no telegram (a wrong
@@ -287,6 +291,9 @@ int main(int argc, char** argv) {
         }
         else if (a == "--flags" && more) s.flags = std::atoi(argv[++i]);
         else if (a == "--energy-exponent" && more) s.energyExponent = std::atoi(argv[++i]);
+        else if (a == "--ral-flags" && more) {
+            if (std::sscanf(argv[++i], "%d,%d", &s.currentFlag, &s.powerFlag) != 2) return 2;
+        }
         else if (a == "--rrt-scale" && more) s.phasorScale = std::atoi(argv[++i]);
         else if (a == "--phasors" && more) s.phasors = argv[++i];
         else if (a == "--always" && more && std::strchr(argv[i + 1], '=')) {

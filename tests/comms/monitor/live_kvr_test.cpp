@@ -16,6 +16,7 @@
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/comms/monitor/live_support.h"
+#include "tools/devsim/kvrsim.h"
 
 #include <QGroupBox>
 
@@ -75,6 +76,71 @@ void cycle(Window& w, const std::vector<std::pair<int, double>>& values) {
 }
 
 } // namespace
+
+namespace {
+
+// What the simulator's "RAL" field i says, scaled as the KVR loop scales it by the reply's two flags.
+double ralValue(int i, int currentFlag, int powerFlag) {
+    const double raw = double(devsim::kRalFields[i]);
+    if (i == 28) return raw / 10;
+    if (i >= 24 && i <= 27) return (raw > 100 ? raw - 200 : raw) / 100;
+    if (i >= 8 && i <= 11) return currentFlag == 0 ? raw / 1000 : raw;
+    if ((i >= 12 && i <= 23) || i == 29) return powerFlag == 0 ? raw / 1000 : raw;
+    return raw;
+}
+
+// A value cell: "%8.8g" in the C locale.
+QString cell(double v) { return QString::number(v, 'g', 8).rightJustified(8, ' '); }
+
+} // namespace
+
+TEST(KvrLiveWindow, PlainAnalysersShowWhatTheirRalSaysThroughTheMainDialog) {
+    // Models 1, 3 and 5 open the KVR window, model 4 its customer variant; with a password the requests carry
+    // it and the energies are not read (mode 2).
+    const struct {
+        const char* model;
+        int window, currentFlag, powerFlag;
+        bool password;
+    } cases[] = {{"000001", 143, 0, 0, false}, {"000003", 143, 0, 1, false}, {"000005", 143, 1, 1, true},
+                 {"000004", 213, 1, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        std::vector<std::string> args = {DEVSIM_PATH, "kvr", "--always", std::string("SET=") + c.model, "--ral-flags",
+                                         std::to_string(c.currentFlag) + "," + std::to_string(c.powerFlag)};
+        if (c.password) args.insert(args.end(), {"--password", "5926"});
+        Sim sim(args);
+        fx::messages::Recorder messages{fx::messages::Answer::Ok};
+        bool shown = false;
+        const auto value = [&](int index) { return cell(ralValue(index, c.currentFlag, c.powerFlag)); };
+        const int opened = openFromTheMainDialog(6000, [&](CMonitoringDlg& w) {
+            shown = QTest::qWaitFor([&] { return w.FieldText(1112) == value(28); }, kBound_ms);
+            if (!shown) return;
+            if (c.window == 143) {
+                for (int i = 4; i <= 29; ++i) EXPECT_EQ(w.FieldText(1088 + i - 4), value(i)) << i;
+                if (!c.password)
+                    for (int j = 0; j < 3; ++j) {
+                        EXPECT_EQ(w.FieldText(1114 + 2 * j), cell(double(devsim::kEnergyCounters[j]) / 1000));
+                        EXPECT_EQ(w.FieldText(1115 + 2 * j), cell(double(devsim::kEnergyCounters[j] / 10) / 1000));
+                    }
+                EXPECT_TRUE(buttonOn(w, 1197));
+            } else {
+                for (int i = 4; i <= 7; ++i) EXPECT_EQ(w.FieldText(1088 + i - 4), value(i)) << i;
+                EXPECT_EQ(w.FieldText(1092), "");
+            }
+            EXPECT_TRUE(w.FieldText(1148).contains("10:15:00")) << w.FieldText(1148).toStdString();
+            EXPECT_EQ(w.FieldText(1180), "");
+            EXPECT_TRUE(buttonOn(w, 1043));
+            closeWindow(w);
+        });
+        EXPECT_EQ(opened, c.window);
+        EXPECT_TRUE(shown) << sim.log();
+        // Never the KVR-Rudo request, which these analysers refuse.
+        EXPECT_EQ(sim.log().find("heard MON"), std::string::npos);
+        EXPECT_NE(sim.log().find("heard RAL"), std::string::npos);
+        EXPECT_EQ(sim.log().find("heard RWH") != std::string::npos, !c.password);
+        EXPECT_TRUE(messages.messages.empty());
+    }
+}
 
 TEST(KvrLiveWindow, PrefixTable) {
     const struct {
