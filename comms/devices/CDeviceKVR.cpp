@@ -329,6 +329,7 @@ bool CDeviceKVR::ReadEnergy(double values[6], int& exponent) {
     for (int i = 0; i < 3; ++i) {
         uint8_t reply[256] = {};
         if (!SendCommand(commands[i], reply, kRequest_ms) || replyLength(reply) < kEnergyLength) return false;
+        if (!IsDecimalField(field(reply, 3, 9)) || !IsDecimalField(field(reply, 12, 9))) return false;
         values[2 * i] = AsciiToInt(field(reply, 3, 9)) / 1000.0;
         values[2 * i + 1] = AsciiToInt(field(reply, 12, 9)) / 1000.0;
     }

@@ -30,7 +30,10 @@ public:
 
     // The message of an "ASA" reply that is neither "ACK" nor a password refusal.
     static int AlarmErrorMessage(const uint8_t* reply, int n);
-    // Fills the record from a "MON" reply and scales it; false for a reply too short or an invalid time.
+    // Whether a "MON" reply is long enough and every field of it hexadecimal.
+    static bool MonFieldsValid(const uint8_t* reply, int n);
+    // Fills the record from a "MON" reply and scales it; false (the record untouched) for a reply that is not
+    // valid or an invalid time.
     static bool ParseMon(const uint8_t* reply, int n, LiveRecord& record);
     static bool ParseNeu(const uint8_t* reply, int n, LiveRecord& record);
     static bool ParseRfa(const uint8_t* reply, int n, LiveRecord& record);

@@ -52,9 +52,30 @@ void KvrPause(CLink& link, int ms) {
     }
 }
 
-bool ParseRalReply(const uint8_t* reply, int n, int firstDigits, std::array<double, 38>& v) {
+bool IsHexField(std::string_view field) {
+    if (field.empty()) return false;
+    for (char c : field)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
+bool IsDecimalField(std::string_view field) {
+    size_t i = 0;
+    while (i < field.size() && field[i] == ' ') ++i;
+    if (i < field.size() && (field[i] == '-' || field[i] == '+')) ++i;
+    if (i == field.size()) return false;
+    for (; i < field.size(); ++i)
+        if (field[i] < '0' || field[i] > '9') return false;
+    return true;
+}
+
+bool ParseRalReply(const uint8_t* reply, int n, int firstDigits, std::array<double, 38>& values) {
     if (n < 250) return false;
     const char* r = reinterpret_cast<const char*>(reply);
+    // The first field is read from its first `firstDigits` only; what follows them is not the value's.
+    if (!IsHexField(std::string_view(r + 3, size_t(firstDigits))) || !IsHexField(std::string_view(r + 11, 236)))
+        return false;
+    std::array<double, 38> v{};
     for (int i = 0; i < 30; ++i) v[i] = HexToInt(std::string_view(r + 3 + 8 * i, i == 0 ? firstDigits : 8));
     v[36] = HexToInt(std::string_view(r + 243, 2));
     v[37] = HexToInt(std::string_view(r + 245, 2));
@@ -66,6 +87,7 @@ bool ParseRalReply(const uint8_t* reply, int n, int firstDigits, std::array<doub
         for (int i = 12; i <= 23; ++i) v[i] /= 1000;
         v[29] /= 1000;
     }
+    values = v;
     return true;
 }
 

@@ -56,9 +56,15 @@ struct CKvrFamily {
 // Closes and forgets the family link (and deletes it when the family made it).
 void KvrCloseLink(CKvrFamily& family);
 
+// Whether a reply field is a number: capital hexadecimal digits only; or decimal digits after optional blanks
+// and a sign. A line whose checksum holds may still carry other characters (the 8-bit sum lets about one
+// corruption in 256 through): such a field is no value.
+bool IsHexField(std::string_view field);
+bool IsDecimalField(std::string_view field);
+
 // The 30 fields of an "RAL" reply from offset 3 (8 hexadecimal digits each, the first `firstDigits` wide) and
 // the two scale flags at 243 and 245 as entries 36 and 37, scaled as the live windows show them (KVR and MRXC
-// alike). False for a reply shorter than 250 bytes.
+// alike). False for a reply shorter than 250 bytes or a field that is not hexadecimal (`values` untouched).
 bool ParseRalReply(const uint8_t* reply, int n, int firstDigits, std::array<double, 38>& values);
 
 // Waits `ms` on the link's clock (a link on a test clock moves that clock).

@@ -97,23 +97,36 @@ Action Answer(KvrSettings& s, const std::string& request) {
     }
     const std::string command = body.substr(0, 3), argument = body.substr(3);
     s.heard.push_back(body);
+    bool cut = false;
     if (auto it = s.scripted.find(command); it != s.scripted.end() && !it->second.empty()) {
         const std::string reply = it->second.front();
         it->second.erase(it->second.begin());
+        cut = reply == "cut";
         if (reply == "silent") return a;
+        if (reply == "echo") {
+            a.lines = {request}; // the line hears the request, the analyser says nothing
+            return a;
+        }
         if (reply.rfind("BADSUM:", 0) == 0) {
             std::string bad = Frame(s.address, reply.substr(7));
             bad[bad.size() - 2] = bad[bad.size() - 2] == '0' ? '1' : '0';
             a.lines.push_back(bad);
-        } else {
-            a.lines.push_back(Frame(s.address, reply));
+            return a;
         }
-        return a;
+        if (reply != "usual" && !cut) {
+            a.lines.push_back(Frame(s.address, reply));
+            return a;
+        }
     }
+    // A cut reply: the first half of the line, then its end.
+    const auto done = [&]() -> Action& {
+        if (cut && !a.lines.empty()) a.lines.back() = a.lines.back().substr(0, a.lines.back().size() / 2) + "\n";
+        return a;
+    };
     for (const auto& [key, reply] : s.fixed)
         if (body.rfind(key, 0) == 0) {
             if (reply != "silent") a.lines.push_back(Frame(s.address, reply));
-            return a;
+            return done();
         }
     const bool rudo = model(s) >= 6;
     if (command == "DIF") {
@@ -186,7 +199,7 @@ Action Answer(KvrSettings& s, const std::string& request) {
     } else {
         a.lines.push_back(Frame(s.address, "ERR"));
     }
-    return a;
+    return done();
 }
 
 } // namespace devsim

@@ -35,7 +35,8 @@ struct KvrSettings {
     // "RFA": the fourteen phasor fields (magnitudes, exponents, angles), separated by spaces.
     std::string phasors = "23 23 23 1 150 150 150 -2 120 240 30 30 30 0";
     // Replies by command (three letters): a body after "$nn", or "silent". "BADSUM:" + body sends it with a
-    // wrong checksum.
+    // wrong checksum; "usual" answers as the analyser does, "cut" the first half of that line, "echo" only the
+    // request back (the line hears it, the analyser is silent).
     std::map<std::string, std::vector<std::string>> scripted;
     // Replies for every request whose body begins with the key ("MON", "CLEP"), after the scripted ones.
     std::map<std::string, std::string> fixed;

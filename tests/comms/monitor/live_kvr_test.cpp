@@ -142,6 +142,48 @@ TEST(KvrLiveWindow, PlainAnalysersShowWhatTheirRalSaysThroughTheMainDialog) {
     }
 }
 
+TEST(KvrLiveWindow, AReplyThatIsNoNumberFailsTheCycleAndTheLastValuesStay) {
+    // Each reply's checksum holds. A good cycle, then two whose reply is not valid (the second shows it), then
+    // good ones again.
+    char date[16];
+    std::snprintf(date, sizeof date, "%08X", (2007u - 1992) << 26 | 3u << 22 | 5u << 17 | 10u << 12 | 15u << 6);
+    const struct {
+        const char* what;
+        const char* model;
+        int window;
+        std::string command, bad;
+        int cell;
+        const char* good;
+    } cases[] = {
+        {"RAL of tildes", "000001", 143, "RAL", std::string(244, '~'), 1088, "     230"},
+        {"RAL cut", "000001", 143, "RAL", "cut", 1092, "     1.5"},
+        {"KVR energy", "000001", 143, "RWH", std::string(9, '~') + "000012345", 1114, "1234.567"},
+        {"MON after its date", "000012", 299, "MON", date + std::string(216, '~'), 1088, "   230.1"},
+        {"KVR-Rudo energy", "000012", 299, "RWH", " 0 " + std::string(13, '~') + " 0000000012345", 1366,
+         "     1234.567"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sim sim({DEVSIM_PATH, "kvr", "--always", std::string("SET=") + c.model, "--reply", c.command + "=usual",
+                 "--reply", c.command + "=" + c.bad, "--reply", c.command + "=" + c.bad});
+        fx::messages::Recorder messages{fx::messages::Answer::Ok};
+        bool failed = false, again = false;
+        const int opened = openFromTheMainDialog(6000, [&](CMonitoringDlg& w) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w.FieldText(c.cell) == c.good; }, kBound_ms));
+            failed = QTest::qWaitFor([&] { return w.FieldText(1180) == text(5076); }, kBound_ms);
+            EXPECT_EQ(w.FieldText(c.cell), c.good);
+            EXPECT_FALSE(buttonOn(w, 1043));
+            again = QTest::qWaitFor([&] { return w.FieldText(1180).isEmpty(); }, kBound_ms);
+            EXPECT_EQ(w.FieldText(c.cell), c.good);
+            EXPECT_TRUE(buttonOn(w, 1043));
+            closeWindow(w);
+        });
+        EXPECT_EQ(opened, c.window);
+        EXPECT_TRUE(failed) << sim.log();
+        EXPECT_TRUE(again);
+    }
+}
+
 TEST(KvrLiveWindow, PrefixTable) {
     const struct {
         double exponent;

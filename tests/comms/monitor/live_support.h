@@ -12,6 +12,7 @@
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/CSetupDevice.h"
 #include "comms/shell/app/CDialmarkDlg.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/comm/port.h"
 #include "tests/platform/comm/pty_peer.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,18 @@ inline int openFromTheMainDialog(int type, const std::function<void(CMonitoringD
     std::filesystem::remove(list);
     return opened;
 }
+
+// The suite's clock on a test's hand, moving `step_ms` at every pass of the event loop (about every 2 ms):
+// the reply waits of a silent device pass in a fraction of their time, while the simulator answers in its own.
+struct QuickClock {
+    fx::clock::Manual clock;
+    QTimer timer;
+    explicit QuickClock(int step_ms = 40) {
+        timer.setInterval(2);
+        QObject::connect(&timer, &QTimer::timeout, [this, step_ms] { clock.advance(step_ms); });
+        timer.start();
+    }
+};
 
 // Closes a live window with its close button, as a person does.
 inline void closeWindow(CMonitoringDlg& w) {
