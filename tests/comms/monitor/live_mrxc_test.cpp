@@ -79,12 +79,12 @@ TEST(MrxcLiveWindow, ShowsTheMetersValuesVersionAndClock) {
 
 TEST(MrxcLiveWindow, EachBadRallSaysWhyAndTheLastValuesStayThroughTheMainDialog) {
     // A good cycle, then two whose "RAL" fails (the second is shown), then good ones again. Tildes with a right
-    // checksum and a cut line are replies that are not valid.
+    // checksum and a cut line are replies that are not valid, and so is the request heard back alone.
     const struct {
         const char* what;
         std::string reply;
         int text;
-    } cases[] = {{"tildes", std::string(244, '~'), 5076}, {"cut", "cut", 5076},
+    } cases[] = {{"tildes", std::string(244, '~'), 5076}, {"cut", "cut", 5076}, {"echo", "echo", 5076},
                  {"silent", "silent", 5075}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
