@@ -277,8 +277,10 @@ int CDeviceKolvane::ReadInstantValues(LiveRecord& record) {
     uint8_t first[kReply], second[kReply];
     const bool haveFirst = request(kInstant1, nullptr, first, kLive_ms);
     {
+        // Unanswered, the line-to-line voltages are not known: 0 V would be a reading.
         std::lock_guard<std::mutex> g(record.lock);
-        for (int i = 0; i < 3; ++i) record.values[size_t(i)] = haveFirst ? be32(first + 3 + 4 * i) / 10.0 : 0.0;
+        for (int i = 0; i < 3; ++i)
+            record.values[size_t(i)] = haveFirst ? be32(first + 3 + 4 * i) / 10.0 : LiveRecord::kNotKnown;
     }
     if (!request(kInstant2, nullptr, second, kLive_ms)) return 1;
     const auto value = [&](int i) { return be32(second + 3 + 4 * i); };
