@@ -222,11 +222,12 @@ TEST(MrxcLiveWindow, TariffWindowOnPageOneWithItsUnitsAndClearing) {
 }
 
 TEST(MrxcLiveWindow, ClearingWithoutAnAnswerSaysSo) {
-    // A refusal is a reply that fails (5076); silence is no reply (5075).
+    // A refusal is a reply that fails (5076); silence is no reply (5075); any other reply is the meter's own
+    // way of saying it cleared them (436).
     const struct {
         const char* reply;
         int textId;
-    } cases[] = {{"CMD=ERR", 5076}, {"CMD=silent", 5075}};
+    } cases[] = {{"CMD=ERR", 5076}, {"CMD=silent", 5075}, {"CMD=OK", 436}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         MrxcLive live({"--reply", c.reply});
