@@ -184,6 +184,27 @@ TEST(KvrLiveWindow, AReplyThatIsNoNumberFailsTheCycleAndTheLastValuesStay) {
     }
 }
 
+TEST(KvrLiveWindow, ValueCellsShowADashUntilTheFirstRefresh) {
+    const struct {
+        int window;
+        std::vector<int> cells;
+    } cases[] = {{143, {1088, 1111, 1113, 1114, 1119}}, {213, {1088, 1091, 1112}}, {275, {1088, 1120, 1094, 1115}},
+                 {274, {1088, 1093, 1112, 1099}}, {299, {1120, 1366, 1371}}, {313, {1119, 1121, 1370}}};
+    QuickClock quick(100); // each window's close waits out its worker's silent request
+    KvrLive live({"--always", "MON=silent", "--always", "RAL=silent"}, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        Window w(live, c.window);
+        for (int id : c.cells) {
+            EXPECT_EQ(w.window.FieldText(id), "-") << id;
+            EXPECT_TRUE(w.window.Static(id)->alignment() & Qt::AlignRight) << id;
+        }
+        if (c.window == 143) {
+            EXPECT_EQ(w.window.FieldText(1181), "        "); // the blank cells stay blank
+        }
+    }
+}
+
 TEST(KvrLiveWindow, PrefixTable) {
     const struct {
         double exponent;
@@ -381,6 +402,12 @@ TEST(KvrLiveWindow, PhasorWindowBesideTheLiveWindow) {
     EXPECT_EQ(phase->FieldText(1503), QString::fromUtf8("     240\u00B0"));
     EXPECT_EQ(phase->FieldText(1506), QString::fromUtf8("      30\u00B0"));
     EXPECT_EQ(phase->FieldText(1509), QString::fromUtf8("V\u00B0"));
+    // Each row label whole at the window's narrowest, "V^I\u00B0" included.
+    for (int id : {1508, 1509, 1510, 1511}) {
+        auto* label = qobject_cast<QLabel*>(phase->Control(id));
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << id;
+    }
     const double rad = 3.1415926535 / 180;
     // I2: the drawn V2 angle (-120) minus 30.
     ASSERT_EQ(phase->Diagram(5).arrows.size(), 1u);
