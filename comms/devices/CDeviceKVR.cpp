@@ -374,6 +374,10 @@ int CDeviceKVR::readCycleRest(LiveRecord& record) {
         if (!running() || !ReadEnergy(energy, exponent)) return 2;
         std::lock_guard<std::mutex> g(record.lock);
         for (int i = 0; i < 6; ++i) record.values[30 + i] = energy[i];
+    } else {
+        // Not read with a password: the counters are not known (0 would be a reading).
+        std::lock_guard<std::mutex> g(record.lock);
+        for (int i = 30; i <= 35; ++i) record.values[size_t(i)] = LiveRecord::kNotKnown;
     }
     return readClock(record);
 }

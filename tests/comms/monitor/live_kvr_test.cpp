@@ -117,11 +117,13 @@ TEST(KvrLiveWindow, PlainAnalysersShowWhatTheirRalSaysThroughTheMainDialog) {
             if (!shown) return;
             if (c.window == 143) {
                 for (int i = 4; i <= 29; ++i) EXPECT_EQ(w.FieldText(1088 + i - 4), value(i)) << i;
-                if (!c.password)
-                    for (int j = 0; j < 3; ++j) {
-                        EXPECT_EQ(w.FieldText(1114 + 2 * j), cell(double(devsim::kEnergyCounters[j]) / 1000));
-                        EXPECT_EQ(w.FieldText(1115 + 2 * j), cell(double(devsim::kEnergyCounters[j] / 10) / 1000));
-                    }
+                for (int j = 0; j < 3; ++j) {
+                    // Not read with a password: not known.
+                    const double plus = double(devsim::kEnergyCounters[j]) / 1000;
+                    const double minus = double(devsim::kEnergyCounters[j] / 10) / 1000;
+                    EXPECT_EQ(w.FieldText(1114 + 2 * j), c.password ? QStringLiteral("-") : cell(plus));
+                    EXPECT_EQ(w.FieldText(1115 + 2 * j), c.password ? QStringLiteral("-") : cell(minus));
+                }
                 EXPECT_TRUE(buttonOn(w, 1197));
             } else {
                 for (int i = 4; i <= 7; ++i) EXPECT_EQ(w.FieldText(1088 + i - 4), value(i)) << i;
