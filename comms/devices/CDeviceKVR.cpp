@@ -355,6 +355,13 @@ bool CDeviceKVR::parseRal(const uint8_t* reply, int n, LiveRecord& record) const
     return true;
 }
 
+int CDeviceKVR::askLive(std::string_view command, uint8_t* reply) {
+    bool echoOnly = false;
+    if (KvrSendCommand(family_, *this, command, reply, kRequest_ms, false, KvrField::ByPrefix, &echoOnly)) return 0;
+    // The request heard back alone is a reply, and not a valid one.
+    return replyLength(reply) == 0 && !echoOnly ? 1 : 2;
+}
+
 bool CDeviceKVR::running() const { return family_.run.load() && !(family_.link && family_.link->StopRequested()); }
 
 int CDeviceKVR::readClock(LiveRecord& record) {
@@ -384,10 +391,7 @@ int CDeviceKVR::readCycleRest(LiveRecord& record) {
 
 int CDeviceKVR::ReadLiveValues(LiveRecord& record) {
     uint8_t reply[256] = {};
-    if (!SendCommand("RAL", reply, kRequest_ms)) {
-        const int n = replyLength(reply);
-        return n == 0 ? 1 : 2;
-    }
+    if (const int r = askLive("RAL", reply)) return r;
     LiveRecord scratch;
     if (!parseRal(reply, replyLength(reply), scratch)) return 2;
     {

@@ -86,6 +86,8 @@ protected:
     TransferResult last_ = TransferResult::Failed;
     // Whether the loop may go on: the run flag and the link's stop token.
     bool running() const;
+    // A cycle's first request: 0 answered, 1 no reply, 2 a reply not valid (the request heard back alone too).
+    int askLive(std::string_view command, uint8_t* reply);
     // Fills 0-29, 36, 37 from an "RAL" reply and scales them; false for a reply too short.
     bool parseRal(const uint8_t* reply, int n, LiveRecord& record) const;
     // The energy, clock and mode-specific part of a cycle, after "RAL".

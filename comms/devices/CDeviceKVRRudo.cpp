@@ -174,7 +174,7 @@ bool CDeviceKVRRudo::ReadsNeutral(int v) const {
 
 int CDeviceKVRRudo::ReadLiveValues(LiveRecord& record) {
     uint8_t reply[256] = {};
-    if (!SendCommand("MON", reply, kRequest_ms)) return replyLength(reply) == 0 ? 1 : 2;
+    if (const int r = askLive("MON", reply)) return r;
     const int n = replyLength(reply);
     if (!MonFieldsValid(reply, n)) return 2;
     if (!ParseMon(reply, n, record)) return 3;

@@ -131,16 +131,19 @@ void report(int text) { ReportMessage(GetResourceSource()->LoadText(text)); }
 
 // One request and its reply line under the link's transaction; a line that is the request itself (a line that
 // hears its own transmission) is skipped and the reply read again within the same time.
-bool exchange(CLink& link, const std::string& request, uint8_t* reply, int& n, int timeout_ms) {
+bool exchange(CLink& link, const std::string& request, uint8_t* reply, int& n, int timeout_ms, bool& echoOnly) {
     n = 0;
     reply[0] = 0;
+    echoOnly = false;
     auto lock = link.Transaction();
     if (!link.Send(reinterpret_cast<const uint8_t*>(request.data()), request.size())) return false;
     const int64_t due = fx::clock::now_ms() + timeout_ms;
     for (;;) {
         const int left = static_cast<int>(std::max<int64_t>(0, due - fx::clock::now_ms()));
         if (!link.ReadLine(reply, n, left, 255) || n == 0) return false;
+        echoOnly = false;
         if (static_cast<size_t>(n) == request.size() && std::memcmp(reply, request.data(), request.size()) == 0) {
+            echoOnly = true;
             if (left == 0) return false;
             continue;
         }
@@ -157,7 +160,8 @@ void fillPasswords(CKvrFamily& f) {
 } // namespace
 
 bool KvrSendCommand(CKvrFamily& family, CDevice& check, std::string_view command, uint8_t* reply, int timeout_ms,
-                    bool once, KvrField field) {
+                    bool once, KvrField field, bool* echoOnly) {
+    if (echoOnly) *echoOnly = false;
     if (!family.link || !reply) return false;
     int refusals = 0, asks = 0;
     for (;;) {
@@ -166,7 +170,10 @@ bool KvrSendCommand(CKvrFamily& family, CDevice& check, std::string_view command
         const std::string request = BuildKvrRequest(family, currentAddress(), command, &usedWrite, field);
         if (request.empty()) return false;
         int n = 0;
-        if (!exchange(*family.link, request, reply, n, timeout_ms)) return false;
+        bool echo = false;
+        const bool answered = exchange(*family.link, request, reply, n, timeout_ms, echo);
+        if (echoOnly) *echoOnly = echo;
+        if (!answered) return false;
         if (check.CheckReply(reply, n)) {
             if (family.password) family.password->Save();
             return true;
@@ -212,5 +219,6 @@ bool KvrSendWriteCommand(CKvrFamily& family, CDevice& check, std::string_view co
     request += command;
     AppendChecksum(request);
     int n = 0;
-    return exchange(*family.link, request, reply, n, 7000) && check.CheckReply(reply, n);
+    bool echo = false;
+    return exchange(*family.link, request, reply, n, 7000, echo) && check.CheckReply(reply, n);
 }

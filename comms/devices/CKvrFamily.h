@@ -89,8 +89,9 @@ std::string BuildKvrRequest(const CKvrFamily& family, int address, std::string_v
 bool KvrCheckReply(const uint8_t* reply, int n, int address);
 
 // The request routine of the family on `family.link`; `check` is the driver's CheckReply (a virtual call).
-// once: SendCommandOnce (no re-send, no "RNP" rule, no message 5044).
+// once: SendCommandOnce (no re-send, no "RNP" rule, no message 5044). `echoOnly`, when given, tells whether the
+// request came back alone (a line that hears itself, and no reply after it).
 bool KvrSendCommand(CKvrFamily& family, CDevice& check, std::string_view command, uint8_t* reply, int timeout_ms,
-                    bool once, KvrField field = KvrField::ByPrefix);
+                    bool once, KvrField field = KvrField::ByPrefix, bool* echoOnly = nullptr);
 // "$" + address + write password + command, 7000 ms: the password and PIN changes.
 bool KvrSendWriteCommand(CKvrFamily& family, CDevice& check, std::string_view command, uint8_t* reply);

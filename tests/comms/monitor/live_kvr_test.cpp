@@ -144,9 +144,9 @@ TEST(KvrLiveWindow, PlainAnalysersShowWhatTheirRalSaysThroughTheMainDialog) {
     }
 }
 
-TEST(KvrLiveWindow, AReplyThatIsNoNumberFailsTheCycleAndTheLastValuesStay) {
-    // Each reply's checksum holds. A good cycle, then two whose reply is not valid (the second shows it), then
-    // good ones again.
+TEST(KvrLiveWindow, EachBadReplySaysWhyAndTheLastValuesStay) {
+    // A good cycle, then two whose reply fails (the second shows why), then good ones again. A field that is no
+    // number (its checksum right), a cut line and the request heard back alone are replies not valid.
     char date[16];
     std::snprintf(date, sizeof date, "%08X", (2007u - 1992) << 26 | 3u << 22 | 5u << 17 | 10u << 12 | 15u << 6);
     const struct {
@@ -156,6 +156,7 @@ TEST(KvrLiveWindow, AReplyThatIsNoNumberFailsTheCycleAndTheLastValuesStay) {
         std::string command, bad;
         int cell;
         const char* good;
+        int text = 5076;
     } cases[] = {
         {"RAL of tildes", "000001", 143, "RAL", std::string(244, '~'), 1088, "     230"},
         {"RAL cut", "000001", 143, "RAL", "cut", 1092, "     1.5"},
@@ -163,7 +164,11 @@ TEST(KvrLiveWindow, AReplyThatIsNoNumberFailsTheCycleAndTheLastValuesStay) {
         {"MON after its date", "000012", 299, "MON", date + std::string(216, '~'), 1088, "   230.1"},
         {"KVR-Rudo energy", "000012", 299, "RWH", " 0 " + std::string(13, '~') + " 0000000012345", 1366,
          "     1234.567"},
+        {"RAL echo", "000001", 143, "RAL", "echo", 1088, "     230"},
+        {"MON echo", "000012", 299, "MON", "echo", 1088, "   230.1"},
+        {"MON silent", "000012", 299, "MON", "silent", 1088, "   230.1", 5075},
     };
+    QuickClock quick(100); // seven seconds of silence after an echo
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Sim sim({DEVSIM_PATH, "kvr", "--always", std::string("SET=") + c.model, "--reply", c.command + "=usual",
@@ -172,7 +177,8 @@ TEST(KvrLiveWindow, AReplyThatIsNoNumberFailsTheCycleAndTheLastValuesStay) {
         bool failed = false, again = false;
         const int opened = openFromTheMainDialog(6000, [&](CMonitoringDlg& w) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return w.FieldText(c.cell) == c.good; }, kBound_ms));
-            failed = QTest::qWaitFor([&] { return w.FieldText(1180) == text(5076); }, kBound_ms);
+            failed = QTest::qWaitFor([&] { return !w.FieldText(1180).isEmpty(); }, kBound_ms);
+            EXPECT_EQ(w.FieldText(1180), text(c.text));
             EXPECT_EQ(w.FieldText(c.cell), c.good);
             EXPECT_FALSE(buttonOn(w, 1043));
             again = QTest::qWaitFor([&] { return w.FieldText(1180).isEmpty(); }, kBound_ms);
