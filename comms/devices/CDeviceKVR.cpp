@@ -339,6 +339,7 @@ bool CDeviceKVR::ReadEnergy(double values[6], int& exponent) {
     for (int i = 0; i < 3; ++i) {
         uint8_t reply[256] = {};
         if (!SendCommand(commands[i], reply, kRequest_ms) || replyLength(reply) < kEnergyLength) return false;
+        if (!IsDecimalField(field(reply, 3, 9)) || !IsDecimalField(field(reply, 12, 9))) return false;
         values[2 * i] = AsciiToInt(field(reply, 3, 9)) / 1000.0;
         values[2 * i + 1] = AsciiToInt(field(reply, 12, 9)) / 1000.0;
     }
@@ -364,6 +365,13 @@ bool CDeviceKVR::parseRal(const uint8_t* reply, int n, LiveRecord& record) const
     return true;
 }
 
+int CDeviceKVR::askLive(std::string_view command, uint8_t* reply) {
+    bool echoOnly = false;
+    if (KvrSendCommand(family_, *this, command, reply, kRequest_ms, false, KvrField::ByPrefix, &echoOnly)) return 0;
+    // The request heard back alone is a reply, and not a valid one.
+    return replyLength(reply) == 0 && !echoOnly ? 1 : 2;
+}
+
 bool CDeviceKVR::running() const { return family_.run.load() && !(family_.link && family_.link->StopRequested()); }
 
 int CDeviceKVR::readClock(LiveRecord& record) {
@@ -383,16 +391,17 @@ int CDeviceKVR::readCycleRest(LiveRecord& record) {
         if (!running() || !ReadEnergy(energy, exponent)) return 2;
         std::lock_guard<std::mutex> g(record.lock);
         for (int i = 0; i < 6; ++i) record.values[30 + i] = energy[i];
+    } else {
+        // Not read with a password: the counters are not known (0 would be a reading).
+        std::lock_guard<std::mutex> g(record.lock);
+        for (int i = 30; i <= 35; ++i) record.values[size_t(i)] = LiveRecord::kNotKnown;
     }
     return readClock(record);
 }
 
 int CDeviceKVR::ReadLiveValues(LiveRecord& record) {
     uint8_t reply[256] = {};
-    if (!SendCommand("RAL", reply, kRequest_ms)) {
-        const int n = replyLength(reply);
-        return n == 0 ? 1 : 2;
-    }
+    if (const int r = askLive("RAL", reply)) return r;
     LiveRecord scratch;
     if (!parseRal(reply, replyLength(reply), scratch)) return 2;
     {
@@ -420,16 +429,13 @@ void CDeviceKVR::pollLoop(LiveRecord& record, int pause_ms) {
 
 void CDeviceKVR::PollValues(LiveRecord& record) { pollLoop(record, 200); }
 
-std::unique_ptr<CDeviceKVR> CDeviceKVR::makeWorker(CCfgDevice& device, CLink& link) {
-    return std::make_unique<CDeviceKVR>(device, link);
-}
-
 std::thread CDeviceKVR::StartMonitoringThread(LiveRecord& record) {
     CCfgDevice* device = g_pCurrentDevice.load();
-    CLink* link = KvrFamily().link;
+    CLink* link = family_.link;
     std::unique_ptr<CDeviceKVR> worker;
-    if (device && link) worker = makeWorker(*device, *link);
-    return StartLiveWorker(std::move(worker), record, KvrFamily().run);
+    // On the connection as it was made: the password state stays (mode 2 when the analyser asked for it).
+    if (device && link) worker = std::make_unique<CDeviceKVR>(*device, *link);
+    return StartLiveWorker(std::move(worker), record, family_.run);
 }
 
 bool CDeviceKVR::SwitchPolling() {

@@ -67,7 +67,9 @@ public:
     virtual void PollValues(LiveRecord& record);
 
     // The worker: waits until the record is ready, polls on a second driver, sets the run flag back on exit.
-    std::thread StartMonitoringThread(LiveRecord& record);
+    // This one runs the KVR loop ("RAL", the energies in mode 1, "RCL"), whichever driver made the connection:
+    // the plain KVR windows call it qualified, the KVR-Rudo driver's own runs its loop.
+    virtual std::thread StartMonitoringThread(LiveRecord& record);
     // Asks the loop to stop (it never re-arms it: the worker does on its way out).
     static bool SwitchPolling();
 
@@ -84,6 +86,8 @@ protected:
     TransferResult last_ = TransferResult::Failed;
     // Whether the loop may go on: the run flag and the link's stop token.
     bool running() const;
+    // A cycle's first request: 0 answered, 1 no reply, 2 a reply not valid (the request heard back alone too).
+    int askLive(std::string_view command, uint8_t* reply);
     // Fills 0-29, 36, 37 from an "RAL" reply and scales them; false for a reply too short.
     bool parseRal(const uint8_t* reply, int n, LiveRecord& record) const;
     // The energy, clock and mode-specific part of a cycle, after "RAL".
@@ -102,8 +106,6 @@ protected:
     int applyUpload(std::string_view command, uint8_t* reply);
     // Whether a refused read password at connect closes the link too.
     virtual bool closeLinkOnRefusal() const { return true; }
-    // Makes the second driver of the worker thread.
-    virtual std::unique_ptr<CDeviceKVR> makeWorker(CCfgDevice& device, CLink& link);
 
 private:
     void forgetLink();

@@ -67,6 +67,9 @@ bool CDeviceKVRRudo::ReadEnergy(double values[6], int& exponent) {
     for (int i = 0; i < 3; ++i) {
         uint8_t reply[256] = {};
         if (!SendCommand(commands[i], reply, kRequest_ms) || replyLength(reply) < kEnergyLength + 3) return false;
+        if (!IsDecimalField(field(reply, 3, 2)) || !IsDecimalField(field(reply, 6, 13)) ||
+            !IsDecimalField(field(reply, 20, 13)))
+            return false;
         const int e = AsciiToInt(field(reply, 3, 2));
         const double scale = std::pow(10.0, (e + 3) % 3);
         values[2 * i] = static_cast<double>(AsciiToInt64(field(reply, 6, 13))) / 1000 * scale;
@@ -76,8 +79,12 @@ bool CDeviceKVRRudo::ReadEnergy(double values[6], int& exponent) {
     return true;
 }
 
+bool CDeviceKVRRudo::MonFieldsValid(const uint8_t* reply, int n) {
+    return n >= kMonLength && IsHexField(field(reply, 3, kMonLength - 3 - 3));
+}
+
 bool CDeviceKVRRudo::ParseMon(const uint8_t* reply, int n, LiveRecord& record) {
-    if (n < kMonLength) return false;
+    if (!MonFieldsValid(reply, n)) return false;
     fx::datetime::OleDate time;
     if (!PackedToDateTime(static_cast<uint32_t>(hex(reply, 3, 8)), 1992, time)) return false;
     fx::datetime::Civil c;
@@ -120,6 +127,9 @@ bool CDeviceKVRRudo::ParseMon(const uint8_t* reply, int n, LiveRecord& record) {
 bool CDeviceKVRRudo::ParseNeu(const uint8_t* reply, int n, LiveRecord& record) {
     if (n < kNeuLength + 3) return false;
     const char kind = static_cast<char>(reply[3]);
+    if (kind == '2' && n < 24 + 3) return false;
+    const bool two = kind == '2';
+    if (!IsHexField(field(reply, 4, two ? 16 : 8)) || !IsHexField(field(reply, 20, two ? 4 : 2))) return false;
     std::lock_guard<std::mutex> g(record.lock);
     if (kind == '1') {
         record.values[0] = hex(reply, 4, 8) * std::pow(10.0, signedByte(hex(reply, 20, 2)));
@@ -143,6 +153,7 @@ bool CDeviceKVRRudo::ParseRfa(const uint8_t* reply, int n, LiveRecord& record) {
         if (at >= body.size()) return false;
         size_t end = at;
         while (end < body.size() && body[end] != ' ' && end - at < static_cast<size_t>(widths[i])) ++end;
+        if (!IsDecimalField(body.substr(at, end - at))) return false;
         values[static_cast<size_t>(i)] = AsciiToInt(body.substr(at, end - at));
         at = end;
     }
@@ -163,9 +174,9 @@ bool CDeviceKVRRudo::ReadsNeutral(int v) const {
 
 int CDeviceKVRRudo::ReadLiveValues(LiveRecord& record) {
     uint8_t reply[256] = {};
-    if (!SendCommand("MON", reply, kRequest_ms)) return replyLength(reply) == 0 ? 1 : 2;
+    if (const int r = askLive("MON", reply)) return r;
     const int n = replyLength(reply);
-    if (n < kMonLength) return 2;
+    if (!MonFieldsValid(reply, n)) return 2;
     if (!ParseMon(reply, n, record)) return 3;
     if (!running()) return 0;
     std::memset(reply, 0, sizeof reply);
@@ -196,13 +207,18 @@ void CDeviceKVRRudo::onGoodCycle(LiveRecord& record) {
 
 void CDeviceKVRRudo::PollValues(LiveRecord& record) { pollLoop(record, 500); }
 
-std::unique_ptr<CDeviceKVR> CDeviceKVRRudo::makeWorker(CCfgDevice& device, CLink& link) {
-    // The worker polls on the connection as it was made: an analyser without a password (mode 1 after the
-    // password-state request went unanswered) takes no password field in front of "MON".
-    const int mode = family_.passwordMode;
-    auto worker = std::make_unique<CDeviceKVRRudo>(device, link);
-    family_.passwordMode = mode;
-    return worker;
+std::thread CDeviceKVRRudo::StartMonitoringThread(LiveRecord& record) {
+    CCfgDevice* device = g_pCurrentDevice.load();
+    CLink* link = family_.link;
+    std::unique_ptr<CDeviceKVR> worker;
+    if (device && link) {
+        // The worker polls on the connection as it was made: an analyser without a password (mode 1 after the
+        // password-state request went unanswered) takes no password field in front of "MON".
+        const int mode = family_.passwordMode;
+        worker = std::make_unique<CDeviceKVRRudo>(*device, *link);
+        family_.passwordMode = mode;
+    }
+    return StartLiveWorker(std::move(worker), record, family_.run);
 }
 
 bool CDeviceKVRRudo::ReceiveAlarmFile(const std::string& localPath) {

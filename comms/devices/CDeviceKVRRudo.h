@@ -20,6 +20,8 @@ public:
     // 0 good, 1 no reply to "MON" or "SET", 2 a bad reply, energies or "NEU", 3 no valid device time.
     int ReadLiveValues(LiveRecord& record) override;
     void PollValues(LiveRecord& record) override;
+    // The KVR-Rudo loop ("MON", "SET", energies and "NEU" by firmware, "RFA").
+    std::thread StartMonitoringThread(LiveRecord& record) override;
 
     bool ReceiveAlarmFile(const std::string& localPath);
     bool ReceiveGprsFile(const std::string& localPath);
@@ -28,7 +30,10 @@ public:
 
     // The message of an "ASA" reply that is neither "ACK" nor a password refusal.
     static int AlarmErrorMessage(const uint8_t* reply, int n);
-    // Fills the record from a "MON" reply and scales it; false for a reply too short or an invalid time.
+    // Whether a "MON" reply is long enough and every field of it hexadecimal.
+    static bool MonFieldsValid(const uint8_t* reply, int n);
+    // Fills the record from a "MON" reply and scales it; false (the record untouched) for a reply that is not
+    // valid or an invalid time.
     static bool ParseMon(const uint8_t* reply, int n, LiveRecord& record);
     static bool ParseNeu(const uint8_t* reply, int n, LiveRecord& record);
     static bool ParseRfa(const uint8_t* reply, int n, LiveRecord& record);
@@ -44,7 +49,6 @@ public:
 protected:
     bool closeLinkOnRefusal() const override { return false; }
     void onGoodCycle(LiveRecord& record) override;
-    std::unique_ptr<CDeviceKVR> makeWorker(CCfgDevice& device, CLink& link) override;
 
 private:
     bool sendImage(const std::string& localPath, const std::string& deviceName, std::string_view apply);

@@ -129,12 +129,13 @@ bool CDeviceKolvane::Disconnect(bool closeLinkToo) {
     return true;
 }
 
-bool CDeviceKolvane::SendRequest(int index, const uint8_t* data, uint8_t* reply, int timeout_ms) {
+bool CDeviceKolvane::SendRequest(int index, const uint8_t* data, uint8_t* reply, int timeout_ms, ModbusReply* outcome) {
     const CCfgDevice* device = g_pCurrentDevice.load();
     CLink* link = KolvaneFamily().link;
+    if (outcome) *outcome = ModbusReply::Missing;
     if (index < 0 || index >= kKolvaneCommandCount || !device || !link || !reply) return false;
     return ModbusRequest(*link, device->GetAddress(), g_KolvaneCommands[index], data, reply, timeout_ms,
-                         ModbusNoReply::ReturnAtOnce);
+                         ModbusNoReply::ReturnAtOnce, outcome);
 }
 
 int CDeviceKolvane::FileEntry(const std::string& deviceFile) {
@@ -147,10 +148,11 @@ bool CDeviceKolvane::running() const {
     return family_.run.load() && !(family_.link && family_.link->StopRequested());
 }
 
-bool CDeviceKolvane::request(int index, const uint8_t* data, uint8_t* reply, int timeout_ms) {
+bool CDeviceKolvane::request(int index, const uint8_t* data, uint8_t* reply, int timeout_ms, ModbusReply* outcome) {
+    if (outcome) *outcome = ModbusReply::Missing;
     if (polling_ && !running()) return false;
     std::memset(reply, 0, kReply);
-    return SendRequest(index, data, reply, timeout_ms);
+    return SendRequest(index, data, reply, timeout_ms, outcome);
 }
 
 void CDeviceKolvane::pause(int ms) {
@@ -275,10 +277,17 @@ bool CDeviceKolvane::ReadPageSelector(LiveRecord& record) {
 
 int CDeviceKolvane::ReadInstantValues(LiveRecord& record) {
     uint8_t first[kReply], second[kReply];
-    const bool haveFirst = request(kInstant1, nullptr, first, kLive_ms);
+    bool haveFirst = false;
+    if (!lineVoltagesRefused_) {
+        ModbusReply outcome = ModbusReply::Missing;
+        haveFirst = request(kInstant1, nullptr, first, kLive_ms, &outcome);
+        lineVoltagesRefused_ = outcome == ModbusReply::Exception;
+    }
     {
+        // Unanswered, the line-to-line voltages are not known: 0 V would be a reading.
         std::lock_guard<std::mutex> g(record.lock);
-        for (int i = 0; i < 3; ++i) record.values[size_t(i)] = haveFirst ? be32(first + 3 + 4 * i) / 10.0 : 0.0;
+        for (int i = 0; i < 3; ++i)
+            record.values[size_t(i)] = haveFirst ? be32(first + 3 + 4 * i) / 10.0 : LiveRecord::kNotKnown;
     }
     if (!request(kInstant2, nullptr, second, kLive_ms)) return 1;
     const auto value = [&](int i) { return be32(second + 3 + 4 * i); };

@@ -53,8 +53,9 @@ public:
     TransferResult LastTransfer() const { return last_; }
 
     // The request of table entry `index` to the current device on the family link; `reply` holds 256 bytes.
-    // Entries that expect no reply succeed once written.
-    static bool SendRequest(int index, const uint8_t* data, uint8_t* reply, int timeout_ms);
+    // Entries that expect no reply succeed once written. `outcome`, when given, tells how it ended.
+    static bool SendRequest(int index, const uint8_t* data, uint8_t* reply, int timeout_ms,
+                            ModbusReply* outcome = nullptr);
     // The table entry that starts the upload of a device file (0-3), or -1.
     static int FileEntry(const std::string& deviceFile);
 
@@ -75,7 +76,7 @@ public:
 private:
     int open(int flag);
     bool running() const;
-    bool request(int index, const uint8_t* data, uint8_t* reply, int timeout_ms);
+    bool request(int index, const uint8_t* data, uint8_t* reply, int timeout_ms, ModbusReply* outcome = nullptr);
     void pause(int ms);
     void presenceTest();
     bool awaitUploadLine();
@@ -83,4 +84,6 @@ private:
     CKolvaneFamily& family_;
     TransferResult last_ = TransferResult::Failed;
     bool polling_ = false;
+    // The meter refused the line-to-line voltages (an older meter has no such registers): not asked again.
+    bool lineVoltagesRefused_ = false;
 };

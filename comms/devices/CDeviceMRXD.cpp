@@ -570,6 +570,7 @@ int transact(CLink& link, const std::vector<uint8_t>& frame, uint8_t* reply, int
     case ModbusReply::Missing:
         return 1;
     case ModbusReply::BadCrc:
+    case ModbusReply::Exception:
         break;
     }
     return 2;

@@ -63,9 +63,30 @@ void KvrPause(CLink& link, int ms) {
     }
 }
 
-bool ParseRalReply(const uint8_t* reply, int n, int firstDigits, std::array<double, 38>& v) {
+bool IsHexField(std::string_view field) {
+    if (field.empty()) return false;
+    for (char c : field)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
+bool IsDecimalField(std::string_view field) {
+    size_t i = 0;
+    while (i < field.size() && field[i] == ' ') ++i;
+    if (i < field.size() && (field[i] == '-' || field[i] == '+')) ++i;
+    if (i == field.size()) return false;
+    for (; i < field.size(); ++i)
+        if (field[i] < '0' || field[i] > '9') return false;
+    return true;
+}
+
+bool ParseRalReply(const uint8_t* reply, int n, int firstDigits, std::array<double, 38>& values) {
     if (n < 250) return false;
     const char* r = reinterpret_cast<const char*>(reply);
+    // The first field is read from its first `firstDigits` only; what follows them is not the value's.
+    if (!IsHexField(std::string_view(r + 3, size_t(firstDigits))) || !IsHexField(std::string_view(r + 11, 236)))
+        return false;
+    std::array<double, 38> v{};
     for (int i = 0; i < 30; ++i) v[i] = HexToInt(std::string_view(r + 3 + 8 * i, i == 0 ? firstDigits : 8));
     v[36] = HexToInt(std::string_view(r + 243, 2));
     v[37] = HexToInt(std::string_view(r + 245, 2));
@@ -77,6 +98,7 @@ bool ParseRalReply(const uint8_t* reply, int n, int firstDigits, std::array<doub
         for (int i = 12; i <= 23; ++i) v[i] /= 1000;
         v[29] /= 1000;
     }
+    values = v;
     return true;
 }
 
@@ -120,16 +142,19 @@ void report(int text) { ReportMessage(GetResourceSource()->LoadText(text)); }
 
 // One request and its reply line under the link's transaction; a line that is the request itself (a line that
 // hears its own transmission) is skipped and the reply read again within the same time.
-bool exchange(CLink& link, const std::string& request, uint8_t* reply, int& n, int timeout_ms) {
+bool exchange(CLink& link, const std::string& request, uint8_t* reply, int& n, int timeout_ms, bool& echoOnly) {
     n = 0;
     reply[0] = 0;
+    echoOnly = false;
     auto lock = link.Transaction();
     if (!link.Send(reinterpret_cast<const uint8_t*>(request.data()), request.size())) return false;
     const int64_t due = fx::clock::now_ms() + timeout_ms;
     for (;;) {
         const int left = static_cast<int>(std::max<int64_t>(0, due - fx::clock::now_ms()));
         if (!link.ReadLine(reply, n, left, 255) || n == 0) return false;
+        echoOnly = false;
         if (static_cast<size_t>(n) == request.size() && std::memcmp(reply, request.data(), request.size()) == 0) {
+            echoOnly = true;
             if (left == 0) return false;
             continue;
         }
@@ -146,7 +171,8 @@ void fillPasswords(CKvrFamily& f) {
 } // namespace
 
 bool KvrSendCommand(CKvrFamily& family, CDevice& check, std::string_view command, uint8_t* reply, int timeout_ms,
-                    bool once, KvrField field) {
+                    bool once, KvrField field, bool* echoOnly) {
+    if (echoOnly) *echoOnly = false;
     if (!family.link || !reply) return false;
     int refusals = 0, asks = 0;
     for (;;) {
@@ -155,7 +181,10 @@ bool KvrSendCommand(CKvrFamily& family, CDevice& check, std::string_view command
         const std::string request = BuildKvrRequest(family, currentAddress(), command, &usedWrite, field);
         if (request.empty()) return false;
         int n = 0;
-        if (!exchange(*family.link, request, reply, n, timeout_ms)) return false;
+        bool echo = false;
+        const bool answered = exchange(*family.link, request, reply, n, timeout_ms, echo);
+        if (echoOnly) *echoOnly = echo;
+        if (!answered) return false;
         if (check.CheckReply(reply, n)) {
             if (family.password) family.password->Save();
             return true;
@@ -201,5 +230,6 @@ bool KvrSendWriteCommand(CKvrFamily& family, CDevice& check, std::string_view co
     request += command;
     AppendChecksum(request);
     int n = 0;
-    return exchange(*family.link, request, reply, n, 7000) && check.CheckReply(reply, n);
+    bool echo = false;
+    return exchange(*family.link, request, reply, n, 7000, echo) && check.CheckReply(reply, n);
 }

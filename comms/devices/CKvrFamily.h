@@ -59,9 +59,15 @@ std::unique_ptr<CKvrPasswordKeeper> KvrMakePassword(CKvrFamily& family, CDevice&
 // Closes and forgets the family link (and deletes it when the family made it).
 void KvrCloseLink(CKvrFamily& family);
 
+// Whether a reply field is a number: capital hexadecimal digits only; or decimal digits after optional blanks
+// and a sign. A line whose checksum holds may still carry other characters (the 8-bit sum lets about one
+// corruption in 256 through): such a field is no value.
+bool IsHexField(std::string_view field);
+bool IsDecimalField(std::string_view field);
+
 // The 30 fields of an "RAL" reply from offset 3 (8 hexadecimal digits each, the first `firstDigits` wide) and
 // the two scale flags at 243 and 245 as entries 36 and 37, scaled as the live windows show them (KVR and MRXC
-// alike). False for a reply shorter than 250 bytes.
+// alike). False for a reply shorter than 250 bytes or a field that is not hexadecimal (`values` untouched).
 bool ParseRalReply(const uint8_t* reply, int n, int firstDigits, std::array<double, 38>& values);
 
 // Waits `ms` on the link's clock (a link on a test clock moves that clock).
@@ -86,8 +92,9 @@ std::string BuildKvrRequest(const CKvrFamily& family, int address, std::string_v
 bool KvrCheckReply(const uint8_t* reply, int n, int address);
 
 // The request routine of the family on `family.link`; `check` is the driver's CheckReply (a virtual call).
-// once: SendCommandOnce (no re-send, no "RNP" rule, no message 5044).
+// once: SendCommandOnce (no re-send, no "RNP" rule, no message 5044). `echoOnly`, when given, tells whether the
+// request came back alone (a line that hears itself, and no reply after it).
 bool KvrSendCommand(CKvrFamily& family, CDevice& check, std::string_view command, uint8_t* reply, int timeout_ms,
-                    bool once, KvrField field = KvrField::ByPrefix);
+                    bool once, KvrField field = KvrField::ByPrefix, bool* echoOnly = nullptr);
 // "$" + address + write password + command, 7000 ms: the password and PIN changes.
 bool KvrSendWriteCommand(CKvrFamily& family, CDevice& check, std::string_view command, uint8_t* reply);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +20,9 @@ struct LiveRecord {
     static constexpr int kDemandTime = 66; // the demand period's time text
     static constexpr int kFirstPeakTime = 68;
     static constexpr int kLastPeakTime = 73;
+
+    // A value the device did not give this cycle (the windows show "-").
+    static constexpr double kNotKnown = std::numeric_limits<double>::quiet_NaN();
 
     using TextSink = std::function<void(const std::string&)>;
 

@@ -29,11 +29,13 @@ enum class ModbusNoReply {
     ReadCrcOnly,  // read the two bytes anyway: success only when both are 0xFF (the wait is the visible effect)
 };
 
-enum class ModbusReply { Ok, Missing, BadCrc }; // Missing: not sent, or the reply did not arrive whole in time
+// Missing: not sent, or the reply did not arrive whole in time. Exception: the device refused the request with
+// an exception frame (address, function + 0x80, code at reply[2], CRC).
+enum class ModbusReply { Ok, Missing, BadCrc, Exception };
 
 // Sends `frame` and reads `replyLength` + 2 bytes into `reply` within `timeout_ms`, under the link's
-// transaction; Ok when all arrived and the CRC over the first `replyLength` bytes holds. Bytes that arrived
-// before a failure stay in `reply`.
+// transaction; Ok when all arrived and the CRC over the first `replyLength` bytes holds. An exception frame ends
+// the read at its five bytes. Bytes that arrived before a failure stay in `reply`.
 ModbusReply ModbusTransact(CLink& link, const std::vector<uint8_t>& frame, uint8_t* reply, int replyLength,
                            int timeout_ms);
 inline bool ModbusExchange(CLink& link, const std::vector<uint8_t>& frame, uint8_t* reply, int replyLength,
@@ -42,6 +44,6 @@ inline bool ModbusExchange(CLink& link, const std::vector<uint8_t>& frame, uint8
 }
 
 // The request of one table entry: the frame for `address`, then the reply rule of `noReply`. `reply` holds at
-// least command.ReplyLength + 2 bytes.
+// least command.ReplyLength + 2 bytes; `outcome`, when given, tells how it ended.
 bool ModbusRequest(CLink& link, int address, const ModbusCommand& command, const uint8_t* data, uint8_t* reply,
-                   int timeout_ms, ModbusNoReply noReply);
+                   int timeout_ms, ModbusNoReply noReply, ModbusReply* outcome = nullptr);

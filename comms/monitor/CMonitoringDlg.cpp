@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <mutex>
 
@@ -327,6 +328,7 @@ void CMonitoringDlg::SetField(int id, const QString& text, bool large) {
 }
 
 QString CMonitoringDlg::Format(double value, int width, int precision) {
+    if (std::isnan(value)) return NotKnown();
     return QString::fromStdString(fx::numbers::formatGeneral(value, precision)).rightJustified(width, ' ');
 }
 

@@ -114,8 +114,11 @@ public:
     QLabel* Static(int id);
     QString FieldText(int id) const;
     void SetField(int id, const QString& text, bool large = false);
-    // The format "%8.8g" ("%13.13g" with width 13), "%8g" and "%8d" in the C locale.
+    // The format "%8.8g" ("%13.13g" with width 13), "%8g" and "%8d" in the C locale; a value not known
+    // (LiveRecord::kNotKnown) reads as a cell before its first refresh.
     static QString Format(double value, int width, int precision);
+    // What a value cell shows while no value is known: "-".
+    static QString NotKnown() { return QStringLiteral("-"); }
     static QString FormatInt(int value, int width);
     static QString Text(int id);
 

@@ -94,7 +94,10 @@ CMonitoringKVRDlg::CMonitoringKVRDlg(int templateId, CCfgDevice& device, CDevice
         grid->addWidget(Static(row.label), r, 0);
         SetField(row.label, Text(row.text));
         for (size_t c = 0; c < row.cells.size(); ++c)
-            if (row.cells[c]) grid->addWidget(Static(row.cells[c]), r, int(c) + 1);
+            if (row.cells[c]) {
+                grid->addWidget(Static(row.cells[c]), r, int(c) + 1);
+                valueCell(row.cells[c]);
+            }
         ++r;
     }
     auto* body = new QHBoxLayout;
@@ -115,6 +118,8 @@ CMonitoringKVRDlg::CMonitoringKVRDlg(int templateId, CCfgDevice& device, CDevice
             v->addWidget(Static(first + 2 * g), 0, 1);
             v->addWidget(new QLabel(QStringLiteral("-"), box), 1, 0);
             v->addWidget(Static(first + 1 + 2 * g), 1, 1);
+            valueCell(first + 2 * g);
+            valueCell(first + 1 + 2 * g);
             energyColumn->addWidget(box);
         }
         body->addLayout(energyColumn);
@@ -144,6 +149,12 @@ CMonitoringKVRDlg::CMonitoringKVRDlg(int templateId, CCfgDevice& device, CDevice
 
 CMonitoringKVRDlg::~CMonitoringKVRDlg() = default;
 
+void CMonitoringKVRDlg::valueCell(int id) {
+    // Right-aligned, and "-" until the first refresh: not read yet is not nothing.
+    Static(id)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetField(id, NotKnown());
+}
+
 std::vector<int> CMonitoringKVRDlg::ActionButtons() const {
     if (TemplateId() == 143 || energies()) return {1043, 1197};
     return {1043};
@@ -171,7 +182,10 @@ bool CMonitoringKVRDlg::StartMonitoring() {
     });
     SetField(1152, serial);
     SetField(1150, version);
-    if (!Connection().Adopt(driver_.StartMonitoringThread(Connection().polled))) {
+    // The plain windows poll with the KVR loop ("RAL") even on the KVR-Rudo driver the connection made: their
+    // analysers refuse "MON".
+    LiveRecord& polled = Connection().polled;
+    if (!Connection().Adopt(rudo() ? driver_.StartMonitoringThread(polled) : driver_.CDeviceKVR::StartMonitoringThread(polled))) {
         ShowErrorValues();
         return false;
     }

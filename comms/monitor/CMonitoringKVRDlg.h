@@ -53,6 +53,7 @@ protected:
 private:
     bool rudo() const { return TemplateId() != 143 && TemplateId() != 213; }
     bool energies() const { return TemplateId() == 299 || TemplateId() == 313; }
+    void valueCell(int id);
     CCfgDevice& device_;
     CDeviceKVR& driver_;
     LiveText clock_;

@@ -5,10 +5,12 @@
 #include "comms/shell/XCArrowsCtrl.h"
 #include "comms/shell/XCLayout.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,6 +22,8 @@ constexpr int kRowIds[5][4] = {{1515, 1512, 1513, 1514},
                                {1509, 1505, 1502, 1503},
                                {1510, 1492, 1493, 1494},
                                {1511, 1504, 1506, 1507}};
+// The row labels of the table, rows 1-4.
+const char* const kRowLabels[4] = {"V(V)", "V\u00B0", "I (A)", "V^I\u00B0"};
 // Diagram ids, in the order of Diagram(n).
 constexpr int kDiagramIds[8] = {125, 129, 126, 129, 127, 130, 128, 130};
 constexpr int kFrameOf[8] = {1488, 1488, 1496, 1496, 1497, 1497, 1498, 1498};
@@ -109,10 +113,7 @@ void CMonitoringKVRRudoPhaseDlg::OnInitDialog() {
             d.style.showAxes = true;
         }
     }
-    label(1508)->setText(QStringLiteral("V(V)"));
-    label(1509)->setText(QString::fromUtf8("V\u00B0"));
-    label(1510)->setText(QStringLiteral("I (A)"));
-    label(1511)->setText(QString::fromUtf8("V^I\u00B0"));
+    for (int r = 0; r < 4; ++r) label(kRowIds[r + 1][0])->setText(QString::fromUtf8(kRowLabels[r]));
     label(1512)->setText(QStringLiteral("L1"));
     label(1513)->setText(QStringLiteral("L2"));
     label(1514)->setText(QStringLiteral("L3"));
@@ -143,10 +144,16 @@ void CMonitoringKVRRudoPhaseDlg::ArrangeControls() {
     phases->AddWindow(frames_[1498], 33);
     auto* table = new XCVerticalLayout(this);
     table->SetFrame(frames_[1495], kLayoutNamed, false);
+    // The label column holds its widest label whole in the labels' font: a tenth of the window is narrower
+    // than "V^I°" and cut it to "/^I°".
+    const QFontMetrics metrics(boldArial(16, true, false));
+    int widest = 0;
+    for (const char* text : kRowLabels) widest = std::max(widest, metrics.horizontalAdvance(QString::fromUtf8(text)));
+    const int labelColumn = -int(std::ceil((widest + 4) / XCLayout::Metrics().pxPerMmX)); // [mm], as a fixed size
     for (int r = 0; r < 5; ++r) {
         auto* row = new XCHoritzontalLayout(this);
-        row->AddWindow(label(kRowIds[r][0]), 10);
-        for (int c = 1; c < 4; ++c) row->AddWindow(label(kRowIds[r][c]), 30);
+        row->AddWindow(label(kRowIds[r][0]), labelColumn);
+        for (int c = 1; c < 4; ++c) row->AddWindow(label(kRowIds[r][c]), c == 2 ? 34 : 33);
         table->AddLayout(row, kGap);
         if (r < 4) table->AddSpace(kGap);
     }

@@ -102,7 +102,10 @@ CMonitoringKolvaneDlg::CMonitoringKolvaneDlg(CCfgDevice& device, CDeviceKolvane&
         grid->addWidget(Static(1085), row + 1, 0);
         SetField(1085, Text(4069));
         const int cells[] = {1091, 1095, 1111};
-        for (int c = 0; c < 3; ++c) grid->addWidget(Static(cells[c]), row + 1, c + 1);
+        for (int c = 0; c < 3; ++c) {
+            grid->addWidget(Static(cells[c]), row + 1, c + 1);
+            SetField(cells[c], NotKnown());
+        }
     }
 
     auto* relays = new QGridLayout;

@@ -204,9 +204,9 @@ void CMonitoringMRXCRateDlg::OnDeleteMaxDemand() {
     uint8_t reply[256] = {};
     bool answered = false;
     RunAside([&] { answered = owner_.Driver().SendCommand("CMDX3", reply, 4000); });
-    // Success only on the meter's acknowledgement; a refusal or silence says why.
-    const bool acknowledged = answered && std::memcmp(reply + 3, "ACK", 3) == 0;
-    showText(acknowledged ? 436 : GetErrorText(answered ? 2 : 1));
+    // The meter clears them whatever it answers; only its refusal ("ERR") or silence is a failure, and says why.
+    const bool refused = answered && std::memcmp(reply + 3, "ERR", 3) == 0;
+    showText(answered && !refused ? 436 : GetErrorText(answered ? 2 : 1));
     setPage(*this, 1);
     if (!Connection().Adopt(owner_.Driver().StartMonitoringThread(Connection().polled))) done(QDialog::Accepted);
 }

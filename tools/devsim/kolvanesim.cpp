@@ -114,6 +114,7 @@ int RunKolvane(const KolvaneSettings& settings) {
     int address = settings.address, nextAddress = -1;
     uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
     Unread unread;
+    std::vector<int> silentSeen(settings.silentFrom.size());
     for (;;) {
         const int from = unread.source();
         modbus_set_socket(ctx, from);
@@ -129,6 +130,17 @@ int RunKolvane(const KolvaneSettings& settings) {
         if (std::find(settings.silentAt.begin(), settings.silentAt.end(), std::make_pair(function, reg)) !=
             settings.silentAt.end())
             continue;
+        bool fallenSilent = false;
+        for (size_t i = 0; i < settings.silentFrom.size(); ++i)
+            if (settings.silentFrom[i][0] == function && settings.silentFrom[i][1] == reg &&
+                ++silentSeen[i] >= settings.silentFrom[i][2])
+                fallenSilent = true;
+        if (fallenSilent) continue;
+        if (std::find(settings.refusedAt.begin(), settings.refusedAt.end(), std::make_pair(function, reg)) !=
+            settings.refusedAt.end()) {
+            modbus_reply_exception(ctx, query, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
+            continue;
+        }
         if (function == 0x05 && uploadFile(reg)) {
             // No reply to the coil: a line, then the file.
             sendLine("KLE UPLOAD\r\n");

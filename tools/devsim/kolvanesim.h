@@ -5,6 +5,7 @@
 // which libmodbus would refuse: a byte count of 6 for 6 registers) has a handler of its own; coil 16397 applies
 // the new address.
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,10 @@ struct KolvaneSettings {
     bool locked = false;   // the line settings may not be changed (register 34 holds 0x55)
     bool keepLine = false; // a line change is acknowledged, but the meter stays at its address
     std::vector<std::pair<int, int>> silentAt; // requests (function, start register) that go unanswered
+    // Such requests from the n-th on (1 the first): {function, start register, n}.
+    std::vector<std::array<int, 3>> silentFrom;
+    // Requests answered with the exception "illegal data address" (a meter without those registers).
+    std::vector<std::pair<int, int>> refusedAt;
     // Input registers (register, 16-bit word) set over the recognisable values, in order.
     std::vector<std::pair<int, int>> registers;
 };

@@ -44,6 +44,18 @@ std::string mon(const KvrSettings& s) {
     return body;
 }
 
+// The model "SET" answers: its fixed reply when it has one, else the setup version.
+int model(const KvrSettings& s) {
+    if (auto it = s.fixed.find("SET"); it != s.fixed.end() && it->second != "silent") return std::atoi(it->second.c_str());
+    return s.setupVersion;
+}
+
+std::string ral(const KvrSettings& s) {
+    std::string body;
+    for (long long v : kRalFields) body += hex(v, 8);
+    return body + hex(s.currentFlag, 2) + hex(s.powerFlag, 2);
+}
+
 } // namespace
 
 std::string Frame(int address, const std::string& body) {
@@ -69,7 +81,10 @@ Action Answer(KvrSettings& s, const std::string& request) {
     }
     const bool rps = body.size() >= 7 && body.compare(4, 3, "RPS") == 0;
     if (rps) {
-        if (s.password.empty()) return a; // an unprotected KVR does not know the request
+        if (s.password.empty()) {
+            a.lines.push_back(Frame(s.address, "ERR")); // an unprotected KVR does not know the request
+            return a;
+        }
         a.lines.push_back(Frame(s.address, s.protect ? "11" : "00"));
         return a;
     }
@@ -82,24 +97,38 @@ Action Answer(KvrSettings& s, const std::string& request) {
     }
     const std::string command = body.substr(0, 3), argument = body.substr(3);
     s.heard.push_back(body);
+    bool cut = false;
     if (auto it = s.scripted.find(command); it != s.scripted.end() && !it->second.empty()) {
         const std::string reply = it->second.front();
         it->second.erase(it->second.begin());
+        cut = reply == "cut";
         if (reply == "silent") return a;
+        if (reply == "echo") {
+            a.lines = {request}; // the line hears the request, the analyser says nothing
+            return a;
+        }
         if (reply.rfind("BADSUM:", 0) == 0) {
             std::string bad = Frame(s.address, reply.substr(7));
             bad[bad.size() - 2] = bad[bad.size() - 2] == '0' ? '1' : '0';
             a.lines.push_back(bad);
-        } else {
-            a.lines.push_back(Frame(s.address, reply));
+            return a;
         }
-        return a;
+        if (reply != "usual" && !cut) {
+            a.lines.push_back(Frame(s.address, reply));
+            return a;
+        }
     }
+    // A cut reply: the first half of the line, then its end.
+    const auto done = [&]() -> Action& {
+        if (cut && !a.lines.empty()) a.lines.back() = a.lines.back().substr(0, a.lines.back().size() / 2) + "\n";
+        return a;
+    };
     for (const auto& [key, reply] : s.fixed)
         if (body.rfind(key, 0) == 0) {
             if (reply != "silent") a.lines.push_back(Frame(s.address, reply));
-            return a;
+            return done();
         }
+    const bool rudo = model(s) >= 6;
     if (command == "DIF") {
         std::string name = s.difName.empty() ? argument : s.difName;
         name.resize(29, ' ');
@@ -123,17 +152,20 @@ Action Answer(KvrSettings& s, const std::string& request) {
         a.lines.push_back(Frame(s.address, command == "TAR" ? "0000000200000000" : "ACK"));
     } else if (command == "SET") {
         a.lines.push_back(Frame(s.address, number("%06d", s.setupVersion)));
-    } else if (command == "MON") {
+    } else if (command == "MON" && rudo) {
         a.lines.push_back(Frame(s.address, mon(s)));
+    } else if (command == "RAL" && !rudo) {
+        a.lines.push_back(Frame(s.address, ral(s)));
     } else if (command == "RWH" || command == "RLH" || command == "RCH") {
-        const long long base = command == "RWH" ? 1234567 : command == "RLH" ? 234567 : 34567;
+        const long long base = kEnergyCounters[command == "RWH" ? 0 : command == "RLH" ? 1 : 2];
         char b[48];
-        std::snprintf(b, sizeof b, "%2d %013lld %013lld", s.energyExponent, base, base / 10);
+        if (rudo) std::snprintf(b, sizeof b, "%2d %013lld %013lld", s.energyExponent, base, base / 10);
+        else std::snprintf(b, sizeof b, "%09lld%09lld", base, base / 10);
         a.lines.push_back(Frame(s.address, b));
-    } else if (command == "NEU") {
+    } else if (command == "NEU" && rudo) {
         // Kind 2: neutral voltage 1.5 V and current 0.25 A.
         a.lines.push_back(Frame(s.address, "2" + hex(15, 8) + hex(25, 8) + hex(-1, 2) + hex(-2, 2)));
-    } else if (command == "RFA") {
+    } else if (command == "RFA" && rudo) {
         a.lines.push_back(Frame(s.address, " " + s.phasors));
     } else if (command == "RRT") {
         a.lines.push_back(Frame(s.address, "000000000" + number("%06d", s.phasorScale)));
@@ -167,7 +199,7 @@ Action Answer(KvrSettings& s, const std::string& request) {
     } else {
         a.lines.push_back(Frame(s.address, "ERR"));
     }
-    return a;
+    return done();
 }
 
 } // namespace devsim

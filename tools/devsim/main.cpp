@@ -3,12 +3,16 @@
 //     devsim kvr [--address N] [--password PPPP [--protect]] [--newest "dd/mm/yy hh:mm:ss"] [--dif-name NAME] [--echo]
 //                [--free BYTES] [--battery SECONDS] [--capacity N] [--set VERSION] [--rte N] [--busy]
 //                [--mon-exponents V,C,P] [--flags N] [--energy-exponent E] [--rrt-scale A] [--phasors FIELDS]
+//                [--ral-flags C,P]
 //                [--reply CMD=BODY]... [--always PREFIX=BODY]...
 //
 //     devsim mrxc [--address N] [--base NAME] [--newest "dd/mm/yy hh:mm:ss"] [--busy N] [--reply CMD=BODY]...
 //                 [--always REQUEST=BODY]... [--log-requests 1] [--record-times 1] [--dif-err-at N]...
 //
-// The files it offers for download are those of the working folder; uploads land there too. A --reply is used
+// The model that "SET" answers (--set, or an --always SET= reply) is the firmware: 1-5 a plain KVR (live values
+// "RAL", whose two scale flags --ral-flags gives), 6 and above a KVR-Rudo ("MON", "NEU", "RFA"); each refuses
+// the other's live requests with "ERR". The files it offers for download are those of the working folder;
+// uploads land there too. A --reply is used
 // once per occurrence, in order ("silent" answers nothing, "BADSUM:BODY" answers with a wrong checksum); an
 // --always reply answers every occurrence of that whole request body (after the --reply ones). --log-requests
 // writes each request's address and body to stderr ("devsim: < 07RAL"), a line that is no telegram (a wrong
@@ -30,11 +34,13 @@
 // skipped to find the next frame is logged as "devsim: ! skipped XX".
 //
 //     devsim kolvane [--address N] [--clock "dd/mm/yy hh:mm:ss"] [--locked 1] [--keep-line 1] [--silent-at F:REG]...
-//                    [--reg R=V]... [--reg32 R=V]...
+//                    [--silent-from F:REG:N]... [--refuse-at F:REG]... [--reg R=V]... [--reg32 R=V]...
 //
 // A Kolvane meter (Modbus RTU) whose four files are those of the working folder. --locked: its line settings
 // are locked (register 34 holds 0x55); --keep-line: it acknowledges a line change but keeps its address;
-// --silent-at: requests of function F (decimal) at start register REG go unanswered; --reg / --reg32: a 16-bit
+// --silent-at: requests of function F (decimal) at start register REG go unanswered, --silent-from those from the
+// N-th on (1 the first), --refuse-at are answered with the exception "illegal data address" (the older meter's
+// answer to the line-to-line voltages, 4:2576); --reg / --reg32: a 16-bit
 // word / a 32-bit value (high word first, negative in two's complement) at input register R, V decimal or 0x hex.
 
 #include "tools/devsim/handoff.h"
@@ -248,8 +254,13 @@ int main(int argc, char** argv) {
             else if (std::strcmp(argv[i], "--clock") == 0) k.clock = argv[i + 1];
             else if (std::strcmp(argv[i], "--locked") == 0) k.locked = std::atoi(argv[i + 1]) == 1;
             else if (std::strcmp(argv[i], "--keep-line") == 0) k.keepLine = std::atoi(argv[i + 1]) == 1;
-            else if (std::strcmp(argv[i], "--silent-at") == 0 && std::strchr(argv[i + 1], ':'))
-                k.silentAt.emplace_back(std::atoi(argv[i + 1]), std::atoi(std::strchr(argv[i + 1], ':') + 1));
+            else if ((std::strcmp(argv[i], "--silent-at") == 0 || std::strcmp(argv[i], "--refuse-at") == 0) &&
+                     std::strchr(argv[i + 1], ':'))
+                (std::strcmp(argv[i], "--silent-at") == 0 ? k.silentAt : k.refusedAt)
+                    .emplace_back(std::atoi(argv[i + 1]), std::atoi(std::strchr(argv[i + 1], ':') + 1));
+            else if (std::strcmp(argv[i], "--silent-from") == 0 && std::count(argv[i + 1], argv[i + 1] + std::strlen(argv[i + 1]), ':') == 2)
+                k.silentFrom.push_back({std::atoi(argv[i + 1]), std::atoi(std::strchr(argv[i + 1], ':') + 1),
+                                        std::atoi(std::strrchr(argv[i + 1], ':') + 1)});
             else if ((std::strcmp(argv[i], "--reg") == 0 || std::strcmp(argv[i], "--reg32") == 0) &&
                      std::strchr(argv[i + 1], '=')) {
                 const bool wide = std::strcmp(argv[i], "--reg32") == 0;
@@ -287,6 +298,9 @@ int main(int argc, char** argv) {
         }
         else if (a == "--flags" && more) s.flags = std::atoi(argv[++i]);
         else if (a == "--energy-exponent" && more) s.energyExponent = std::atoi(argv[++i]);
+        else if (a == "--ral-flags" && more) {
+            if (std::sscanf(argv[++i], "%d,%d", &s.currentFlag, &s.powerFlag) != 2) return 2;
+        }
         else if (a == "--rrt-scale" && more) s.phasorScale = std::atoi(argv[++i]);
         else if (a == "--phasors" && more) s.phasors = argv[++i];
         else if (a == "--always" && more && std::strchr(argv[i + 1], '=')) {

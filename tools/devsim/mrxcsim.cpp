@@ -140,15 +140,28 @@ Action AnswerMrxc(MrxcSettings& s, const std::string& request) {
         for (int i = 0; i < s.busy; ++i) reply("BUSY");
         reply(b);
     };
+    bool cut = false;
     if (auto it = s.scripted.find(command); it != s.scripted.end() && !it->second.empty()) {
         const std::string r = it->second.front();
         it->second.erase(it->second.begin());
-        if (r != "silent") reply(r);
-        return a;
+        cut = r == "cut";
+        if (r == "echo") {
+            a.lines = {request}; // the line hears the request, the meter says nothing
+            return a;
+        }
+        if (r != "usual" && !cut) {
+            if (r != "silent") reply(r);
+            return a;
+        }
     }
+    // A cut reply: the first half of the line, then its end.
+    const auto done = [&]() -> Action& {
+        if (cut && !a.lines.empty()) a.lines.back() = a.lines.back().substr(0, a.lines.back().size() / 2) + "\n";
+        return a;
+    };
     if (auto it = s.fixed.find(body); it != s.fixed.end()) {
         if (it->second != "silent") reply(it->second);
-        return a;
+        return done();
     }
     if (body.empty()) {
         reply("ACK");
@@ -242,7 +255,7 @@ Action AnswerMrxc(MrxcSettings& s, const std::string& request) {
     } else {
         reply("ERR");
     }
-    return a;
+    return done();
 }
 
 } // namespace devsim

@@ -33,7 +33,8 @@ struct MrxcSettings {
     std::vector<int> codes = {0, 1, 2};
     std::vector<int> pending; // "WCR" codes not yet made the list by "WVR"
 
-    // Replies by command (three letters): a body after "$nn", or "silent".
+    // Replies by command (three letters): a body after "$nn", or "silent"; "usual" answers as the meter does,
+    // "cut" the first half of that line, "echo" only the request back (the line hears it, the meter is silent).
     std::map<std::string, std::vector<std::string>> scripted;
     // Replies for every occurrence of a whole request body ("RMDX3"), after the scripted ones.
     std::map<std::string, std::string> fixed;

@@ -106,14 +106,17 @@ int CDeviceMRXC::exchange(std::string_view command, uint8_t* reply, int& n, int 
     const auto* bytes = reinterpret_cast<const uint8_t*>(request.data());
     if (!link->Send(bytes, request.size()) && !(resendable(command) && link->Send(bytes, request.size()))) return 1;
     const int64_t due = fx::clock::now_ms() + timeout_ms;
+    bool echoed = false;
     for (;;) {
         const int left = static_cast<int>(std::max<int64_t>(0, due - fx::clock::now_ms()));
         if (!link->ReadLine(reply, n, left, 255) || n == 0) {
             n = 0;
-            return 1;
+            // Only the request came back: that is a reply, and not a valid one.
+            return echoed ? 2 : 1;
         }
         // A line that hears its own transmission: the reply is the next line.
         if (static_cast<size_t>(n) == request.size() && std::memcmp(reply, request.data(), request.size()) == 0) {
+            echoed = true;
             if (left == 0) return 2;
             continue;
         }

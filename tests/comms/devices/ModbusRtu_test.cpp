@@ -5,6 +5,7 @@
 #include "comms/shell/CCommunication.h"
 #include "platform/clock.h"
 #include "platform/comm/memory_port.h"
+#include "platform/comm/modbus_crc.h"
 
 #include <gtest/gtest.h>
 
@@ -92,5 +93,37 @@ TEST(ModbusRtu, NoReplyEntriesByFamilyRule) {
         l.line->respond([](MemoryLine& m, const Bytes&) { m.feed(Bytes{0xFF, 0xFF}); });
         uint8_t reply[8] = {};
         EXPECT_TRUE(ModbusRequest(l.link, 7, kCoil, nullptr, reply, 4000, ModbusNoReply::ReadCrcOnly));
+    }
+}
+
+TEST(ModbusRtu, AnExceptionFrameEndsTheReadAtItsFiveBytes) {
+    const auto exception = [](uint8_t function, uint8_t code) {
+        Bytes f = {0x01, function, code, 0, 0};
+        AppendModbusCrc(f.data(), 3);
+        return f;
+    };
+    Bytes garbled = exception(0x83, 0x02);
+    garbled[4] ^= 0x01;
+    const struct {
+        const char* what;
+        Bytes reply;
+        ModbusReply outcome;
+        int64_t waited_ms;
+    } cases[] = {
+        {"illegal data address", exception(0x83, 0x02), ModbusReply::Exception, 0},
+        {"its CRC wrong", garbled, ModbusReply::BadCrc, 0},
+        // Another function's refusal is no answer to this request: the reply's length is waited for.
+        {"another function's", exception(0x84, 0x02), ModbusReply::Missing, 1000},
+    };
+    for (const auto& c : cases) {
+        Line l;
+        l.line->respond([&](MemoryLine& m, const Bytes&) { m.feed(c.reply); });
+        uint8_t reply[16] = {};
+        ModbusReply outcome = ModbusReply::Ok;
+        EXPECT_FALSE(ModbusRequest(l.link, 1, kReadOne, nullptr, reply, 1000, ModbusNoReply::ReadCrcOnly, &outcome))
+            << c.what;
+        EXPECT_EQ(outcome, c.outcome) << c.what;
+        EXPECT_EQ(l.clock.now_ms(), c.waited_ms) << c.what;
+        EXPECT_EQ(reply[2], 0x02) << c.what << ": the code stays in the buffer";
     }
 }

@@ -103,6 +103,55 @@ TEST(KolvaneLiveWindow, ValuesLabelsSerialVersionAndRelays) {
     screenshot(w.window, "live_kolvane");
 }
 
+TEST(KolvaneLiveWindow, LineVoltagesTheMeterStopsGivingReadAsNotKnownThroughTheMainDialog) {
+    // Request 42 answered when the connection chooses the window and in the first cycle, then unanswered: the
+    // line-to-line voltages are not known, the rest of the cycle refreshes.
+    Sim sim({DEVSIM_PATH, "kolvane", "--address", "7", "--silent-from", "4:2576:3"});
+    fx::messages::Recorder messages{fx::messages::Answer::Ok};
+    QuickClock quick(100); // 7.5 s of silence each cycle
+    bool known = false, unknown = false;
+    const int opened = openFromTheMainDialog(6001, [&](CMonitoringDlg& w) {
+        known = QTest::qWaitFor([&] { return w.FieldText(1091) == "     230"; }, kBound_ms);
+        EXPECT_EQ(w.FieldText(1095), "   230.1");
+        EXPECT_EQ(w.FieldText(1111), "   230.2");
+        unknown = QTest::qWaitFor([&] { return w.FieldText(1091) == "-"; }, kBound_ms);
+        EXPECT_EQ(w.FieldText(1095), "-");
+        EXPECT_EQ(w.FieldText(1111), "-");
+        EXPECT_EQ(w.FieldText(1088), "     100");
+        EXPECT_EQ(w.FieldText(1180), "");
+        EXPECT_TRUE(buttonOn(w, 1043));
+        closeWindow(w);
+    });
+    EXPECT_EQ(opened, kKolvaneWindow);
+    EXPECT_TRUE(known) << sim.log();
+    EXPECT_TRUE(unknown);
+}
+
+TEST(KolvaneLiveWindow, AnOlderMeterRefusesTheLineVoltagesOnceAndIsNotAskedAgainThroughTheMainDialog) {
+    // The meter answers request 42 with the exception "illegal data address": the connection opens the old
+    // window, whose worker asks once and then no more.
+    Sim sim({DEVSIM_PATH, "kolvane", "--address", "7", "--refuse-at", "4:2576"});
+    fx::messages::Recorder messages{fx::messages::Answer::Ok};
+    const auto asked = [&](const char* reg) {
+        const std::string l = sim.log(), needle = std::string("function 04 register ") + reg + "\n";
+        int n = 0;
+        for (size_t at = l.find(needle); at != std::string::npos; at = l.find(needle, at + 1)) ++n;
+        return n;
+    };
+    bool cycles = false;
+    const int opened = openFromTheMainDialog(6001, [&](CMonitoringDlg& w) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.FieldText(1088) == "     100"; }, kBound_ms));
+        // Three cycles' second block (register 1842).
+        cycles = QTest::qWaitFor([&] { return asked("0732") >= 3; }, kBound_ms);
+        EXPECT_EQ(w.FieldText(1180), "");
+        EXPECT_EQ(w.FieldText(1091), "");
+        closeWindow(w);
+    });
+    EXPECT_EQ(opened, kKolvaneOldWindow);
+    EXPECT_TRUE(cycles) << sim.log();
+    EXPECT_EQ(asked("0A10"), 2) << "the connection's question and the first cycle's";
+}
+
 TEST(KolvaneLiveWindow, TheOldWindowNeverWritesTheLineVoltages) {
     KolvaneLive live;
     Window w(live, false);

@@ -16,6 +16,7 @@
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/comms/monitor/live_support.h"
+#include "tools/devsim/kvrsim.h"
 
 #include <QGroupBox>
 
@@ -75,6 +76,142 @@ void cycle(Window& w, const std::vector<std::pair<int, double>>& values) {
 }
 
 } // namespace
+
+namespace {
+
+// What the simulator's "RAL" field i says, scaled as the KVR loop scales it by the reply's two flags.
+double ralValue(int i, int currentFlag, int powerFlag) {
+    const double raw = double(devsim::kRalFields[i]);
+    if (i == 28) return raw / 10;
+    if (i >= 24 && i <= 27) return (raw > 100 ? raw - 200 : raw) / 100;
+    if (i >= 8 && i <= 11) return currentFlag == 0 ? raw / 1000 : raw;
+    if ((i >= 12 && i <= 23) || i == 29) return powerFlag == 0 ? raw / 1000 : raw;
+    return raw;
+}
+
+// A value cell: "%8.8g" in the C locale.
+QString cell(double v) { return QString::number(v, 'g', 8).rightJustified(8, ' '); }
+
+} // namespace
+
+TEST(KvrLiveWindow, PlainAnalysersShowWhatTheirRalSaysThroughTheMainDialog) {
+    // Models 1, 3 and 5 open the KVR window, model 4 its customer variant; with a password the requests carry
+    // it and the energies are not read (mode 2).
+    const struct {
+        const char* model;
+        int window, currentFlag, powerFlag;
+        bool password;
+    } cases[] = {{"000001", 143, 0, 0, false}, {"000003", 143, 0, 1, false}, {"000005", 143, 1, 1, true},
+                 {"000004", 213, 1, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        std::vector<std::string> args = {DEVSIM_PATH, "kvr", "--always", std::string("SET=") + c.model, "--ral-flags",
+                                         std::to_string(c.currentFlag) + "," + std::to_string(c.powerFlag)};
+        if (c.password) args.insert(args.end(), {"--password", "5926"});
+        Sim sim(args);
+        fx::messages::Recorder messages{fx::messages::Answer::Ok};
+        bool shown = false;
+        const auto value = [&](int index) { return cell(ralValue(index, c.currentFlag, c.powerFlag)); };
+        const int opened = openFromTheMainDialog(6000, [&](CMonitoringDlg& w) {
+            shown = QTest::qWaitFor([&] { return w.FieldText(1112) == value(28); }, kBound_ms);
+            if (!shown) return;
+            if (c.window == 143) {
+                for (int i = 4; i <= 29; ++i) EXPECT_EQ(w.FieldText(1088 + i - 4), value(i)) << i;
+                for (int j = 0; j < 3; ++j) {
+                    // Not read with a password: not known.
+                    const double plus = double(devsim::kEnergyCounters[j]) / 1000;
+                    const double minus = double(devsim::kEnergyCounters[j] / 10) / 1000;
+                    EXPECT_EQ(w.FieldText(1114 + 2 * j), c.password ? QStringLiteral("-") : cell(plus));
+                    EXPECT_EQ(w.FieldText(1115 + 2 * j), c.password ? QStringLiteral("-") : cell(minus));
+                }
+                EXPECT_TRUE(buttonOn(w, 1197));
+            } else {
+                for (int i = 4; i <= 7; ++i) EXPECT_EQ(w.FieldText(1088 + i - 4), value(i)) << i;
+                EXPECT_EQ(w.FieldText(1092), "");
+            }
+            EXPECT_TRUE(w.FieldText(1148).contains("10:15:00")) << w.FieldText(1148).toStdString();
+            EXPECT_EQ(w.FieldText(1180), "");
+            EXPECT_TRUE(buttonOn(w, 1043));
+            closeWindow(w);
+        });
+        EXPECT_EQ(opened, c.window);
+        EXPECT_TRUE(shown) << sim.log();
+        // Never the KVR-Rudo request, which these analysers refuse.
+        EXPECT_EQ(sim.log().find("heard MON"), std::string::npos);
+        EXPECT_NE(sim.log().find("heard RAL"), std::string::npos);
+        EXPECT_EQ(sim.log().find("heard RWH") != std::string::npos, !c.password);
+        EXPECT_TRUE(messages.messages.empty());
+    }
+}
+
+TEST(KvrLiveWindow, EachBadReplySaysWhyAndTheLastValuesStay) {
+    // A good cycle, then two whose reply fails (the second shows why), then good ones again. A field that is no
+    // number (its checksum right), a cut line and the request heard back alone are replies not valid.
+    char date[16];
+    std::snprintf(date, sizeof date, "%08X", (2007u - 1992) << 26 | 3u << 22 | 5u << 17 | 10u << 12 | 15u << 6);
+    const struct {
+        const char* what;
+        const char* model;
+        int window;
+        std::string command, bad;
+        int cell;
+        const char* good;
+        int text = 5076;
+    } cases[] = {
+        {"RAL of tildes", "000001", 143, "RAL", std::string(244, '~'), 1088, "     230"},
+        {"RAL cut", "000001", 143, "RAL", "cut", 1092, "     1.5"},
+        {"KVR energy", "000001", 143, "RWH", std::string(9, '~') + "000012345", 1114, "1234.567"},
+        {"MON after its date", "000012", 299, "MON", date + std::string(216, '~'), 1088, "   230.1"},
+        {"KVR-Rudo energy", "000012", 299, "RWH", " 0 " + std::string(13, '~') + " 0000000012345", 1366,
+         "     1234.567"},
+        {"RAL echo", "000001", 143, "RAL", "echo", 1088, "     230"},
+        {"MON echo", "000012", 299, "MON", "echo", 1088, "   230.1"},
+        {"MON silent", "000012", 299, "MON", "silent", 1088, "   230.1", 5075},
+    };
+    QuickClock quick(100); // seven seconds of silence after an echo
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sim sim({DEVSIM_PATH, "kvr", "--always", std::string("SET=") + c.model, "--reply", c.command + "=usual",
+                 "--reply", c.command + "=" + c.bad, "--reply", c.command + "=" + c.bad});
+        fx::messages::Recorder messages{fx::messages::Answer::Ok};
+        bool failed = false, again = false;
+        const int opened = openFromTheMainDialog(6000, [&](CMonitoringDlg& w) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w.FieldText(c.cell) == c.good; }, kBound_ms));
+            failed = QTest::qWaitFor([&] { return !w.FieldText(1180).isEmpty(); }, kBound_ms);
+            EXPECT_EQ(w.FieldText(1180), text(c.text));
+            EXPECT_EQ(w.FieldText(c.cell), c.good);
+            EXPECT_FALSE(buttonOn(w, 1043));
+            again = QTest::qWaitFor([&] { return w.FieldText(1180).isEmpty(); }, kBound_ms);
+            EXPECT_EQ(w.FieldText(c.cell), c.good);
+            EXPECT_TRUE(buttonOn(w, 1043));
+            closeWindow(w);
+        });
+        EXPECT_EQ(opened, c.window);
+        EXPECT_TRUE(failed) << sim.log();
+        EXPECT_TRUE(again);
+    }
+}
+
+TEST(KvrLiveWindow, ValueCellsShowADashUntilTheFirstRefresh) {
+    const struct {
+        int window;
+        std::vector<int> cells;
+    } cases[] = {{143, {1088, 1111, 1113, 1114, 1119}}, {213, {1088, 1091, 1112}}, {275, {1088, 1120, 1094, 1115}},
+                 {274, {1088, 1093, 1112, 1099}}, {299, {1120, 1366, 1371}}, {313, {1119, 1121, 1370}}};
+    QuickClock quick(100); // each window's close waits out its worker's silent request
+    KvrLive live({"--always", "MON=silent", "--always", "RAL=silent"}, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        Window w(live, c.window);
+        for (int id : c.cells) {
+            EXPECT_EQ(w.window.FieldText(id), "-") << id;
+            EXPECT_TRUE(w.window.Static(id)->alignment() & Qt::AlignRight) << id;
+        }
+        if (c.window == 143) {
+            EXPECT_EQ(w.window.FieldText(1181), "        "); // the blank cells stay blank
+        }
+    }
+}
 
 TEST(KvrLiveWindow, PrefixTable) {
     const struct {
@@ -273,6 +410,12 @@ TEST(KvrLiveWindow, PhasorWindowBesideTheLiveWindow) {
     EXPECT_EQ(phase->FieldText(1503), QString::fromUtf8("     240\u00B0"));
     EXPECT_EQ(phase->FieldText(1506), QString::fromUtf8("      30\u00B0"));
     EXPECT_EQ(phase->FieldText(1509), QString::fromUtf8("V\u00B0"));
+    // Each row label whole at the window's narrowest, "V^I\u00B0" included.
+    for (int id : {1508, 1509, 1510, 1511}) {
+        auto* label = qobject_cast<QLabel*>(phase->Control(id));
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << id;
+    }
     const double rad = 3.1415926535 / 180;
     // I2: the drawn V2 angle (-120) minus 30.
     ASSERT_EQ(phase->Diagram(5).arrows.size(), 1u);

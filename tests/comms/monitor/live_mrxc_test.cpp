@@ -77,6 +77,39 @@ TEST(MrxcLiveWindow, ShowsTheMetersValuesVersionAndClock) {
     EXPECT_TRUE(MrxcFamily().run.load());
 }
 
+TEST(MrxcLiveWindow, EachBadRallSaysWhyAndTheLastValuesStayThroughTheMainDialog) {
+    // A good cycle, then two whose "RAL" fails (the second is shown), then good ones again. Tildes with a right
+    // checksum and a cut line are replies that are not valid, and so is the request heard back alone.
+    const struct {
+        const char* what;
+        std::string reply;
+        int text;
+    } cases[] = {{"tildes", std::string(244, '~'), 5076}, {"cut", "cut", 5076}, {"echo", "echo", 5076},
+                 {"silent", "silent", 5075}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sim sim({DEVSIM_PATH, "mrxc", "--reply", "RAL=usual", "--reply", "RAL=" + c.reply, "--reply", "RAL=" + c.reply});
+        fx::messages::Recorder messages{fx::messages::Answer::Ok};
+        QuickClock quick(100); // seven seconds of silence each
+        bool failed = false, again = false;
+        const int opened = openFromTheMainDialog(6004, [&](CMonitoringDlg& w) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w.FieldText(1088) == "    1004"; }, kBound_ms));
+            failed = QTest::qWaitFor([&] { return !w.FieldText(1180).isEmpty(); }, kBound_ms);
+            EXPECT_EQ(w.FieldText(1180), text(c.text));
+            EXPECT_EQ(w.FieldText(1088), "    1004");
+            EXPECT_EQ(w.FieldText(1113), "    1029");
+            EXPECT_FALSE(buttonOn(w, 1043));
+            again = QTest::qWaitFor([&] { return w.FieldText(1180).isEmpty(); }, kBound_ms);
+            EXPECT_EQ(w.FieldText(1088), "    1004");
+            EXPECT_TRUE(buttonOn(w, 1043));
+            closeWindow(w);
+        });
+        EXPECT_EQ(opened, kMrxcWindow);
+        EXPECT_TRUE(failed) << sim.log();
+        EXPECT_TRUE(again);
+    }
+}
+
 TEST(MrxcLiveWindow, VersionSilentTwiceShowsErrAndPollingStarts) {
     MrxcLive live({"--reply", "VER=silent", "--reply", "VER=silent"});
     Window w(live);
@@ -189,11 +222,12 @@ TEST(MrxcLiveWindow, TariffWindowOnPageOneWithItsUnitsAndClearing) {
 }
 
 TEST(MrxcLiveWindow, ClearingWithoutAnAnswerSaysSo) {
-    // A refusal is a reply that fails (5076); silence is no reply (5075).
+    // A refusal is a reply that fails (5076); silence is no reply (5075); any other reply is the meter's own
+    // way of saying it cleared them (436).
     const struct {
         const char* reply;
         int textId;
-    } cases[] = {{"CMD=ERR", 5076}, {"CMD=silent", 5075}};
+    } cases[] = {{"CMD=ERR", 5076}, {"CMD=silent", 5075}, {"CMD=OK", 436}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         MrxcLive live({"--reply", c.reply});

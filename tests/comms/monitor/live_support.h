@@ -4,7 +4,16 @@
 // time; no case asserts a duration) and the screenshots.
 
 #include "comms/monitor/CMonitoringDlg.h"
+#include "comms/monitor/LiveWindows.h"
+#include "comms/setup/CSetupKVR.h"
+#include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CDeviceListFile.h"
+#include "comms/shell/CGenericListBox.h"
 #include "comms/shell/CResourceSource.h"
+#include "comms/shell/CSetupDevice.h"
+#include "comms/shell/app/CDialmarkDlg.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/comm/port.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
@@ -13,9 +22,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -77,5 +88,67 @@ struct Started {
     }
     bool hidden(int id) { return window.Static(id)->isHidden(); }
 };
+
+// A device of the family of type text `type` at address 7 in the program's list, the main dialog on it and
+// Return on its row: the connection the connect command makes and the window it opens, which `look` gets once
+// it is up (its reports come through the main dialog's relay); `look` closes it as a person does. The window's
+// template id, 0 when none opened. The list file goes again at the end.
+inline int openFromTheMainDialog(int type, const std::function<void(CMonitoringDlg& window)>& look) {
+    RegisterSetupFamilies();
+    const std::string list = fx::files::dataFile("DIALMARK.CFG");
+    {
+        DeviceList devices;
+        auto d = std::make_unique<CCfgDevice>(1);
+        const std::string typeText = GetResourceSource()->LoadBytes(type);
+        d->SetSpecific(CreateSetupDevice(typeText));
+        d->SetType(typeText);
+        d->SetName("Device");
+        d->SetAddress(7);
+        devices.push_back(std::move(d));
+        EXPECT_TRUE(CDeviceListFile(list).Save(devices));
+    }
+    std::unique_ptr<CDialmarkDlg> dialog;
+    DialmarkServices services;
+    services.runMonitoring = [&](CCfgDevice& device, QWidget* parent) {
+        RunLiveConnection(device, parent, [&](long long code) { dialog->PostLiveValues(code); });
+    };
+    dialog = std::make_unique<CDialmarkDlg>(std::move(services), list);
+    dialog->OnInitDialog();
+    dialog->show();
+    dialog->List()->selectRow(0);
+    QApplication::processEvents();
+    int opened = 0;
+    const auto saved = CMonitoringDlg::runModal;
+    CMonitoringDlg::runModal = [&](QDialog& d) {
+        opened = d.objectName().toInt();
+        d.show();
+        d.activateWindow();
+        QApplication::setActiveWindow(&d);
+        look(static_cast<CMonitoringDlg&>(d));
+        if (d.isVisible()) d.reject();
+    };
+    QTest::keyClick(dialog->List(), Qt::Key_Return);
+    CMonitoringDlg::runModal = saved;
+    dialog.reset();
+    std::filesystem::remove(list);
+    return opened;
+}
+
+// The suite's clock on a test's hand, moving `step_ms` at every pass of the event loop (about every 2 ms):
+// the reply waits of a silent device pass in a fraction of their time, while the simulator answers in its own.
+struct QuickClock {
+    fx::clock::Manual clock;
+    QTimer timer;
+    explicit QuickClock(int step_ms = 40) {
+        timer.setInterval(2);
+        QObject::connect(&timer, &QTimer::timeout, [this, step_ms] { clock.advance(step_ms); });
+        timer.start();
+    }
+};
+
+// Closes a live window with its close button, as a person does.
+inline void closeWindow(CMonitoringDlg& w) {
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+}
 
 } // namespace livetest
