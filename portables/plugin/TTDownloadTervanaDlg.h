@@ -44,7 +44,8 @@ public slots:
     void FormClose(int result);
 
 private:
-    void erase(const char* command, int done, int refused);
+    // After the question `question` (the recorder named, `lost_bytes` said): the command and its outcome.
+    void erase(const char* command, int question, int lost_bytes, int done, int refused);
 
     TDevTervana* device_;
     QCheckBox* std_;
@@ -60,5 +61,7 @@ private:
 
 // "(%d of %d bytes)" of a size text with its two numbers, without using the text as a format.
 std::string SizesText(const std::string& text, int first, int second);
+// The recorder as its questions name it: "Tervana" and the serial number "IDF" answered, when known.
+std::string TervanaName(const std::string& serial);
 
 } // namespace fieldkit

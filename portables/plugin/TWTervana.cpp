@@ -237,6 +237,8 @@ TWTervana::TWTervana(QWidget* owner, const TCommPar& settings) : QDialog(owner),
     connect(speed_, &QComboBox::activated, this, &TWTervana::CBSpeedSelect);
     connect(campanya_, &QComboBox::activated, this, &TWTervana::CBCampanyaChange);
     connect(time_, &QCheckBox::clicked, this, &TWTervana::ChkBTimeClick);
+    // Every button here asks the recorder something: none answers Return.
+    forms::returnPresses(*this, nullptr);
 
     FillPorts();
     showSpeed();
@@ -372,7 +374,7 @@ bool TWTervana::CheckSetup() {
             return false;
         }
     }
-    return fx::messages::askYesNo(texto(txt::kTvAvisoBorrado), texto(txt::kAviso), fx::messages::Kind::Warning);
+    return forms::askBeforeLoss(TervanaName(device_->serial) + ": " + texto(txt::kTvAvisoBorrado));
 }
 
 bool TWTervana::inHold() {

@@ -1,13 +1,18 @@
 #pragma once
-// What the Tervana recorder's windows share: texts from the string table, the failure box, named controls, and
-// the Ok and Cancel row.
+// What the recorder windows share: texts from the string table, the failure box, named controls, the Ok and
+// Cancel row, the keys' safe defaults and the question before a loss.
 
 #include "platform/messages.h"
 #include "portables/plugin/textos.h"
 
 #include <QBoxLayout>
+#include <QDialog>
 #include <QPushButton>
 #include <QString>
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
 
 namespace fieldkit::forms {
 
@@ -19,6 +24,33 @@ template <class W>
 W* named(W* w, const char* name) {
     w->setObjectName(QLatin1String(name));
     return w;
+}
+
+// `text` with each "%s" or "%d" in turn replaced by the next of `values`; the text is never used as a format.
+inline std::string filled(std::string text, std::initializer_list<std::string> values) {
+    size_t from = 0;
+    for (const std::string& v : values) {
+        const size_t at = std::min(text.find("%s", from), text.find("%d", from));
+        if (at == std::string::npos) break;
+        text.replace(at, 2, v);
+        from = at + v.size();
+    }
+    return text;
+}
+
+// Return in `dialog` presses `safe` alone (nullptr: nothing): no other push button becomes the default by taking
+// the focus, so no key reaches a button that sends, erases or changes what the device holds.
+inline void returnPresses(QDialog& dialog, QPushButton* safe) {
+    for (QPushButton* b : dialog.findChildren<QPushButton*>()) b->setAutoDefault(false);
+    if (safe) safe->setDefault(true);
+}
+
+// The question before the device loses what it holds, naming it, with " Its n bytes will be lost." when the size
+// is known (> 0); true only for a deliberate Yes (Return and Escape answer No).
+inline bool askBeforeLoss(const std::string& question, int lost_bytes = 0) {
+    std::string text = question;
+    if (lost_bytes > 0) text += " " + filled(texto(txt::kSePierden), {std::to_string(lost_bytes)});
+    return fx::messages::askBeforeLoss(text, texto(txt::kAviso));
 }
 
 // `BAceptar` "Ok" and `BCancelar` "&Cancel", right-aligned, added to `layout`.

@@ -83,6 +83,8 @@ const fx::strings::Entry kTexts[] = {
     {txt::kAvisoParo, "Warning : Clamp is now on stop mode, do you want to continue?"},
     {txt::kFalloSetup, "Error: Cannot send setup information to PLK"},
     {txt::kSetupCambiado, "Setup has been changed correctly"},
+    {txt::kPreguntaBorrar, "Erase the memory file CLAMPMEM.STD of %s?"},
+    {txt::kSePierden, "Its %d bytes will be lost."},
     {txt::kPromedio, "Average"},
     {txt::kMaximo, "Maximum"},
     {txt::kMinimo, "Minimum"},
@@ -218,6 +220,8 @@ const fx::strings::Entry kTexts[] = {
     {txt::kTvMonSemiciclos, "Semicycles uC"},
     {txt::kTvMonIntervalos, "Intervals uC"},
     {txt::kTvAvisoBorrado, "Files stored in device will be removed. Continue?"},
+    {txt::kTvPreguntaBorrarSTD, "Delete the STD file of %s?"},
+    {txt::kTvPreguntaBorrarPOF, "Delete the POF file of %s?"},
     {txt::kOk, "Ok"},
 };
 
