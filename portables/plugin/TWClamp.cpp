@@ -7,6 +7,7 @@
 #include "portables/plugin/TTMonitorInfoDlg.h"
 #include "portables/plugin/TTMonitorPLKForm.h"
 #include "portables/plugin/TWXJ4.h"
+#include "portables/plugin/formtools.h"
 #include "portables/plugin/textos.h"
 
 #include <QCheckBox>
@@ -232,6 +233,8 @@ TWClamp::TWClamp(QWidget* owner, const TCommPar& settings) : QDialog(owner), set
     connect(minBegin_, &QSpinBox::valueChanged, this, &TWClamp::EdMinBeginChange);
     connect(hourEnd_, &QSpinBox::valueChanged, this, &TWClamp::EdHourEndChange);
     connect(minEnd_, &QSpinBox::valueChanged, this, &TWClamp::EdMinEndChange);
+    // Every button here asks the clamp something, Send setup and Erase empty its memory: none answers Return.
+    forms::returnPresses(*this, nullptr);
 
     FillPorts();
     showSpeed();
@@ -304,6 +307,7 @@ void TWClamp::InitTexts() {
     char reply[kReplyBuffer];
     QString serial, version;
     if (device_->SendCommand("IDF", reply, 1000)) serial = QString::fromLatin1(reply + 3, std::min(10, ReplyDataLength(reply)));
+    name_ = serial.isEmpty() ? std::string("TSYCLAMP") : "TSYCLAMP " + serial.toStdString();
     serial_->setText(QStringLiteral("%1 : %2").arg(q(txt::kNumeroSerie), serial));
     if (device_->SendCommand("VER", reply, 1000)) version = QString::fromLatin1(reply + 3, std::min(6, ReplyDataLength(reply)));
     version_->setText(QStringLiteral("%1 : %2").arg(q(txt::kVersion), version));
@@ -317,6 +321,7 @@ bool TWClamp::ReadFileInfo() {
     }
     int file = 0, memory = 0;
     if (device_->ReadFileSizes(file, memory)) {
+        fileSize_ = file;
         size_->setText(QStringLiteral("%1 : %2").arg(q(txt::kTamanoBytes)).arg(file, 6, 10, QLatin1Char('0')));
         free_->setText(QStringLiteral("%1 : %2").arg(q(txt::kEspacioLibre)).arg(memory - file, 6, 10, QLatin1Char('0')));
     }
@@ -377,7 +382,8 @@ bool TWClamp::ReadSetup() {
         hourEnd_->setValue(d.end == kNoTime ? 0 : d.end / 60);
         minEnd_->setValue(d.end == kNoTime ? 0 : d.end % 60);
     }
-    if (d.start == kNoTime && d.end == kNoTime) time_->setChecked(false);
+    // Off only when both ends are: a trigger the clamp holds shows ticked, and Send setup keeps it.
+    time_->setChecked(d.start != kNoTime || d.end != kNoTime);
     enableTimeEdits(time_->isChecked());
     applyPeriod();
     repaint();
@@ -405,7 +411,7 @@ void TWClamp::BParametrosClick() {
         return;
     }
     if (!time_->isChecked()) d.start = d.end = kNoTime;
-    if (!fx::messages::askYesNo(texto(txt::kAvisoSetup), texto(txt::kAviso), fx::messages::Kind::Warning)) return;
+    if (!forms::askBeforeLoss(name_ + ": " + texto(txt::kAvisoSetup), fileSize_)) return;
     if (!d.WriteSetup()) {
         errorBox(txt::kFalloSetup);
         ReadFileInfo();
@@ -425,6 +431,7 @@ void TWClamp::BRefrescarClick() {
 }
 
 void TWClamp::BBorrarClick() {
+    if (!forms::askBeforeLoss(forms::filled(texto(txt::kPreguntaBorrar), {name_}), fileSize_)) return;
     fx::messages::Busy busy;
     char reply[kReplyBuffer];
     const bool erased = device_->SendCommand("CLR", reply, 1000) && ReplyDataLength(reply) == 3 &&
