@@ -1,7 +1,6 @@
 #include "portables/plugin/TTDownloadTervanaDlg.h"
 
 #include "platform/messages.h"
-#include "platform/strings.h"
 #include "portables/link/telegram.h"
 #include "portables/link/tervana.h"
 #include "portables/plugin/formtools.h"
@@ -34,11 +33,6 @@ constexpr int kEmptyPof = 34;
 
 std::string SizesText(const std::string& text, int first, int second) {
     return forms::filled(text, {std::to_string(first), std::to_string(second)});
-}
-
-std::string TervanaName(const std::string& serial) {
-    const std::string text = fx::strings::cp1252ToUtf8(serial);
-    return text.empty() ? std::string("Tervana") : "Tervana " + text;
 }
 
 TTDownloadTervanaDlg::TTDownloadTervanaDlg(QWidget* owner, TDevTervana* device) : QDialog(owner), device_(device) {
@@ -164,7 +158,7 @@ void TTDownloadTervanaDlg::erase(const char* command, int question, int lost_byt
         failure(txt::kTvRequiereParo);
         return;
     }
-    if (!forms::askBeforeLoss(forms::filled(texto(question), {TervanaName(device_->serial)}), lost_bytes)) return;
+    if (!forms::askBeforeLoss(forms::filled(texto(question), {forms::TervanaName(device_->serial)}), lost_bytes)) return;
     fx::messages::Busy busy;
     char reply[kReplyBuffer];
     if (!device_->SendCommand(command, reply, kReply_ms)) {

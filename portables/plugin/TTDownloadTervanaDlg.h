@@ -61,7 +61,5 @@ private:
 
 // "(%d of %d bytes)" of a size text with its two numbers, without using the text as a format.
 std::string SizesText(const std::string& text, int first, int second);
-// The recorder as its questions name it: "Tervana" and the serial number "IDF" answered, when known.
-std::string TervanaName(const std::string& serial);
 
 } // namespace fieldkit

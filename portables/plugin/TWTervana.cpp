@@ -374,7 +374,7 @@ bool TWTervana::CheckSetup() {
             return false;
         }
     }
-    return forms::askBeforeLoss(TervanaName(device_->serial) + ": " + texto(txt::kTvAvisoBorrado));
+    return forms::askBeforeLoss(forms::TervanaName(device_->serial) + ": " + texto(txt::kTvAvisoBorrado));
 }
 
 bool TWTervana::inHold() {
@@ -413,8 +413,12 @@ void TWTervana::BParametrosClick() {
     d.distortionKind = thd_->isChecked() ? 0 : 1;
     d.campaignNumber = std::max(0, campanya_->currentIndex());
     bool entered = false;
-    const bool sent = d.InSetupMode([&d] { return d.WriteSetup(); }, &entered);
-    if (entered && !sent) failure(txt::kTvSetupNoEnviado);
+    TDev::Outcome refused = TDev::Outcome::Answered;
+    const bool sent = d.InSetupMode([&d] { return d.WriteSetup(); }, &entered, &refused);
+    if (!entered)
+        forms::requestFailure(forms::TervanaName(d.serial), refused);
+    else if (!sent)
+        failure(txt::kTvSetupNoEnviado);
 }
 
 void TWTervana::BRefrescarClick() {

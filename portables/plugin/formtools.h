@@ -3,6 +3,8 @@
 // Cancel row, the keys' safe defaults and the question before a loss.
 
 #include "platform/messages.h"
+#include "platform/strings.h"
+#include "portables/link/Dev.h"
 #include "portables/plugin/textos.h"
 
 #include <QBoxLayout>
@@ -51,6 +53,20 @@ inline bool askBeforeLoss(const std::string& question, int lost_bytes = 0) {
     std::string text = question;
     if (lost_bytes > 0) text += " " + filled(texto(txt::kSePierden), {std::to_string(lost_bytes)});
     return fx::messages::askBeforeLoss(text, texto(txt::kAviso));
+}
+
+// The Tervana recorder as messages name it: "Tervana" and the serial number "IDF" answered, when known.
+inline std::string TervanaName(const std::string& serial) {
+    const std::string text = fx::strings::cp1252ToUtf8(serial);
+    return text.empty() ? std::string("Tervana") : "Tervana " + text;
+}
+
+// A request the device did not take, said with the device named and the cause: no answer, refused or busy.
+inline void requestFailure(const std::string& device, TDev::Outcome outcome) {
+    const int id = outcome == TDev::Outcome::Refused ? txt::kRechazado
+                   : outcome == TDev::Outcome::Busy  ? txt::kOcupado
+                                                     : txt::kSinRespuesta;
+    fx::messages::show(filled(texto(id), {device}), texto(txt::kError), fx::messages::Kind::Error);
 }
 
 // `BAceptar` "Ok" and `BCancelar` "&Cancel", right-aligned, added to `layout`.

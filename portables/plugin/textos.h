@@ -91,6 +91,10 @@ inline constexpr int kSetupCambiado = 22517;
 // The questions before something the device holds is lost: "%s" the device, "%d" a size [bytes].
 inline constexpr int kPreguntaBorrar = 22518;
 inline constexpr int kSePierden = 22519;
+// A request the device did not take: "%s" the device.
+inline constexpr int kSinRespuesta = 22520;
+inline constexpr int kRechazado = 22521;
+inline constexpr int kOcupado = 22522;
 inline constexpr int kPromedio = 50501;
 inline constexpr int kMaximo = 50502;
 inline constexpr int kMinimo = 50503;

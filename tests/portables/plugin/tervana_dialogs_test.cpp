@@ -352,6 +352,43 @@ TEST_F(TervanaDialogs, VariablesReadAndWritten) {
     EXPECT_EQ(shown(), Commands{"Variables to save couldn't be sended"});
 }
 
+TEST_F(TervanaDialogs, SetupModeNotTakenIsSaidWithTheRecorderAndItsCauseAndBusyIsNoAcceptance) {
+    std::string selection(46, '0');
+    selection[0] = '1';
+    recorder.replies["RSC00000000"] = selection;
+    const std::string wsc = "WSC" + selection;
+    acknowledge({"FSS"});
+    fieldkit::TSelectVarTervanaDlg variables(nullptr, &device);
+    fieldkit::TCampaignsDlg campaigns(nullptr, &device);
+    const struct {
+        const char* iss; // nullptr: no answer
+        const char* wsc;
+        const char* message;
+    } cases[] = {
+        {nullptr, "ACK", "Error: Tervana TV00000042 does not answer"},
+        {"ERR", "ACK", "Error: Tervana TV00000042 refused the request"},
+        {"BSY", "ACK", "Error: Tervana TV00000042 is busy"},
+        {"ACK", "BSY", "Variables to save couldn't be sended"},
+    };
+    for (const auto& c : cases) {
+        if (c.iss) recorder.replies["ISS"] = c.iss;
+        else recorder.replies.erase("ISS");
+        recorder.replies[wsc] = c.wsc;
+        messages.messages.clear();
+        recorder.asked.clear();
+        click(variables, "BAceptar");
+        EXPECT_EQ(shown(), Commands{c.message}) << c.message;
+        EXPECT_NE(variables.result(), int(QDialog::Accepted)) << c.message;
+        EXPECT_EQ(recorder.count("FSS"), 1u) << c.message; // setup mode is always left
+        EXPECT_EQ(recorder.count(wsc), std::string(c.iss ? c.iss : "") == "ACK" ? 1u : 0u) << c.message;
+    }
+    // The campaigns' Record the same way.
+    recorder.replies.erase("ISS");
+    messages.messages.clear();
+    click(campaigns, "BGrabar");
+    EXPECT_EQ(shown(), Commands{"Error: Tervana TV00000042 does not answer"});
+}
+
 TEST_F(TervanaDialogs, CampaignsAreReadOnceAndKeptPerRecorder) {
     Commands rlc;
     for (int n = 0; n < 10; ++n) rlc.push_back("RLC" + std::to_string(n));

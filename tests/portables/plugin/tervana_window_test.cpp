@@ -244,14 +244,15 @@ TEST_F(TervanaWindow, FailedSendStillLeavesSetupMode) {
     click(window, "BParametros");
     EXPECT_EQ(recorder.asked, (Commands{"ISS", "WVN0898", "WHN01F4", "FSS"}));
     EXPECT_EQ(shown().back(), "Setup couldn't be sended to device");
-    // "ISS" refused: nothing shown, "FSS" sent.
+    // "ISS" refused: said with the recorder named, "FSS" sent.
     recorder.replies["ISS"] = "ERR";
     recorder.asked.clear();
     messages.messages.clear();
     messages.answers = {Answer::Yes};
     click(window, "BParametros");
     EXPECT_EQ(recorder.asked, (Commands{"ISS", "FSS"}));
-    EXPECT_EQ(shown().size(), 1u); // the question only
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown()[1], "Error: Tervana TV00000042 refused the request");
 }
 
 TEST_F(TervanaWindow, LiveValuesAndTheirPasses) {
