@@ -412,8 +412,12 @@ void TWClamp::BParametrosClick() {
     }
     if (!time_->isChecked()) d.start = d.end = kNoTime;
     if (!forms::askBeforeLoss(name_ + ": " + texto(txt::kAvisoSetup), fileSize_)) return;
-    if (!d.WriteSetup()) {
-        errorBox(txt::kFalloSetup);
+    int taken = 0;
+    if (!d.WriteSetup(&taken)) {
+        // What stopped it, and whether its "CLR" had already emptied the memory.
+        fx::messages::show(forms::causeText(name_, d.LastOutcome()) + ". " +
+                               texto(taken > 0 ? txt::kSetupNoEnviadoBorrado : txt::kSetupNoEnviado),
+                           texto(txt::kError), fx::messages::Kind::Error);
         ReadFileInfo();
         return;
     }
@@ -437,8 +441,11 @@ void TWClamp::BBorrarClick() {
     const bool erased = device_->SendCommand("CLR", reply, 1000) && ReplyDataLength(reply) == 3 &&
                         std::strncmp(reply + 3, "ACK", 3) == 0;
     if (!erased) {
+        // A garbled reply may hide an erase that took place: the sizes say what the clamp holds now.
+        fileSize_ = -1;
+        ReadFileInfo();
         ReadState();
-        plainMessage(txt::kFalloBorrar);
+        if (fileSize_ != 0) plainMessage(txt::kFalloBorrar);
         return;
     }
     ReadFileInfo();
@@ -455,7 +462,14 @@ void TWClamp::BLeerClick() {
     const std::string path = askSavePath(this, request);
     if (path.empty()) return;
     TTMonitorInfoDlg monitor(this);
-    if (!device_->DownloadFile(path, kMemoryFile, &monitor)) errorBox(txt::kFalloTransferencia);
+    monitor.Requested(kMemoryFile);
+    if (device_->DownloadFile(path, kMemoryFile, &monitor)) return;
+    if (monitor.Cancelled()) {
+        monitor.hide();
+        errorBox(txt::kFalloTransferencia);
+        return;
+    }
+    forms::transferFailure(name_, device_->LastOutcome(), monitor, monitor.Begun(), monitor.Done());
 }
 
 void TWClamp::BEnviarPCClick() {

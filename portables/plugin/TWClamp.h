@@ -83,7 +83,7 @@ private:
     int limit_ = 1000;
     bool running_ = false;
     std::string name_ = "TSYCLAMP"; // as questions name the clamp: the model and the serial number
-    int fileSize_ = 0;              // [bytes] of the memory file, as last read; 0 unknown
+    int fileSize_ = 0;              // [bytes] of the memory file, as last read; below 0 unknown
 
     QLabel* version_;
     QLabel* serial_;

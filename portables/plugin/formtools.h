@@ -61,12 +61,28 @@ inline std::string TervanaName(const std::string& serial) {
     return text.empty() ? std::string("Tervana") : "Tervana " + text;
 }
 
-// A request the device did not take, said with the device named and the cause: no answer, refused or busy.
-inline void requestFailure(const std::string& device, TDev::Outcome outcome) {
+// A request the device did not take, in words that name the device and the cause: no answer, refused or busy.
+inline std::string causeText(const std::string& device, TDev::Outcome outcome) {
     const int id = outcome == TDev::Outcome::Refused ? txt::kRechazado
                    : outcome == TDev::Outcome::Busy  ? txt::kOcupado
                                                      : txt::kSinRespuesta;
-    fx::messages::show(filled(texto(id), {device}), texto(txt::kError), fx::messages::Kind::Error);
+    return filled(texto(id), {device});
+}
+
+inline void requestFailure(const std::string& device, TDev::Outcome outcome) {
+    fx::messages::show(causeText(device, outcome), texto(txt::kError), fx::messages::Kind::Error);
+}
+
+// A download that failed, said with the device named: the request's cause, no answer when the sender never
+// began, or how far the receive came. The transfer dialog goes first, so that the box is not behind it.
+inline void transferFailure(const std::string& device, TDev::Outcome request, QDialog& transfer, bool begun,
+                            int64_t done_bytes) {
+    transfer.hide();
+    if (request == TDev::Outcome::Answered && begun)
+        fx::messages::show(filled(texto(txt::kCortada), {device, std::to_string(done_bytes)}), texto(txt::kError),
+                           fx::messages::Kind::Error);
+    else
+        requestFailure(device, request == TDev::Outcome::Answered ? TDev::Outcome::NoAnswer : request);
 }
 
 // `BAceptar` "Ok" and `BCancelar` "&Cancel", right-aligned, added to `layout`.

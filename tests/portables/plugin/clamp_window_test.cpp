@@ -126,7 +126,8 @@ TEST_F(ClampWindow, SendSetupGoesOutWithTheTimeTriggerOff) {
     EXPECT_EQ(clamp.count(wse), 0u);
     EXPECT_EQ(clamp.count("FSS"), 0u);
     ASSERT_EQ(recorder.messages.size(), 2u);
-    EXPECT_EQ(recorder.messages[1].text, "Error: Cannot send setup information to PLK");
+    EXPECT_EQ(recorder.messages[1].text, "Error: TSYCLAMP CL00004711 refused the request. The setup was not sent, "
+                                         "and the memory file was already erased.");
     // Answering No sends nothing.
     clamp.asked.clear();
     get<QPushButton>(window, "BParametros")->click();
@@ -250,7 +251,43 @@ TEST_F(ClampWindow, DownloadAsksForAnStdNameAndReportsARefusal) {
     EXPECT_EQ(asked[0].folder, fieldkit::documentsFolder());
     EXPECT_EQ(asked[0].filters, std::vector<std::string>{"STD Files (*.STD *.std)"});
     EXPECT_EQ(clamp.count("SZCCLAMPMEM.STD"), 1u);
-    EXPECT_EQ(messages(), std::vector<std::string>{"Error: In transfer protocol of the file"});
+    EXPECT_EQ(messages(), std::vector<std::string>{"Error: TSYCLAMP CL00004711 refused the request"});
+}
+
+TEST_F(ClampWindow, FailuresNameTheClampAndTheirCause) {
+    fieldkit::TWClamp window(nullptr, settings);
+    fieldkit::setSaveDialog([&](QWidget*, fieldkit::SaveRequest&) { return std::string("/nonexistent/clamp.std"); });
+    // A download: refused, busy, unanswered, or answered by a sender that never starts.
+    const struct {
+        const char* szc; // nullptr: no answer
+        const char* message;
+    } downloads[] = {
+        {"BSY", "Error: TSYCLAMP CL00004711 is busy"},
+        {nullptr, "Error: TSYCLAMP CL00004711 does not answer"},
+        {"ACK", "Error: TSYCLAMP CL00004711 does not answer"},
+    };
+    for (const auto& c : downloads) {
+        if (c.szc) clamp.replies["SZCCLAMPMEM.STD"] = c.szc;
+        else clamp.replies.erase("SZCCLAMPMEM.STD");
+        recorder.messages.clear();
+        get<QPushButton>(window, "BLeer")->click();
+        EXPECT_EQ(messages(), std::vector<std::string>{c.message}) << (c.szc ? c.szc : "silent");
+    }
+    // Setup refused before its "CLR": nothing was erased.
+    clamp.replies["CLR"] = "BSY";
+    recorder.messages.clear();
+    recorder.answers = {Answer::Yes};
+    get<QPushButton>(window, "BParametros")->click();
+    ASSERT_EQ(recorder.messages.size(), 2u);
+    EXPECT_EQ(recorder.messages[1].text, "Error: TSYCLAMP CL00004711 is busy. The setup was not sent.");
+    // An erase whose reply came garbled but that emptied the memory: the sizes show it, no failure is said.
+    clamp.replies["CLR"] = "AC?";
+    clamp.replies["TAMCLAMPMEM.STD"] = "     0065536";
+    recorder.messages.clear();
+    recorder.answers = {Answer::Yes};
+    get<QPushButton>(window, "BBorrar")->click();
+    EXPECT_EQ(label(window, "LTamano"), QStringLiteral("Size (Bytes) : 000000"));
+    ASSERT_EQ(recorder.messages.size(), 1u); // the question only
 }
 
 TEST_F(ClampWindow, LiveReadingsErrorAfterFourTimeOutsThenRecover) {
