@@ -526,6 +526,7 @@ bool TWTervana::download(const char* fileName, const char* deviceName, int filte
     const std::string path = askSavePath(this, request);
     if (path.empty()) return true; // skipped
     TTMonitorInfoDlg monitor(this);
+    monitor.Requested(fileName);
     return partial ? device_->DownloadFileRange(path, deviceName, begin, end, &monitor)
                    : device_->DownloadFile(path, deviceName, &monitor);
 }
