@@ -288,6 +288,15 @@ TEST_F(ClampWindow, FailuresNameTheClampAndTheirCause) {
     get<QPushButton>(window, "BBorrar")->click();
     EXPECT_EQ(label(window, "LTamano"), QStringLiteral("Size (Bytes) : 000000"));
     ASSERT_EQ(recorder.messages.size(), 1u); // the question only
+    // While a silent clamp is awaited the transfer dialog, with its Cancel, is up already.
+    bool shown = false;
+    line->respond([&](fx::comm::MemoryLine&, const fx::comm::Bytes& w) {
+        if (std::string(w.begin(), w.end()).find("SZCCLAMPMEM.STD") == std::string::npos) return;
+        for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("TTMonitorInfoDlg")))
+            shown = shown || (d->isVisible() && d->findChild<QPushButton*>(QStringLiteral("BCancel")));
+    });
+    get<QPushButton>(window, "BLeer")->click();
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(ClampWindow, LiveReadingsErrorAfterFourTimeOutsThenRecover) {
