@@ -527,8 +527,19 @@ bool TWTervana::download(const char* fileName, const char* deviceName, int filte
     if (path.empty()) return true; // skipped
     TTMonitorInfoDlg monitor(this);
     monitor.Requested(fileName);
-    return partial ? device_->DownloadFileRange(path, deviceName, begin, end, &monitor)
-                   : device_->DownloadFile(path, deviceName, &monitor);
+    const bool done = partial ? device_->DownloadFileRange(path, deviceName, begin, end, &monitor)
+                              : device_->DownloadFile(path, deviceName, &monitor);
+    if (!done && !monitor.Cancelled())
+        downloadFailure_ = forms::transferFailureText(forms::TervanaName(device_->serial), device_->LastOutcome(),
+                                                      monitor.Begun(), monitor.Done());
+    return done;
+}
+
+void TWTervana::fileFailure(int text) {
+    // The file's own text, then the recorder named and the cause.
+    std::string shown = texto(text);
+    if (!downloadFailure_.empty()) shown += "\n" + downloadFailure_;
+    fx::messages::show(shown, texto(txt::kError), fx::messages::Kind::Error);
 }
 
 void TWTervana::BLeerClick() {
@@ -537,14 +548,15 @@ void TWTervana::BLeerClick() {
     if (runModal(dialog) != QDialog::Accepted) return;
     const ClampClock begin = instantOf(dialog.beginDate, dialog.beginTime);
     const ClampClock end = instantOf(dialog.endDate, dialog.endTime);
+    downloadFailure_.clear();
     if (dialog.downloadPof &&
         !download("TERVANA.POF", kTervanaPof, txt::kTvFiltroPOF, "pof", dialog.partial, begin, end)) {
-        failure(txt::kTvPOFNoLeido);
+        fileFailure(txt::kTvPOFNoLeido);
         return;
     }
     if (dialog.downloadStd &&
         !download("TERVANA.STD", kTervanaStd, txt::kTvFiltroSTD, "std", dialog.partial, begin, end)) {
-        failure(txt::kTvSTDNoLeido);
+        fileFailure(txt::kTvSTDNoLeido);
         if (dialog.partial) {
             int size = 0, second = 0;
             device_->ReadSize("TERVANA.STD", size, second);

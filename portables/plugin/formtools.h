@@ -73,16 +73,21 @@ inline void requestFailure(const std::string& device, TDev::Outcome outcome) {
     fx::messages::show(causeText(device, outcome), texto(txt::kError), fx::messages::Kind::Error);
 }
 
-// A download that failed, said with the device named: the request's cause, no answer when the sender never
-// began, or how far the receive came. The transfer dialog goes first, so that the box is not behind it.
+// Why a download failed, with the device named: the request's cause, no answer when the sender never began, or
+// how far the receive came.
+inline std::string transferFailureText(const std::string& device, TDev::Outcome request, bool begun,
+                                       int64_t done_bytes) {
+    if (request == TDev::Outcome::Answered && begun)
+        return filled(texto(txt::kCortada), {device, std::to_string(done_bytes)});
+    return causeText(device, request == TDev::Outcome::Answered ? TDev::Outcome::NoAnswer : request);
+}
+
+// The same in a box; the transfer dialog goes first, so that the box is not behind it.
 inline void transferFailure(const std::string& device, TDev::Outcome request, QDialog& transfer, bool begun,
                             int64_t done_bytes) {
     transfer.hide();
-    if (request == TDev::Outcome::Answered && begun)
-        fx::messages::show(filled(texto(txt::kCortada), {device, std::to_string(done_bytes)}), texto(txt::kError),
-                           fx::messages::Kind::Error);
-    else
-        requestFailure(device, request == TDev::Outcome::Answered ? TDev::Outcome::NoAnswer : request);
+    fx::messages::show(transferFailureText(device, request, begun, done_bytes), texto(txt::kError),
+                       fx::messages::Kind::Error);
 }
 
 // `BAceptar` "Ok" and `BCancelar` "&Cancel", right-aligned, added to `layout`.

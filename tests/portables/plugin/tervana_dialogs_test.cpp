@@ -270,7 +270,7 @@ TEST_F(TervanaDialogs, WindowDownloadsPofBeforeStd) {
     EXPECT_EQ(asked[0].folder, fx::files::documentsFolder());
     EXPECT_EQ(asked[0].filters, Commands{"POF Files (*.POF *.pof)"});
     EXPECT_EQ(recorder.count("SZCTERVANA.STD "), 0u);
-    EXPECT_EQ(shown(), Commands{"POF file couldn't be readed"});
+    EXPECT_EQ(shown(), Commands{"POF file couldn't be readed\nError: Tervana TV00000042 refused the request"});
     // A cancelled POF name still fetches the STD file.
     cancelPof = true;
     asked.clear();
@@ -283,7 +283,7 @@ TEST_F(TervanaDialogs, WindowDownloadsPofBeforeStd) {
     EXPECT_EQ(asked[1].filters, Commands{"STD Files (*.STD *.std)"});
     EXPECT_EQ(recorder.count("SZCTERVANA.POF "), 0u);
     EXPECT_EQ(recorder.count("SZCTERVANA.STD "), 1u);
-    EXPECT_EQ(shown(), Commands{"STD file couldn't be readed"});
+    EXPECT_EQ(shown(), Commands{"STD file couldn't be readed\nError: Tervana TV00000042 refused the request"});
     // Between two instants: "SZP"; a failed partial STD asks its size once more.
     partial = true;
     const std::string szp = "SZPTERVANA.STD 01/02/24 09:00:0001/02/24 10:00:00";
@@ -293,7 +293,7 @@ TEST_F(TervanaDialogs, WindowDownloadsPofBeforeStd) {
     click(window, "BLeer");
     ASSERT_GE(recorder.asked.size(), 2u);
     EXPECT_EQ(Commands(recorder.asked.end() - 2, recorder.asked.end()), (Commands{szp, "TAMTERVANA.STD"}));
-    EXPECT_EQ(shown(), Commands{"STD file couldn't be readed"});
+    EXPECT_EQ(shown(), Commands{"STD file couldn't be readed\nError: Tervana TV00000042 refused the request"});
     // In run mode: refused, no dialog, no size asked.
     window.Device().runState = 1;
     bool opened = false;
