@@ -306,8 +306,12 @@ void TWClamp::InitTexts() {
     fileName_->setText(QStringLiteral("%1 : %2").arg(q(txt::kNombreFichero), QLatin1String(kMemoryFile)));
     char reply[kReplyBuffer];
     QString serial, version;
-    if (device_->SendCommand("IDF", reply, 1000)) serial = QString::fromLatin1(reply + 3, std::min(10, ReplyDataLength(reply)));
-    name_ = serial.isEmpty() ? std::string("TSYCLAMP") : "TSYCLAMP " + serial.toStdString();
+    name_ = "TSYCLAMP";
+    if (device_->SendCommand("IDF", reply, 1000)) {
+        serial = QString::fromLatin1(reply + 3, std::min(10, ReplyDataLength(reply)));
+        const std::string bytes(reply + 3, static_cast<size_t>(std::min(10, ReplyDataLength(reply))));
+        if (!bytes.empty()) name_ += " " + fx::strings::cp1252ToUtf8(bytes);
+    }
     serial_->setText(QStringLiteral("%1 : %2").arg(q(txt::kNumeroSerie), serial));
     if (device_->SendCommand("VER", reply, 1000)) version = QString::fromLatin1(reply + 3, std::min(6, ReplyDataLength(reply)));
     version_->setText(QStringLiteral("%1 : %2").arg(q(txt::kVersion), version));
