@@ -446,10 +446,15 @@ void TWClamp::BBorrarClick() {
                         std::strncmp(reply + 3, "ACK", 3) == 0;
     if (!erased) {
         // A garbled reply may hide an erase that took place: the sizes say what the clamp holds now.
+        // An answer other than "ACK" is a refusal; the cause says which clamp, and why.
+        const TDev::Outcome cause =
+            device_->LastOutcome() == TDev::Outcome::Answered ? TDev::Outcome::Refused : device_->LastOutcome();
         fileSize_ = -1;
         ReadFileInfo();
         ReadState();
-        if (fileSize_ != 0) plainMessage(txt::kFalloBorrar);
+        if (fileSize_ != 0)
+            fx::messages::show(texto(txt::kFalloBorrar) + "\n" + forms::causeText(name_, cause), texto(0),
+                               fx::messages::Kind::Warning);
         return;
     }
     ReadFileInfo();

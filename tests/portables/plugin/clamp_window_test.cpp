@@ -204,7 +204,7 @@ TEST_F(ClampWindow, ClockEraseRunAndExit) {
     get<QPushButton>(window, "BBorrar")->click();
     EXPECT_EQ(messages(), (std::vector<std::string>{
                               "Erase the memory file CLAMPMEM.STD of TSYCLAMP CL00004711? Its 1234 bytes will be lost.",
-                              "Error: Unable to delete file"}));
+                              "Error: Unable to delete file\nError: TSYCLAMP CL00004711 refused the request"}));
     recorder.messages.clear();
     clamp.replies["RUN"] = "ERR";
     get<QRadioButton>(window, "RBRun")->click();
@@ -280,6 +280,13 @@ TEST_F(ClampWindow, FailuresNameTheClampAndTheirCause) {
     get<QPushButton>(window, "BParametros")->click();
     ASSERT_EQ(recorder.messages.size(), 2u);
     EXPECT_EQ(recorder.messages[1].text, "Error: TSYCLAMP CL00004711 is busy. The setup was not sent.");
+    // An erase the clamp does not answer: said so.
+    clamp.replies.erase("CLR");
+    recorder.messages.clear();
+    recorder.answers = {Answer::Yes};
+    get<QPushButton>(window, "BBorrar")->click();
+    ASSERT_EQ(recorder.messages.size(), 2u);
+    EXPECT_EQ(recorder.messages[1].text, "Error: Unable to delete file\nError: TSYCLAMP CL00004711 does not answer");
     // An erase whose reply came garbled but that emptied the memory: the sizes show it, no failure is said.
     clamp.replies["CLR"] = "AC?";
     clamp.replies["TAMCLAMPMEM.STD"] = "     0065536";
