@@ -110,6 +110,8 @@ class Clamp:
         self.file = args.file
         # threshold, type, start, end, frequency, period, (unused), averages, maxima, minima, wait, twelfth
         self.setup = [0, 0, 0xFFFF, 0xFFFF, 50, 60, 0, 1, 0, 0, 0, 0]
+        if args.setup:
+            self.setup = [int(args.setup[i:i + 4], 16) for i in range(0, 48, 4)]
         self.offset = 0.0  # [s] the device's clock minus the computer's
         self.running = False
         self.setup_mode = False
@@ -300,6 +302,7 @@ def main():
     ap.add_argument("--mode", choices=["normal", "silent", "echo", "badsum", "late", "long"], default="normal")
     ap.add_argument("--file", help="what SZC sends (the clamp's CLAMPMEM.STD)")
     ap.add_argument("--pof", help="the Tervana recorder's TERVANA.POF (--file is its TERVANA.STD)")
+    ap.add_argument("--setup", help="the clamp's setup at start: twelve groups of four hexadecimal digits")
     ap.add_argument("--run", type=int, default=0, help="the Tervana recorder's run state")
     ap.add_argument("--files", nargs="*", default=[], help="the XJ4 analyser's recordings")
     ap.add_argument("--listed", nargs="*", default=[], help="PATH=NAME: the name a recording is listed under")

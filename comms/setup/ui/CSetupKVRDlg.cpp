@@ -19,6 +19,7 @@
 #include "comms/shell/FormatText.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/strings.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -499,6 +500,9 @@ void CSetupKVRDlg::OnSend() {
 }
 
 void CSetupKVRDlg::OnFactorySetup() {
+    if (!fx::messages::askBeforeLoss(FormatText(670, {fx::strings::cp1252ToUtf8(m_pDevice->GetName())}),
+                                     loadText(207)))
+        return;
     fx::messages::Busy wait;
     auto d = driver();
     if (!d)

@@ -15,6 +15,7 @@
 #include "comms/shell/FormatText.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "platform/strings.h"
 
 #include "tests/support/fxtest.h"
 
@@ -391,6 +392,14 @@ TEST(CSetupKVRDlg, AFailedTransferKeepsTheLocalCopyAndVersion17RecordsLetterA) {
 
 TEST(CSetupKVRDlg, FactorySetupWritesTheLineBackAndMeetsTheAnalyserWithIt) {
     Analyser a;
+    // Asked first, naming the device; what Return gives (No) sends nothing.
+    a.page().OnFactorySetup();
+    ASSERT_FALSE(a.rec.messages.empty());
+    EXPECT_EQ(a.rec.messages[0].text,
+              FormatText(670, {fx::strings::cp1252ToUtf8(a.device->GetName())}));
+    EXPECT_EQ(a.rec.messages[0].buttons, fx::messages::Buttons::YesNoDefaultNo);
+    EXPECT_TRUE(a.ports.requests.empty());
+    a.rec.answers = {fx::messages::Answer::Yes};
     a.page().OnFactorySetup();
     ASSERT_EQ(a.ports.count("DEF"), 1);
     ASSERT_EQ(a.ports.count("WRS0518138403840"), 1);
