@@ -37,3 +37,15 @@ void TFileMem::LanzarExcepcion(const fx::strings::Table& textos, int categoria, 
     std::string funcion = textos.load(idFuncion, 58);
     TSYExcepcion::LanzarExcepcion(dll.c_str(), categoria, texto.c_str(), funcion.c_str());
 }
+
+std::string TFileMem::TextoOmitidos(const fx::strings::Table& textos, const std::string& ruta,
+                                    std::initializer_list<Omitido> omitidos) {
+    std::string s;
+    for (const Omitido& o : omitidos) {
+        if (o.cuenta == 0) continue;
+        std::string t = textos.text(o.idTexto);
+        if (const size_t p = t.find("%1"); p != std::string::npos) t.replace(p, 2, std::to_string(o.cuenta));
+        s += "\n" + t;
+    }
+    return s.empty() ? s : ruta + ":" + s;
+}

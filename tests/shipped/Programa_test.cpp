@@ -545,6 +545,36 @@ TEST_P(Programa, TheWindowShowsItsTextsAndHoldsItsData) {
     fx::pilot::procesar();
 }
 
+// A recording of each generator cut short as a copy that stopped half way leaves it: it opens with what could be
+// read, and a message naming the file says what was left out.
+TEST_F(Programa, ACutRecordingOpensAndSaysWhatWasLeftOut) {
+    for (const Grabacion g : {Grabacion::Semana, Grabacion::J4I}) {
+        const std::string ruta = grabaciones(g).front();
+        SCOPED_TRACE(ruta);
+        fs::resize_file(ruta, fs::file_size(ruta) - 100);
+        fx::fluxara::Componentes componentes;
+        Conductor conductor;
+        conductor.esperar(fx::pilot::aceptarMensaje("were left out"));
+        {
+            TFluxaraWin principal({ruta}, componentes, 0);
+            ASSERT_TRUE(principal.construida());
+            principal.resize(1200, 800);
+            principal.show();
+            fx::pilot::procesar();
+            EXPECT_TRUE(conductor.pendientes().empty()) << ::testing::PrintToString(conductor.mensajes());
+            bool nombrada = false;
+            for (const std::string& m : conductor.mensajes())
+                nombrada = nombrada || m.find(ruta) != std::string::npos;
+            EXPECT_TRUE(nombrada) << ::testing::PrintToString(conductor.mensajes());
+            for (const std::string& f : conductor.faltas())
+                ADD_FAILURE() << f;
+            principal.CerrarVistas();
+            fx::pilot::procesar();
+        }
+        fx::pilot::procesar();
+    }
+}
+
 // The main window as it opens over a recording: its tool bar of pictures, the program's own icon, and the
 // About box that shows it.
 TEST_F(Programa, TheMainWindowShowsPicturesAndItsOwnIcon) {
