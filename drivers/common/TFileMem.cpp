@@ -2,6 +2,7 @@
 
 #include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValor.h"
+#include "platform/files.h"
 #include "platform/strings.h"
 
 #include <utility>
@@ -48,4 +49,11 @@ std::string TFileMem::TextoOmitidos(const fx::strings::Table& textos, const std:
         s += "\n" + t;
     }
     return s.empty() ? s : ruta + ":" + s;
+}
+
+std::string TFileMem::TextoBytesOmitidos(const fx::strings::Table& textos, const std::string& ruta, int64_t leidos,
+                                         int idTexto) {
+    const int64_t resto = fx::files::fileSize(ruta) - leidos;
+    if (leidos <= 0 || resto <= 0) return {};
+    return TextoOmitidos(textos, ruta, {{idTexto, static_cast<uint64_t>(resto)}});
 }

@@ -83,6 +83,10 @@ public:
     };
     static std::string TextoOmitidos(const fx::strings::Table& textos, const std::string& ruta,
                                      std::initializer_list<Omitido> omitidos);
+    // The same for the bytes of the file at `ruta` past the `leidos` that its records took, told by `idTexto`;
+    // empty when no record was read or none is left.
+    static std::string TextoBytesOmitidos(const fx::strings::Table& textos, const std::string& ruta, int64_t leidos,
+                                          int idTexto);
 
 protected:
     int32_t Tag = 0;

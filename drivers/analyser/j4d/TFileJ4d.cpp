@@ -2,7 +2,6 @@
 
 #include "drivers/analyser/j4d/textos.h"
 #include "framework/values/TValor.h"
-#include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 
@@ -165,7 +164,5 @@ std::string TFileJ4d::AvisoCarga(const std::string& ruta) const {
     int64_t leidos = 0;
     for (const TRegJ4d& r : registros_)
         leidos += r.DameBytes();
-    const int64_t omitidos = fx::files::fileSize(ruta) - leidos;
-    if (registros_.empty() || omitidos <= 0) return {};
-    return TextoOmitidos(fx::dipfile::textos(), ruta, {{fx::dipfile::kAvisoOmitidos, static_cast<uint64_t>(omitidos)}});
+    return TextoBytesOmitidos(fx::dipfile::textos(), ruta, leidos, fx::dipfile::kAvisoOmitidos);
 }

@@ -4,7 +4,6 @@
 #include "drivers/analyser/j4m/cargar.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
-#include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/strings.h"
@@ -137,9 +136,7 @@ std::string TFileJ4i::AvisoCarga(const std::string& ruta) const {
     int64_t leidos = 0;
     for (const TRegJ4i& r : registros_)
         leidos += r.DameBytes();
-    const int64_t omitidos = fx::files::fileSize(ruta) - leidos;
-    if (registros_.empty() || omitidos <= 0) return {};
-    return TextoOmitidos(fx::harmonix::textos(), ruta, {{fx::harmonix::kAvisoOmitidos, static_cast<uint64_t>(omitidos)}});
+    return TextoBytesOmitidos(fx::harmonix::textos(), ruta, leidos, fx::harmonix::kAvisoOmitidos);
 }
 
 Fallo TFileJ4i::Cargar(const std::string& nombre) {
