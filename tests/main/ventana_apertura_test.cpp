@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
@@ -116,7 +117,10 @@ TEST_F(VentanaAbre, TheOpenDialogOpensTheChosenFilesAndKeepsItsFilter) {
     cerrar.EntrarParam(&p);
     TValorMultiple r;
     w->nucleo().ListaDrivers()->ProgCom(&cerrar, &r, 0, nullptr);
-    alAparecer<QFileDialog>([](QFileDialog* d) {
+    alAparecer<QFileDialog>([this](QFileDialog* d) {
+        // It opens where the last files were chosen.
+        EXPECT_EQ(d->directory().absolutePath().toStdString(),
+                  QDir(QString::fromStdString(datos.path().string())).absolutePath().toStdString());
         EXPECT_EQ(d->selectedNameFilter(), QStringLiteral("Files DAT (*.DAT)"));
         d->selectNameFilter(QStringLiteral("All Files (*.*)"));
         d->reject();

@@ -53,7 +53,7 @@ void TWMiExportarED::EscribirFichero() {
     const std::string hasta = ' ' + textoFichero(kTextoHasta) + ' ';
     for (const auto& i : intervalos_)
         for (const auto& b : bandas_)
-            f << Separador << fx::strings::utf8ToCp1252(fx::tables::TituloIntervalo(i, textosOutmill())) << " - "
+            f << Separador << fx::strings::utf8ToCp1252(fx::tables::TituloIntervalo(i, textosOutmill(), &i == &intervalos_.back())) << " - "
               << conSeparador("[" + FormatearValor(b.inferior, 1) + "%" + hasta + FormatearValor(b.superior, 1) + "%)",
                               SeparadorDecimal);
     f.finLinea();

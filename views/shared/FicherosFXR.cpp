@@ -215,6 +215,8 @@ int ClasificarDuracion(const std::vector<Intervalo>& filas, double duracion_ms) 
             duracion_ms < ConvertirDuracion(x.hasta, x.unidadHasta, false))
             return int(i);
     }
+    if (!filas.empty() && ConvertirDuracion(filas.back().desde, filas.back().unidadDesde, false) <= duracion_ms)
+        return int(filas.size()) - 1;
     return -1;
 }
 

@@ -72,7 +72,8 @@ bool GuardarTexto(const char* fichero, const std::string& texto, std::string* er
 
 // value × the unit's multiplier, in milliseconds or (segundos) seconds; 0 for a unit outside 0 to 4.
 double ConvertirDuracion(double valor, int unidad, bool segundos);
-// The first row, in file order, that holds the duration or the value; -1 when none does.
+// The first row, in file order, that holds the duration or the value; -1 when none does. The last duration row
+// also holds its upper bound and every longer duration, so that no event is left out of every class.
 int ClasificarDuracion(const std::vector<Intervalo>& filas, double duracion_ms);
 int ClasificarValor(const std::vector<Banda>& bandas, double valor);
 

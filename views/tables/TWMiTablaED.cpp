@@ -122,7 +122,7 @@ void TWMiTablaED::CrearColumnas() {
         if (!fx::views::fxr::LeerUmbrales(bandas)) bandas.clear();
         titulos = {textos.text(34009)};
         for (const auto& i : intervalosFXR) {
-            titulos.push_back(fx::tables::TituloIntervalo(i, textos));
+            titulos.push_back(fx::tables::TituloIntervalo(i, textos, &i == &intervalosFXR.back()));
             anchos.push_back(i.porcentaje);
         }
         for (const auto& b : bandas)

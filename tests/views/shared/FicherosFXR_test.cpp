@@ -133,7 +133,13 @@ TEST(FicherosFXR, Classification) {
     EXPECT_EQ(fxr::ClasificarDuracion(filas, 0), 0);
     EXPECT_EQ(fxr::ClasificarDuracion(filas, 100), 1); // a to bound belongs to the next interval
     EXPECT_EQ(fxr::ClasificarDuracion(filas, 59999.5), 2);
-    EXPECT_EQ(fxr::ClasificarDuracion(filas, 60000), -1);
+    // The last interval holds its upper bound and every longer event; below the first, none holds it.
+    EXPECT_EQ(fxr::ClasificarDuracion(filas, 60000), 2);
+    EXPECT_EQ(fxr::ClasificarDuracion(filas, 3.6e6), 2);
+    EXPECT_EQ(fxr::ClasificarDuracion(filas, -1), -1);
+    ASSERT_TRUE(fxr::LeerIntervalos("2,10,0,100,0,50,200,0,300,0,50\n", filas));
+    EXPECT_EQ(fxr::ClasificarDuracion(filas, 150), -1); // between two intervals
+    EXPECT_EQ(fxr::ClasificarDuracion(filas, 5), -1);
     EXPECT_DOUBLE_EQ(fxr::ConvertirDuracion(2, 4, true), 172800);
     EXPECT_DOUBLE_EQ(fxr::ConvertirDuracion(2, 5, false), 0);
     std::vector<fxr::Banda> b;

@@ -155,7 +155,7 @@ TEST_F(VentanaEventos, IntervalFileRowsMissingFilesAndThePrintedLine) {
     ASSERT_TRUE(fxr::GuardarTexto(fxr::kIntervalos, "1,0,0,10,0,100\n"));
     ASSERT_TRUE(fxr::GuardarTexto(fxr::kUmbrales, "2,11000,99990,9000"));
     abrir<TWMiTablaED>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0}));
-    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Interval", "[0 ms To 10 ms)"}));
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Interval", "[0 ms To 10 ms]"}));
     EXPECT_EQ(ventana->NumFilas(), 0);
     ventana->close();
     delete ventana.data();
@@ -216,7 +216,7 @@ TEST_F(VentanaEventos, BoundsThroughTheTable) {
     };
     abrir<TWMiTablaED>(pagina(r, {at(0), at(3700)}, {0, 0, 0}));
     ASSERT_EQ(ventana->NumFilas(), 5);
-    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Interval", "[0 ms To 20 ms)", "[20 ms To 1 min)"}));
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Interval", "[0 ms To 20 ms)", "[20 ms To 1 min]"}));
     EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"(999.9% To 110.0%]", "1, 0, 0", ""}));
     EXPECT_EQ(ventana->TextosFila(1), (std::vector<std::string>{"(110.0% To 90.0%]", "1, 0, 0", ""}));
     EXPECT_EQ(ventana->TextosFila(2), (std::vector<std::string>{"(90.0% To 10.0%]", "1, 0, 0", "1, 0, 0"}));

@@ -335,6 +335,35 @@ TEST(TWConfigurarTablaED, SharesDaysDefaultBandsAndTheSettings) {
     EXPECT_EQ(clave().readDword("COMPACTAR"), 1);
 }
 
+// A share typed into the "%" field is what the new interval takes, as a spin box would; after an arrow click
+// the arrows step from it; a share past 100 comes back to 100 once the field is left.
+TEST(TWConfigurarTablaED, ATypedShareIsTheNewIntervals) {
+    Ficheros ficheros(kTres, kDosBandas);
+    Ajustes a(kED);
+    TWConfigurarTablaED d(nullptr, &a.lista, 1100, 900, 100, textos());
+    d.show();
+    QTableWidget* i = control<QTableWidget>(&d, "ListaIntervalos");
+    auto* ud = control<TUpDown>(&d, "UDPorcentajeIntervalo");
+    for (int k = 0; k < 3; ++k) ud->findChild<QToolButton*>("Arriba")->click();
+    escribir(&d, "EDesde", "1");
+    control<QComboBox>(&d, "CBUnidadesDesde")->setCurrentIndex(3);
+    escribir(&d, "EHasta", "2");
+    control<QComboBox>(&d, "CBUnidadesHasta")->setCurrentIndex(3);
+    escribir(&d, "EPorcentajeIntervalo", "50");
+    control<QPushButton>(&d, "BNuevo")->click();
+    ASSERT_EQ(i->rowCount(), 4);
+    EXPECT_EQ(celda(i, 3, 2), QStringLiteral("50"));
+    ud->findChild<QToolButton*>("Arriba")->click();
+    EXPECT_EQ(control<QLineEdit>(&d, "EPorcentajeIntervalo")->text(), QStringLiteral("51"));
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    control<QLineEdit>(&d, "EPorcentajeIntervalo")->setFocus();
+    escribir(&d, "EPorcentajeIntervalo", "150");
+    control<QLineEdit>(&d, "EDesde")->setFocus(); // the field is left
+    EXPECT_EQ(control<QLineEdit>(&d, "EPorcentajeIntervalo")->text(), QStringLiteral("100"));
+    EXPECT_EQ(ud->Position(), 100);
+}
+
 TEST(TWConfigurarTablaED, ABandTypedLowFirstAndAnEmptyList) {
     Ficheros ficheros(kTres, "1,9000,11000\r\n");
     Ajustes a(kED);
