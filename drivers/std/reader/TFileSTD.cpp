@@ -165,11 +165,12 @@ void TFileSTD::CargarFichero(const std::string& nombre) {
 
 std::string TFileSTD::AvisoCarga(const std::string& ruta) const {
     using namespace fx::rekord;
+    // Incomplete records are left out by the user's own choice ("Discard incomplete registers") and come with
+    // every interruption: telling them at each open would only train the user to close the box unread.
     const uint32_t incompletos = DameRechazados(static_cast<int>(Rechazo::Incompleto));
     const uint32_t repetidos = DameRechazados(static_cast<int>(Rechazo::Duplicado));
     return TextoOmitidos(textos(), ruta,
                          {{kAvisoCortado, sobrantes_},
-                          {kAvisoIncompletos, incompletos},
                           {kAvisoCorruptos, rechazados_ - incompletos - repetidos},
                           {kAvisoRepetidos, repetidos}});
 }

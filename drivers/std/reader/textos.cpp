@@ -29,7 +29,6 @@ const fx::strings::Entry kTextos[] = {
     {50010, "This file is empty"},
     {50011, "Records left out"},
     {50012, "The file ends inside a record: its last %1 bytes were left out."},
-    {50013, "%1 incomplete records were left out (\"Discard incomplete registers\" is on)."},
     {50014, "%1 corrupt records were left out."},
     {50015, "%1 records repeating the time of the record before them were left out."},
     // The driver object.

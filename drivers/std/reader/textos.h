@@ -29,7 +29,6 @@ inline constexpr int kFicheroVacio = 50010;
 // What a load left out, told to the user with the file's name; %1 is a count.
 inline constexpr int kAvisoTitulo = 50011;
 inline constexpr int kAvisoCortado = 50012;
-inline constexpr int kAvisoIncompletos = 50013;
 inline constexpr int kAvisoCorruptos = 50014;
 inline constexpr int kAvisoRepetidos = 50015;
 

@@ -99,8 +99,8 @@ TEST(Registros, PartialLastRecordIsIgnored) {
     EXPECT_EQ(c.fichero->DameRechazados(), 0u);
 }
 
-// What a load leaves out is told, naming the file: a cut last record, incomplete records discarded by the option,
-// corrupt records and repeated ones, each once; a file read whole says nothing.
+// What a load leaves out is told, naming the file: a cut last record, corrupt records and repeated ones, each
+// once; incomplete records that the option discards, and a file read whole, say nothing.
 TEST(Registros, TheUserIsToldWhatTheLoadLeftOut) {
     ponerDescartar(1);
     StdFile f = ficheroSimple(3);
@@ -122,7 +122,6 @@ TEST(Registros, TheUserIsToldWhatTheLoadLeftOut) {
     EXPECT_EQ(mensajes.messages[0].kind, fx::messages::Kind::Warning);
     EXPECT_EQ(mensajes.messages[0].text,
               ruta + ":\nThe file ends inside a record: its last 3 bytes were left out."
-                     "\n1 incomplete records were left out (\"Discard incomplete registers\" is on)."
                      "\n1 corrupt records were left out."
                      "\n1 records repeating the time of the record before them were left out.");
     // Whole: no message.
@@ -130,6 +129,16 @@ TEST(Registros, TheUserIsToldWhatTheLoadLeftOut) {
     fxtest::writeFile(entero, fxfix::build(ficheroSimple(3)));
     TFileSTD otro(0, entero);
     otro.CargarFichero(entero);
+    EXPECT_EQ(mensajes.messages.size(), 1u);
+    // An incomplete record after an interruption, left out as the option asks: no message either.
+    StdFile g = ficheroSimple(3);
+    g.variables = {desc(U32, 313), desc(U16, 4)};
+    g.records.push_back(Record({tw(1, 0, 40), 1}).withInfo(0x02));
+    const std::string interrumpido = (dir / "GAP.STD").string();
+    fxtest::writeFile(interrumpido, fxfix::build(g));
+    TFileSTD tercero(0, interrumpido);
+    tercero.CargarFichero(interrumpido);
+    EXPECT_EQ(tercero.DameNumeroRegistros(), 3);
     EXPECT_EQ(mensajes.messages.size(), 1u);
     ponerDescartar(0);
 }
