@@ -70,6 +70,8 @@ bool IsMrxcFileName(std::string_view name) {
 }
 
 std::string MrxcExtension(std::string_view name) {
+    // Folders may hold dots ("~/j.smith/Field data"): only the file's own name counts.
+    if (const size_t slash = name.find_last_of('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
     const size_t dot = name.find('.');
     if (dot == std::string_view::npos) return {};
     std::string ext(name.substr(dot + 1));

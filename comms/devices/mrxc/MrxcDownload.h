@@ -23,7 +23,7 @@ struct MrxcFileRow {
 std::vector<MrxcFileRow> ListMrxcFiles(CDevice& driver);
 // [A-Za-z0-9_-]{8} "." [A-Za-z]{3}: the only names that become part of a local path.
 bool IsMrxcFileName(std::string_view name);
-// The extension after the first '.', in capitals.
+// The extension after the first '.' of the file's name (a path's folders are passed over), in capitals.
 std::string MrxcExtension(std::string_view name);
 // MXE <-> MXP, MRX and MXT -> MXX; empty for others.
 std::string MrxcCompanion(std::string_view extension);

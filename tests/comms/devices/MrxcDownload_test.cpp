@@ -46,13 +46,15 @@ public:
 };
 
 struct DownloadBench : Bench {
-    fxtest::TempDir save;
+    fxtest::TempDir top;
+    std::filesystem::path save = top / "j.smith" / "Field data"; // a dot and a space, as users' folders have
     FileLink files{link};
     std::unique_ptr<CDeviceMRXC> mrxc;
     std::string guid;
     DownloadBench() {
         device.Download().SetGuid(NewGuid());
-        device.Download().SetSavePath(save.path().string());
+        std::filesystem::create_directories(save);
+        device.Download().SetSavePath(save.string());
         device.Download().SetIdentifier("7");
         device.Download().SetGroupWeekly(0);
         guid = device.Download().GetGuidText();
@@ -65,7 +67,7 @@ struct DownloadBench : Bench {
     ~DownloadBench() { MrxcFamily().link = nullptr; }
     std::vector<std::string> saved() const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(save.path())) names.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(save)) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

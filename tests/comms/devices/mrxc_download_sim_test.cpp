@@ -1,6 +1,7 @@
 // The MRXC download dialog through the real driver against the simulator on a pseudo-terminal (sz sends the
 // files, the meter answers each file's own record times and ranges): event files that cross a month into an
-// existing data file, downloaded three times in a row, and a download whose "DIF" fails.
+// existing data file, downloaded three times in a row and a download whose "DIF" fails. The device saves into a folder whose path
+// holds a dot and a space.
 
 #include "comms/devices/KvrDownload.h"
 #include "comms/devices/mrxc/CDeviceMRXC.h"
@@ -45,7 +46,7 @@ struct MeterBench {
         fx::comm::setPortOpener([port](int, std::string*) { return std::move(*port); });
         device.SetAddress(7);
         device.Download().SetGuid(NewGuid());
-        device.Download().SetSavePath((dir / "data").string());
+        device.Download().SetSavePath(data().string());
         device.Download().SetIdentifier("7");
         device.Download().SetGroupWeekly(0);
         EXPECT_EQ(link.Connect(device.CommPar(), false), 1);
@@ -57,6 +58,7 @@ struct MeterBench {
         link.Disconnect();
         fx::comm::setPortOpener({});
     }
+    fs::path data() const { return dir / "j.smith" / "Field data"; }
     std::string log() const { return fxtest::readText(dir / "devsim.log"); }
     void meterHolds(const Bytes& mxe, const Bytes& mxp) const {
         fxtest::writeFile(dir / "device" / "FEED0007.MXE", mxe);
@@ -77,7 +79,8 @@ struct MeterBench {
     }
     std::vector<std::string> saved() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir / "data")) names.push_back(e.path().filename().string());
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(data(), ec)) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -117,8 +120,8 @@ TEST(MrxcDownloadSimulator, EventsCrossingAMonthArriveOnceOverThreeDownloads) {
             EXPECT_TRUE(b.download(rows).empty()) << b.log();
         }
         EXPECT_EQ(b.saved(), (std::vector<std::string>{"M0070308.EVE", "M0070408.EVE"})) << b.log();
-        EXPECT_EQ(eventsIn(b.dir / "data" / "M0070308.EVE"), march);
-        EXPECT_EQ(eventsIn(b.dir / "data" / "M0070408.EVE"), april);
+        EXPECT_EQ(eventsIn(b.data() / "M0070308.EVE"), march);
+        EXPECT_EQ(eventsIn(b.data() / "M0070408.EVE"), april);
         EXPECT_EQ(LoadDeviceTimeIn("MXEFile", b.device.Download().GetGuidText()),
                   std::optional<std::string>("04/04/08 12:00:00"));
     }
@@ -130,16 +133,17 @@ TEST(MrxcDownloadSimulator, AFailedDifIsReportedWithTheFilesNameAndMovesNothing)
     MeterBench b({"--dif-err-at", "15"});
     b.meterHolds(mxeRecord(when(3, 30, 10, 0), 0), mxpRecord(when(3, 30, 11, 0), 1, 0));
     ASSERT_TRUE(b.download({"FEED0007.MXE"}).empty()) << b.log();
-    const Bytes stored = fxtest::readFile(b.dir / "data" / "M0070308.EVE");
+    const Bytes stored = fxtest::readFile(b.data() / "M0070308.EVE");
     b.meterHolds(join({mxeRecord(when(3, 30, 10, 0), 0), mxeRecord(when(3, 30, 12, 0), 0)}),
                  mxpRecord(when(3, 30, 11, 0), 1, 0));
     EXPECT_EQ(b.download({"FEED0007.MXE"}),
               std::vector<std::string>{GetResourceSource()->LoadText(5007) + " FEED0007.MXE"}) << b.log();
-    EXPECT_EQ(fxtest::readFile(b.dir / "data" / "M0070308.EVE"), stored);
+    EXPECT_EQ(fxtest::readFile(b.data() / "M0070308.EVE"), stored);
     EXPECT_EQ(LoadDeviceTimeIn("MXEFile", b.device.Download().GetGuidText()),
               std::optional<std::string>("30/03/08 10:00:00"));
     // The next download fetches what the failed one did not.
     EXPECT_TRUE(b.download({"FEED0007.MXE"}).empty()) << b.log();
-    EXPECT_EQ(eventsIn(b.dir / "data" / "M0070308.EVE"),
+    EXPECT_EQ(eventsIn(b.data() / "M0070308.EVE"),
               (std::vector<std::pair<uint32_t, int>>{{when(3, 30, 10, 0), 1}, {when(3, 30, 11, 0), 41}, {when(3, 30, 12, 0), 1}}));
 }
+
