@@ -342,8 +342,8 @@ int CDeviceMRXD::ReadBlock(uint8_t* buffer, int count, int first, int size, bool
 MrxdTransfer CDeviceMRXD::transferEvents(const std::string& localPath, int n, int p) {
     std::vector<uint8_t> header;
     if (!readHeader(kEventHeaderAddress, header)) return MrxdTransfer::Failed;
-    // Into a new file beside the target, which replaces it only when the transfer ends with whole events: a
-    // failure leaves the older file of that name as it was.
+    // Into a new file beside the target, which replaces it only when every event came: a failure or a cut
+    // leaves the older file of that name as it was.
     const std::filesystem::path target(localPath);
     std::string part = (target.parent_path() / ("." + target.filename().string() + ".partXXXXXX")).string();
     const int fd = ::mkostemp(part.data(), O_CLOEXEC);
@@ -357,9 +357,10 @@ MrxdTransfer CDeviceMRXD::transferEvents(const std::string& localPath, int n, in
         if (file.f && writeAll(file.f, header.data(), header.size())) result = fetchEvents(file.f, header.size(), n, p);
         if (result != MrxdTransfer::Failed && ::fsync(::fileno(file.f)) != 0) result = MrxdTransfer::Failed;
     }
-    if (result == MrxdTransfer::Failed || ::rename(part.c_str(), localPath.c_str()) != 0) {
+    // A cut walk holds only the oldest events: it must not replace a whole file of that name.
+    if (result != MrxdTransfer::Done || ::rename(part.c_str(), localPath.c_str()) != 0) {
         ::unlink(part.c_str());
-        return MrxdTransfer::Failed;
+        return result == MrxdTransfer::Done ? MrxdTransfer::Failed : result;
     }
     return result;
 }
@@ -492,7 +493,7 @@ bool CDeviceMRXD::download(const std::string& localPath, const std::string& devi
         last_ = transferEvents(localPath, m.events, m.eventPosition);
         if (last_ == MrxdTransfer::Failed) ReportMessage(text(5007) + " " + deviceFile);
         reportShort();
-        return last_ != MrxdTransfer::Failed;
+        return last_ == MrxdTransfer::Done; // a cut event download wrote nothing
     }
 
     const std::string scratch = MakeScratchFolder();

@@ -110,7 +110,7 @@ TEST(CDownFileMRXDDlg, TheRememberedTimeResumesAndOnlyACompleteDownloadMovesIt) 
         dlg.Download();
         EXPECT_EQ(LoadDeviceTime(guid, "STD-PROG.STD").value_or(""), c.stored) << c.what;
         EXPECT_EQ(b.blocks(0x20).size(), c.reads) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(b.dir / "save" / "STD-PROG.STD")) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(b.dir / "j.smith" / "Field data" / "STD-PROG.STD")) << c.what;
         EXPECT_EQ(b.saved().empty(), c.silentAge >= 0) << c.what;
         std::vector<std::string> shown;
         for (const auto& m : b.messages.messages)
@@ -129,8 +129,8 @@ TEST(CDownFileMRXDDlg, EventsAreMergedIntoTheEveFileAndStoreNoTime) {
     b.messages.answers = {Answer::Yes};
     dlg.Download();
     EXPECT_FALSE(LoadDeviceTime(b.device.Download().GetGuidText(), "STD-PROG.EVE"));
-    EXPECT_TRUE(std::filesystem::exists(b.dir / "save" / "M0090315.EVE"));
-    EXPECT_FALSE(std::filesystem::exists(b.dir / "save" / "STD-PROG.EVE"));
+    EXPECT_TRUE(std::filesystem::exists(b.dir / "j.smith" / "Field data" / "M0090315.EVE"));
+    EXPECT_FALSE(std::filesystem::exists(b.dir / "j.smith" / "Field data" / "STD-PROG.EVE"));
 }
 
 TEST(CDownFileMRXDDlg, ChosenFilesAskOneNameEachAndCancelStops) {

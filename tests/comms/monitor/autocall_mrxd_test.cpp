@@ -37,11 +37,11 @@ struct MrxdCall : Bench {
     }
     std::vector<std::string> files() const {
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir / "save")) out.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir / "j.smith" / "Field data")) out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
-    int events() const { return int((fs::file_size(dir / "save" / "M0090315.EVE") - 34) / 6); }
+    int events() const { return int((fs::file_size(dir / "j.smith" / "Field data" / "M0090315.EVE") - 34) / 6); }
 };
 
 } // namespace
