@@ -11,6 +11,7 @@
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "platform/comm/modbus_crc.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
 
@@ -344,25 +345,20 @@ MrxdTransfer CDeviceMRXD::transferEvents(const std::string& localPath, int n, in
     if (!readHeader(kEventHeaderAddress, header)) return MrxdTransfer::Failed;
     // Into a new file beside the target, which replaces it only when every event came: a failure or a cut
     // leaves the older file of that name as it was.
-    const std::filesystem::path target(localPath);
-    std::string part = (target.parent_path() / ("." + target.filename().string() + ".partXXXXXX")).string();
-    const int fd = ::mkostemp(part.data(), O_CLOEXEC);
-    if (fd < 0) return MrxdTransfer::Failed;
     struct stat older {};
-    ::fchmod(fd, ::stat(localPath.c_str(), &older) == 0 ? (older.st_mode & 0777) : 0644);
+    fx::files::NewFile part(localPath, ::stat(localPath.c_str(), &older) == 0 ? (older.st_mode & 0777) : 0644);
+    if (!part.isOpen()) return MrxdTransfer::Failed;
     MrxdTransfer result = MrxdTransfer::Failed;
     {
-        FileCloser file{::fdopen(fd, "w+b")};
-        if (!file.f) ::close(fd);
+        const int fd = ::fcntl(part.descriptor(), F_DUPFD_CLOEXEC, 0);
+        FileCloser file{fd >= 0 ? ::fdopen(fd, "wb") : nullptr};
+        if (!file.f && fd >= 0) ::close(fd);
         if (file.f && writeAll(file.f, header.data(), header.size())) result = fetchEvents(file.f, header.size(), n, p);
-        if (result != MrxdTransfer::Failed && ::fsync(::fileno(file.f)) != 0) result = MrxdTransfer::Failed;
+        if (result != MrxdTransfer::Failed && std::fflush(file.f) != 0) result = MrxdTransfer::Failed;
     }
     // A cut walk holds only the oldest events: it must not replace a whole file of that name.
-    if (result != MrxdTransfer::Done || ::rename(part.c_str(), localPath.c_str()) != 0) {
-        ::unlink(part.c_str());
-        return result == MrxdTransfer::Done ? MrxdTransfer::Failed : result;
-    }
-    return result;
+    if (result != MrxdTransfer::Done) return result;
+    return part.commit(true) ? result : MrxdTransfer::Failed;
 }
 
 MrxdTransfer CDeviceMRXD::fetchEvents(std::FILE* file, size_t headerBytes, int n, int p) {
