@@ -250,6 +250,7 @@ void XCStdFile::Close() {
 
 bool XCStdFile::Open(const std::string& path, bool readOnly) {
     Close();
+    error_.clear();
     // Without blocking, so that a FIFO in the file's place is refused instead of waited on.
     fd_ = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0)
@@ -444,8 +445,12 @@ bool XCStdFile::WriteRecord() {
     for (const auto& v : variables_)
         EncodeStdValue(v.ToRaw(v.value), v.Type(), record_.data() + v.Offset());
     SetBlockCheck(record_.data(), record_.size(), version_);
-    if (!stage() || !writeAt(fd_, record_.data(), record_.size(), int64_t(headerLength_) + int64_t(cursor_) * recordLength_))
+    if (!stage())
         return false;
+    if (!writeAt(fd_, record_.data(), record_.size(), int64_t(headerLength_) + int64_t(cursor_) * recordLength_)) {
+        error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+        return false;
+    }
     written_ = true;
     changed_ = false;
     if (t >= 0) {
@@ -468,6 +473,8 @@ bool XCStdFile::Commit() {
         return true;
     // The copy's descriptor goes with it: the file is opened again under its own name.
     const bool committed = staged_->commit(true);
+    if (!committed)
+        error_ = staged_->error();
     staged_.reset();
     fd_ = committed ? ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK) : -1;
     written_ = false;
@@ -492,16 +499,22 @@ bool XCStdFile::stage() {
     if (::fstat(fd_, &st) != 0)
         return false;
     auto copy = std::make_unique<fx::files::NewFile>(path_, st.st_mode & 07777);
+    if (!copy->isOpen()) {
+        error_ = copy->error();
+        return false;
+    }
     // A replacement keeps the file's own mode, whatever the umask says.
-    bool ok = copy->isOpen() && ::fchmod(copy->descriptor(), st.st_mode & 07777) == 0;
+    bool ok = ::fchmod(copy->descriptor(), st.st_mode & 07777) == 0;
     uint8_t buffer[65536];
     for (int64_t at = 0; ok && at < int64_t(st.st_size);) {
         const size_t n = size_t(std::min<int64_t>(int64_t(sizeof buffer), int64_t(st.st_size) - at));
         ok = readAt(fd_, buffer, n, at) && writeAt(copy->descriptor(), buffer, n, at);
         at += int64_t(n);
     }
-    if (!ok)
+    if (!ok) {
+        error_ = "cannot write " + path_ + ": " + std::strerror(errno);
         return false;
+    }
     ::close(fd_);
     fd_ = copy->descriptor();
     staged_ = std::move(copy);

@@ -122,6 +122,8 @@ public:
     bool Commit();
     // Drops the run's writes: the file stays as it was before the first WriteRecord; the object is closed.
     void Abandon();
+    // Why the last write or commit failed ("cannot write PATH: No space left on device"); empty when none did.
+    const std::string& Error() const { return error_; }
 
     const std::string& FileName() const { return path_; }
     const std::string& Name() const { return name_; }
@@ -150,7 +152,7 @@ private:
     bool stage();
     void dropStaged();
 
-    std::string path_, name_, text_;
+    std::string path_, name_, text_, error_;
     std::unique_ptr<fx::files::NewFile> staged_; // the copy that takes the writes until Commit; null when none
     double firstTime_ = 0, lastTime_ = 0;
     int fd_ = -1;

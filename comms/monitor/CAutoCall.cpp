@@ -480,7 +480,8 @@ bool CAutoCall::KolvaneStep(CDevice& driver, CCfgDevice& device, const std::stri
                 if (g_pHistoricFile) ReportMessage(text(5036));
             } else {
                 // The records stay on the device: the time does not move on.
-                ReportMessage(text(5022) + " " + converter.StdPath());
+                ReportMessage(converter.WriteError().empty() ? text(5022) + " " + converter.StdPath()
+                                                             : text(kMsgCannotWrite) + " " + converter.WriteError());
                 scheduler_.SetCallFailed();
             }
         } else if (kind == 35) {

@@ -6,14 +6,11 @@
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CResourceSource.h"
 #include "platform/messages.h"
+#include "tests/comms/convert/small_disk.h"
 #include "tests/fixtures/stdfile.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -538,36 +535,6 @@ TEST(DataFileWriters, EventsCrossingIntoAnExistingMonthStayThroughFiveRuns) {
     }
 }
 
-namespace {
-
-// A small file system of its own (tmpfs) over a folder, for the full-disk cases; needs the right to mount.
-struct SmallDisk {
-    explicit SmallDisk(const fs::path& at) : at_(at) {
-        mounted = ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallDisk() {
-        if (mounted) ::umount2(at_.c_str(), MNT_DETACH);
-    }
-    // Fills what is left of it.
-    void fill() const {
-        const int fd = ::open((at_ / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        const std::string block(4096, 'f');
-        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
-        }
-        const char one = 'f';
-        while (fd >= 0 && ::write(fd, &one, 1) > 0) {
-        }
-        if (fd >= 0) ::close(fd);
-    }
-    void empty() const { fs::remove(at_ / "filler"); }
-    bool mounted = false;
-
-private:
-    fs::path at_;
-};
-
-} // namespace
-
 // Every data-file writer on a full disk: the older file stays whole byte for byte, nothing is left beside it, the
 // message says that the file could not be written and why; once there is room again the next run merges every
 // record once.
@@ -598,8 +565,8 @@ TEST(DataFileWriters, AFullDiskLeavesTheOlderFileWholeAndSaysWhy) {
         const Bytes merged = fxtest::readFile(roomy.file(w.file));
 
         Device d;
-        SmallDisk disk(d.dir.path());
-        if (!disk.mounted) GTEST_SKIP() << "no right to mount a small file system here";
+        fxtest::SmallDisk disk(d.dir.path());
+        if (!disk.mounted()) GTEST_SKIP() << "no right to mount a small file system here";
         ASSERT_TRUE(w.run(d, w.first).ok);
         const Bytes older = fxtest::readFile(d.file(w.file));
         const std::vector<std::string> before = d.files();
