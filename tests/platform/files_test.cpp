@@ -254,7 +254,10 @@ TEST(Files, ANewFileHonoursTheUmaskForAllButPrivateFiles) {
         mode_t umask;
         unsigned asked, got;
     } cases[] = {{077, 0644, 0600}, {022, 0644, 0644}, {027, 0664, 0640}, {0, 0600, 0600}, {022, 0600, 0600}};
-    const mode_t saved = ::umask(022);
+    struct Restore {
+        mode_t mask = ::umask(022);
+        ~Restore() { ::umask(mask); }
+    } restore;
     for (const auto& c : cases) {
         ::umask(c.umask);
         const std::string p = (dir / "download.std").string();
@@ -263,7 +266,6 @@ TEST(Files, ANewFileHonoursTheUmaskForAllButPrivateFiles) {
         ASSERT_EQ(::stat(p.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, c.got) << std::oct << c.umask << " " << c.asked;
     }
-    ::umask(saved);
 }
 
 // A writer killed before its commit leaves its full temporary beside the target: the next file written in that

@@ -138,7 +138,10 @@ TEST(CDownFileMRXDDlg, EventsAreMergedIntoTheEveFileAndStoreNoTime) {
 // The event download cut short by a block that fails three times: the data file keeps what it had, the window
 // says so, and the next download merges every event once. Under umask 077 the data file stays the user's.
 TEST(CDownFileMRXDDlg, ACutEventDownloadMergesNothingAndTheNextOneEveryEventOnce) {
-    const mode_t saved = ::umask(077);
+    struct Restore {
+        mode_t mask = ::umask(077);
+        ~Restore() { ::umask(mask); }
+    } restore;
     DialogBench b;
     const auto eve = b.dir / "j.smith" / "Field data" / "M0090315.EVE";
     const auto download = [&] {
@@ -167,7 +170,6 @@ TEST(CDownFileMRXDDlg, ACutEventDownloadMergesNothingAndTheNextOneEveryEventOnce
     struct stat st {};
     ASSERT_EQ(::stat(eve.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
-    ::umask(saved);
 }
 
 TEST(CDownFileMRXDDlg, ChosenFilesAskOneNameEachAndCancelStops) {
