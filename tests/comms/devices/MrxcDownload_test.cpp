@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <map>
 
@@ -202,6 +203,28 @@ TEST(MrxcDownload, WhatIsKeptWhenItCannotBeMerged) {
         EXPECT_EQ(DownloadWhole(*b.mrxc, b.device, demand, "FEED0007.MXX", newest, MrxcMode::ConvertOnly),
                   MrxcDownload::Kept);
         EXPECT_EQ(fxtest::readFile(demand), b.files.files["MXX"]);
+    }
+}
+
+// An event pair cut by the user, in either file, merges nothing: a part merged now would hold the other file's
+// later events back for good. A cut demand file likewise keeps its records out.
+TEST(MrxcDownload, APairCutByTheUserMergesNothing) {
+    const std::string ack = frame("$07ACK");
+    const struct {
+        const char* file;
+        std::deque<int> results;
+        size_t transfers;
+    } cases[] = {{"FEED0007.MXE", {-901}, 1}, {"FEED0007.MXE", {0, -901}, 2}, {"FEED0007.MRX", {0, -901}, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.results.size()));
+        DownloadBench b;
+        b.files.results = c.results;
+        const std::string companion = ReplaceExtension(c.file, MrxcCompanion(MrxcExtension(c.file)));
+        b.replies = {dif(c.file, "05/03/08 14:27:41"), ack, dif(companion, "05/03/08 14:20:00"), ack};
+        EXPECT_EQ(DownloadToDeviceFolder(*b.mrxc, b.device, c.file), MrxcDownload::Cancelled);
+        EXPECT_EQ(b.files.received.size(), c.transfers);
+        EXPECT_EQ(b.saved(), std::vector<std::string>{});
+        EXPECT_EQ(LoadDeviceTimeIn(MrxcDeviceTimeSubkey(MrxcExtension(c.file)), b.guid), std::nullopt);
     }
 }
 
