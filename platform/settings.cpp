@@ -9,6 +9,7 @@
 #include "platform/settings.h"
 
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/strings.h"
 #include "platform/utf8.h"
 
@@ -20,6 +21,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -342,6 +346,7 @@ struct Stamp {
     ino_t ino = 0;
     off_t size = 0;
     int64_t mtime_ns = 0;
+    mode_t mode = 0; // a chmod must be seen: it may make the file readable or writable again
     bool operator==(const Stamp&) const = default;
 };
 
@@ -355,7 +360,21 @@ Stamp stampOf(const std::string& path, bool noFollow) {
     s.ino = st.st_ino;
     s.size = st.st_size;
     s.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.mode = st.st_mode;
     return s;
+}
+
+// A notice about a settings file, for the user (not only stderr): after the store's lock is released, since a
+// box runs an event loop that may read settings again; from another thread it is handed to the program's.
+void tell(const std::vector<std::string>& notices) {
+    for (const std::string& text : notices) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread())
+            QMetaObject::invokeMethod(
+                app, [text] { messages::show(text, "Settings", messages::Kind::Warning); }, Qt::QueuedConnection);
+        else
+            messages::show(text, "Settings", messages::Kind::Warning);
+    }
 }
 
 class Store {
@@ -365,9 +384,14 @@ public:
     // Runs `read` on the current contents.
     template <class F>
     auto read(F&& f) {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         refresh();
-        return f(root_);
+        auto result = f(root_);
+        std::vector<std::string> notices;
+        notices.swap(notices_);
+        lock.unlock();
+        tell(notices);
+        return result;
     }
 
     // Runs `change` on the current contents (re-read under the file lock so that another process's writes are
@@ -376,6 +400,18 @@ public:
     bool modify(const std::function<bool(Node&)>& change) {
         if (!writable_)
             return false;
+        std::vector<std::string> notices;
+        const bool ok = modifyLocked(change);
+        {
+            std::lock_guard lock(mutex_);
+            notices.swap(notices_);
+        }
+        tell(notices);
+        return ok;
+    }
+
+private:
+    bool modifyLocked(const std::function<bool(Node&)>& change) {
         std::lock_guard lock(mutex_);
         const std::string folder = std::filesystem::path(file_).parent_path().string();
         files::makeFolders(folder, 0700);
@@ -386,7 +422,10 @@ public:
             }
         refresh();
         bool ok = true;
-        if (change(root_)) {
+        if (!unreadable_.empty() || readOnly()) {
+            // What the user holds there is kept; the change is not stored.
+            ok = false;
+        } else if (change(root_)) {
             if (lockFd >= 0)
                 removeStaleTemporaries(folder);
             ok = write();
@@ -398,17 +437,31 @@ public:
         return ok;
     }
 
-private:
+    // A file the user made read-only is theirs to keep as it is.
+    bool readOnly() {
+        const bool is = stamp_.exists && S_ISREG(stamp_.mode) && (stamp_.mode & 0222) == 0;
+        if (!is)
+            readOnlyTold_ = false;
+        else if (!readOnlyTold_) {
+            readOnlyTold_ = true;
+            notices_.push_back("The settings file " + file_ +
+                               " is read-only: it is left as it is, and changes to the settings are not kept.");
+        }
+        return is;
+    }
+
     // A file of the user's alone is never read through a link: another account could plant one to have its own
     // file chmodded or its text copied aside.
     bool isPrivate() const { return mode_ == 0600; }
-    std::optional<std::string> readFile() const {
+    std::optional<std::string> readFile(bool* isLink = nullptr) const {
         if (!isPrivate())
             return files::readAll(file_);
-        bool isLink = false;
-        auto bytes = files::readPrivate(file_, writable_ ? mode_ : 07777, &isLink);
-        if (isLink)
+        bool link = false;
+        auto bytes = files::readPrivate(file_, writable_ ? mode_ : 07777, &link);
+        if (link)
             std::fprintf(stderr, "settings: %s is a symbolic link, not read\n", file_.c_str());
+        if (isLink)
+            *isLink = link;
         return bytes;
     }
 
@@ -420,13 +473,25 @@ private:
         }
         root_ = Node{};
         bad_ = 0;
+        std::string unreadable;
         if (now.exists) {
-            if (auto bytes = readFile()) {
+            bool isLink = false;
+            if (auto bytes = readFile(&isLink)) {
                 bad_ = parse(*bytes, root_);
                 ++g_loads;
-                if (bad_ > 0)
-                    std::fprintf(stderr, "settings: %zu unreadable line(s) in %s\n", bad_, file_.c_str());
+            } else if (!isLink) {
+                // Taken for a missing file, it would be written over with the defaults.
+                unreadable = files::unreadableReason(file_);
+                if (unreadable.empty())
+                    now = Stamp{}; // gone meanwhile
             }
+        }
+        if (unreadable.empty())
+            unreadable_.clear();
+        else if (unreadable != unreadable_) {
+            unreadable_ = unreadable;
+            notices_.push_back("The settings file " + file_ + " cannot be read (" + unreadable_ +
+                               "): it is left as it is, and changes to the settings are not kept until it can be read.");
         }
         stamp_ = now;
         loaded_ = true;
@@ -463,16 +528,21 @@ private:
         if (bad_ > 0) {
             // Lines this reader could not read would be lost by the rewrite: keep them beside it.
             if (auto old = readFile())
-                files::writeAtomic(file_ + ".bad", *old, mode_);
+                if (files::writeAtomic(file_ + ".bad", *old, mode_))
+                    notices_.push_back(std::to_string(bad_) + " line(s) of the settings file " + file_ +
+                                       " could not be read; the file as it was is kept as " + file_ + ".bad.");
             bad_ = 0;
         }
         std::string out = "; Registry of the Tessaly suite\n\n";
         serialize(out, root_, {});
         std::string error;
         if (!files::writeAtomic(file_, out, mode_, &error)) {
-            std::fprintf(stderr, "settings: %s\n", error.c_str());
+            if (!writeFailed_)
+                notices_.push_back("The settings cannot be saved (" + error + "): changes to the settings are not kept.");
+            writeFailed_ = true;
             return false;
         }
+        writeFailed_ = false;
         ++g_writes;
         stamp_ = stampOf(file_, isPrivate());
         return true;
@@ -486,6 +556,10 @@ private:
     Stamp stamp_;
     bool loaded_ = false;
     size_t bad_ = 0;
+    std::string unreadable_; // why the file that is there cannot be read
+    bool readOnlyTold_ = false;
+    bool writeFailed_ = false;
+    std::vector<std::string> notices_; // for the user, told once the lock is released
 };
 
 std::string configFolder() {

@@ -1,14 +1,18 @@
 #include "platform/settings.h"
 
 #include "platform/files.h"
+#include "platform/messages.h"
 
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include <sys/stat.h>
@@ -326,4 +330,181 @@ TEST(Settings, ALinkedSecretsFileIsNeverReadNorWrittenThrough) {
     EXPECT_EQ(s.st_mode & 0777, 0600u);
     EXPECT_EQ(st::readSecret(device, "WritePassword"), "4711");
     setenv("FLUXARA_CONFIG_HOME", saved.c_str(), 1);
+}
+
+namespace {
+// The file as a user may leave it, for the table below.
+struct Left {
+    std::optional<std::string> bytes; // nullopt: no file
+    unsigned mode = 0644;
+    bool folder = false; // a folder of that name in its place
+};
+
+void leave(const std::string& path, const Left& l) {
+    std::error_code ec;
+    for (const std::string& p : {path, path + ".bad"})
+        std::filesystem::remove_all(p, ec);
+    if (l.folder) {
+        std::filesystem::create_directories(path + "/inner");
+        return;
+    }
+    if (!l.bytes)
+        return;
+    fxtest::writeText(path, *l.bytes);
+    ::chmod(path.c_str(), l.mode);
+}
+
+// What the user was told, each message whole.
+std::string told(const fx::messages::Recorder& r) {
+    std::string s;
+    for (const auto& m : r.messages)
+        s += m.caption + ": " + m.text + "\n";
+    return s;
+}
+} // namespace
+
+// user.ini in each state a user may leave it, read by another user than root (a file of mode 000 is readable to
+// root): what is read, what the user is told, and what the next change writes. Nothing the user wrote is lost.
+TEST(Settings, AUserIniInAnyStateIsNeverLostNorMisread) {
+    const std::string base = tree("\"UNIDADV\"=dword:00000004\n\"PORT\"=\"/dev/ttyUSB0\"\n");
+    std::string crlf;
+    for (char c : base)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string file = userFile();
+    struct Case {
+        const char* what;
+        Left left;
+        std::optional<int32_t> units; // UNIDADV as read
+        std::string notice;           // the whole notice ("" for none)
+        bool saved;                   // the next change is stored; else the file stays byte for byte
+    };
+    const std::string unsaved = ": it is left as it is, and changes to the settings are not kept until it can be read.\n";
+    const std::string kept = " could not be read; the file as it was is kept as " + file + ".bad.\n";
+    const Case cases[] = {
+        {"missing", {}, std::nullopt, "", true},
+        {"unreadable", {base, 0}, std::nullopt,
+         "Settings: The settings file " + file + " cannot be read (" + std::strerror(EACCES) + ")" + unsaved, false},
+        {"a folder in its place", {std::nullopt, 0, true}, std::nullopt,
+         "Settings: The settings file " + file + " cannot be read (it is a folder)" + unsaved, false},
+        {"made read-only", {base, 0444}, 4,
+         "Settings: The settings file " + file +
+             " is read-only: it is left as it is, and changes to the settings are not kept.\n",
+         false},
+        {"cut in a line", {base.substr(0, base.size() - 8)}, 4, "Settings: 1 line(s) of the settings file " + file + kept,
+         true},
+        {"garbage", {std::string("\x01\x02garbage\n[[[\n\"UNIDADV\"=dword:1\n")}, std::nullopt,
+         "Settings: 3 line(s) of the settings file " + file + kept, true},
+        {"a byte-order mark", {"\xEF\xBB\xBF" + base}, 4, "", true},
+        {"CR LF line ends", {crlf}, 4, "", true},
+        {"an absurd number", {tree("\"UNIDADV\"=dword:123456789\n")}, std::nullopt,
+         "Settings: 1 line(s) of the settings file " + file + kept, true},
+    };
+    const auto config = std::filesystem::path(file).parent_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        leave(file, c.left);
+        const std::string result = fxtest::asAnotherUser(
+            [&]() -> std::string {
+                fx::messages::Recorder recorder;
+                Key key = Key::open(Scope::User, kFluxara);
+                const std::optional<int32_t> units = key ? key.readDword("UNIDADV") : std::nullopt;
+                Key written = Key::create(Scope::User, kFluxara);
+                const bool saved = written && written.writeString("LASTFILES", "/data/a.std");
+                std::string wrong;
+                if (units != c.units)
+                    wrong += "units read " + (units ? std::to_string(*units) : std::string("none")) + "; ";
+                if (saved != c.saved)
+                    wrong += saved ? "saved; " : "not saved; ";
+                if (told(recorder) != c.notice)
+                    wrong += "told \"" + told(recorder) + "\"";
+                return wrong;
+            },
+            {config});
+        EXPECT_EQ(result, "");
+        if (c.left.folder) {
+            EXPECT_TRUE(std::filesystem::exists(file + "/inner"));
+        } else if (!c.saved) {
+            EXPECT_EQ(fxtest::readText(file), *c.left.bytes);
+            struct stat s {};
+            ASSERT_EQ(::stat(file.c_str(), &s), 0);
+            EXPECT_EQ(s.st_mode & 07777, c.left.mode);
+        } else {
+            ::chmod(file.c_str(), 0644);
+            EXPECT_EQ(Key::open(Scope::User, kFluxara).readString("LASTFILES"), "/data/a.std");
+            EXPECT_EQ(Key::open(Scope::User, kFluxara).readDword("UNIDADV"), c.units);
+            if (c.notice.find(".bad") != std::string::npos)
+                EXPECT_EQ(fxtest::readText(file + ".bad"), *c.left.bytes);
+            else
+                EXPECT_FALSE(std::filesystem::exists(file + ".bad"));
+        }
+    }
+    leave(file, {});
+}
+
+// A config folder the program may not write in: the user hears once that changes are not kept.
+TEST(Settings, AFolderThatCannotBeWrittenIsSaidOnce) {
+    const std::string file = userFile();
+    const auto config = std::filesystem::path(file).parent_path();
+    const std::string result = fxtest::asAnotherUser(
+        [&]() -> std::string {
+            ::chmod(config.c_str(), 0500);
+            fx::messages::Recorder recorder;
+            Key key = Key::create(Scope::User, kFluxara);
+            const bool any = key || Key::create(Scope::User, kFluxara);
+            ::chmod(config.c_str(), 0700);
+            if (any)
+                return "a key was stored";
+            const std::string expected = "Settings: The settings cannot be saved (cannot create " + file +
+                                         ": " + std::strerror(EACCES) +
+                                         "): changes to the settings are not kept.\n";
+            return told(recorder) == expected ? std::string() : "told \"" + told(recorder) + "\"";
+        },
+        {config});
+    EXPECT_EQ(result, "");
+}
+
+// secrets.ini, which holds device passwords, in the states a file is left in: a file that is there but cannot be
+// read is never written over.
+TEST(Settings, ASecretsFileInAnyStateIsNeverLost) {
+    const char* device = "Software\\Tessaly\\Dialmark\\Devices\\{0A1B}";
+    const std::string secrets = (std::filesystem::path(userFile()).parent_path() / "secrets.ini").string();
+    const std::string held = std::string("[") + device + "]\n\"ReadPassword\"=\"9999\"\n";
+    struct Case {
+        const char* what;
+        Left left;
+        std::optional<std::string> password; // ReadPassword as read
+        bool saved;
+    };
+    const Case cases[] = {
+        {"missing", {}, std::nullopt, true},
+        {"readable", {held, 0600}, "9999", true},
+        {"unreadable", {held, 0}, std::nullopt, false},
+        {"a folder in its place", {std::nullopt, 0, true}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        leave(secrets, c.left);
+        const std::string result = fxtest::asAnotherUser(
+            [&]() -> std::string {
+                fx::messages::Recorder recorder;
+                std::string wrong;
+                if (st::readSecret(device, "ReadPassword") != c.password)
+                    wrong += "password misread; ";
+                if (st::writeSecret(device, "WritePassword", "4711") != c.saved)
+                    wrong += "saved wrongly; ";
+                const bool toldOfIt = told(recorder).find(secrets + " cannot be read") != std::string::npos;
+                if (toldOfIt == c.saved)
+                    wrong += "told \"" + told(recorder) + "\"";
+                return wrong;
+            },
+            {std::filesystem::path(secrets).parent_path()});
+        EXPECT_EQ(result, "");
+        if (c.left.folder)
+            EXPECT_TRUE(std::filesystem::exists(secrets + "/inner"));
+        else if (!c.saved)
+            EXPECT_EQ(fxtest::readText(secrets), held);
+        else
+            EXPECT_EQ(st::readSecret(device, "WritePassword"), "4711");
+    }
+    leave(secrets, {});
 }

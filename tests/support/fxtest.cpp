@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,5 +95,62 @@ PdfInfo pdfInfo(const std::string& path) {
 }
 
 bool isRoot() { return geteuid() == 0; }
+
+std::string asAnotherUser(const std::function<std::string()>& body, const std::vector<fs::path>& handed) {
+    constexpr uid_t kNobody = 65534;
+    const bool root = isRoot();
+    struct stat rootStat {};
+    ::stat(fxtest::root().c_str(), &rootStat);
+    auto handOver = [&](uid_t uid, gid_t gid) {
+        for (const auto& p : handed) {
+            if (::chown(p.c_str(), uid, gid) != 0)
+                return false;
+            std::error_code ec;
+            for (const auto& e : fs::recursive_directory_iterator(p, ec))
+                if (::lchown(e.path().c_str(), uid, gid) != 0)
+                    return false;
+        }
+        return true;
+    };
+    if (root && (::chmod(fxtest::root().c_str(), 0711) != 0 || !handOver(kNobody, kNobody)))
+        return "the folders could not be handed to another user";
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string result;
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            result = "root could not be given up";
+        else
+            result = body();
+        const char* p = result.data();
+        size_t left = result.size();
+        while (left > 0) {
+            const ssize_t n = ::write(channel[1], p, left);
+            if (n <= 0)
+                break;
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(channel[0], buf, sizeof buf)) > 0;)
+        result.append(buf, static_cast<size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+    if (root) {
+        handOver(0, 0);
+        ::chmod(fxtest::root().c_str(), rootStat.st_mode & 07777);
+    }
+    if (!waited || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child did not end normally" + (result.empty() ? std::string() : ": " + result);
+    return result;
+}
 
 } // namespace fxtest

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,12 @@ PdfInfo pdfInfo(const std::string& path);
 
 // Whether the process runs as root (permission tests skip then).
 bool isRoot();
+
+// Runs `body` in a child process that cannot read what its user cannot (CI runs as root, who reads a file of
+// mode 000): under root the child becomes nobody (65534), and `handed` (folders it works in, with all they hold,
+// as a user's own files) are handed to it for the call, with the scratch root made passable. Gives what `body` gives (empty: it passed), or why the
+// child failed.
+std::string asAnotherUser(const std::function<std::string()>& body,
+                          const std::vector<std::filesystem::path>& handed = {});
 
 } // namespace fxtest
