@@ -18,9 +18,11 @@ public:
 
     // Appends the devices of the file, and their new groups to DeviceGroups(); false when the file cannot be
     // opened, its root is not "DialmarkCfg" or a foreign block cannot be skipped (the devices read stay). A
-    // syntax error ends the load with the devices read before it.
+    // syntax error ends the load with the devices read before it. A file that is there but cannot be read is
+    // said through ReportMessage, and no save replaces it.
     bool Load(DeviceList& devices);
-    // false, after a message through ReportMessage, when the file could not be written (the old one stays).
+    // false, after a message through ReportMessage, when the file could not be written (the old one stays);
+    // false without one when the last load could not read the file that is still there.
     bool Save(const DeviceList& devices);
 
     const std::string& Path() const { return path_; }
