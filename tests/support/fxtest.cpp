@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <grp.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,23 +97,65 @@ PdfInfo pdfInfo(const std::string& path) {
 
 bool isRoot() { return geteuid() == 0; }
 
-std::string asAnotherUser(const std::function<std::string()>& body, const std::vector<fs::path>& handed) {
-    constexpr uid_t kNobody = 65534;
-    const bool root = isRoot();
-    struct stat rootStat {};
-    ::stat(fxtest::root().c_str(), &rootStat);
-    auto handOver = [&](uid_t uid, gid_t gid) {
-        for (const auto& p : handed) {
-            if (::chown(p.c_str(), uid, gid) != 0)
-                return false;
+namespace {
+constexpr uid_t kNobody = 65534;
+
+// Gives `handed` (with all they hold) to nobody and makes the scratch root passable, under root; undone at the end.
+class Handover {
+public:
+    explicit Handover(const std::vector<fs::path>& handed) : handed_(handed) {
+        if (!isRoot()) return;
+        ::stat(fxtest::root().c_str(), &rootStat_);
+        ok_ = ::chmod(fxtest::root().c_str(), 0711) == 0 && give(kNobody);
+    }
+    ~Handover() {
+        if (!isRoot()) return;
+        give(0);
+        ::chmod(fxtest::root().c_str(), rootStat_.st_mode & 07777);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool give(uid_t uid) {
+        for (const auto& p : handed_) {
+            if (::chown(p.c_str(), uid, uid) != 0) return false;
             std::error_code ec;
             for (const auto& e : fs::recursive_directory_iterator(p, ec))
-                if (::lchown(e.path().c_str(), uid, gid) != 0)
-                    return false;
+                if (::lchown(e.path().c_str(), uid, uid) != 0) return false;
         }
         return true;
-    };
-    if (root && (::chmod(fxtest::root().c_str(), 0711) != 0 || !handOver(kNobody, kNobody)))
+    }
+    std::vector<fs::path> handed_;
+    struct stat rootStat_ {};
+    bool ok_ = true;
+};
+} // namespace
+
+struct FilesAsAnotherUser::Held {
+    explicit Held(const std::vector<fs::path>& handed) : handover(handed) {}
+    Handover handover;
+};
+
+FilesAsAnotherUser::FilesAsAnotherUser(const std::vector<fs::path>& handed)
+    : held_(std::make_unique<Held>(handed)) {
+    if (isRoot() && held_->handover.ok()) {
+        ::setfsgid(kNobody);
+        ::setfsuid(kNobody);
+        active_ = ::setfsuid(static_cast<uid_t>(-1)) == kNobody;
+    }
+}
+
+FilesAsAnotherUser::~FilesAsAnotherUser() {
+    if (isRoot()) {
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+}
+
+std::string asAnotherUser(const std::function<std::string()>& body, const std::vector<fs::path>& handed) {
+    const bool root = isRoot();
+    const Handover handover(handed);
+    if (!handover.ok())
         return "the folders could not be handed to another user";
     int channel[2];
     if (::pipe(channel) != 0)
@@ -144,10 +187,6 @@ std::string asAnotherUser(const std::function<std::string()>& body, const std::v
     ::close(channel[0]);
     int status = 0;
     const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
-    if (root) {
-        handOver(0, 0);
-        ::chmod(fxtest::root().c_str(), rootStat.st_mode & 07777);
-    }
     if (!waited || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "the child did not end normally" + (result.empty() ? std::string() : ": " + result);
     return result;

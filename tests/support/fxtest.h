@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,5 +57,22 @@ bool isRoot();
 // child failed.
 std::string asAnotherUser(const std::function<std::string()>& body,
                           const std::vector<std::filesystem::path>& handed = {});
+
+// For a window test, where a child process cannot carry on the application: while it lives, this thread opens
+// files as nobody (its file-system user under root; nothing changes otherwise), with `handed` handed over as above.
+class FilesAsAnotherUser {
+public:
+    explicit FilesAsAnotherUser(const std::vector<std::filesystem::path>& handed);
+    ~FilesAsAnotherUser();
+    FilesAsAnotherUser(const FilesAsAnotherUser&) = delete;
+    FilesAsAnotherUser& operator=(const FilesAsAnotherUser&) = delete;
+    // Whether files are opened as another user (false under root when that could not be set up).
+    bool active() const { return active_ || !isRoot(); }
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+    bool active_ = false;
+};
 
 } // namespace fxtest

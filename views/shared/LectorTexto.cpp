@@ -19,6 +19,23 @@ std::optional<LectorTexto> LectorTexto::Abrir(const std::string& ruta) {
     return LectorTexto(std::move(*b));
 }
 
+namespace {
+// A file that is there but cannot be read is not an empty one: what it holds must neither look absent nor be
+// lost by the next save.
+std::optional<LectorTexto> abrirSinPerder(const std::string& ruta, std::string& error) {
+    std::optional<LectorTexto> f = LectorTexto::Abrir(ruta);
+    if (!f && !ruta.empty())
+        if (const std::string porque = fx::files::unreadableReason(ruta); !porque.empty())
+            error = "The file " + ruta + " cannot be read (" + porque + "); it is left as it is.";
+    return f;
+}
+} // namespace
+
+std::optional<LectorTexto> LectorTexto::AbrirDatos(std::string_view nombre, std::string& error) {
+    error.clear();
+    return abrirSinPerder(fx::files::readableFile(nombre), error);
+}
+
 bool LectorTexto::Leer(uint8_t& b) {
     if (pos_ >= fin_) return false;
     if (bytes_[pos_] == '\r' && pos_ + 1 < fin_ && bytes_[pos_ + 1] == '\n') ++pos_;
@@ -48,7 +65,9 @@ bool ReescribirTexto(std::string_view nombre,
         error = "The data folder cannot be used";
         return false;
     }
-    std::optional<LectorTexto> viejo = LectorTexto::Abrir(ruta);
+    error.clear();
+    std::optional<LectorTexto> viejo = abrirSinPerder(ruta, error);
+    if (!error.empty()) return false;
     std::string nuevo;
     if (!construir(viejo ? &*viejo : nullptr, nuevo, error)) return false;
     return fx::files::writeAtomic(ruta, nuevo, 0644, &error);

@@ -1,4 +1,5 @@
 #include "views/quality/FicheroNormas.h"
+#include "views/quality/SeleccionCalidad.h"
 
 #include "platform/files.h"
 #include "tests/support/fxtest.h"
@@ -6,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 #include <filesystem>
 #include <string>
@@ -163,3 +169,68 @@ TEST_F(Normas, TheShippedNormsAreLockedAndRead) {
 }
 
 } // namespace
+
+// NORMAS.NRM in each state a user may leave it, read and saved by another user than root (root reads a file of
+// mode 000): the norms the Setup page lists, what the user is told, and what saving a new norm writes. No norm
+// the file held is lost.
+TEST_F(Normas, AFileInAnyStateLosesNoNorm) {
+    const std::string dos = fichero(2);
+    std::string lf;
+    for (char c : dos)
+        if (c != '\r') lf += c;
+    const std::string ruta = (fs::path(fx::files::dataFolder()) / kFicheroNormas).string();
+    struct Caso {
+        const char* que;
+        std::optional<std::string> bytes; // nullopt: no file
+        unsigned modo;
+        bool carpeta; // a folder of that name in its place
+        size_t listadas;
+        bool completo;
+        std::string error; // what the list and the save say ("" for nothing)
+        std::string despues; // the file after saving "NEW1" ("" for unchanged)
+    };
+    const std::string nuevo = RegistroNorma(verano());
+    const std::string ilegible = "The file " + ruta + " cannot be read (";
+    const Caso casos[] = {
+        {"missing", std::nullopt, 0644, false, 0, true, "", nuevo},
+        {"whole", dos, 0644, false, 2, true, "", dos + nuevo},
+        {"LF line ends", lf, 0644, false, 2, true, "", dos + nuevo},
+        {"unreadable", dos, 0, false, 0, false, ilegible + std::strerror(EACCES) + "); it is left as it is.", ""},
+        {"a folder in its place", std::nullopt, 0, true, 0, true, ilegible + "it is a folder); it is left as it is.", ""},
+        {"cut in a record", dos.substr(0, dos.size() - 10), 0644, false, 1, false, kNormasDanyadas, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        std::error_code ec;
+        fs::remove_all(ruta, ec);
+        if (c.carpeta)
+            fs::create_directories(ruta + "/inner");
+        else if (c.bytes) {
+            escribir(*c.bytes);
+            ::chmod(ruta.c_str(), c.modo);
+        }
+        const std::string resultado = fxtest::asAnotherUser(
+            [&]() -> std::string {
+                std::string mal, dicho;
+                bool completo = !c.completo;
+                const size_t listadas = ListarNormas(completo, &dicho).size();
+                if (listadas != c.listadas) mal += std::to_string(listadas) + " listed; ";
+                if (completo != c.completo) mal += completo ? "complete; " : "incomplete; ";
+                // The list names a file it cannot read; a record cut short is said by the page itself.
+                if (dicho != (c.modo == 0 && !c.carpeta ? c.error : "")) mal += "listing said \"" + dicho + "\"; ";
+                std::string error;
+                const bool guardada = GuardarNorma(verano().nombre, nuevo, error);
+                if (guardada == c.despues.empty()) mal += guardada ? "saved; " : "not saved; ";
+                if (!guardada && error != c.error) mal += "save said \"" + error + "\"";
+                return mal;
+            },
+            {fx::files::dataFolder()});
+        EXPECT_EQ(resultado, "");
+        if (c.carpeta) {
+            EXPECT_TRUE(fs::exists(ruta + "/inner"));
+        } else {
+            EXPECT_EQ(fxtest::readText(ruta), c.despues.empty() ? *c.bytes : c.despues);
+        }
+    }
+    fs::remove_all(ruta);
+}
