@@ -333,26 +333,8 @@ TEST(Settings, ALinkedSecretsFileIsNeverReadNorWrittenThrough) {
 }
 
 namespace {
-// The file as a user may leave it, for the table below.
-struct Left {
-    std::optional<std::string> bytes; // nullopt: no file
-    unsigned mode = 0644;
-    bool folder = false; // a folder of that name in its place
-};
-
-void leave(const std::string& path, const Left& l) {
-    std::error_code ec;
-    for (const std::string& p : {path, path + ".bad"})
-        std::filesystem::remove_all(p, ec);
-    if (l.folder) {
-        std::filesystem::create_directories(path + "/inner");
-        return;
-    }
-    if (!l.bytes)
-        return;
-    fxtest::writeText(path, *l.bytes);
-    ::chmod(path.c_str(), l.mode);
-}
+using fxtest::Left;
+using fxtest::leave;
 
 // What the user was told, each message whole.
 std::string told(const fx::messages::Recorder& r) {

@@ -97,6 +97,18 @@ PdfInfo pdfInfo(const std::string& path) {
 
 bool isRoot() { return geteuid() == 0; }
 
+void leave(const fs::path& path, const Left& left) {
+    std::error_code ec;
+    for (const char* suffix : {"", ".bak", ".bad"})
+        fs::remove_all(path.string() + suffix, ec);
+    if (left.folder) {
+        fs::create_directories(path / "inner");
+    } else if (left.bytes) {
+        writeText(path, *left.bytes);
+        ::chmod(path.c_str(), static_cast<mode_t>(left.mode));
+    }
+}
+
 namespace {
 constexpr uid_t kNobody = 65534;
 

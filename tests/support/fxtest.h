@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,16 @@ PdfInfo pdfInfo(const std::string& path);
 
 // Whether the process runs as root (permission tests skip then).
 bool isRoot();
+
+// A file as a user may leave it, for tables of cases: none, these bytes with this mode, or a folder of its name
+// (holding a folder "inner").
+struct Left {
+    std::optional<std::string> bytes; // nullopt: no file
+    unsigned mode = 0644;
+    bool folder = false;
+};
+// Leaves `path` so, after removing what was there and a ".bak" and ".bad" copy beside it.
+void leave(const std::filesystem::path& path, const Left& left);
 
 // Runs `body` in a child process that cannot read what its user cannot (CI runs as root, who reads a file of
 // mode 000): under root the child becomes nobody (65534), and `handed` (folders it works in, with all they hold,

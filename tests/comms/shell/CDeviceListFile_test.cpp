@@ -300,9 +300,7 @@ TEST_F(DeviceListFile, AListInAnyStateIsNeverLost) {
             lf += c;
     struct Case {
         const char* what;
-        std::optional<std::string> bytes; // nullopt: no file
-        unsigned mode;
-        bool folder;
+        fxtest::Left left;
         size_t devices;      // as loaded
         std::string notice;  // the message shown ("" for none)
         bool saved;          // else the file stays byte for byte
@@ -310,27 +308,19 @@ TEST_F(DeviceListFile, AListInAnyStateIsNeverLost) {
     };
     const std::string unsaved = "): it is left as it is, and changes to the list are not saved.";
     const Case cases[] = {
-        {"missing", std::nullopt, 0644, false, 0, "", true, false},
-        {"whole", two, 0644, false, 2, "", true, false},
-        {"unreadable", two, 0, false, 0,
+        {"missing", {}, 0, "", true, false},
+        {"whole", {two}, 2, "", true, false},
+        {"unreadable", {two, 0}, 0,
          "The device list " + path + " cannot be read (" + std::strerror(EACCES) + unsaved, false, false},
-        {"a folder in its place", std::nullopt, 0, true, 0,
+        {"a folder in its place", {std::nullopt, 0, true}, 0,
          "The device list " + path + " cannot be read (it is a folder" + unsaved, false, false},
-        {"cut", two.substr(0, two.size() / 2 + 40), 0644, false, 1, "", true, true},
-        {"garbage", std::string("\x01\x02{{ }} \"\n"), 0644, false, 0, "", true, true},
-        {"LF line ends", lf, 0644, false, 2, "", true, false},
+        {"cut", {two.substr(0, two.size() / 2 + 40)}, 1, "", true, true},
+        {"garbage", {std::string("\x01\x02{{ }} \"\n")}, 0, "", true, true},
+        {"LF line ends", {lf}, 2, "", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::error_code ec;
-        for (const std::string& p : {path, path + ".bak"})
-            std::filesystem::remove_all(p, ec);
-        if (c.folder)
-            std::filesystem::create_directories(path + "/inner");
-        else if (c.bytes) {
-            fxtest::writeText(path, *c.bytes);
-            ::chmod(path.c_str(), c.mode);
-        }
+        fxtest::leave(path, c.left);
         const std::string result = fxtest::asAnotherUser(
             [&]() -> std::string {
                 fx::messages::Recorder recorder(fx::messages::Answer::Ok);
@@ -352,10 +342,10 @@ TEST_F(DeviceListFile, AListInAnyStateIsNeverLost) {
             },
             {dir.path()});
         EXPECT_EQ(result, "");
-        if (c.folder) {
+        if (c.left.folder) {
             EXPECT_TRUE(std::filesystem::exists(path + "/inner"));
         } else if (!c.saved) {
-            EXPECT_EQ(fxtest::readText(path), *c.bytes);
+            EXPECT_EQ(fxtest::readText(path), *c.left.bytes);
         } else {
             CDeviceListFile file(path);
             DeviceList back;
@@ -365,7 +355,7 @@ TEST_F(DeviceListFile, AListInAnyStateIsNeverLost) {
         }
         EXPECT_EQ(std::filesystem::exists(path + ".bak"), c.backup);
         if (c.backup) {
-            EXPECT_EQ(fxtest::readText(path + ".bak"), *c.bytes);
+            EXPECT_EQ(fxtest::readText(path + ".bak"), *c.left.bytes);
         }
     }
 }

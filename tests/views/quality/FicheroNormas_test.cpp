@@ -181,9 +181,7 @@ TEST_F(Normas, AFileInAnyStateLosesNoNorm) {
     const std::string ruta = (fs::path(fx::files::dataFolder()) / kFicheroNormas).string();
     struct Caso {
         const char* que;
-        std::optional<std::string> bytes; // nullopt: no file
-        unsigned modo;
-        bool carpeta; // a folder of that name in its place
+        fxtest::Left dejado; // the file as found
         size_t listadas;
         bool completo;
         std::string error; // what the list and the save say ("" for nothing)
@@ -192,23 +190,16 @@ TEST_F(Normas, AFileInAnyStateLosesNoNorm) {
     const std::string nuevo = RegistroNorma(verano());
     const std::string ilegible = "The file " + ruta + " cannot be read (";
     const Caso casos[] = {
-        {"missing", std::nullopt, 0644, false, 0, true, "", nuevo},
-        {"whole", dos, 0644, false, 2, true, "", dos + nuevo},
-        {"LF line ends", lf, 0644, false, 2, true, "", dos + nuevo},
-        {"unreadable", dos, 0, false, 0, false, ilegible + std::strerror(EACCES) + "); it is left as it is.", ""},
-        {"a folder in its place", std::nullopt, 0, true, 0, true, ilegible + "it is a folder); it is left as it is.", ""},
-        {"cut in a record", dos.substr(0, dos.size() - 10), 0644, false, 1, false, kNormasDanyadas, ""},
+        {"missing", {}, 0, true, "", nuevo},
+        {"whole", {dos}, 2, true, "", dos + nuevo},
+        {"LF line ends", {lf}, 2, true, "", dos + nuevo},
+        {"unreadable", {dos, 0}, 0, false, ilegible + std::strerror(EACCES) + "); it is left as it is.", ""},
+        {"a folder in its place", {std::nullopt, 0, true}, 0, true, ilegible + "it is a folder); it is left as it is.", ""},
+        {"cut in a record", {dos.substr(0, dos.size() - 10)}, 1, false, kNormasDanyadas, ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
-        std::error_code ec;
-        fs::remove_all(ruta, ec);
-        if (c.carpeta)
-            fs::create_directories(ruta + "/inner");
-        else if (c.bytes) {
-            escribir(*c.bytes);
-            ::chmod(ruta.c_str(), c.modo);
-        }
+        fxtest::leave(ruta, c.dejado);
         const std::string resultado = fxtest::asAnotherUser(
             [&]() -> std::string {
                 std::string mal, dicho;
@@ -217,7 +208,7 @@ TEST_F(Normas, AFileInAnyStateLosesNoNorm) {
                 if (listadas != c.listadas) mal += std::to_string(listadas) + " listed; ";
                 if (completo != c.completo) mal += completo ? "complete; " : "incomplete; ";
                 // The list names a file it cannot read; a record cut short is said by the page itself.
-                if (dicho != (c.modo == 0 && !c.carpeta ? c.error : "")) mal += "listing said \"" + dicho + "\"; ";
+                if (dicho != (c.dejado.mode == 0 && !c.dejado.folder ? c.error : "")) mal += "listing said \"" + dicho + "\"; ";
                 std::string error;
                 const bool guardada = GuardarNorma(verano().nombre, nuevo, error);
                 if (guardada == c.despues.empty()) mal += guardada ? "saved; " : "not saved; ";
@@ -226,10 +217,10 @@ TEST_F(Normas, AFileInAnyStateLosesNoNorm) {
             },
             {fx::files::dataFolder()});
         EXPECT_EQ(resultado, "");
-        if (c.carpeta) {
+        if (c.dejado.folder) {
             EXPECT_TRUE(fs::exists(ruta + "/inner"));
         } else {
-            EXPECT_EQ(fxtest::readText(ruta), c.despues.empty() ? *c.bytes : c.despues);
+            EXPECT_EQ(fxtest::readText(ruta), c.despues.empty() ? *c.dejado.bytes : c.despues);
         }
     }
     fs::remove_all(ruta);

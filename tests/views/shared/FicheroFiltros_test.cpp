@@ -251,37 +251,28 @@ TEST_F(Filtros, AFileInAnyStateLosesNoFilter) {
     const std::string nuevo = RegistroFiltro("MYFILT", "1,5,", "1,101,");
     struct Caso {
         const char* que;
-        std::optional<std::string> bytes; // nullopt: no file
-        unsigned modo;
-        bool carpeta;
+        fxtest::Left dejado; // the file as found
         size_t listados;
         std::string error;   // what the list and the savers say ("" for nothing)
         std::string despues; // the file after saving MYFILT ("" for unchanged)
     };
     const std::string ilegible = "The file " + ruta + " cannot be read (";
     const Caso casos[] = {
-        {"missing", std::nullopt, 0644, false, 0, "", nuevo},
-        {"whole", dos, 0644, false, 2, "", dos + nuevo},
-        {"unreadable", dos, 0, false, 0, ilegible + std::strerror(EACCES) + "); it is left as it is.", ""},
-        {"a folder in its place", std::nullopt, 0, true, 0, ilegible + "it is a folder); it is left as it is.", ""},
+        {"missing", {}, 0, "", nuevo},
+        {"whole", {dos}, 2, "", dos + nuevo},
+        {"unreadable", {dos, 0}, 0, ilegible + std::strerror(EACCES) + "); it is left as it is.", ""},
+        {"a folder in its place", {std::nullopt, 0, true}, 0, ilegible + "it is a folder); it is left as it is.", ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
-        std::error_code ec;
-        fs::remove_all(ruta, ec);
-        if (c.carpeta)
-            fs::create_directories(ruta + "/inner");
-        else if (c.bytes) {
-            escribir(*c.bytes);
-            ::chmod(ruta.c_str(), c.modo);
-        }
+        fxtest::leave(ruta, c.dejado);
         const std::string resultado = fxtest::asAnotherUser(
             [&]() -> std::string {
                 std::string mal, dicho;
                 bool completo = false;
                 const size_t listados = LeerFiltros(kFicheroFiltros, completo, &dicho).size();
                 if (listados != c.listados) mal += std::to_string(listados) + " listed; ";
-                const std::string esperado = c.carpeta ? std::string() : c.error; // the folder is passed over
+                const std::string esperado = c.dejado.folder ? std::string() : c.error; // the folder is passed over
                 if (completo != esperado.empty() || dicho != esperado) mal += "listing said \"" + dicho + "\"; ";
                 std::string error;
                 const bool guardado = GuardarFiltro(kFicheroFiltros, "MYFILT", nuevo, error);
@@ -295,10 +286,10 @@ TEST_F(Filtros, AFileInAnyStateLosesNoFilter) {
             },
             {fx::files::dataFolder()});
         EXPECT_EQ(resultado, "");
-        if (c.carpeta) {
+        if (c.dejado.folder) {
             EXPECT_TRUE(fs::exists(ruta + "/inner"));
         } else {
-            EXPECT_EQ(fxtest::readText(ruta), c.despues.empty() ? *c.bytes : c.despues);
+            EXPECT_EQ(fxtest::readText(ruta), c.despues.empty() ? *c.dejado.bytes : c.despues);
         }
     }
     fs::remove_all(ruta);
