@@ -37,15 +37,20 @@ namespace {
 std::atomic<uint64_t> g_loads{0};
 std::atomic<uint64_t> g_writes{0};
 
+// A name or text with a character Windows-1252 has no byte for reads with '?' there; `file` then keeps it as the
+// file holds it, so that writing the file again, for a change elsewhere, keeps it as the user wrote it.
 struct Value {
     std::string name;
     Type type = Type::Missing;
     int32_t dword = 0;
     std::string text;
+    std::string fileName; // the quoted name as in the file, when `name` could not hold it
+    std::string fileText; // the quoted text as in the file, when `text` could not hold it
 };
 
 struct Node {
     std::string name;
+    std::string fileName; // as in the file, when `name` could not hold it
     std::vector<Value> values;
     std::vector<std::unique_ptr<Node>> children;
 
@@ -98,7 +103,8 @@ std::string joinPath(const Path& parts) {
 // --- the text form -----------------------------------------------------------------------------------------
 
 // The file holds UTF-8; a byte that is not UTF-8 (a hand edit in an 8-bit editor) is taken as it stands.
-std::string fromFileText(std::string_view s) {
+// `lossy` tells that a character had no Windows-1252 byte and reads as '?'.
+std::string fromFileText(std::string_view s, bool* lossy = nullptr) {
     std::string out;
     size_t pos = 0;
     while (pos < s.size()) {
@@ -110,6 +116,8 @@ std::string fromFileText(std::string_view s) {
         }
         auto b = strings::unicodeToCp1252(c);
         out += b ? static_cast<char>(*b) : '?';
+        if (!b && lossy)
+            *lossy = true;
     }
     return out;
 }
@@ -151,7 +159,7 @@ int hexDigit(char c) {
 }
 
 // Reads a quoted text at s[pos] (the opening quote); pos ends after the closing quote.
-std::optional<std::string> readQuoted(std::string_view s, size_t& pos) {
+std::optional<std::string> readQuoted(std::string_view s, size_t& pos, bool* lossy = nullptr) {
     if (pos >= s.size() || s[pos] != '"')
         return std::nullopt;
     std::string raw;
@@ -159,7 +167,7 @@ std::optional<std::string> readQuoted(std::string_view s, size_t& pos) {
         char c = s[pos];
         if (c == '"') {
             ++pos;
-            return fromFileText(raw);
+            return fromFileText(raw, lossy);
         }
         if (c != '\\') {
             raw += c;
@@ -188,14 +196,18 @@ std::optional<std::string> readQuoted(std::string_view s, size_t& pos) {
     return std::nullopt;
 }
 
+// `path`: the parent's path as the file writes it.
 void serialize(std::string& out, const Node& node, const std::string& path) {
     for (const auto& child : node.children) {
-        std::string p = path.empty() ? child->name : path + "\\" + child->name;
+        const std::string name = child->fileName.empty() ? strings::cp1252ToUtf8(child->name) : child->fileName;
+        std::string p = path.empty() ? name : path + "\\" + name;
         out += '[';
-        out += strings::cp1252ToUtf8(p);
+        out += p;
         out += "]\n";
         for (const auto& v : child->values) {
-            if (v.name.empty())
+            if (!v.fileName.empty())
+                out += v.fileName;
+            else if (v.name.empty())
                 out += '@';
             else
                 appendQuoted(out, v.name);
@@ -204,6 +216,8 @@ void serialize(std::string& out, const Node& node, const std::string& path) {
                 char buf[16];
                 std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<uint32_t>(v.dword));
                 out += buf;
+            } else if (!v.fileText.empty()) {
+                out += v.fileText;
             } else {
                 appendQuoted(out, v.text);
             }
@@ -259,6 +273,26 @@ Node* find(Node& root, std::string_view path) {
     return n;
 }
 
+// Gives the keys of a section line the names it spells them with, where theirs could not hold them.
+void keepFileNames(Node& root, const Path& parts, std::string_view inner) {
+    Node* n = &root;
+    size_t k = 0, pos = 0;
+    while (n && k < parts.size() && pos <= inner.size()) {
+        size_t cut = inner.find('\\', pos);
+        if (cut == std::string_view::npos)
+            cut = inner.size();
+        const std::string_view part = inner.substr(pos, cut - pos);
+        pos = cut + 1;
+        if (part.empty())
+            continue;
+        n = n->child(parts[k++]);
+        bool lossy = false;
+        fromFileText(part, &lossy);
+        if (n && lossy)
+            n->fileName = std::string(part);
+    }
+}
+
 // Parses the file into `root`; returns the count of lines it could not read.
 size_t parse(const std::string& bytes, Node& root) {
     files::LineReader reader(bytes);
@@ -278,10 +312,14 @@ size_t parse(const std::string& bytes, Node& root) {
         if (l.empty() || l[0] == ';' || l[0] == '#')
             continue;
         if (l.front() == '[' && l.size() >= 2 && l.back() == ']') {
-            auto parts = splitPath(fromFileText(l.substr(1, l.size() - 2)));
+            const std::string_view inner = l.substr(1, l.size() - 2);
+            bool lossy = false;
+            auto parts = splitPath(fromFileText(inner, &lossy));
             current = parts && !parts->empty() ? ensure(root, *parts) : nullptr;
             if (!current)
                 ++bad;
+            else if (lossy)
+                keepFileNames(root, *parts, inner);
             continue;
         }
         if (!current) {
@@ -290,9 +328,10 @@ size_t parse(const std::string& bytes, Node& root) {
         }
         size_t pos = 0;
         std::string name;
+        bool lossyName = false;
         if (l[0] == '@') {
             pos = 1;
-        } else if (auto n = readQuoted(l, pos)) {
+        } else if (auto n = readQuoted(l, pos, &lossyName)) {
             name = std::move(*n);
         } else {
             ++bad;
@@ -305,6 +344,8 @@ size_t parse(const std::string& bytes, Node& root) {
         std::string_view data = l.substr(pos + 1);
         Value v;
         v.name = name;
+        if (lossyName)
+            v.fileName = std::string(l.substr(0, pos));
         if (data.substr(0, 6) == "dword:") {
             std::string_view digits = data.substr(6);
             uint32_t x = 0;
@@ -322,13 +363,16 @@ size_t parse(const std::string& bytes, Node& root) {
             v.dword = static_cast<int32_t>(x);
         } else {
             size_t p = 0;
-            auto text = readQuoted(data, p);
+            bool lossy = false;
+            auto text = readQuoted(data, p, &lossy);
             if (!text || p != data.size()) {
                 ++bad;
                 continue;
             }
             v.type = Type::String;
             v.text = std::move(*text);
+            if (lossy)
+                v.fileText = std::string(data);
         }
         if (Value* old = current->value(v.name))
             *old = std::move(v);
@@ -599,12 +643,13 @@ bool setValue(Node& node, std::string_view name, Type type, int32_t dword, std::
     if (v && v->type == type && (type == Type::Dword ? v->dword == dword : v->text == text))
         return false;
     if (!v) {
-        node.values.push_back(Value{std::string(name), type, 0, {}});
+        node.values.push_back(Value{std::string(name), type, 0, {}, {}, {}});
         v = &node.values.back();
     }
     v->type = type;
     v->dword = type == Type::Dword ? dword : 0;
     v->text = type == Type::String ? std::string(text) : std::string();
+    v->fileText.clear();
     return true;
 }
 

@@ -359,7 +359,14 @@ TEST(Settings, AUserIniInAnyStateIsNeverLostNorMisread) {
         std::optional<int32_t> units; // UNIDADV as read
         std::string notice;           // the whole notice ("" for none)
         bool saved;                   // the next change is stored; else the file stays byte for byte
+        std::vector<std::string> keeps = {}; // lines the file holds still after the change
     };
+    // Texts Windows-1252 has no byte for: they read with '?', and a change elsewhere keeps them as written.
+    const std::string cyrillic = tree("\"UNIDADV\"=dword:00000004\n\"EXPORTPATH\"=\"/home/ana/\u041e\u0442\u0447\u0451\u0442\u044b\"\n") +
+                                 "[Software\\Tessaly\\Fluxara\\\u041f\u0430\u043f\u043a\u0430]\n"
+                                 "\"\u041f\u0443\u0442\u044c\"=\"1\"\n\n"
+                                 "[Software\\Tessaly\\Dialmark\\Ports]\n"
+                                 "\"COM3\"=\"/dev/serial/by-id/usb-\u0421\u0447\u0451\u0442\u0447\u0438\u043a_01\"\n\n";
     const std::string unsaved = ": it is left as it is, and changes to the settings are not kept until it can be read.\n";
     const std::string kept = " could not be read; the file as it was is kept as " + file + ".bad.\n";
     const Case cases[] = {
@@ -380,6 +387,12 @@ TEST(Settings, AUserIniInAnyStateIsNeverLostNorMisread) {
         {"CR LF line ends", {crlf}, 4, "", true},
         {"an absurd number", {tree("\"UNIDADV\"=dword:123456789\n")}, std::nullopt,
          "Settings: 1 line(s) of the settings file " + file + kept, true},
+        {"Latin-1 text", {tree("\"UNIDADV\"=dword:00000004\n\"NOTE\"=\"Caf\xE9\"\n")}, 4, "", true,
+         {"\"NOTE\"=\"Caf\u00e9\""}},
+        {"UTF-8 outside Windows-1252", {cyrillic}, 4, "", true,
+         {"\"EXPORTPATH\"=\"/home/ana/\u041e\u0442\u0447\u0451\u0442\u044b\"",
+          "[Software\\Tessaly\\Fluxara\\\u041f\u0430\u043f\u043a\u0430]", "\"\u041f\u0443\u0442\u044c\"=\"1\"",
+          "\"COM3\"=\"/dev/serial/by-id/usb-\u0421\u0447\u0451\u0442\u0447\u0438\u043a_01\""}},
     };
     const auto config = std::filesystem::path(file).parent_path();
     for (const Case& c : cases) {
@@ -414,6 +427,9 @@ TEST(Settings, AUserIniInAnyStateIsNeverLostNorMisread) {
             ::chmod(file.c_str(), 0644);
             EXPECT_EQ(Key::open(Scope::User, kFluxara).readString("LASTFILES"), "/data/a.std");
             EXPECT_EQ(Key::open(Scope::User, kFluxara).readDword("UNIDADV"), c.units);
+            const std::string now = fxtest::readText(file);
+            for (const std::string& line : c.keeps)
+                EXPECT_NE(now.find("\n" + line + "\n"), std::string::npos) << line << " in\n" << now;
             if (c.notice.find(".bad") != std::string::npos)
                 EXPECT_EQ(fxtest::readText(file + ".bad"), *c.left.bytes);
             else
