@@ -26,6 +26,16 @@ std::string unidad(TFileGenSTD& g, int categoria, int posicion, int) {
     return unidad(g, v.pagina, v.variable);
 }
 
+// The unit and the decimals of a variable, as "V|1".
+std::string unidadYDecimales(TFileGenSTD& g, const Celda& v) {
+    TValorMultiple r;
+    fx::stdfile::LeerUnidades(g, v.pagina, v.variable, r);
+    fx::stdfile::LeerDecimales(g, v.pagina, v.variable, r);
+    EXPECT_EQ(r.ObtNumArrays(), 2);
+    const auto decimales = enteros(r, 1);
+    return texto(r, 0) + "|" + (decimales.empty() ? std::string("none") : std::to_string(decimales[0]));
+}
+
 // One variable of each magnitude that has a unit choice: category, slot, the choice, the texts from micro up.
 struct Magnitud {
     int categoria, posicion;
@@ -63,13 +73,7 @@ TEST(LeerUnidades, EachUnitChoiceGivesItsTextAndAChoiceNoListGivesTheDefault) {
 TEST(LeerUnidades, AnAbsurdChoiceReadsAsTheDefault) {
     auto g = generar(fichero({}, {4}));
     const Celda v = celda(*g, 0, 4);
-    auto leer = [&] {
-        TValorMultiple r;
-        fx::stdfile::LeerUnidades(*g, v.pagina, v.variable, r);
-        fx::stdfile::LeerDecimales(*g, v.pagina, v.variable, r);
-        const auto decimales = enteros(r, 1);
-        return texto(r, 0) + "|" + (decimales.empty() ? std::string("none") : std::to_string(decimales[0]));
-    };
+    auto leer = [&] { return unidadYDecimales(*g, v); };
     const std::string porDefecto = leer();
     const struct {
         const char* nombre;
@@ -185,12 +189,7 @@ TEST(LeerUnidades, EventPages) {
 TEST(AjustesUnidades, ReadingThemWritesOnlyTheMissingOnes) {
     auto g = generar(fichero({}, {4}));
     const Celda v = celda(*g, 0, 4);
-    auto leer = [&] {
-        TValorMultiple r;
-        fx::stdfile::LeerUnidades(*g, v.pagina, v.variable, r);
-        fx::stdfile::LeerDecimales(*g, v.pagina, v.variable, r);
-        EXPECT_EQ(r.ObtNumArrays(), 2);
-    };
+    auto leer = [&] { unidadYDecimales(*g, v); };
     const auto antes = fx::settings::stats().writes;
     leer(); // creates the eighteen values that are missing
     const auto creados = fx::settings::stats().writes;
