@@ -6,11 +6,14 @@
 
 namespace {
 constexpr char kCtrlZ = 26;
+constexpr std::string_view kMarcaOrden = "\xEF\xBB\xBF"; // what Windows Notepad writes first
 } // namespace
 
 LectorTexto::LectorTexto(std::string bytes) : bytes_(std::move(bytes)) {
     const size_t z = bytes_.find(kCtrlZ);
     fin_ = z == std::string::npos ? bytes_.size() : z;
+    // Before record 1's lock flag it would unlock the record.
+    if (std::string_view(bytes_).substr(0, fin_).starts_with(kMarcaOrden)) pos_ = kMarcaOrden.size();
 }
 
 std::optional<LectorTexto> LectorTexto::Abrir(const std::string& ruta) {

@@ -1,6 +1,7 @@
 #pragma once
 // A file of the suite's comma-separated text files, read whole and then walked byte by byte as a file written in
-// text mode reads: a CR is dropped where it stands before an LF, and a Ctrl-Z (byte 26) ends the data.
+// text mode reads: a CR is dropped where it stands before an LF, and a Ctrl-Z (byte 26) ends the data. A leading
+// UTF-8 byte-order mark is passed over.
 
 #include <cstddef>
 #include <cstdint>

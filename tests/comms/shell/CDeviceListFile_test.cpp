@@ -317,6 +317,7 @@ TEST_F(DeviceListFile, AListInAnyStateIsNeverLost) {
         {"cut", {two.substr(0, two.size() / 2 + 40)}, 1, "", true, true},
         {"garbage", {std::string("\x01\x02{{ }} \"\n")}, 0, "", true, true},
         {"LF line ends", {lf}, 2, "", true, false},
+        {"a byte-order mark", {"\xEF\xBB\xBF" + two}, 2, "", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

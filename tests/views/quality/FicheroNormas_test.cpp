@@ -124,6 +124,11 @@ TEST_F(Normas, Delete) {
     escribir(bloqueada);
     EXPECT_EQ(BorrarNorma(1, error), Borrado::Bloqueada);
     EXPECT_EQ(leer(), bloqueada);
+    // Also behind a byte-order mark, which stands before the first record's lock flag.
+    const std::string marcada = "\xEF\xBB\xBF" + registro(0, "0") + registro(1);
+    escribir(marcada);
+    EXPECT_EQ(BorrarNorma(0, error), Borrado::Bloqueada);
+    EXPECT_EQ(leer(), marcada);
     borrar();
     EXPECT_EQ(BorrarNorma(0, error), Borrado::NoExiste);
     EXPECT_EQ(leer(), "<missing>");
@@ -193,6 +198,7 @@ TEST_F(Normas, AFileInAnyStateLosesNoNorm) {
         {"missing", {}, 0, true, "", nuevo},
         {"whole", {dos}, 2, true, "", dos + nuevo},
         {"LF line ends", {lf}, 2, true, "", dos + nuevo},
+        {"a byte-order mark", {"\xEF\xBB\xBF" + dos}, 2, true, "", dos + nuevo},
         {"unreadable", {dos, 0}, 0, false, ilegible + std::strerror(EACCES) + "); it is left as it is.", ""},
         {"a folder in its place", {std::nullopt, 0, true}, 0, true, ilegible + "it is a folder); it is left as it is.", ""},
         {"cut in a record", {dos.substr(0, dos.size() - 10)}, 1, false, kNormasDanyadas, ""},

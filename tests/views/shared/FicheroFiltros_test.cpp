@@ -260,6 +260,7 @@ TEST_F(Filtros, AFileInAnyStateLosesNoFilter) {
     const Caso casos[] = {
         {"missing", {}, 0, "", nuevo},
         {"whole", {dos}, 2, "", dos + nuevo},
+        {"a byte-order mark", {"\xEF\xBB\xBF" + dos}, 2, "", dos + nuevo},
         {"unreadable", {dos, 0}, 0, ilegible + std::strerror(EACCES) + "); it is left as it is.", ""},
         {"a folder in its place", {std::nullopt, 0, true}, 0, ilegible + "it is a folder); it is left as it is.", ""},
     };
