@@ -30,6 +30,15 @@ bool CDeviceListFile::Load(DeviceList& devices) {
         }
         return false; // when missing, nothing to keep: the next save creates the file
     }
+    const bool ok = LoadFrom(file, devices);
+    // Said now, while the user is there to read it: the first save may come when the program ends.
+    if (!whole_)
+        ReportMessage("DIALMARK.CFG was not read whole (" + std::to_string(devices.size()) +
+                      " device(s) read); the old file is kept as " + path_ + ".bak when the list is next saved.");
+    return ok;
+}
+
+bool CDeviceListFile::LoadFrom(CCfgFile& file, DeviceList& devices) {
     auto stopped = [this] {
         whole_ = false;
         return false;

@@ -1,13 +1,15 @@
 #pragma once
 // The device list file "DIALMARK.CFG" (in the data folder): the root block "DialmarkCfg" with one "Device"
 // block per device, in list order. The file is replaced whole at each save; when the last load stopped early
-// (a syntax error, a refused device, a foreign root), the save first keeps the old file as "DIALMARK.CFG.bak".
+// (a syntax error, a refused device, a foreign root), the load says so through ReportMessage and the save first
+// keeps the old file as "DIALMARK.CFG.bak".
 
 #include <memory>
 #include <string>
 #include <vector>
 
 class CCfgDevice;
+class CCfgFile;
 
 using DeviceList = std::vector<std::unique_ptr<CCfgDevice>>;
 
@@ -32,6 +34,7 @@ public:
     static constexpr int kBufferSize = 32768;
 
 private:
+    bool LoadFrom(CCfgFile& file, DeviceList& devices);
     std::string path_;
     bool whole_ = true;
 };

@@ -307,6 +307,10 @@ TEST_F(DeviceListFile, AListInAnyStateIsNeverLost) {
         bool backup;         // the save keeps the old file as .bak
     };
     const std::string unsaved = "): it is left as it is, and changes to the list are not saved.";
+    auto partial = [&](int read) {
+        return "DIALMARK.CFG was not read whole (" + std::to_string(read) + " device(s) read); the old file is kept as " +
+               path + ".bak when the list is next saved.";
+    };
     const Case cases[] = {
         {"missing", {}, 0, "", true, false},
         {"whole", {two}, 2, "", true, false},
@@ -314,8 +318,8 @@ TEST_F(DeviceListFile, AListInAnyStateIsNeverLost) {
          "The device list " + path + " cannot be read (" + std::strerror(EACCES) + unsaved, false, false},
         {"a folder in its place", {std::nullopt, 0, true}, 0,
          "The device list " + path + " cannot be read (it is a folder" + unsaved, false, false},
-        {"cut", {two.substr(0, two.size() / 2 + 40)}, 1, "", true, true},
-        {"garbage", {std::string("\x01\x02{{ }} \"\n")}, 0, "", true, true},
+        {"cut", {two.substr(0, two.size() / 2 + 40)}, 1, partial(1), true, true},
+        {"garbage", {std::string("\x01\x02{{ }} \"\n")}, 0, partial(0), true, true},
         {"LF line ends", {lf}, 2, "", true, false},
         {"a byte-order mark", {"\xEF\xBB\xBF" + two}, 2, "", true, false},
     };
