@@ -160,6 +160,11 @@ bool LeerUmbrales(std::vector<Banda>& bandas, std::string* error) {
     return false;
 }
 
+std::string AvisoLeidas(const std::string& error, size_t leidas, bool intervalos) {
+    return error + "\nThe " + std::to_string(leidas) + (intervalos ? " interval(s)" : " band(s)") +
+           " read before it are shown; OK writes only these into the file.";
+}
+
 std::string TextoIntervalos(const std::vector<Intervalo>& filas) {
     std::string s;
     numero(s, int64_t(filas.size()));

@@ -58,6 +58,10 @@ bool LeerUmbrales(std::string_view bytes, std::vector<Banda>& bandas);
 bool LeerIntervalos(std::vector<Intervalo>& filas, std::string* error = nullptr);
 bool LeerUmbrales(std::vector<Banda>& bandas, std::string* error = nullptr);
 
+// What a settings dialog says when the file failed after `leidas` > 0 rows, which it shows: the file's `error`,
+// and that OK writes only those rows.
+std::string AvisoLeidas(const std::string& error, size_t leidas, bool intervalos);
+
 // What the settings dialogs write. Bands are given in hundredths of a percent, lower bound first. An empty
 // table writes "0,".
 std::string TextoIntervalos(const std::vector<Intervalo>& filas);

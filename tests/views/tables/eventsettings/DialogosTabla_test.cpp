@@ -276,6 +276,26 @@ TEST(TWConfigurarTablaED, ReadsTheFilesAndAnUntouchedOkIsCancel) {
     captura(&d, "table-settings-ed.png");
 }
 
+// Files cut after some rows: the rows read are shown, and the warning names the file and says that OK writes only
+// them, instead of "No intervals loaded".
+TEST(TWConfigurarTablaED, CutFilesShowTheRowsReadAndSayOkWritesOnlyThem) {
+    Ficheros ficheros("4," + kTres.substr(2, kTres.size() - 4) + ",", "3,9000,11000,1000,9000,0");
+    fx::messages::Recorder mensajes(fx::messages::Answer::Ok);
+    Ajustes a(kED);
+    TWConfigurarTablaED d(nullptr, &a.lista, 1100, 900, 100, textos());
+    EXPECT_EQ(control<QTableWidget>(&d, "ListaIntervalos")->rowCount(), 3);
+    EXPECT_EQ(control<QTableWidget>(&d, "ListaUmbrales")->rowCount(), 2);
+    const std::string tras = " read before it are shown; OK writes only these into the file.";
+    std::vector<std::string> vistos;
+    for (const auto& m : mensajes.messages)
+        vistos.push_back(m.text);
+    EXPECT_EQ(vistos, (std::vector<std::string>{
+                          "The file " + fx::files::dataFile("INTERVALS.FXR") +
+                              " cannot be used: row 4 of its 4 cannot be read.\nThe 3 interval(s)" + tras,
+                          "The file " + fx::files::dataFile("UMBRALES.FXR") +
+                              " cannot be used: row 3 of its 3 cannot be read.\nThe 2 band(s)" + tras}));
+}
+
 struct CasoValidacion {
     const char* nombre;
     std::string intervalos, umbrales;
