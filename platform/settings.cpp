@@ -5,7 +5,9 @@
 //     @="the key's unnamed value"
 // Every key has its own section (parents before children), so empty keys survive. Value texts are the value's
 // bytes read as Windows-1252 and written as UTF-8, with \\ \" \n \r \t and \xHH for the other control bytes;
-// key names are written the same way but without escapes (control characters are refused in key names).
+// key names are written the same way but without escapes (control characters are refused in key names). A name or
+// text the file holds with a character Windows-1252 has no byte for reads as its UTF-8 and is written back as it
+// stood.
 #include "platform/settings.h"
 
 #include "platform/files.h"
@@ -37,8 +39,8 @@ namespace {
 std::atomic<uint64_t> g_loads{0};
 std::atomic<uint64_t> g_writes{0};
 
-// A name or text with a character Windows-1252 has no byte for reads with '?' there; `file` then keeps it as the
-// file holds it, so that writing the file again, for a change elsewhere, keeps it as the user wrote it.
+// A name or text with a character Windows-1252 has no byte for reads as the file's UTF-8; `file…` then keeps it as
+// the file holds it, so that writing the file again, for a change elsewhere, keeps it as the user wrote it.
 struct Value {
     std::string name;
     Type type = Type::Missing;
@@ -102,8 +104,9 @@ std::string joinPath(const Path& parts) {
 
 // --- the text form -----------------------------------------------------------------------------------------
 
-// The file holds UTF-8; a byte that is not UTF-8 (a hand edit in an 8-bit editor) is taken as it stands.
-// `lossy` tells that a character had no Windows-1252 byte and reads as '?'.
+// The file holds UTF-8; a byte that is not UTF-8 (a hand edit in an 8-bit editor) is taken as it stands. A text
+// with a character Windows-1252 has no byte for (`lossy`) reads as the UTF-8 bytes the file holds, as the suite's
+// folder choosers store a path: read as Windows-1252 it would name no file ('?' in place of each such character).
 std::string fromFileText(std::string_view s, bool* lossy = nullptr) {
     std::string out;
     size_t pos = 0;
@@ -115,9 +118,12 @@ std::string fromFileText(std::string_view s, bool* lossy = nullptr) {
             continue;
         }
         auto b = strings::unicodeToCp1252(c);
-        out += b ? static_cast<char>(*b) : '?';
-        if (!b && lossy)
-            *lossy = true;
+        if (!b) {
+            if (lossy)
+                *lossy = true;
+            return std::string(s);
+        }
+        out += static_cast<char>(*b);
     }
     return out;
 }
@@ -273,6 +279,20 @@ Node* find(Node& root, std::string_view path) {
     return n;
 }
 
+// A section line's key path, each level read on its own (one level's characters decide only its own reading).
+std::string keyPathFromFile(std::string_view inner, bool* lossy) {
+    std::string out;
+    size_t pos = 0;
+    for (;;) {
+        size_t cut = inner.find('\\', pos);
+        out += fromFileText(inner.substr(pos, cut == std::string_view::npos ? std::string_view::npos : cut - pos), lossy);
+        if (cut == std::string_view::npos)
+            return out;
+        out += '\\';
+        pos = cut + 1;
+    }
+}
+
 // Gives the keys of a section line the names it spells them with, where theirs could not hold them.
 void keepFileNames(Node& root, const Path& parts, std::string_view inner) {
     Node* n = &root;
@@ -314,7 +334,7 @@ size_t parse(const std::string& bytes, Node& root) {
         if (l.front() == '[' && l.size() >= 2 && l.back() == ']') {
             const std::string_view inner = l.substr(1, l.size() - 2);
             bool lossy = false;
-            auto parts = splitPath(fromFileText(inner, &lossy));
+            auto parts = splitPath(keyPathFromFile(inner, &lossy));
             current = parts && !parts->empty() ? ensure(root, *parts) : nullptr;
             if (!current)
                 ++bad;

@@ -360,6 +360,7 @@ TEST(Settings, AUserIniInAnyStateIsNeverLostNorMisread) {
         std::string notice;           // the whole notice ("" for none)
         bool saved;                   // the next change is stored; else the file stays byte for byte
         std::vector<std::string> keeps = {}; // lines the file holds still after the change
+        std::string exportPath = "";         // EXPORTPATH as read, when given
     };
     // Texts Windows-1252 has no byte for: they read with '?', and a change elsewhere keeps them as written.
     const std::string cyrillic = tree("\"UNIDADV\"=dword:00000004\n\"EXPORTPATH\"=\"/home/ana/\u041e\u0442\u0447\u0451\u0442\u044b\"\n") +
@@ -392,7 +393,8 @@ TEST(Settings, AUserIniInAnyStateIsNeverLostNorMisread) {
         {"UTF-8 outside Windows-1252", {cyrillic}, 4, "", true,
          {"\"EXPORTPATH\"=\"/home/ana/\u041e\u0442\u0447\u0451\u0442\u044b\"",
           "[Software\\Tessaly\\Fluxara\\\u041f\u0430\u043f\u043a\u0430]", "\"\u041f\u0443\u0442\u044c\"=\"1\"",
-          "\"COM3\"=\"/dev/serial/by-id/usb-\u0421\u0447\u0451\u0442\u0447\u0438\u043a_01\""}},
+          "\"COM3\"=\"/dev/serial/by-id/usb-\u0421\u0447\u0451\u0442\u0447\u0438\u043a_01\""},
+         "/home/ana/\u041e\u0442\u0447\u0451\u0442\u044b"},
     };
     const auto config = std::filesystem::path(file).parent_path();
     for (const Case& c : cases) {
@@ -403,9 +405,12 @@ TEST(Settings, AUserIniInAnyStateIsNeverLostNorMisread) {
                 fx::messages::Recorder recorder;
                 Key key = Key::open(Scope::User, kFluxara);
                 const std::optional<int32_t> units = key ? key.readDword("UNIDADV") : std::nullopt;
+                const std::optional<std::string> exportPath = key ? key.readString("EXPORTPATH") : std::nullopt;
                 Key written = Key::create(Scope::User, kFluxara);
                 const bool saved = written && written.writeString("LASTFILES", "/data/a.std");
                 std::string wrong;
+                if (!c.exportPath.empty() && exportPath != c.exportPath)
+                    wrong += "EXPORTPATH read " + exportPath.value_or("none") + "; ";
                 if (units != c.units)
                     wrong += "units read " + (units ? std::to_string(*units) : std::string("none")) + "; ";
                 if (saved != c.saved)
@@ -505,4 +510,31 @@ TEST(Settings, ASecretsFileInAnyStateIsNeverLost) {
             EXPECT_EQ(st::readSecret(device, "WritePassword"), "4711");
     }
     leave(secrets, {});
+}
+
+// Names and texts Windows-1252 cannot hold (a hand edit, another tool) read as the UTF-8 the file holds, as the
+// suite's folder choosers store a path, so that a folder or device path names what the user wrote.
+TEST(Settings, TextsWindows1252CannotHoldReadAsTheirUtf8) {
+    const std::string folder = "/home/ana/\u041e\u0442\u0447\u0451\u0442\u044b";
+    const std::string device = "/dev/serial/by-id/usb-\u0421\u0447\u0451\u0442\u0447\u0438\u043a_01";
+    fxtest::writeText(userFile(), "[Software\\Tessaly\\Fluxara]\n\"EXPORTPATH\"=\"" + folder +
+                                      "\"\n\"NOTE\"=\"Caf\u00e9\"\n[Software\\Tessaly\\Dialmark\\Ports]\n\"COM3\"=\"" +
+                                      device + "\"\n[Software\\Tessaly\\\u041f\u0430\u043f\u043a\u0430]\n\"" +
+                                      "\u041f\u0443\u0442\u044c\"=\"1\"\n");
+    Key fluxara = Key::open(Scope::User, kFluxara);
+    EXPECT_EQ(fluxara.readString("EXPORTPATH"), folder);
+    EXPECT_EQ(fluxara.readString("NOTE"), "Caf\xE9"); // one Windows-1252 can hold reads as Windows-1252
+    EXPECT_EQ(Key::open(Scope::User, "Software\\Tessaly\\Dialmark\\Ports").readString("COM3"), device);
+    EXPECT_EQ(Key::open(Scope::User, "Software\\Tessaly\\\u041f\u0430\u043f\u043a\u0430").readString(
+                  "\u041f\u0443\u0442\u044c"),
+              "1");
+    // Written back as read, nothing changes; a change elsewhere keeps them as the file held them.
+    const auto writes = st::stats().writes;
+    EXPECT_TRUE(fluxara.writeString("EXPORTPATH", folder));
+    EXPECT_EQ(st::stats().writes, writes);
+    EXPECT_TRUE(fluxara.writeString("LASTFILES", "/data/a.std"));
+    const std::string text = fileText();
+    EXPECT_NE(text.find("\"EXPORTPATH\"=\"" + folder + "\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"COM3\"=\"" + device + "\"\n"), std::string::npos) << text;
+    EXPECT_EQ(Key::open(Scope::User, "Software\\Tessaly\\Dialmark\\Ports").readString("COM3"), device);
 }
