@@ -538,3 +538,26 @@ TEST(Settings, TextsWindows1252CannotHoldReadAsTheirUtf8) {
     EXPECT_NE(text.find("\"COM3\"=\"" + device + "\"\n"), std::string::npos) << text;
     EXPECT_EQ(Key::open(Scope::User, "Software\\Tessaly\\Dialmark\\Ports").readString("COM3"), device);
 }
+
+// A file made readable again (chmod) is read at the next access, without a restart, and changes are kept again.
+TEST(Settings, AFileMadeReadableAgainIsReadAtOnce) {
+    const std::string file = userFile();
+    leave(file, {tree("\"UNIDADV\"=dword:00000004\n"), 0});
+    const std::string result = fxtest::asAnotherUser(
+        [&]() -> std::string {
+            fx::messages::Recorder recorder;
+            if (Key::open(Scope::User, kFluxara))
+                return "read while unreadable";
+            ::chmod(file.c_str(), 0644);
+            Key key = Key::open(Scope::User, kFluxara);
+            if (key.readDword("UNIDADV") != 4)
+                return "not read after the chmod";
+            if (!key.writeDword("UNIDADV", 5))
+                return "not kept after the chmod";
+            return recorder.messages.size() == 1 ? std::string() : "told \"" + told(recorder) + "\"";
+        },
+        {std::filesystem::path(file).parent_path()});
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(Key::open(Scope::User, kFluxara).readDword("UNIDADV"), 5);
+    leave(file, {});
+}
