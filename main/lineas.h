@@ -21,7 +21,8 @@ std::optional<LectorLista> AbrirLista(const std::string& ruta);
 
 // The next line of a list; true when it holds at least one character, so that an empty line ends a caller's
 // loop exactly like the end of the file. A line longer than kLargoLinea is skipped whole (with a line on
-// stderr), and never held whole in memory: a cut one could name another file.
+// stderr), and never held whole in memory: a cut one could name another file. A leading UTF-8 byte-order mark is
+// dropped.
 bool LeerLinea(LectorLista& lista, std::string& linea);
 
 // Field n (counted from 1) of a list line: a comma or a blank outside double quotes ends a field, and a double

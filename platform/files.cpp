@@ -247,6 +247,21 @@ std::optional<std::string> readPrivate(const std::string& path, unsigned mode, b
     return readFd(fd, st);
 }
 
+std::string unreadableReason(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? std::string() : std::strerror(errno);
+    if (S_ISDIR(st.st_mode))
+        return "it is a folder";
+    if (!S_ISREG(st.st_mode))
+        return "it is not a regular file";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    return "it could not be read";
+}
+
 bool makeFolders(const std::string& folder, unsigned mode) {
     if (folder.empty())
         return false;

@@ -60,6 +60,10 @@ FX_EXPORT std::optional<std::string> readAll(const std::string& path);
 // its place neither lends its target's text nor gets its target's mode changed.
 FX_EXPORT std::optional<std::string> readPrivate(const std::string& path, unsigned mode, bool* isLink = nullptr);
 
+// Why `path`, which a read just failed on, cannot be read ("Permission denied", "it is a folder"); empty when
+// there is no such file. A reader must not take a file it cannot read for a missing one and write over it.
+FX_EXPORT std::string unreadableReason(const std::string& path);
+
 // Creates `folder` and every missing level above it with `mode` (levels that exist keep theirs); false when it
 // is not a folder afterwards.
 FX_EXPORT bool makeFolders(const std::string& folder, unsigned mode = 0700);

@@ -5,6 +5,7 @@
 #include "framework/driver/DrivFlex.h"
 #include "framework/driver/DrivFlexBasico.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/shared/PaginaEventos.h"
@@ -126,11 +127,18 @@ TEST_F(VentanaEventos, DamagedFilesGiveNoColumnsOrNoRowsAndCallerSettingsAreNotS
     // An 11-word record with word 10 = 1: the three-phase view, "FASES" neither read nor written.
     const auto clave = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\PROPIEDADESTD");
     ASSERT_TRUE(clave.writeDword("FASES", 1));
+    fx::messages::Recorder mensajes;
     abrir<TWMiTablaED>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0, 5, 0, 1100, 900, 100, 0, 20, 1}));
     EXPECT_EQ(ventana->DameAjustes().fases, 32);
     EXPECT_EQ(ventana->NumFilas(), 1);
     EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"(999.9% To 0.0%]"}));
     EXPECT_EQ(clave.readDword("FASES"), 1);
+    // No duration column would read as no events: the table says which file it cannot use, once.
+    ventana->NextClick();
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_EQ(mensajes.messages[0].text, "The file " + fx::files::dataFile(fxr::kIntervalos) +
+                                             " cannot be used: row 1 of its 1 cannot be read.");
+    EXPECT_EQ(mensajes.messages[0].caption, "Warning");
 }
 
 TEST_F(VentanaEventos, ToleranceCurveTable) {
