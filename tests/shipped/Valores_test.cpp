@@ -1,0 +1,188 @@
+// The values the program's windows show, against what the recording holds: a recording written byte by byte
+// with known distortion values and wave forms, opened in the real main window and read through its menus.
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "tests/fixtures/stdfile.h"
+#include "tests/shipped/sesion.h"
+#include "tests/support/fxtest.h"
+#include "tools/pilot/Piloto.h"
+
+#include <QAbstractItemModel>
+#include <QTableView>
+#include <qcustomplot.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using fxshipped::Sesion;
+
+namespace {
+
+using namespace fxfix;
+
+constexpr int kPuntos = 64;
+
+// One cycle of a fundamental of amplitude a with a third harmonic of `tercero` times it.
+Words onda(double a, double tercero) {
+    Words w(kPuntos);
+    for (int i = 0; i < kPuntos; ++i) {
+        const double t = 2 * M_PI * i / kPuntos;
+        w[static_cast<size_t>(i)] = int16_t(std::lround(a * (std::sin(t) + tercero * std::sin(3 * t))));
+    }
+    return w;
+}
+
+// The stored distortion of each phase [0.1 %] and the third-harmonic share of its wave forms, per record.
+const int kGuardada[3][4] = {{80, 272, 300, 50}, {79, 100, 450, 0}, {81, 5, 999, 120}};
+const double kTercero[3] = {0.3, 0.08, 0.2};
+const double kAmplitud[3] = {10000, 9000, 8000};
+
+Bytes grabacion() {
+    StdFile f;
+    f.header = {{desc(U16, 300), 2000}, {desc(U32, 310), 600}, {desc(S8, 494), -1}};
+    f.variables = {desc(U32, 313),        desc(U16, 4),          desc(U16, 52),         desc(U16, 53),
+                   desc(U16, 54),         arrayDesc(WORDS, 7, 0), arrayDesc(WORDS, 7, 1), arrayDesc(WORDS, 7, 2)};
+    for (int r = 0; r < 4; ++r)
+        f.records.push_back(Record({timeWord(2024, 3, 1, 0, 10 * r, 0), 2300 + r, kGuardada[0][r], kGuardada[1][r],
+                                    kGuardada[2][r], onda(kAmplitud[0], kTercero[0]),
+                                    onda(kAmplitud[1], kTercero[1]), onda(kAmplitud[2], kTercero[2])}));
+    return build(f);
+}
+
+class Valores : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* f : {"fluxara", "Plotmill.qlx", "Gridmill.qlx", "Rekord.qlx", "Varlens.qlx", "Picklens.qlx",
+                              "Lensdock.qlx", "Fluxchart.so", "Graf.feg"})
+            if (!fs::exists(fs::path(FXTEST_BIN_DIR) / f)) GTEST_SKIP() << f << " is not built";
+        fx::files::setProgramFolder(FXTEST_BIN_DIR);
+        clave().writeDword("NOVERWIZZARD", 1);
+        fichero = (carpeta / "thd.std").string();
+        fxtest::writeFile(fichero, grabacion());
+    }
+    void TearDown() override {
+        for (const char* v : {"NOVERWIZZARD", "UNIDADDISTORSION", "ARMPRIORITY", "DECIMALESDISTORSION"})
+            clave().deleteValue(v);
+    }
+    static fx::settings::Key clave() {
+        return fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara");
+    }
+
+    fxtest::TempDir carpeta;
+    std::string fichero;
+};
+
+// The stored distortion as a choice shows it [%]: the file's is referred to the RMS value (no header code 307);
+// the choice 0 keeps it, any other refers it to the fundamental.
+double comoElegida(int guardada, int unidad) {
+    const double v = guardada / 10.0;
+    if (unidad == 0) return v;
+    return 10000 - v * v <= 0 ? 100 : std::min(100.0, std::sqrt(10000 * v * v / (10000 - v * v)));
+}
+
+// The distortion of the wave form of phase k from a DFT of its stored words, orders 2 to 30 (what 64 points
+// resolve), referred to the fundamental (THD) or to the RMS value (d) [%].
+double deLaOnda(int k, int unidad) {
+    const Words w = onda(kAmplitud[k], kTercero[k]);
+    auto modulo = [&w](int h) {
+        double re = 0, im = 0;
+        for (int i = 0; i < kPuntos; ++i) {
+            re += w[static_cast<size_t>(i)] * std::cos(2 * M_PI * h * i / kPuntos);
+            im -= w[static_cast<size_t>(i)] * std::sin(2 * M_PI * h * i / kPuntos);
+        }
+        return std::hypot(re, im);
+    };
+    const double f1 = modulo(1);
+    double s = 0;
+    for (int h = 2; h <= 30; ++h)
+        s += modulo(h) * modulo(h);
+    return unidad == 0 ? 100 * std::sqrt(s / (f1 * f1 + s)) : 100 * std::sqrt(s) / f1;
+}
+
+// The windows the entry of the Graphics menu `menu` opened on the picker's page `pagina` (its variables
+// `variables`, all when none), after the ones open before.
+std::vector<QWidget*> abrir(Sesion& s, const char* menu, const char* pagina, std::vector<std::string> variables = {}) {
+    const size_t antes = fx::pilot::ventanas(s.principal).size();
+    s.conductor.esperar(fx::pilot::elegirVariables("", pagina, std::move(variables)));
+    EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QString::fromLatin1(menu))) << menu;
+    fx::pilot::procesar();
+    std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
+    v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(antes, v.size())));
+    return v;
+}
+
+// The values of the bars of the chart of window w, by the series' legend name.
+std::map<QString, std::vector<double>> barras(QWidget* w) {
+    std::map<QString, std::vector<double>> v;
+    if (auto* p = w->findChild<QCustomPlot*>())
+        for (int i = 0; i < p->plottableCount(); ++i)
+            if (auto* b = qobject_cast<QCPBars*>(p->plottable(i)); b && !b->name().isEmpty())
+                for (const QCPBarsData& d : *b->data())
+                    v[b->name().trimmed()].push_back(d.value);
+    return v;
+}
+
+TEST_F(Valores, DistortionFollowsTheUnitChoiceInTheTableAndTheTHDWindow) {
+    Sesion sesion({fichero}, QSize(1200, 800));
+    ASSERT_TRUE(sesion.principal.construida());
+    clave().writeDword("DECIMALESDISTORSION", 4); // three decimals
+    for (int unidad : {0, 1})
+        for (int prioridad : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "UNIDADDISTORSION " << unidad << " ARMPRIORITY " << prioridad);
+            clave().writeDword("UNIDADDISTORSION", unidad);
+            clave().writeDword("ARMPRIORITY", prioridad);
+            const QString nombreUnidad = unidad == 0 ? QStringLiteral("%V THD") : QStringLiteral("%V d");
+
+            // The table of the stored values.
+            const std::vector<QWidget*> tablas = abrir(sesion, "Tables", "Harmonic distorsion");
+            ASSERT_EQ(tablas.size(), 1u);
+            auto* lista = tablas[0]->findChild<QTableView*>(QStringLiteral("Lista"));
+            ASSERT_NE(lista, nullptr);
+            QAbstractItemModel* m = lista->model();
+            ASSERT_EQ(m->rowCount(), 4);
+            ASSERT_EQ(m->columnCount(), 4);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(m->headerData(k + 1, Qt::Horizontal).toString(),
+                          QStringLiteral("Harmonic distorsion: THD V L%1 (%2)").arg(k + 1).arg(nombreUnidad));
+                for (int r = 0; r < 4; ++r)
+                    EXPECT_EQ(m->index(r, k + 1).data().toString(),
+                              QString::number(comoElegida(kGuardada[k][r], unidad), 'f', 3))
+                        << "L" << k + 1 << " record " << r;
+            }
+
+            // The THD window: the stored values, or with the harmonics priority those of the wave forms.
+            const std::vector<QWidget*> graficos = abrir(sesion, "Graphics", "Harmonics", {"THD"});
+            ASSERT_EQ(graficos.size(), 1u);
+            EXPECT_EQ(graficos[0]->objectName(), QStringLiteral("WMiGraficaTHD"));
+            const auto b = barras(graficos[0]);
+            for (int k = 0; k < 3; ++k) {
+                const auto s = b.find(QStringLiteral("%Vn L%1").arg(k + 1));
+                ASSERT_NE(s, b.end()) << "L" << k + 1;
+                ASSERT_EQ(s->second.size(), 4u);
+                for (int r = 0; r < 4; ++r)
+                    EXPECT_NEAR(s->second[static_cast<size_t>(r)],
+                                prioridad == 0 ? comoElegida(kGuardada[k][r], unidad) : deLaOnda(k, unidad),
+                                prioridad == 0 ? 1e-9 : 1e-6)
+                        << "L" << k + 1 << " record " << r;
+            }
+            // A stored 8.0 % referred to the fundamental is over an 8 % limit.
+            if (prioridad == 0 && unidad == 1) {
+                EXPECT_GT(b.at(QStringLiteral("%Vn L1"))[0], 8.02);
+            }
+
+            for (const std::string& f : sesion.conductor.faltas())
+                ADD_FAILURE() << f;
+            sesion.conductor.faltas().clear();
+            sesion.principal.CerrarVistas();
+            fx::pilot::procesar();
+        }
+}
+
+} // namespace
