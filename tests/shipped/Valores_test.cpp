@@ -8,6 +8,11 @@
 #include "tools/pilot/Piloto.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+#include <QWheelEvent>
 #include <QTableView>
 #include <qcustomplot.h>
 
@@ -183,6 +188,94 @@ TEST_F(Valores, DistortionFollowsTheUnitChoiceInTheTableAndTheTHDWindow) {
             sesion.principal.CerrarVistas();
             fx::pilot::procesar();
         }
+}
+
+// The ranges of every axis of a chart, as drawn.
+std::vector<double> rangos(QCustomPlot* p) {
+    std::vector<double> v;
+    for (QCPAxisRect* r : p->axisRects())
+        for (QCPAxis* a : {r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft)})
+            v.insert(v.end(), {a->range().lower, a->range().upper});
+    return v;
+}
+
+// A notch of the mouse wheel towards the user (zoom in) at the middle of the plot.
+void rueda(QCustomPlot* p) {
+    const QPointF centro = p->axisRect(0)->rect().center();
+    QWheelEvent e(centro, p->mapToGlobal(centro), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(p, &e);
+    fx::pilot::procesar();
+}
+
+// A click on the button of the window's tool bar that shows action `accion`.
+void pulsarBoton(QWidget* ventana, const char* accion) {
+    auto* barra = ventana->findChild<QToolBar*>(QStringLiteral("Botones"));
+    ASSERT_NE(barra, nullptr);
+    QAction* a = ventana->findChild<QAction*>(QString::fromLatin1(accion));
+    ASSERT_NE(a, nullptr) << accion;
+    QWidget* boton = barra->widgetForAction(a);
+    ASSERT_NE(boton, nullptr) << accion;
+    ASSERT_TRUE(boton->isEnabled()) << accion;
+    QTest::mouseClick(boton, Qt::LeftButton);
+    fx::pilot::procesar();
+}
+
+// A right click on the chart, then a click on the entry `entrada` of the menu that comes up.
+void elegirDelMenu(QCustomPlot* p, const QString& entrada) {
+    QTest::mouseClick(p, Qt::RightButton, {}, p->axisRect(0)->rect().center());
+    fx::pilot::procesar();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no menu on a right click";
+    for (QAction* a : menu->actions())
+        if (a->text().remove(QLatin1Char('&')) == entrada) {
+            ASSERT_TRUE(a->isEnabled()) << entrada.toStdString();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            fx::pilot::procesar();
+            return;
+        }
+    menu->close();
+    FAIL() << "no entry " << entrada.toStdString();
+}
+
+TEST_F(Valores, ZoomOutRestoresTheWholeChartFromTheKeyTheToolBarAndTheMenu) {
+    Sesion sesion({fichero}, QSize(1200, 800));
+    ASSERT_TRUE(sesion.principal.construida());
+    const std::vector<QWidget*> v = abrir(sesion, "Graphics", "Voltage");
+    ASSERT_EQ(v.size(), 1u);
+    QWidget* w = v[0];
+    EXPECT_EQ(w->objectName(), QStringLiteral("WMiGrafica"));
+    auto* p = w->findChild<QCustomPlot*>();
+    ASSERT_NE(p, nullptr);
+    const std::vector<double> entero = rangos(p);
+    ASSERT_FALSE(entero.empty());
+    enum class Como { Tecla, Boton, Menu };
+    for (Como como : {Como::Tecla, Como::Boton, Como::Menu}) {
+        SCOPED_TRACE(static_cast<int>(como));
+        rueda(p);
+        const std::vector<double> una = rangos(p);
+        rueda(p);
+        ASSERT_NE(rangos(p), una);
+        // Last zoom goes back one notch.
+        pulsarBoton(w, "ZoomOutParcial");
+        EXPECT_EQ(rangos(p), una);
+        rueda(p);
+        switch (como) {
+        case Como::Tecla:
+            // The chart that has the focus after the wheel.
+            QTest::keyClick(p->parentWidget(), Qt::Key_Z);
+            fx::pilot::procesar();
+            break;
+        case Como::Boton: pulsarBoton(w, "ZoomOut"); break;
+        case Como::Menu: elegirDelMenu(p, QStringLiteral("Zoom out")); break;
+        }
+        EXPECT_EQ(rangos(p), entero);
+        EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("ZoomOut"))->isEnabled());
+    }
+    for (const std::string& f : sesion.conductor.faltas())
+        ADD_FAILURE() << f;
+    sesion.principal.CerrarVistas();
+    fx::pilot::procesar();
 }
 
 } // namespace
