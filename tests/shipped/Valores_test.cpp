@@ -19,9 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -134,6 +137,82 @@ std::map<QString, std::vector<double>> barras(QWidget* w) {
     return v;
 }
 
+// The ranges of every axis of a chart, as drawn.
+std::vector<double> rangos(QCustomPlot* p) {
+    std::vector<double> v;
+    for (QCPAxisRect* r : p->axisRects())
+        for (QCPAxis* a : {r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft)})
+            v.insert(v.end(), {a->range().lower, a->range().upper});
+    return v;
+}
+
+// A notch of the mouse wheel towards the user (zoom in) at the middle of the plot.
+void rueda(QCustomPlot* p) {
+    const QPointF centro = p->axisRect(0)->rect().center();
+    QWheelEvent e(centro, p->mapToGlobal(centro), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(p, &e);
+    fx::pilot::procesar();
+}
+
+// A click on the button of the window's tool bar that shows action `accion`.
+void pulsarBoton(QWidget* ventana, const char* accion) {
+    auto* barra = ventana->findChild<QToolBar*>(QStringLiteral("Botones"));
+    ASSERT_NE(barra, nullptr);
+    QAction* a = ventana->findChild<QAction*>(QString::fromLatin1(accion));
+    ASSERT_NE(a, nullptr) << accion;
+    QWidget* boton = barra->widgetForAction(a);
+    ASSERT_NE(boton, nullptr) << accion;
+    ASSERT_TRUE(boton->isEnabled()) << accion;
+    QTest::mouseClick(boton, Qt::LeftButton);
+    fx::pilot::procesar();
+}
+
+// A right click on the chart, then a click on the entry `entrada` of the menu that comes up.
+void elegirDelMenu(QCustomPlot* p, const QString& entrada) {
+    QTest::mouseClick(p, Qt::RightButton, {}, p->axisRect(0)->rect().center());
+    fx::pilot::procesar();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no menu on a right click";
+    for (QAction* a : menu->actions())
+        if (a->text().remove(QLatin1Char('&')) == entrada) {
+            ASSERT_TRUE(a->isEnabled()) << entrada.toStdString();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            fx::pilot::procesar();
+            return;
+        }
+    menu->close();
+    FAIL() << "no entry " << entrada.toStdString();
+}
+
+// The rows of an exported text file, cut at its delimiter ';'; every line must end in CR LF.
+std::vector<std::vector<std::string>> exportadas(const fs::path& f) {
+    std::vector<std::vector<std::string>> filas;
+    std::ifstream in(f, std::ios::binary);
+    std::string linea;
+    while (std::getline(in, linea)) {
+        EXPECT_TRUE(!linea.empty() && linea.back() == '\r') << linea;
+        if (!linea.empty() && linea.back() == '\r') linea.pop_back();
+        std::vector<std::string> celdas;
+        std::stringstream s(linea);
+        for (std::string c; std::getline(s, c, ';');)
+            celdas.push_back(c);
+        filas.push_back(celdas);
+    }
+    return filas;
+}
+
+// A number as written with a decimal comma equals `valor` to its last decimal.
+void esperarCifra(const std::string& texto, double valor) {
+    std::string t = texto;
+    std::replace(t.begin(), t.end(), ',', '.');
+    const size_t coma = t.find('.');
+    const int decimales = coma == std::string::npos ? 0 : static_cast<int>(t.size() - coma - 1);
+    double leido = std::nan("");
+    std::from_chars(t.data(), t.data() + t.size(), leido);
+    EXPECT_NEAR(leido, valor, 0.5 * std::pow(10.0, -decimales) + 1e-9) << texto;
+}
+
 TEST_F(Valores, DistortionFollowsTheUnitChoiceInTheTableAndTheTHDWindow) {
     Sesion sesion({fichero}, QSize(1200, 800));
     ASSERT_TRUE(sesion.principal.construida());
@@ -182,60 +261,36 @@ TEST_F(Valores, DistortionFollowsTheUnitChoiceInTheTableAndTheTHDWindow) {
                 EXPECT_GT(b.at(QStringLiteral("%Vn L1"))[0], 8.02);
             }
 
+            // Its export: one file name asked for, one file of every series, its values the window's.
+            const fs::path destino = carpeta / ("export-" + std::to_string(unidad) + std::to_string(prioridad));
+            fs::create_directories(destino);
+            sesion.conductor.esperar(fx::pilot::pulsar("ExpMenu", "Button1"));
+            sesion.conductor.esperar(fx::pilot::guardarEn(destino / "thd.txt"));
+            elegirDelMenu(graficos[0]->findChild<QCustomPlot*>(), QStringLiteral("Export to TXT"));
+            fx::pilot::procesar();
+            EXPECT_TRUE(sesion.conductor.pendientes().empty())
+                << ::testing::PrintToString(sesion.conductor.pendientes());
+            sesion.conductor.olvidar();
+            EXPECT_EQ(std::distance(fs::directory_iterator(destino), fs::directory_iterator()), 1);
+            const auto filas = exportadas(destino / "thd.txt");
+            ASSERT_EQ(filas.size(), 5u);
+            EXPECT_EQ(filas[0], (std::vector<std::string>{"Date", "Time", "%Vn L1 (" + nombreUnidad.toStdString() + ")",
+                                                          "%Vn L2 (" + nombreUnidad.toStdString() + ")",
+                                                          "%Vn L3 (" + nombreUnidad.toStdString() + ")"}));
+            for (int r = 0; r < 4; ++r) {
+                const std::vector<std::string>& f = filas[static_cast<size_t>(r) + 1];
+                ASSERT_EQ(f.size(), 5u) << r;
+                for (int k = 0; k < 3; ++k)
+                    esperarCifra(f[static_cast<size_t>(k) + 2],
+                                 b.at(QStringLiteral("%Vn L%1").arg(k + 1))[static_cast<size_t>(r)]);
+            }
+
             for (const std::string& f : sesion.conductor.faltas())
                 ADD_FAILURE() << f;
             sesion.conductor.faltas().clear();
             sesion.principal.CerrarVistas();
             fx::pilot::procesar();
         }
-}
-
-// The ranges of every axis of a chart, as drawn.
-std::vector<double> rangos(QCustomPlot* p) {
-    std::vector<double> v;
-    for (QCPAxisRect* r : p->axisRects())
-        for (QCPAxis* a : {r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft)})
-            v.insert(v.end(), {a->range().lower, a->range().upper});
-    return v;
-}
-
-// A notch of the mouse wheel towards the user (zoom in) at the middle of the plot.
-void rueda(QCustomPlot* p) {
-    const QPointF centro = p->axisRect(0)->rect().center();
-    QWheelEvent e(centro, p->mapToGlobal(centro), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
-    QApplication::sendEvent(p, &e);
-    fx::pilot::procesar();
-}
-
-// A click on the button of the window's tool bar that shows action `accion`.
-void pulsarBoton(QWidget* ventana, const char* accion) {
-    auto* barra = ventana->findChild<QToolBar*>(QStringLiteral("Botones"));
-    ASSERT_NE(barra, nullptr);
-    QAction* a = ventana->findChild<QAction*>(QString::fromLatin1(accion));
-    ASSERT_NE(a, nullptr) << accion;
-    QWidget* boton = barra->widgetForAction(a);
-    ASSERT_NE(boton, nullptr) << accion;
-    ASSERT_TRUE(boton->isEnabled()) << accion;
-    QTest::mouseClick(boton, Qt::LeftButton);
-    fx::pilot::procesar();
-}
-
-// A right click on the chart, then a click on the entry `entrada` of the menu that comes up.
-void elegirDelMenu(QCustomPlot* p, const QString& entrada) {
-    QTest::mouseClick(p, Qt::RightButton, {}, p->axisRect(0)->rect().center());
-    fx::pilot::procesar();
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr) << "no menu on a right click";
-    for (QAction* a : menu->actions())
-        if (a->text().remove(QLatin1Char('&')) == entrada) {
-            ASSERT_TRUE(a->isEnabled()) << entrada.toStdString();
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-            fx::pilot::procesar();
-            return;
-        }
-    menu->close();
-    FAIL() << "no entry " << entrada.toStdString();
 }
 
 TEST_F(Valores, ZoomOutRestoresTheWholeChartFromTheKeyTheToolBarAndTheMenu) {
