@@ -9,6 +9,10 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
@@ -55,10 +59,13 @@ const double kAmplitud[3] = {10000, 9000, 8000};
 Bytes grabacion() {
     StdFile f;
     f.header = {{desc(U16, 300), 2000}, {desc(U32, 310), 600}, {desc(S8, 494), -1}};
-    f.variables = {desc(U32, 313),        desc(U16, 4),          desc(U16, 52),         desc(U16, 53),
-                   desc(U16, 54),         arrayDesc(WORDS, 7, 0), arrayDesc(WORDS, 7, 1), arrayDesc(WORDS, 7, 2)};
+    // Phase voltage, power factor and Pst of L1, the distortions and the wave forms of the three voltages.
+    f.variables = {desc(U32, 313),        desc(U16, 4),           desc(S16, 36),          desc(U16, 63),
+                   desc(U16, 52),         desc(U16, 53),          desc(U16, 54),          arrayDesc(WORDS, 7, 0),
+                   arrayDesc(WORDS, 7, 1), arrayDesc(WORDS, 7, 2)};
     for (int r = 0; r < 4; ++r)
-        f.records.push_back(Record({timeWord(2024, 3, 1, 0, 10 * r, 0), 2300 + r, kGuardada[0][r], kGuardada[1][r],
+        f.records.push_back(Record({timeWord(2024, 3, 1, 0, 10 * r, 0), 2300 + r, 95 - r, 40 + 10 * r,
+                                    kGuardada[0][r], kGuardada[1][r],
                                     kGuardada[2][r], onda(kAmplitud[0], kTercero[0]),
                                     onda(kAmplitud[1], kTercero[1]), onda(kAmplitud[2], kTercero[2])}));
     return build(f);
@@ -331,6 +338,56 @@ TEST_F(Valores, ZoomOutRestoresTheWholeChartFromTheKeyTheToolBarAndTheMenu) {
         ADD_FAILURE() << f;
     sesion.principal.CerrarVistas();
     fx::pilot::procesar();
+}
+
+// The trend windows keep a black ground of their own; on a real X server, where a tool bar without a ground of
+// its own shows the window's through, their tool bars are still drawn in the style's colours. Off such a
+// server the case runs itself again under Xvfb.
+TEST_F(Valores, TrendWindowsShowTheirToolBarsInTheStylesColoursOnAnX11Screen) {
+    const char* const caso = "Valores.TrendWindowsShowTheirToolBarsInTheStylesColoursOnAnX11Screen";
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        if (!fxtest::havePeer("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (xvfb)";
+        std::string salida;
+        const int rc = fxtest::run("xvfb-run -a -s '-screen 0 1280x1024x24' env QT_QPA_PLATFORM=xcb '" +
+                                       fs::read_symlink("/proc/self/exe").string() + "' --gtest_filter=" + caso +
+                                       " 2>&1",
+                                   &salida);
+        EXPECT_EQ(rc, 0) << salida;
+        EXPECT_NE(salida.find("[  PASSED  ] 1 test"), std::string::npos) << salida;
+        return;
+    }
+    Sesion sesion({fichero}, QSize(1200, 800));
+    ASSERT_TRUE(sesion.principal.construida());
+    struct Ventana {
+        const char* pagina;
+        std::vector<std::string> variables;
+        const char* nombre;
+    };
+    for (const Ventana& v : {Ventana{"Harmonics", {"THD"}, "WMiGraficaTHD"},
+                             Ventana{"Flicker (Plt)", {}, "WMiGraficaPLT"},
+                             Ventana{"Power factor", {}, "WMiGraficaFP"}}) {
+        SCOPED_TRACE(v.nombre);
+        const std::vector<QWidget*> abiertas = abrir(sesion, "Graphics", v.pagina, v.variables);
+        ASSERT_EQ(abiertas.size(), 1u);
+        QWidget* w = abiertas[0];
+        EXPECT_EQ(w->objectName(), QLatin1String(v.nombre));
+        // In front, as the screen shows it once drawn.
+        sesion.principal.activateWindow();
+        if (auto* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sesion.principal.areaMdi()->setActiveSubWindow(marco);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sesion.principal));
+        QTest::qWait(50);
+        fx::pilot::procesar();
+        for (const std::string& f : fx::pilot::revisarBarras(w))
+            ADD_FAILURE() << f;
+        fs::create_directories(FXTEST_SHOTS);
+        QGuiApplication::primaryScreen()
+            ->grabWindow(sesion.principal.winId())
+            .save(QString::fromStdString((fs::path(FXTEST_SHOTS) / ("x11-" + std::string(v.nombre) + ".png")).string()));
+        sesion.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    for (const std::string& f : sesion.conductor.faltas())
+        ADD_FAILURE() << f;
 }
 
 } // namespace

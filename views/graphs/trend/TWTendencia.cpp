@@ -24,6 +24,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QToolBar>
 #include <QWhatsThis>
 
 #include <algorithm>
@@ -122,9 +123,14 @@ TWTendencia::TWTendencia(QWidget* owner, DrivFlex* grafica_, DrivFlex* servidor_
     copiar(cDecimales, c.decimales);
     tMin = minimoTiempo();
     tMax = maximoTiempo();
-    // The window's own ground only: its tool bar keeps the style's colours.
+    // The window's own ground only: its tool bar keeps the style's colours. A tool bar draws no ground of its
+    // own, so it fills one in the style's colours instead of showing the black through.
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("TWTendencia { background-color: black; }"));
+    if (Botones != nullptr) {
+        Botones->setPalette(QApplication::palette(Botones));
+        Botones->setAutoFillBackground(true);
+    }
 }
 
 TWTendencia::~TWTendencia() {
