@@ -6,18 +6,19 @@
 #include "tests/shipped/sesion.h"
 #include "tests/support/fxtest.h"
 #include "tools/pilot/Piloto.h"
+#include "tools/stdgen/stdgen.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScreen>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QWheelEvent>
-#include <QTableView>
 #include <qcustomplot.h>
 
 #include <gtest/gtest.h>
@@ -60,22 +61,22 @@ Bytes grabacion() {
     StdFile f;
     f.header = {{desc(U16, 300), 2000}, {desc(U32, 310), 600}, {desc(S8, 494), -1}};
     // Phase voltage, power factor and Pst of L1, the distortions and the wave forms of the three voltages.
-    f.variables = {desc(U32, 313),        desc(U16, 4),           desc(S16, 36),          desc(U16, 63),
-                   desc(U16, 52),         desc(U16, 53),          desc(U16, 54),          arrayDesc(WORDS, 7, 0),
+    f.variables = {desc(U32, 313),         desc(U16, 4),          desc(S16, 36), desc(U16, 63),
+                   desc(U16, 52),          desc(U16, 53),         desc(U16, 54), arrayDesc(WORDS, 7, 0),
                    arrayDesc(WORDS, 7, 1), arrayDesc(WORDS, 7, 2)};
     for (int r = 0; r < 4; ++r)
-        f.records.push_back(Record({timeWord(2024, 3, 1, 0, 10 * r, 0), 2300 + r, 95 - r, 40 + 10 * r,
-                                    kGuardada[0][r], kGuardada[1][r],
-                                    kGuardada[2][r], onda(kAmplitud[0], kTercero[0]),
-                                    onda(kAmplitud[1], kTercero[1]), onda(kAmplitud[2], kTercero[2])}));
+        f.records.push_back(
+            Record({timeWord(2024, 3, 1, 0, 10 * r, 0), 2300 + r, 95 - r, 40 + 10 * r, kGuardada[0][r],
+                    kGuardada[1][r], kGuardada[2][r], onda(kAmplitud[0], kTercero[0]),
+                    onda(kAmplitud[1], kTercero[1]), onda(kAmplitud[2], kTercero[2])}));
     return build(f);
 }
 
 class Valores : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* f : {"fluxara", "Plotmill.qlx", "Gridmill.qlx", "Rekord.qlx", "Varlens.qlx", "Picklens.qlx",
-                              "Lensdock.qlx", "Fluxchart.so", "Graf.feg"})
+        for (const char* f : {"fluxara", "Plotmill.qlx", "Gridmill.qlx", "Rekord.qlx", "Varlens.qlx",
+                              "Picklens.qlx", "Lensdock.qlx", "Fluxchart.so", "Graf.feg"})
             if (!fs::exists(fs::path(FXTEST_BIN_DIR) / f)) GTEST_SKIP() << f << " is not built";
         fx::files::setProgramFolder(FXTEST_BIN_DIR);
         clave().writeDword("NOVERWIZZARD", 1);
@@ -94,8 +95,8 @@ protected:
     std::string fichero;
 };
 
-// The stored distortion as a choice shows it [%]: the file's is referred to the RMS value (no header code 307);
-// the choice 0 keeps it, any other refers it to the fundamental.
+// The stored distortion as a choice shows it [%]: the file's is referred to the RMS value (no header code
+// 307); the choice 0 keeps it, any other refers it to the fundamental.
 double comoElegida(int guardada, int unidad) {
     const double v = guardada / 10.0;
     if (unidad == 0) return v;
@@ -123,7 +124,8 @@ double deLaOnda(int k, int unidad) {
 
 // The windows the entry of the Graphics menu `menu` opened on the picker's page `pagina` (its variables
 // `variables`, all when none), after the ones open before.
-std::vector<QWidget*> abrir(Sesion& s, const char* menu, const char* pagina, std::vector<std::string> variables = {}) {
+std::vector<QWidget*> abrir(Sesion& s, const char* menu, const char* pagina,
+                            std::vector<std::string> variables = {}) {
     const size_t antes = fx::pilot::ventanas(s.principal).size();
     s.conductor.esperar(fx::pilot::elegirVariables("", pagina, std::move(variables)));
     EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QString::fromLatin1(menu))) << menu;
@@ -269,7 +271,8 @@ TEST_F(Valores, DistortionFollowsTheUnitChoiceInTheTableAndTheTHDWindow) {
             }
 
             // Its export: one file name asked for, one file of every series, its values the window's.
-            const fs::path destino = carpeta / ("export-" + std::to_string(unidad) + std::to_string(prioridad));
+            const fs::path destino =
+                carpeta / ("export-" + std::to_string(unidad) + std::to_string(prioridad));
             fs::create_directories(destino);
             sesion.conductor.esperar(fx::pilot::pulsar("ExpMenu", "Button1"));
             sesion.conductor.esperar(fx::pilot::guardarEn(destino / "thd.txt"));
@@ -281,9 +284,10 @@ TEST_F(Valores, DistortionFollowsTheUnitChoiceInTheTableAndTheTHDWindow) {
             EXPECT_EQ(std::distance(fs::directory_iterator(destino), fs::directory_iterator()), 1);
             const auto filas = exportadas(destino / "thd.txt");
             ASSERT_EQ(filas.size(), 5u);
-            EXPECT_EQ(filas[0], (std::vector<std::string>{"Date", "Time", "%Vn L1 (" + nombreUnidad.toStdString() + ")",
-                                                          "%Vn L2 (" + nombreUnidad.toStdString() + ")",
-                                                          "%Vn L3 (" + nombreUnidad.toStdString() + ")"}));
+            EXPECT_EQ(filas[0],
+                      (std::vector<std::string>{"Date", "Time", "%Vn L1 (" + nombreUnidad.toStdString() + ")",
+                                                "%Vn L2 (" + nombreUnidad.toStdString() + ")",
+                                                "%Vn L3 (" + nombreUnidad.toStdString() + ")"}));
             for (int r = 0; r < 4; ++r) {
                 const std::vector<std::string>& f = filas[static_cast<size_t>(r) + 1];
                 ASSERT_EQ(f.size(), 5u) << r;
@@ -328,8 +332,12 @@ TEST_F(Valores, ZoomOutRestoresTheWholeChartFromTheKeyTheToolBarAndTheMenu) {
             QTest::keyClick(p->parentWidget(), Qt::Key_Z);
             fx::pilot::procesar();
             break;
-        case Como::Boton: pulsarBoton(w, "ZoomOut"); break;
-        case Como::Menu: elegirDelMenu(p, QStringLiteral("Zoom out")); break;
+        case Como::Boton:
+            pulsarBoton(w, "ZoomOut");
+            break;
+        case Como::Menu:
+            elegirDelMenu(p, QStringLiteral("Zoom out"));
+            break;
         }
         EXPECT_EQ(rangos(p), entero);
         EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("ZoomOut"))->isEnabled());
@@ -340,8 +348,8 @@ TEST_F(Valores, ZoomOutRestoresTheWholeChartFromTheKeyTheToolBarAndTheMenu) {
     fx::pilot::procesar();
 }
 
-// The trend windows keep a black ground of their own; on a real X server, where a tool bar without a ground of
-// its own shows the window's through, their tool bars are still drawn in the style's colours. Off such a
+// The trend windows keep a black ground of their own; on a real X server, where a tool bar without a ground
+// of its own shows the window's through, their tool bars are still drawn in the style's colours. Off such a
 // server the case runs itself again under Xvfb.
 TEST_F(Valores, TrendWindowsShowTheirToolBarsInTheStylesColoursOnAnX11Screen) {
     const char* const caso = "Valores.TrendWindowsShowTheirToolBarsInTheStylesColoursOnAnX11Screen";
@@ -349,8 +357,8 @@ TEST_F(Valores, TrendWindowsShowTheirToolBarsInTheStylesColoursOnAnX11Screen) {
         if (!fxtest::havePeer("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (xvfb)";
         std::string salida;
         const int rc = fxtest::run("xvfb-run -a -s '-screen 0 1280x1024x24' env QT_QPA_PLATFORM=xcb '" +
-                                       fs::read_symlink("/proc/self/exe").string() + "' --gtest_filter=" + caso +
-                                       " 2>&1",
+                                       fs::read_symlink("/proc/self/exe").string() +
+                                       "' --gtest_filter=" + caso + " 2>&1",
                                    &salida);
         EXPECT_EQ(rc, 0) << salida;
         EXPECT_NE(salida.find("[  PASSED  ] 1 test"), std::string::npos) << salida;
@@ -363,9 +371,9 @@ TEST_F(Valores, TrendWindowsShowTheirToolBarsInTheStylesColoursOnAnX11Screen) {
         std::vector<std::string> variables;
         const char* nombre;
     };
-    for (const Ventana& v : {Ventana{"Harmonics", {"THD"}, "WMiGraficaTHD"},
-                             Ventana{"Flicker (Plt)", {}, "WMiGraficaPLT"},
-                             Ventana{"Power factor", {}, "WMiGraficaFP"}}) {
+    for (const Ventana& v :
+         {Ventana{"Harmonics", {"THD"}, "WMiGraficaTHD"}, Ventana{"Flicker (Plt)", {}, "WMiGraficaPLT"},
+          Ventana{"Power factor", {}, "WMiGraficaFP"}}) {
         SCOPED_TRACE(v.nombre);
         const std::vector<QWidget*> abiertas = abrir(sesion, "Graphics", v.pagina, v.variables);
         ASSERT_EQ(abiertas.size(), 1u);
@@ -373,7 +381,8 @@ TEST_F(Valores, TrendWindowsShowTheirToolBarsInTheStylesColoursOnAnX11Screen) {
         EXPECT_EQ(w->objectName(), QLatin1String(v.nombre));
         // In front, as the screen shows it once drawn.
         sesion.principal.activateWindow();
-        if (auto* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sesion.principal.areaMdi()->setActiveSubWindow(marco);
+        if (auto* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            sesion.principal.areaMdi()->setActiveSubWindow(marco);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&sesion.principal));
         QTest::qWait(50);
         fx::pilot::procesar();
@@ -382,12 +391,77 @@ TEST_F(Valores, TrendWindowsShowTheirToolBarsInTheStylesColoursOnAnX11Screen) {
         fs::create_directories(FXTEST_SHOTS);
         QGuiApplication::primaryScreen()
             ->grabWindow(sesion.principal.winId())
-            .save(QString::fromStdString((fs::path(FXTEST_SHOTS) / ("x11-" + std::string(v.nombre) + ".png")).string()));
+            .save(QString::fromStdString(
+                (fs::path(FXTEST_SHOTS) / ("x11-" + std::string(v.nombre) + ".png")).string()));
         sesion.principal.CerrarVistas();
         fx::pilot::procesar();
     }
     for (const std::string& f : sesion.conductor.faltas())
         ADD_FAILURE() << f;
+}
+
+// The chart's title lines as drawn.
+QString titulo(QCustomPlot* p) {
+    for (int i = 0; i < p->plotLayout()->elementCount(); ++i)
+        if (auto* t = qobject_cast<QCPTextElement*>(p->plotLayout()->elementAt(i))) return t->text();
+    return {};
+}
+
+// The energy study of a week by days: a click anywhere inside a day's bar, low beside an empty day or high,
+// selects that day, and Ungroup opens it.
+TEST_F(Valores, AClickInsideAnEnergyBarZoomsIntoThatDay) {
+    std::string error;
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 7 * 144; // 1 to 7 January
+    o.anyo = 2024;
+    fx::stdgen::Resumen r;
+    const std::string semana = (carpeta / "week.std").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, semana, r, error)) << error;
+    Sesion sesion({semana}, QSize(1200, 800));
+    ASSERT_TRUE(sesion.principal.construida());
+    sesion.conductor.esperar(fx::pilot::elegirEnergias());
+    sesion.conductor.esperar(fx::pilot::elegirContador());
+    ASSERT_TRUE(fx::pilot::elegirMenu(sesion.principal, "Graficas2", QStringLiteral("Energy")));
+    fx::pilot::procesar();
+    const std::vector<QWidget*> v = fx::pilot::ventanas(sesion.principal);
+    ASSERT_EQ(v.size(), 1u);
+    QWidget* w = v[0];
+    auto* p = w->findChild<QCustomPlot*>();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(titulo(p).contains(QLatin1String("\nJanuary 2024 ("))) << titulo(p).toStdString();
+    // The bars as drawn: day by day, their x and height.
+    std::vector<QCPBarsData> dias;
+    double ancho = 0;
+    for (int i = 0; i < p->plottableCount(); ++i)
+        if (auto* b = qobject_cast<QCPBars*>(p->plottable(i)))
+            for (const QCPBarsData& d : *b->data())
+                if (d.value > 0) {
+                    dias.push_back(d);
+                    ancho = b->width();
+                }
+    ASSERT_EQ(dias.size(), 7u);
+    std::sort(dias.begin(), dias.end(),
+              [](const QCPBarsData& a, const QCPBarsData& b) { return a.key < b.key; });
+    for (size_t j = 0; j < dias.size(); ++j)
+        for (const auto& [dentro, alto] : {std::pair{0.35, 0.05}, std::pair{-0.35, 0.9}}) {
+            SCOPED_TRACE(testing::Message() << "day " << j + 1 << " at " << dentro << ", " << alto);
+            // The axes as the chart stands now (each zoom builds them again).
+            QCPAxis* ex = p->axisRect(0)->axis(QCPAxis::atBottom);
+            QCPAxis* ey = p->axisRect(0)->axis(QCPAxis::atLeft);
+            const QPoint clic(static_cast<int>(std::lround(ex->coordToPixel(dias[j].key + dentro * ancho))),
+                              static_cast<int>(std::lround(ey->coordToPixel(alto * dias[j].value))));
+            QTest::mouseClick(p, Qt::LeftButton, {}, clic);
+            fx::pilot::procesar();
+            pulsarBoton(w, "Ungroup");
+            EXPECT_TRUE(titulo(p).contains(QStringLiteral("\n%1 January 2024 (").arg(j + 1)))
+                << titulo(p).toStdString();
+            pulsarBoton(w, "Group");
+        }
+    for (const std::string& f : sesion.conductor.faltas())
+        ADD_FAILURE() << f;
+    sesion.principal.CerrarVistas();
+    fx::pilot::procesar();
 }
 
 } // namespace
