@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <qcustomplot.h>
 
@@ -430,6 +431,18 @@ TEST_F(Valores, AClickInsideAnEnergyBarZoomsIntoThatDay) {
     auto* p = w->findChild<QCustomPlot*>();
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(titulo(p).contains(QLatin1String("\nJanuary 2024 ("))) << titulo(p).toStdString();
+    // The buttons show the pictures of the menu's entries that do the same: Group zooms out, Ungroup in.
+    auto* barra = w->findChild<QToolBar*>(QStringLiteral("Botones"));
+    ASSERT_NE(barra, nullptr);
+    QWidget* marco = w->parentWidget(); // the window, with its menu
+    ASSERT_NE(marco, nullptr);
+    for (const auto& [boton, entrada] : {std::pair{"Group", "zoomout1"}, std::pair{"Ungroup", "zoomin1"}}) {
+        auto* b = qobject_cast<QToolButton*>(
+            barra->widgetForAction(marco->findChild<QAction*>(QLatin1String(boton))));
+        auto* e = marco->findChild<QAction*>(QLatin1String(entrada));
+        ASSERT_TRUE(b != nullptr && e != nullptr) << boton;
+        EXPECT_EQ(b->icon().pixmap(16, 16).toImage(), e->icon().pixmap(16, 16).toImage()) << boton;
+    }
     // The bars as drawn: day by day, their x and height.
     std::vector<QCPBarsData> dias;
     double ancho = 0;
