@@ -14,11 +14,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWheelEvent>
 #include <qcustomplot.h>
 
@@ -60,7 +63,11 @@ const double kAmplitud[3] = {10000, 9000, 8000};
 
 Bytes grabacion() {
     StdFile f;
-    f.header = {{desc(U16, 300), 2000}, {desc(U32, 310), 600}, {desc(S8, 494), -1}};
+    f.header = {{desc(U16, 300), 2000},
+                {desc(U16, 301), 230},
+                {desc(U16, 302), 500},
+                {desc(U32, 310), 600},
+                {desc(S8, 494), -1}};
     // Phase voltage, power factor and Pst of L1, the distortions and the wave forms of the three voltages.
     f.variables = {desc(U32, 313),         desc(U16, 4),          desc(S16, 36), desc(U16, 63),
                    desc(U16, 52),          desc(U16, 53),         desc(U16, 54), arrayDesc(WORDS, 7, 0),
@@ -475,6 +482,58 @@ TEST_F(Valores, AClickInsideAnEnergyBarZoomsIntoThatDay) {
         ADD_FAILURE() << f;
     sesion.principal.CerrarVistas();
     fx::pilot::procesar();
+}
+
+// The quality study's harmonics page under each unit choice: the distortion of each phase as the choice shows
+// it, against the shipped norm's 8 %, so that a stored 8.0 % referred to the fundamental fails.
+TEST_F(Valores, TheQualityStudyJudgesTheDistortionAsTheUnitChoiceShowsIt) {
+    Sesion sesion({fichero}, QSize(1200, 800));
+    ASSERT_TRUE(sesion.principal.construida());
+    clave().writeDword("ARMPRIORITY", 0);
+    for (int unidad : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "UNIDADDISTORSION " << unidad);
+        clave().writeDword("UNIDADDISTORSION", unidad);
+        const size_t antes = fx::pilot::ventanas(sesion.principal).size();
+        sesion.conductor.esperar(fx::pilot::pulsar("TWCalidadIn", "BEstadisticas"));
+        ASSERT_TRUE(fx::pilot::elegirMenu(sesion.principal, "Graficas2", QStringLiteral("Quality")));
+        fx::pilot::procesar();
+        const std::vector<QWidget*> v = fx::pilot::ventanas(sesion.principal);
+        ASSERT_EQ(v.size(), antes + 1);
+        auto* lista = v.back()->findChild<QTreeWidget*>(QStringLiteral("ListaArmonicos"));
+        ASSERT_NE(lista, nullptr);
+        auto* pestanas = v.back()->findChild<QTabWidget*>();
+        ASSERT_NE(pestanas, nullptr);
+        EXPECT_EQ(pestanas->tabText(pestanas->indexOf(lista)), QStringLiteral("Harmonics Vn (%)"));
+        for (int k = 0; k < 3; ++k) {
+            const QString nombre = QStringLiteral("thd.std (%1 Vn L%2)")
+                                       .arg(unidad == 0 ? QStringLiteral("THD") : QStringLiteral("d"))
+                                       .arg(k + 1);
+            const QList<QTreeWidgetItem*> filas = lista->findItems(nombre, Qt::MatchExactly, 0);
+            ASSERT_EQ(filas.size(), 1) << nombre.toStdString();
+            double mayor = -1, menor = 1000;
+            int dentro = 0;
+            for (int r = 0; r < 4; ++r) {
+                const double x = comoElegida(kGuardada[k][r], unidad);
+                mayor = std::max(mayor, x);
+                menor = std::min(menor, x);
+                dentro += x <= 8.0;
+            }
+            EXPECT_EQ(filas[0]->text(1), QString::number(mayor, 'f', 2)) << nombre.toStdString();
+            EXPECT_EQ(filas[0]->text(2), QString::number(menor, 'f', 2)) << nombre.toStdString();
+            EXPECT_EQ(filas[0]->text(3), QString::number(25.0 * dentro, 'f', 1)) << nombre.toStdString();
+        }
+        // Phase 1's stored 8.0 % passes the limit as THD and fails it as d.
+        const QList<QTreeWidgetItem*> l1 = lista->findItems(
+            unidad == 0 ? QStringLiteral("thd.std (THD Vn L1)") : QStringLiteral("thd.std (d Vn L1)"),
+            Qt::MatchExactly, 0);
+        ASSERT_EQ(l1.size(), 1);
+        EXPECT_EQ(l1[0]->text(3), unidad == 0 ? QStringLiteral("50.0") : QStringLiteral("25.0"));
+        for (const std::string& f : sesion.conductor.faltas())
+            ADD_FAILURE() << f;
+        sesion.conductor.faltas().clear();
+        sesion.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
 }
 
 } // namespace
