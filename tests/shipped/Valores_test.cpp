@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using fxshipped::Sesion;
 
@@ -363,8 +365,10 @@ TEST_F(Valores, TrendWindowsShowTheirToolBarsInTheStylesColoursOnAnX11Screen) {
     const char* const caso = "Valores.TrendWindowsShowTheirToolBarsInTheStylesColoursOnAnX11Screen";
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         if (!fxtest::havePeer("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (xvfb)";
+        // From a display number of its own upwards, so that binaries run side by side do not race for one.
         std::string salida;
-        const int rc = fxtest::run("xvfb-run -a -s '-screen 0 1280x1024x24' env QT_QPA_PLATFORM=xcb '" +
+        const int rc = fxtest::run("xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
+                                       " -s '-screen 0 1280x1024x24' env QT_QPA_PLATFORM=xcb '" +
                                        fs::read_symlink("/proc/self/exe").string() +
                                        "' --gtest_filter=" + caso + " 2>&1",
                                    &salida);
