@@ -11,8 +11,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -33,10 +33,10 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
-#include <QWindow>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWindow>
 #include <qcustomplot.h>
 
 #include <algorithm>
