@@ -1,14 +1,14 @@
 #pragma once
 // The small text routines shared by the hand-over, the automation lists and the open road.
 
+#include "main/lectorlista.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace fx::fluxara {
-
-class LectorLista;
 
 // A path is handled up to this many characters.
 inline constexpr int kLargoRuta = 1999;
