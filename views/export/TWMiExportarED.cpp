@@ -53,9 +53,12 @@ void TWMiExportarED::EscribirFichero() {
     const std::string hasta = ' ' + textoFichero(kTextoHasta) + ' ';
     for (const auto& i : intervalos_)
         for (const auto& b : bandas_)
-            f << Separador << fx::strings::utf8ToCp1252(fx::tables::TituloIntervalo(i, textosOutmill())) << " - "
-              << conSeparador("[" + FormatearValor(b.inferior, 1) + "%" + hasta + FormatearValor(b.superior, 1) + "%)",
-                              SeparadorDecimal);
+            f << Separador
+              << celda(fx::strings::utf8ToCp1252(fx::tables::TituloIntervalo(i, textosOutmill())) + " - " +
+                           conSeparador("[" + FormatearValor(b.inferior, 1) + "%" + hasta +
+                                            FormatearValor(b.superior, 1) + "%)",
+                                        SeparadorDecimal),
+                       Separador);
     f.finLinea();
     const int B = static_cast<int>(bandas_.size());
     auto linea = [&](int g) {
