@@ -250,3 +250,15 @@ TEST_F(VentanaEventos, ToleranceCurveCasesThroughTheTable) {
         delete ventana.data();
     }
 }
+
+// The duration and tolerance-curve tables' settings, from the tool bar and from the list's menu as a person
+// presses them: each opens the table's own dialog.
+TEST_F(VentanaEventos, PropertiesFromTheToolBarAndTheMenu) {
+    {
+        TWMiTablaED* v = abrir<TWMiTablaED>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0}));
+        fxtest::esperarPropiedades(v, "WConfigurarTablaED");
+        delete ventana.data();
+    }
+    TWMiTablaED* v = abrir<TWMiTablaCBEMA>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0}));
+    fxtest::esperarPropiedades(v, "WConfigurarTablaCBEMA");
+}
