@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -217,7 +218,11 @@ int TCommunication::IdentifyModel() {
         if (!Send(Telegram(ask.command))) return kNoDevice;
         char reply[kReplyBuffer];
         int n = 0;
-        if (ReadLine(reply, &n, kReply_ms)) return CheckTelegram(reply, n) ? ask.kind : kNoDevice;
+        if (!ReadLine(reply, &n, kReply_ms)) continue;
+        if (!CheckTelegram(reply, n)) return kNoDevice;
+        // A refusal is no identity: a clamp answers the XJ4's serial-number request with "ERR".
+        if (n == 9 && std::strncmp(reply + 3, "ERR", 3) == 0) continue;
+        return ask.kind;
     }
     return kNoDevice;
 }

@@ -2,6 +2,7 @@
 // saved settings first, cancel, and ports that cannot be opened.
 
 #include "memory_ports.h"
+#include "scripted_device.h"
 #include "sim_device.h"
 
 #include "platform/clock.h"
@@ -189,6 +190,24 @@ TEST_F(Search, ThePortsKeyNamesTheLineOfItsNumber) {
     dos.port = 2;
     EXPECT_EQ(fieldkit::PortPath(uno), "/dev/pts/77");
     EXPECT_EQ(fieldkit::PortPath(dos), "/dev/ttySIM0");
+}
+
+// A clamp refuses the XJ4's serial-number request with "ERR": a refusal is no identity, the next question is.
+TEST_F(Search, AnErrReplyIsNoIdentity) {
+    fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara").deleteValue("COM");
+    fxtest::ScriptedDevice clamp;
+    clamp.replies["VER"] = "2.01.7";
+    clamp.replies["RNS"] = "ERR";
+    clamp.replies["RCA"] = "CL00004711";
+    clamp.attach(*ports.add());
+    EXPECT_EQ(link.Search(found, view), fieldkit::kClamp);
+    EXPECT_EQ(clamp.asked, (std::vector<std::string>{"VER", "RNS", "RCA"}));
+    // A device that refuses every question is none.
+    fxtest::ScriptedDevice ninguno;
+    ninguno.replies = {{"VER", "2.01.7"}, {"RNS", "ERR"}, {"RCA", "ERR"}, {"RSI", "ERR"}};
+    fxtest::MemoryPorts otros(&clock);
+    ninguno.attach(*otros.add());
+    EXPECT_EQ(link.Search(found, view), fieldkit::kNoDevice);
 }
 
 TEST_F(Search, NoDeviceAfterBothPasses) {
