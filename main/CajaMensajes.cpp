@@ -32,6 +32,7 @@ Answer CajaMensajes::show(std::string_view text, std::string_view caption, Kind 
         botones = QMessageBox::Ok | QMessageBox::Cancel;
         break;
     case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo:
         botones = QMessageBox::Yes | QMessageBox::No;
         break;
     case Buttons::YesNoCancel:
@@ -43,6 +44,11 @@ Answer CajaMensajes::show(std::string_view text, std::string_view caption, Kind 
     }
     QMessageBox caja(icono, QString::fromUtf8(caption.data(), caption.size()),
                      QString::fromUtf8(text.data(), text.size()), botones, QApplication::activeWindow());
+    if (buttons == Buttons::YesNoDefaultNo) {
+        // What the question would lose takes a deliberate Yes: Return, Escape and the close box say No.
+        caja.setDefaultButton(QMessageBox::No);
+        caja.setEscapeButton(QMessageBox::No);
+    }
     switch (caja.exec()) {
     case QMessageBox::Ok:
         return Answer::Ok;

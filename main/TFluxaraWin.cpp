@@ -370,11 +370,14 @@ void TFluxaraWin::DialogoAbrir() {
     const int indice = nucleo_.UltimoFiltro(-1);
     if (indice >= 1 && indice <= filtros.size())
         dialogo.selectNameFilter(filtros[indice - 1]);
+    if (!carpetaAbrir_.isEmpty())
+        dialogo.setDirectory(carpetaAbrir_);
     const bool elegidos = dialogo.exec() == QDialog::Accepted;
     nucleo_.SincronizarFicheros();
     const QStringList ficheros = elegidos ? dialogo.selectedFiles() : QStringList();
     if (ficheros.isEmpty())
         return;
+    carpetaAbrir_ = dialogo.directory().absolutePath();
     nucleo_.UltimoFiltro(static_cast<int>(filtros.indexOf(dialogo.selectedNameFilter())) + 1);
     std::vector<std::string> rutas;
     for (const QString& f : ficheros)

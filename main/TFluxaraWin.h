@@ -117,4 +117,5 @@ private:
     bool construida_ = false;
     bool menuContextual_ = false;
     bool mostradaUnaVez_ = false;
+    QString carpetaAbrir_; // where the Open dialog's last choice was made, for the rest of the run
 };

@@ -8,6 +8,7 @@
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
 #include "main/excepciones.h"
+#include "main/lectorlista.h"
 #include "main/lineas.h"
 #include "main/nucleo.h"
 #include "main/traspaso.h"

@@ -1,5 +1,6 @@
 #include "main/lineas.h"
 
+#include "main/lectorlista.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 
@@ -14,17 +15,20 @@ namespace {
 bool esSeparador(char c) { return c == ',' || c == ' '; }
 } // namespace
 
-std::optional<fx::files::LineReader> AbrirLista(const std::string& ruta) {
-    return fx::files::LineReader::open(ruta, {.stopAtCtrlZ = true});
+std::optional<LectorLista> AbrirLista(const std::string& ruta) {
+    return LectorLista::abrir(ruta, static_cast<size_t>(kLargoLinea));
 }
 
-bool LeerLinea(fx::files::LineReader& lista, std::string& linea) {
+bool LeerLinea(LectorLista& lista, std::string& linea) {
     for (;;) {
         if (!lista.next(linea)) {
             linea.clear();
             break;
         }
-        if (linea.size() <= static_cast<size_t>(kLargoLinea))
+        // A UTF-8 byte-order mark (what Windows Notepad writes first) would make an absolute path relative.
+        if (linea.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            linea.erase(0, 3);
+        if (!lista.cortada())
             break;
         std::fprintf(stderr, "fluxara: a list line of more than %d characters is skipped: %.60s...\n", kLargoLinea,
                      linea.c_str());

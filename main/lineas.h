@@ -6,25 +6,24 @@
 #include <string>
 #include <vector>
 
-namespace fx::files {
-class LineReader;
-}
-
 namespace fx::fluxara {
+
+class LectorLista;
 
 // A path is handled up to this many characters.
 inline constexpr int kLargoRuta = 1999;
 // A list line holds at most a quoted path and five numeric fields of 32 bits, each with its separator.
 inline constexpr int kLargoLinea = kLargoRuta + 3 + 5 * 12;
 
-// A list file as the list readers take it: a CR is dropped only before its LF, Ctrl-Z ends the file. Nothing when
-// the file cannot be read.
-std::optional<fx::files::LineReader> AbrirLista(const std::string& ruta);
+// A list file as the list readers take it, a line at a time: a CR is dropped only before its LF, Ctrl-Z ends the
+// file. Nothing when the file cannot be read.
+std::optional<LectorLista> AbrirLista(const std::string& ruta);
 
 // The next line of a list; true when it holds at least one character, so that an empty line ends a caller's
 // loop exactly like the end of the file. A line longer than kLargoLinea is skipped whole (with a line on
-// stderr): a cut one could name another file.
-bool LeerLinea(fx::files::LineReader& lista, std::string& linea);
+// stderr), and never held whole in memory: a cut one could name another file. A leading UTF-8 byte-order mark is
+// dropped.
+bool LeerLinea(LectorLista& lista, std::string& linea);
 
 // Field n (counted from 1) of a list line: a comma or a blank outside double quotes ends a field, and a double
 // quote toggles quoting without being part of the field. A field beyond the line is empty.

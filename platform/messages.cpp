@@ -16,7 +16,8 @@ public:
                      caption.data(), static_cast<int>(text.size()), text.data());
         switch (buttons) {
         case Buttons::Ok: return Answer::Ok;
-        case Buttons::YesNo: return Answer::No;
+        case Buttons::YesNo:
+        case Buttons::YesNoDefaultNo: return Answer::No;
         default: return Answer::Cancel;
         }
     }
@@ -35,7 +36,8 @@ Answer fit(Answer a, Buttons buttons) {
     switch (buttons) {
     case Buttons::Ok: return Answer::Ok;
     case Buttons::OkCancel: return a == Answer::Ok || a == Answer::Yes ? Answer::Ok : Answer::Cancel;
-    case Buttons::YesNo: return a == Answer::Yes || a == Answer::Ok ? Answer::Yes : Answer::No;
+    case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo: return a == Answer::Yes || a == Answer::Ok ? Answer::Yes : Answer::No;
     case Buttons::YesNoCancel:
         return a == Answer::Ok ? Answer::Yes : a == Answer::Retry ? Answer::Cancel : a;
     case Buttons::RetryCancel: return a == Answer::Retry || a == Answer::Yes ? Answer::Retry : Answer::Cancel;
@@ -61,6 +63,10 @@ Answer show(std::string_view text, std::string_view caption, Kind kind, Buttons 
 
 bool askYesNo(std::string_view text, std::string_view caption, Kind kind) {
     return show(text, caption, kind, Buttons::YesNo) == Answer::Yes;
+}
+
+bool askBeforeLoss(std::string_view text, std::string_view caption) {
+    return show(text, caption, Kind::Warning, Buttons::YesNoDefaultNo) == Answer::Yes;
 }
 
 Busy::Busy() {

@@ -13,7 +13,8 @@
 namespace fx::messages {
 
 enum class Kind { Information, Warning, Error, Question };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+// YesNoDefaultNo: a question whose Yes loses something; Return and Escape answer No.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, YesNoDefaultNo };
 enum class Answer { Ok, Cancel, Yes, No, Retry };
 
 class FX_EXPORT Sink {
@@ -31,6 +32,9 @@ FX_EXPORT Answer show(std::string_view text, std::string_view caption, Kind kind
                       Buttons buttons = Buttons::Ok);
 // A Yes/No question; true for Yes.
 FX_EXPORT bool askYesNo(std::string_view text, std::string_view caption, Kind kind = Kind::Question);
+// Before an erase, a delete, a counter reset or a factory setup: a warning whose Yes only a deliberate click or
+// key gives (Return answers No). True for Yes.
+FX_EXPORT bool askBeforeLoss(std::string_view text, std::string_view caption);
 
 // The wait cursor: on while at least one Busy lives (nesting is counted).
 class FX_EXPORT Busy {

@@ -186,16 +186,27 @@ int CDeviceKVR::transfer(const std::string& localPath, bool showProgress) {
 
 namespace {
 
-// "DIF": the device must name the file asked for; `newest` gets its newest record's time.
-bool askFileInfo(CDevice& d, const std::string& deviceFile, std::string& newest) {
+// "DIF": the device must name the file asked for; `newest` gets its newest record's time. A reply that does not
+// answer it (too short, or naming no such file) is the late answer to an earlier request on a slow line: it is
+// passed over and DIF's own is read on, within DIF's time.
+bool askFileInfo(CDevice& d, CLink* link, const std::string& deviceFile, std::string& newest) {
     uint8_t reply[256] = {};
+    const int64_t due = fx::clock::now_ms() + kRequest_ms;
     if (!d.SendCommand("DIF" + deviceFile, reply, kRequest_ms)) return false;
-    const int n = replyLength(reply);
-    if (n < kDifLength) return false;
     const std::string_view name = std::string_view(deviceFile).substr(0, 12);
-    if (field(reply, 3, static_cast<int>(name.size())) != name) return false;
-    newest = std::string(field(reply, 32, 8)) + " " + std::string(field(reply, 41, 8));
-    return true;
+    for (bool proper = true;;) {
+        const int n = replyLength(reply);
+        if (proper && n >= kDifLength && field(reply, 3, static_cast<int>(name.size())) == name) {
+            newest = std::string(field(reply, 32, 8)) + " " + std::string(field(reply, 41, 8));
+            return true;
+        }
+        const int64_t left = due - fx::clock::now_ms();
+        if (!link || left <= 0) return false;
+        int got = 0;
+        auto lock = link->Transaction();
+        if (!link->ReadLine(reply, got, static_cast<int>(left), 255)) return false;
+        proper = d.CheckReply(reply, got);
+    }
 }
 
 } // namespace
@@ -203,7 +214,7 @@ bool askFileInfo(CDevice& d, const std::string& deviceFile, std::string& newest)
 TransferResult CDeviceKVR::fetch(const std::string& localPath, const std::string& deviceFile, std::string_view from,
                                  std::string& newest, bool showProgress) {
     uint8_t reply[256] = {};
-    if (!askFileInfo(*this, deviceFile, newest)) return TransferResult::Failed;
+    if (!askFileInfo(*this, family_.link, deviceFile, newest)) return TransferResult::Failed;
     std::error_code ec;
     std::filesystem::remove(localPath, ec);
     const bool whole = from.empty();

@@ -401,11 +401,16 @@ QHBoxLayout* CMonitoringDlg::ButtonRow(const std::vector<ButtonDef>& buttons) {
     auto* row = new QHBoxLayout;
     for (const ButtonDef& def : buttons) {
         QPushButton* b = Button(def.id, def.textId, def.bitmapId);
-        if (def.id == 1043) b->setAutoDefault(false);
+        b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, def.clicked);
         row->addWidget(b);
     }
     return row;
+}
+
+bool CMonitoringDlg::AskBeforeLoss(const std::string& deviceName, int textId) {
+    const std::string name = fx::strings::cp1252ToUtf8(deviceName);
+    return fx::messages::askBeforeLoss(name + ": " + Text(textId).toStdString(), Text(207).toStdString());
 }
 
 uint32_t CMonitoringDlg::BigEndian32(const uint8_t* p) {

@@ -146,8 +146,12 @@ protected:
         int id, textId, bitmapId;
         std::function<void()> clicked;
     };
-    // The window's buttons in a row; the receive button (1043) is no default button.
+    // The window's buttons in a row. None is a default button, nor becomes one by taking the focus: Return
+    // presses nothing in a live window, whose buttons receive and delete.
     QHBoxLayout* ButtonRow(const std::vector<ButtonDef>& buttons);
+    // The question before the device loses what it holds (its counters): the device named before the text
+    // `textId`; true only for a deliberate Yes (Return and Escape answer No).
+    bool AskBeforeLoss(const std::string& deviceName, int textId);
     static uint32_t BigEndian32(const uint8_t* p);
     QPushButton* FindButton(int id) const;
     // The title: text 277, ", ", text 381 and the device name.

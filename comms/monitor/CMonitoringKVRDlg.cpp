@@ -132,13 +132,10 @@ CMonitoringKVRDlg::CMonitoringKVRDlg(int templateId, CCfgDevice& device, CDevice
     top->addWidget(Static(1180));
     top->addLayout(InfoTable(true));
     if (energies()) {
-        // Delete, receive and close stacked at the right edge under the counters.
-        std::reverse(buttons.begin(), buttons.end());
+        // Delete, receive and close stacked at the right edge under the counters; made close first, so that the
+        // first focus is close's and never delete's.
         auto* stack = new QVBoxLayout;
-        for (const ButtonDef& def : buttons) {
-            auto* row = ButtonRow({def});
-            stack->addLayout(row);
-        }
+        for (const ButtonDef& def : buttons) stack->insertLayout(0, ButtonRow({def}));
         energyColumn->addStretch();
         energyColumn->addLayout(stack);
     } else {
@@ -284,7 +281,7 @@ void CMonitoringKVRDlg::OnReceive() {
 
 void CMonitoringKVRDlg::OnDeleteEnergies() {
     StopAndWait();
-    if (fx::messages::askYesNo(Text(522).toStdString(), Text(207).toStdString())) {
+    if (AskBeforeLoss(device_.GetName(), 522)) {
         uint8_t reply[256] = {};
         bool minus = false;
         RunAside([&] { minus = driver_.SendCommand("CLEP", reply, 7000) && driver_.SendCommand("CLEN", reply, 7000); });

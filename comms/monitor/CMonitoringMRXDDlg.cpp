@@ -236,7 +236,7 @@ void CMonitoringMRXDDlg::OnReceive() {
 
 void CMonitoringMRXDDlg::OnDelete() {
     StopAndWait();
-    if (fx::messages::askYesNo(Text(522).toStdString(), Text(207).toStdString())) {
+    if (AskBeforeLoss(device_.GetName(), 522)) {
         uint8_t reply[256] = {};
         bool second = false;
         RunAside([&] { second = MrxdSendRequest(4, nullptr, reply, 4000) && MrxdSendRequest(5, nullptr, reply, 4000); });

@@ -2,6 +2,7 @@
 
 #include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValor.h"
+#include "platform/files.h"
 #include "platform/strings.h"
 
 #include <utility>
@@ -36,4 +37,23 @@ void TFileMem::LanzarExcepcion(const fx::strings::Table& textos, int categoria, 
     std::string texto = textos.load(idTexto, 158);
     std::string funcion = textos.load(idFuncion, 58);
     TSYExcepcion::LanzarExcepcion(dll.c_str(), categoria, texto.c_str(), funcion.c_str());
+}
+
+std::string TFileMem::TextoOmitidos(const fx::strings::Table& textos, const std::string& ruta,
+                                    std::initializer_list<Omitido> omitidos) {
+    std::string s;
+    for (const Omitido& o : omitidos) {
+        if (o.cuenta == 0) continue;
+        std::string t = textos.text(o.idTexto);
+        if (const size_t p = t.find("%1"); p != std::string::npos) t.replace(p, 2, std::to_string(o.cuenta));
+        s += "\n" + t;
+    }
+    return s.empty() ? s : ruta + ":" + s;
+}
+
+std::string TFileMem::TextoBytesOmitidos(const fx::strings::Table& textos, const std::string& ruta, int64_t leidos,
+                                         int idTexto) {
+    const int64_t resto = fx::files::fileSize(ruta) - leidos;
+    if (leidos <= 0 || resto <= 0) return {};
+    return TextoOmitidos(textos, ruta, {{idTexto, static_cast<uint64_t>(resto)}});
 }

@@ -4,6 +4,7 @@
 // interface. The base also holds the big-endian field readers the parsers decode raw records with.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,19 @@ public:
     // library name, the texts `idTexto` and `idFuncion`, and the category.
     [[noreturn]] static void LanzarExcepcion(const fx::strings::Table& textos, int categoria, int idTexto,
                                              int idFuncion);
+
+    // What a load left out, for the user: the file's path, then a line for each reason with a count above 0, its
+    // text from `textos` with "%1" standing for the count. Empty when nothing was left out.
+    struct Omitido {
+        int idTexto;
+        uint64_t cuenta;
+    };
+    static std::string TextoOmitidos(const fx::strings::Table& textos, const std::string& ruta,
+                                     std::initializer_list<Omitido> omitidos);
+    // The same for the bytes of the file at `ruta` past the `leidos` that its records took, told by `idTexto`;
+    // empty when no record was read or none is left.
+    static std::string TextoBytesOmitidos(const fx::strings::Table& textos, const std::string& ruta, int64_t leidos,
+                                          int idTexto);
 
 protected:
     int32_t Tag = 0;

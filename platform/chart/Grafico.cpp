@@ -556,6 +556,17 @@ void Grafico::reinicializar() {
         dibujarLineas(ejes);
     }
 
+    extremosX_ = Extremos{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 0};
+    for (int g = 0; g < plot_->graphCount(); ++g) {
+        QCPGraph* grafo = plot_->graph(g);
+        if (grafo->scatterStyle().isNone() || grafo->dataCount() == 0) continue;
+        bool hay = false;
+        const QCPRange r = grafo->getKeyRange(hay);
+        if (!hay) continue;
+        extremosX_.bajo = std::min(extremosX_.bajo, r.lower);
+        extremosX_.alto = std::max(extremosX_.alto, r.upper);
+        extremosX_.marca = std::max(extremosX_.marca, grafo->scatterStyle().size());
+    }
     ponerTextoCursor();
     margenEnPixeles();
     reinicializado_ = true;
@@ -585,6 +596,19 @@ void Grafico::margenEnPixeles() {
         if (r.upper > e.alto && r.upper - e.alto < pixeles * porPixel) r.upper = e.alto + pixeles * porPixel;
         y->setRange(r);
     }
+    // The same along x, where the window fixes the ends (a class axis of 0 to 1000 with its longest event at
+    // its end); a zoom the user made cuts points as it likes.
+    const Extremos& e = extremosX_;
+    QCPAxis* x = ejes.back()->axis(QCPAxis::atBottom);
+    const double pixeles = e.marca / 2 + 1, ancho = ejes.back()->width();
+    if (modelo_.getInt(kHayZoom) != 0 || e.marca <= 0 || !(e.alto >= e.bajo) || x->scaleType() != QCPAxis::stLinear ||
+        ancho <= 4 * pixeles)
+        return;
+    QCPRange r = x->range();
+    const double porPixel = r.size() / (ancho - 2 * pixeles);
+    if (r.lower <= e.bajo && e.bajo - r.lower < pixeles * porPixel) r.lower = e.bajo - pixeles * porPixel;
+    if (r.upper >= e.alto && r.upper - e.alto < pixeles * porPixel) r.upper = e.alto + pixeles * porPixel;
+    x->setRange(r);
 }
 
 void Grafico::dibujarAnotaciones(const std::vector<QCPAxisRect*>& ejes) {
@@ -831,6 +855,14 @@ void Grafico::showEvent(QShowEvent* evento) {
 bool Grafico::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto != plot_) return false;
     switch (evento->type()) {
+    case QEvent::Resize:
+        // The margins that keep the points' marks off the frame are pixels: a chart drawn at one size and shown
+        // at another takes them again.
+        if (reinicializado_) {
+            plot_->setViewport(QRect(QPoint(), static_cast<QResizeEvent*>(evento)->size()));
+            margenEnPixeles();
+        }
+        return false;
     case QEvent::MouseButtonPress:
         pulsar(static_cast<QMouseEvent*>(evento));
         return false;

@@ -71,6 +71,7 @@ private:
     bool reinicializado_ = false;
     uint64_t dibujada_ = 0; // the model's version the drawing was built from
     std::vector<Extremos> extremos_; // per axis rect, in the order of the layout
+    Extremos extremosX_;             // the x of every point with a mark
     bool expuesto_ = false;
 };
 

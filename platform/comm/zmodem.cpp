@@ -72,6 +72,9 @@ public:
         escapeControls(false);
     }
 
+    // Bytes read from the line so far (those dropped unread not counted).
+    int64_t taken() const { return taken_; }
+
     // The events' abort code once they gave one, else 0.
     int aborted() const { return aborted_; }
     // The events' abort code, or the carrier's loss on a watched line.
@@ -83,6 +86,7 @@ public:
 
     // A byte, or kSilence after timeout_ms, or a stop code.
     int get(int timeout_ms) {
+        ++taken_;
         if (pos_ < len_) return in_[pos_++];
         const int64_t due = fx::clock::now_ms() + timeout_ms;
         for (;;) {
@@ -94,7 +98,10 @@ public:
                 return in_[0];
             }
             const int64_t left = due - fx::clock::now_ms();
-            if (left <= 0) return kSilence;
+            if (left <= 0) {
+                --taken_;
+                return kSilence;
+            }
             port_.waitReadable(static_cast<int>(std::min<int64_t>(left, 100)));
         }
     }
@@ -395,6 +402,7 @@ private:
     int aborted_ = 0;
     std::array<uint8_t, 4096> in_{};
     size_t pos_ = 0, len_ = 0;
+    int64_t taken_ = 0;
     std::vector<uint8_t> out_;
     uint8_t lastSent_ = 0;
     std::array<uint8_t, 256> escapes_{};
@@ -540,26 +548,44 @@ int receive(Port& port, const std::string& localPath, const Options& options, Ev
         return failed(code);
     };
 
-    // Data: to ZEOF at our position.
+    // Data: to ZEOF at our position. After a ZRPOS of ours the sender's stream that was already on its way (all of
+    // it, on a line with large buffers) is passed over until the data start again at our position: one error
+    // asks once and is counted once, however much of the old stream follows.
     uint32_t at = 0;
     errors = 0;
+    bool resyncing = false;
+    int64_t resyncFrom = 0;
+    auto askFrom = [&] {
+        w.dropInput();
+        w.sendHex(posHeader(ZRPOS, at));
+        resyncing = true;
+        resyncFrom = w.taken();
+    };
+    // What may still come of the old stream: the rest of the file, escaped, with its frames [bytes].
+    auto stale = [&] {
+        constexpr int64_t kUnknownSize = int64_t(1) << 24;
+        return 2 * std::max<int64_t>(size < 0 ? kUnknownSize : size - at, 0) + 65536;
+    };
     w.sendHex(posHeader(ZRPOS, 0));
     for (;;) {
         const int t = w.header(h, options.timeout_ms);
         if (t <= -900 || t == kGotCan) return stopped(finalCode(t));
+        const bool passedOver = resyncing && w.taken() - resyncFrom <= stale();
+        if (passedOver && (t == kGarbage || t == kBadCrc || (t == ZDATA && h.pos() != at))) continue;
         if (t == ZDATA) {
             if (h.pos() != at) {
                 if (++errors > options.retries) return stopped(kRetries);
-                w.sendHex(posHeader(ZRPOS, at));
+                askFrom();
                 continue;
             }
+            resyncing = false;
             for (;;) {
                 const int e = w.subpacket(data, options.timeout_ms);
                 if (e < 0) {
                     if (e <= -900 || e == kGotCan) return stopped(finalCode(e));
                     if (++errors > options.retries) return stopped(finalCode(e));
                     events.log("Bad data at " + std::to_string(at) + ", asking again");
-                    w.sendHex(posHeader(ZRPOS, at));
+                    askFrom();
                     break;
                 }
                 unwritten.insert(unwritten.end(), data.begin(), data.end());
@@ -594,7 +620,7 @@ int receive(Port& port, const std::string& localPath, const Options& options, Ev
         }
         if (t == ZFIN || t == ZCOMMAND) return stopped(kProtocol);
         if (++errors > options.retries) return stopped(finalCode(t));
-        w.sendHex(posHeader(ZRPOS, at));
+        askFrom();
     }
 
     // Close the session: ZRINIT, the sender's ZFIN answered with ours, then its "OO".

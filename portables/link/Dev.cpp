@@ -12,6 +12,17 @@ int ReplyDataLength(const char* reply) {
     return n >= 6 ? n - 6 : 0;
 }
 
+namespace {
+
+// A proper reply whose data begin with "ERR" or "BSY" is no acceptance.
+TDev::Outcome refusal(const char* data) {
+    if (std::strncmp(data, "ERR", 3) == 0) return TDev::Outcome::Refused;
+    if (std::strncmp(data, "BSY", 3) == 0) return TDev::Outcome::Busy;
+    return TDev::Outcome::Answered;
+}
+
+} // namespace
+
 TDev::~TDev() = default;
 bool TDev::Connect(const TCommPar&) { return false; }
 bool TDev::Disconnect() { return false; }
@@ -42,14 +53,19 @@ bool TDev::DisconnectLink() {
 bool TDev::Request(const std::string& command, char* reply, int timeout_ms, bool errFails,
                    const std::function<bool(const char*, int)>& accept) {
     reply[0] = '\0';
+    outcome_ = Outcome::NoAnswer;
     if (!link_) return false;
     const std::string request = Telegram(command);
     for (int attempt = 0; attempt < 4; ++attempt) {
         int n = 0;
         if (!link_->Send(request) || !link_->ReadLine(reply, &n, timeout_ms) || !CheckTelegram(reply, n)) continue;
         const int data = n - 6;
-        if (errFails && data >= 3 && std::strncmp(reply + 3, "ERR", 3) == 0) return false;
+        if (errFails && data >= 3) {
+            outcome_ = refusal(reply + 3);
+            if (outcome_ != Outcome::Answered) return false;
+        }
         if (accept && (data < 0 || !accept(reply + 3, data))) continue;
+        outcome_ = Outcome::Answered;
         return true;
     }
     reply[0] = '\0';
@@ -63,6 +79,7 @@ bool TDev::RequestFile(const std::string& localPath, const std::string& deviceNa
 
 bool TDev::RequestTransfer(const std::string& request, const std::string& localPath, TransferView* view,
                            int timeout_ms, bool framed) {
+    outcome_ = Outcome::NoAnswer;
     if (!link_ || !link_->Send(Telegram(request))) return false;
     char reply[kReplyBuffer];
     int n = 0;
@@ -75,8 +92,9 @@ bool TDev::RequestTransfer(const std::string& request, const std::string& localP
         std::memmove(reply, start, static_cast<size_t>(n) + 1);
         if (!CheckTelegram(reply, n)) return false;
     }
-    // The device refuses the file: no receive starts.
-    if (n >= 6 && std::strncmp(reply + 3, "ERR", 3) == 0) return false;
+    // The device refuses the file, or is busy: no receive starts.
+    outcome_ = n >= 6 ? refusal(reply + 3) : Outcome::Answered;
+    if (outcome_ != Outcome::Answered) return false;
     return link_->ReceiveFile(localPath, view) == 1;
 }
 

@@ -23,6 +23,9 @@ public:
     virtual bool Monitor(char* data);
     int SaveSettings(const TCommPar& settings);
     TCommunication* Link() { return link_.get(); }
+    // What the last request came to: the cause a window names when it failed.
+    enum class Outcome { Answered, NoAnswer, Refused, Busy };
+    Outcome LastOutcome() const { return outcome_; }
     // Called between the slices of every wait of this device's link (see TCommunication::SetPump).
     void SetPump(std::function<bool()> pump);
     const std::function<bool()>& Pump() const { return pump_; }
@@ -33,7 +36,7 @@ protected:
     bool ConnectLink(const TCommPar& settings);
     bool DisconnectLink();
     // A reply `accept` refuses (given the reply data and their length) counts as no reply. `errFails`: a proper
-    // "ERR" answers false at once.
+    // "ERR" answers false at once, and so does "BSY" (a busy device took nothing).
     bool Request(const std::string& command, char* reply, int timeout_ms, bool errFails,
                  const std::function<bool(const char*, int)>& accept = {});
     bool RequestFile(const std::string& localPath, const std::string& deviceName, TransferView* view,
@@ -43,6 +46,7 @@ protected:
                          int timeout_ms, bool framed);
     std::unique_ptr<TCommunication> link_;
     std::function<bool()> pump_;
+    Outcome outcome_ = Outcome::NoAnswer;
 };
 
 class TDevXJ4 : public TDev {

@@ -103,10 +103,19 @@ std::string TDevPLK::SetupCommand() const {
     return std::string(text) + std::string(60, ' ') + "TSYCLAMP";
 }
 
-bool TDevPLK::WriteSetup() {
+bool TDevPLK::WriteSetup(int* steps) {
     char reply[kReplyBuffer];
-    return SendCommand("CLR", reply, kReply_ms) && SendCommand("ISSTSYCLAMP", reply, kReply_ms) &&
-           SendCommand(SetupCommand(), reply, kSetup_ms) && SendCommand("FSS", reply, kReply_ms);
+    const struct {
+        std::string command;
+        int timeout_ms;
+    } sequence[] = {{"CLR", kReply_ms}, {"ISSTSYCLAMP", kReply_ms}, {SetupCommand(), kSetup_ms}, {"FSS", kReply_ms}};
+    int taken = 0;
+    for (const auto& s : sequence) {
+        if (!SendCommand(s.command, reply, s.timeout_ms)) break;
+        ++taken;
+    }
+    if (steps) *steps = taken;
+    return taken == 4;
 }
 
 bool TDevPLK::ReadClock(ClampClock& clock) {

@@ -36,8 +36,9 @@ public:
     bool SetLine(const TCommPar& settings);
     // "RSE" decoded into the fields below; a reply whose groups are not hexadecimal counts as none.
     bool ReadSetup();
-    // "CLR", "ISSTSYCLAMP", the setup text, "FSS": stops at the first refusal.
-    bool WriteSetup();
+    // "CLR", "ISSTSYCLAMP", the setup text, "FSS": stops at the first refusal. `steps` gets how many of them the
+    // clamp took (the first, "CLR", erases its memory).
+    bool WriteSetup(int* steps = nullptr);
     // "WSE" and its 112 characters.
     std::string SetupCommand() const;
 

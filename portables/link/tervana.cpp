@@ -167,10 +167,11 @@ bool TDevTervana::ReadCampaign(int slot, std::string& text) {
     return true;
 }
 
-bool TDevTervana::InSetupMode(const std::function<bool()>& work, bool* entered) {
+bool TDevTervana::InSetupMode(const std::function<bool()>& work, bool* entered, Outcome* refused) {
     char reply[kReplyBuffer];
     const bool in = SendCommand("ISS", reply, kReply_ms);
     if (entered) *entered = in;
+    if (refused) *refused = LastOutcome();
     const bool done = in && work();
     const bool left = SendCommand("FSS", reply, kReply_ms);
     return done && left;

@@ -56,8 +56,9 @@ public:
     bool ReadCampaign(int slot, std::string& text);
 
     // Setup mode around `work`: "ISS", the work, then "FSS" whatever happened, so the recorder is never left in
-    // setup mode. `entered` tells whether "ISS" was accepted (the work runs only then).
-    bool InSetupMode(const std::function<bool()>& work, bool* entered = nullptr);
+    // setup mode. `entered` tells whether "ISS" was accepted (the work runs only then); `refused` what "ISS" came to
+    // when it was not.
+    bool InSetupMode(const std::function<bool()>& work, bool* entered = nullptr, Outcome* refused = nullptr);
 
     enum class SpeedResult { Done, NoSetupMode, NotChanged, LineRefused };
     // "ISS", "WRS" with the address and the new speed, "FSS", then the link at the new speed. `settings` takes

@@ -115,6 +115,7 @@ void TCampaignsDlg::BGrabarClick() {
     }
     fx::messages::Busy busy;
     bool entered = false;
+    TDev::Outcome refused = TDev::Outcome::Answered;
     const bool sent = device_->InSetupMode(
         [this] {
             char reply[kReplyBuffer];
@@ -123,8 +124,11 @@ void TCampaignsDlg::BGrabarClick() {
                     return false;
             return true;
         },
-        &entered);
-    if (!entered) return;
+        &entered, &refused);
+    if (!entered) {
+        forms::requestFailure(forms::TervanaName(device_->serial), refused);
+        return;
+    }
     if (!sent) {
         failure(txt::kTvCampanyasNoEnviadas);
         return;

@@ -120,13 +120,17 @@ void TSelectVarTervanaDlg::BAceptarClick() {
     fx::messages::Busy busy;
     const std::string selection = Selection();
     bool entered = false;
+    TDev::Outcome refused = TDev::Outcome::Answered;
     const bool sent = device_->InSetupMode(
         [&] {
             char reply[kReplyBuffer];
             return device_->SendCommand("WSC" + selection, reply, kReply_ms);
         },
-        &entered);
-    if (!entered) return;
+        &entered, &refused);
+    if (!entered) {
+        forms::requestFailure(forms::TervanaName(device_->serial), refused);
+        return;
+    }
     if (!sent) {
         failure(txt::kTvVariablesNoEnviadas);
         return;

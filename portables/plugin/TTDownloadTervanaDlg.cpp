@@ -32,13 +32,7 @@ constexpr int kEmptyPof = 34;
 } // namespace
 
 std::string SizesText(const std::string& text, int first, int second) {
-    std::string out = text;
-    for (int value : {first, second}) {
-        const size_t at = out.find("%d");
-        if (at == std::string::npos) break;
-        out.replace(at, 2, std::to_string(value));
-    }
-    return out;
+    return forms::filled(text, {std::to_string(first), std::to_string(second)});
 }
 
 TTDownloadTervanaDlg::TTDownloadTervanaDlg(QWidget* owner, TDevTervana* device) : QDialog(owner), device_(device) {
@@ -93,6 +87,8 @@ TTDownloadTervanaDlg::TTDownloadTervanaDlg(QWidget* owner, TDevTervana* device) 
     connect(borrarStd, &QPushButton::clicked, this, &TTDownloadTervanaDlg::BBorrarSTDClick);
     connect(borrarPof, &QPushButton::clicked, this, &TTDownloadTervanaDlg::BBorrarPOFClick);
     connect(this, &QDialog::finished, this, &TTDownloadTervanaDlg::FormClose);
+    // Return downloads; a delete is only ever clicked, and asks first.
+    forms::returnPresses(*this, leer);
     ReadSizes();
     adjustSize();
 }
@@ -157,12 +153,13 @@ void TTDownloadTervanaDlg::FormClose(int result) {
     endTime = endTime_->time();
 }
 
-void TTDownloadTervanaDlg::erase(const char* command, int done, int refused) {
-    fx::messages::Busy busy;
+void TTDownloadTervanaDlg::erase(const char* command, int question, int lost_bytes, int done, int refused) {
     if (device_->runState != 0) {
         failure(txt::kTvRequiereParo);
         return;
     }
+    if (!forms::askBeforeLoss(forms::filled(texto(question), {forms::TervanaName(device_->serial)}), lost_bytes)) return;
+    fx::messages::Busy busy;
     char reply[kReplyBuffer];
     if (!device_->SendCommand(command, reply, kReply_ms)) {
         failure(refused);
@@ -172,7 +169,11 @@ void TTDownloadTervanaDlg::erase(const char* command, int done, int refused) {
     ReadSizes();
 }
 
-void TTDownloadTervanaDlg::BBorrarSTDClick() { erase("CL0", txt::kTvSTDBorrado, txt::kTvSTDNoBorrado); }
-void TTDownloadTervanaDlg::BBorrarPOFClick() { erase("CL1", txt::kTvPOFBorrado, txt::kTvPOFNoBorrado); }
+void TTDownloadTervanaDlg::BBorrarSTDClick() {
+    erase("CL0", txt::kTvPreguntaBorrarSTD, stdSize, txt::kTvSTDBorrado, txt::kTvSTDNoBorrado);
+}
+void TTDownloadTervanaDlg::BBorrarPOFClick() {
+    erase("CL1", txt::kTvPreguntaBorrarPOF, pofSize, txt::kTvPOFBorrado, txt::kTvPOFNoBorrado);
+}
 
 } // namespace fieldkit

@@ -44,7 +44,8 @@ public slots:
     void FormClose(int result);
 
 private:
-    void erase(const char* command, int done, int refused);
+    // After the question `question` (the recorder named, `lost_bytes` said): the command and its outcome.
+    void erase(const char* command, int question, int lost_bytes, int done, int refused);
 
     TDevTervana* device_;
     QCheckBox* std_;

@@ -68,7 +68,14 @@ void TTMonitorInfoDlg::pump() {
     pumping_ = false;
 }
 
+void TTMonitorInfoDlg::Requested(const std::string& name) {
+    show();
+    raise();
+    Update(name, -1, 0);
+}
+
 void TTMonitorInfoDlg::Begin(const std::string& name, int64_t length_bytes) {
+    begun_ = true;
     show();
     raise();
     Update(name, length_bytes, 0);
@@ -79,6 +86,7 @@ void TTMonitorInfoDlg::Update(const std::string& name, int64_t length_bytes, int
         QApplication::setOverrideCursor(Qt::BusyCursor);
         busy_ = true;
     }
+    done_ = done_bytes;
     name_->setText(QStringLiteral("%1 : %2").arg(q(txt::kNombreFichero), QString::fromStdString(name)));
     if (length_bytes >= 0) {
         length_->setText(QString::number(length_bytes));

@@ -22,6 +22,11 @@ public:
     void Message(const std::string& text) override;
     bool CheckAbort() override;
     bool Cancelled() const { return cancel_; }
+    // Shown from the request on, with the name asked for, so that a wait for the device has Cancel at hand.
+    void Requested(const std::string& name);
+    // Whether the receive began (the sender announced its file), and how much of it arrived [bytes].
+    bool Begun() const { return begun_; }
+    int64_t Done() const { return done_; }
 
 public slots:
     void CancelClick();
@@ -38,6 +43,8 @@ private:
     QProgressBar* bar_;
     QPushButton* cancelButton_;
     bool cancel_ = false;
+    bool begun_ = false;
+    int64_t done_ = 0;
     bool pumping_ = false;
     bool busy_ = false;
 };

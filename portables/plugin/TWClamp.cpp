@@ -7,6 +7,7 @@
 #include "portables/plugin/TTMonitorInfoDlg.h"
 #include "portables/plugin/TTMonitorPLKForm.h"
 #include "portables/plugin/TWXJ4.h"
+#include "portables/plugin/formtools.h"
 #include "portables/plugin/textos.h"
 
 #include <QCheckBox>
@@ -238,6 +239,8 @@ TWClamp::TWClamp(QWidget* owner, const TCommPar& settings) : QDialog(owner), set
     connect(minBegin_, &QSpinBox::valueChanged, this, &TWClamp::EdMinBeginChange);
     connect(hourEnd_, &QSpinBox::valueChanged, this, &TWClamp::EdHourEndChange);
     connect(minEnd_, &QSpinBox::valueChanged, this, &TWClamp::EdMinEndChange);
+    // Every button here asks the clamp something, Send setup and Erase empty its memory: none answers Return.
+    forms::returnPresses(*this, nullptr);
 
     FillPorts();
     showSpeed();
@@ -309,7 +312,12 @@ void TWClamp::InitTexts() {
     fileName_->setText(QStringLiteral("%1 : %2").arg(q(txt::kNombreFichero), QLatin1String(kMemoryFile)));
     char reply[kReplyBuffer];
     QString serial, version;
-    if (device_->SendCommand("IDF", reply, 1000)) serial = QString::fromLatin1(reply + 3, std::min(10, ReplyDataLength(reply)));
+    name_ = "TSYCLAMP";
+    if (device_->SendCommand("IDF", reply, 1000)) {
+        serial = QString::fromLatin1(reply + 3, std::min(10, ReplyDataLength(reply)));
+        const std::string bytes(reply + 3, static_cast<size_t>(std::min(10, ReplyDataLength(reply))));
+        if (!bytes.empty()) name_ += " " + fx::strings::cp1252ToUtf8(bytes);
+    }
     serial_->setText(QStringLiteral("%1 : %2").arg(q(txt::kNumeroSerie), serial));
     if (device_->SendCommand("VER", reply, 1000)) version = QString::fromLatin1(reply + 3, std::min(6, ReplyDataLength(reply)));
     version_->setText(QStringLiteral("%1 : %2").arg(q(txt::kVersion), version));
@@ -323,6 +331,7 @@ bool TWClamp::ReadFileInfo() {
     }
     int file = 0, memory = 0;
     if (device_->ReadFileSizes(file, memory)) {
+        fileSize_ = file;
         size_->setText(QStringLiteral("%1 : %2").arg(q(txt::kTamanoBytes)).arg(file, 6, 10, QLatin1Char('0')));
         free_->setText(QStringLiteral("%1 : %2").arg(q(txt::kEspacioLibre)).arg(memory - file, 6, 10, QLatin1Char('0')));
     }
@@ -383,7 +392,8 @@ bool TWClamp::ReadSetup() {
         hourEnd_->setValue(d.end == kNoTime ? 0 : d.end / 60);
         minEnd_->setValue(d.end == kNoTime ? 0 : d.end % 60);
     }
-    if (d.start == kNoTime && d.end == kNoTime) time_->setChecked(false);
+    // Off only when both ends are: a trigger the clamp holds shows ticked, and Send setup keeps it.
+    time_->setChecked(d.start != kNoTime || d.end != kNoTime);
     enableTimeEdits(time_->isChecked());
     applyPeriod();
     repaint();
@@ -411,9 +421,13 @@ void TWClamp::BParametrosClick() {
         return;
     }
     if (!time_->isChecked()) d.start = d.end = kNoTime;
-    if (!fx::messages::askYesNo(texto(txt::kAvisoSetup), texto(txt::kAviso), fx::messages::Kind::Warning)) return;
-    if (!d.WriteSetup()) {
-        errorBox(txt::kFalloSetup);
+    if (!forms::askBeforeLoss(name_ + ": " + texto(txt::kAvisoSetup), fileSize_)) return;
+    int taken = 0;
+    if (!d.WriteSetup(&taken)) {
+        // What stopped it, and whether its "CLR" had already emptied the memory.
+        fx::messages::show(forms::causeText(name_, d.LastOutcome()) + ". " +
+                               texto(taken > 0 ? txt::kSetupNoEnviadoBorrado : txt::kSetupNoEnviado),
+                           texto(txt::kError), fx::messages::Kind::Error);
         ReadFileInfo();
         return;
     }
@@ -431,13 +445,22 @@ void TWClamp::BRefrescarClick() {
 }
 
 void TWClamp::BBorrarClick() {
+    if (!forms::askBeforeLoss(forms::filled(texto(txt::kPreguntaBorrar), {name_}), fileSize_)) return;
     fx::messages::Busy busy;
     char reply[kReplyBuffer];
     const bool erased = device_->SendCommand("CLR", reply, 1000) && ReplyDataLength(reply) == 3 &&
                         std::strncmp(reply + 3, "ACK", 3) == 0;
     if (!erased) {
+        // A garbled reply may hide an erase that took place: the sizes say what the clamp holds now.
+        // An answer other than "ACK" is a refusal; the cause says which clamp, and why.
+        const TDev::Outcome cause =
+            device_->LastOutcome() == TDev::Outcome::Answered ? TDev::Outcome::Refused : device_->LastOutcome();
+        fileSize_ = -1;
+        ReadFileInfo();
         ReadState();
-        plainMessage(txt::kFalloBorrar);
+        if (fileSize_ != 0)
+            fx::messages::show(texto(txt::kFalloBorrar) + "\n" + forms::causeText(name_, cause), texto(0),
+                               fx::messages::Kind::Warning);
         return;
     }
     ReadFileInfo();
@@ -454,7 +477,14 @@ void TWClamp::BLeerClick() {
     const std::string path = askSavePath(this, request);
     if (path.empty()) return;
     TTMonitorInfoDlg monitor(this);
-    if (!device_->DownloadFile(path, kMemoryFile, &monitor)) errorBox(txt::kFalloTransferencia);
+    monitor.Requested(kMemoryFile);
+    if (device_->DownloadFile(path, kMemoryFile, &monitor)) return;
+    if (monitor.Cancelled()) {
+        monitor.hide();
+        errorBox(txt::kFalloTransferencia);
+        return;
+    }
+    forms::transferFailure(name_, device_->LastOutcome(), monitor, monitor.Begun(), monitor.Done());
 }
 
 void TWClamp::BEnviarPCClick() {

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -81,6 +82,8 @@ private:
     std::unique_ptr<TDevPLK> device_;
     int limit_ = 1000;
     bool running_ = false;
+    std::string name_ = "TSYCLAMP"; // as questions name the clamp: the model and the serial number
+    int fileSize_ = 0;              // [bytes] of the memory file, as last read; below 0 unknown
 
     QLabel* version_;
     QLabel* serial_;

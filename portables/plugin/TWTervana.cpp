@@ -237,6 +237,8 @@ TWTervana::TWTervana(QWidget* owner, const TCommPar& settings) : QDialog(owner),
     connect(speed_, &QComboBox::activated, this, &TWTervana::CBSpeedSelect);
     connect(campanya_, &QComboBox::activated, this, &TWTervana::CBCampanyaChange);
     connect(time_, &QCheckBox::clicked, this, &TWTervana::ChkBTimeClick);
+    // Every button here asks the recorder something: none answers Return.
+    forms::returnPresses(*this, nullptr);
 
     FillPorts();
     showSpeed();
@@ -372,7 +374,7 @@ bool TWTervana::CheckSetup() {
             return false;
         }
     }
-    return fx::messages::askYesNo(texto(txt::kTvAvisoBorrado), texto(txt::kAviso), fx::messages::Kind::Warning);
+    return forms::askBeforeLoss(forms::TervanaName(device_->serial) + ": " + texto(txt::kTvAvisoBorrado));
 }
 
 bool TWTervana::inHold() {
@@ -411,8 +413,12 @@ void TWTervana::BParametrosClick() {
     d.distortionKind = thd_->isChecked() ? 0 : 1;
     d.campaignNumber = std::max(0, campanya_->currentIndex());
     bool entered = false;
-    const bool sent = d.InSetupMode([&d] { return d.WriteSetup(); }, &entered);
-    if (entered && !sent) failure(txt::kTvSetupNoEnviado);
+    TDev::Outcome refused = TDev::Outcome::Answered;
+    const bool sent = d.InSetupMode([&d] { return d.WriteSetup(); }, &entered, &refused);
+    if (!entered)
+        forms::requestFailure(forms::TervanaName(d.serial), refused);
+    else if (!sent)
+        failure(txt::kTvSetupNoEnviado);
 }
 
 void TWTervana::BRefrescarClick() {
@@ -520,8 +526,20 @@ bool TWTervana::download(const char* fileName, const char* deviceName, int filte
     const std::string path = askSavePath(this, request);
     if (path.empty()) return true; // skipped
     TTMonitorInfoDlg monitor(this);
-    return partial ? device_->DownloadFileRange(path, deviceName, begin, end, &monitor)
-                   : device_->DownloadFile(path, deviceName, &monitor);
+    monitor.Requested(fileName);
+    const bool done = partial ? device_->DownloadFileRange(path, deviceName, begin, end, &monitor)
+                              : device_->DownloadFile(path, deviceName, &monitor);
+    if (!done && !monitor.Cancelled())
+        downloadFailure_ = forms::transferFailureText(forms::TervanaName(device_->serial), device_->LastOutcome(),
+                                                      monitor.Begun(), monitor.Done());
+    return done;
+}
+
+void TWTervana::fileFailure(int text) {
+    // The file's own text, then the recorder named and the cause.
+    std::string shown = texto(text);
+    if (!downloadFailure_.empty()) shown += "\n" + downloadFailure_;
+    fx::messages::show(shown, texto(txt::kError), fx::messages::Kind::Error);
 }
 
 void TWTervana::BLeerClick() {
@@ -530,14 +548,15 @@ void TWTervana::BLeerClick() {
     if (runModal(dialog) != QDialog::Accepted) return;
     const ClampClock begin = instantOf(dialog.beginDate, dialog.beginTime);
     const ClampClock end = instantOf(dialog.endDate, dialog.endTime);
+    downloadFailure_.clear();
     if (dialog.downloadPof &&
         !download("TERVANA.POF", kTervanaPof, txt::kTvFiltroPOF, "pof", dialog.partial, begin, end)) {
-        failure(txt::kTvPOFNoLeido);
+        fileFailure(txt::kTvPOFNoLeido);
         return;
     }
     if (dialog.downloadStd &&
         !download("TERVANA.STD", kTervanaStd, txt::kTvFiltroSTD, "std", dialog.partial, begin, end)) {
-        failure(txt::kTvSTDNoLeido);
+        fileFailure(txt::kTvSTDNoLeido);
         if (dialog.partial) {
             int size = 0, second = 0;
             device_->ReadSize("TERVANA.STD", size, second);

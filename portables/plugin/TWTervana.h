@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -62,9 +63,12 @@ private:
     // cancelled name skips the file).
     bool download(const char* fileName, const char* deviceName, int filter, const char* extension, bool partial,
                   const ClampClock& begin, const ClampClock& end);
+    // The failure box of a file: its text `text` and why the last download failed.
+    void fileFailure(int text);
 
     TCommPar settings_;
     std::unique_ptr<TDevTervana> device_;
+    std::string downloadFailure_; // why the last download failed, the recorder named; empty: cancelled or none
 
     QLabel* version_;
     QLabel* serial_;

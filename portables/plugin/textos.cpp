@@ -83,6 +83,14 @@ const fx::strings::Entry kTexts[] = {
     {txt::kAvisoParo, "Warning : Clamp is now on stop mode, do you want to continue?"},
     {txt::kFalloSetup, "Error: Cannot send setup information to PLK"},
     {txt::kSetupCambiado, "Setup has been changed correctly"},
+    {txt::kPreguntaBorrar, "Erase the memory file CLAMPMEM.STD of %s?"},
+    {txt::kSePierden, "Its %d bytes will be lost."},
+    {txt::kSinRespuesta, "Error: %s does not answer"},
+    {txt::kRechazado, "Error: %s refused the request"},
+    {txt::kOcupado, "Error: %s is busy"},
+    {txt::kCortada, "Error: the transfer from %s stopped after %d bytes"},
+    {txt::kSetupNoEnviado, "The setup was not sent."},
+    {txt::kSetupNoEnviadoBorrado, "The setup was not sent, and the memory file was already erased."},
     {txt::kPromedio, "Average"},
     {txt::kMaximo, "Maximum"},
     {txt::kMinimo, "Minimum"},
@@ -218,6 +226,8 @@ const fx::strings::Entry kTexts[] = {
     {txt::kTvMonSemiciclos, "Semicycles uC"},
     {txt::kTvMonIntervalos, "Intervals uC"},
     {txt::kTvAvisoBorrado, "Files stored in device will be removed. Continue?"},
+    {txt::kTvPreguntaBorrarSTD, "Delete the STD file of %s?"},
+    {txt::kTvPreguntaBorrarPOF, "Delete the POF file of %s?"},
     {txt::kOk, "Ok"},
 };
 

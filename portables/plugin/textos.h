@@ -88,6 +88,16 @@ inline constexpr int kSinVariables = 22514;
 inline constexpr int kAvisoParo = 22515;
 inline constexpr int kFalloSetup = 22516;
 inline constexpr int kSetupCambiado = 22517;
+// The questions before something the device holds is lost: "%s" the device, "%d" a size [bytes].
+inline constexpr int kPreguntaBorrar = 22518;
+inline constexpr int kSePierden = 22519;
+// A request the device did not take: "%s" the device.
+inline constexpr int kSinRespuesta = 22520;
+inline constexpr int kRechazado = 22521;
+inline constexpr int kOcupado = 22522;
+inline constexpr int kCortada = 22523;
+inline constexpr int kSetupNoEnviado = 22524;
+inline constexpr int kSetupNoEnviadoBorrado = 22525;
 inline constexpr int kPromedio = 50501;
 inline constexpr int kMaximo = 50502;
 inline constexpr int kMinimo = 50503;
@@ -224,6 +234,8 @@ inline constexpr int kTvMonCalidad = 23128;
 inline constexpr int kTvMonSemiciclos = 23129;
 inline constexpr int kTvMonIntervalos = 23130;
 inline constexpr int kTvAvisoBorrado = 23131;
+inline constexpr int kTvPreguntaBorrarSTD = 23132;
+inline constexpr int kTvPreguntaBorrarPOF = 23133;
 inline constexpr int kOk = 1712;
 } // namespace txt
 

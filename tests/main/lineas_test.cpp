@@ -1,9 +1,12 @@
+#include "main/lectorlista.h"
 #include "main/lineas.h"
 
 #include "platform/files.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace fx::fluxara;
 
@@ -39,12 +42,48 @@ TEST(LeerLinea, ReadsLinesUntilTheFirstEmptyOne) {
         {std::string(kLargoLinea, 'y') + "\r\n", {std::string(kLargoLinea, 'y')}},
         {std::string(kLargoLinea + 1, 'z') + "\r\nnext\r\n", {"next"}}, // outside the format: skipped, not cut
         {"", {}},
+        // What Windows Notepad writes first: line 1's absolute path stays absolute.
+        {"\xEF\xBB\xBF\"/data/a.std\" 1\r\nb\r\n", {"\"/data/a.std\" 1", "b"}},
+        {"\xEF\xBB\xBF\r\nabc\r\n", {}},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(leerTodo(c.bytes), c.lineas) << c.bytes.substr(0, 20);
 }
 
 TEST(LeerLinea, MissingFileCannotBeOpened) { EXPECT_FALSE(AbrirLista("/nonexistent/ACTIONS.LIS").has_value()); }
+
+TEST(LeerLinea, AFolderCannotBeReadAsAList) {
+    fxtest::TempDir dir;
+    EXPECT_FALSE(AbrirLista(dir.path().string()).has_value());
+}
+
+// A list is read a line at a time: a line of many megabytes is skipped without being held, and the lines after
+// it are read; a CR at the end of the data without its LF stays.
+TEST(LeerLinea, AHugeLineIsSkippedWithoutBeingHeld) {
+    fxtest::TempDir dir;
+    const auto ruta = dir / "ACTIONS.LIS";
+    {
+        std::FILE* f = std::fopen(ruta.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::string trozo(1 << 20, 'x');
+        for (int i = 0; i < 8; ++i)
+            ASSERT_EQ(std::fwrite(trozo.data(), 1, trozo.size(), f), trozo.size());
+        std::fputs("\r\n\"/m/a.std\" 4\r\nend\r", f);
+        std::fclose(f);
+    }
+    auto lista = AbrirLista(ruta.string());
+    ASSERT_TRUE(lista.has_value());
+    std::string linea;
+    ASSERT_TRUE(lista->next(linea));
+    EXPECT_TRUE(lista->cortada());
+    EXPECT_EQ(linea.size(), static_cast<size_t>(kLargoLinea));
+    EXPECT_LE(linea.capacity(), 2 * static_cast<size_t>(kLargoLinea) + 64);
+    ASSERT_TRUE(LeerLinea(*lista, linea));
+    EXPECT_EQ(linea, "\"/m/a.std\" 4");
+    ASSERT_TRUE(LeerLinea(*lista, linea));
+    EXPECT_EQ(linea, "end\r");
+    EXPECT_FALSE(LeerLinea(*lista, linea));
+}
 
 TEST(CampoLinea, SplitsAtCommasAndBlanksOutsideQuotes) {
     struct Caso {

@@ -2,6 +2,7 @@
 #include "main/instancia.h"
 
 #include "main/automatizacion.h"
+#include "main/lectorlista.h"
 #include "main/lineas.h"
 #include "main/traspaso.h"
 #include "platform/files.h"
@@ -119,7 +120,7 @@ TEST(SegundaInstancia, LongPathsArriveWholeAndTooLongOnesAreRefused) {
     EXPECT_EQ(una.esperar(), 0);
     primera.esperarListas(1);
     ASSERT_EQ(primera.listas.size(), 1u);
-    fx::files::LineReader lista(primera.listas[0]);
+    LectorLista lista(primera.listas[0], static_cast<size_t>(kLargoLinea));
     std::string linea;
     ASSERT_TRUE(LeerLinea(lista, linea));
     const LineaAccion l = interpretarLinea(linea);

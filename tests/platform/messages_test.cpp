@@ -26,6 +26,7 @@ TEST(Messages, RecorderGetsEveryMessageAndAnswersFromItsScript) {
 TEST(Messages, WithoutASinkQuestionsTakeTheAnswerThatChangesNothing) {
     EXPECT_EQ(m::show("info", "c"), m::Answer::Ok);
     EXPECT_FALSE(m::askYesNo("Delete the device?", "Dialmark"));
+    EXPECT_FALSE(m::askBeforeLoss("Meter: Delete the energy counters of the meter?", "Dialmark"));
     EXPECT_EQ(m::show("?", "c", m::Kind::Question, m::Buttons::OkCancel), m::Answer::Cancel);
     {
         m::Recorder inner;

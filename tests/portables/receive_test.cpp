@@ -2,6 +2,8 @@
 // cancel or a refused file keeps the old file and leaves no partial one.
 
 #include "memory_ports.h"
+#include "tests/platform/comm/noisy_relay.h"
+#include "tests/platform/comm/port_tap.h"
 #include "tests/platform/comm/pty_peer.h"
 
 #include "platform/clock.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -30,10 +33,10 @@ struct View : fieldkit::TransferView {
     bool CheckAbort() override { return cancel; }
 };
 
-// Serves one port, the pty of `peer`, under a listed path.
+// Serves one port, the pty of `peer` or a given one, under a listed path.
 struct PeerPort {
-    explicit PeerPort(fxtest::PtyPeer& peer) {
-        port = peer.takePort();
+    explicit PeerPort(fxtest::PtyPeer& peer) : PeerPort(peer.takePort()) {}
+    explicit PeerPort(std::unique_ptr<fx::comm::Port> given) : port(std::move(given)) {
         fx::comm::setPortLister([] { return std::vector<std::string>{"/dev/ttyPEER"}; });
         fx::comm::setPathOpener([this](const std::string&, std::string*) { return std::move(port); });
     }
@@ -82,6 +85,77 @@ TEST(Receive, ArrivesAtTheChosenPathWhateverSzAnnounces) {
         EXPECT_TRUE(leftovers(dir / "target").empty());
         EXPECT_FALSE(fs::exists(dir / "target" / "CLAMPMEM.STD"));
         fs::remove(chosen);
+    }
+}
+
+// A line with large buffers (a modem, a USB adapter): once the receiver asked for the data, what the sender
+// streams is gathered until `hold` bytes are in (or the sender pauses) and only then handed over, all at once. A
+// purge of the line does not reach what it holds.
+class BufferedLine : public fxtest::PortTap {
+public:
+    BufferedLine(std::unique_ptr<fx::comm::Port> line, size_t hold) : PortTap(std::move(line)), hold_(hold) {}
+    size_t write(const uint8_t* bytes, size_t n) override {
+        static const std::string zrpos = "*\x18" "B09";
+        if (std::string(reinterpret_cast<const char*>(bytes), n).find(zrpos) != std::string::npos) asked_ = true;
+        return PortTap::write(bytes, n);
+    }
+    size_t pending() override {
+        gather();
+        return held_.size() - at_ + PortTap::pending();
+    }
+    bool waitReadable(int timeout_ms) override {
+        gather();
+        return at_ < held_.size() || PortTap::waitReadable(timeout_ms);
+    }
+    size_t read(uint8_t* buffer, size_t max) override {
+        gather();
+        if (at_ == held_.size()) return PortTap::read(buffer, max);
+        const size_t n = std::min(max, held_.size() - at_);
+        std::memcpy(buffer, held_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+
+private:
+    void gather() {
+        if (!asked_ || gathered_) return;
+        gathered_ = true;
+        uint8_t chunk[4096];
+        // The sender streams without waiting for us: it stops only at the end or when the pipe stalls.
+        while (held_.size() < hold_ && PortTap::waitReadable(3000))
+            held_.insert(held_.end(), chunk, chunk + PortTap::read(chunk, sizeof chunk));
+    }
+    size_t hold_;
+    bool asked_ = false, gathered_ = false;
+    std::vector<uint8_t> held_;
+    size_t at_ = 0;
+};
+
+TEST(Receive, ADamagedByteInTheStreamIsAskedAgainWithTheLinksSettingsEvenWhenTheStreamIsQueued) {
+    if (!haveSz()) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    fxtest::TempDir dir;
+    const auto bytes = sample(128 * 1024);
+    fxtest::writeFile(dir / "CLAMPMEM.STD", bytes);
+    // One byte in about every 48 kB of what sz sends is changed or dropped, the first past its first 24 kB.
+    for (unsigned seed : {1u, 2u, 3u}) {
+        for (bool queued : {false, true}) {
+            fxtest::NoisyRelay sz({{"sz", "-q", "CLAMPMEM.STD"}, dir.path()}, fxtest::Noise{},
+                                  fxtest::Noise{48000, -1, seed}, dir / "sz.log");
+            std::unique_ptr<fx::comm::Port> port = sz.takePort();
+            if (queued) port = std::make_unique<BufferedLine>(std::move(port), 120 * 1024);
+            const fs::path chosen = dir / "mine.std";
+            {
+                PeerPort served(std::move(port));
+                fieldkit::TCommunication link;
+                ASSERT_EQ(link.Connect(fieldkit::TCommPar{}), 1);
+                View view;
+                EXPECT_EQ(link.ReceiveFile(chosen.string(), &view), 1) << seed << " " << queued;
+            }
+            EXPECT_EQ(sz.wait(nullptr, 60), 0) << fxtest::readText(dir / "sz.log");
+            ASSERT_TRUE(fs::exists(chosen)) << seed << " " << queued;
+            EXPECT_EQ(fxtest::readFile(chosen), bytes) << seed << " " << queued;
+            fs::remove(chosen);
+        }
     }
 }
 

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTableWidget>
 #include <qcustomplot.h>
 
 #include <gtest/gtest.h>
@@ -228,6 +229,37 @@ std::vector<double> valoresDelGrafico(QWidget* w, size_t n) {
     return v;
 }
 
+// The points of the window's charts whose x lies in [desde, hasta], over every series.
+int puntosEntre(QWidget* w, double desde, double hasta) {
+    int n = 0;
+    for (QCustomPlot* p : w->findChildren<QCustomPlot*>())
+        for (int g = 0; g < p->graphCount(); ++g)
+            for (const QCPGraphData& d : *p->graph(g)->data())
+                n += std::isfinite(d.value) && d.key >= desde && d.key <= hasta;
+    return n;
+}
+
+// The limit lines of a harmonics chart: each segment with both ends inside its axes; false when there is none.
+bool limitesDentro(QWidget* w, double& alto, std::string& fuera) {
+    int lineas = 0;
+    alto = -1e300;
+    for (QCustomPlot* p : w->findChildren<QCustomPlot*>()) {
+        p->replot(QCustomPlot::rpImmediateRefresh);
+        for (int i = 0; i < p->itemCount(); ++i) {
+            auto* l = qobject_cast<QCPItemLine*>(p->item(i));
+            if (l == nullptr || l->objectName() != QLatin1String("anotacion")) continue;
+            ++lineas;
+            for (QCPItemPosition* e : {l->start, l->end}) {
+                alto = std::max(alto, e->coords().y());
+                if (!e->keyAxis()->range().contains(e->coords().x()) ||
+                    !e->valueAxis()->range().contains(e->coords().y()))
+                    fuera += "(" + std::to_string(e->coords().x()) + ", " + std::to_string(e->coords().y()) + ") ";
+            }
+        }
+    }
+    return lineas > 0;
+}
+
 const Caso kCasos[] = {
     {"Trend",
      Grabacion::Semana,
@@ -262,6 +294,31 @@ const Caso kCasos[] = {
          c.conductor.esperar(filtro);
          EXPECT_TRUE(fx::pilot::pulsarAccion(w, "MegaConfig"));
      }},
+    {"HarmonicsLimits", Grabacion::Semana, "Graphics", [](Contexto& c) { elegir(c, "Harmonics"); }, "WMiGraficaARM",
+     [](Contexto& c, QWidget* w) {
+         // EN 50160 on the first record, whose bars keep below their limits: every limit line is inside the axes,
+         // above the bars too, and the axis ends at the last bar.
+         c.conductor.esperar(fx::pilot::pulsar("WFiltrosNormas", "BAplicar", [](QWidget* f) {
+             if (auto* t = f->findChild<QTableWidget*>(QStringLiteral("ListaNormas")))
+                 for (int i = 0; i < t->rowCount(); ++i)
+                     if (t->item(i, 0) && t->item(i, 0)->text() == QLatin1String("EN 50160")) t->selectRow(i);
+         }));
+         ASSERT_TRUE(fx::pilot::pulsarAccion(w, "MegaConfig"));
+         fx::pilot::procesar();
+         double alto = 0;
+         std::string fuera;
+         ASSERT_TRUE(limitesDentro(w, alto, fuera)) << "no limit lines";
+         EXPECT_EQ(fuera, "") << "limit line ends outside the axes";
+         EXPECT_GE(alto, 5.0) << "the limit of the 5th order (6 %) is not drawn";
+         double ultimo = 0;
+         for (QCustomPlot* p : w->findChildren<QCustomPlot*>())
+             for (int i = 0; i < p->plottableCount(); ++i)
+                 if (auto* b = qobject_cast<QCPBars*>(p->plottable(i)))
+                     for (const QCPBarsData& d : *b->data()) ultimo = std::max(ultimo, d.key);
+         for (QCustomPlot* p : w->findChildren<QCustomPlot*>())
+             EXPECT_LT(p->xAxis->range().upper, ultimo + 1.0);
+     },
+     "harmonics-limits"},
     {"EventsHistory",
      Grabacion::Eventos,
      "Graphics",
@@ -273,7 +330,11 @@ const Caso kCasos[] = {
      "Graphics",
      [](Contexto& c) { elegir(c, "Events", {}); },
      "WMiGraficaED",
-     {},
+     [](Contexto&, QWidget* w) {
+         // The week's 3-minute interruption, at the shipped classes' upper bound, lies in the last class (the
+         // last 15 % of the axis); every sag and swell is shorter than a second.
+         EXPECT_GE(puntosEntre(w, 850, 1000), 1);
+     },
      "events-duration",
      {},
      R"(\d)"}, // the bounds of the duration classes
@@ -328,6 +389,15 @@ const Caso kCasos[] = {
          ASSERT_NE(tabla, nullptr);
          EXPECT_GE(tabla->model()->rowCount(), 5);
          EXPECT_GE(tabla->model()->columnCount(), 7);
+         // The last class, [1 min To 3 min], counts the week's 3-minute interruption.
+         const QAbstractItemModel* m = tabla->model();
+         const int ultima = m->columnCount() - 1;
+         EXPECT_TRUE(m->headerData(ultima, Qt::Horizontal).toString().endsWith(QLatin1Char(']')))
+             << m->headerData(ultima, Qt::Horizontal).toString().toStdString();
+         int contadas = 0;
+         for (int f = 0; f < m->rowCount(); ++f)
+             contadas += !m->index(f, ultima).data().toString().trimmed().isEmpty();
+         EXPECT_GE(contadas, 1) << "the interruption is not counted";
      }},
     // An interruption on the three phases at once: a record per phase whose samples share their stamps. Each
     // stamp is one row with every phase's value, as the file holds them.
@@ -630,6 +700,36 @@ TEST_P(Programa, TheWindowShowsItsTextsAndHoldsItsData) {
         fx::pilot::procesar();
     }
     fx::pilot::procesar();
+}
+
+// A recording of each generator cut short as a copy that stopped half way leaves it: it opens with what could be
+// read, and a message naming the file says what was left out.
+TEST_F(Programa, ACutRecordingOpensAndSaysWhatWasLeftOut) {
+    for (const Grabacion g : {Grabacion::Semana, Grabacion::J4I}) {
+        const std::string ruta = grabaciones(g).front();
+        SCOPED_TRACE(ruta);
+        fs::resize_file(ruta, fs::file_size(ruta) - 100);
+        fx::fluxara::Componentes componentes;
+        Conductor conductor;
+        conductor.esperar(fx::pilot::aceptarMensaje("were left out"));
+        {
+            TFluxaraWin principal({ruta}, componentes, 0);
+            ASSERT_TRUE(principal.construida());
+            principal.resize(1200, 800);
+            principal.show();
+            fx::pilot::procesar();
+            EXPECT_TRUE(conductor.pendientes().empty()) << ::testing::PrintToString(conductor.mensajes());
+            bool nombrada = false;
+            for (const std::string& m : conductor.mensajes())
+                nombrada = nombrada || m.find(ruta) != std::string::npos;
+            EXPECT_TRUE(nombrada) << ::testing::PrintToString(conductor.mensajes());
+            for (const std::string& f : conductor.faltas())
+                ADD_FAILURE() << f;
+            principal.CerrarVistas();
+            fx::pilot::procesar();
+        }
+        fx::pilot::procesar();
+    }
 }
 
 // The main window as it opens over a recording: its tool bar of pictures, the program's own icon, and the

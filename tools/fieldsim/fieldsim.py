@@ -82,6 +82,7 @@ class XJ4:
         named = dict(item.split("=", 1) for item in args.listed)
         self.listed = {path: named.get(path, os.path.basename(path).upper()) for path in args.files}
         self.files = sorted(args.files, key=lambda p: self.listed[p])
+        self.count = args.count  # what "DIN" says; entries past the files are answered "ERR"
 
     def entry(self, path):
         name, ext = os.path.splitext(self.listed[path])
@@ -90,7 +91,7 @@ class XJ4:
 
     def answer(self, data):
         if data == "DIN":
-            return "%5d" % len(self.files)
+            return "%5d" % (len(self.files) if self.count is None else self.count)
         if data.startswith("DIR") and data[3:].isdigit():
             n = int(data[3:])
             return self.entry(self.files[n - 1]) if 1 <= n <= len(self.files) else "ERR"
@@ -110,6 +111,8 @@ class Clamp:
         self.file = args.file
         # threshold, type, start, end, frequency, period, (unused), averages, maxima, minima, wait, twelfth
         self.setup = [0, 0, 0xFFFF, 0xFFFF, 50, 60, 0, 1, 0, 0, 0, 0]
+        if args.setup:
+            self.setup = [int(args.setup[i:i + 4], 16) for i in range(0, 48, 4)]
         self.offset = 0.0  # [s] the device's clock minus the computer's
         self.running = False
         self.setup_mode = False
@@ -300,9 +303,11 @@ def main():
     ap.add_argument("--mode", choices=["normal", "silent", "echo", "badsum", "late", "long"], default="normal")
     ap.add_argument("--file", help="what SZC sends (the clamp's CLAMPMEM.STD)")
     ap.add_argument("--pof", help="the Tervana recorder's TERVANA.POF (--file is its TERVANA.STD)")
+    ap.add_argument("--setup", help="the clamp's setup at start: twelve groups of four hexadecimal digits")
     ap.add_argument("--run", type=int, default=0, help="the Tervana recorder's run state")
     ap.add_argument("--files", nargs="*", default=[], help="the XJ4 analyser's recordings")
     ap.add_argument("--listed", nargs="*", default=[], help="PATH=NAME: the name a recording is listed under")
+    ap.add_argument("--count", type=int, help="the XJ4 analyser's directory count (default: its recordings)")
     ap.add_argument("--log", help="the telegram log")
     ap.add_argument("--idle", type=float, default=120.0)
     args = ap.parse_args()

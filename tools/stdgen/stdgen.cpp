@@ -103,7 +103,7 @@ public:
         f.serial = "FXG0000001";
         f.version = "GEN100";
         f.header = {{desc(U16, 300), 2000}, {desc(U16, 301), int(o_.tensionNominal)}, {desc(U16, 302), 500},
-                    {desc(U32, 310), o_.periodo}, {desc(U8, 307), 0}, {desc(U32, 316), 1},
+                    {desc(U16, 310), o_.periodo}, {desc(U8, 307), 0}, {desc(U32, 316), 1},
                     {desc(U32, 317), 1},  {desc(U32, 318), 100}, {desc(U32, 319), 5},
                     {desc(S8, 320), -1},  {desc(S8, 321), -2},   {desc(S8, 322), 0},
                     {desc(S8, 393), -2},  {desc(S8, 475), -2},   {desc(S8, 492), 0},
@@ -621,6 +621,12 @@ bool generar(const Options& o, const std::string& ruta, Resumen& resumen, std::s
     resumen = Resumen();
     if (o.periodo < 1 || o.registros < 1) {
         error = "the period and the number of records must be positive";
+        return false;
+    }
+    // Header code 310 holds the period as a 16-bit count of seconds, as the communications program writes it (a
+    // 32-bit 310 is a packed time).
+    if (o.periodo > 65535) {
+        error = "the period must be at most 65535 seconds";
         return false;
     }
     Generador g(o);

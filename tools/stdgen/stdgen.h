@@ -20,7 +20,7 @@ struct EventoFijo {
 };
 
 struct Options {
-    int periodo = 60;           // record period [s]
+    int periodo = 60;           // record period [s], 1 to 65535
     int64_t registros = 1440;   // number of records
     int anyo = 2023, mes = 1, dia = 1; // first record, 00:00:00
     uint32_t semilla = 1;

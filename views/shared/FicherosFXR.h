@@ -49,12 +49,18 @@ private:
     size_t pos_ = 0;
 };
 
-// false when the file is not one of the format; `filas` holds the rows read before the failure.
+// false when the file is not one of the format; `filas` holds the rows read before the failure. A leading UTF-8
+// byte-order mark (what some editors write) is passed over.
 bool LeerIntervalos(std::string_view bytes, std::vector<Intervalo>& filas);
 bool LeerUmbrales(std::string_view bytes, std::vector<Banda>& bandas);
-// The data folder's file (or the program folder's shipped copy); false also when neither can be read.
-bool LeerIntervalos(std::vector<Intervalo>& filas);
-bool LeerUmbrales(std::vector<Banda>& bandas);
+// The data folder's file (or the program folder's shipped copy); false also when neither can be read. `error`,
+// when given, then says for the user which file cannot be used and why.
+bool LeerIntervalos(std::vector<Intervalo>& filas, std::string* error = nullptr);
+bool LeerUmbrales(std::vector<Banda>& bandas, std::string* error = nullptr);
+
+// What a settings dialog says when the file failed after `leidas` > 0 rows, which it shows: the file's `error`,
+// and that OK writes only those rows.
+std::string AvisoLeidas(const std::string& error, size_t leidas, bool intervalos);
 
 // What the settings dialogs write. Bands are given in hundredths of a percent, lower bound first. An empty
 // table writes "0,".
@@ -72,7 +78,8 @@ bool GuardarTexto(const char* fichero, const std::string& texto, std::string* er
 
 // value × the unit's multiplier, in milliseconds or (segundos) seconds; 0 for a unit outside 0 to 4.
 double ConvertirDuracion(double valor, int unidad, bool segundos);
-// The first row, in file order, that holds the duration or the value; -1 when none does.
+// The first row, in file order, that holds the duration or the value; -1 when none does. The last duration row
+// also holds its upper bound and every longer duration, so that no event is left out of every class.
 int ClasificarDuracion(const std::vector<Intervalo>& filas, double duracion_ms);
 int ClasificarValor(const std::vector<Banda>& bandas, double valor);
 

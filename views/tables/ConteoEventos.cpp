@@ -139,10 +139,10 @@ std::string FormatearDuracion(double x, const fx::strings::Table& textos) {
     return t;
 }
 
-std::string TituloIntervalo(const fxr::Intervalo& i, const fx::strings::Table& textos) {
+std::string TituloIntervalo(const fxr::Intervalo& i, const fx::strings::Table& textos, bool ultimo) {
     return "[" + FormatearDuracion(fxr::ConvertirDuracion(i.desde, i.unidadDesde, true), textos) + " " +
            textos.text(62003) + " " + FormatearDuracion(fxr::ConvertirDuracion(i.hasta, i.unidadHasta, true), textos) +
-           ")";
+           (ultimo ? "]" : ")");
 }
 
 std::string TituloBanda(const fxr::Banda& b, const fx::strings::Table& textos) {

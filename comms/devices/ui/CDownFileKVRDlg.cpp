@@ -7,6 +7,7 @@
 #include "comms/shell/CResourceSource.h"
 #include "platform/help.h"
 #include "platform/messages.h"
+#include "platform/strings.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -134,7 +135,8 @@ void CDownFileKVRDlg::Delete() {
         QString question = text(435);
         question = question.contains("%s") ? question.replace("%s", QString::fromStdString(f))
                                            : question + " " + QString::fromStdString(f);
-        if (!fx::messages::askYesNo(question.toStdString(), windowTitle().toStdString())) continue;
+        const std::string named = fx::strings::cp1252ToUtf8(device_.GetName()) + ": " + question.toStdString();
+        if (!fx::messages::askBeforeLoss(named, windowTitle().toStdString())) continue;
         uint8_t reply[256] = {};
         if (!driver_.SendCommand("DEL" + f, reply, 7000))
             fx::messages::show(GetResourceSource()->LoadText(5000), windowTitle().toStdString(), fx::messages::Kind::Error);

@@ -135,7 +135,7 @@ void CDownFileMRXDDlg::Delete() {
     if (list_->selectedItems().isEmpty()) return;
     QString question = text(390);
     question.replace("%s", QString());
-    if (fx::messages::askYesNo(question.toStdString(), windowTitle().toStdString())) {
+    if (fx::messages::askBeforeLoss(question.toStdString(), windowTitle().toStdString())) {
         if (!ClearMrxdRecordings())
             fx::messages::show(GetResourceSource()->LoadText(5051), windowTitle().toStdString(), fx::messages::Kind::Error);
         RefreshList();

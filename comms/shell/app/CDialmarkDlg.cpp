@@ -148,8 +148,9 @@ CDialmarkDlg::CDialmarkDlg(DialmarkServices services, std::string listPath, QWid
         };
     if (!services_.askYesNo)
         services_.askYesNo = [](const QString& question, QWidget* parent) {
-            return QMessageBox::question(parent, text(207), question, QMessageBox::Yes | QMessageBox::No) ==
-                   QMessageBox::Yes;
+            // Every question asked here deletes: Return answers No.
+            return QMessageBox::question(parent, text(207), question, QMessageBox::Yes | QMessageBox::No,
+                                         QMessageBox::No) == QMessageBox::Yes;
         };
     if (!services_.showMessage)
         services_.showMessage = [](int id, QWidget* parent) {

@@ -2,6 +2,8 @@
 
 #include "drivers/analyser/j4d/textos.h"
 #include "framework/values/TValor.h"
+#include "platform/messages.h"
+#include "platform/strings.h"
 
 #include <new>
 
@@ -153,4 +155,14 @@ Fallo TFileJ4d::Cargar(const std::string& nombre) {
 void TFileJ4d::CargarFichero(const std::string& nombre) {
     if (const Fallo f = Cargar(nombre))
         lanzar(fx::dipfile::textos(), f);
+    // The file opens with its whole records; the user is told what was not read.
+    if (const std::string aviso = AvisoCarga(nombre); !aviso.empty())
+        fx::messages::show(aviso, fx::dipfile::textos().text(fx::dipfile::kAvisoTitulo), fx::messages::Kind::Warning);
+}
+
+std::string TFileJ4d::AvisoCarga(const std::string& ruta) const {
+    int64_t leidos = 0;
+    for (const TRegJ4d& r : registros_)
+        leidos += r.DameBytes();
+    return TextoBytesOmitidos(fx::dipfile::textos(), ruta, leidos, fx::dipfile::kAvisoOmitidos);
 }

@@ -69,6 +69,9 @@ public:
     void CargarFichero(const std::string& nombre) override;
 
     fx::analyser::Fallo Cargar(const std::string& nombre);
+    // What the last load of `ruta` left out (the bytes after the last whole record: a record cut short, or
+    // records read out of step, as after a stray byte) under the file's name; empty when every byte was read.
+    std::string AvisoCarga(const std::string& ruta) const;
 
     std::vector<TRegJ4d>& Registros() { return registros_; }
     const std::vector<TRegJ4d>& Registros() const { return registros_; }

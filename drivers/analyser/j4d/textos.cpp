@@ -29,6 +29,8 @@ const fx::strings::Entry kTextos[] = {
     {50007, "Permission refussed at reading"},
     {50008, "Erroneous file number at reading"},
     {50009, "It has been detected one or more corrupt records"},
+    {50011, "Records left out"},
+    {50012, "%1 bytes at the end of the file were left out: a record cut short, or records out of step."},
 };
 } // namespace
 

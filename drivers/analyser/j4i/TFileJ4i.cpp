@@ -4,6 +4,7 @@
 #include "drivers/analyser/j4m/cargar.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
+#include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/strings.h"
 
@@ -125,6 +126,17 @@ bool TFileJ4i::ObtValor(int registro, int tipo, TValor* valor) const {
 void TFileJ4i::CargarFichero(const std::string& nombre) {
     if (Fallo f = Cargar(nombre))
         lanzar(fx::harmonix::textos(), f);
+    // The file opens with its sound records; the user is told what was not read.
+    if (const std::string aviso = AvisoCarga(nombre); !aviso.empty())
+        fx::messages::show(aviso, fx::harmonix::textos().text(fx::harmonix::kAvisoTitulo),
+                           fx::messages::Kind::Warning);
+}
+
+std::string TFileJ4i::AvisoCarga(const std::string& ruta) const {
+    int64_t leidos = 0;
+    for (const TRegJ4i& r : registros_)
+        leidos += r.DameBytes();
+    return TextoBytesOmitidos(fx::harmonix::textos(), ruta, leidos, fx::harmonix::kAvisoOmitidos);
 }
 
 Fallo TFileJ4i::Cargar(const std::string& nombre) {

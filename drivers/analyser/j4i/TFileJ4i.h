@@ -48,6 +48,9 @@ public:
 
     // The same load, telling the failure instead of raising it; no records are kept after one.
     fx::analyser::Fallo Cargar(const std::string& nombre);
+    // What the last load of `ruta` left out (the bytes of records cut short or failing their check) under the
+    // file's name; empty when every byte was read.
+    std::string AvisoCarga(const std::string& ruta) const;
 
     // Field `tipo` of record `registro` into `valor`; false (valor unchanged) when either is out of range.
     bool ObtValor(int registro, int tipo, TValor* valor) const;

@@ -29,6 +29,8 @@ const fx::strings::Entry kTextos[] = {
     {50008, "Invalid file number at reading"},
     {50009, "It has been detected one or more corrupt records"},
     {50010, "This file is empty"},
+    {50011, "Records left out"},
+    {50012, "%1 bytes of the file were left out: a record cut short or failing its check."},
     {30013, "Harmonics"},
     {31058, "Reactive energy L -"},
     {31062, "Wave form"},

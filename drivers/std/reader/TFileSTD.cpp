@@ -6,7 +6,9 @@
 #include "framework/values/TTiempo.h"
 #include "platform/datetime.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
+#include "platform/strings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -147,6 +149,7 @@ void TFileSTD::vaciar() {
     periodo_ = Parametros::kPeriodoDesconocido;
     eventos_ = maximaDemanda_ = false;
     rechazados_ = 0;
+    sobrantes_ = 0;
     porMotivo_.clear();
     NumeroRegistros = 0;
 }
@@ -155,6 +158,21 @@ void TFileSTD::CargarFichero(const std::string& nombre) {
     if (int fallo = Cargar(nombre))
         TFileMem::LanzarExcepcion(fx::rekord::textos(), fx::rekord::kCategoriaFicheros, fallo,
                                   fx::rekord::kFnCargarFichero);
+    // The file opens with what could be read; the user is told what was not.
+    if (const std::string aviso = AvisoCarga(nombre); !aviso.empty())
+        fx::messages::show(aviso, fx::rekord::textos().text(fx::rekord::kAvisoTitulo), fx::messages::Kind::Warning);
+}
+
+std::string TFileSTD::AvisoCarga(const std::string& ruta) const {
+    using namespace fx::rekord;
+    // Incomplete records are left out by the user's own choice ("Discard incomplete registers") and come with
+    // every interruption: telling them at each open would only train the user to close the box unread.
+    const uint32_t incompletos = DameRechazados(static_cast<int>(Rechazo::Incompleto));
+    const uint32_t repetidos = DameRechazados(static_cast<int>(Rechazo::Duplicado));
+    return TextoOmitidos(textos(), ruta,
+                         {{kAvisoCortado, sobrantes_},
+                          {kAvisoCorruptos, rechazados_ - incompletos - repetidos},
+                          {kAvisoRepetidos, repetidos}});
 }
 
 int TFileSTD::Cargar(const std::string& nombre) {
@@ -212,6 +230,7 @@ int TFileSTD::Cargar(const std::string& nombre) {
     eventos_ = leidosRegistros.eventos;
     maximaDemanda_ = leidosRegistros.maximaDemanda;
     rechazados_ = leidosRegistros.rechazados;
+    sobrantes_ = leidosRegistros.sobrantes;
     porMotivo_.assign(std::begin(leidosRegistros.porMotivo), std::end(leidosRegistros.porMotivo));
 
     if (cabecera_->DameUTC() == 1)

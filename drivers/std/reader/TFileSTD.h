@@ -145,6 +145,9 @@ public:
     // Records refused by the last load, and by reason (fx::stdfile::Rechazo).
     uint32_t DameRechazados() const { return rechazados_; }
     uint32_t DameRechazados(int motivo) const;
+    // What the last load of `ruta` left out, a sentence a line under the file's name; empty when it kept every
+    // record.
+    std::string AvisoCarga(const std::string& ruta) const;
 
     // OUTOFLIMITS and CABSTD: true only when the suite's key exists and the value is non-zero; never written.
     static bool LeerOpcion(const char* nombre);
@@ -167,5 +170,6 @@ private:
     bool fueraDeLimites_ = false;
     bool descartarIncompletos_ = false;
     uint32_t rechazados_ = 0;
+    uint64_t sobrantes_ = 0; // [bytes]
     std::vector<uint32_t> porMotivo_;
 };

@@ -201,6 +201,8 @@ FalloRegistros LeerRegistros(const TCabSTD& cab, std::span<const uint8_t> ficher
         }
     }
 
+    if (fin > pos)
+        out.sobrantes = fin - pos;
     if (out.registros.empty())
         return FalloRegistros::Vacio;
     // Earlier records go after every kept record with a time word not larger than theirs.

@@ -44,6 +44,7 @@ struct Registros {
     ListaRegistros registros; // in time order; an event file's as they come
     uint32_t rechazados = 0;
     uint32_t porMotivo[kRechazos] = {};
+    uint64_t sobrantes = 0;    // bytes after the last whole record: a file cut inside a record
     bool eventos = false;      // an event file
     int32_t puntosOnda = 0;    // the file's wave-form point count after loading
     bool maximaDemanda = false; // the records carry maximum-demand slots

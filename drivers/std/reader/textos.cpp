@@ -27,6 +27,10 @@ const fx::strings::Entry kTextos[] = {
     {50008, "Erroneous file number at reading"},
     {50009, "It has been detected one or more corrupt records"},
     {50010, "This file is empty"},
+    {50011, "Records left out"},
+    {50012, "The file ends inside a record: its last %1 bytes were left out."},
+    {50014, "%1 corrupt records were left out."},
+    {50015, "%1 records repeating the time of the record before them were left out."},
     // The driver object.
     {kTextoDescripcion, "Description"},
     {kTextoAlias, "Surname"},

@@ -26,6 +26,12 @@ inline constexpr int kErrorCierre = 50006;
 inline constexpr int kRegistrosCorruptos = 50009;
 inline constexpr int kFicheroVacio = 50010;
 
+// What a load left out, told to the user with the file's name; %1 is a count.
+inline constexpr int kAvisoTitulo = 50011;
+inline constexpr int kAvisoCortado = 50012;
+inline constexpr int kAvisoCorruptos = 50014;
+inline constexpr int kAvisoRepetidos = 50015;
+
 // Categories of the memory and the file errors.
 inline constexpr int kCategoriaMemoria = 8;
 inline constexpr int kCategoriaFicheros = 9;

@@ -197,6 +197,43 @@ TEST(CDeviceKVR, DownloadWholeFile) {
     std::filesystem::remove(local);
 }
 
+TEST(CDeviceKVR, ALateAnswerToAnEarlierRequestIsPassedOverWithinDifsTime) {
+    const std::string local = fx::files::dataFile("kvr_late.STD");
+    // The line still holds the late answer to an earlier "SET" when "DIF" goes out; DIF's own comes `after` ms
+    // later: within DIF's 7000 ms the file arrives, past them it fails with its message.
+    for (const int after : {2000, 6900, 7100}) {
+        DriverBench b;
+        int64_t asked = -1;
+        b.line->respond([&](fx::comm::MemoryLine& l, const fx::comm::Bytes& w) {
+            const std::string request(w.begin(), w.end());
+            b.requests.push_back(request);
+            if (request.find("DIF") != std::string::npos) {
+                asked = b.clock.now_ms();
+                l.feed(frame("$07000012"));
+                l.feedAt(asked + after, difReply("STD-PROG.STD", "05/03/07", "10:15:00"));
+            } else if (request.find("SZC") != std::string::npos) {
+                l.feed(frame("$07ACK"));
+            }
+        });
+        b.files.results = {0};
+        std::string newest;
+        const bool within = after < 7000;
+        EXPECT_EQ(b.kvr->DownloadFile(local, "STD-PROG.STD", newest, false), within) << after;
+        EXPECT_EQ(newest, within ? "05/03/07 10:15:00" : "") << after;
+        EXPECT_EQ(b.files.received.size(), within ? 1u : 0u) << after;
+        if (within) {
+            ASSERT_EQ(b.requests.size(), 2u);
+            EXPECT_EQ(b.requests[1], frame("$07SZCSTD-PROG.STD"));
+            EXPECT_TRUE(b.messages.messages.empty()) << messageTexts(b.messages);
+        } else {
+            EXPECT_EQ(b.requests.size(), 1u);
+            EXPECT_EQ(b.clock.now_ms(), asked + 7000); // DIF's own time, no more
+            EXPECT_EQ(messageTexts(b.messages), GetResourceSource()->LoadText(5007) + " STD-PROG.STD|");
+        }
+    }
+    std::filesystem::remove(local);
+}
+
 TEST(CDeviceKVR, DownloadFromATime) {
     const std::string local = fx::files::dataFile("kvr_from.STD");
     const std::string dif = difReply("STD-PROG.STD", "05/03/07", "10:15:00");

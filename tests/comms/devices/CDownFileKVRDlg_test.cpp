@@ -98,6 +98,8 @@ TEST(CDownFileKVRDlg, DirectoryEscapeAndDelete) {
         QTest::keyClick(list, Qt::Key_Delete);
         ASSERT_EQ(r.messages.size(), 1u);
         EXPECT_NE(r.messages[0].text.find("STD-PROG.EVE"), std::string::npos);
+        EXPECT_EQ(r.messages[0].text.rfind(b.device.GetName() + ": ", 0), 0u) << r.messages[0].text;
+        EXPECT_EQ(r.messages[0].buttons, fx::messages::Buttons::YesNoDefaultNo); // Return answers No
         EXPECT_EQ(b.count("DEL"), 0);
     }
     list->setCurrentItem(list->topLevelItem(0));

@@ -15,7 +15,9 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "comms/shell/app/DialmarkMessages.h"
 #include "tests/comms/monitor/live_support.h"
+#include "tests/support/keys.h"
 #include "tools/devsim/kvrsim.h"
 
 #include <QGroupBox>
@@ -387,6 +389,31 @@ TEST(KvrLiveWindow, DeleteOnAnEnergyWindowAndASilentClep) {
     w.window.OnDeleteEnergies();
     EXPECT_EQ(live.messages.messages.size(), before + 1); // the question only
     EXPECT_EQ(cleared(), sent);                            // and nothing sent
+    EXPECT_TRUE(w.connection.Running());
+}
+
+TEST(KvrLiveWindow, KeysDeleteNoCountersAndDeleteAsksNamingTheMeter) {
+    using fxtest::BoxAnswerer;
+    // An energy window: delete stacked on top of receive and close.
+    KvrLive live({"--always", "CLEP=ACK", "--always", "CLEN=ACK"}, true, "000012");
+    Window w(live, 299);
+    CDialmarkMessageSink boxes; // the program's own, over the case's recorder
+    fxtest::showActive(w.window);
+    QPushButton* del = w.window.findChild<QPushButton*>(QStringLiteral("1197"));
+    ASSERT_NE(del, nullptr);
+    EXPECT_EQ(w.window.focusWidget(), w.window.findChild<QPushButton*>(QStringLiteral("2"))); // close
+    for (QPushButton* b : w.window.findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault() || b->autoDefault());
+    BoxAnswerer person({BoxAnswerer::key(Qt::Key_Return)});
+    // Return wherever the focus stands (on delete too) presses nothing.
+    fxtest::pressAtEveryStop(w.window, Qt::Key_Return, 4);
+    EXPECT_TRUE(person.seen.empty());
+    EXPECT_TRUE(w.window.isVisible());
+    // Clicked, delete asks first naming the meter; Return answers No.
+    fxtest::clickOn(*del);
+    ASSERT_EQ(person.seen.size(), 1u);
+    EXPECT_EQ(person.seen[0].text, QStringLiteral("Analyser: ") + text(522));
+    EXPECT_EQ(person.seen[0].returnPresses, QStringLiteral("&No"));
+    EXPECT_EQ(live.log().find("heard CLE"), std::string::npos);
     EXPECT_TRUE(w.connection.Running());
 }
 

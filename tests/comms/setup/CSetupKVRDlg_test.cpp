@@ -15,6 +15,7 @@
 #include "comms/shell/FormatText.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "platform/strings.h"
 
 #include "tests/support/fxtest.h"
 
@@ -24,8 +25,11 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "setup_fakes.h"
 #include "kvrsetup_fakes.h"
@@ -225,6 +229,32 @@ TEST(CSetupKVRDlg, AnUnreadableFileSays5080AndKeepsWhatIsShown) {
     EXPECT_EQ(p.tabs(), texts({206, 397, 530}));
 }
 
+// The device's local copy left as a folder, or as a file its user cannot read (opened as another user than root,
+// who reads any file): Device setup says which file and why instead of opening on the defaults without a word.
+TEST(CSetupKVRDlg, ALocalCopyThatCannotBeReadIsSaidByName) {
+    const struct {
+        const char* what;
+        fxtest::Left left;
+        std::string why;
+    } cases[] = {{"a folder in its place", {std::nullopt, 0, true}, "it is a folder"},
+                 {"unreadable", {"not read", 0}, std::strerror(EACCES)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page p;
+        const std::string copy = fx::files::dataFile(p.device->Download().GetGuidText() + ".SET");
+        fxtest::leave(copy, c.left);
+        {
+            const fxtest::FilesAsAnotherUser other(
+                {fx::files::dataFolder(),
+                 std::filesystem::path(fx::settings::scopeFile(fx::settings::Scope::User)).parent_path()});
+            ASSERT_TRUE(other.active());
+            p.open();
+        }
+        EXPECT_TRUE(p.told(message(5080) + " " + copy + " (" + c.why + ")"));
+        fxtest::leave(copy, {});
+    }
+}
+
 TEST(CSetupKVRDlg, SaveToDiskWritesTheSetupAsShown) {
     Page p(kModel(1) | 1u << 21);
     CSetupKVRDlg& page = p.open();
@@ -391,6 +421,14 @@ TEST(CSetupKVRDlg, AFailedTransferKeepsTheLocalCopyAndVersion17RecordsLetterA) {
 
 TEST(CSetupKVRDlg, FactorySetupWritesTheLineBackAndMeetsTheAnalyserWithIt) {
     Analyser a;
+    // Asked first, naming the device; what Return gives (No) sends nothing.
+    a.page().OnFactorySetup();
+    ASSERT_FALSE(a.rec.messages.empty());
+    EXPECT_EQ(a.rec.messages[0].text,
+              FormatText(670, {fx::strings::cp1252ToUtf8(a.device->GetName())}));
+    EXPECT_EQ(a.rec.messages[0].buttons, fx::messages::Buttons::YesNoDefaultNo);
+    EXPECT_TRUE(a.ports.requests.empty());
+    a.rec.answers = {fx::messages::Answer::Yes};
     a.page().OnFactorySetup();
     ASSERT_EQ(a.ports.count("DEF"), 1);
     ASSERT_EQ(a.ports.count("WRS0518138403840"), 1);

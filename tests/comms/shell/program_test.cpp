@@ -89,6 +89,7 @@ std::string writeList(const std::string& phone = {}) {
 struct Person {
     struct Box {
         QString caption, text;
+        QString returnPresses; // the text of the button Return would press (empty: none)
     };
     fx::clock::Manual* clock = nullptr;
     int step_ms = 50;
@@ -111,7 +112,8 @@ struct Person {
             watched.update();
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                boxes.push_back({box->windowTitle(), box->text()});
+                QAbstractButton* byReturn = box->defaultButton();
+                boxes.push_back({box->windowTitle(), box->text(), byReturn ? byReturn->text() : QString()});
                 if (boxShot && boxes.size() == 1) saveShot(*box, boxShot);
                 if (QAbstractButton* b = box->button(answer)) b->click();
                 else if (!box->buttons().isEmpty()) box->buttons().front()->click();
@@ -270,6 +272,7 @@ TEST_F(DialmarkShipped, DeleteFromTheMenuAsksAndLeavesNothingOfTheDevice) {
     ASSERT_EQ(person.boxes.size(), 1u);
     EXPECT_EQ(person.boxes[0].caption, text(207));
     EXPECT_EQ(person.boxes[0].text, text(460).replace("%s", "Feeder 1"));
+    EXPECT_EQ(person.boxes[0].returnPresses, QStringLiteral("&No"));
     EXPECT_EQ(dialog.Devices().size(), 1u);
 
     person.answer = QMessageBox::Yes;

@@ -7,6 +7,7 @@
 #include "framework/values/TSYExcepcion.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValorMultiple.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/drivers/analyser/analysertest.h"
 #include "tests/fixtures/analyserfile.h"
@@ -116,6 +117,43 @@ TEST(J4dParser, Records) {
     EXPECT_EQ(t.Mes, 12);
     EXPECT_EQ(t.Dia, 15);
     analysertest::comprobarAperturas<TFileJ4d>();
+}
+
+// A capture file led by a stray byte reads out of step and ends short of its last record; a cut one ends inside
+// it. Either opens with its whole records and tells, naming the file, how many bytes it left out; a file read
+// whole says nothing.
+TEST(J4dParser, TheUserIsToldWhatTheLoadLeftOut) {
+    const fxfix::Bytes entero = fxfix::j4dFile({captura(0, 5, false), captura(1, 9, true)});
+    fxfix::Bytes cortado = entero;
+    cortado.resize(cortado.size() - 4);
+    fxfix::Bytes desplazado = entero;
+    desplazado.insert(desplazado.begin(), 0x00);
+    fx::messages::Recorder mensajes;
+    for (const auto& [bytes, omitidos] : {std::pair{cortado, 13 + 18 - 4}, std::pair{entero, 0}}) {
+        Fichero f(bytes);
+        TFileJ4d j(0, f.ruta);
+        mensajes.messages.clear();
+        j.CargarFichero(f.ruta);
+        if (omitidos == 0) {
+            EXPECT_TRUE(mensajes.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(mensajes.messages.size(), 1u);
+        EXPECT_EQ(mensajes.messages[0].caption, "Records left out");
+        EXPECT_EQ(mensajes.messages[0].text, f.ruta + ":\n" + std::to_string(omitidos) +
+                                                 " bytes at the end of the file were left out: a record cut short, or"
+                                                 " records out of step.");
+    }
+    Fichero f(desplazado);
+    TFileJ4d j(0, f.ruta);
+    mensajes.messages.clear();
+    try {
+        j.CargarFichero(f.ruta);
+        ASSERT_EQ(mensajes.messages.size(), 1u) << "a stray byte read as a whole file";
+        EXPECT_NE(mensajes.messages[0].text.find(f.ruta), std::string::npos);
+    } catch (const TSYExcepcion&) {
+        // Refused outright is as good: nothing opens silently.
+    }
 }
 
 TEST(J4dParser, SampleConversion) {

@@ -3,6 +3,7 @@
 #include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
+#include "platform/messages.h"
 #include "tests/drivers/analyser/analysertest.h"
 #include "tests/fixtures/analyserfile.h"
 
@@ -95,6 +96,31 @@ TEST(J4iFile, Loads) {
         EXPECT_EQ(cargado.fallo, c.fallo);
         EXPECT_EQ(cargado.fichero->DameNumeroRegistros(), c.registros);
     }
+}
+
+// What a load leaves out is told, naming the file: a record failing its check and a partial tail, by their
+// bytes; a file read whole says nothing.
+TEST(J4iFile, TheUserIsToldWhatTheLoadLeftOut) {
+    auto malCheck = registro(0, 1);
+    malCheck.badCheck = true;
+    fxfix::Bytes bytes = fxfix::j4iFile({registro(0, 0), malCheck, registro(1, 2)});
+    bytes.insert(bytes.end(), 700, 0x11);
+    fxtest::TempDir dir;
+    const std::string ruta = (dir / "CUT.J4I").string(), entero = (dir / "WHOLE.J4I").string();
+    fxtest::writeFile(ruta, bytes);
+    fxtest::writeFile(entero, fxfix::j4iFile({registro(0, 0), registro(1, 2)}));
+    fx::messages::Recorder mensajes;
+    TFileJ4i f(0, ruta);
+    f.CargarFichero(ruta);
+    EXPECT_EQ(f.DameNumeroRegistros(), 2);
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_EQ(mensajes.messages[0].caption, "Records left out");
+    EXPECT_EQ(mensajes.messages[0].kind, fx::messages::Kind::Warning);
+    EXPECT_EQ(mensajes.messages[0].text,
+              ruta + ":\n1700 bytes of the file were left out: a record cut short or failing its check.");
+    TFileJ4i g(0, entero);
+    g.CargarFichero(entero);
+    EXPECT_EQ(mensajes.messages.size(), 1u);
 }
 
 TEST(J4iFile, BothKindsAndTheirListing) {

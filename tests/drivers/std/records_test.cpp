@@ -8,6 +8,8 @@
 #include "framework/values/TValor.h"
 #include "platform/settings.h"
 
+#include "platform/messages.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,6 +97,50 @@ TEST(Registros, PartialLastRecordIsIgnored) {
     ASSERT_EQ(c.fallo, 0);
     EXPECT_EQ(c.fichero->DameNumeroRegistros(), 3);
     EXPECT_EQ(c.fichero->DameRechazados(), 0u);
+}
+
+// What a load leaves out is told, naming the file: a cut last record, corrupt records and repeated ones, each
+// once; incomplete records that the option discards, and a file read whole, say nothing.
+TEST(Registros, TheUserIsToldWhatTheLoadLeftOut) {
+    ponerDescartar(1);
+    StdFile f = ficheroSimple(3);
+    f.variables = {desc(U32, 313), desc(U16, 4)};
+    f.records.push_back(Record({tw(1, 0, 40), 1}).withBadCheck());
+    f.records.push_back(Record({tw(1, 0, 50), 1}).withInfo(0x02));
+    f.records.push_back(Record({tw(1, 0, 50), 2}));
+    f.records.push_back(Record({tw(1, 0, 50), 3}));
+    f.tail = {1, 2, 3};
+    fxtest::TempDir dir;
+    const std::string ruta = (dir / "CUT.STD").string();
+    fxtest::writeFile(ruta, fxfix::build(f));
+    fx::messages::Recorder mensajes;
+    TFileSTD fichero(0, ruta);
+    fichero.CargarFichero(ruta);
+    EXPECT_EQ(fichero.DameNumeroRegistros(), 4);
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_EQ(mensajes.messages[0].caption, "Records left out");
+    EXPECT_EQ(mensajes.messages[0].kind, fx::messages::Kind::Warning);
+    EXPECT_EQ(mensajes.messages[0].text,
+              ruta + ":\nThe file ends inside a record: its last 3 bytes were left out."
+                     "\n1 corrupt records were left out."
+                     "\n1 records repeating the time of the record before them were left out.");
+    // Whole: no message.
+    const std::string entero = (dir / "WHOLE.STD").string();
+    fxtest::writeFile(entero, fxfix::build(ficheroSimple(3)));
+    TFileSTD otro(0, entero);
+    otro.CargarFichero(entero);
+    EXPECT_EQ(mensajes.messages.size(), 1u);
+    // An incomplete record after an interruption, left out as the option asks: no message either.
+    StdFile g = ficheroSimple(3);
+    g.variables = {desc(U32, 313), desc(U16, 4)};
+    g.records.push_back(Record({tw(1, 0, 40), 1}).withInfo(0x02));
+    const std::string interrumpido = (dir / "GAP.STD").string();
+    fxtest::writeFile(interrumpido, fxfix::build(g));
+    TFileSTD tercero(0, interrumpido);
+    tercero.CargarFichero(interrumpido);
+    EXPECT_EQ(tercero.DameNumeroRegistros(), 3);
+    EXPECT_EQ(mensajes.messages.size(), 1u);
+    ponerDescartar(0);
 }
 
 TEST(Registros, DuplicatesByTimeAndMilliseconds) {

@@ -358,6 +358,42 @@ TEST(ChartDrawing, NoDataPointsAndWideStepsAreNotJoined) {
     EXPECT_EQ(y->range().upper, 3.0);
 }
 
+// Points keep half their mark off the frame at whatever size the chart is shown: one drawn at 640 x 400 and
+// then shown at 640 x 120 takes its margin again, and a point at an end of an x range the window fixes (an axis
+// of 0 to 1000 with its longest event a hair before 1000) is kept off the frame too.
+TEST(ChartDrawing, PointsKeepOffTheFrameAfterAResizeAndAtAFixedXEnd) {
+    Grafico g;
+    g.resize(640, 400);
+    Modelo& m = g.modelo();
+    m.setInt(2115, 1);
+    m.setInt(2120, 3);
+    m.setInt(fx::chart::kEstiloEje, fx::chart::kEstiloPuntos);
+    m.setDoubles(3013, {0, 500, 999.99875});
+    m.setDoubles(3014, {0, 50, 100});
+    m.setInt(fx::chart::kEscalaManualX, 3);
+    m.setDoubles(fx::chart::kMinimoX, {0.0});
+    m.setDoubles(fx::chart::kMaximoX, {1000.0});
+    mostrar(g);
+    auto fuera = [&g] {
+        int n = 0;
+        QCPGraph* grafo = g.plot()->graph(0);
+        const QRectF r = grafo->keyAxis()->axisRect()->rect();
+        const double medio = grafo->scatterStyle().size() / 2;
+        for (const QCPGraphData& d : *grafo->data()) {
+            const double px = grafo->keyAxis()->coordToPixel(d.key), py = grafo->valueAxis()->coordToPixel(d.value);
+            n += !(px >= r.left() + medio && px <= r.right() - medio && py >= r.top() + medio &&
+                   py <= r.bottom() - medio);
+        }
+        return n;
+    };
+    ASSERT_FALSE(g.plot()->graph(0)->scatterStyle().isNone());
+    EXPECT_EQ(fuera(), 0);
+    g.resize(640, 120);
+    QApplication::processEvents();
+    g.plot()->replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_EQ(fuera(), 0);
+}
+
 TEST(ChartDrawing, AxesSplitByTheirSeriesCounts) {
     Grafico g;
     g.resize(600, 600);

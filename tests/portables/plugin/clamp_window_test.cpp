@@ -10,6 +10,8 @@
 #include "portables/plugin/TTMonitorPLKForm.h"
 #include "portables/plugin/TWClamp.h"
 #include "portables/plugin/TWXJ4.h"
+#include "tests/portables/plugin/real_boxes.h"
+#include "tests/support/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -112,8 +114,8 @@ TEST_F(ClampWindow, SendSetupGoesOutWithTheTimeTriggerOff) {
     const std::vector<std::string> sent(clamp.asked.begin(), clamp.asked.begin() + 4);
     EXPECT_EQ(sent, (std::vector<std::string>{"CLR", "ISSTSYCLAMP", wse, "FSS"}));
     EXPECT_EQ(messages(), (std::vector<std::string>{
-                              "Warning: program will send new setup, current file would be losed. \u00BFDo you want "
-                              "continue?",
+                              "TSYCLAMP CL00004711: Warning: program will send new setup, current file would be "
+                              "losed. \u00BFDo you want continue? Its 1234 bytes will be lost.",
                               "Setup has been changed correctly"}));
     // A refusal in the sequence stops it and says so.
     clamp.replies["ISSTSYCLAMP"] = "ERR";
@@ -124,7 +126,8 @@ TEST_F(ClampWindow, SendSetupGoesOutWithTheTimeTriggerOff) {
     EXPECT_EQ(clamp.count(wse), 0u);
     EXPECT_EQ(clamp.count("FSS"), 0u);
     ASSERT_EQ(recorder.messages.size(), 2u);
-    EXPECT_EQ(recorder.messages[1].text, "Error: Cannot send setup information to PLK");
+    EXPECT_EQ(recorder.messages[1].text, "Error: TSYCLAMP CL00004711 refused the request. The setup was not sent, "
+                                         "and the memory file was already erased.");
     // Answering No sends nothing.
     clamp.asked.clear();
     get<QPushButton>(window, "BParametros")->click();
@@ -197,8 +200,11 @@ TEST_F(ClampWindow, ClockEraseRunAndExit) {
     EXPECT_EQ(clamp.asked, std::vector<std::string>{"WCL07/03/31 09:05:01"});
     EXPECT_TRUE(recorder.messages.empty());
     clamp.replies["CLR"] = "NAK";
+    recorder.answers = {Answer::Yes};
     get<QPushButton>(window, "BBorrar")->click();
-    EXPECT_EQ(messages(), std::vector<std::string>{"Error: Unable to delete file"});
+    EXPECT_EQ(messages(), (std::vector<std::string>{
+                              "Erase the memory file CLAMPMEM.STD of TSYCLAMP CL00004711? Its 1234 bytes will be lost.",
+                              "Error: Unable to delete file\nError: TSYCLAMP CL00004711 refused the request"}));
     recorder.messages.clear();
     clamp.replies["RUN"] = "ERR";
     get<QRadioButton>(window, "RBRun")->click();
@@ -258,7 +264,59 @@ TEST_F(ClampWindow, DownloadAsksForAnStdNameAndReportsARefusal) {
     EXPECT_EQ(asked[0].folder, fieldkit::documentsFolder());
     EXPECT_EQ(asked[0].filters, std::vector<std::string>{"STD Files (*.STD *.std)"});
     EXPECT_EQ(clamp.count("SZCCLAMPMEM.STD"), 1u);
-    EXPECT_EQ(messages(), std::vector<std::string>{"Error: In transfer protocol of the file"});
+    EXPECT_EQ(messages(), std::vector<std::string>{"Error: TSYCLAMP CL00004711 refused the request"});
+}
+
+TEST_F(ClampWindow, FailuresNameTheClampAndTheirCause) {
+    fieldkit::TWClamp window(nullptr, settings);
+    fieldkit::setSaveDialog([&](QWidget*, fieldkit::SaveRequest&) { return std::string("/nonexistent/clamp.std"); });
+    // A download: refused, busy, unanswered, or answered by a sender that never starts.
+    const struct {
+        const char* szc; // nullptr: no answer
+        const char* message;
+    } downloads[] = {
+        {"BSY", "Error: TSYCLAMP CL00004711 is busy"},
+        {nullptr, "Error: TSYCLAMP CL00004711 does not answer"},
+        {"ACK", "Error: TSYCLAMP CL00004711 does not answer"},
+    };
+    for (const auto& c : downloads) {
+        if (c.szc) clamp.replies["SZCCLAMPMEM.STD"] = c.szc;
+        else clamp.replies.erase("SZCCLAMPMEM.STD");
+        recorder.messages.clear();
+        get<QPushButton>(window, "BLeer")->click();
+        EXPECT_EQ(messages(), std::vector<std::string>{c.message}) << (c.szc ? c.szc : "silent");
+    }
+    // Setup refused before its "CLR": nothing was erased.
+    clamp.replies["CLR"] = "BSY";
+    recorder.messages.clear();
+    recorder.answers = {Answer::Yes};
+    get<QPushButton>(window, "BParametros")->click();
+    ASSERT_EQ(recorder.messages.size(), 2u);
+    EXPECT_EQ(recorder.messages[1].text, "Error: TSYCLAMP CL00004711 is busy. The setup was not sent.");
+    // An erase the clamp does not answer: said so.
+    clamp.replies.erase("CLR");
+    recorder.messages.clear();
+    recorder.answers = {Answer::Yes};
+    get<QPushButton>(window, "BBorrar")->click();
+    ASSERT_EQ(recorder.messages.size(), 2u);
+    EXPECT_EQ(recorder.messages[1].text, "Error: Unable to delete file\nError: TSYCLAMP CL00004711 does not answer");
+    // An erase whose reply came garbled but that emptied the memory: the sizes show it, no failure is said.
+    clamp.replies["CLR"] = "AC?";
+    clamp.replies["TAMCLAMPMEM.STD"] = "     0065536";
+    recorder.messages.clear();
+    recorder.answers = {Answer::Yes};
+    get<QPushButton>(window, "BBorrar")->click();
+    EXPECT_EQ(label(window, "LTamano"), QStringLiteral("Size (Bytes) : 000000"));
+    ASSERT_EQ(recorder.messages.size(), 1u); // the question only
+    // While a silent clamp is awaited the transfer dialog, with its Cancel, is up already.
+    bool shown = false;
+    line->respond([&](fx::comm::MemoryLine&, const fx::comm::Bytes& w) {
+        if (std::string(w.begin(), w.end()).find("SZCCLAMPMEM.STD") == std::string::npos) return;
+        for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("TTMonitorInfoDlg")))
+            shown = shown || (d->isVisible() && d->findChild<QPushButton*>(QStringLiteral("BCancel")));
+    });
+    get<QPushButton>(window, "BLeer")->click();
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(ClampWindow, LiveReadingsErrorAfterFourTimeOutsThenRecover) {
@@ -284,6 +342,78 @@ TEST_F(ClampWindow, LiveReadingsErrorAfterFourTimeOutsThenRecover) {
     EXPECT_EQ(label(form, "LCorriente"), QStringLiteral("16 A"));
     form.accept();
     EXPECT_EQ(clock.nextDue_ms(), -1); // closed: no more polling
+}
+
+} // namespace
+
+namespace {
+
+using fxtest::BoxAnswerer;
+
+TEST_F(ClampWindow, KeysEraseNothingEveryLossAsksFirstAndTheTimeTriggerComesBackAsRead) {
+    // Trigger between 08:00 (01E0) and 18:30 (0456).
+    clamp.replies["RSE"] = "0064" "0001" "01E0" "0456" "0032" "003C" "0000" "0001" "0000" "0000" "0005" "0000";
+    for (const char* c : {"CLR", "ISSTSYCLAMP", "FSS"}) clamp.replies[c] = "ACK";
+    const std::string wse = std::string("WSE") + "0064" "0001" "01E0" "0456" "0032" "003C" "0000" "0001" "0000"
+                            "0000" "0005" + std::string(60, ' ') + "TSYCLAMP";
+    clamp.replies[wse] = "ACK";
+    fxtest::RealBoxes boxes;
+    fieldkit::TWClamp window(nullptr, settings);
+    fxtest::showActive(window);
+    EXPECT_TRUE(get<QCheckBox>(window, "ChkBTime")->isChecked());
+    for (const auto& [name, value] :
+         {std::pair{"EdHourBegin", 8}, {"EdMinBegin", 0}, {"EdHourEnd", 18}, {"EdMinEnd", 30}}) {
+        EXPECT_EQ(get<QSpinBox>(window, name)->value(), value) << name;
+        EXPECT_TRUE(get<QSpinBox>(window, name)->isEnabled()) << name;
+    }
+
+    BoxAnswerer person({BoxAnswerer::key(Qt::Key_Return), BoxAnswerer::key(Qt::Key_Escape),
+                        BoxAnswerer::click(QMessageBox::Yes), BoxAnswerer::key(Qt::Key_Return),
+                        BoxAnswerer::click(QMessageBox::Yes), BoxAnswerer::key(Qt::Key_Return)});
+    clamp.asked.clear();
+    // Return, wherever the focus stands, presses no button.
+    fxtest::pressAtEveryStop(window, Qt::Key_Return, 40);
+    EXPECT_TRUE(clamp.asked.empty()) << clamp.asked.front();
+    EXPECT_TRUE(person.seen.empty());
+
+    // Erase by its mnemonic, twice: asked, Return and Escape answer No; then a click and Yes.
+    const QString erase =
+        QStringLiteral("Erase the memory file CLAMPMEM.STD of TSYCLAMP CL00004711? Its 1234 bytes will be lost.");
+    // A mnemonic clicks its button a moment later, as the button shows the press.
+    for (size_t asked = 1; asked <= 2; ++asked) {
+        fxtest::press(window, Qt::Key_R, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return person.seen.size() == asked; }, 5000)) << asked;
+    }
+    EXPECT_EQ(clamp.count("CLR"), 0u);
+    fxtest::clickOn(*get<QPushButton>(window, "BBorrar"));
+    EXPECT_EQ(clamp.count("CLR"), 1u);
+    ASSERT_EQ(person.seen.size(), 3u);
+    for (const fxtest::SeenBox& b : person.seen) {
+        EXPECT_EQ(b.text, erase);
+        EXPECT_EQ(b.caption, QStringLiteral("Warning"));
+        EXPECT_EQ(b.returnPresses, QStringLiteral("&No"));
+    }
+
+    // Send setup: asked the same way; sent, the trigger goes out as the clamp held it.
+    clamp.asked.clear();
+    fxtest::press(window, Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return person.seen.size() == 4; }, 5000));
+    EXPECT_TRUE(clamp.asked.empty());
+    fxtest::clickOn(*get<QPushButton>(window, "BParametros"));
+    EXPECT_EQ(clamp.count(wse), 1u);
+    ASSERT_EQ(person.seen.size(), 6u);
+    EXPECT_EQ(person.seen[3].text.toStdString(),
+              "TSYCLAMP CL00004711: Warning: program will send new setup, current file would be losed. \u00BFDo you "
+              "want continue? Its 1234 bytes will be lost.");
+    EXPECT_EQ(person.seen[3].returnPresses, QStringLiteral("&No"));
+    EXPECT_EQ(person.seen[5].text, QStringLiteral("Setup has been changed correctly"));
+    EXPECT_TRUE(get<QCheckBox>(window, "ChkBTime")->isChecked());
+
+    // Escape leaves the window and sends nothing.
+    clamp.asked.clear();
+    fxtest::press(window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(clamp.asked.empty());
 }
 
 } // namespace

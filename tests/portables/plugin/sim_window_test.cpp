@@ -6,10 +6,13 @@
 #include "platform/messages.h"
 #include "portables/plugin/TWClamp.h"
 #include "portables/plugin/TWXJ4.h"
+#include "tests/portables/plugin/real_boxes.h"
 #include "tests/support/fxtest.h"
+#include "tests/support/keys.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -55,6 +58,41 @@ TEST(SimWindows, ClampDownloadIsByteIdenticalAndTheSpeedChangeMovesBothEnds) {
     EXPECT_TRUE(recorder.messages.empty()) << recorder.messages[0].text;
 }
 
+// The clamp holds a time trigger (08:00 to 18:30) and a memory file: keys erase nothing, Erase asks with the
+// clamp named and Return keeps the file, and Send setup gives the trigger back as the clamp held it.
+TEST(SimWindows, ClampKeysEraseNothingAndItsTimeTriggerSurvivesSendSetup) {
+    using fxtest::BoxAnswerer;
+    fxtest::TempDir dir;
+    const auto bytes = pattern(30000, 7);
+    fxtest::writeFile(dir / "CLAMPMEM.STD", bytes);
+    const std::string held = "0064" "0001" "01E0" "0456" "0032" "003C" "0000" "0001" "0000" "0000" "0005" "0000";
+    fxtest::FieldSim sim({"--kind", "clamp", "--file", (dir / "CLAMPMEM.STD").string(), "--setup", held},
+                         dir / "log");
+    ASSERT_FALSE(sim.path().empty());
+    fxtest::RealBoxes boxes;
+    fieldkit::TCommPar settings;
+    settings.portName = sim.path();
+    fieldkit::TWClamp window(nullptr, settings);
+    fxtest::showActive(window);
+    EXPECT_TRUE(window.findChild<QCheckBox*>(QStringLiteral("ChkBTime"))->isChecked());
+    BoxAnswerer person({BoxAnswerer::key(Qt::Key_Return), BoxAnswerer::click(QMessageBox::Yes),
+                        BoxAnswerer::key(Qt::Key_Return)});
+    fxtest::pressAtEveryStop(window, Qt::Key_Return, 40);
+    fxtest::press(window, Qt::Key_R, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return person.seen.size() == 1; }, 10000));
+    EXPECT_EQ(person.seen[0].text,
+              QStringLiteral("Erase the memory file CLAMPMEM.STD of TSYCLAMP CL00004711? Its 30000 bytes will be lost."));
+    EXPECT_EQ(fxtest::readFile(dir / "CLAMPMEM.STD"), bytes);
+    EXPECT_FALSE(logged(dir / "log", "9600 CLR"));
+    // Send setup, Yes: the sequence erases (as its question said) and the trigger goes back unchanged.
+    fxtest::clickOn(*window.findChild<QPushButton*>(QStringLiteral("BParametros")));
+    ASSERT_EQ(person.seen.size(), 3u);
+    EXPECT_EQ(person.seen[2].text, QStringLiteral("Setup has been changed correctly"));
+    EXPECT_TRUE(logged(dir / "log", "9600 WSE" "0064" "0001" "01E0" "0456" "0032" "003C" "0000" "0001" "0000" "0000"
+                                    "0005" + std::string(60, ' ') + "TSYCLAMP"));
+    EXPECT_TRUE(window.findChild<QCheckBox*>(QStringLiteral("ChkBTime"))->isChecked());
+}
+
 TEST(SimWindows, XJ4RowsDownloadedExceptTheCancelledOne) {
     if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
     fxtest::TempDir dir;
@@ -85,6 +123,42 @@ TEST(SimWindows, XJ4RowsDownloadedExceptTheCancelledOne) {
     EXPECT_EQ(fxtest::readFile(dir / "saved" / "CC.J4I"), fxtest::readFile(dir / "device" / "CC.J4I"));
     EXPECT_TRUE(logged(dir / "log", "9600 SZCAA      .J4M"));
     EXPECT_FALSE(logged(dir / "log", "9600 SZCBB      .J4D"));
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+// An analyser whose directory count is a little above the recordings it holds answers "ERR" for the entries past
+// them: the window still lists every recording, and downloads it.
+TEST(SimWindows, XJ4CountAboveItsRecordingsListsThemAll) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    fxtest::TempDir dir;
+    fs::create_directories(dir / "device");
+    fs::create_directories(dir / "j.smith" / "Field data");
+    std::vector<std::string> args = {"--kind", "xj4", "--count", "7", "--files"};
+    for (const char* name : {"AA.J4M", "BB.J4D", "CC.J4I", "DD.J4T"}) {
+        fxtest::writeFile(dir / "device" / name, pattern(2000, name[0]));
+        args.push_back((dir / "device" / name).string());
+    }
+    fxtest::FieldSim sim(args, dir / "log");
+    ASSERT_FALSE(sim.path().empty());
+    fx::messages::Recorder recorder;
+    fieldkit::TCommPar settings;
+    settings.portName = sim.path();
+    fieldkit::TWXJ4 window(nullptr, settings);
+    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("Lista"));
+    std::set<std::string> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) rows.insert(list->topLevelItem(i)->text(0).toStdString());
+    EXPECT_EQ(rows, (std::set<std::string>{"AA.J4M", "BB.J4D", "CC.J4I", "DD.J4T"}));
+    EXPECT_TRUE(logged(dir / "log", "9600 DIR00005"));
+    ASSERT_EQ(list->topLevelItemCount(), 4);
+    list->topLevelItem(0)->setSelected(true);
+    std::string chosen;
+    fieldkit::setSaveDialog([&](QWidget*, fieldkit::SaveRequest& r) {
+        chosen = r.fileName;
+        return (dir / "j.smith" / "Field data" / r.fileName).string();
+    });
+    window.findChild<QPushButton*>(QStringLiteral("BDescargar"))->click();
+    fieldkit::setSaveDialog(nullptr);
+    EXPECT_EQ(fxtest::readFile(dir / "j.smith" / "Field data" / chosen), fxtest::readFile(dir / "device" / chosen));
     EXPECT_TRUE(recorder.messages.empty());
 }
 

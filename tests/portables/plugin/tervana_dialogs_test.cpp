@@ -16,7 +16,9 @@
 #include "portables/plugin/TTDownloadTervanaDlg.h"
 #include "portables/plugin/TWTervana.h"
 #include "portables/plugin/TWXJ4.h"
+#include "tests/portables/plugin/real_boxes.h"
 #include "tests/support/fxtest.h"
+#include "tests/support/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,7 @@ TEST_F(TervanaDialogs, EraseAndRunMode) {
     recorder.replies["CL1"] = "ERR";
     recorder.replies["TAMTERVANA.STD"] = "000000000999";
     recorder.asked.clear();
+    messages.answers = {Answer::Yes, Answer::Yes};
     click(dialog, "BBorrarSTD");
     EXPECT_EQ(recorder.asked, (Commands{"CL0", "TAMTERVANA.STD", "TAMTERVANA.POF"}));
     EXPECT_EQ(text(dialog, "LSTDInfo"), "(0 of 999 bytes)");
@@ -164,7 +167,11 @@ TEST_F(TervanaDialogs, EraseAndRunMode) {
     click(dialog, "BBorrarPOF");
     EXPECT_EQ(recorder.asked, Commands{"CL1"});
     EXPECT_EQ(text(dialog, "LPOFInfo"), "(100 of 999 bytes)");
-    EXPECT_EQ(shown(), (Commands{"STD file deleted successfully", "POF file not deleted"}));
+    EXPECT_EQ(shown(), (Commands{"Delete the STD file of Tervana TV00000042? Its 500 bytes will be lost.",
+                                 "STD file deleted successfully",
+                                 "Delete the POF file of Tervana TV00000042? Its 100 bytes will be lost.",
+                                 "POF file not deleted"}));
+    EXPECT_EQ(messages.messages[0].buttons, fx::messages::Buttons::YesNoDefaultNo);
     // In run mode neither the sizes nor an erase are asked.
     device.runState = 1;
     messages.messages.clear();
@@ -173,6 +180,53 @@ TEST_F(TervanaDialogs, EraseAndRunMode) {
     click(running, "BBorrarSTD");
     EXPECT_TRUE(recorder.asked.empty());
     EXPECT_EQ(shown(), (Commands{"This action requires hold mode", "This action requires hold mode"}));
+}
+
+TEST_F(TervanaDialogs, KeysDeleteNothingAndADeleteAsksNamingTheRecorder) {
+    using fxtest::BoxAnswerer;
+    recorder.replies["TAMTERVANA.STD"] = "000500000999";
+    recorder.replies["TAMTERVANA.POF"] = "000100000999";
+    acknowledge({"CL0", "CL1"});
+    fxtest::RealBoxes boxes;
+    // Return downloads and Escape leaves, wherever the focus stands, the delete buttons included.
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        for (int tabs = 0; tabs < 8; ++tabs) {
+            fieldkit::TTDownloadTervanaDlg dialog(nullptr, &device);
+            fxtest::showActive(dialog);
+            for (int t = 0; t < tabs; ++t) fxtest::press(dialog, Qt::Key_Tab);
+            recorder.asked.clear();
+            fxtest::press(dialog, key);
+            EXPECT_EQ(dialog.result(), key == Qt::Key_Escape ? int(QDialog::Rejected) : int(QDialog::Accepted))
+                << tabs;
+            EXPECT_TRUE(recorder.asked.empty()) << tabs << " " << recorder.asked.front();
+        }
+    }
+    // Clicked, a delete asks first; Return and Escape answer No, a click on Yes deletes.
+    fieldkit::TTDownloadTervanaDlg dialog(nullptr, &device);
+    fxtest::showActive(dialog);
+    BoxAnswerer person({BoxAnswerer::key(Qt::Key_Return), BoxAnswerer::key(Qt::Key_Escape),
+                        BoxAnswerer::click(QMessageBox::Yes), BoxAnswerer::key(Qt::Key_Return),
+                        BoxAnswerer::key(Qt::Key_Return)});
+    recorder.asked.clear();
+    auto* deleteStd = get<QPushButton>(dialog, "BBorrarSTD");
+    fxtest::clickOn(*deleteStd);
+    fxtest::clickOn(*deleteStd);
+    EXPECT_TRUE(recorder.asked.empty());
+    fxtest::clickOn(*deleteStd);
+    EXPECT_EQ(recorder.asked, (Commands{"CL0", "TAMTERVANA.STD", "TAMTERVANA.POF"}));
+    fxtest::clickOn(*get<QPushButton>(dialog, "BBorrarPOF"));
+    EXPECT_EQ(recorder.count("CL1"), 0u);
+    ASSERT_EQ(person.seen.size(), 5u);
+    const QString question = QStringLiteral("Delete the STD file of Tervana TV00000042? Its 500 bytes will be lost.");
+    for (int i : {0, 1, 2}) {
+        EXPECT_EQ(person.seen[size_t(i)].text, question);
+        EXPECT_EQ(person.seen[size_t(i)].caption, QStringLiteral("Warning"));
+        EXPECT_EQ(person.seen[size_t(i)].returnPresses, QStringLiteral("&No"));
+    }
+    EXPECT_EQ(person.seen[3].text, QStringLiteral("STD file deleted successfully"));
+    EXPECT_EQ(person.seen[4].text,
+              QStringLiteral("Delete the POF file of Tervana TV00000042? Its 100 bytes will be lost."));
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(TervanaDialogs, WindowDownloadsPofBeforeStd) {
@@ -216,7 +270,7 @@ TEST_F(TervanaDialogs, WindowDownloadsPofBeforeStd) {
     EXPECT_EQ(asked[0].folder, fx::files::documentsFolder());
     EXPECT_EQ(asked[0].filters, Commands{"POF Files (*.POF *.pof)"});
     EXPECT_EQ(recorder.count("SZCTERVANA.STD "), 0u);
-    EXPECT_EQ(shown(), Commands{"POF file couldn't be readed"});
+    EXPECT_EQ(shown(), Commands{"POF file couldn't be readed\nError: Tervana TV00000042 refused the request"});
     // A cancelled POF name still fetches the STD file.
     cancelPof = true;
     asked.clear();
@@ -229,7 +283,7 @@ TEST_F(TervanaDialogs, WindowDownloadsPofBeforeStd) {
     EXPECT_EQ(asked[1].filters, Commands{"STD Files (*.STD *.std)"});
     EXPECT_EQ(recorder.count("SZCTERVANA.POF "), 0u);
     EXPECT_EQ(recorder.count("SZCTERVANA.STD "), 1u);
-    EXPECT_EQ(shown(), Commands{"STD file couldn't be readed"});
+    EXPECT_EQ(shown(), Commands{"STD file couldn't be readed\nError: Tervana TV00000042 refused the request"});
     // Between two instants: "SZP"; a failed partial STD asks its size once more.
     partial = true;
     const std::string szp = "SZPTERVANA.STD 01/02/24 09:00:0001/02/24 10:00:00";
@@ -239,7 +293,7 @@ TEST_F(TervanaDialogs, WindowDownloadsPofBeforeStd) {
     click(window, "BLeer");
     ASSERT_GE(recorder.asked.size(), 2u);
     EXPECT_EQ(Commands(recorder.asked.end() - 2, recorder.asked.end()), (Commands{szp, "TAMTERVANA.STD"}));
-    EXPECT_EQ(shown(), Commands{"STD file couldn't be readed"});
+    EXPECT_EQ(shown(), Commands{"STD file couldn't be readed\nError: Tervana TV00000042 refused the request"});
     // In run mode: refused, no dialog, no size asked.
     window.Device().runState = 1;
     bool opened = false;
@@ -296,6 +350,43 @@ TEST_F(TervanaDialogs, VariablesReadAndWritten) {
     click(dialog, "BAceptar");
     EXPECT_EQ(recorder.asked, (Commands{"ISS", wsc, "FSS"}));
     EXPECT_EQ(shown(), Commands{"Variables to save couldn't be sended"});
+}
+
+TEST_F(TervanaDialogs, SetupModeNotTakenIsSaidWithTheRecorderAndItsCauseAndBusyIsNoAcceptance) {
+    std::string selection(46, '0');
+    selection[0] = '1';
+    recorder.replies["RSC00000000"] = selection;
+    const std::string wsc = "WSC" + selection;
+    acknowledge({"FSS"});
+    fieldkit::TSelectVarTervanaDlg variables(nullptr, &device);
+    fieldkit::TCampaignsDlg campaigns(nullptr, &device);
+    const struct {
+        const char* iss; // nullptr: no answer
+        const char* wsc;
+        const char* message;
+    } cases[] = {
+        {nullptr, "ACK", "Error: Tervana TV00000042 does not answer"},
+        {"ERR", "ACK", "Error: Tervana TV00000042 refused the request"},
+        {"BSY", "ACK", "Error: Tervana TV00000042 is busy"},
+        {"ACK", "BSY", "Variables to save couldn't be sended"},
+    };
+    for (const auto& c : cases) {
+        if (c.iss) recorder.replies["ISS"] = c.iss;
+        else recorder.replies.erase("ISS");
+        recorder.replies[wsc] = c.wsc;
+        messages.messages.clear();
+        recorder.asked.clear();
+        click(variables, "BAceptar");
+        EXPECT_EQ(shown(), Commands{c.message}) << c.message;
+        EXPECT_NE(variables.result(), int(QDialog::Accepted)) << c.message;
+        EXPECT_EQ(recorder.count("FSS"), 1u) << c.message; // setup mode is always left
+        EXPECT_EQ(recorder.count(wsc), std::string(c.iss ? c.iss : "") == "ACK" ? 1u : 0u) << c.message;
+    }
+    // The campaigns' Record the same way.
+    recorder.replies.erase("ISS");
+    messages.messages.clear();
+    click(campaigns, "BGrabar");
+    EXPECT_EQ(shown(), Commands{"Error: Tervana TV00000042 does not answer"});
 }
 
 TEST_F(TervanaDialogs, CampaignsAreReadOnceAndKeptPerRecorder) {

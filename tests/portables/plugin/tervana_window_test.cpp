@@ -11,6 +11,8 @@
 #include "portables/plugin/TTervanaMonitor.h"
 #include "portables/plugin/TWTervana.h"
 #include "portables/plugin/TWXJ4.h"
+#include "tests/portables/plugin/real_boxes.h"
+#include "tests/support/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +127,7 @@ TEST_F(TervanaWindow, NominalVoltageChecksWhateverTheLocale) {
         messages.messages.clear();
         get<QLineEdit>(window, "ETensionNominal")->setText(QLatin1String(c.typed));
         EXPECT_FALSE(window.CheckSetup()) << c.typed; // answered No
-        EXPECT_EQ(shown(), Commands{c.passes ? "Files stored in device will be removed. Continue?"
+        EXPECT_EQ(shown(), Commands{c.passes ? "Tervana TV00000042: Files stored in device will be removed. Continue?"
                                              : "Nominal voltage out of range (180.0 - 280.0)"})
             << c.typed;
     }
@@ -242,14 +244,15 @@ TEST_F(TervanaWindow, FailedSendStillLeavesSetupMode) {
     click(window, "BParametros");
     EXPECT_EQ(recorder.asked, (Commands{"ISS", "WVN0898", "WHN01F4", "FSS"}));
     EXPECT_EQ(shown().back(), "Setup couldn't be sended to device");
-    // "ISS" refused: nothing shown, "FSS" sent.
+    // "ISS" refused: said with the recorder named, "FSS" sent.
     recorder.replies["ISS"] = "ERR";
     recorder.asked.clear();
     messages.messages.clear();
     messages.answers = {Answer::Yes};
     click(window, "BParametros");
     EXPECT_EQ(recorder.asked, (Commands{"ISS", "FSS"}));
-    EXPECT_EQ(shown().size(), 1u); // the question only
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown()[1], "Error: Tervana TV00000042 refused the request");
 }
 
 TEST_F(TervanaWindow, LiveValuesAndTheirPasses) {
@@ -301,6 +304,34 @@ TEST_F(TervanaWindow, LiveValuesAndTheirPasses) {
     EXPECT_EQ(recorder.count("RVI"), 1u);
     monitor.done(QDialog::Accepted);
     EXPECT_EQ(clock.nextDue_ms(), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TervanaWindow, KeysSendNothingAndSendSetupAsksNamingTheRecorder) {
+    using fxtest::BoxAnswerer;
+    fxtest::RealBoxes boxes;
+    fieldkit::TWTervana window(nullptr, settings);
+    fxtest::showActive(window);
+    BoxAnswerer person({BoxAnswerer::key(Qt::Key_Return), BoxAnswerer::key(Qt::Key_Escape)});
+    recorder.asked.clear();
+    // Return, wherever the focus stands, presses no button.
+    fxtest::pressAtEveryStop(window, Qt::Key_Return, 40);
+    EXPECT_TRUE(recorder.asked.empty()) << recorder.asked.front();
+    EXPECT_TRUE(person.seen.empty());
+    // Send setup removes the recorder's files: asked first, and Return and Escape answer No.
+    for (int i = 0; i < 2; ++i) fxtest::clickOn(*get<QPushButton>(window, "BParametros"));
+    EXPECT_TRUE(recorder.asked.empty()) << recorder.asked.front();
+    ASSERT_EQ(person.seen.size(), 2u);
+    for (const fxtest::SeenBox& b : person.seen) {
+        EXPECT_EQ(b.text, QStringLiteral("Tervana TV00000042: Files stored in device will be removed. Continue?"));
+        EXPECT_EQ(b.returnPresses, QStringLiteral("&No"));
+    }
+    fxtest::press(window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(recorder.asked.empty());
 }
 
 } // namespace

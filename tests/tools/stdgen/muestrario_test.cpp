@@ -1,6 +1,9 @@
 // The showcase recording read back by the STD reader: the rated voltage the reader takes, the ten-minute records
 // at each event, and the phases its event file and its EVE log name.
+#include "drivers/std/catalogue/stdqueries.h"
+#include "drivers/std/reader/TCabSTD.h"
 #include "drivers/std/reader/TFileSTD.h"
+#include "framework/values/TValor.h"
 #include "tests/support/fxtest.h"
 #include "tools/stdgen/stdgen.h"
 
@@ -44,6 +47,26 @@ TEST(Muestrario, TheReaderTakesTheRatedVoltageInVolts) {
     TFileSTD f(0, s.ruta);
     ASSERT_EQ(f.Cargar(s.ruta), 0);
     EXPECT_DOUBLE_EQ(f.DameTensionNominal(), 230.0);
+}
+
+// The period in the header as the communications program writes it, a 16-bit count of seconds: the reader's
+// period and the header listing's "Recording time" agree with the records.
+TEST(Muestrario, TheHeaderHoldsThePeriodInSeconds) {
+    Semana s;
+    TFileSTD f(0, s.ruta);
+    ASSERT_EQ(f.Cargar(s.ruta), 0);
+    EXPECT_EQ(f.DamePeriodo(), 600);
+    const TCabSTD& c = *f.DameCabecera();
+    const int i = c.BuscarCodigo(310);
+    ASSERT_GE(i, 0);
+    TValor v;
+    c.DameValor(i, v);
+    EXPECT_EQ(fx::stdfile::FormatearValorCabecera(v, 310, 2000), "[00:10:00]");
+    fx::stdgen::Options largo = s.o;
+    largo.periodo = 65536;
+    std::string error;
+    EXPECT_FALSE(fx::stdgen::generar(largo, (s.dir / "long.std").string(), s.resumen, error));
+    EXPECT_EQ(error, "the period must be at most 65535 seconds");
 }
 
 // Each event's ten-minute record shows it on the phases the event file names, and a sag's phases are those the

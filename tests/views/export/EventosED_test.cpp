@@ -108,7 +108,7 @@ std::vector<Registro> dosDias() {
             {t(2005, 5, 4, 9), 50, 120, 1}};
 }
 
-const char* const kCabecera = "Date;Time;[0 ms To 500 ms) - [0,0% To 90,0%);[500 ms To 1 min) - [0,0% To 90,0%)\r\n";
+const char* const kCabecera = "Date;Time;[0 ms To 500 ms) - [0,0% To 90,0%);[500 ms To 1 min] - [0,0% To 90,0%)\r\n";
 
 class ExportED : public ::testing::Test {
 protected:
@@ -170,7 +170,7 @@ TEST_F(ExportED, TheExampleGroupedByDays) {
                               (carpeta / "out.txt").string() + " ';'",
                           &salida),
               0);
-    EXPECT_EQ(salida, "Date|Time|[0 ms To 500 ms) - [0,0% To 90,0%)|[500 ms To 1 min) - [0,0% To 90,0%)\n"
+    EXPECT_EQ(salida, "Date|Time|[0 ms To 500 ms) - [0,0% To 90,0%)|[500 ms To 1 min] - [0,0% To 90,0%)\n"
                       "Days (1/2) [03/05/2005]|||3 (1,8000 s)\nDays (2/2) [04/05/2005]||1 (0,1200 s)|\n");
 
     // Cancel writes nothing.
@@ -189,9 +189,9 @@ TEST_F(ExportED, TheViewsGroupAndSettings) {
     EXPECT_EQ(exportar(columnas(dosDias(), {2, 0, 1100, 900, 100, 1, 20, 1})),
               std::string(kCabecera) + "Days (1/2) [03/05/2005];;;3 (1,8000 s)");
     // Eleven words without it: choice 8; a two-day hysteresis joins phase 1's two sags into one of a day,
-    // which no interval holds.
+    // longer than every interval: the last one counts it.
     EXPECT_EQ(exportar(columnas(dosDias(), {2, 0, 1100, 900, 100, 1, 2 * 86400 * 1000, 0})),
-              std::string(kCabecera) + "Days (1/2) [03/05/2005];;;0, 1 (0,6000 s), 1 (0,7000 s)");
+              std::string(kCabecera) + "Days (1/2) [03/05/2005];;;1 (90000,1200 s), 1 (0,6000 s), 1 (0,7000 s)");
     EXPECT_EQ(elector.dialogosAjustes, 0);
     EXPECT_EQ(propia().readDword("FASES"), 16);
     EXPECT_FALSE(producto().readDword("COMPACTAR"));
@@ -227,7 +227,7 @@ TEST_F(ExportED, CellsByPhaseChoiceWithTheDecimalComma) {
         propia().writeDword("SUMARDURACIONES", c.sumar);
         // Every case starts at 08:00 and ends at 16:00: one line titled with both.
         EXPECT_EQ(exportar(columnas(c.registros)),
-                  std::string("Date;Time;[0 ms To 1 min) - [0,0% To 90,0%)\r\n"
+                  std::string("Date;Time;[0 ms To 1 min] - [0,0% To 90,0%)\r\n"
                               "No group [03/05/2005 08:00:00] - [03/05/2005 16:00:00];;") +
                       c.celda + "\r\n");
     }
@@ -237,7 +237,7 @@ TEST_F(ExportED, TitlesGroupsAndBounds) {
     ficheros({{1500, 0, 2, 1, 50}, {1, 2, 1, 3, 50}}, {{1000, 9000}});
     elector.formatoElegido->separadorDecimal = '.';
     const std::string f = exportar(columnas(dosDias()));
-    EXPECT_EQ(f, "Date;Time;[1 s 500 ms To 2 s) - [10.0% To 90.0%);[1 min To 1 h) - [10.0% To 90.0%)\r\n"
+    EXPECT_EQ(f, "Date;Time;[1 s 500 ms To 2 s) - [10.0% To 90.0%);[1 min To 1 h] - [10.0% To 90.0%)\r\n"
                  "No group [03/05/2005 08:00:00] - [04/05/2005 09:00:00];;;\r\n");
 
     // Weeks from Monday: a Sunday and the next Monday split, Monday to Sunday stay.
@@ -245,12 +245,12 @@ TEST_F(ExportED, TitlesGroupsAndBounds) {
     objeto->modo = 1;
     const std::vector<Registro> semanas = {{t(2005, 5, 1, 8), 50, 100}, {t(2005, 5, 2, 8), 50, 100},
                                            {t(2005, 5, 8, 8), 50, 100}};
-    EXPECT_EQ(exportar(columnas(semanas)), "Date;Time;[0 ms To 1 min) - [0.0% To 90.0%)\r\n"
+    EXPECT_EQ(exportar(columnas(semanas)), "Date;Time;[0 ms To 1 min] - [0.0% To 90.0%)\r\n"
                                            "Weeks (1/2) [01/05/2005];;1, 0, 0\r\n"
                                            "Weeks (2/2) [02/05/2005];;2, 0, 0\r\n");
     // A Monday and the Tuesday eight days later: a later weekday, yet another week.
     const std::vector<Registro> ocho = {{t(2005, 5, 2, 8), 50, 100}, {t(2005, 5, 10, 8), 50, 100}};
-    EXPECT_EQ(exportar(columnas(ocho)), "Date;Time;[0 ms To 1 min) - [0.0% To 90.0%)\r\n"
+    EXPECT_EQ(exportar(columnas(ocho)), "Date;Time;[0 ms To 1 min] - [0.0% To 90.0%)\r\n"
                                         "Weeks (1/2) [02/05/2005];;1, 0, 0\r\n"
                                         "Weeks (2/2) [10/05/2005];;1, 0, 0\r\n");
     // Two recording intervals: two groups, each titled with its first and last record.
@@ -258,7 +258,7 @@ TEST_F(ExportED, TitlesGroupsAndBounds) {
     const std::vector<Registro> dos = {{t(2005, 1, 31, 23), 50, 100}, {t(2005, 2, 1, 0), 50, 100},
                                        {t(2005, 2, 1, 5), 50, 100}};
     EXPECT_EQ(exportar(columnas(dos, {}, {t(2005, 1, 31, 23), t(2005, 2, 1, 0), t(2005, 2, 1, 5), t(2005, 2, 1, 5)})),
-              "Date;Time;[0 ms To 1 min) - [0.0% To 90.0%)\r\n"
+              "Date;Time;[0 ms To 1 min] - [0.0% To 90.0%)\r\n"
               "Default (1/2) [31/01/2005 23:00:00] - [01/02/2005 00:00:00];;2, 0, 0\r\n"
               "Default (2/2) [01/02/2005 05:00:00] - [01/02/2005 05:00:00];;1, 0, 0\r\n");
     // 31 January 23:00 and 1 February 00:00 split by month, day and hour.
@@ -286,7 +286,7 @@ TEST_F(ExportED, EveryRowReadsUnderItsHeadingsWithEverySeparator) {
             elector.formatoElegido->separadorDecimal = decimal;
             const std::string d(1, decimal);
             const std::string cabecera = "Date|Time|[0 ms To 500 ms) - [0" + d + "0% To 90" + d +
-                                         "0%)|[500 ms To 1 min) - [0" + d + "0% To 90" + d + "0%)\n";
+                                         "0%)|[500 ms To 1 min] - [0" + d + "0% To 90" + d + "0%)\n";
             struct Caso {
                 int modo;
                 const char* filas;

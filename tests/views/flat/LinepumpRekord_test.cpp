@@ -9,6 +9,7 @@
 #include "framework/values/TValorMultiple.h"
 #include "platform/files.h"
 #include "platform/loader.h"
+#include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
@@ -116,6 +117,48 @@ TEST(LinepumpRekord, AutomationWritesTheRecordingIntoTheExportFolder) {
     const auto campos = [](const std::string& l) { return std::count(l.begin(), l.end(), ';'); };
     for (size_t i = 1; i <= 12; ++i) EXPECT_EQ(campos(lineas[i]), campos(lineas[0])) << lineas[i];
     EXPECT_NE(std::find(lineas.begin(), lineas.end(), "Property;Value"), lineas.end()) << texto.substr(0, 400);
+}
+
+// The records the text export leaves out of a recording with interruptions are the incomplete ones, the first
+// after each interruption longer than a period, which "Discard incomplete registers" (on by default) drops when
+// the file is opened; opening it says so. With the option off every record is exported.
+TEST(LinepumpRekord, TheRecordsMissingFromTheExportAreTheDiscardedIncompleteOnes) {
+    fx::files::setProgramFolder(FXTEST_BIN_DIR);
+    fxtest::TempDir dir;
+    fx::stdgen::Options o;
+    o.periodo = 60; // the meter keeps no record through the showcase's 3-minute interruption
+    o.registros = 1440;
+    o.armonicos = 0;
+    o.muestrario = true;
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    const std::string ruta = (dir / "CORTES.STD").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, ruta, resumen, error)) << error;
+    ASSERT_EQ(resumen.registros, 1440 - 3);
+    fx::loader::Library rekord = fx::loader::Library::load("Rekord.qlx");
+    fx::loader::Library linepump = fx::loader::Library::load("Linepump.qlx");
+    ASSERT_TRUE(rekord && linepump);
+    const auto producto = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara");
+    for (const int descartar : {1, 0}) {
+        SCOPED_TRACE(descartar);
+        producto.writeDword("DESCARTARINCOMPLETOS", descartar);
+        fx::messages::Recorder mensajes;
+        DrivFlex* d = abrir(rekord, ruta, "CORTES.STD");
+        const auto salida = dir / std::to_string(descartar);
+        std::filesystem::create_directories(salida);
+        exportar(linepump, d, salida);
+        if (d->DecRef()) delete d;
+        std::istringstream in(fxtest::readText(salida / "CORTES_STD.TXT"));
+        int64_t lineas = 0;
+        for (std::string l; std::getline(in, l) && l.rfind("Property;", 0) != 0;) ++lineas;
+        EXPECT_EQ(lineas - 1, resumen.registros - descartar);
+        ASSERT_EQ(mensajes.messages.size(), static_cast<size_t>(descartar));
+        if (descartar == 1) {
+            EXPECT_EQ(mensajes.messages[0].text,
+                      ruta + ":\n1 incomplete records were left out (\"Discard incomplete registers\" is on).");
+        }
+    }
+    producto.deleteValue("DESCARTARINCOMPLETOS");
 }
 
 // An event file of the sample generator with events placed by hand: a two-minute sag that shorter ones start

@@ -102,6 +102,19 @@ TEST(FicherosFXR, BadIntervalFilesFail) {
     }
 }
 
+// What Windows Notepad writes first: the mark is passed over, and the rows read as without it.
+TEST(FicherosFXR, AByteOrderMarkIsPassedOver) {
+    std::vector<fxr::Intervalo> filas;
+    ASSERT_TRUE(fxr::LeerIntervalos("\xEF\xBB\xBF" "1,0,0,10,0,100\r\n", filas));
+    ASSERT_EQ(filas.size(), 1u);
+    EXPECT_EQ(filas[0].hasta, 10);
+    std::vector<fxr::Banda> bandas;
+    ASSERT_TRUE(fxr::LeerUmbrales("\xEF\xBB\xBF" "1,9000,11000\r\n", bandas));
+    ASSERT_EQ(bandas.size(), 1u);
+    EXPECT_DOUBLE_EQ(bandas[0].inferior, 90.0);
+    EXPECT_FALSE(fxr::LeerIntervalos("\xEF\xBB" "1,0,0,10,0,100\r\n", filas)); // part of a mark is no mark
+}
+
 TEST(FicherosFXR, BandsInHundredths) {
     std::vector<fxr::Banda> b;
     ASSERT_TRUE(fxr::LeerUmbrales("3,9000,11000,1000,9000,0,1000\r\n", b));
@@ -133,7 +146,13 @@ TEST(FicherosFXR, Classification) {
     EXPECT_EQ(fxr::ClasificarDuracion(filas, 0), 0);
     EXPECT_EQ(fxr::ClasificarDuracion(filas, 100), 1); // a to bound belongs to the next interval
     EXPECT_EQ(fxr::ClasificarDuracion(filas, 59999.5), 2);
-    EXPECT_EQ(fxr::ClasificarDuracion(filas, 60000), -1);
+    // The last interval holds its upper bound and every longer event; below the first, none holds it.
+    EXPECT_EQ(fxr::ClasificarDuracion(filas, 60000), 2);
+    EXPECT_EQ(fxr::ClasificarDuracion(filas, 3.6e6), 2);
+    EXPECT_EQ(fxr::ClasificarDuracion(filas, -1), -1);
+    ASSERT_TRUE(fxr::LeerIntervalos("2,10,0,100,0,50,200,0,300,0,50\n", filas));
+    EXPECT_EQ(fxr::ClasificarDuracion(filas, 150), -1); // between two intervals
+    EXPECT_EQ(fxr::ClasificarDuracion(filas, 5), -1);
     EXPECT_DOUBLE_EQ(fxr::ConvertirDuracion(2, 4, true), 172800);
     EXPECT_DOUBLE_EQ(fxr::ConvertirDuracion(2, 5, false), 0);
     std::vector<fxr::Banda> b;

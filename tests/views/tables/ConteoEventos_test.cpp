@@ -47,7 +47,8 @@ TEST(ConteoEventos, ClassificationAtBoundsGoesToTheNextRow) {
         {95, 100, 1, 1},  // a duration at a "to" bound: the next interval
         {110, 50, 0, 0},  // a value at an upper bound: the band that starts there
         {5, 0, 3, 0},     {50, 999, 2, 1},
-        {50, 1000, -1, -1}, // past the last interval
+        {50, 1000, 2, 1},   // at the last interval's upper bound: still counted there
+        {50, 3.6e6, 2, 1},  // longer than every interval: counted in the last
         {1000, 50, -1, -1}, // above 999.9 %
         {5, 50, 3, 0},      // 5 % lies in [0, 10) before the empty band [5, 5)
     };
@@ -122,6 +123,7 @@ TEST(ConteoEventos, CaptionsAndSettingsLine) {
         EXPECT_EQ(FormatearDuracion(d.x, textos()), d.texto) << d.x;
     EXPECT_EQ(TituloIntervalo({0, 0, 20, 0, 100}, textos()), "[0 ms To 20 ms)");
     EXPECT_EQ(TituloIntervalo({1500, 0, 1, 2, 100}, textos()), "[1 s 500 ms To 1 min)");
+    EXPECT_EQ(TituloIntervalo({1, 2, 3, 2, 100}, textos(), true), "[1 min To 3 min]");
     EXPECT_EQ(TituloBanda({90, 110}, textos()), "(110.0% To 90.0%]");
 
     AjustesEventos a;

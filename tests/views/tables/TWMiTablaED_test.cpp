@@ -5,6 +5,7 @@
 #include "framework/driver/DrivFlex.h"
 #include "framework/driver/DrivFlexBasico.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/shared/PaginaEventos.h"
@@ -126,11 +127,18 @@ TEST_F(VentanaEventos, DamagedFilesGiveNoColumnsOrNoRowsAndCallerSettingsAreNotS
     // An 11-word record with word 10 = 1: the three-phase view, "FASES" neither read nor written.
     const auto clave = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\PROPIEDADESTD");
     ASSERT_TRUE(clave.writeDword("FASES", 1));
+    fx::messages::Recorder mensajes;
     abrir<TWMiTablaED>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0, 5, 0, 1100, 900, 100, 0, 20, 1}));
     EXPECT_EQ(ventana->DameAjustes().fases, 32);
     EXPECT_EQ(ventana->NumFilas(), 1);
     EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"(999.9% To 0.0%]"}));
     EXPECT_EQ(clave.readDword("FASES"), 1);
+    // No duration column would read as no events: the table says which file it cannot use, once.
+    ventana->NextClick();
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_EQ(mensajes.messages[0].text, "The file " + fx::files::dataFile(fxr::kIntervalos) +
+                                             " cannot be used: row 1 of its 1 cannot be read.");
+    EXPECT_EQ(mensajes.messages[0].caption, "Warning");
 }
 
 TEST_F(VentanaEventos, ToleranceCurveTable) {
@@ -155,7 +163,7 @@ TEST_F(VentanaEventos, IntervalFileRowsMissingFilesAndThePrintedLine) {
     ASSERT_TRUE(fxr::GuardarTexto(fxr::kIntervalos, "1,0,0,10,0,100\n"));
     ASSERT_TRUE(fxr::GuardarTexto(fxr::kUmbrales, "2,11000,99990,9000"));
     abrir<TWMiTablaED>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0}));
-    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Interval", "[0 ms To 10 ms)"}));
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Interval", "[0 ms To 10 ms]"}));
     EXPECT_EQ(ventana->NumFilas(), 0);
     ventana->close();
     delete ventana.data();
@@ -216,7 +224,7 @@ TEST_F(VentanaEventos, BoundsThroughTheTable) {
     };
     abrir<TWMiTablaED>(pagina(r, {at(0), at(3700)}, {0, 0, 0}));
     ASSERT_EQ(ventana->NumFilas(), 5);
-    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Interval", "[0 ms To 20 ms)", "[20 ms To 1 min)"}));
+    EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Interval", "[0 ms To 20 ms)", "[20 ms To 1 min]"}));
     EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"(999.9% To 110.0%]", "1, 0, 0", ""}));
     EXPECT_EQ(ventana->TextosFila(1), (std::vector<std::string>{"(110.0% To 90.0%]", "1, 0, 0", ""}));
     EXPECT_EQ(ventana->TextosFila(2), (std::vector<std::string>{"(90.0% To 10.0%]", "1, 0, 0", "1, 0, 0"}));

@@ -56,6 +56,14 @@ int conFase(const std::vector<double>& fases, size_t j, size_t n, int fase) {
     return -1;
 }
 
+// Where the last class ends on the axis [ms]: one millisecond past the longest event it holds, which may lie
+// beyond its upper bound (the class holds every longer event too); its upper bound when it holds none.
+double finUltimaClase(const fx::views::fxr::Intervalo& c, double mayor) {
+    using fx::views::fxr::ConvertirDuracion;
+    return mayor > ConvertirDuracion(c.desde, c.unidadDesde, false) ? mayor + 1
+                                                                    : ConvertirDuracion(c.hasta, c.unidadHasta, false);
+}
+
 } // namespace
 
 int32_t ColorTabla(int indice) {
@@ -239,17 +247,18 @@ std::string EtiquetasUmbrales(const std::vector<double>& niveles) {
 
 double PosicionDuracion(const std::vector<fx::views::fxr::Intervalo>& clases, double d, double mayor) {
     using fx::views::fxr::ConvertirDuracion;
+    const int k = fx::views::fxr::ClasificarDuracion(clases, d);
+    if (k < 0) return kSinValor;
     double inicio = 0;
-    for (size_t i = 0; i < clases.size(); ++i) {
-        const fx::views::fxr::Intervalo& c = clases[i];
-        const double fin = inicio + c.porcentaje * 10.0;
-        const double bajo = ConvertirDuracion(c.desde, c.unidadDesde, false);
-        double alto = ConvertirDuracion(c.hasta, c.unidadHasta, false);
-        if (i + 1 == clases.size() && alto > mayor) alto = mayor + 1;
-        if (bajo <= d && d < alto && alto > bajo) return inicio + (fin - inicio) * (d - bajo) / (alto - bajo);
-        inicio = fin;
-    }
-    return kSinValor;
+    for (int i = 0; i < k; ++i)
+        inicio += clases[static_cast<size_t>(i)].porcentaje * 10.0;
+    const fx::views::fxr::Intervalo& c = clases[static_cast<size_t>(k)];
+    const double fin = inicio + c.porcentaje * 10.0;
+    const double bajo = ConvertirDuracion(c.desde, c.unidadDesde, false);
+    const double alto = static_cast<size_t>(k) + 1 == clases.size() ? finUltimaClase(c, mayor)
+                                                                     : ConvertirDuracion(c.hasta, c.unidadHasta, false);
+    if (!(alto > bajo)) return inicio;
+    return inicio + (fin - inicio) * std::min(d - bajo, alto - bajo) / (alto - bajo);
 }
 
 LineasClases DibujarClases(const std::vector<fx::views::fxr::Intervalo>& clases, double mayor) {
@@ -270,10 +279,7 @@ LineasClases DibujarClases(const std::vector<fx::views::fxr::Intervalo>& clases,
                            "\t";
             continue;
         }
-        const double bajo_ms = ConvertirDuracion(clases[i].desde, clases[i].unidadDesde, false);
-        const double alto_ms = ConvertirDuracion(clases[i].hasta, clases[i].unidadHasta, false);
-        const double ultimo = bajo_ms < mayor && mayor < alto_ms ? (mayor + 1) * 0.001 : alto;
-        l.etiquetas += "|h" + formatFixed(ultimo, 2) + ")\t";
+        l.etiquetas += "|h" + formatFixed(finUltimaClase(clases[i], mayor) * 0.001, 2) + ")\t";
     }
     return l;
 }

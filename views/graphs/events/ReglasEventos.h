@@ -77,11 +77,12 @@ std::string EtiquetasUmbrales(const std::vector<double>& niveles);
 inline constexpr double kFinEjeDuracion = 1000.0;
 
 // Where an event of duracion_ms lies on the duration axis: inside the first class whose lower bound it reaches
-// and whose upper bound it stays under (the last class reaching past the longest event), in proportion; -9999.9
-// when no class holds it.
+// and whose upper bound it stays under, in proportion; the last class holds every event from its lower bound on
+// and reaches one millisecond past the longest. -9999.9 when no class holds it.
 double PosicionDuracion(const std::vector<fx::views::fxr::Intervalo>& clases, double duracion_ms, double mayor_ms);
 
-// The class bounds as vertical lines: count + 1 positions and their labels in seconds.
+// The class bounds as vertical lines: count + 1 positions and their labels in seconds, the last where the last
+// class ends on the axis.
 struct LineasClases {
     std::vector<double> posiciones;
     std::string etiquetas;

@@ -45,7 +45,17 @@ void TUpDown::Abajo() {
 }
 
 void TUpDown::Asociar(QLineEdit* edit) {
+    if (asociada_) disconnect(asociada_, nullptr, this, nullptr);
     asociada_ = edit;
+    if (!edit) return;
+    // What is typed is the position at once, as in a spin box, and is brought into the range once the edit is
+    // left.
+    connect(edit, &QLineEdit::textEdited, this, [this](const QString& t) { posicion_ = fx::views::enteroInicial(t); });
+    connect(edit, &QLineEdit::editingFinished, this, [this] {
+        const int dentro = std::clamp(fx::views::enteroInicial(asociada_->text()), min_, max_);
+        if (dentro != fx::views::enteroInicial(asociada_->text())) asociada_->setText(QString::number(dentro));
+        posicion_ = dentro;
+    });
 }
 
 void TUpDown::paso(bool arriba) {

@@ -28,7 +28,7 @@ public:
     std::function<bool(int, bool)> ChangingEx;
 
     // Bound to an edit: a click steps from the whole number the edit begins with and writes the result into
-    // it.
+    // it; a number typed into it is the position, brought into the range when the edit is left.
     void Asociar(QLineEdit* edit);
 
 public slots:

@@ -36,6 +36,8 @@ std::string EtiquetaBarra(Variante v, int tipo, int i, int n, double x, double w
         const int d = DecimalesPaso(w);
         return "|B" + FormatearValor(x - w, d) + " - " + FormatearValor(x, d) + " V";
     }
+    // Two-digit orders at every bar run together: past 30 bars only the odd orders are labelled.
+    if (n > 30 && i % 2 == 0) return "|h";
     return "|h" + std::to_string(i + 2);
 }
 
@@ -85,28 +87,35 @@ int32_t ColorContraste(int32_t fondo) {
 }
 
 void AnadirLimites(Anotaciones& a, const LimitesGrupo& g, const std::vector<double>& ordenes, int barras,
-                   double maximo, int32_t fondo, int eje) {
+                   int32_t fondo, int eje) {
     const int L = std::min({static_cast<int>(g.limites.size()), barras, static_cast<int>(ordenes.size())});
     const int32_t contraste = ColorContraste(fondo);
-    auto alto = [&](int j) { return g.limites[j] > maximo ? maximo : g.limites[j]; };
-    auto punto = [&](double x, double y, int tipo, int32_t c) {
+    auto punto = [&](double x, double y, int tipo) {
         a.x.push_back(x);
         a.y.push_back(y);
         a.tipo.push_back(tipo);
-        a.color.push_back(c);
+        a.color.push_back(contraste);
         a.eje.push_back(eje);
     };
     for (int j = 0; j < L; ++j) {
-        const double x = ordenes[j], y = alto(j);
-        const int32_t c = g.limites[j] > maximo ? fondo : contraste;
-        punto(x - 0.25, y, 38, c);
-        punto(x + 0.25, y, 45, c);
-        punto(x + 0.25, y, 38, contraste);
+        const double x = ordenes[j], y = g.limites[j];
+        punto(x - 0.25, y, 38);
+        punto(x + 0.25, y, 45);
+        punto(x + 0.25, y, 38);
         if (j == L - 1)
-            punto(x + 0.5, y, 45, contraste);
+            punto(x + 0.5, y, 45);
         else
-            punto(ordenes[j + 1] - 0.25, alto(j + 1), 45, contraste);
+            punto(ordenes[j + 1] - 0.25, g.limites[j + 1], 45);
     }
+}
+
+int BarrasConDatos(const std::vector<double>& y, size_t series, size_t paso, int primero, int n) {
+    for (int i = n; i > 0; --i)
+        for (size_t k = 0; k < series; ++k) {
+            const size_t o = k * paso + static_cast<size_t>(primero + i - 1);
+            if (o < y.size() && y[o] != kSinValor && std::isfinite(y[o])) return i;
+        }
+    return 0;
 }
 
 std::pair<int, int> RecortarPar(double primero, double ultimo, int n) {

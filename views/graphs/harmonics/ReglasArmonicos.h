@@ -62,10 +62,14 @@ struct Anotaciones {
     std::vector<int32_t> color, eje, tipo;
 };
 // The marks of a group's limits over bars at `ordenes` (the first record's x values), on `eje`: each a stroke
-// across its bar at the limit, or at `maximo` in `fondo` when the limit is above it, joined by strokes in the
-// contrast colour. At most `barras` marks.
+// across its bar at the limit, joined by strokes, all in the colour that shows on `fondo`; the chart's axis
+// then holds every limit, above the bars too. At most `barras` marks.
 void AnadirLimites(Anotaciones& a, const LimitesGrupo& g, const std::vector<double>& ordenes, int barras,
-                   double maximo, int32_t fondo, int eje);
+                   int32_t fondo, int eje);
+// The bars that hold data: one past the last of the `n` bars from `primero` at which any of the `series` rows
+// of `y` (each `paso` values long) has a value; the rest of an order range the recording does not fill is left
+// off the axis.
+int BarrasConDatos(const std::vector<double>& y, size_t series, size_t paso, int primero, int n);
 // The colour that shows on the background: white on black, black on anything else.
 int32_t ColorContraste(int32_t fondo);
 

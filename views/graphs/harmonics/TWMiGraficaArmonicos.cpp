@@ -235,8 +235,11 @@ std::pair<int, int> TWMiGraficaArmonicos::parDe(int r) const {
 
 void TWMiGraficaArmonicos::CargarRegistro(int r) {
     const auto [primero, ultimo] = parDe(r);
-    const int n = std::max(0, ultimo - primero + 1);
     const size_t series = fases.size(), nn = static_cast<size_t>(N);
+    // The axis runs to the last order that holds a value, not to the end of the order range.
+    const int todas = std::max(0, ultimo - primero + 1);
+    const int conDatos = fx::graphs::BarrasConDatos(Y, series, nn, primero, todas);
+    const int n = conDatos > 0 ? conDatos : todas;
     minX = kMinimoInicial;
     maxX = kMaximoInicial;
     std::fill(minY.begin(), minY.end(), kMinimoInicial);
@@ -389,7 +392,8 @@ void TWMiGraficaArmonicos::PonerTextoPunto(int r) {
 }
 
 void TWMiGraficaArmonicos::MostrarIntervalo() {
-    if (R < 2) {
+    const bool recortar = N > 0 && fx::graphs::BarrasConDatos(Y, fases.size(), static_cast<size_t>(N), 0, N) < N;
+    if (R < 2 && !recortar) {
         PEnset(hGrafica, c::kPuntos, N);
         PEvset(hGrafica, c::kDatosX, X.data(), static_cast<int32_t>(X.size()));
         PEvset(hGrafica, c::kDatosY, Y.data(), static_cast<int32_t>(Y.size()));
@@ -434,19 +438,15 @@ void TWMiGraficaArmonicos::MarcarFiltro() {
     PEvset(hGrafica, c::kColoresPunto, colores.data(), static_cast<int32_t>(total));
 }
 
-double TWMiGraficaArmonicos::DameMaximoGrupo(int grupo) const {
-    double m = kMaximoInicial;
-    for (size_t k = 0; k < fases.size(); ++k)
-        if (fases[k] / 3 == grupo) m = std::max(m, maxY[k]);
-    return m == 0 ? 1.0 : m;
-}
-
 void TWMiGraficaArmonicos::DibujarLimites() {
     const int puntos = PEnget(hGrafica, c::kPuntos);
     const std::vector<double> ordenes(X.begin(), X.begin() + std::min<size_t>(X.size(), static_cast<size_t>(N)));
     fx::graphs::Anotaciones a;
-    fx::graphs::AnadirLimites(a, filtro->tension, ordenes, puntos, DameMaximoGrupo(0), colorFondo, 0);
-    fx::graphs::AnadirLimites(a, filtro->corriente, ordenes, puntos, DameMaximoGrupo(1), colorFondo, 1);
+    // A group with no phase shown has no axis of its own to hold its limits.
+    for (int grupo = 0; grupo < 2; ++grupo)
+        if (std::any_of(fases.begin(), fases.end(), [grupo](int f) { return f / 3 == grupo; }))
+            fx::graphs::AnadirLimites(a, grupo == 0 ? filtro->tension : filtro->corriente, ordenes, puntos,
+                                      colorFondo, grupo);
     const int32_t n = static_cast<int32_t>(a.x.size());
     PEvset(hGrafica, c::kAnotacionX, a.x.data(), n);
     PEvset(hGrafica, c::kAnotacionY, a.y.data(), n);

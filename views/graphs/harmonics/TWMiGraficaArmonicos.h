@@ -107,7 +107,6 @@ private:
     void ColorearPuntos(int series, int puntos);
     void DibujarLimites();
     void ResaltarMalos();
-    double DameMaximoGrupo(int grupo) const;
     void FiltrarRegistros();
     bool RegistroDentroLimites(int primero, int ultimo) const;
     void PonerTextoPunto(int r);

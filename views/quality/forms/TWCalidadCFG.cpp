@@ -371,11 +371,12 @@ void TWCalidadCFG::GuardarValoresDefecto() {
 void TWCalidadCFG::LlenarListaFiltros() {
     CNorma->clear();
     bool completo = true;
-    for (const FiltroListado& f : LeerFiltros(NormasDLG.GetFicheroNormas(), completo))
+    std::string error;
+    for (const FiltroListado& f : LeerFiltros(NormasDLG.GetFicheroNormas(), completo, &error))
         // Line 6 of a norm cannot hold a name with a ','.
         if (f.nombre.find(',') == std::string::npos) CNorma->addItem(pantalla(f.nombre));
     if (!completo)
-        fx::messages::show(texto(fx::quality::kTxtNormaDanyada).toStdString(),
+        fx::messages::show(error.empty() ? texto(fx::quality::kTxtNormaDanyada).toStdString() : error,
                            texto(fx::quality::kTxtError).toStdString(), fx::messages::Kind::Error);
 }
 

@@ -219,9 +219,17 @@ TEST(EventRules, DurationPositions) {
     const std::pair<double, double> casos[] = {{505, 300}, {10, 100}, {0, 0}, {5, 50}, {1000, 500}};
     for (const auto& [d, x] : casos)
         EXPECT_DOUBLE_EQ(ev::PosicionDuracion(clases, d, 100000), x) << d;
-    // Upper bounds are exclusive; the last class reaches one millisecond past the longest event.
-    EXPECT_EQ(ev::PosicionDuracion(clases, 60000, 100000), ev::kSinValor);
+    // Upper bounds are exclusive but the last class's: it holds every event from its lower bound on and reaches
+    // one millisecond past the longest, so that the longest event is drawn inside the axis.
     EXPECT_DOUBLE_EQ(ev::PosicionDuracion(clases, 30000, 30000), 500 + 500 * 29000 / 29001.0);
+    EXPECT_DOUBLE_EQ(ev::PosicionDuracion(clases, 60000, 60000), 500 + 500 * 59000 / 59001.0);
+    EXPECT_DOUBLE_EQ(ev::PosicionDuracion(clases, 60000, 100000), 500 + 500 * 59000 / 99001.0);
+    EXPECT_DOUBLE_EQ(ev::PosicionDuracion(clases, 100000, 100000), 500 + 500 * 99000 / 99001.0);
+    // The shipped classes end at 3 min: the week's 3-minute interruption lies inside the last.
+    const std::vector<fx::views::fxr::Intervalo> shipped = {{20, 1, 60, 1, 15}, {1, 2, 3, 2, 15}};
+    const double x = ev::PosicionDuracion(shipped, 180000, 180000);
+    EXPECT_GT(x, 150);
+    EXPECT_LT(x, 300);
     std::vector<fx::views::fxr::Intervalo> desdeDiez = {{10, 0, 1, 1, 100}};
     EXPECT_EQ(ev::PosicionDuracion(desdeDiez, 5, 1000), ev::kSinValor);
     EXPECT_EQ(ev::PosicionDuracion({}, 5, 1000), ev::kSinValor);
@@ -231,9 +239,12 @@ TEST(EventRules, ClassLinesAndTheirLabels) {
     const ev::LineasClases l = ev::DibujarClases(tresClases(), 30000);
     EXPECT_EQ(l.posiciones, (std::vector<double>{0, 100, 500, 1000}));
     EXPECT_EQ(l.etiquetas, "|h[0.00\t|h0.01) [0.01\t|h1.00) [1.00\t|h30.00)\t");
-    // A longest event past the last class: its own upper bound.
+    // A longest event past the last class: the class reaches past it, and so does its label.
     const std::string pasado = ev::DibujarClases(tresClases(), 90000).etiquetas;
-    EXPECT_EQ(pasado.substr(pasado.rfind("|h")), "|h60.00)\t");
+    EXPECT_EQ(pasado.substr(pasado.rfind("|h")), "|h90.00)\t");
+    // No event in the last class: its own upper bound.
+    const std::string corto = ev::DibujarClases(tresClases(), 500).etiquetas;
+    EXPECT_EQ(corto.substr(corto.rfind("|h")), "|h60.00)\t");
     EXPECT_TRUE(ev::DibujarClases({}, 1).posiciones.empty());
 }
 

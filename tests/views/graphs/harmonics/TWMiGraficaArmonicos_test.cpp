@@ -192,7 +192,10 @@ TEST(ArmonicosReglas, BandDecimalsAndBarLabels) {
                                             {1e-30, 15}};
     for (const auto& [w, d] : pasos)
         EXPECT_EQ(fx::graphs::DecimalesPaso(w), d) << w;
-    EXPECT_EQ(fx::graphs::EtiquetaBarra(Variante::ARM, 3, 0, 49, 7, 0), "|h2");
+    // Up to 30 bars every order; past them the odd orders alone, so that two-digit labels do not run together.
+    EXPECT_EQ(fx::graphs::EtiquetaBarra(Variante::ARM, 3, 0, 24, 7, 0), "|h2");
+    EXPECT_EQ(fx::graphs::EtiquetaBarra(Variante::ARM, 3, 0, 49, 7, 0), "|h");
+    EXPECT_EQ(fx::graphs::EtiquetaBarra(Variante::ARM, 3, 47, 49, 7, 0), "|h49");
     EXPECT_EQ(fx::graphs::EtiquetaBarra(Variante::IARM, 21, 2, 40, 0, 0), "|h3.5");
     EXPECT_EQ(fx::graphs::EtiquetaBarra(Variante::IARM, 21, 1, 41, 0, 0), "|h");
     EXPECT_EQ(fx::graphs::EtiquetaBarra(Variante::ARMH24, 17, 0, 3, 230, 10), "|B220.0 - 230.0 V");
@@ -243,9 +246,9 @@ TEST_F(Armonicos, AxesTitlesAndLabelsOfSixPhases) {
     EXPECT_EQ(v.texto(c::kTitulo), "HARMONICS (file.std)");
     EXPECT_EQ(v.textos(c::kEtiquetasSeries), "V1 \tV2 \tV3 \tI1 \tI2 \tI3 \t");
     EXPECT_EQ(v.DameNumeroEjes(), 2);
-    // Bar labels are the orders from 2 on whatever the data hold.
+    // Bar labels are the orders from 2 on whatever the data hold; of 49 bars the odd orders.
     const std::string etiquetas = v.textos(c::kLineasVTexto);
-    EXPECT_EQ(etiquetas.substr(0, 12), "|h2\t|h3\t|h4\t");
+    EXPECT_EQ(etiquetas.substr(0, 14), "|h\t|h3\t|h\t|h5\t");
     EXPECT_EQ(v.arreglo<int32_t>(c::kLineasVTipo).at(48), 7);
     // Records: Previous/Next and their hints.
     EXPECT_FALSE(v.accion("Previous")->isEnabled());
@@ -318,7 +321,8 @@ TEST_F(Armonicos, LimitMarksAndHighlightedBars) {
     f.valor = [](int e, int r, int j) { return e < 3 ? (r == 0 ? 1.0 + j : 0.5) : 2.0; };
     auto d = datos(f);
     Arm v(*d);
-    // Voltage limits 2 (bar h2), 2 (h3: value 2 equals it), 9 (above every bar: drawn at the maximum, 3).
+    // Voltage limits 2 (bar h2), 2 (h3: value 2 equals it), 9 (above every bar: drawn at 9 all the same, the
+    // axis reaching up to it).
     v.eleccion = filtroDe({2.0, 2.0, 9.0, 1.0, 1.0}, {1.0});
     v.Propiedades();
     EXPECT_EQ(v.texto(c::kSubtitulo), "EN 50160");
@@ -331,11 +335,10 @@ TEST_F(Armonicos, LimitMarksAndHighlightedBars) {
     EXPECT_EQ(std::vector<double>(x.begin(), x.begin() + 12),
               (std::vector<double>{1.75, 2.25, 2.25, 2.75, 2.75, 3.25, 3.25, 3.75, 3.75, 4.25, 4.25, 4.5}));
     EXPECT_EQ(std::vector<double>(y.begin(), y.begin() + 12),
-              (std::vector<double>{2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3}));
+              (std::vector<double>{2, 2, 2, 2, 2, 2, 2, 9, 9, 9, 9, 9}));
     EXPECT_EQ(std::vector<int32_t>(tipo.begin(), tipo.begin() + 4), (std::vector<int32_t>{38, 45, 38, 45}));
-    const int32_t fondo = 0xFFFFFF; // the default background, white: black strokes
-    EXPECT_EQ(std::vector<int32_t>(color.begin(), color.begin() + 12),
-              (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0, 0, fondo, fondo, 0, 0}));
+    // The default background is white: every stroke black, none hidden in the background's colour.
+    EXPECT_EQ(color, std::vector<int32_t>(16, 0));
     EXPECT_EQ(eje.front(), 0);
     EXPECT_EQ(eje.back(), 1);
     // Only the voltage bar h4 (3.0 > 9? no) ... bar h2 (1 < 2) no, h3 (2 = 2) no: nothing bad; the current
@@ -347,6 +350,35 @@ TEST_F(Armonicos, LimitMarksAndHighlightedBars) {
     EXPECT_EQ(puntos[1], series[0]);
     EXPECT_EQ(puntos[3 * 3 + 0], 0x0000FF);
     EXPECT_EQ(puntos[3 * 3 + 1], series[3]);
+}
+
+// A recording of orders 2 to 25 answered in the order range 2 to 50, its bars below limits up to order 25: the
+// axis ends at order 25, every limit is drawn at its own height, above the bars too.
+TEST_F(Armonicos, TheAxisEndsAtTheLastOrderWithDataAndHoldsTheLimits) {
+    Forma f;
+    f.registros = 2;
+    f.valor = [](int e, int, int j) { return j < 24 ? (e < 3 ? 0.5 : 2.0) : -9999.9; };
+    auto d = datos(f);
+    Arm v(*d);
+    EXPECT_EQ(v.entero(c::kPuntos), 24);
+    const std::vector<double> x = v.arreglo<double>(c::kDatosX);
+    ASSERT_EQ(x.size(), 6u * 24u);
+    EXPECT_EQ(x[23], 25.0);
+    EXPECT_NE(v.lectura(0, 0).find("Act : 2|From : 2|To : 25\t"), std::string::npos) << v.lectura(0, 0);
+    std::vector<double> limites(24, 1.0);
+    limites[3] = 6.0; // the 5th
+    v.eleccion = filtroDe(limites, {});
+    v.Propiedades();
+    EXPECT_EQ(v.entero(c::kPuntos), 24);
+    const std::vector<double> ax = v.arreglo<double>(c::kAnotacionX);
+    const std::vector<double> ay = v.arreglo<double>(c::kAnotacionY);
+    ASSERT_EQ(ax.size(), 4u * 24u);
+    EXPECT_EQ(ax.back(), 25.5);
+    EXPECT_EQ(*std::max_element(ay.begin(), ay.end()), 6.0);
+    EXPECT_EQ(v.arreglo<int32_t>(c::kAnotacionColor), std::vector<int32_t>(ax.size(), 0));
+    // The next record holds the same orders.
+    v.ir(1);
+    EXPECT_EQ(v.entero(c::kPuntos), 24);
 }
 
 TEST_F(Armonicos, ManyLimitsOverManyBarsStayInside) {
