@@ -53,12 +53,15 @@ void TWMiExportarED::EscribirFichero() {
     fx::messages::Busy espera;
     EscritorTexto f;
     f << textoFichero(kTextoFecha) << (UnaColumna ? ' ' : Separador) << textoFichero(kTextoHora);
-    const std::string hasta = ' ' + textoFichero(kTextoHasta) + ' ';
     for (const auto& i : intervalos_)
         for (const auto& b : bandas_)
-            f << Separador << fx::strings::utf8ToCp1252(fx::tables::TituloIntervalo(i, textosOutmill(), &i == &intervalos_.back())) << " - "
-              << conSeparador("[" + FormatearValor(b.inferior, 1) + "%" + hasta + FormatearValor(b.superior, 1) + "%)",
-                              SeparadorDecimal);
+            f << Separador
+              << celda(fx::strings::utf8ToCp1252(
+                           fx::tables::TituloIntervalo(i, textosOutmill(), &i == &intervalos_.back())) +
+                           " - " +
+                           conSeparador(fx::strings::utf8ToCp1252(fx::tables::TituloBanda(b, textosOutmill())),
+                                        SeparadorDecimal),
+                       Separador);
     f.finLinea();
     const int B = static_cast<int>(bandas_.size());
     auto linea = [&](int g) {

@@ -36,6 +36,7 @@ TWMiTablaED::TWMiTablaED(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* mo
     using namespace fx::views;
     setObjectName(QLatin1String(curva ? "WMiTablaCBEMA" : "WMiTablaED"));
     resize(538, 371);
+    MostrarPropiedades();
 
     registros = fx::views::eventos::RegistrosDeColumnas(c);
     const size_t n = registros.valores.size();

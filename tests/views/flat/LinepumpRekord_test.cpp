@@ -334,7 +334,7 @@ TEST(LinepumpRekord, TheGeneralTableIsWhatPrintfMakesOfTheDriversColumnsUnderEve
     };
     const Formato formatos[] = {
         {1, 0, 0, '/', ':', 0, 0, ';', ','},  {0, 0, 1, '-', ':', 1, 2, ',', '.'},
-        {2, 0, 0, '.', 'h', 0, 1, ' ', ','},  {3, '\t', 1, '/', '.', 0, 3, '\t', '.'},
+        {2, 0, 0, '.', 'h', 0, 1, ';', ','},  {3, '\t', 1, '/', '.', 0, 3, '\t', '.'},
     };
     // What printf makes of them under the C locale, for each format.
     const std::string localeAntes = std::setlocale(LC_ALL, nullptr);
@@ -409,6 +409,14 @@ TEST(LinepumpRekord, TheGeneralTableIsWhatPrintfMakesOfTheDriversColumnsUnderEve
             EXPECT_TRUE(tabla == esperado) << "first difference at byte " << en << ": "
                                            << tabla.substr(en < 40 ? 0 : en - 40, 80) << " against "
                                            << esperado.substr(en < 40 ? 0 : en - 40, 80);
+            // Read as a spreadsheet reads it: every row under the header's headings.
+            std::string campos;
+            ASSERT_EQ(fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR +
+                                      "/tests/views/export/csv_campos.py " + (salida / "BIMESTRE_STD.TXT").string() +
+                                      " '" + f.s + "' " + std::to_string(t.size()),
+                                  &campos),
+                      0);
+            EXPECT_EQ(campos, "ok\n");
         }
     }
     std::setlocale(LC_ALL, localeAntes.c_str());
