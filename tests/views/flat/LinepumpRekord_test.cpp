@@ -121,7 +121,8 @@ TEST(LinepumpRekord, AutomationWritesTheRecordingIntoTheExportFolder) {
 
 // The records the text export leaves out of a recording with interruptions are the incomplete ones, the first
 // after each interruption longer than a period, which "Discard incomplete registers" (on by default) drops when
-// the file is opened; opening it says so. With the option off every record is exported.
+// the file is opened, as the user chose: no box at each open says so. With the option off every record is
+// exported.
 TEST(LinepumpRekord, TheRecordsMissingFromTheExportAreTheDiscardedIncompleteOnes) {
     fx::files::setProgramFolder(FXTEST_BIN_DIR);
     fxtest::TempDir dir;
@@ -152,11 +153,7 @@ TEST(LinepumpRekord, TheRecordsMissingFromTheExportAreTheDiscardedIncompleteOnes
         int64_t lineas = 0;
         for (std::string l; std::getline(in, l) && l.rfind("Property;", 0) != 0;) ++lineas;
         EXPECT_EQ(lineas - 1, resumen.registros - descartar);
-        ASSERT_EQ(mensajes.messages.size(), static_cast<size_t>(descartar));
-        if (descartar == 1) {
-            EXPECT_EQ(mensajes.messages[0].text,
-                      ruta + ":\n1 incomplete records were left out (\"Discard incomplete registers\" is on).");
-        }
+        EXPECT_TRUE(mensajes.messages.empty());
     }
     producto.deleteValue("DESCARTARINCOMPLETOS");
 }
