@@ -99,6 +99,16 @@ struct Page {
         page->resize(700, 420);
         return *page;
     }
+    // Five registers of 100 bytes; a version 22 setup of 1024 KB of standard records, a period of 15 minutes.
+    CSetupKVRDlg& openWithMemory() {
+        withRegisters(5, 100);
+        CSetupKVRDlg& p = open();
+        const std::string in = fx::files::dataFile("in.set");
+        writeSetup(in, 22, kModel(1), {{26, 1024}, {36, 15}});
+        if (p.LoadSetupFile(in, nullptr))
+            p.UpdateMemoryInfo();
+        return p;
+    }
     std::vector<std::string> tabs() const {
         std::vector<std::string> t;
         for (int i = 0; i < page->Tabs()->count(); ++i)
@@ -288,13 +298,9 @@ TEST(CSetupKVRDlg, TooManyVariablesAreRefusedAndNothingIsWritten) {
 
 TEST(CSetupKVRDlg, MemoryLinesCountRecordsTimeAndVariables) {
     Page p;
-    p.withRegisters(5, 100);
-    CSetupKVRDlg& page = p.open();
+    CSetupKVRDlg& page = p.openWithMemory();
+    ASSERT_FALSE(page.ParameterPage()->Rows().Rows().empty());
     const std::string in = fx::files::dataFile("in.set");
-    // 1024 KB of standard records, a period of 15 minutes.
-    writeSetup(in, 22, kModel(1), {{26, 1024}, {36, 15}});
-    ASSERT_TRUE(page.LoadSetupFile(in, nullptr));
-    page.UpdateMemoryInfo();
     const int64_t records = 1024 * 1024 / 100 - GetMemTypeReserve(0);
     const int64_t t = records * 900;
     EXPECT_EQ(p.label("1176"), FormatText(394, {records}));
@@ -313,13 +319,9 @@ TEST(CSetupKVRDlg, MemoryLinesCountRecordsTimeAndVariables) {
 // memory row says so, as the lines below the list do.
 TEST(CSetupKVRDlg, BackOnTheParametersTheMemoryRowShowsTheTimeTheRegistersLeave) {
     Page p;
-    p.withRegisters(5, 100);
-    CSetupKVRDlg& page = p.open();
-    const std::string in = fx::files::dataFile("in.set");
-    writeSetup(in, 22, kModel(1), {{26, 1024}, {36, 15}});
-    ASSERT_TRUE(page.LoadSetupFile(in, nullptr));
+    CSetupKVRDlg& page = p.openWithMemory();
+    ASSERT_FALSE(page.ParameterPage()->Rows().Rows().empty());
     page.show();
-    page.UpdateMemoryInfo();
     auto* list = child<QTableWidget>(*page.ParameterPage(), "1005");
     const auto memoryRow = [&] {
         for (int r = 0; r < list->rowCount(); ++r)
