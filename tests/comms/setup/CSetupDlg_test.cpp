@@ -34,6 +34,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <set>
 
 using fx::messages::Recorder;
 using fx::settings::Key;
@@ -149,6 +150,20 @@ TEST(CSetupDlg, OkFromTheGeneralTabOfANewDeviceAsksForTheGroupThenTakesTheDefaul
     EXPECT_EQ(saved, DefaultSavePath(*device));
     EXPECT_NE(saved.find("/" + group + "/Feeder 3"), std::string::npos) << saved;
     std::filesystem::remove_all(std::filesystem::path(saved).parent_path());
+}
+
+// The General tab's identifier names the device, the Download tab's the files: no label reads the same on both.
+TEST(CSetupDlg, TheGeneralAndDownloadTabsLabelTheirFieldsApart) {
+    Texts texts;
+    for (int family : {6000, 6001, 6002, 6004}) {
+        auto device = record(family);
+        CSetupDlg dlg(device.get(), nullptr);
+        std::set<QString> general;
+        for (auto* l : dlg.GeneralPage()->findChildren<QLabel*>())
+            if (!l->text().isEmpty()) general.insert(l->text());
+        for (auto* l : dlg.DownloadPage()->findChildren<QLabel*>())
+            EXPECT_EQ(general.count(l->text()), 0u) << family << ": " << l->text().toStdString();
+    }
 }
 
 TEST(CSetupDlg, EnterInAPageIsOkEscapeIsCancel) {
