@@ -229,10 +229,12 @@ Barras barrasDe(const std::vector<double>& xs, double sinDatoX, int primera, int
 }
 
 // The points of a line series that have a colour of their own, drawn over it in that colour: on a line, the
-// stroke that reaches each such point (from the next one for a first point); on marks alone, its mark.
+// stroke that reaches each such point (from the next one for a first point), which the series leaves out so
+// that the colour stands pure; on marks alone, its mark.
 struct Resaltados {
     QCPGraph* serie = nullptr;
     std::map<QRgb, QVector<QCPGraphData>> porColor;
+    std::vector<char> cubiertos; // per entry: the stroke that ends there is a highlight's
 };
 
 Resaltados resaltadosDe(QCPGraph* serie, const QVector<QCPGraphData>& datos, const std::vector<int>& indices,
@@ -243,6 +245,7 @@ Resaltados resaltadosDe(QCPGraph* serie, const QVector<QCPGraphData>& datos, con
     const bool lineas = serie->lineStyle() != QCPGraph::lsNone;
     std::map<QRgb, int> ultimo; // the last entry each colour holds
     const int n = static_cast<int>(datos.size());
+    r.cubiertos.assign(datos.size(), 0);
     auto valido = [&](int p) { return p >= 0 && p < n && indices[static_cast<size_t>(p)] >= 0; };
     for (int p = 0; p < n; ++p) {
         if (!valido(p)) continue;
@@ -262,10 +265,12 @@ Resaltados resaltadosDe(QCPGraph* serie, const QVector<QCPGraphData>& datos, con
             } else if (valido(p + 1)) {
                 v.push_back(datos[p]);
                 v.push_back(datos[p + 1]);
+                r.cubiertos[static_cast<size_t>(p + 1)] = 1;
                 u->second = p + 1;
                 continue;
             }
         }
+        if (lineas && valido(p - 1)) r.cubiertos[static_cast<size_t>(p)] = 1;
         v.push_back(datos[p]);
         u->second = p;
     }
@@ -501,9 +506,21 @@ void Grafico::reinicializar() {
                 g->setScatterStyle(estiloPunto(tipo, color));
             }
             if (static_cast<size_t>(s) < etiquetas.size()) g->setName(QString::fromStdString(etiquetas[s]));
-            if (static_cast<size_t>(s) * static_cast<size_t>(puntos) < coloresPunto.size())
+            if (static_cast<size_t>(s) * static_cast<size_t>(puntos) < coloresPunto.size()) {
                 resaltados.push_back(resaltadosDe(g, datos, indices, coloresPunto,
                                                   static_cast<size_t>(s) * static_cast<size_t>(puntos)));
+                const std::vector<char>& cubiertos = resaltados.back().cubiertos;
+                if (std::find(cubiertos.begin(), cubiertos.end(), 1) != cubiertos.end()) {
+                    QVector<QCPGraphData> resto;
+                    resto.reserve(datos.size() + datos.size() / 8 + 16);
+                    for (qsizetype p = 0; p < datos.size(); ++p) {
+                        if (cubiertos[static_cast<size_t>(p)] && datos[p - 1].key < datos[p].key)
+                            resto.push_back(QCPGraphData((datos[p - 1].key + datos[p].key) / 2, nan));
+                        resto.push_back(datos[p]);
+                    }
+                    g->data()->set(resto, ordenados);
+                }
+            }
         }
     }
     // After every series, so that a graph's number stays its series' number (the cursor's).

@@ -404,9 +404,11 @@ TEST(ChartDrawing, PointColoursOnALineSeries) {
     EXPECT_TRUE(columnaTiene(img, px(1.5), uno - 2, uno + 2, azul));
     EXPECT_FALSE(columnaTiene(img, px(1.5), 0, img.height() - 1, magenta));
     EXPECT_FALSE(columnaTiene(img, px(8.0), 0, img.height() - 1, magenta)); // nothing across the missing value
-    // The series stays graph 0, the cursor's, whole.
+    // The series stays graph 0, the cursor's, with every point.
     EXPECT_EQ(g.plot()->graph(0)->pen().color(), azul);
-    EXPECT_EQ(g.plot()->graph(0)->dataCount(), 12); // 11 points and the break
+    int puntos = 0;
+    for (const QCPGraphData& d : *g.plot()->graph(0)->data()) puntos += !std::isnan(d.value);
+    EXPECT_EQ(puntos, 11);
 }
 
 // Points keep half their mark off the frame at whatever size the chart is shown: one drawn at 640 x 400 and
