@@ -229,8 +229,8 @@ Barras barrasDe(const std::vector<double>& xs, double sinDatoX, int primera, int
 }
 
 // The points of a line series that have a colour of their own, drawn over it in that colour: on a line, the
-// stroke that reaches each such point (from the next one for a first point), which the series leaves out so
-// that the colour stands pure; on marks alone, its mark.
+// stroke that reaches each such point (none after a gap: a point there takes the background to hide the stroke
+// from the missing value), which the series leaves out so that the colour stands pure; on marks alone, its mark.
 struct Resaltados {
     QCPGraph* serie = nullptr;
     std::map<QRgb, QVector<QCPGraphData>> porColor;
@@ -253,24 +253,17 @@ Resaltados resaltadosDe(QCPGraph* serie, const QVector<QCPGraphData>& datos, con
         if (i >= colores.size()) break;
         const QRgb c = deColorRef(colores[i]).rgb();
         if (c == propio) continue;
+        // On a line a point that no stroke reaches shows nothing of its colour.
+        if (lineas && !valido(p - 1)) continue;
         QVector<QCPGraphData>& v = r.porColor[c];
         const auto u = ultimo.try_emplace(c, -2).first;
-        if (u->second == p) continue; // already there as the end of the stroke before
         if (lineas && u->second != p - 1) {
             if (!v.isEmpty())
                 v.push_back(QCPGraphData(std::nextafter(v.back().key, INFINITY),
                                          std::numeric_limits<double>::quiet_NaN()));
-            if (valido(p - 1)) {
-                v.push_back(datos[p - 1]);
-            } else if (valido(p + 1)) {
-                v.push_back(datos[p]);
-                v.push_back(datos[p + 1]);
-                r.cubiertos[static_cast<size_t>(p + 1)] = 1;
-                u->second = p + 1;
-                continue;
-            }
+            v.push_back(datos[p - 1]);
         }
-        if (lineas && valido(p - 1)) r.cubiertos[static_cast<size_t>(p)] = 1;
+        if (lineas) r.cubiertos[static_cast<size_t>(p)] = 1;
         v.push_back(datos[p]);
         u->second = p;
     }

@@ -359,7 +359,7 @@ TEST(ChartDrawing, NoDataPointsAndWideStepsAreNotJoined) {
 }
 
 // Points of a line series with a colour of their own (a disturbance's tests) are drawn in it: the strokes that
-// reach them, across a missing value too, while the rest of the line and the cursor keep the series.
+// reach them, while the rest of the line and the cursor keep the series.
 TEST(ChartDrawing, PointColoursOnALineSeries) {
     Grafico g;
     g.resize(640, 400);
@@ -372,7 +372,7 @@ TEST(ChartDrawing, PointColoursOnALineSeries) {
     m.setDoubles(3656, {-9999.9});
     m.setInts(2190, {0xFF0000}); // blue
     m.setInts(3271, {5});        // 2 pixels wide, whole pixels however the line falls
-    // Points 4 and 5 of the low run in green, the point 9 after the missing one and point 11 in magenta.
+    // Points 4 and 5 of the low run in green, point 9 after the missing one and point 11 in magenta.
     m.setInts(3258, {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0x008000, 0x008000, 0xFF0000, 0xFF0000, 0xFF0000,
                      0xFF00FF, 0xFF0000, 0xFF00FF});
     m.setInt(3006, 0);
@@ -399,7 +399,9 @@ TEST(ChartDrawing, PointColoursOnALineSeries) {
         EXPECT_TRUE(columnaTiene(img, px(en), uno - 2, bajo + 2, azul)) << en;
         EXPECT_FALSE(columnaTiene(img, px(en), uno - 2, bajo + 2, verde)) << en;
     }
-    EXPECT_TRUE(columnaTiene(img, px(9.5), dos - 2, uno + 2, magenta)); // point 9 starts its line
+    // Point 9 follows a gap: no stroke reaches it, and the one from it is point 10's.
+    EXPECT_TRUE(columnaTiene(img, px(9.5), dos - 2, uno + 2, azul));
+    EXPECT_FALSE(columnaTiene(img, px(9.5), dos - 2, uno + 2, magenta));
     EXPECT_TRUE(columnaTiene(img, px(10.5), uno - 2, uno + 2, magenta));
     EXPECT_TRUE(columnaTiene(img, px(1.5), uno - 2, uno + 2, azul));
     EXPECT_FALSE(columnaTiene(img, px(1.5), 0, img.height() - 1, magenta));
