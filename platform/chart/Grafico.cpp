@@ -228,6 +228,48 @@ Barras barrasDe(const std::vector<double>& xs, double sinDatoX, int primera, int
     return b;
 }
 
+// The points of a line series that have a colour of their own, drawn over it in that colour: on a line, the
+// stroke that reaches each such point (none after a gap: a point there takes the background to hide the stroke
+// from the missing value), which the series leaves out so that the colour stands pure; on marks alone, its mark.
+struct Resaltados {
+    QCPGraph* serie = nullptr;
+    std::map<QRgb, QVector<QCPGraphData>> porColor;
+    std::vector<char> cubiertos; // per entry: the stroke that ends there is a highlight's
+};
+
+Resaltados resaltadosDe(QCPGraph* serie, const QVector<QCPGraphData>& datos, const std::vector<int>& indices,
+                        const std::vector<int32_t>& colores, size_t base) {
+    Resaltados r;
+    r.serie = serie;
+    const QRgb propio = serie->pen().color().rgb();
+    const bool lineas = serie->lineStyle() != QCPGraph::lsNone;
+    std::map<QRgb, int> ultimo; // the last entry each colour holds
+    const int n = static_cast<int>(datos.size());
+    r.cubiertos.assign(datos.size(), 0);
+    auto valido = [&](int p) { return p >= 0 && p < n && indices[static_cast<size_t>(p)] >= 0; };
+    for (int p = 0; p < n; ++p) {
+        if (!valido(p)) continue;
+        const size_t i = base + static_cast<size_t>(indices[static_cast<size_t>(p)]);
+        if (i >= colores.size()) break;
+        const QRgb c = deColorRef(colores[i]).rgb();
+        if (c == propio) continue;
+        // On a line a point that no stroke reaches shows nothing of its colour.
+        if (lineas && !valido(p - 1)) continue;
+        QVector<QCPGraphData>& v = r.porColor[c];
+        const auto u = ultimo.try_emplace(c, -2).first;
+        if (lineas && u->second != p - 1) {
+            if (!v.isEmpty())
+                v.push_back(QCPGraphData(std::nextafter(v.back().key, INFINITY),
+                                         std::numeric_limits<double>::quiet_NaN()));
+            v.push_back(datos[p - 1]);
+        }
+        if (lineas) r.cubiertos[static_cast<size_t>(p)] = 1;
+        v.push_back(datos[p]);
+        u->second = p;
+    }
+    return r;
+}
+
 } // namespace
 
 Grafico::Grafico(QWidget* padre) : QWidget(padre), plot_(new Lienzo(this)) {
@@ -366,6 +408,7 @@ void Grafico::reinicializar() {
                                                                   : kColoresDefecto[s % 12]);
     };
     double margenX = 0.0;
+    std::vector<Resaltados> resaltados;
     int s = 0;
     for (int k = 0; k < numEjes && s < series; ++k) {
         const int estilo = m.getInt(kEstiloEje, k);
@@ -413,6 +456,8 @@ void Grafico::reinicializar() {
                 continue;
             QCPGraph* g = plot_->addGraph(ejes[k]->axis(QCPAxis::atBottom), ejes[k]->axis(QCPAxis::atLeft));
             QVector<QCPGraphData> datos;
+            // Which point each entry is (-1 for a break), for the points of a colour of their own.
+            std::vector<int> indices;
             // Room for the breaks of a few gaps too, so that they do not copy the whole series.
             datos.reserve(puntos + puntos / 64 + 16);
             double anterior = nan;
@@ -423,13 +468,18 @@ void Grafico::reinicializar() {
                 const double y = i < ys.size() ? ys[i] : sinDatoY;
                 // A missing value, or a step wider than the gap span, breaks the line there.
                 if (x == sinDatoX || y == sinDatoY || !std::isfinite(x) || !std::isfinite(y)) {
-                    if (!std::isnan(anterior))
+                    if (!std::isnan(anterior)) {
                         datos.push_back(QCPGraphData(std::nextafter(anterior, INFINITY), nan));
+                        indices.push_back(-1);
+                    }
                     continue;
                 }
-                if (hueco > 0.0 && !std::isnan(anterior) && x - anterior > hueco)
+                if (hueco > 0.0 && !std::isnan(anterior) && x - anterior > hueco) {
                     datos.push_back(QCPGraphData((anterior + x) / 2, nan));
+                    indices.push_back(-1);
+                }
                 datos.push_back(QCPGraphData(x, y));
+                indices.push_back(j);
                 anterior = x;
             }
             const bool ordenados =
@@ -449,8 +499,40 @@ void Grafico::reinicializar() {
                 g->setScatterStyle(estiloPunto(tipo, color));
             }
             if (static_cast<size_t>(s) < etiquetas.size()) g->setName(QString::fromStdString(etiquetas[s]));
+            if (static_cast<size_t>(s) * static_cast<size_t>(puntos) < coloresPunto.size()) {
+                resaltados.push_back(resaltadosDe(g, datos, indices, coloresPunto,
+                                                  static_cast<size_t>(s) * static_cast<size_t>(puntos)));
+                const std::vector<char>& cubiertos = resaltados.back().cubiertos;
+                if (std::find(cubiertos.begin(), cubiertos.end(), 1) != cubiertos.end()) {
+                    QVector<QCPGraphData> resto;
+                    resto.reserve(datos.size() + datos.size() / 8 + 16);
+                    for (qsizetype p = 0; p < datos.size(); ++p) {
+                        if (cubiertos[static_cast<size_t>(p)] && datos[p - 1].key < datos[p].key)
+                            resto.push_back(QCPGraphData((datos[p - 1].key + datos[p].key) / 2, nan));
+                        resto.push_back(datos[p]);
+                    }
+                    g->data()->set(resto, ordenados);
+                }
+            }
         }
     }
+    // After every series, so that a graph's number stays its series' number (the cursor's).
+    for (const Resaltados& r : resaltados)
+        for (const auto& [rgb, datos] : r.porColor) {
+            QCPGraph* g = plot_->addGraph(r.serie->keyAxis(), r.serie->valueAxis());
+            const QColor c = QColor::fromRgb(rgb);
+            QPen pluma = r.serie->pen();
+            pluma.setColor(c);
+            g->setPen(pluma);
+            g->setLineStyle(r.serie->lineStyle());
+            if (!r.serie->scatterStyle().isNone()) {
+                QCPScatterStyle estilo = r.serie->scatterStyle();
+                estilo.setPen(QPen(c));
+                if (estilo.brush().style() != Qt::NoBrush) estilo.setBrush(c);
+                g->setScatterStyle(estilo);
+            }
+            g->data()->set(datos, false);
+        }
 
     // Annotated curves and level lines count as data for the ranges: a tolerance curve is drawn whole.
     const std::vector<double>& anotX = m.doubles(kAnotacionX);

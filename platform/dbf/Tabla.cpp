@@ -4,12 +4,24 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
 namespace fx::dbf {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Readers show the header's date as the table's last update: the day it is written (shapelib's own is fixed).
+void fecharHoy(DBFHandle h) {
+    const std::time_t ahora = std::time(nullptr);
+    std::tm hoy{};
+    if (localtime_r(&ahora, &hoy) != nullptr) DBFSetLastModifiedDate(h, hoy.tm_year, hoy.tm_mon + 1, hoy.tm_mday);
+}
+
+} // namespace
 
 struct Tabla::Impl {
     DBFHandle h = nullptr;
@@ -43,6 +55,7 @@ bool Tabla::crear(const std::string& ruta, const std::vector<Campo>& campos) {
         error_ = "Cannot create the table " + ruta + ": " + std::strerror(errno);
         return false;
     }
+    fecharHoy(impl_->h);
     for (const Campo& c : campos) {
         if (DBFAddNativeFieldType(impl_->h, c.nombre.c_str(), c.tipo, c.ancho, c.decimales) < 0) {
             error_ = "Cannot declare the field " + c.nombre + " of " + ruta;
@@ -73,6 +86,7 @@ bool Tabla::abrir(const std::string& ruta) {
         error_ = "Cannot open the table " + ruta;
         return false;
     }
+    fecharHoy(impl_->h);
     impl_->campos = DBFGetFieldCount(impl_->h);
     for (int f = 0; f < impl_->campos; ++f) {
         int ancho = 0, decimales = 0;

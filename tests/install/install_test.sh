@@ -33,6 +33,30 @@ check_entries() {
             echo "install_test: desktop-file-validate is not installed (desktop-file-utils); entries checked by hand"
         fi
     done
+    check_mime_types "$root"
+}
+
+# Every recording type Fluxara's entry offers is defined by the installed package, by its extension in either case.
+check_mime_types() {
+    local root=$1 entry=$1/share/applications/fluxara.desktop package=$1/share/mime/packages/fluxara.xml
+    [ -s "$package" ] || fail "no MIME package $package"
+    local types
+    types=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' ' ')
+    [ -n "$types" ] || fail "$entry: no MimeType"
+    for t in $types; do
+        grep -q "<mime-type type=\"$t\">" "$package" || fail "$package does not define $t"
+    done
+    command -v update-mime-database >/dev/null || {
+        echo "install_test: update-mime-database is not installed (shared-mime-info); MIME globs not checked"
+        return
+    }
+    local db=$tmp/mime-db
+    rm -rf "$db" && mkdir -p "$db/packages" && cp "$package" "$db/packages/"
+    update-mime-database "$db" >/dev/null 2>&1 || fail "update-mime-database refuses $package"
+    for ext in std j4t j4d eve j4i ggm j4m; do
+        grep -qx "application/x-fluxara-$ext:\*\.$ext" "$db/globs" || fail "$package: *.$ext has no type"
+        [[ " $types " == *" application/x-fluxara-$ext "* ]] || fail "$entry does not offer *.$ext"
+    done
 }
 
 cmake --install "$build" --prefix "$tmp/p" >"$tmp/log" || { cat "$tmp/log"; fail "cmake --install failed"; }

@@ -358,6 +358,61 @@ TEST(ChartDrawing, NoDataPointsAndWideStepsAreNotJoined) {
     EXPECT_EQ(y->range().upper, 3.0);
 }
 
+// Points of a line series with a colour of their own (a disturbance's tests) are drawn in it: the strokes that
+// reach them, while the rest of the line and the cursor keep the series.
+TEST(ChartDrawing, PointColoursOnALineSeries) {
+    Grafico g;
+    g.resize(640, 400);
+    Modelo& m = g.modelo();
+    m.setInt(2115, 1);
+    m.setInt(2120, 12);
+    m.setDoubles(3013, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    m.setDoubles(3014, {1, 1, 1, 0.4, 0.4, 0.4, 1, 1, -9999.9, 2, 1, 1});
+    m.setDoubles(3268, {-9999.9});
+    m.setDoubles(3656, {-9999.9});
+    m.setInts(2190, {0xFF0000}); // blue
+    m.setInts(3271, {5});        // 2 pixels wide, whole pixels however the line falls
+    // Points 4 and 5 of the low run in green, point 9 after the missing one and point 11 in magenta.
+    m.setInts(3258, {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0x008000, 0x008000, 0xFF0000, 0xFF0000, 0xFF0000,
+                     0xFF00FF, 0xFF0000, 0xFF00FF});
+    m.setInt(3006, 0);
+    m.setInt(3050, 3);
+    m.setDoubles(3055, {0.0});
+    m.setDoubles(3060, {2.5});
+    m.setInt(2340, 0xFFFFFF);
+    mostrar(g);
+    const QImage img = g.grab().toImage();
+    const auto dir = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    img.save(QString::fromStdString((dir / "chart-point-colours.png").string()));
+
+    QCPAxis* x = g.plot()->axisRect(0)->axis(QCPAxis::atBottom);
+    QCPAxis* y = g.plot()->axisRect(0)->axis(QCPAxis::atLeft);
+    const auto px = [&](double v) { return static_cast<int>(std::lround(x->coordToPixel(v))); };
+    const auto fila = [&](double v) { return static_cast<int>(std::lround(y->coordToPixel(v))); };
+    const QColor azul = color(0xFF0000), verde = color(0x008000), magenta = color(0xFF00FF);
+    const int bajo = fila(0.4), uno = fila(1), dos = fila(2);
+    EXPECT_TRUE(columnaTiene(img, px(4.5), bajo - 2, bajo + 2, verde));
+    EXPECT_FALSE(columnaTiene(img, px(4.5), bajo - 2, bajo + 2, azul));
+    EXPECT_TRUE(columnaTiene(img, px(3.5), bajo - 2, bajo + 2, verde)); // the stroke that reaches point 4
+    for (double en : {2.5, 5.5}) {                                         // down to point 3, up to point 6
+        EXPECT_TRUE(columnaTiene(img, px(en), uno - 2, bajo + 2, azul)) << en;
+        EXPECT_FALSE(columnaTiene(img, px(en), uno - 2, bajo + 2, verde)) << en;
+    }
+    // Point 9 follows a gap: no stroke reaches it, and the one from it is point 10's.
+    EXPECT_TRUE(columnaTiene(img, px(9.5), dos - 2, uno + 2, azul));
+    EXPECT_FALSE(columnaTiene(img, px(9.5), dos - 2, uno + 2, magenta));
+    EXPECT_TRUE(columnaTiene(img, px(10.5), uno - 2, uno + 2, magenta));
+    EXPECT_TRUE(columnaTiene(img, px(1.5), uno - 2, uno + 2, azul));
+    EXPECT_FALSE(columnaTiene(img, px(1.5), 0, img.height() - 1, magenta));
+    EXPECT_FALSE(columnaTiene(img, px(8.0), 0, img.height() - 1, magenta)); // nothing across the missing value
+    // The series stays graph 0, the cursor's, with every point.
+    EXPECT_EQ(g.plot()->graph(0)->pen().color(), azul);
+    int puntos = 0;
+    for (const QCPGraphData& d : *g.plot()->graph(0)->data()) puntos += !std::isnan(d.value);
+    EXPECT_EQ(puntos, 11);
+}
+
 // Points keep half their mark off the frame at whatever size the chart is shown: one drawn at 640 x 400 and
 // then shown at 640 x 120 takes its margin again, and a point at an end of an x range the window fixes (an axis
 // of 0 to 1000 with its longest event a hair before 1000) is kept off the frame too.

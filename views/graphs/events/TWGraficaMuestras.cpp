@@ -200,9 +200,10 @@ void TWGraficaMuestras::PonerTextoPunto() {
 void TWGraficaMuestras::MostrarIntervalo() {
     CargarIntervalo(intervalo);
     ActualizarZoom(false, false);
-    HabilitarIntervalos();
+    // The bounds first: Next is enabled, with its count, by the last index.
     primerIntervalo = 0;
     ultimoIntervalo = numIntervalos - 1;
+    HabilitarIntervalos();
     PonerTextoPunto();
     ActualizarSugerencias();
 }

@@ -14,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QPushButton>
 
 #include <algorithm>
@@ -161,6 +163,9 @@ void TWConfigurarEventos::construir() {
     histeresis_ = new QLineEdit(this);
     histeresis_->setObjectName(QStringLiteral("Histeresis"));
     histeresis_->setMaxLength(kCaracteres);
+    // Milliseconds, digits only: a letter would be read as 0 without a word.
+    histeresis_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), histeresis_));
     histeresisUD_ = new TUpDown(this);
     histeresisUD_->setObjectName(QStringLiteral("HisteresisUD"));
     histeresisUD_->SetRange(0, 10000);

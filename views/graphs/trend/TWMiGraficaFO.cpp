@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using fx::trend::kCentinela;
 
@@ -260,6 +261,10 @@ void TWMiGraficaFO::CargarCaptura(int c) {
         eje[m] = m / 6;
         mx[m] = maximo ? posMax_[e] : posMin_[e];
         my[m] = (maximo ? maximos_[e] : minimos_[e]) * factores_[e];
+        // A phase without usable samples (a neutral's thirds that the device leaves empty) keeps the sentinel as
+        // its extremes: its marks stay off the chart rather than stretching the axis to the sentinel.
+        if (minimos_[e] == kCentinela || maximos_[e] == -kCentinela)
+            mx[m] = my[m] = std::numeric_limits<double>::quiet_NaN();
     }
     vset(3002, eje.data(), marcas);
     vset(3246, tipo.data(), marcas);

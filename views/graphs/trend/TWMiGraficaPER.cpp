@@ -153,7 +153,8 @@ void TWMiGraficaPER::MostrarFechaRegistro(int r) {
 }
 
 void TWMiGraficaPER::PrimeraCarga() {
-    if (mostrados_.size() < 2) {
+    // The file's record count decides: one bad record of many is still drawn alone.
+    if (completa_.size() < 2) {
         vset(fx::chart::kDatosX, x.data(), static_cast<int>(x.size()));
         vset(fx::chart::kDatosY, y.data(), static_cast<int>(y.size()));
     } else {
@@ -221,7 +222,7 @@ void TWMiGraficaPER::TrasCargar() {
 
 void TWMiGraficaPER::CargarGrafica(int32_t* colores) {
     ColoresDePuntos(colores);
-    if (mostrados_.size() < 2) {
+    if (completa_.size() < 2) {
         nset(fx::chart::kPuntos, puntos);
         vset(fx::chart::kDatosX, x.data(), static_cast<int>(x.size()));
         vset(fx::chart::kDatosY, y.data(), static_cast<int>(y.size()));
@@ -246,7 +247,7 @@ void TWMiGraficaPER::CargarGrafica(int32_t* colores) {
 
 void TWMiGraficaPER::Redibujar() {
     const fx::messages::Busy ocupado;
-    if (mostrados_.size() > 1) {
+    if (completa_.size() > 1) {
         redibujando = true;
         CargarRegistro(intervalo);
         MostrarFechaRegistro(intervalo);

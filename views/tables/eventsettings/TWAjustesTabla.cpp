@@ -12,6 +12,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -32,6 +34,9 @@ TWAjustesTabla::TWAjustesTabla(QWidget* propietario, TValorMultiple* ajustes, in
     histeresis_ = new QLineEdit(this);
     histeresis_->setObjectName(QStringLiteral("Histeresis"));
     histeresis_->setMaxLength(5);
+    // Milliseconds, digits only: a letter would be read as 0 without a word.
+    histeresis_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), histeresis_));
     histeresis_->setText(QStringLiteral("0"));
     histeresisUD_ = new TUpDown(this);
     histeresisUD_->setObjectName(QStringLiteral("HisteresisUD"));

@@ -152,6 +152,9 @@ TEST_F(TES, TheReadoutRowsOfAnEvent) {
     auto d = datos(tres());
     Ventana v(*d);
     EXPECT_EQ(v.texto(c::kTitulo), "TES (file.std)");
+    // At opening Next already counts the events.
+    EXPECT_EQ(v.accion("Next")->toolTip().toStdString(), "Next interval (2/3)");
+    EXPECT_EQ(v.accion("Previous")->toolTip().toStdString(), "Previous interval");
     EXPECT_EQ(v.textos(c::kEtiquetasSeries), "Phase 1\tPhase 2\tPhase 3\t");
     EXPECT_EQ(v.texto(c::kEtiquetaX), "Date of sample");
     EXPECT_EQ(v.texto(c::kEtiquetaY), "%V");

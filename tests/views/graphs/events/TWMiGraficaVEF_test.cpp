@@ -138,6 +138,7 @@ TEST_F(VEF, IntervalsTheCursorAndTheReadout) {
     ASSERT_EQ(v.intervalos(), 2);
     EXPECT_EQ(v.entero(c::kPuntos), 3);
     EXPECT_TRUE(v.accion("Next")->isEnabled());
+    EXPECT_EQ(v.accion("Next")->toolTip().toStdString(), "Next interval (2/2)");
     const std::string l = v.lectura(0, 1);
     EXPECT_EQ(l, "Act : 2.00 (V)|Maximum : 3.00 (V)|Minimum : 1.00 (V)\t"
                  "Act : 01.03.24 08:01:00.000|From : 01.03.24 08:00:00.000|To : 01.03.24 08:02:00.000\t"

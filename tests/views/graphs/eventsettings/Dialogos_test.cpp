@@ -230,6 +230,8 @@ TEST(TWConfigurarEH, HysteresisListsAndDurations) {
     EXPECT_EQ(control<QComboBox>(&d, "TipoLineaS")->currentIndex(), -1);
     flecha(&d, "HisteresisUD", false);
     EXPECT_EQ(control<QLineEdit>(&d, "Histeresis")->text(), QStringLiteral("10000"));
+    escribir(&d, "Histeresis", "ms");
+    EXPECT_EQ(control<QLineEdit>(&d, "Histeresis")->text(), QStringLiteral("10000")); // letters are refused
     escribir(&d, "Histeresis", "99999");
     control<QCheckBox>(&d, "VerDuraciones")->click();
     control<QComboBox>(&d, "ColorFase3")->setCurrentIndex(16);

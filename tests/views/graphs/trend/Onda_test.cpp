@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <qcustomplot.h>
+
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -250,6 +252,38 @@ TEST_F(Onda, CurrentWindowNeutralAndAxes) {
         EXPECT_NE(v, kSinDato);
     EXPECT_EQ(gu.d(ch::kDatosY).at(24), -20.0); // phase 3 unscaled
     EXPECT_FALSE(u->findChild<QAction*>("Next")->isEnabled());
+}
+
+// A neutral recorded only in its middle third (the device leaves the rest empty) is drawn on an axis that holds
+// its samples, not stretched to the sentinel of the empty thirds.
+TEST_F(Onda, ANeutralOfOneThirdFillsItsAxis) {
+    auto forma = [](int s, int, int f, int p) {
+        if (s == 0) return 50.0 * std::sin(p * 0.7);
+        return f == 1 ? 0.144 * std::sin(p * 0.7) : kSinDato;
+    };
+    Ondas o(2, 30, forma, {"A", "A"});
+    auto w = o.ventana<TWMiGraficaFOAN>();
+    w->resize(538, 371);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QApplication::processEvents();
+    auto* p = w->findChild<QCustomPlot*>();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->axisRectCount(), 2);
+    double bajo = 1e300, alto = -1e300;
+    for (int j = 10; j < 20; ++j) {
+        bajo = std::min(bajo, forma(1, 0, 1, j));
+        alto = std::max(alto, forma(1, 0, 1, j));
+    }
+    const QCPRange r = p->axisRect(1)->axis(QCPAxis::atLeft)->range();
+    EXPECT_LE(r.lower, bajo);
+    EXPECT_GE(r.upper, alto);
+    EXPECT_LT(r.size(), 4 * (alto - bajo)) << r.lower << " " << r.upper;
+    // The phases' axis too holds its own samples and the marks of its extremes.
+    const QCPRange f = p->axisRect(0)->axis(QCPAxis::atLeft)->range();
+    EXPECT_LE(f.lower, -49.0);
+    EXPECT_GE(f.upper, 49.0);
+    EXPECT_LT(f.size(), 200.0);
 }
 
 TEST_F(Onda, Screenshots) {

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,60 @@ TEST_F(Perturbaciones, FilteringToBadRecordsKeepsTheirFileNumbers) {
     ASSERT_EQ(avisos.messages.size(), 1u);
     EXPECT_EQ(avisos.messages[0].text, "There aren't any bad register");
     EXPECT_EQ(w->RegistrosMostrados(), 10);
+}
+
+// How many pixels of the window's picture under its tool bar are of the colour (a COLORREF), as a line drawn
+// smooth on white leaves it: the colour at least half mixed with white.
+int pixelesDe(QWidget* w, int32_t colorRef) {
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w)) return -1;
+    QApplication::processEvents();
+    const QImage img = w->grab().toImage();
+    const double c[3] = {static_cast<double>(colorRef & 0xFF), static_cast<double>((colorRef >> 8) & 0xFF),
+                         static_cast<double>((colorRef >> 16) & 0xFF)};
+    const auto* barra = w->findChild<QToolBar*>();
+    int n = 0;
+    for (int y = barra ? barra->geometry().bottom() + 1 : 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            const double q[3] = {static_cast<double>(p.red()), static_cast<double>(p.green()),
+                                 static_cast<double>(p.blue())};
+            double arriba = 0, abajo = 0;
+            for (int k = 0; k < 3; ++k) {
+                arriba += (q[k] - 255) * (c[k] - 255);
+                abajo += (c[k] - 255) * (c[k] - 255);
+            }
+            const double t = abajo > 0 ? arriba / abajo : 0;
+            double resto = 0;
+            for (int k = 0; k < 3; ++k)
+                resto += std::fabs(q[k] - (255 + t * (c[k] - 255)));
+            n += t >= 0.5 && resto < 40;
+        }
+    return n;
+}
+
+// A filter that leaves one bad record of four shows that one, with its file number, its samples and its tests'
+// colour on the screen.
+TEST_F(Perturbaciones, OneBadRecordOfManyIsTheOneShown) {
+    Recording r = grabacion({0, 40, 0, 0});
+    auto w = r.ventana();
+    w->resize(538, 371);
+    const Grafica g(w->DameHandleGrafica());
+    EXPECT_EQ(pixelesDe(w.get(), 0x008000), 0);
+    FiltroPerturbacion f;
+    f.baja = true;
+    f.porcentaje = 50;
+    f.colorBaja = 0x008000;
+    f.soloMalos = true;
+    w->AplicarDialogo(f);
+    EXPECT_EQ(w->RegistrosMostrados(), 1);
+    EXPECT_EQ(lineaRegistro(g), "Reg: 2/1|Vn: 70.7 (V)|Trigger: 0.6\t");
+    EXPECT_EQ(g.texto(2630), "|" + T(2024, 7, 1, 10, 1, 0).ObtTexto(' ', '.', 0, 0, -1) + "|\t");
+    EXPECT_FALSE(w->findChild<QAction*>("Next")->isEnabled());
+    EXPECT_FALSE(w->findChild<QAction*>("Previous")->isEnabled());
+    EXPECT_EQ(g.n(ch::kPuntos), 50);
+    EXPECT_EQ(g.d(ch::kDatosY), conRacha(50, 40));
+    EXPECT_GT(pixelesDe(w.get(), 0x008000), 100);
 }
 
 TEST_F(Perturbaciones, PrintsOneRecordPerPage) {

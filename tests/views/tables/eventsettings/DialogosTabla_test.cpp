@@ -140,6 +140,7 @@ TEST(TWConfigurarTablaTES, TheThreeWords) {
     TWConfigurarTablaTES d(nullptr, &a.lista, textos());
     control<QCheckBox>(&d, "Compactar")->click();
     escribir(&d, "Histeresis", "123abc");
+    EXPECT_EQ(control<QLineEdit>(&d, "Histeresis")->text(), QStringLiteral("123")); // the letters are refused
     control<QCheckBox>(&d, "CBTrifasicos")->click();
     aceptar(&d);
     EXPECT_EQ(d.result(), QDialog::Accepted);
