@@ -314,6 +314,8 @@ void CSetupAlarmKVRWnd::UpdateControls(const AlarmPageState& s) {
     message_->setEnabled(c.message);
     for (QCheckBox* p : phones_)
         p->setEnabled(c.phones);
+    for (QLabel* l : phoneLabels_)
+        l->setEnabled(c.phones);
     timeOnly_->setEnabled(c.timeBoxes);
     noWindow_->setEnabled(c.timeBoxes);
     upper_->setEnabled(c.upperBox);

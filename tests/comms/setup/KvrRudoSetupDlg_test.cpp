@@ -222,6 +222,7 @@ TEST(CSetupAlarmKVRWnd, EveryVariableIsNamedAndEveryPhoneIsNumberedRightOfItsBox
             EXPECT_EQ(label->text(), QString::number(k + 1));
             EXPECT_GE(label->x(), box->x() + box->width() - 1) << k + 1;
             EXPECT_LT(label->x(), box->x() + box->width() + 20) << k + 1;
+            EXPECT_EQ(label->isEnabled(), box->isEnabled()) << k + 1;
         }
         if (hardware == kModel(1))
             screenshot(dlg, "alarm_page_named_variables.png");
@@ -372,6 +373,32 @@ TEST(CSetupAlarmKVR, TheRestartFollowsTheAnalyserAndNamesItsSimState) {
     EXPECT_FALSE(dlg.RestartAndWait());
     EXPECT_TRUE(r.waits.empty());
     EXPECT_EQ(r.device->GetAddress(), 5);
+}
+
+// The wait window holds its caption and its line whole while the analyser restarts.
+TEST(CSetupAlarmKVR, TheRestartWindowHoldsItsCaptionAndTextsWhole) {
+    Rudo r;
+    CSetupAlarmKVR dlg(r.connect(), *r.device);
+    bool looked = false;
+    SetRestartWaiter([&](int, const std::function<bool()>&) {
+        QWidget* wait = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "CImageRestartWaitDlg" && w->isVisible()) wait = w;
+        EXPECT_NE(wait, nullptr);
+        if (!wait) return true;
+        looked = true;
+        QApplication::processEvents();
+        screenshot(*wait, "analyser_restart_wait.png");
+        auto* line = child<QLabel>(*wait, "1252");
+        EXPECT_EQ(line->text(), QString::fromStdString(message(327)));
+        // Each of its texts fits its line, and the caption fits beside a title bar's icon and buttons.
+        for (int id : {327, 329})
+            EXPECT_LE(line->fontMetrics().horizontalAdvance(QString::fromStdString(message(id))), line->width()) << id;
+        EXPECT_GE(wait->width(), wait->fontMetrics().horizontalAdvance(wait->windowTitle()) + 150);
+        return true;
+    });
+    EXPECT_TRUE(dlg.RestartAndWait());
+    EXPECT_TRUE(looked);
 }
 
 TEST(CSetupGprsKVR, Layout0KeepsFtpOnAndWritesNoSynchronisationBlocks) {
