@@ -8,6 +8,9 @@
 #include "comms/setup/ui/CSetupGprsKVR.h"
 #include "comms/setup/ui/SetupDeviceButtons.h"
 #include "comms/shell/CResourceSource.h"
+#include "comms/shell/DialmarkAccess.h"
+#include "comms/shell/DialmarkAccessDialogs.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/comms/devices/kvr_sim_bench.h"
 #include "tests/comms/setup/kvrimage_fixtures.h"
@@ -16,6 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <atomic>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -109,4 +117,47 @@ TEST(KvrRudoSetupDlgSim, GprsReceivedKeptSentWholeAndApplied) {
     EXPECT_EQ(fxtest::readFile(b.dir / "device" / "STD-PROG.GPR"), fxtest::readFile(dlg.ExchangeFile())) << b.log();
     EXPECT_NE(b.log().find("heard ASG"), std::string::npos);
     EXPECT_TRUE(b.told(648));
+}
+
+// The SIM PIN dialog over the serial line: a wrong old PIN is refused and changes nothing; the right one changes
+// the SIM's PIN (the next change must give the new one), the analyser is followed through its restart and the
+// SIM state after it is said.
+TEST(KvrRudoSetupDlgSim, ThePinDialogChangesTheSimsPinAndFollowsTheRestart) {
+    Bench b({"--rte", "0", "--pin", "1111"});
+    ASSERT_EQ(b.kvr->Connect(1), 1) << b.log();
+    g_pCurrentDevice = &b.device;
+    // The three minutes of the restart pass on the suite's clock, moved on beside the dialog.
+    fx::clock::Manual clock;
+    std::atomic<bool> done{false};
+    std::thread ticker([&] {
+        while (!done) {
+            clock.advance(100);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const auto change = [&](const char* oldPin, const char* newPin) {
+        b.messages.messages.clear();
+        CPinChange232Dlg dlg(*b.kvr);
+        dlg.findChild<QLineEdit*>(QStringLiteral("1221"))->setText(QString::fromLatin1(oldPin));
+        dlg.findChild<QLineEdit*>(QStringLiteral("1225"))->setText(QString::fromLatin1(newPin));
+        dlg.findChild<QLineEdit*>(QStringLiteral("1232"))->setText(QString::fromLatin1(newPin));
+        dlg.findChild<QPushButton*>(QStringLiteral("1"))->click();
+        std::vector<std::string> said;
+        for (const auto& m : b.messages.messages) said.push_back(m.text);
+        return std::pair{dlg.result() == QDialog::Accepted, said};
+    };
+    const std::string refused = GetResourceSource()->LoadText(5047);
+    const std::string back = GetResourceSource()->LoadText(328);
+    const std::string ready = GetResourceSource()->LoadText(RteMessageText(0));
+    EXPECT_EQ(change("9999", "2222"), std::pair(false, std::vector<std::string>{refused})) << b.log();
+    EXPECT_EQ(change("1111", "2222"), std::pair(true, std::vector<std::string>{back, ready})) << b.log();
+    EXPECT_EQ(change("1111", "3333"), std::pair(false, std::vector<std::string>{refused})) << b.log();
+    EXPECT_EQ(change("2222", "3333"), std::pair(true, std::vector<std::string>{back, ready})) << b.log();
+    done = true;
+    ticker.join();
+    const std::string log = b.log();
+    EXPECT_NE(log.find("heard WPI1111**** 2222**** 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("heard INI"), std::string::npos) << log;
+    EXPECT_NE(log.find("heard RTE"), std::string::npos) << log;
+    g_pCurrentDevice = nullptr;
 }
