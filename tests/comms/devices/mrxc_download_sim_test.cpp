@@ -14,9 +14,11 @@
 #include "tests/comms/convert/mrxc_files.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
+#include "tests/comms/devices/period_person.h"
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -142,4 +144,43 @@ TEST(MrxcDownloadSimulator, AFailedDifIsReportedWithTheFilesNameAndMovesNothing)
     EXPECT_TRUE(b.download({"FEED0007.MXE"}).empty()) << b.log();
     EXPECT_EQ(eventsIn(b.dir / "data" / "M0070308.EVE"),
               (std::vector<std::pair<uint32_t, int>>{{when(3, 30, 10, 0), 1}, {when(3, 30, 11, 0), 41}, {when(3, 30, 12, 0), 1}}));
+}
+
+// "Download a period" from its button: the from/to dialog proposes the span the meter gives for the file, the
+// meter is asked for the period chosen and what it sends is saved under the name given.
+TEST(MrxcDownloadSimulator, APeriodFromItsButtonIsAskedForAndSaved) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    MeterBench b({"--log-requests", "1"});
+    const Bytes early = mxeRecord(when(3, 30, 10, 0), 0), late = mxeRecord(when(3, 31, 23, 0), 1);
+    b.meterHolds(join({early, late}), mxpRecord(when(3, 30, 11, 0), 1, 0));
+    fs::create_directories(b.dir / "out");
+    const std::string local = (b.dir / "out" / "FEED0007.MXE").string();
+    const auto keep = CDownFileMRXCDlg::saveDialog;
+    CDownFileMRXCDlg::saveDialog = [&](QWidget*, const std::string&) { return local; };
+    CDownFileMRXCDlg dlg(*b.mrxc, b.device);
+    dlg.show();
+    auto* list = dlg.findChild<QTreeWidget*>("1128");
+    QTreeWidgetItem* row = nullptr;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == "FEED0007.MXE") row = list->topLevelItem(i);
+    ASSERT_NE(row, nullptr) << b.log();
+    list->setCurrentItem(row);
+    // The person: the file as the meter keeps it (no conversion); in the from/to dialog the start goes a day on.
+    fx::messages::Recorder person(fx::messages::Answer::No);
+    PeriodPerson period([](QDateEdit& fromDate, QTimeEdit& fromTime) {
+        fromDate.setDate(QDate(2008, 3, 31));
+        fromTime.setTime(QTime(0, 0, 0));
+    });
+    dlg.findChild<QPushButton*>("1028")->click();
+    CDownFileMRXCDlg::saveDialog = keep;
+    EXPECT_EQ(period.proposedFrom, "30/03/08 10:00:00");
+    EXPECT_EQ(period.proposedTo, "31/03/08 23:00:00");
+    EXPECT_NE(b.log().find("SZPFEED0007.MXE31/03/08 00:00:00"), std::string::npos) << b.log();
+    // The meter's header and the one record of the period.
+    const Bytes saved = fxtest::readFile(local);
+    ASSERT_GE(saved.size(), late.size()) << b.log();
+    EXPECT_EQ(Bytes(saved.end() - long(late.size()), saved.end()), late);
+    EXPECT_EQ(saved.size(), fxtest::readFile(b.dir / "device" / "FEED0007.MXE").size() - early.size());
+    for (const auto& m : person.messages)
+        EXPECT_EQ(m.text, GetResourceSource()->LoadText(466)) << m.text; // only the conversion question
 }
