@@ -194,13 +194,15 @@ Action Answer(KvrSettings& s, const std::string& request) {
         a.lines.push_back(Frame(s.address, command == "ASA" && s.busy ? "BUSY" : "ACK"));
     } else if (command == "WPI") {
         // "WPI" old "**** " new "**** " activate: the change is taken with the SIM's own PIN only.
-        const bool taken = argument.size() >= 19 && argument.compare(0, 4, s.pin) == 0;
+        const bool taken = argument.size() >= 19 && (s.unblocked || argument.compare(0, 4, s.pin) == 0);
         if (taken) s.pin = argument.substr(9, 4);
+        s.unblocked = false;
         a.lines.push_back(Frame(s.address, taken ? "ACK" : "ERR"));
     } else if (command == "WFI") {
         a.lines.push_back(Frame(s.address, argument == "FF" ? "ACK" : "ERR"));
     } else if (command == "WPU") {
-        a.lines.push_back(Frame(s.address, argument == s.puk ? "ACK" : "ERR"));
+        s.unblocked = argument == s.puk;
+        a.lines.push_back(Frame(s.address, s.unblocked ? "ACK" : "ERR"));
     } else if (command == "RTE") {
         char code[8];
         std::snprintf(code, sizeof code, "%02d", s.rte % 100);
