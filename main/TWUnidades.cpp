@@ -2,6 +2,7 @@
 
 #include "main/textos.h"
 #include "main/unidades.h"
+#include "platform/messages.h"
 #include "platform/strings.h"
 
 #include <QComboBox>
@@ -35,7 +36,6 @@ static_assert(std::size(kMagnitudes) == fx::fluxara::kMagnitudes);
 
 constexpr int kPorDefecto = 61042;
 constexpr int kThdRms = 61044, kDFundamental = 61045;
-constexpr int kDecimalesMaximos = 6;
 } // namespace
 
 TWUnidades::TWUnidades(QWidget* propietario) : QDialog(propietario) {
@@ -89,21 +89,24 @@ void TWUnidades::LlenarListas() {
             lista->addItems({texto(kThdRms), texto(kDFundamental)});
         } else {
             lista->addItem(texto(kPorDefecto));
-            for (int k = 0; k < 5; ++k)
+            for (int k = 0; k < fx::fluxara::kMayoresUnidades[i]; ++k)
                 lista->addItem(texto(m.primeraUnidad + k));
         }
         QComboBox* decimales = listas_[i + fx::fluxara::kMagnitudes];
         decimales->clear();
         decimales->addItem(texto(kPorDefecto));
-        for (int n = 0; n <= kDecimalesMaximos; ++n)
+        for (int n = 0; n < fx::fluxara::kMayoresUnidades[i + fx::fluxara::kMagnitudes]; ++n)
             decimales->addItem(QString::number(n));
     }
 }
 
 void TWUnidades::LeerRegistro() {
-    const fx::fluxara::ValoresUnidades valores = fx::fluxara::LeerUnidades();
+    std::string fuera;
+    const fx::fluxara::ValoresUnidades valores = fx::fluxara::LeerUnidades(&fuera);
     for (size_t i = 0; i < listas_.size(); ++i)
-        listas_[i]->setCurrentIndex(valores[i] < listas_[i]->count() ? valores[i] : -1);
+        listas_[i]->setCurrentIndex(valores[i]);
+    if (!fuera.empty())
+        fx::messages::show(fuera, texto(61047).toStdString(), fx::messages::Kind::Warning);
 }
 
 void TWUnidades::GuardarRegistro() {

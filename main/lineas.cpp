@@ -25,6 +25,9 @@ bool LeerLinea(LectorLista& lista, std::string& linea) {
             linea.clear();
             break;
         }
+        // A UTF-8 byte-order mark (what Windows Notepad writes first) would make an absolute path relative.
+        if (linea.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            linea.erase(0, 3);
         if (!lista.cortada())
             break;
         std::fprintf(stderr, "fluxara: a list line of more than %d characters is skipped: %.60s...\n", kLargoLinea,

@@ -1,14 +1,14 @@
 #pragma once
 // The small text routines shared by the hand-over, the automation lists and the open road.
 
+#include "main/lectorlista.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace fx::fluxara {
-
-class LectorLista;
 
 // A path is handled up to this many characters.
 inline constexpr int kLargoRuta = 1999;
@@ -21,7 +21,8 @@ std::optional<LectorLista> AbrirLista(const std::string& ruta);
 
 // The next line of a list; true when it holds at least one character, so that an empty line ends a caller's
 // loop exactly like the end of the file. A line longer than kLargoLinea is skipped whole (with a line on
-// stderr), and never held whole in memory: a cut one could name another file.
+// stderr), and never held whole in memory: a cut one could name another file. A leading UTF-8 byte-order mark is
+// dropped.
 bool LeerLinea(LectorLista& lista, std::string& linea);
 
 // Field n (counted from 1) of a list line: a comma or a blank outside double quotes ends a field, and a double

@@ -16,6 +16,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,6 +247,21 @@ std::optional<std::string> readPrivate(const std::string& path, unsigned mode, b
     return readFd(fd, st);
 }
 
+std::string unreadableReason(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? std::string() : std::strerror(errno);
+    if (S_ISDIR(st.st_mode))
+        return "it is a folder";
+    if (!S_ISREG(st.st_mode))
+        return "it is not a regular file";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    return "it could not be read";
+}
+
 bool makeFolders(const std::string& folder, unsigned mode) {
     if (folder.empty())
         return false;
@@ -282,16 +298,78 @@ std::optional<std::string> readFd(int fd, const struct stat& st) {
 }
 } // namespace
 
-NewFile::NewFile(std::string target, unsigned mode) : target_(std::move(target)) {
-    // Named after the target, cut short so that a name near the file-system limit still leaves room for it.
-    temporary_ = join(parentOf(target_), "." + std::string(baseName(target_).substr(0, 32)) + ".XXXXXX");
-    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        fail("cannot create " + target_, errno);
-        temporary_.clear();
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".new-"; // ".NAME.new-XXXXXX"
+
+bool isTemporaryName(std::string_view name) {
+    return name.size() > 1 + kTemporaryMark.size() + 6 && name[0] == '.' &&
+           name.substr(name.size() - 6 - kTemporaryMark.size(), kTemporaryMark.size()) == kTemporaryMark;
+}
+
+// Read from /proc: umask() would change it for every thread while it is asked.
+mode_t processUmask() {
+    if (auto status = readAll("/proc/self/status")) {
+        const size_t at = status->find("\nUmask:");
+        if (at != std::string::npos)
+            return static_cast<mode_t>(std::strtoul(status->c_str() + at + 7, nullptr, 8) & 0777);
+    }
+    return 022;
+}
+
+// The temporaries whose writers died before their commit: nobody holds their lock any more.
+void clearLeftovers(const std::string& folder) {
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0)
+        return;
+    DIR* dir = ::fdopendir(dfd);
+    if (!dir) {
+        ::close(dfd);
         return;
     }
-    if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0)
+    while (const dirent* e = ::readdir(dir)) {
+        if (!isTemporaryName(e->d_name))
+            continue;
+        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dfd, e->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
+NewFile::NewFile(std::string target, unsigned mode) : target_(std::move(target)) {
+    const std::string folder = parentOf(target_);
+    clearLeftovers(folder);
+    for (int attempt = 0; attempt < 3 && fd_ < 0; ++attempt) {
+        // Named after the target, cut short so that a name near the file-system limit still leaves room for it.
+        temporary_ = join(folder, "." + std::string(baseName(target_).substr(0, 32)) + std::string(kTemporaryMark) +
+                                      "XXXXXX");
+        fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            fail("cannot create " + target_, errno);
+            temporary_.clear();
+            return;
+        }
+        // Locked for as long as this writer lives; another writer's clearing may have taken it just before.
+        struct stat st {};
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd_, &st) != 0 || st.st_nlink == 0) {
+            ::close(fd_);
+            fd_ = -1;
+            ::unlink(temporary_.c_str());
+        }
+    }
+    if (fd_ < 0) {
+        fail("cannot create " + target_, EAGAIN);
+        return;
+    }
+    const mode_t wanted = static_cast<mode_t>(mode) & 07777;
+    if (::fchmod(fd_, (wanted & 077) == 0 ? wanted : wanted & ~processUmask()) != 0)
         fail("cannot set the mode of " + target_, errno);
 }
 

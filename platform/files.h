@@ -60,14 +60,21 @@ FX_EXPORT std::optional<std::string> readAll(const std::string& path);
 // its place neither lends its target's text nor gets its target's mode changed.
 FX_EXPORT std::optional<std::string> readPrivate(const std::string& path, unsigned mode, bool* isLink = nullptr);
 
+// Why `path`, which a read just failed on, cannot be read ("Permission denied", "it is a folder"); empty when
+// there is no such file. A reader must not take a file it cannot read for a missing one and write over it.
+FX_EXPORT std::string unreadableReason(const std::string& path);
+
 // Creates `folder` and every missing level above it with `mode` (levels that exist keep theirs); false when it
 // is not a folder afterwards.
 FX_EXPORT bool makeFolders(const std::string& folder, unsigned mode = 0700);
 
 // A file that replaces `target` only once it is whole: created exclusively beside it under a short temporary
-// name (never through a link someone planted there), with `mode` set before the first byte. commit() flushes it
-// and renames it over the target (a link at the target is replaced, not followed); one never committed is
-// removed, and an older file of the target's name stays as it was.
+// name (never through a link someone planted there), with `mode` set before the first byte: exactly for a
+// private mode (no group or other bits), else less the process's umask, as a plain create would. commit()
+// flushes it and renames it over the target (a link at the target is replaced, not followed); one never
+// committed is removed, and an older file of the target's name stays as it was. The temporary is locked while
+// its writer lives: the temporaries of writers that died before their commit are removed from the folder when
+// the next NewFile is made there.
 class FX_EXPORT NewFile {
 public:
     explicit NewFile(std::string target, unsigned mode = 0644);
@@ -84,6 +91,8 @@ public:
     void discard();
     const std::string& error() const { return error_; }
     const std::string& target() const { return target_; }
+    // For writers that write at offsets; -1 when not open. Not to be closed by them.
+    int descriptor() const { return fd_; }
 
 private:
     bool fail(const std::string& what, int err);

@@ -5,10 +5,13 @@
 //     @="the key's unnamed value"
 // Every key has its own section (parents before children), so empty keys survive. Value texts are the value's
 // bytes read as Windows-1252 and written as UTF-8, with \\ \" \n \r \t and \xHH for the other control bytes;
-// key names are written the same way but without escapes (control characters are refused in key names).
+// key names are written the same way but without escapes (control characters are refused in key names). A name or
+// text the file holds with a character Windows-1252 has no byte for reads as its UTF-8 and is written back as it
+// stood.
 #include "platform/settings.h"
 
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/strings.h"
 #include "platform/utf8.h"
 
@@ -20,6 +23,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -33,15 +39,20 @@ namespace {
 std::atomic<uint64_t> g_loads{0};
 std::atomic<uint64_t> g_writes{0};
 
+// A name or text with a character Windows-1252 has no byte for reads as the file's UTF-8; `file…` then keeps it as
+// the file holds it, so that writing the file again, for a change elsewhere, keeps it as the user wrote it.
 struct Value {
     std::string name;
     Type type = Type::Missing;
     int32_t dword = 0;
     std::string text;
+    std::string fileName; // the quoted name as in the file, when `name` could not hold it
+    std::string fileText; // the quoted text as in the file, when `text` could not hold it
 };
 
 struct Node {
     std::string name;
+    std::string fileName; // as in the file, when `name` could not hold it
     std::vector<Value> values;
     std::vector<std::unique_ptr<Node>> children;
 
@@ -93,8 +104,10 @@ std::string joinPath(const Path& parts) {
 
 // --- the text form -----------------------------------------------------------------------------------------
 
-// The file holds UTF-8; a byte that is not UTF-8 (a hand edit in an 8-bit editor) is taken as it stands.
-std::string fromFileText(std::string_view s) {
+// The file holds UTF-8; a byte that is not UTF-8 (a hand edit in an 8-bit editor) is taken as it stands. A text
+// with a character Windows-1252 has no byte for (`lossy`) reads as the UTF-8 bytes the file holds, as the suite's
+// folder choosers store a path: read as Windows-1252 it would name no file ('?' in place of each such character).
+std::string fromFileText(std::string_view s, bool* lossy = nullptr) {
     std::string out;
     size_t pos = 0;
     while (pos < s.size()) {
@@ -105,7 +118,12 @@ std::string fromFileText(std::string_view s) {
             continue;
         }
         auto b = strings::unicodeToCp1252(c);
-        out += b ? static_cast<char>(*b) : '?';
+        if (!b) {
+            if (lossy)
+                *lossy = true;
+            return std::string(s);
+        }
+        out += static_cast<char>(*b);
     }
     return out;
 }
@@ -147,7 +165,7 @@ int hexDigit(char c) {
 }
 
 // Reads a quoted text at s[pos] (the opening quote); pos ends after the closing quote.
-std::optional<std::string> readQuoted(std::string_view s, size_t& pos) {
+std::optional<std::string> readQuoted(std::string_view s, size_t& pos, bool* lossy = nullptr) {
     if (pos >= s.size() || s[pos] != '"')
         return std::nullopt;
     std::string raw;
@@ -155,7 +173,7 @@ std::optional<std::string> readQuoted(std::string_view s, size_t& pos) {
         char c = s[pos];
         if (c == '"') {
             ++pos;
-            return fromFileText(raw);
+            return fromFileText(raw, lossy);
         }
         if (c != '\\') {
             raw += c;
@@ -184,14 +202,18 @@ std::optional<std::string> readQuoted(std::string_view s, size_t& pos) {
     return std::nullopt;
 }
 
+// `path`: the parent's path as the file writes it.
 void serialize(std::string& out, const Node& node, const std::string& path) {
     for (const auto& child : node.children) {
-        std::string p = path.empty() ? child->name : path + "\\" + child->name;
+        const std::string name = child->fileName.empty() ? strings::cp1252ToUtf8(child->name) : child->fileName;
+        std::string p = path.empty() ? name : path + "\\" + name;
         out += '[';
-        out += strings::cp1252ToUtf8(p);
+        out += p;
         out += "]\n";
         for (const auto& v : child->values) {
-            if (v.name.empty())
+            if (!v.fileName.empty())
+                out += v.fileName;
+            else if (v.name.empty())
                 out += '@';
             else
                 appendQuoted(out, v.name);
@@ -200,6 +222,8 @@ void serialize(std::string& out, const Node& node, const std::string& path) {
                 char buf[16];
                 std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<uint32_t>(v.dword));
                 out += buf;
+            } else if (!v.fileText.empty()) {
+                out += v.fileText;
             } else {
                 appendQuoted(out, v.text);
             }
@@ -255,6 +279,40 @@ Node* find(Node& root, std::string_view path) {
     return n;
 }
 
+// A section line's key path, each level read on its own (one level's characters decide only its own reading).
+std::string keyPathFromFile(std::string_view inner, bool* lossy) {
+    std::string out;
+    size_t pos = 0;
+    for (;;) {
+        size_t cut = inner.find('\\', pos);
+        out += fromFileText(inner.substr(pos, cut == std::string_view::npos ? std::string_view::npos : cut - pos), lossy);
+        if (cut == std::string_view::npos)
+            return out;
+        out += '\\';
+        pos = cut + 1;
+    }
+}
+
+// Gives the keys of a section line the names it spells them with, where theirs could not hold them.
+void keepFileNames(Node& root, const Path& parts, std::string_view inner) {
+    Node* n = &root;
+    size_t k = 0, pos = 0;
+    while (n && k < parts.size() && pos <= inner.size()) {
+        size_t cut = inner.find('\\', pos);
+        if (cut == std::string_view::npos)
+            cut = inner.size();
+        const std::string_view part = inner.substr(pos, cut - pos);
+        pos = cut + 1;
+        if (part.empty())
+            continue;
+        n = n->child(parts[k++]);
+        bool lossy = false;
+        fromFileText(part, &lossy);
+        if (n && lossy)
+            n->fileName = std::string(part);
+    }
+}
+
 // Parses the file into `root`; returns the count of lines it could not read.
 size_t parse(const std::string& bytes, Node& root) {
     files::LineReader reader(bytes);
@@ -274,10 +332,14 @@ size_t parse(const std::string& bytes, Node& root) {
         if (l.empty() || l[0] == ';' || l[0] == '#')
             continue;
         if (l.front() == '[' && l.size() >= 2 && l.back() == ']') {
-            auto parts = splitPath(fromFileText(l.substr(1, l.size() - 2)));
+            const std::string_view inner = l.substr(1, l.size() - 2);
+            bool lossy = false;
+            auto parts = splitPath(keyPathFromFile(inner, &lossy));
             current = parts && !parts->empty() ? ensure(root, *parts) : nullptr;
             if (!current)
                 ++bad;
+            else if (lossy)
+                keepFileNames(root, *parts, inner);
             continue;
         }
         if (!current) {
@@ -286,9 +348,10 @@ size_t parse(const std::string& bytes, Node& root) {
         }
         size_t pos = 0;
         std::string name;
+        bool lossyName = false;
         if (l[0] == '@') {
             pos = 1;
-        } else if (auto n = readQuoted(l, pos)) {
+        } else if (auto n = readQuoted(l, pos, &lossyName)) {
             name = std::move(*n);
         } else {
             ++bad;
@@ -301,6 +364,8 @@ size_t parse(const std::string& bytes, Node& root) {
         std::string_view data = l.substr(pos + 1);
         Value v;
         v.name = name;
+        if (lossyName)
+            v.fileName = std::string(l.substr(0, pos));
         if (data.substr(0, 6) == "dword:") {
             std::string_view digits = data.substr(6);
             uint32_t x = 0;
@@ -318,13 +383,16 @@ size_t parse(const std::string& bytes, Node& root) {
             v.dword = static_cast<int32_t>(x);
         } else {
             size_t p = 0;
-            auto text = readQuoted(data, p);
+            bool lossy = false;
+            auto text = readQuoted(data, p, &lossy);
             if (!text || p != data.size()) {
                 ++bad;
                 continue;
             }
             v.type = Type::String;
             v.text = std::move(*text);
+            if (lossy)
+                v.fileText = std::string(data);
         }
         if (Value* old = current->value(v.name))
             *old = std::move(v);
@@ -342,6 +410,7 @@ struct Stamp {
     ino_t ino = 0;
     off_t size = 0;
     int64_t mtime_ns = 0;
+    mode_t mode = 0; // a chmod must be seen: it may make the file readable or writable again
     bool operator==(const Stamp&) const = default;
 };
 
@@ -355,7 +424,21 @@ Stamp stampOf(const std::string& path, bool noFollow) {
     s.ino = st.st_ino;
     s.size = st.st_size;
     s.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.mode = st.st_mode;
     return s;
+}
+
+// A notice about a settings file, for the user (not only stderr): after the store's lock is released, since a
+// box runs an event loop that may read settings again; from another thread it is handed to the program's.
+void tell(const std::vector<std::string>& notices) {
+    for (const std::string& text : notices) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread())
+            QMetaObject::invokeMethod(
+                app, [text] { messages::show(text, "Settings", messages::Kind::Warning); }, Qt::QueuedConnection);
+        else
+            messages::show(text, "Settings", messages::Kind::Warning);
+    }
 }
 
 class Store {
@@ -365,9 +448,14 @@ public:
     // Runs `read` on the current contents.
     template <class F>
     auto read(F&& f) {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         refresh();
-        return f(root_);
+        auto result = f(root_);
+        std::vector<std::string> notices;
+        notices.swap(notices_);
+        lock.unlock();
+        tell(notices);
+        return result;
     }
 
     // Runs `change` on the current contents (re-read under the file lock so that another process's writes are
@@ -376,6 +464,18 @@ public:
     bool modify(const std::function<bool(Node&)>& change) {
         if (!writable_)
             return false;
+        std::vector<std::string> notices;
+        const bool ok = modifyLocked(change);
+        {
+            std::lock_guard lock(mutex_);
+            notices.swap(notices_);
+        }
+        tell(notices);
+        return ok;
+    }
+
+private:
+    bool modifyLocked(const std::function<bool(Node&)>& change) {
         std::lock_guard lock(mutex_);
         const std::string folder = std::filesystem::path(file_).parent_path().string();
         files::makeFolders(folder, 0700);
@@ -386,7 +486,10 @@ public:
             }
         refresh();
         bool ok = true;
-        if (change(root_)) {
+        if (!unreadable_.empty() || readOnly()) {
+            // What the user holds there is kept; the change is not stored.
+            ok = false;
+        } else if (change(root_)) {
             if (lockFd >= 0)
                 removeStaleTemporaries(folder);
             ok = write();
@@ -398,17 +501,31 @@ public:
         return ok;
     }
 
-private:
+    // A file the user made read-only is theirs to keep as it is.
+    bool readOnly() {
+        const bool is = stamp_.exists && S_ISREG(stamp_.mode) && (stamp_.mode & 0222) == 0;
+        if (!is)
+            readOnlyTold_ = false;
+        else if (!readOnlyTold_) {
+            readOnlyTold_ = true;
+            notices_.push_back("The settings file " + file_ +
+                               " is read-only: it is left as it is, and changes to the settings are not kept.");
+        }
+        return is;
+    }
+
     // A file of the user's alone is never read through a link: another account could plant one to have its own
     // file chmodded or its text copied aside.
     bool isPrivate() const { return mode_ == 0600; }
-    std::optional<std::string> readFile() const {
+    std::optional<std::string> readFile(bool* isLink = nullptr) const {
         if (!isPrivate())
             return files::readAll(file_);
-        bool isLink = false;
-        auto bytes = files::readPrivate(file_, writable_ ? mode_ : 07777, &isLink);
-        if (isLink)
+        bool link = false;
+        auto bytes = files::readPrivate(file_, writable_ ? mode_ : 07777, &link);
+        if (link)
             std::fprintf(stderr, "settings: %s is a symbolic link, not read\n", file_.c_str());
+        if (isLink)
+            *isLink = link;
         return bytes;
     }
 
@@ -420,13 +537,25 @@ private:
         }
         root_ = Node{};
         bad_ = 0;
+        std::string unreadable;
         if (now.exists) {
-            if (auto bytes = readFile()) {
+            bool isLink = false;
+            if (auto bytes = readFile(&isLink)) {
                 bad_ = parse(*bytes, root_);
                 ++g_loads;
-                if (bad_ > 0)
-                    std::fprintf(stderr, "settings: %zu unreadable line(s) in %s\n", bad_, file_.c_str());
+            } else if (!isLink) {
+                // Taken for a missing file, it would be written over with the defaults.
+                unreadable = files::unreadableReason(file_);
+                if (unreadable.empty())
+                    now = Stamp{}; // gone meanwhile
             }
+        }
+        if (unreadable.empty())
+            unreadable_.clear();
+        else if (unreadable != unreadable_) {
+            unreadable_ = unreadable;
+            notices_.push_back("The settings file " + file_ + " cannot be read (" + unreadable_ +
+                               "): it is left as it is, and changes to the settings are not kept until it can be read.");
         }
         stamp_ = now;
         loaded_ = true;
@@ -463,16 +592,21 @@ private:
         if (bad_ > 0) {
             // Lines this reader could not read would be lost by the rewrite: keep them beside it.
             if (auto old = readFile())
-                files::writeAtomic(file_ + ".bad", *old, mode_);
+                if (files::writeAtomic(file_ + ".bad", *old, mode_))
+                    notices_.push_back(std::to_string(bad_) + " line(s) of the settings file " + file_ +
+                                       " could not be read; the file as it was is kept as " + file_ + ".bad.");
             bad_ = 0;
         }
         std::string out = "; Registry of the Tessaly suite\n\n";
         serialize(out, root_, {});
         std::string error;
         if (!files::writeAtomic(file_, out, mode_, &error)) {
-            std::fprintf(stderr, "settings: %s\n", error.c_str());
+            if (!writeFailed_)
+                notices_.push_back("The settings cannot be saved (" + error + "): changes to the settings are not kept.");
+            writeFailed_ = true;
             return false;
         }
+        writeFailed_ = false;
         ++g_writes;
         stamp_ = stampOf(file_, isPrivate());
         return true;
@@ -486,6 +620,10 @@ private:
     Stamp stamp_;
     bool loaded_ = false;
     size_t bad_ = 0;
+    std::string unreadable_; // why the file that is there cannot be read
+    bool readOnlyTold_ = false;
+    bool writeFailed_ = false;
+    std::vector<std::string> notices_; // for the user, told once the lock is released
 };
 
 std::string configFolder() {
@@ -525,12 +663,13 @@ bool setValue(Node& node, std::string_view name, Type type, int32_t dword, std::
     if (v && v->type == type && (type == Type::Dword ? v->dword == dword : v->text == text))
         return false;
     if (!v) {
-        node.values.push_back(Value{std::string(name), type, 0, {}});
+        node.values.push_back(Value{std::string(name), type, 0, {}, {}, {}});
         v = &node.values.back();
     }
     v->type = type;
     v->dword = type == Type::Dword ? dword : 0;
     v->text = type == Type::String ? std::string(text) : std::string();
+    v->fileText.clear();
     return true;
 }
 

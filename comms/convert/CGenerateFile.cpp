@@ -12,9 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -68,83 +70,102 @@ int baseYearOf(double value) {
     return v;
 }
 
-// A writable destination: records are appended at the end of its last whole record.
+// A writable destination: records are appended at the end of its last whole record. The first append copies
+// the file to a new one beside it, which takes the appends and replaces the file only when the writer leaves
+// it: a full disk, a failed flush or a writer that stops on an error leave the older file whole.
 class Dest {
 public:
-    ~Dest() { close(); }
+    ~Dest() { abandon(); }
 
     bool openExisting(const std::string& path) {
-        close();
-        fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd_ < 0)
+        abandon();
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
             return false;
         struct stat st {};
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            close();
+        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        ::close(fd);
+        std::optional<std::string> bytes;
+        if (!regular || !(bytes = fx::files::readAll(path)))
             return false;
-        }
+        held_.assign(bytes->begin(), bytes->end());
+        mode_ = st.st_mode & 07777;
         path_ = path;
-        end_ = int64_t(st.st_size);
+        end_ = int64_t(held_.size());
+        open_ = true;
         return true;
     }
     bool create(const std::string& path, const Bytes& header) {
-        close();
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd_ < 0)
+        abandon();
+        if (exists(path))
             return false;
         path_ = path;
+        held_.clear();
         end_ = 0;
+        open_ = true;
+        if (!stage(0644))
+            return false;
         return append(header.data(), header.size());
     }
     // The whole file, for comparisons and merges.
-    std::optional<Bytes> readAll() const {
-        Bytes b(size_t(end_), 0);
-        size_t done = 0;
-        while (done < b.size()) {
-            const ssize_t got = ::pread(fd_, b.data() + done, b.size() - done, off_t(done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return std::nullopt;
-            done += size_t(got);
-        }
-        return b;
-    }
+    std::optional<Bytes> readAll() const { return held_; }
     void setEnd(int64_t end) { end_ = end; }
     bool append(const uint8_t* bytes, size_t n) {
-        size_t done = 0;
-        while (done < n) {
-            const ssize_t put = ::pwrite(fd_, bytes + done, n - done, off_t(end_ + int64_t(done)));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return false;
-            done += size_t(put);
-        }
-        end_ += int64_t(n);
-        written_ = true;
+        if (!staged_ && !(stage(mode_) && copyHeld()))
+            return false;
+        if (!staged_->write(bytes, n))
+            return failed();
         return true;
     }
-    // Flushes and closes; false when the flush failed.
+    // Replaces the file by what was appended (flushed to the disk first); false, the older file whole, when
+    // that failed.
     bool close() {
         bool ok = true;
-        if (fd_ >= 0) {
-            if (written_)
-                ok = ::fdatasync(fd_) == 0;
-            ok = ::close(fd_) == 0 && ok;
-        }
-        fd_ = -1;
-        written_ = false;
+        if (staged_)
+            ok = staged_->commit(true) || failed();
+        staged_.reset();
+        open_ = false;
+        held_.clear();
         return ok;
     }
-    bool isOpen() const { return fd_ >= 0; }
+    void abandon() {
+        staged_.reset();
+        open_ = false;
+        held_.clear();
+    }
+    bool isOpen() const { return open_; }
     const std::string& path() const { return path_; }
+    // Why the last append or close failed ("cannot write ...: No space left on device").
+    const std::string& error() const { return error_; }
 
 private:
-    int fd_ = -1;
+    bool stage(unsigned mode) {
+        staged_ = std::make_unique<fx::files::NewFile>(path_, mode);
+        if (!staged_->isOpen())
+            return failed();
+        // A file that exists keeps its own mode.
+        if (!held_.empty() || mode != 0644)
+            ::fchmod(staged_->descriptor(), static_cast<mode_t>(mode));
+        return true;
+    }
+    bool copyHeld() {
+        const size_t n = size_t(std::clamp<int64_t>(end_, 0, int64_t(held_.size())));
+        return n == 0 || staged_->write(held_.data(), n) || failed();
+    }
+    bool failed() {
+        if (staged_)
+            error_ = staged_->error();
+        staged_.reset();
+        return false;
+    }
+
     std::string path_;
+    Bytes held_;
+    unsigned mode_ = 0644;
     int64_t end_ = 0;
-    bool written_ = false;
+    bool open_ = false;
+    std::unique_ptr<fx::files::NewFile> staged_;
+    std::string error_;
 };
 
 // What a writer needs of an STD-layout source header.
@@ -283,7 +304,9 @@ public:
     // Opens an existing destination or creates a new one with `header`; 5022 with the path on failure.
     bool openOrCreate(const std::string& path, bool create, const Bytes& header) {
         const bool ok = create ? dest.create(path, header) : dest.openExisting(path);
-        if (!ok)
+        if (!ok && !dest.error().empty())
+            report(kMsgCannotWrite, dest.error());
+        else if (!ok)
             report(kMsgCannotOpen, path);
         return ok;
     }
@@ -342,11 +365,15 @@ public:
     bool leave() {
         if (!dest.isOpen())
             return true;
-        if (!dest.close()) {
-            report(kMsgCannotOpen, dest.path());
-            return false;
-        }
+        if (!dest.close())
+            return cannotWrite();
         return true;
+    }
+    // An append or the final replacement failed: the older file is whole; the message says why.
+    bool cannotWrite() {
+        report(kMsgCannotWrite, dest.error());
+        dest.abandon();
+        return false;
     }
 
     CGenerateFile& writer_;
@@ -470,8 +497,7 @@ private:
     bool append() {
         const size_t r = size_t(layout_.r);
         if (!run_.dest.append(&run_.src[run_.pos], r)) {
-            report(kMsgCannotOpen, run_.dest.path());
-            return false;
+            return run_.cannotWrite();
         }
         run_.pos += r;
         justOpened_ = false;
@@ -635,8 +661,7 @@ public:
                 continue;
             }
             if (!run_.dest.append(&run_.src[run_.pos], kEveRecord)) {
-                report(kMsgCannotOpen, run_.dest.path());
-                return false;
+                return run_.cannotWrite();
             }
             run_.pos += kEveRecord;
             if (!haveRef_ || t.seconds > refSeconds_) {
@@ -753,8 +778,7 @@ public:
             }
             std::string record(reinterpret_cast<const char*>(&run_.src[run_.pos]), n);
             if (held_.insert(record).second && !run_.dest.append(&run_.src[run_.pos], n)) {
-                report(kMsgCannotOpen, run_.dest.path());
-                return false;
+                return run_.cannotWrite();
             }
             run_.pos += n;
         }

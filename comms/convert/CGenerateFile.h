@@ -4,9 +4,10 @@
 // the destination lacks. A writer is made for one temporary file, run once, closed and deleted.
 //
 // Nothing already stored is lost: a destination whose header does not match is moved to a numbered backup
-// (NAME.bak, NAME.bak.1, ...) before a new one is started. Records reach the files as they are copied; each file
-// is flushed to the disk (fdatasync) when the writer leaves it, so when Generate answers true everything it
-// wrote is durable and the caller may store the device time.
+// (NAME.bak, NAME.bak.1, ...) before a new one is started. Records go to a copy of the file beside it, which is
+// flushed to the disk and replaces the file when the writer leaves it, so when Generate answers true everything
+// it wrote is durable and the caller may store the device time, and on any failure (a full disk included) the
+// older file stays whole and the message says why.
 
 #include "platform/datetime.h"
 
@@ -32,6 +33,7 @@ inline constexpr int kMsgEveVersion = 5025;
 inline constexpr int kMsgSkipped = 5026;
 inline constexpr int kMsgNoRecords = 5036;
 inline constexpr int kMsgSameFile = 5042;
+inline constexpr int kMsgCannotWrite = 5038; // followed by a blank and why (the file and the system's reason)
 
 class CGenerateFile {
 public:

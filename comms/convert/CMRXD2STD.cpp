@@ -255,6 +255,7 @@ std::string CMRXD2STD::Convert(const std::string& sourcePath, const CCfgDevice& 
     const auto closeDest = [&]() {
         if (!dest) return true;
         const bool committed = dest->file.Commit();
+        const std::string why = dest->file.Error();
         if (dest->file.LastRecord() >= 0) {
             newest = dest->file.LastTime();
             haveNewest = true;
@@ -263,7 +264,7 @@ std::string CMRXD2STD::Convert(const std::string& sourcePath, const CCfgDevice& 
         }
         dest->file.Close();
         dest.reset();
-        if (!committed) error_ = "cannot flush the STD file";
+        if (!committed) error_ = why.empty() ? "cannot flush the STD file" : why;
         return committed;
     };
     const auto openDest = [&](const std::string& path) {
@@ -333,7 +334,7 @@ std::string CMRXD2STD::Convert(const std::string& sourcePath, const CCfgDevice& 
             f.SetValue(index, raw * v.factor);
         }
         if (!f.WriteRecord()) {
-            error_ = "cannot write " + f.FileName();
+            error_ = f.Error().empty() ? "cannot write " + f.FileName() : f.Error();
             closeDest();
             return {};
         }

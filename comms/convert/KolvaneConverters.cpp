@@ -430,6 +430,7 @@ bool CCargaToDBF::Convert() {
         }
     }
     ok = std_->Commit() && ok;
+    writeError_ = std_->Error();
     std_->Close();
     table_.Close();
     return ok;

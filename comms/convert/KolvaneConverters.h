@@ -125,6 +125,8 @@ public:
     const fx::datetime::OleDate& Newest() const { return newest_; }
     // The STD file written last.
     const std::string& StdPath() const { return stdPath_; }
+    // Why writing it failed ("cannot write PATH: No space left on device"); empty when nothing failed to write.
+    const std::string& WriteError() const { return writeError_; }
 
     // The load-curve STD header.
     static XCStdHeaderBuilder Header();
@@ -138,6 +140,7 @@ private:
     bool monthly_;
     char letter_;
     std::unique_ptr<XCStdFile> std_;
+    std::string writeError_;
     std::string stdPath_;
     int stdPeriod_ = -1, tablePeriod_ = -1;
     fx::datetime::OleDate reference_; // the STD file's last record time

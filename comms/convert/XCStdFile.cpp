@@ -1,5 +1,7 @@
 #include "comms/convert/XCStdFile.h"
 
+#include "platform/files.h"
+
 #include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -225,14 +227,14 @@ double XCStdVariable::ToRaw(double value) const {
 
 // --- the file
 
+XCStdFile::XCStdFile() = default;
 XCStdFile::~XCStdFile() { Close(); }
 
 void XCStdFile::Close() {
-    if (fd_ >= 0) {
-        if (!staged_.empty() && !Commit())
-            dropStaged();
+    if (staged_)
+        Commit(); // a failed commit has dropped the run and closed the object
+    if (fd_ >= 0)
         ::close(fd_);
-    }
     fd_ = -1;
     written_ = changed_ = false;
     constants_.clear();
@@ -248,6 +250,7 @@ void XCStdFile::Close() {
 
 bool XCStdFile::Open(const std::string& path, bool readOnly) {
     Close();
+    error_.clear();
     // Without blocking, so that a FIFO in the file's place is refused instead of waited on.
     fd_ = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0)
@@ -442,8 +445,12 @@ bool XCStdFile::WriteRecord() {
     for (const auto& v : variables_)
         EncodeStdValue(v.ToRaw(v.value), v.Type(), record_.data() + v.Offset());
     SetBlockCheck(record_.data(), record_.size(), version_);
-    if (!stage() || !writeAt(fd_, record_.data(), record_.size(), int64_t(headerLength_) + int64_t(cursor_) * recordLength_))
+    if (!stage())
         return false;
+    if (!writeAt(fd_, record_.data(), record_.size(), int64_t(headerLength_) + int64_t(cursor_) * recordLength_)) {
+        error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+        return false;
+    }
     written_ = true;
     changed_ = false;
     if (t >= 0) {
@@ -462,55 +469,59 @@ bool XCStdFile::WriteRecord() {
 bool XCStdFile::Commit() {
     if (fd_ < 0)
         return false;
-    if (staged_.empty())
+    if (!staged_)
         return true;
-    if (::fdatasync(fd_) != 0 || ::rename(staged_.c_str(), path_.c_str()) != 0)
-        return false;
-    staged_.clear();
+    // The copy's descriptor goes with it: the file is opened again under its own name.
+    const bool committed = staged_->commit(true);
+    if (!committed)
+        error_ = staged_->error();
+    staged_.reset();
+    fd_ = committed ? ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK) : -1;
     written_ = false;
-    // The rename itself is durable once the folder is.
-    const std::string folder = std::filesystem::path(path_).parent_path().string();
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    if (fd_ < 0) {
+        Close();
+        return false;
     }
     return true;
+}
+
+void XCStdFile::Abandon() {
+    if (staged_)
+        fd_ = -1; // the copy's, removed with it
+    dropStaged();
+    Close();
 }
 
 bool XCStdFile::stage() {
-    if (!staged_.empty())
+    if (staged_)
         return true;
-    const std::filesystem::path target(path_);
-    std::string copy = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int out = ::mkostemp(copy.data(), O_CLOEXEC);
-    if (out < 0)
-        return false;
     struct stat st {};
-    bool ok = ::fstat(fd_, &st) == 0 && ::fchmod(out, st.st_mode & 07777) == 0;
+    if (::fstat(fd_, &st) != 0)
+        return false;
+    auto copy = std::make_unique<fx::files::NewFile>(path_, st.st_mode & 07777);
+    if (!copy->isOpen()) {
+        error_ = copy->error();
+        return false;
+    }
+    // A replacement keeps the file's own mode, whatever the umask says.
+    bool ok = ::fchmod(copy->descriptor(), st.st_mode & 07777) == 0;
     uint8_t buffer[65536];
     for (int64_t at = 0; ok && at < int64_t(st.st_size);) {
         const size_t n = size_t(std::min<int64_t>(int64_t(sizeof buffer), int64_t(st.st_size) - at));
-        ok = readAt(fd_, buffer, n, at) && writeAt(out, buffer, n, at);
+        ok = readAt(fd_, buffer, n, at) && writeAt(copy->descriptor(), buffer, n, at);
         at += int64_t(n);
     }
     if (!ok) {
-        ::close(out);
-        ::unlink(copy.c_str());
+        error_ = "cannot write " + path_ + ": " + std::strerror(errno);
         return false;
     }
     ::close(fd_);
-    fd_ = out;
-    staged_ = copy;
+    fd_ = copy->descriptor();
+    staged_ = std::move(copy);
     return true;
 }
 
-void XCStdFile::dropStaged() {
-    if (staged_.empty())
-        return;
-    ::unlink(staged_.c_str());
-    staged_.clear();
-}
+void XCStdFile::dropStaged() { staged_.reset(); }
 
 // --- the header builder
 

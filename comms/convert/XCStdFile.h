@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,9 +88,13 @@ private:
     int code_, type_, width_, offset_;
 };
 
+namespace fx::files {
+class NewFile;
+}
+
 class XCStdFile {
 public:
-    XCStdFile() = default;
+    XCStdFile();
     ~XCStdFile();
     XCStdFile(const XCStdFile&) = delete;
     XCStdFile& operator=(const XCStdFile&) = delete;
@@ -112,8 +117,13 @@ public:
     // the file itself stays as it was until Commit.
     bool WriteRecord();
     // Flushes the copy to the disk once and renames it over the file, so that a crash leaves either the older
-    // file or the new one, never one half written; false (the file as it was) when that failed. Close commits too.
+    // file or the new one, never one half written; false (the file as it was) when that failed, and the run is
+    // then dropped and the object closed. Close commits too.
     bool Commit();
+    // Drops the run's writes: the file stays as it was before the first WriteRecord; the object is closed.
+    void Abandon();
+    // Why the last write or commit failed ("cannot write PATH: No space left on device"); empty when none did.
+    const std::string& Error() const { return error_; }
 
     const std::string& FileName() const { return path_; }
     const std::string& Name() const { return name_; }
@@ -142,8 +152,8 @@ private:
     bool stage();
     void dropStaged();
 
-    std::string path_, name_, text_;
-    std::string staged_; // the copy that takes the writes until Commit; empty when there is none
+    std::string path_, name_, text_, error_;
+    std::unique_ptr<fx::files::NewFile> staged_; // the copy that takes the writes until Commit; null when none
     double firstTime_ = 0, lastTime_ = 0;
     int fd_ = -1;
     int recordCount_ = 0, headerLength_ = 0, recordLength_ = 0, version_ = 0;

@@ -11,6 +11,7 @@
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "platform/comm/modbus_crc.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
 
@@ -342,26 +343,22 @@ int CDeviceMRXD::ReadBlock(uint8_t* buffer, int count, int first, int size, bool
 MrxdTransfer CDeviceMRXD::transferEvents(const std::string& localPath, int n, int p) {
     std::vector<uint8_t> header;
     if (!readHeader(kEventHeaderAddress, header)) return MrxdTransfer::Failed;
-    // Into a new file beside the target, which replaces it only when the transfer ends with whole events: a
-    // failure leaves the older file of that name as it was.
-    const std::filesystem::path target(localPath);
-    std::string part = (target.parent_path() / ("." + target.filename().string() + ".partXXXXXX")).string();
-    const int fd = ::mkostemp(part.data(), O_CLOEXEC);
-    if (fd < 0) return MrxdTransfer::Failed;
+    // Into a new file beside the target, which replaces it only when every event came: a failure or a cut
+    // leaves the older file of that name as it was.
     struct stat older {};
-    ::fchmod(fd, ::stat(localPath.c_str(), &older) == 0 ? (older.st_mode & 0777) : 0644);
+    fx::files::NewFile part(localPath, ::stat(localPath.c_str(), &older) == 0 ? (older.st_mode & 0777) : 0644);
+    if (!part.isOpen()) return MrxdTransfer::Failed;
     MrxdTransfer result = MrxdTransfer::Failed;
     {
-        FileCloser file{::fdopen(fd, "w+b")};
-        if (!file.f) ::close(fd);
+        const int fd = ::fcntl(part.descriptor(), F_DUPFD_CLOEXEC, 0);
+        FileCloser file{fd >= 0 ? ::fdopen(fd, "wb") : nullptr};
+        if (!file.f && fd >= 0) ::close(fd);
         if (file.f && writeAll(file.f, header.data(), header.size())) result = fetchEvents(file.f, header.size(), n, p);
-        if (result != MrxdTransfer::Failed && ::fsync(::fileno(file.f)) != 0) result = MrxdTransfer::Failed;
+        if (result != MrxdTransfer::Failed && std::fflush(file.f) != 0) result = MrxdTransfer::Failed;
     }
-    if (result == MrxdTransfer::Failed || ::rename(part.c_str(), localPath.c_str()) != 0) {
-        ::unlink(part.c_str());
-        return MrxdTransfer::Failed;
-    }
-    return result;
+    // A cut walk holds only the oldest events: it must not replace a whole file of that name.
+    if (result != MrxdTransfer::Done) return result;
+    return part.commit(true) ? result : MrxdTransfer::Failed;
 }
 
 MrxdTransfer CDeviceMRXD::fetchEvents(std::FILE* file, size_t headerBytes, int n, int p) {
@@ -492,7 +489,7 @@ bool CDeviceMRXD::download(const std::string& localPath, const std::string& devi
         last_ = transferEvents(localPath, m.events, m.eventPosition);
         if (last_ == MrxdTransfer::Failed) ReportMessage(text(5007) + " " + deviceFile);
         reportShort();
-        return last_ != MrxdTransfer::Failed;
+        return last_ == MrxdTransfer::Done; // a cut event download wrote nothing
     }
 
     const std::string scratch = MakeScratchFolder();

@@ -84,8 +84,9 @@ public:
 
     // "STD-PROG.STD" or "STD-PROG.EVE" exactly. The STD file is converted into STD files: grouped into the
     // save folder's monthly or weekly files when `newest` begins with the byte 1 or no progress is shown, else
-    // into `localPath`. True when something usable arrived (see LastTransfer); `newest` gets the newest record's
-    // time only for a complete download whose conversion succeeded.
+    // into `localPath`. True when something usable arrived (see LastTransfer): for the events, only every event
+    // (a cut walk leaves `localPath` as it was); `newest` gets the newest record's time only for a complete
+    // download whose conversion succeeded.
     bool DownloadFile(const std::string& localPath, const std::string& deviceFile, std::string& newest,
                       bool showProgress) override;
     // The STD records later than `from` ("dd/mm/yy hh:mm:ss"), always grouped; events are fetched whole.

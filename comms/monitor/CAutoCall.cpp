@@ -365,8 +365,7 @@ bool CAutoCall::MrxcStep(CDevice& driver, CCfgDevice& device, const std::string&
     if (!ok) scheduler_.SetCallFailed();
     if (ok && !Stopped()) logText(text(s.logId));
     scheduler_.SetCurrentFileKind(0);
-    // The event chain converts what it has even when one of its files did not come.
-    return ok || kind >= 20;
+    return ok;
 }
 
 bool CAutoCall::MrxcRecordChain(CDevice& driver, CCfgDevice& device, const std::string& folder, bool tariff) {
@@ -420,10 +419,10 @@ bool CAutoCall::MrxcEventChain(CDevice& driver, CCfgDevice& device, const std::s
     };
     std::string newestE, newestP;
     bool partialE = false, partialP = false;
-    MrxcStep(driver, device, folder, 20, newestE, partialE);
-    if (Stopped()) return done(false);
-    MrxcStep(driver, device, folder, 21, newestP, partialP);
-    if (Stopped()) return done(false);
+    // The two files are one stream of events: merged without the other, the late events of the missing one
+    // would be older than the data file's newest and passed over by every later call.
+    if (!MrxcStep(driver, device, folder, 20, newestE, partialE) || Stopped()) return done(false);
+    if (!MrxcStep(driver, device, folder, 21, newestP, partialP) || Stopped()) return done(false);
     CMXEP2EVE converter(mxe);
     if (!converter.Open()) {
         logText(text(5040));
@@ -481,7 +480,8 @@ bool CAutoCall::KolvaneStep(CDevice& driver, CCfgDevice& device, const std::stri
                 if (g_pHistoricFile) ReportMessage(text(5036));
             } else {
                 // The records stay on the device: the time does not move on.
-                ReportMessage(text(5022) + " " + converter.StdPath());
+                ReportMessage(converter.WriteError().empty() ? text(5022) + " " + converter.StdPath()
+                                                             : text(kMsgCannotWrite) + " " + converter.WriteError());
                 scheduler_.SetCallFailed();
             }
         } else if (kind == 35) {

@@ -89,6 +89,12 @@ bool IsCallDue(const CCfgDeviceDownload& d, const fx::datetime::Civil& now) {
         LogNote("PCTime of " + d.GetGuidText() + " is unreadable (\"" + *stored + "\"): taken as no call");
         return IsInCallWindow(d, now);
     }
+    // A PC clock that was once ahead stored a call still to come: waiting for it would leave the device
+    // uncalled, its memory filling, until that date.
+    if (secondNumber(last) > secondNumber(now)) {
+        LogNote("PCTime of " + d.GetGuidText() + " lies after now (\"" + *stored + "\"): taken as no call");
+        return IsInCallWindow(d, now);
+    }
     const int v = d.GetDownLoadValue();
     switch (d.GetDownLoadType()) {
     case 0: { // weekly, Sunday 0 or 7

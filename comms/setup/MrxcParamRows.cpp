@@ -47,6 +47,11 @@ void PairTriggerWords(uint32_t& start, uint32_t& end) {
         start &= 0x1FFFFu;
 }
 
+bool TriggerEndBeforeStart(uint32_t start, uint32_t end) {
+    PairTriggerWords(start, end);
+    return end < start;
+}
+
 int WriteMrxcRows(const ParamRows& rows, CReadSetupMRXC& setup, bool sending) {
     uint32_t start = 0;
     for (const auto& row : rows) {
@@ -57,7 +62,7 @@ int WriteMrxcRows(const ParamRows& rows, CReadSetupMRXC& setup, bool sending) {
             break;
         case 309: {
             uint32_t end = static_cast<uint32_t>(static_cast<int64_t>(x));
-            if (sending && end < start)
+            if (sending && TriggerEndBeforeStart(start, end))
                 return 5049;
             uint32_t s = start;
             PairTriggerWords(s, end);

@@ -13,8 +13,8 @@ using ParamRows = std::vector<std::unique_ptr<CParamLBObj>>;
 
 // Period, name (read-only), file type, trigger, its maximum and minimum, time trigger start and end.
 ParamRows MakeMrxcRows(const CReadSetupMRXC& setup);
-// Writes the rows back (the name stays the setup's); with `sending`, an end before the start refuses with
-// text 5049 and nothing after the end row is written. 0 when written.
+// Writes the rows back (the name stays the setup's); with `sending`, an end before the start (compared as the
+// words are written) refuses with text 5049 and nothing after the end row is written. 0 when written.
 int WriteMrxcRows(const ParamRows& rows, CReadSetupMRXC& setup, bool sending);
 // After an edit of a trigger value (codes 327, 328): a value outside the limits of trigger `trigger` takes the
 // bound and gives its text (5002 above, 5003 below); 0 when it fits, for trigger 0 and for a trigger without
@@ -26,3 +26,6 @@ int ClampTriggerValue(CParamLBObj& row, double minimum, double maximum, double f
 // The time trigger's words as they are written: a start without a date keeps a dated end's time of day only,
 // and a dated start without a dated end keeps only its own time of day.
 void PairTriggerWords(uint32_t& start, uint32_t& end);
+// Whether the end lies before the start once the two words are paired as they are written: a dated start and
+// a time-of-day end, as a meter reports them, compare by their times of day.
+bool TriggerEndBeforeStart(uint32_t start, uint32_t end);

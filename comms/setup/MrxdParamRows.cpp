@@ -145,7 +145,7 @@ int MrxdParamRows::GetSetup(CReadSetupMRXD& s, bool sending) const {
         case 308: start = static_cast<uint32_t>(static_cast<int64_t>(x)); break;
         case 309: {
             uint32_t end = static_cast<uint32_t>(static_cast<int64_t>(x));
-            if (sending && end < start)
+            if (sending && TriggerEndBeforeStart(start, end))
                 return 5049;
             uint32_t first = start;
             if (first == 0 || end == 0)

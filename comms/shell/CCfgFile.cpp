@@ -59,7 +59,8 @@ bool CCfgFile::OpenRead(const std::string& path) {
     if (!bytes)
         return false;
     bytes_ = std::move(*bytes);
-    pos_ = 0;
+    // A leading UTF-8 byte-order mark (what Windows Notepad writes) would hide the root's name.
+    pos_ = bytes_.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     path_ = path;
     haveLookahead_ = false;
     lookahead_.clear();

@@ -21,8 +21,24 @@ CDeviceListFile::CDeviceListFile(std::string path)
 bool CDeviceListFile::Load(DeviceList& devices) {
     whole_ = true;
     CCfgFile file(kBufferSize);
-    if (!file.OpenRead(path_))
-        return false; // nothing to keep: the next save creates the file
+    if (!file.OpenRead(path_)) {
+        // A file that is there but cannot be read holds devices all the same: the next save must not replace it.
+        if (const std::string why = fx::files::unreadableReason(path_); !why.empty()) {
+            whole_ = false;
+            ReportMessage("The device list " + path_ + " cannot be read (" + why +
+                          "): it is left as it is, and changes to the list are not saved.");
+        }
+        return false; // when missing, nothing to keep: the next save creates the file
+    }
+    const bool ok = LoadFrom(file, devices);
+    // Said now, while the user is there to read it: the first save may come when the program ends.
+    if (!whole_)
+        ReportMessage("DIALMARK.CFG was not read whole (" + std::to_string(devices.size()) +
+                      " device(s) read); the old file is kept as " + path_ + ".bak when the list is next saved.");
+    return ok;
+}
+
+bool CDeviceListFile::LoadFrom(CCfgFile& file, DeviceList& devices) {
     auto stopped = [this] {
         whole_ = false;
         return false;
@@ -69,8 +85,13 @@ bool CDeviceListFile::Save(const DeviceList& devices) {
     if (!whole_) {
         if (auto old = fx::files::readAll(path_)) {
             const std::string backup = path_ + ".bak";
-            if (fx::files::writeAtomic(backup, *old))
-                LogNote("DIALMARK.CFG was not read whole; the old file is kept as " + backup);
+            if (!fx::files::writeAtomic(backup, *old)) {
+                ReportMessage(GetResourceSource()->LoadText(5090) + " " + backup);
+                return false;
+            }
+            LogNote("DIALMARK.CFG was not read whole; the old file is kept as " + backup);
+        } else if (!fx::files::unreadableReason(path_).empty()) {
+            return false; // the load said why; what the file holds stays
         }
         whole_ = true;
     }

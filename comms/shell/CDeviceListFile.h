@@ -1,13 +1,15 @@
 #pragma once
 // The device list file "DIALMARK.CFG" (in the data folder): the root block "DialmarkCfg" with one "Device"
 // block per device, in list order. The file is replaced whole at each save; when the last load stopped early
-// (a syntax error, a refused device, a foreign root), the save first keeps the old file as "DIALMARK.CFG.bak".
+// (a syntax error, a refused device, a foreign root), the load says so through ReportMessage and the save first
+// keeps the old file as "DIALMARK.CFG.bak".
 
 #include <memory>
 #include <string>
 #include <vector>
 
 class CCfgDevice;
+class CCfgFile;
 
 using DeviceList = std::vector<std::unique_ptr<CCfgDevice>>;
 
@@ -18,9 +20,11 @@ public:
 
     // Appends the devices of the file, and their new groups to DeviceGroups(); false when the file cannot be
     // opened, its root is not "DialmarkCfg" or a foreign block cannot be skipped (the devices read stay). A
-    // syntax error ends the load with the devices read before it.
+    // syntax error ends the load with the devices read before it. A file that is there but cannot be read is
+    // said through ReportMessage, and no save replaces it.
     bool Load(DeviceList& devices);
-    // false, after a message through ReportMessage, when the file could not be written (the old one stays).
+    // false, after a message through ReportMessage, when the file could not be written (the old one stays);
+    // false without one when the last load could not read the file that is still there.
     bool Save(const DeviceList& devices);
 
     const std::string& Path() const { return path_; }
@@ -30,6 +34,7 @@ public:
     static constexpr int kBufferSize = 32768;
 
 private:
+    bool LoadFrom(CCfgFile& file, DeviceList& devices);
     std::string path_;
     bool whole_ = true;
 };

@@ -204,6 +204,30 @@ private:
     bool encolado_ = false;
 };
 
+// The bars of an axis whose first series is `primera` and which holds `enEje` series: side by side around each
+// x, their width shared out of 0.8 of the narrowest step between the x values of the first series.
+struct Barras {
+    double paso = 1.0;
+    double ancho = 0.8;
+    int enEje = 1;
+    // The bar of the n-th series of the axis stands this far from its point's x.
+    double desplazamiento(int n) const { return (n - (enEje - 1) / 2.0) * ancho; }
+};
+
+Barras barrasDe(const std::vector<double>& xs, double sinDatoX, int primera, int puntos, int enEje) {
+    Barras b;
+    b.enEje = std::max(1, enEje);
+    double paso = std::numeric_limits<double>::infinity();
+    for (int j = 1; j < puntos; ++j) {
+        const size_t i = static_cast<size_t>(primera) * static_cast<size_t>(puntos) + static_cast<size_t>(j);
+        if (i < xs.size() && xs[i] != sinDatoX && xs[i - 1] != sinDatoX && xs[i] > xs[i - 1])
+            paso = std::min(paso, xs[i] - xs[i - 1]);
+    }
+    if (std::isfinite(paso)) b.paso = paso;
+    b.ancho = 0.8 * b.paso / b.enEje;
+    return b;
+}
+
 } // namespace
 
 Grafico::Grafico(QWidget* padre) : QWidget(padre), plot_(new Lienzo(this)) {
@@ -350,19 +374,13 @@ void Grafico::reinicializar() {
         if (estilo == kEstiloBarras && enEje > 0) {
             // Bars of the axis's series side by side around each x; a point colour of its own makes a set of
             // bars of that colour, so highlighted bars keep their place.
-            double paso = std::numeric_limits<double>::infinity();
-            for (int j = 1; j < puntos; ++j) {
-                const size_t i = static_cast<size_t>(s) * static_cast<size_t>(puntos) + static_cast<size_t>(j);
-                if (i < xs.size() && xs[i] != sinDatoX && xs[i - 1] != sinDatoX && xs[i] > xs[i - 1])
-                    paso = std::min(paso, xs[i] - xs[i - 1]);
-            }
-            if (!std::isfinite(paso)) paso = 1.0;
-            margenX = std::max(margenX, paso / 2);
-            const double ancho = 0.8 * paso / enEje;
+            const Barras geometria = barrasDe(xs, sinDatoX, s, puntos, enEje);
+            margenX = std::max(margenX, geometria.paso / 2);
+            const double ancho = geometria.ancho;
             for (int n = 0; n < enEje; ++n, ++s) {
                 if (!visibles.empty() && std::find(visibles.begin(), visibles.end(), s) == visibles.end())
                     continue;
-                const double desplazamiento = (n - (enEje - 1) / 2.0) * ancho;
+                const double desplazamiento = geometria.desplazamiento(n);
                 const QColor propio = colorSerie(s);
                 std::map<QRgb, QCPBars*> porColor;
                 for (int j = 0; j < puntos; ++j) {
@@ -901,12 +919,15 @@ void Grafico::pulsar(QMouseEvent* e) {
 }
 
 std::pair<int, int> Grafico::puntoCercano(const QPointF& p) const {
-    // The nearest drawn point of the axis under the mouse.
+    // The nearest drawn point of the axis under the mouse; on an axis of bars, the bar whose interval holds the
+    // mouse's x (the nearest by x alone, since a tall bar's own area is far from its top).
     const int puntos = std::max(0, modelo_.getInt(kPuntos));
     const int series = std::max(0, modelo_.getInt(kSeries));
     const std::vector<double>& xs = modelo_.doubles(kDatosX);
     const std::vector<double>& ys = modelo_.doubles(kDatosY);
+    const double sinDatoX = primero(modelo_.doubles(kSinDatoX), std::numeric_limits<double>::quiet_NaN());
     const double sinDatoY = primero(modelo_.doubles(kSinDatoY), std::numeric_limits<double>::quiet_NaN());
+    const std::vector<int32_t>& visibles = modelo_.ints(kSeriesVisibles);
     std::vector<int32_t> porEje = modelo_.ints(kSeriesPorEje);
     int64_t suma = 0;
     for (int32_t n : porEje)
@@ -924,20 +945,28 @@ std::pair<int, int> Grafico::puntoCercano(const QPointF& p) const {
         }
         QCPAxis* ex = r->axis(QCPAxis::atBottom);
         QCPAxis* ey = r->axis(QCPAxis::atLeft);
-        for (; s < hasta; ++s)
+        const bool barras = modelo_.getInt(kEstiloEje, k) == kEstiloBarras;
+        const int primera = s;
+        const Barras geometria = barrasDe(xs, sinDatoX, primera, puntos, hasta - primera);
+        for (; s < hasta; ++s) {
+            if (barras && !visibles.empty() && std::find(visibles.begin(), visibles.end(), s) == visibles.end())
+                continue;
             for (int j = 0; j < puntos; ++j) {
                 const size_t i =
                     static_cast<size_t>(s) * static_cast<size_t>(puntos) + static_cast<size_t>(j);
                 if (i >= ys.size() || ys[i] == sinDatoY) continue;
-                const double x = i < xs.size() ? xs[i] : j;
+                double x = i < xs.size() ? xs[i] : j;
+                if (barras && (x == sinDatoX || !std::isfinite(x) || !std::isfinite(ys[i]))) continue;
+                if (barras) x += geometria.desplazamiento(s - primera);
                 const double dx = ex->coordToPixel(x) - p.x();
-                const double dy = ey->coordToPixel(ys[i]) - p.y();
+                const double dy = barras ? 0.0 : ey->coordToPixel(ys[i]) - p.y();
                 if (dx * dx + dy * dy < mejor) {
                     mejor = dx * dx + dy * dy;
                     serie = s;
                     punto = j;
                 }
             }
+        }
     }
     return {serie, punto};
 }

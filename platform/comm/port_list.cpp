@@ -149,6 +149,24 @@ std::vector<ComChoice> comChoices(const std::vector<int>& inUse, const std::stri
     return out;
 }
 
+std::vector<ComChoice> comLines(const std::vector<int>& inUse, const std::string& sys) {
+    std::vector<ComChoice> out = comChoices(inUse, sys);
+    for (int n = 1; n <= kMaxCom; ++n) {
+        const std::string path = comPortPath(n);
+        if (path == "/dev/ttyS" + std::to_string(n - 1)) continue;
+        if (std::none_of(out.begin(), out.end(), [n](const ComChoice& c) { return c.comm == n; }))
+            out.push_back({n, path, serialPortDescription(path, sys), true});
+    }
+    std::sort(out.begin(), out.end(), [](const ComChoice& a, const ComChoice& b) { return a.comm < b.comm; });
+    return out;
+}
+
+std::string comLinePath(int comm) {
+    for (const ComChoice& c : comLines())
+        if (c.comm == comm) return c.path;
+    return comPortPath(comm);
+}
+
 void mapComPort(int comm, const std::string& path) {
     if (auto key = fx::settings::Key::create(fx::settings::Scope::User, kPortsKey))
         key.writeString("COM" + std::to_string(comm), path);

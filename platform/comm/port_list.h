@@ -40,6 +40,11 @@ struct ComChoice {
 // COM n = /dev/ttyS<n-1>, maps to it; a line that no number reaches under the lowest of 1-32 that is free: not
 // in the Ports key, not in `inUse` (numbers that open now), its default line not listed.
 std::vector<ComChoice> comChoices(const std::vector<int>& inUse = {}, const std::string& sys = "/sys");
+// Every line a COM number reaches or would take, by number: comChoices, and the lines the Ports key names that
+// the scan does not list (a pseudo-terminal, a /dev/serial/by-id link). What a search by COM number goes over.
+std::vector<ComChoice> comLines(const std::vector<int>& inUse = {}, const std::string& sys = "/sys");
+// The line of COM `comm` among comLines, else comPortPath(comm).
+std::string comLinePath(int comm);
 // Maps COM `comm` to `path` in the Ports key.
 void mapComPort(int comm, const std::string& path);
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -69,9 +70,9 @@ TransferView::~TransferView() = default;
 
 std::string PortPath(const TCommPar& settings) {
     if (!settings.portName.empty()) return settings.portName;
-    const auto ports = fx::comm::serialPortPaths();
-    if (settings.port < 1 || settings.port > static_cast<int>(ports.size())) return {};
-    return ports[static_cast<size_t>(settings.port - 1)];
+    if (settings.port < 1) return {};
+    // COM n is the line Dialmark opens as COM n: the Ports key's, else the number the line is listed under.
+    return fx::comm::comLinePath(settings.port);
 }
 
 TCommunication::TCommunication() = default;
@@ -217,7 +218,11 @@ int TCommunication::IdentifyModel() {
         if (!Send(Telegram(ask.command))) return kNoDevice;
         char reply[kReplyBuffer];
         int n = 0;
-        if (ReadLine(reply, &n, kReply_ms)) return CheckTelegram(reply, n) ? ask.kind : kNoDevice;
+        if (!ReadLine(reply, &n, kReply_ms)) continue;
+        if (!CheckTelegram(reply, n)) return kNoDevice;
+        // A refusal is no identity: a clamp answers the XJ4's serial-number request with "ERR".
+        if (n == 9 && std::strncmp(reply + 3, "ERR", 3) == 0) continue;
+        return ask.kind;
     }
     return kNoDevice;
 }
@@ -311,18 +316,18 @@ int TCommunication::Search(TCommPar& found, SearchView& view) {
     if (view.ProcessMessages()) return kCancelled;
     if (const int kind = SearchSaved(found, view); kind != kNoDevice) return kind;
     if (view.ProcessMessages()) return kCancelled;
-    const auto ports = fx::comm::serialPortPaths();
+    const auto lines = fx::comm::comLines();
     for (int pass = 0; pass < 2; ++pass) {
-        for (size_t i = 0; i < ports.size(); ++i) {
-            const int com = static_cast<int>(i) + 1;
+        for (const fx::comm::ComChoice& line : lines) {
+            const int com = line.comm;
             // Exclusively, as the device itself: a port that another program holds is skipped.
-            auto probe = fx::comm::openListedPort(ports[i]);
-            view.ShowPort(com, ports[i]);
+            auto probe = fx::comm::openListedPort(line.path);
+            view.ShowPort(com, line.path);
             if (!probe) continue;
             probe.reset();
             if (view.ProcessMessages()) return kCancelled;
-            const int kind = pass == 0 ? SearchPortFast(com, ports[i], found, view)
-                                       : SearchPortFull(com, ports[i], found, view);
+            const int kind = pass == 0 ? SearchPortFast(com, line.path, found, view)
+                                       : SearchPortFull(com, line.path, found, view);
             if (kind != kNoDevice) return kind;
             if (view.ProcessMessages()) return kCancelled;
         }

@@ -26,7 +26,7 @@ class TCommPar {
 public:
     virtual ~TCommPar();
     int speed = 9600;  // [bit/s] 9600, 19200 or 38400
-    int port = 1;      // COM number: the position in the serial port list, from 1
+    int port = 1;      // COM number, from 1: the Ports key's line, else the listed line under that number
     int stopBits = 1;  // 1 or 2
     int dataBits = 8;  // always 8
     int parity = 0;    // 0 none, 1 odd, 2 even
@@ -98,7 +98,8 @@ private:
     std::function<bool()> pump_;
 };
 
-// The device path of a settings record: its portName, else the COM-th listed port; empty when there is none.
+// The device path of a settings record: its portName, else the line of its COM number (fx::comm::comLinePath);
+// empty for a number below 1.
 std::string PortPath(const TCommPar& settings);
 
 } // namespace fieldkit

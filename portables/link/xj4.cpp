@@ -68,12 +68,14 @@ bool ReadDirectory(TDev& device, std::vector<DirectoryEntry>& entries, const std
         char command[16];
         std::snprintf(command, sizeof command, "DIR%05d", n);
         DirectoryEntry entry;
-        if (device.SendCommand(command, reply, 1000) && ParseDirectoryEntry(reply + 3, ReplyDataLength(reply), entry)) {
-            entries.push_back(entry);
-            misses = 0;
-        } else {
+        if (!device.SendCommand(command, reply, 1000)) {
             ++misses;
+            continue;
         }
+        // An answer, even "ERR" for an entry the device does not hold, shows the device is still there: only the
+        // entries that never come end the read.
+        misses = 0;
+        if (ParseDirectoryEntry(reply + 3, ReplyDataLength(reply), entry)) entries.push_back(entry);
     }
     return true;
 }

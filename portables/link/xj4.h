@@ -34,7 +34,8 @@ std::string SaveName(const std::string& listed);
 inline constexpr int kDirectoryMisses = 3;
 
 // Reads the directory: "DIN" (20000 ms), then "DIR%05d" from the count down to 1 (1000 ms each), leaving out an
-// entry that does not come, and stopping after kDirectoryMisses of them in a row or once `cancelled` says so
+// entry answered "ERR" and one that does not come, and stopping after kDirectoryMisses entries in a row that do
+// not come at all or once `cancelled` says so
 // (asked before each entry; the device's pump breaks the wait itself). False, with the list empty, when the count
 // does not come or is not a number.
 bool ReadDirectory(TDev& device, std::vector<DirectoryEntry>& entries, const std::function<bool()>& cancelled = {});

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QButtonGroup>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -189,6 +190,11 @@ TWClamp::TWClamp(QWidget* owner, const TCommPar& settings) : QDialog(owner), set
     run_ = named(new QRadioButton(this), "RBRun");
     stop_ = named(new QRadioButton(this), "RBStop");
     stop_->setChecked(true);
+    // A group of their own: as bare siblings, checking Run unchecked the first other checked radio button of
+    // the window (50 Hz), not Stop.
+    auto* estado = new QButtonGroup(this);
+    estado->addButton(run_);
+    estado->addButton(stop_);
     auto* bMonitorizar = named(new QPushButton(this), "BMonitorizar");
     auto* bAceptar = named(new QPushButton(this), "BAceptar");
     bottom->addWidget(run_);

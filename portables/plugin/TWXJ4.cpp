@@ -83,13 +83,13 @@ int runModal(QDialog& dialog) { return dialogRunner() ? dialogRunner()(dialog) :
 
 void FillPortList(QComboBox* list, const TCommPar& settings) {
     list->clear();
-    const auto paths = fx::comm::serialPortPaths();
     const std::string current = PortPath(settings);
-    for (size_t i = 0; i < paths.size(); ++i) {
-        if (!fx::comm::openListedPort(paths[i])) continue;
-        list->addItem(QString::number(i + 1), QString::fromStdString(paths[i]));
-        list->setItemData(list->count() - 1, QString::fromStdString(paths[i]), Qt::ToolTipRole);
-        if (paths[i] == current) list->setCurrentIndex(list->count() - 1);
+    // By the COM numbers Dialmark opens them under.
+    for (const fx::comm::ComChoice& c : fx::comm::comLines()) {
+        if (!fx::comm::openListedPort(c.path)) continue;
+        list->addItem(QString::number(c.comm), QString::fromStdString(c.path));
+        list->setItemData(list->count() - 1, QString::fromStdString(c.path), Qt::ToolTipRole);
+        if (c.path == current) list->setCurrentIndex(list->count() - 1);
     }
 }
 

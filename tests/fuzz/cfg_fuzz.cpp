@@ -4,6 +4,7 @@
 #include "comms/shell/CCfgFile.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CDeviceListFile.h"
+#include "platform/messages.h"
 #include "tests/fuzz/support.h"
 
 #include <cstdlib>
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
+    fx::messages::Recorder told; // a list not read whole is said to the user; here nobody reads it
     CDeviceListFile list(path);
     DeviceList devices;
     fxfuzz::sink = fxfuzz::sink + list.Load(devices) + devices.size();

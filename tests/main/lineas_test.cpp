@@ -42,6 +42,9 @@ TEST(LeerLinea, ReadsLinesUntilTheFirstEmptyOne) {
         {std::string(kLargoLinea, 'y') + "\r\n", {std::string(kLargoLinea, 'y')}},
         {std::string(kLargoLinea + 1, 'z') + "\r\nnext\r\n", {"next"}}, // outside the format: skipped, not cut
         {"", {}},
+        // What Windows Notepad writes first: line 1's absolute path stays absolute.
+        {"\xEF\xBB\xBF\"/data/a.std\" 1\r\nb\r\n", {"\"/data/a.std\" 1", "b"}},
+        {"\xEF\xBB\xBF\r\nabc\r\n", {}},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(leerTodo(c.bytes), c.lineas) << c.bytes.substr(0, 20);

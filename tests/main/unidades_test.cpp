@@ -1,6 +1,7 @@
 #include "main/TWUnidades.h"
 #include "main/registro.h"
 #include "main/unidades.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
 
 #include <QComboBox>
@@ -57,12 +58,25 @@ TEST(Unidades, AceptarGuardaElIndiceElegidoYCancelarNada) {
     EXPECT_EQ(clave().readDword("UNIDADV"), 4);
 }
 
-TEST(Unidades, UnValorFueraDeSuListaSeGuardaComoPorDefectoNuncaMenosUno) {
+// A value none of its list's choices gives (a hand edit) is shown as "By default" and said, and OK stores that.
+TEST(Unidades, UnValorFueraDeSuListaSeMuestraYGuardaComoPorDefecto) {
     clave().writeDword("UNIDADDISTORSION", 7);
     clave().writeDword("DECIMALESA", 99);
+    clave().writeDword("UNIDADV", 0x7fffffff);
+    clave().writeDword("DECIMALESV", -3);
+    fx::messages::Recorder mensajes;
     TWUnidades dialogo;
-    EXPECT_EQ(lista(dialogo, "CBDistorsionTotal")->currentIndex(), -1);
-    dialogo.AceptarClick();
-    EXPECT_EQ(clave().readDword("UNIDADDISTORSION"), 0);
-    EXPECT_EQ(clave().readDword("DECIMALESA"), 0);
+    EXPECT_EQ(lista(dialogo, "CBDistorsionTotal")->currentText(), "THD - RMS");
+    EXPECT_EQ(lista(dialogo, "CBCorrienteD")->currentText(), "By default");
+    EXPECT_EQ(lista(dialogo, "CBTension")->currentText(), "By default");
+    EXPECT_EQ(lista(dialogo, "CBTensionD")->currentText(), "By default");
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_EQ(mensajes.messages[0].text, "In " + fx::settings::scopeFile(fx::settings::Scope::User) +
+                                             ", UNIDADV (2147483647), UNIDADDISTORSION (7), DECIMALESV (-3), "
+                                             "DECIMALESA (99) is none of the choices: \"By default\" is used instead.");
+    EXPECT_EQ(mensajes.messages[0].caption, "Units and decimals visualization");
+    EXPECT_EQ(clave().readDword("UNIDADV"), 0x7fffffff) << "kept until the choices are stored";
+    dialogo.findChild<QPushButton*>("Aceptar")->click();
+    for (const char* nombre : {"UNIDADDISTORSION", "DECIMALESA", "UNIDADV", "DECIMALESV"})
+        EXPECT_EQ(clave().readDword(nombre), 0) << nombre;
 }

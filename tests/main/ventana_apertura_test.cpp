@@ -30,6 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 using namespace fx::fluxara;
@@ -225,6 +229,44 @@ TEST_F(VentanaAbre, NewStartUpFilesOfferTheWizard) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return veces > 0; }, 20000));
     EXPECT_EQ(veces, 1);
     EXPECT_EQ(clave().readDword("NOVERWIZZARD"), 0);
+}
+
+// A user.ini that is there but cannot be read (the program run as another user than root, who reads any file):
+// opening a recording says once which file and why, and leaves the file as it was instead of writing defaults.
+TEST_F(VentanaAbre, AnUnreadableUserIniIsSaidAndKeptWhenARecordingOpens) {
+    const std::string ini = "[Software\\Tessaly\\Fluxara]\r\n\"NOVERWIZZARD\"=dword:00000001\r\n"
+                            "\"UNIDADV\"=dword:00000004\r\n[Software\\Tessaly\\Dialmark\\Ports]\r\n"
+                            "\"COM3\"=\"/dev/ttyUSB0\"\r\n";
+    const std::string archivo = fx::settings::scopeFile(fx::settings::Scope::User);
+    fxtest::writeText(archivo, ini);
+    ASSERT_EQ(::chmod(archivo.c_str(), 0), 0);
+    const std::string a = fichero("a.std");
+    fx::messages::Recorder mensajes;
+    {
+        const fxtest::FilesAsAnotherUser otro({fs::path(archivo).parent_path(), fx::files::dataFolder()});
+        ASSERT_TRUE(otro.active());
+        // What the file holds cannot be read: the wizard is offered as on a first start.
+        int asistentes = 0;
+        alAparecer<TWWizzard>([&](TWWizzard* d) {
+            ++asistentes;
+            d->reject();
+        });
+        auto w = crear({a});
+        bool mostrada = false;
+        QObject::connect(w.get(), &TFluxaraWin::mostrada, [&] { mostrada = true; });
+        w->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mostrada; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asistentes > 0; }, 20000));
+        EXPECT_EQ(w->nucleo().FicherosAbiertos, (V{a}));
+        w->close();
+    }
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_EQ(mensajes.messages[0].caption, "Settings");
+    EXPECT_EQ(mensajes.messages[0].text,
+              "The settings file " + archivo + " cannot be read (" + std::strerror(EACCES) +
+                  "): it is left as it is, and changes to the settings are not kept until it can be read.");
+    ASSERT_EQ(::chmod(archivo.c_str(), 0644), 0);
+    EXPECT_EQ(fxtest::readText(archivo), ini);
 }
 
 TEST_F(VentanaAbre, TheWizardIsNotOfferedWhenTurnedOff) {

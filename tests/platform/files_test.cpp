@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace f = fx::files;
 
@@ -230,6 +233,68 @@ TEST(Files, ANewFileReplacesALinkAtTheTargetAndOneNeverCommittedLeavesTheOldFile
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path()))
         ++entries;
     EXPECT_EQ(entries, 1u);
+}
+
+namespace {
+
+std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// A new file gets the mode asked less the user's umask, as fopen's file did; a private mode is kept exactly.
+TEST(Files, ANewFileHonoursTheUmaskForAllButPrivateFiles) {
+    fxtest::TempDir dir;
+    const struct {
+        mode_t umask;
+        unsigned asked, got;
+    } cases[] = {{077, 0644, 0600}, {022, 0644, 0644}, {027, 0664, 0640}, {0, 0600, 0600}, {022, 0600, 0600}};
+    struct Restore {
+        mode_t mask = ::umask(022);
+        ~Restore() { ::umask(mask); }
+    } restore;
+    for (const auto& c : cases) {
+        ::umask(c.umask);
+        const std::string p = (dir / "download.std").string();
+        ASSERT_TRUE(f::writeAtomic(p, "x", c.asked));
+        struct stat st {};
+        ASSERT_EQ(::stat(p.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.got) << std::oct << c.umask << " " << c.asked;
+    }
+}
+
+// A writer killed before its commit leaves its full temporary beside the target: the next file written in that
+// folder clears it, and never the temporary of a writer still at work.
+TEST(Files, WhatAKilledWriterLeftGoesWhenTheFolderIsNextWritten) {
+    fxtest::TempDir dir;
+    fxtest::writeText(dir / "M0070308.STD", "older");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        f::NewFile file((dir / "M0070308.STD").string());
+        const std::string big(1 << 20, 'r');
+        if (file.write(big.data(), big.size()))
+            ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(entriesOf(dir.path()).size(), 2u) << "the killed writer's temporary";
+    EXPECT_EQ(fxtest::readText(dir / "M0070308.STD"), "older");
+
+    f::NewFile working((dir / "M0070408.STD").string());
+    ASSERT_TRUE(working.isOpen()) << working.error();
+    ASSERT_TRUE(working.write("at work", 7));
+    EXPECT_EQ(entriesOf(dir.path()).size(), 2u) << "the leftover gone, the writer at work's temporary there";
+    ASSERT_TRUE(f::writeAtomic((dir / "M007.INF").string(), "[Information]\r\n"));
+    ASSERT_TRUE(working.commit());
+    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"M007.INF", "M0070308.STD", "M0070408.STD"}));
+    EXPECT_EQ(fxtest::readText(dir / "M0070408.STD"), "at work");
 }
 
 TEST(Files, TheDataFolderIsCreatedForTheUserAloneWhateverTheUmask) {

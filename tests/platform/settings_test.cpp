@@ -1,14 +1,18 @@
 #include "platform/settings.h"
 
 #include "platform/files.h"
+#include "platform/messages.h"
 
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include <sys/stat.h>
@@ -326,4 +330,234 @@ TEST(Settings, ALinkedSecretsFileIsNeverReadNorWrittenThrough) {
     EXPECT_EQ(s.st_mode & 0777, 0600u);
     EXPECT_EQ(st::readSecret(device, "WritePassword"), "4711");
     setenv("FLUXARA_CONFIG_HOME", saved.c_str(), 1);
+}
+
+namespace {
+using fxtest::Left;
+using fxtest::leave;
+
+// What the user was told, each message whole.
+std::string told(const fx::messages::Recorder& r) {
+    std::string s;
+    for (const auto& m : r.messages)
+        s += m.caption + ": " + m.text + "\n";
+    return s;
+}
+} // namespace
+
+// user.ini in each state a user may leave it, read by another user than root (a file of mode 000 is readable to
+// root): what is read, what the user is told, and what the next change writes. Nothing the user wrote is lost.
+TEST(Settings, AUserIniInAnyStateIsNeverLostNorMisread) {
+    const std::string base = tree("\"UNIDADV\"=dword:00000004\n\"PORT\"=\"/dev/ttyUSB0\"\n");
+    std::string crlf;
+    for (char c : base)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string file = userFile();
+    struct Case {
+        const char* what;
+        Left left;
+        std::optional<int32_t> units; // UNIDADV as read
+        std::string notice;           // the whole notice ("" for none)
+        bool saved;                   // the next change is stored; else the file stays byte for byte
+        std::vector<std::string> keeps = {}; // lines the file holds still after the change
+        std::string exportPath = "";         // EXPORTPATH as read, when given
+    };
+    // Texts Windows-1252 has no byte for: they read with '?', and a change elsewhere keeps them as written.
+    const std::string cyrillic = tree("\"UNIDADV\"=dword:00000004\n\"EXPORTPATH\"=\"/home/ana/\u041e\u0442\u0447\u0451\u0442\u044b\"\n") +
+                                 "[Software\\Tessaly\\Fluxara\\\u041f\u0430\u043f\u043a\u0430]\n"
+                                 "\"\u041f\u0443\u0442\u044c\"=\"1\"\n\n"
+                                 "[Software\\Tessaly\\Dialmark\\Ports]\n"
+                                 "\"COM3\"=\"/dev/serial/by-id/usb-\u0421\u0447\u0451\u0442\u0447\u0438\u043a_01\"\n\n";
+    const std::string unsaved = ": it is left as it is, and changes to the settings are not kept until it can be read.\n";
+    const std::string kept = " could not be read; the file as it was is kept as " + file + ".bad.\n";
+    const Case cases[] = {
+        {"missing", {}, std::nullopt, "", true},
+        {"unreadable", {base, 0}, std::nullopt,
+         "Settings: The settings file " + file + " cannot be read (" + std::strerror(EACCES) + ")" + unsaved, false},
+        {"a folder in its place", {std::nullopt, 0, true}, std::nullopt,
+         "Settings: The settings file " + file + " cannot be read (it is a folder)" + unsaved, false},
+        {"made read-only", {base, 0444}, 4,
+         "Settings: The settings file " + file +
+             " is read-only: it is left as it is, and changes to the settings are not kept.\n",
+         false},
+        {"cut in a line", {base.substr(0, base.size() - 8)}, 4, "Settings: 1 line(s) of the settings file " + file + kept,
+         true},
+        {"garbage", {std::string("\x01\x02garbage\n[[[\n\"UNIDADV\"=dword:1\n")}, std::nullopt,
+         "Settings: 3 line(s) of the settings file " + file + kept, true},
+        {"a byte-order mark", {"\xEF\xBB\xBF" + base}, 4, "", true},
+        {"CR LF line ends", {crlf}, 4, "", true},
+        {"an absurd number", {tree("\"UNIDADV\"=dword:123456789\n")}, std::nullopt,
+         "Settings: 1 line(s) of the settings file " + file + kept, true},
+        {"Latin-1 text", {tree("\"UNIDADV\"=dword:00000004\n\"NOTE\"=\"Caf\xE9\"\n")}, 4, "", true,
+         {"\"NOTE\"=\"Caf\u00e9\""}},
+        {"UTF-8 outside Windows-1252", {cyrillic}, 4, "", true,
+         {"\"EXPORTPATH\"=\"/home/ana/\u041e\u0442\u0447\u0451\u0442\u044b\"",
+          "[Software\\Tessaly\\Fluxara\\\u041f\u0430\u043f\u043a\u0430]", "\"\u041f\u0443\u0442\u044c\"=\"1\"",
+          "\"COM3\"=\"/dev/serial/by-id/usb-\u0421\u0447\u0451\u0442\u0447\u0438\u043a_01\""},
+         "/home/ana/\u041e\u0442\u0447\u0451\u0442\u044b"},
+    };
+    const auto config = std::filesystem::path(file).parent_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        leave(file, c.left);
+        const std::string result = fxtest::asAnotherUser(
+            [&]() -> std::string {
+                fx::messages::Recorder recorder;
+                Key key = Key::open(Scope::User, kFluxara);
+                const std::optional<int32_t> units = key ? key.readDword("UNIDADV") : std::nullopt;
+                const std::optional<std::string> exportPath = key ? key.readString("EXPORTPATH") : std::nullopt;
+                Key written = Key::create(Scope::User, kFluxara);
+                const bool saved = written && written.writeString("LASTFILES", "/data/a.std");
+                std::string wrong;
+                if (!c.exportPath.empty() && exportPath != c.exportPath)
+                    wrong += "EXPORTPATH read " + exportPath.value_or("none") + "; ";
+                if (units != c.units)
+                    wrong += "units read " + (units ? std::to_string(*units) : std::string("none")) + "; ";
+                if (saved != c.saved)
+                    wrong += saved ? "saved; " : "not saved; ";
+                if (told(recorder) != c.notice)
+                    wrong += "told \"" + told(recorder) + "\"";
+                return wrong;
+            },
+            {config});
+        EXPECT_EQ(result, "");
+        if (c.left.folder) {
+            EXPECT_TRUE(std::filesystem::exists(file + "/inner"));
+        } else if (!c.saved) {
+            EXPECT_EQ(fxtest::readText(file), *c.left.bytes);
+            struct stat s {};
+            ASSERT_EQ(::stat(file.c_str(), &s), 0);
+            EXPECT_EQ(s.st_mode & 07777, c.left.mode);
+        } else {
+            ::chmod(file.c_str(), 0644);
+            EXPECT_EQ(Key::open(Scope::User, kFluxara).readString("LASTFILES"), "/data/a.std");
+            EXPECT_EQ(Key::open(Scope::User, kFluxara).readDword("UNIDADV"), c.units);
+            const std::string now = fxtest::readText(file);
+            for (const std::string& line : c.keeps)
+                EXPECT_NE(now.find("\n" + line + "\n"), std::string::npos) << line << " in\n" << now;
+            if (c.notice.find(".bad") != std::string::npos)
+                EXPECT_EQ(fxtest::readText(file + ".bad"), *c.left.bytes);
+            else
+                EXPECT_FALSE(std::filesystem::exists(file + ".bad"));
+        }
+    }
+    leave(file, {});
+}
+
+// A config folder the program may not write in: the user hears once that changes are not kept.
+TEST(Settings, AFolderThatCannotBeWrittenIsSaidOnce) {
+    const std::string file = userFile();
+    const auto config = std::filesystem::path(file).parent_path();
+    const std::string result = fxtest::asAnotherUser(
+        [&]() -> std::string {
+            ::chmod(config.c_str(), 0500);
+            fx::messages::Recorder recorder;
+            Key key = Key::create(Scope::User, kFluxara);
+            const bool any = key || Key::create(Scope::User, kFluxara);
+            ::chmod(config.c_str(), 0700);
+            if (any)
+                return "a key was stored";
+            const std::string expected = "Settings: The settings cannot be saved (cannot create " + file +
+                                         ": " + std::strerror(EACCES) +
+                                         "): changes to the settings are not kept.\n";
+            return told(recorder) == expected ? std::string() : "told \"" + told(recorder) + "\"";
+        },
+        {config});
+    EXPECT_EQ(result, "");
+}
+
+// secrets.ini, which holds device passwords, in the states a file is left in: a file that is there but cannot be
+// read is never written over.
+TEST(Settings, ASecretsFileInAnyStateIsNeverLost) {
+    const char* device = "Software\\Tessaly\\Dialmark\\Devices\\{0A1B}";
+    const std::string secrets = (std::filesystem::path(userFile()).parent_path() / "secrets.ini").string();
+    const std::string held = std::string("[") + device + "]\n\"ReadPassword\"=\"9999\"\n";
+    struct Case {
+        const char* what;
+        Left left;
+        std::optional<std::string> password; // ReadPassword as read
+        bool saved;
+    };
+    const Case cases[] = {
+        {"missing", {}, std::nullopt, true},
+        {"readable", {held, 0600}, "9999", true},
+        {"unreadable", {held, 0}, std::nullopt, false},
+        {"a folder in its place", {std::nullopt, 0, true}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        leave(secrets, c.left);
+        const std::string result = fxtest::asAnotherUser(
+            [&]() -> std::string {
+                fx::messages::Recorder recorder;
+                std::string wrong;
+                if (st::readSecret(device, "ReadPassword") != c.password)
+                    wrong += "password misread; ";
+                if (st::writeSecret(device, "WritePassword", "4711") != c.saved)
+                    wrong += "saved wrongly; ";
+                const bool toldOfIt = told(recorder).find(secrets + " cannot be read") != std::string::npos;
+                if (toldOfIt == c.saved)
+                    wrong += "told \"" + told(recorder) + "\"";
+                return wrong;
+            },
+            {std::filesystem::path(secrets).parent_path()});
+        EXPECT_EQ(result, "");
+        if (c.left.folder)
+            EXPECT_TRUE(std::filesystem::exists(secrets + "/inner"));
+        else if (!c.saved)
+            EXPECT_EQ(fxtest::readText(secrets), held);
+        else
+            EXPECT_EQ(st::readSecret(device, "WritePassword"), "4711");
+    }
+    leave(secrets, {});
+}
+
+// Names and texts Windows-1252 cannot hold (a hand edit, another tool) read as the UTF-8 the file holds, as the
+// suite's folder choosers store a path, so that a folder or device path names what the user wrote.
+TEST(Settings, TextsWindows1252CannotHoldReadAsTheirUtf8) {
+    const std::string folder = "/home/ana/\u041e\u0442\u0447\u0451\u0442\u044b";
+    const std::string device = "/dev/serial/by-id/usb-\u0421\u0447\u0451\u0442\u0447\u0438\u043a_01";
+    fxtest::writeText(userFile(), "[Software\\Tessaly\\Fluxara]\n\"EXPORTPATH\"=\"" + folder +
+                                      "\"\n\"NOTE\"=\"Caf\u00e9\"\n[Software\\Tessaly\\Dialmark\\Ports]\n\"COM3\"=\"" +
+                                      device + "\"\n[Software\\Tessaly\\\u041f\u0430\u043f\u043a\u0430]\n\"" +
+                                      "\u041f\u0443\u0442\u044c\"=\"1\"\n");
+    Key fluxara = Key::open(Scope::User, kFluxara);
+    EXPECT_EQ(fluxara.readString("EXPORTPATH"), folder);
+    EXPECT_EQ(fluxara.readString("NOTE"), "Caf\xE9"); // one Windows-1252 can hold reads as Windows-1252
+    EXPECT_EQ(Key::open(Scope::User, "Software\\Tessaly\\Dialmark\\Ports").readString("COM3"), device);
+    EXPECT_EQ(Key::open(Scope::User, "Software\\Tessaly\\\u041f\u0430\u043f\u043a\u0430").readString(
+                  "\u041f\u0443\u0442\u044c"),
+              "1");
+    // Written back as read, nothing changes; a change elsewhere keeps them as the file held them.
+    const auto writes = st::stats().writes;
+    EXPECT_TRUE(fluxara.writeString("EXPORTPATH", folder));
+    EXPECT_EQ(st::stats().writes, writes);
+    EXPECT_TRUE(fluxara.writeString("LASTFILES", "/data/a.std"));
+    const std::string text = fileText();
+    EXPECT_NE(text.find("\"EXPORTPATH\"=\"" + folder + "\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"COM3\"=\"" + device + "\"\n"), std::string::npos) << text;
+    EXPECT_EQ(Key::open(Scope::User, "Software\\Tessaly\\Dialmark\\Ports").readString("COM3"), device);
+}
+
+// A file made readable again (chmod) is read at the next access, without a restart, and changes are kept again.
+TEST(Settings, AFileMadeReadableAgainIsReadAtOnce) {
+    const std::string file = userFile();
+    leave(file, {tree("\"UNIDADV\"=dword:00000004\n"), 0});
+    const std::string result = fxtest::asAnotherUser(
+        [&]() -> std::string {
+            fx::messages::Recorder recorder;
+            if (Key::open(Scope::User, kFluxara))
+                return "read while unreadable";
+            ::chmod(file.c_str(), 0644);
+            Key key = Key::open(Scope::User, kFluxara);
+            if (key.readDword("UNIDADV") != 4)
+                return "not read after the chmod";
+            if (!key.writeDword("UNIDADV", 5))
+                return "not kept after the chmod";
+            return recorder.messages.size() == 1 ? std::string() : "told \"" + told(recorder) + "\"";
+        },
+        {std::filesystem::path(file).parent_path()});
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(Key::open(Scope::User, kFluxara).readDword("UNIDADV"), 5);
+    leave(file, {});
 }

@@ -38,6 +38,12 @@ public:
         if (busy) busy_[path] = true;
         return line;
     }
+    // A line at `path` that the scan does not list (a pseudo-terminal the Ports key names).
+    std::shared_ptr<fx::comm::MemoryLine> addUnlisted(const std::string& path) {
+        auto line = std::make_shared<fx::comm::MemoryLine>(clock_);
+        lines_[path] = line;
+        return line;
+    }
     std::vector<std::string> opened; // every open asked for, in order
 
 private:

@@ -2,9 +2,11 @@
 // saved settings first, cancel, and ports that cannot be opened.
 
 #include "memory_ports.h"
+#include "scripted_device.h"
 #include "sim_device.h"
 
 #include "platform/clock.h"
+#include "platform/settings.h"
 #include "portables/link/Communication.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +158,56 @@ TEST_F(Search, HeldPortIsSkippedButShown) {
     EXPECT_EQ(view.ports.front(), 1);
     EXPECT_EQ(found.port, 2);
     EXPECT_EQ(found.portName, "/dev/ttySIM1");
+}
+
+// COM n is the line the Ports key names, as Dialmark opens it, whether the scan lists that line or not; a
+// listed line that no number reaches takes the lowest free number.
+TEST_F(Search, ThePortsKeyNamesTheLineOfItsNumber) {
+    const auto fluxara = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara");
+    const auto mapa = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Dialmark\\Ports");
+    struct Limpieza {
+        const fx::settings::Key& fluxara;
+        const fx::settings::Key& mapa;
+        ~Limpieza() {
+            fluxara.deleteValue("COM");
+            mapa.deleteValue("COM1");
+        }
+    } limpieza{fluxara, mapa};
+    fluxara.deleteValue("COM"); // no saved settings: the search goes by the lines
+    fxtest::SimDevice silent;
+    silent.mode = Mode::Silent;
+    fxtest::attach(*ports.add(), silent);
+    fxtest::SimDevice device;
+    fxtest::attach(*ports.addUnlisted("/dev/pts/77"), device);
+    fx::comm::mapComPort(1, "/dev/pts/77");
+
+    EXPECT_EQ(link.Search(found, view), fieldkit::kClamp);
+    EXPECT_EQ(view.ports.front(), 1);
+    EXPECT_EQ(found.port, 1);
+    EXPECT_EQ(found.portName, "/dev/pts/77");
+    fieldkit::TCommPar uno, dos;
+    uno.port = 1;
+    dos.port = 2;
+    EXPECT_EQ(fieldkit::PortPath(uno), "/dev/pts/77");
+    EXPECT_EQ(fieldkit::PortPath(dos), "/dev/ttySIM0");
+}
+
+// A clamp refuses the XJ4's serial-number request with "ERR": a refusal is no identity, the next question is.
+TEST_F(Search, AnErrReplyIsNoIdentity) {
+    fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara").deleteValue("COM");
+    fxtest::ScriptedDevice clamp;
+    clamp.replies["VER"] = "2.01.7";
+    clamp.replies["RNS"] = "ERR";
+    clamp.replies["RCA"] = "CL00004711";
+    clamp.attach(*ports.add());
+    EXPECT_EQ(link.Search(found, view), fieldkit::kClamp);
+    EXPECT_EQ(clamp.asked, (std::vector<std::string>{"VER", "RNS", "RCA"}));
+    // A device that refuses every question is none.
+    fxtest::ScriptedDevice ninguno;
+    ninguno.replies = {{"VER", "2.01.7"}, {"RNS", "ERR"}, {"RCA", "ERR"}, {"RSI", "ERR"}};
+    fxtest::MemoryPorts otros(&clock);
+    ninguno.attach(*otros.add());
+    EXPECT_EQ(link.Search(found, view), fieldkit::kNoDevice);
 }
 
 TEST_F(Search, NoDeviceAfterBothPasses) {

@@ -98,6 +98,22 @@ TEST_F(XJ4, DirectoryFromTheLastEntryDown) {
     EXPECT_EQ(list[1].name, "AB.J4M");
 }
 
+// A count a little above the files it holds: the entries past them are answered "ERR", which is no miss.
+TEST_F(XJ4, EntriesAnsweredErrAreSkippedAndEndNothing) {
+    analyser.replies["DIN"] = "    7";
+    for (const char* gone : {"DIR00007", "DIR00006", "DIR00005"}) analyser.replies[gone] = "ERR";
+    const char* names[] = {"D1      ", "D2      ", "D3      ", "D4      "};
+    for (int n = 1; n <= 4; ++n)
+        analyser.replies["DIR0000" + std::to_string(n)] = entry(names[n - 1], ".J4D", "       10", "01/01/24 00:00");
+    std::vector<fieldkit::DirectoryEntry> list;
+    ASSERT_TRUE(fieldkit::ReadDirectory(device, list));
+    EXPECT_EQ(analyser.asked, (std::vector<std::string>{"DIN", "DIR00007", "DIR00006", "DIR00005", "DIR00004",
+                                                        "DIR00003", "DIR00002", "DIR00001"}));
+    std::vector<std::string> listed;
+    for (const auto& e : list) listed.push_back(e.name);
+    EXPECT_EQ(listed, (std::vector<std::string>{"D4.J4D", "D3.J4D", "D2.J4D", "D1.J4D"}));
+}
+
 TEST_F(XJ4, DirectoryCountCases) {
     struct Case {
         const char* din; // nullptr: silent

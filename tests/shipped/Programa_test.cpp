@@ -14,6 +14,7 @@
 #include "platform/settings.h"
 #include "platform/ui/icons.h"
 #include "tests/fixtures/analyserfile.h"
+#include "tests/shipped/sesion.h"
 #include "tests/support/fxtest.h"
 #include "tools/j4igen/j4igen.h"
 #include "tools/pilot/Piloto.h"
@@ -554,19 +555,7 @@ const Caso kCasos[] = {
      {QStringLiteral("Panel_")}},
 };
 
-// The program as a user starts it over recordings: its main window shown as a desktop shows it, its start-up
-// events run, its dialogs answered by the conductor.
-struct Sesion {
-    Sesion(const std::vector<std::string>& ficheros, QSize tamano) : principal(ficheros, componentes, 0) {
-        if (!principal.construida()) return;
-        principal.resize(tamano);
-        principal.show();
-        fx::pilot::procesar();
-    }
-    fx::fluxara::Componentes componentes;
-    Conductor conductor;
-    TFluxaraWin principal;
-};
+using fxshipped::Sesion;
 
 class Programa : public ::testing::TestWithParam<Caso> {
 protected:

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <grp.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,5 +96,112 @@ PdfInfo pdfInfo(const std::string& path) {
 }
 
 bool isRoot() { return geteuid() == 0; }
+
+void leave(const fs::path& path, const Left& left) {
+    std::error_code ec;
+    for (const char* suffix : {"", ".bak", ".bad"})
+        fs::remove_all(path.string() + suffix, ec);
+    if (left.folder) {
+        fs::create_directories(path / "inner");
+    } else if (left.bytes) {
+        writeText(path, *left.bytes);
+        ::chmod(path.c_str(), static_cast<mode_t>(left.mode));
+    }
+}
+
+namespace {
+constexpr uid_t kNobody = 65534;
+
+// Gives `handed` (with all they hold) to nobody and makes the scratch root passable, under root; undone at the end.
+class Handover {
+public:
+    explicit Handover(const std::vector<fs::path>& handed) : handed_(handed) {
+        if (!isRoot()) return;
+        ::stat(fxtest::root().c_str(), &rootStat_);
+        ok_ = ::chmod(fxtest::root().c_str(), 0711) == 0 && give(kNobody);
+    }
+    ~Handover() {
+        if (!isRoot()) return;
+        give(0);
+        ::chmod(fxtest::root().c_str(), rootStat_.st_mode & 07777);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool give(uid_t uid) {
+        for (const auto& p : handed_) {
+            if (::chown(p.c_str(), uid, uid) != 0) return false;
+            std::error_code ec;
+            for (const auto& e : fs::recursive_directory_iterator(p, ec))
+                if (::lchown(e.path().c_str(), uid, uid) != 0) return false;
+        }
+        return true;
+    }
+    std::vector<fs::path> handed_;
+    struct stat rootStat_ {};
+    bool ok_ = true;
+};
+} // namespace
+
+struct FilesAsAnotherUser::Held {
+    explicit Held(const std::vector<fs::path>& handed) : handover(handed) {}
+    Handover handover;
+};
+
+FilesAsAnotherUser::FilesAsAnotherUser(const std::vector<fs::path>& handed)
+    : held_(std::make_unique<Held>(handed)) {
+    if (isRoot() && held_->handover.ok()) {
+        ::setfsgid(kNobody);
+        ::setfsuid(kNobody);
+        active_ = ::setfsuid(static_cast<uid_t>(-1)) == kNobody;
+    }
+}
+
+FilesAsAnotherUser::~FilesAsAnotherUser() {
+    if (isRoot()) {
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+}
+
+std::string asAnotherUser(const std::function<std::string()>& body, const std::vector<fs::path>& handed) {
+    const bool root = isRoot();
+    const Handover handover(handed);
+    if (!handover.ok())
+        return "the folders could not be handed to another user";
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string result;
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            result = "root could not be given up";
+        else
+            result = body();
+        const char* p = result.data();
+        size_t left = result.size();
+        while (left > 0) {
+            const ssize_t n = ::write(channel[1], p, left);
+            if (n <= 0)
+                break;
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(channel[0], buf, sizeof buf)) > 0;)
+        result.append(buf, static_cast<size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+    if (!waited || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child did not end normally" + (result.empty() ? std::string() : ": " + result);
+    return result;
+}
 
 } // namespace fxtest

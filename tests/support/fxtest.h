@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,5 +51,39 @@ PdfInfo pdfInfo(const std::string& path);
 
 // Whether the process runs as root (permission tests skip then).
 bool isRoot();
+
+// A file as a user may leave it, for tables of cases: none, these bytes with this mode, or a folder of its name
+// (holding a folder "inner").
+struct Left {
+    std::optional<std::string> bytes; // nullopt: no file
+    unsigned mode = 0644;
+    bool folder = false;
+};
+// Leaves `path` so, after removing what was there and a ".bak" and ".bad" copy beside it.
+void leave(const std::filesystem::path& path, const Left& left);
+
+// Runs `body` in a child process that cannot read what its user cannot (CI runs as root, who reads a file of
+// mode 000): under root the child becomes nobody (65534), and `handed` (folders it works in, with all they hold,
+// as a user's own files) are handed to it for the call, with the scratch root made passable. Gives what `body` gives (empty: it passed), or why the
+// child failed.
+std::string asAnotherUser(const std::function<std::string()>& body,
+                          const std::vector<std::filesystem::path>& handed = {});
+
+// For a window test, where a child process cannot carry on the application: while it lives, this thread opens
+// files as nobody (its file-system user under root; nothing changes otherwise), with `handed` handed over as above.
+class FilesAsAnotherUser {
+public:
+    explicit FilesAsAnotherUser(const std::vector<std::filesystem::path>& handed);
+    ~FilesAsAnotherUser();
+    FilesAsAnotherUser(const FilesAsAnotherUser&) = delete;
+    FilesAsAnotherUser& operator=(const FilesAsAnotherUser&) = delete;
+    // Whether files are opened as another user (false under root when that could not be set up).
+    bool active() const { return active_ || !isRoot(); }
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+    bool active_ = false;
+};
 
 } // namespace fxtest

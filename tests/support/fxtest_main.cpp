@@ -8,7 +8,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
-#include <iterator>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -72,12 +72,19 @@ class CleanFolders : public ::testing::EmptyTestEventListener {
 // Qt's worker threads (the raster engine paints with a thread pool) are detached: the application's end
 // stops them, but each frees its thread data only on its way out. LeakSanitizer runs at exit and, when a
 // worker has not yet got that far (a loaded machine), reports the 152 bytes of that data. So the process waits
-// for its other threads to be gone (a generous bound: a thread a test left behind must not hang the run).
+// for its other threads to be gone (a generous bound: a thread a test left behind must not hang the run), but
+// Qt's D-Bus thread, which an X11 screen starts, lives to the process's end.
 void awaitOtherThreads() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
         std::error_code ec;
-        auto tasks = std::distance(std::filesystem::directory_iterator("/proc/self/task", ec), {});
+        long tasks = 0;
+        for (const auto& t : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+            std::ifstream comm(t.path() / "comm");
+            std::string name;
+            std::getline(comm, name);
+            if (name != "QDBusConnection") ++tasks;
+        }
         if (ec || tasks <= 1 || std::chrono::steady_clock::now() > deadline) return;
         std::this_thread::yield();
     }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +21,7 @@ bool WriteAll(int fd, const void* bytes, size_t n) {
     return true;
 }
 
-int RunOnLine(const std::vector<std::string>& argv, std::string& unread) {
+int RunOnLine(const std::vector<std::string>& argv, std::string& unread, size_t cutAfter) {
     int toProgram[2], fromProgram[2];
     if (::pipe2(toProgram, O_CLOEXEC) != 0) return -1;
     if (::pipe2(fromProgram, O_CLOEXEC) != 0) {
@@ -41,6 +42,7 @@ int RunOnLine(const std::vector<std::string>& argv, std::string& unread) {
     ::close(fromProgram[1]);
     // Our copy of the program's input end keeps what it leaves unread until we take it back.
     bool lineOpen = pid > 0;
+    size_t sent = 0;
     char buffer[4096];
     while (pid > 0) {
         pollfd fds[2] = {{fromProgram[0], POLLIN, 0}, {lineOpen ? 0 : -1, POLLIN, 0}};
@@ -52,6 +54,16 @@ int RunOnLine(const std::vector<std::string>& argv, std::string& unread) {
             const ssize_t n = ::read(fromProgram[0], buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break; // its output closed: the program has ended
+            if (cutAfter > 0 && sent + size_t(n) >= cutAfter) {
+                WriteAll(1, buffer, cutAfter - sent);
+                ::kill(pid, SIGKILL);
+                // More CAN than the usual eight: a header cut short may swallow a few before the receiver counts them.
+                static const char cancel[] = "\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18"
+                                             "\b\b\b\b\b\b\b\b\b\b";
+                WriteAll(1, cancel, sizeof cancel - 1);
+                break;
+            }
+            sent += size_t(n);
             WriteAll(1, buffer, size_t(n));
         }
         if (lineOpen && fds[1].revents) {

@@ -12,7 +12,9 @@ namespace devsim {
 // when it ends; on pipes that flush reaches no line, so a request the driver sends as soon as the transfer is
 // over stays with the simulator. `unread` receives the line's bytes the program never read, oldest first, to be
 // answered before anything still waiting on the line.
-int RunOnLine(const std::vector<std::string>& argv, std::string& unread);
+// With `cutAfter` > 0 the program is killed once that many bytes of its output are on the line, and the Zmodem
+// cancel follows them.
+int RunOnLine(const std::vector<std::string>& argv, std::string& unread, size_t cutAfter = 0);
 
 // Writes all of `n` bytes to fd (false when the descriptor fails).
 bool WriteAll(int fd, const void* bytes, size_t n);

@@ -49,6 +49,8 @@ struct KvrSettings {
 struct Action {
     std::vector<std::string> lines; // sent in order
     std::vector<std::string> run;   // then runs this program on the line (sz, rz), when not empty
+    size_t cutAfter = 0;            // when not 0: the program is stopped after this many bytes of its output and
+                                    // the line cancels the transfer, as a sender that gives up does
 };
 
 // The request "$nn[pppp]CMD...cc\n" (checksum checked; a bad one is not answered). The model that "SET" names

@@ -9,6 +9,7 @@
 //
 //     devsim mrxc [--address N] [--base NAME] [--newest "dd/mm/yy hh:mm:ss"] [--busy N] [--reply CMD=BODY]...
 //                 [--always REQUEST=BODY]... [--log-requests 1] [--record-times 1] [--dif-err-at N]...
+//                 [--fail STAGE:NAME:N]...
 //
 // The model that "SET" answers (--set, or an --always SET= reply) is the firmware: 1-5 a plain KVR (live values
 // "RAL", whose two scale flags --ral-flags gives), 6 and above a KVR-Rudo ("MON", "NEU", "RFA"); each refuses
@@ -19,7 +20,8 @@
 // writes each request's address and body to stderr ("devsim: < 07RAL"), a line that is no telegram (a wrong
 // checksum, two telegrams run into each other) as "devsim: ! bad frame LINE". --record-times: "DIF" answers each
 // file's own oldest and newest record and "SZP" sends only the records of its range; --dif-err-at N: the N-th
-// "DIF" request is answered "ERR".
+// "DIF" request is answered "ERR"; --fail: the N-th "DIF", "SZC" or "SZP" (STAGE) of the file NAME is answered
+// "ERR", or with STAGE "CUT" the N-th transfer of NAME starts and is cut (sz killed, the line cancels).
 //
 //     devsim mrxd [--address N] [--version 1.08] [--std FILE [--std-position P]] [--eve FILE [--eve-position P]]
 //                 [--setup-type T] [--relays BITS] [--serial N] [--silent COIL] [--log-requests 1] [--reg32 R=V]...
@@ -88,9 +90,9 @@ bool readLine(std::string& line) {
 
 void writeAll(const std::string& s) { devsim::WriteAll(1, s.data(), s.size()); }
 
-int run(const std::vector<std::string>& argv) {
+int run(const std::vector<std::string>& argv, size_t cutAfter = 0) {
     std::string unread;
-    const int status = devsim::RunOnLine(argv, unread);
+    const int status = devsim::RunOnLine(argv, unread, cutAfter);
     g_unread += unread;
     return status;
 }
@@ -219,6 +221,9 @@ int mrxcMain(int argc, char** argv) {
         else if (a == "--busy") s.busy = std::atoi(v.c_str());
         else if (a == "--record-times") s.recordTimes = v == "1";
         else if (a == "--dif-err-at") s.difErrAt.push_back(std::atoi(v.c_str()));
+        else if (a == "--fail" && std::count(v.begin(), v.end(), ':') == 2)
+            s.failures.push_back({v.substr(0, v.find(':')), v.substr(v.find(':') + 1, v.rfind(':') - v.find(':') - 1),
+                                  std::atoi(v.c_str() + v.rfind(':') + 1)});
         else if (a == "--reply" && v.find('=') != std::string::npos)
             s.scripted[v.substr(0, v.find('='))].push_back(v.substr(v.find('=') + 1));
         else if (a == "--always" && v.find('=') != std::string::npos)
@@ -227,14 +232,24 @@ int mrxcMain(int argc, char** argv) {
         else return 2;
     }
     std::string line;
+    bool cut = false;
     while (readLine(line)) {
+        // After a cut transfer the receiver's headers and cancel run into the next request: the meter waits for
+        // the next whole telegram.
+        if (cut) {
+            if (line.rfind('$') != std::string::npos) line.erase(0, line.rfind('$'));
+            if (!devsim::MrxcFrameValid(line)) continue;
+            cut = false;
+        }
         // Two masters writing over each other give a line that is no telegram: the tests look for these.
         if (logRequests && !devsim::MrxcFrameValid(line))
             std::fprintf(stderr, "devsim: ! bad frame %s\n", line.substr(0, line.size() - 1).c_str());
         else if (logRequests) std::fprintf(stderr, "devsim: < %s\n", line.substr(1, line.size() - 4).c_str());
         const devsim::Action action = devsim::AnswerMrxc(s, line);
         for (const auto& l : action.lines) writeAll(l);
-        if (!action.run.empty()) std::fprintf(stderr, "devsim: %s ended with %d\n", action.run[0].c_str(), run(action.run));
+        if (!action.run.empty())
+            std::fprintf(stderr, "devsim: %s ended with %d\n", action.run[0].c_str(), run(action.run, action.cutAfter));
+        cut = action.cutAfter > 0;
         // What the meter holds now, for the tests that look at it afterwards.
         std::string codes;
         for (int c : s.codes) codes += " " + std::to_string(c);

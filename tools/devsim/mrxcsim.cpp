@@ -115,6 +115,13 @@ std::string rangeCopy(const std::string& file, const std::string& from, const st
     return copy;
 }
 
+// Counts the request and tells whether it is the one that is to fail at this stage.
+bool failsNow(MrxcSettings& s, const std::string& stage, const std::string& name) {
+    const int n = ++s.asked[stage + " " + name];
+    return std::any_of(s.failures.begin(), s.failures.end(),
+                       [&](const MrxcSettings::Failure& f) { return f.stage == stage && f.name == name && f.n == n; });
+}
+
 } // namespace
 
 bool MrxcFrameValid(const std::string& request) {
@@ -171,8 +178,9 @@ Action AnswerMrxc(MrxcSettings& s, const std::string& request) {
         reply(s.base + "." + s.mainExtension);
     } else if (command == "DIF") {
         ++s.difCount;
-        if (std::find(s.difErrAt.begin(), s.difErrAt.end(), s.difCount) != s.difErrAt.end()) return reply("ERR"), a;
         const std::string name = argument.substr(0, 12);
+        if (failsNow(s, "DIF", name)) return reply("ERR"), a;
+        if (std::find(s.difErrAt.begin(), s.difErrAt.end(), s.difCount) != s.difErrAt.end()) return reply("ERR"), a;
         struct stat st {};
         const std::string file = localFile(name);
         const long size = !file.empty() && ::stat(file.c_str(), &st) == 0 ? long(st.st_size) : 0;
@@ -185,8 +193,11 @@ Action AnswerMrxc(MrxcSettings& s, const std::string& request) {
             first = newest = "00/00/00 00:00:00";
         reply(b + first + newest + sz);
     } else if (command == "SZC" || command == "SZP") {
-        std::string file = localFile(argument.substr(0, 12));
-        if (file.empty()) return reply("ERR"), a;
+        const std::string name = argument.substr(0, 12);
+        std::string file = localFile(name);
+        if (failsNow(s, command, name) || file.empty()) return reply("ERR"), a;
+        // Past the start of the transfer: its first headers, not the data.
+        if (failsNow(s, "CUT", name)) a.cutAfter = 64;
         if (command == "SZP" && s.recordTimes)
             file = rangeCopy(file, argument.substr(12, 17), argument.size() >= 46 ? argument.substr(29, 17) : std::string());
         reply("ACK");

@@ -23,6 +23,14 @@ struct MrxcSettings {
     bool recordTimes = false;
     std::vector<int> difErrAt;                  // the n-th "DIF" requests (1 the first) answered "ERR"
     int difCount = 0;
+    // One file failing at one stage: its n-th (1 the first) "DIF", "SZC" or "SZP" answered "ERR", or its n-th
+    // transfer ("CUT") started and cut.
+    struct Failure {
+        std::string stage, name;
+        int n = 1;
+    };
+    std::vector<Failure> failures;
+    std::map<std::string, int> asked; // "DIF NAME", "SZC NAME", "SZP NAME", "CUT NAME": how often so far
 
     // The setup the meter holds.
     int period = 900;

@@ -82,6 +82,7 @@ class XJ4:
         named = dict(item.split("=", 1) for item in args.listed)
         self.listed = {path: named.get(path, os.path.basename(path).upper()) for path in args.files}
         self.files = sorted(args.files, key=lambda p: self.listed[p])
+        self.count = args.count  # what "DIN" says; entries past the files are answered "ERR"
 
     def entry(self, path):
         name, ext = os.path.splitext(self.listed[path])
@@ -90,7 +91,7 @@ class XJ4:
 
     def answer(self, data):
         if data == "DIN":
-            return "%5d" % len(self.files)
+            return "%5d" % (len(self.files) if self.count is None else self.count)
         if data.startswith("DIR") and data[3:].isdigit():
             n = int(data[3:])
             return self.entry(self.files[n - 1]) if 1 <= n <= len(self.files) else "ERR"
@@ -306,6 +307,7 @@ def main():
     ap.add_argument("--run", type=int, default=0, help="the Tervana recorder's run state")
     ap.add_argument("--files", nargs="*", default=[], help="the XJ4 analyser's recordings")
     ap.add_argument("--listed", nargs="*", default=[], help="PATH=NAME: the name a recording is listed under")
+    ap.add_argument("--count", type=int, help="the XJ4 analyser's directory count (default: its recordings)")
     ap.add_argument("--log", help="the telegram log")
     ap.add_argument("--idle", type=float, default=120.0)
     args = ap.parse_args()

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QTabBar>
 #include <QTableView>
@@ -34,6 +36,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWindow>
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -248,11 +251,34 @@ Faltas revisarGraficos(const QWidget* ventana, const QString& etiquetasX) {
     return f;
 }
 
+namespace {
+
+// The tool bar as its window draws it: one that draws no ground of its own shows the window's through. On a
+// screen, the screen's own pixels where nothing covers it.
+QImage comoSeVe(const QWidget* ventana, QToolBar* barra) {
+    auto* marco = const_cast<QWidget*>(ventana);
+    const QRect r(barra->mapTo(marco, QPoint(0, 0)), barra->size());
+    QWidget* arriba = barra->window();
+    const QPoint centro = barra->mapToGlobal(barra->rect().center());
+    QWidget* encima = QApplication::widgetAt(centro);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen") && arriba->windowHandle() != nullptr &&
+        encima != nullptr && (encima == barra || barra->isAncestorOf(encima)))
+        if (QScreen* pantalla = arriba->windowHandle()->screen()) {
+            const QPoint o = barra->mapTo(arriba, QPoint(0, 0));
+            const QImage i =
+                pantalla->grabWindow(arriba->winId(), o.x(), o.y(), barra->width(), barra->height()).toImage();
+            if (!i.isNull()) return i;
+        }
+    return marco->grab(r).toImage();
+}
+
+} // namespace
+
 Faltas revisarBarras(const QWidget* ventana) {
     Faltas f;
     for (QToolBar* b : ventana->findChildren<QToolBar*>()) {
         if (!b->isVisibleTo(ventana) || b->width() < 8 || b->height() < 8) continue;
-        const QImage imagen = b->grab().toImage();
+        const QImage imagen = comoSeVe(ventana, b);
         int oscuros = 0, total = 0;
         for (int y = 0; y < imagen.height(); y += 2)
             for (int x = 0; x < imagen.width(); x += 2, ++total)

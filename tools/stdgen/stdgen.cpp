@@ -312,6 +312,24 @@ public:
             thdV[p] = std::sqrt(sv) * (1 + 0.05 * normal_(rng_));
             thdI[p] = std::sqrt(si) * (1 + 0.05 * normal_(rng_));
         }
+        // The recorded orders of each phase voltage and current [0.1 % of the fundamental]; where the record
+        // holds them, the distortion it stores is the one they give, referred to the RMS value as header code
+        // 307 = 0 says (the draws above stay, so the rest of the recording is as before).
+        std::vector<int64_t> ordenes[6];
+        for (int grupo = 0; grupo < 6; ++grupo) {
+            const bool esCorriente = grupo >= 3;
+            for (int h = 2; h <= o_.armonicos && h <= 50; ++h) {
+                double a = esCorriente ? armonicoCorriente(h) * (1.2 - 0.5 * carga_)
+                                       : tensionArmonica(h);
+                ordenes[grupo].push_back(
+                    std::clamp<int64_t>(std::llround(a * (1 + 0.04 * normal_(rng_)) * 10), 0, 65535));
+            }
+            if (ordenes[grupo].empty()) continue;
+            double suma = 0; // [%^2]
+            for (int64_t v : ordenes[grupo])
+                suma += v * v * 0.01;
+            (esCorriente ? thdI[grupo - 3] : thdV[grupo]) = std::sqrt(10000 * suma / (10000 + suma));
+        }
         for (double d : thdV)
             put(std::llround(std::max(0.0, d) * 10));
         for (double d : thdI)
@@ -328,14 +346,9 @@ public:
                 }
             put(std::llround(cuenta ? suma / cuenta * 1000 : 0));
         }
-        for (int grupo = 0; grupo < 6; ++grupo) {
-            const bool esCorriente = grupo >= 3;
-            for (int h = 2; h <= o_.armonicos && h <= 50; ++h) {
-                double a = esCorriente ? armonicoCorriente(h) * (1.2 - 0.5 * carga_)
-                                       : tensionArmonica(h);
-                put(std::clamp<int64_t>(std::llround(a * (1 + 0.04 * normal_(rng_)) * 10), 0, 65535));
-            }
-        }
+        for (const std::vector<int64_t>& grupo : ordenes)
+            for (int64_t v : grupo)
+                put(v);
         double sv[3], si[3];
         secuencias(fv[0], fv[1], fv[2], sv);
         secuencias(fi[0], fi[1], fi[2], si);

@@ -195,8 +195,9 @@ TWMiEnergia::TWMiEnergia(QWidget* owner, TValorMultiple* decimales, TValorMultip
     nuevo(Botones, "Next", "go-next", &W::NextClick);
     nuevo(Botones, "NextRudo", "go-last", &W::NextRudoClick);
     Botones->addSeparator();
-    nuevo(Botones, "Group", "list-add", &W::GroupClick);
-    nuevo(Botones, "Ungroup", "list-remove", &W::UngroupClick);
+    // The coarser period zooms out, the finer in: the pictures of the menu's entries that do the same.
+    nuevo(Botones, "Group", "zoom-out", &W::GroupClick);
+    nuevo(Botones, "Ungroup", "zoom-in", &W::UngroupClick);
     nuevo(PopupMenu1, "zoomin1", "zoom-in", &W::zoomin1Click);
     nuevo(PopupMenu1, "zoomout1", "zoom-out", &W::zoomout1Click);
     nuevo(PopupMenu1, "configurar1", "configure", &W::configurar1Click);

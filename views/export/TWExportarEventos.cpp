@@ -171,19 +171,36 @@ std::string TWExportarEventos::DameTituloIntervalo(int i) const {
     const int nivel = NivelAgrupacion >= 0 && NivelAgrupacion <= 5 ? NivelAgrupacion : 4;
     constexpr int kTipos[6] = {2, 3, 3, 4, -1, -1};
     const std::string nombre = textoFichero(kTextosNivel + (nivel == 5 ? 6 : nivel));
-    auto completo = [&](int k) { return DameTextoTiempo(registros_.tiempos[size_t(k)], -1, true, 0, false); };
-    if (NumIntervalos < 2 || !FilasIntervalo) return nombre + ' ' + completo(0) + " - " + completo(NumFilas - 1);
-    const Limite l = (*FilasIntervalo)[size_t(i)];
-    const std::string cabeza = nombre + " (" + std::to_string(i + 1) + '/' + std::to_string(NumIntervalos) + ") ";
-    if (nivel == 5) return cabeza + completo(l.primero) + " - " + completo(l.ultimo);
-    return cabeza + DameTextoTiempo(registros_.tiempos[size_t(l.primero)], kTipos[nivel], true, 0, false);
+    // A stamp inside a title keeps date and time together: the title fills the Date column alone.
+    const int orden = FormatoFecha >= 0 && FormatoFecha <= 3 ? FormatoFecha : 0;
+    auto completo = [&](int k) {
+        return '[' + registros_.tiempos[size_t(k)].ObtTexto(' ', SeparadorDecimal, SeparadorFecha, SeparadorHora, orden) +
+               ']';
+    };
+    std::string titulo;
+    if (NumIntervalos < 2 || !FilasIntervalo) {
+        titulo = nombre + ' ' + completo(0) + " - " + completo(NumFilas - 1);
+    } else {
+        const Limite l = (*FilasIntervalo)[size_t(i)];
+        titulo = nombre + " (" + std::to_string(i + 1) + '/' + std::to_string(NumIntervalos) + ") ";
+        if (nivel == 5) {
+            titulo += completo(l.primero) + " - " + completo(l.ultimo);
+        } else {
+            std::string periodo = DameTextoTiempo(registros_.tiempos[size_t(l.primero)], kTipos[nivel], true, 0, false);
+            if (!UnaColumna && !periodo.empty() && periodo.back() == Separador) periodo.pop_back();
+            titulo += periodo;
+        }
+    }
+    // The Time column stays empty, as on every period row.
+    return celda(titulo, Separador) + (UnaColumna ? std::string() : std::string(1, Separador));
 }
 
 std::string TWExportarEventos::TextoCelda(const fx::tables::Conteo& conteo, int fila, int columna) const {
     const int32_t* r = Registro();
     std::string s = fx::tables::TextoCelda(conteo, fila, columna, r[kFases], r[kSumar] != 0, textosOutmill());
     std::replace(s.begin(), s.end(), '.', SeparadorDecimal);
-    return s;
+    // The three phases' counts are joined by ", ".
+    return celda(s, Separador);
 }
 
 } // namespace fx::exportar

@@ -39,8 +39,9 @@ protected:
     // `anotar`(event, interval): each event once, in the interval of its record.
     template <class F>
     void ContarEventos(F&& anotar);
+    // The group's title in the Date column (quoted when needed) and the empty Time column after it.
     std::string DameTituloIntervalo(int i) const;
-    // A cell of `conteo` with the decimal separator.
+    // A cell of `conteo` with the decimal separator, quoted when it holds the field separator.
     std::string TextoCelda(const fx::tables::Conteo& conteo, int fila, int columna) const;
 
     fx::views::eventos::RegistrosEventos registros_;

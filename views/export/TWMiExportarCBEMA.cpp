@@ -40,7 +40,8 @@ void TWMiExportarCBEMA::EscribirFichero() {
     const std::string nombre = textoFichero(curva == 1 ? 62168 : curva == 2 ? 62169 : 62167);
     EscritorTexto f;
     f << textoFichero(kTextoFecha) << (UnaColumna ? ' ' : Separador) << textoFichero(kTextoHora) << Separador
-      << nombre << " - " << textoFichero(62170) << Separador << nombre << " - " << textoFichero(62171);
+      << celda(nombre + " - " + textoFichero(62170), Separador) << Separador
+      << celda(nombre + " - " + textoFichero(62171), Separador);
     f.finLinea();
     auto linea = [&](int j) {
         f << DameTituloIntervalo(j) << Separador << TextoCelda(conteo_, j, 0) << Separador

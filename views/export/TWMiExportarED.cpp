@@ -34,9 +34,12 @@ TWMiExportarED::TWMiExportarED(const ContextoExportacion& contexto, fx::views::C
 
 void TWMiExportarED::ContarTabla() {
     fx::messages::Busy espera;
-    // A file that cannot be read takes no part in counting.
-    if (!fx::views::fxr::LeerIntervalos(intervalos_)) intervalos_.clear();
-    if (!fx::views::fxr::LeerUmbrales(bandas_)) bandas_.clear();
+    // A file that cannot be read takes no part in counting, which is said: it would read as no events.
+    std::string error, errorBandas;
+    if (!fx::views::fxr::LeerIntervalos(intervalos_, &error)) intervalos_.clear();
+    if (!fx::views::fxr::LeerUmbrales(bandas_, &errorBandas)) bandas_.clear();
+    if (!errorBandas.empty()) error += (error.empty() ? "" : "\n") + errorBandas;
+    if (!error.empty()) fx::messages::show(error, textosOutmill().text(kTextoAviso), fx::messages::Kind::Warning);
     const int B = static_cast<int>(bandas_.size());
     conteo_.Iniciar(NumIntervalos * B, static_cast<int>(intervalos_.size()));
     ContarEventos([&](const CEvento& e, int grupo) {
@@ -50,12 +53,15 @@ void TWMiExportarED::EscribirFichero() {
     fx::messages::Busy espera;
     EscritorTexto f;
     f << textoFichero(kTextoFecha) << (UnaColumna ? ' ' : Separador) << textoFichero(kTextoHora);
-    const std::string hasta = ' ' + textoFichero(kTextoHasta) + ' ';
     for (const auto& i : intervalos_)
         for (const auto& b : bandas_)
-            f << Separador << fx::strings::utf8ToCp1252(fx::tables::TituloIntervalo(i, textosOutmill(), &i == &intervalos_.back())) << " - "
-              << conSeparador("[" + FormatearValor(b.inferior, 1) + "%" + hasta + FormatearValor(b.superior, 1) + "%)",
-                              SeparadorDecimal);
+            f << Separador
+              << celda(fx::strings::utf8ToCp1252(
+                           fx::tables::TituloIntervalo(i, textosOutmill(), &i == &intervalos_.back())) +
+                           " - " +
+                           conSeparador(fx::strings::utf8ToCp1252(fx::tables::TituloBanda(b, textosOutmill())),
+                                        SeparadorDecimal),
+                       Separador);
     f.finLinea();
     const int B = static_cast<int>(bandas_.size());
     auto linea = [&](int g) {

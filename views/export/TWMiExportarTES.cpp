@@ -163,11 +163,12 @@ void TWMiExportarTES::EscribirFichero() {
     const int desde = HayEstado ? IntervaloActual : 0;
     const int hasta = HayEstado ? std::min(IntervaloActual + 1, NumIntervalos) : NumIntervalos;
     for (int e = desde; e < hasta; ++e) {
-        f << DameCabeceraEvento(e);
+        // The event's title is one field: it holds ", " and blanks.
+        f << celda(DameCabeceraEvento(e), Separador);
         f.finLinea();
         f << textoFichero(kTextoFecha) << (UnaColumna ? ' ' : Separador) << textoFichero(kTextoHora);
         for (int p = 0; p < 3; ++p)
-            f << Separador << textoFichero(kTextoFaseEvento + p) << " (" << unidad_ << ")";
+            f << Separador << celda(textoFichero(kTextoFaseEvento + p) + " (" + unidad_ + ")", Separador);
         f.finLinea();
         const auto primera = static_cast<int64_t>(tablas_.filas[2 * size_t(e)]);
         const auto ultima = static_cast<int64_t>(tablas_.filas[2 * size_t(e) + 1]);

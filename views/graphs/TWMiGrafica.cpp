@@ -638,6 +638,9 @@ void TWMiGrafica::DeshacerZoom() {
         g->update();
     ActualizarZoom(false, false);
     zooms.Vaciar();
+    // The axes keep the zoomed ranges until the chart is built again from its model.
+    PEreinitialize(hGrafica);
+    PEresetimage(hGrafica, 0, 0);
     if (QWidget* g = ventanaGrafica())
         g->setFocus();
 }

@@ -334,10 +334,12 @@ std::vector<int32_t> ClasificacionCalidad::EntradasFichero(int m, int f) const {
     return std::vector<int32_t>(Var[m].begin() + desde, Var[m].begin() + hasta);
 }
 
-std::vector<FilaNorma> ListarNormas(bool& completo) {
-    completo = true;
+std::vector<FilaNorma> ListarNormas(bool& completo, std::string* error) {
     std::vector<FilaNorma> filas;
-    std::optional<LectorTexto> f = LectorTexto::Abrir(fx::files::readableFile(kFicheroNormas));
+    std::string porque;
+    std::optional<LectorTexto> f = LectorTexto::AbrirDatos(kFicheroNormas, porque);
+    completo = porque.empty();
+    if (error) *error = porque;
     while (f && !f->AlFinal()) {
         char bloqueo[kMaxCampoNorma + 1], nombre[kMaxCampoNorma + 1], descripcion[kMaxDescripcion + 1];
         if (!LeerCampoTexto(*f, bloqueo, kMaxCampoNorma) || !LeerCampoTexto(*f, nombre, kMaxCampoNorma) ||

@@ -75,8 +75,9 @@ struct FilaNorma {
     std::string descripcion;
 };
 // The name and description of every record; `completo` false when a record could not be read (the reading
-// stops there). A missing file lists none and is complete.
-std::vector<FilaNorma> ListarNormas(bool& completo);
+// stops there), or when the file is there but cannot be read (`error`, when given, then says so). A missing
+// file lists none and is complete.
+std::vector<FilaNorma> ListarNormas(bool& completo, std::string* error = nullptr);
 
 // Field `campo` (from 0) of line `linea` (from 0; 3 the voltage line) of norm `posicion`, as an integer; -1
 // when there is no such norm or no file.

@@ -107,10 +107,12 @@ Busqueda BuscarFiltro(LectorTexto& f, const std::string& nombre) {
     return Busqueda::NoEsta;
 }
 
-std::vector<FiltroListado> LeerFiltros(const std::string& fichero, bool& completo) {
-    completo = true;
+std::vector<FiltroListado> LeerFiltros(const std::string& fichero, bool& completo, std::string* error) {
     std::vector<FiltroListado> filtros;
-    std::optional<LectorTexto> f = LectorTexto::Abrir(fx::files::readableFile(fichero));
+    std::string porque;
+    std::optional<LectorTexto> f = LectorTexto::AbrirDatos(fichero, porque);
+    completo = porque.empty();
+    if (error) *error = porque;
     while (f && !f->AlFinal()) {
         char linea[kMaxNombreFiltro + 1];
         uint8_t tipo = 0;

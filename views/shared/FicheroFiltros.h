@@ -47,8 +47,9 @@ struct FiltroListado {
     char tipo;
 };
 // The filters in file order; `completo` false when a name line or a record could not be read (the filters
-// before it are kept). A missing file has none.
-std::vector<FiltroListado> LeerFiltros(const std::string& fichero, bool& completo);
+// before it are kept), or when the file is there but cannot be read (`error`, when given, then says so). A
+// missing file has none.
+std::vector<FiltroListado> LeerFiltros(const std::string& fichero, bool& completo, std::string* error = nullptr);
 bool ExisteFiltro(const std::string& fichero, const std::string& nombre);
 
 // The record of a filter: its three lines, each with CR LF.

@@ -46,18 +46,35 @@ int32_t cuenta(LectorFXR& l) {
     return n > 0 && n <= kFilasMaximas ? n : -1;
 }
 
-std::string leerFichero(const char* nombre, bool& bien) {
-    const std::string ruta = fx::files::readableFile(nombre);
+std::string leerFichero(const char* nombre, bool& bien, std::string& ruta, std::string* error) {
+    ruta = fx::files::readableFile(nombre);
     auto bytes = ruta.empty() ? std::nullopt : fx::files::readAll(ruta);
     bien = bytes.has_value();
+    if (!bien && error) {
+        const std::string porque = ruta.empty() ? std::string() : fx::files::unreadableReason(ruta);
+        *error = porque.empty() ? "There is no file " + std::string(nombre) + " in " + fx::files::dataFolder() +
+                                      " nor in " + fx::files::programFolder() + "."
+                                : "The file " + ruta + " cannot be read (" + porque + ").";
+    }
     return bytes ? *bytes : std::string();
+}
+
+// Why a file that was read is not of the format: its count, or the first row that cannot be read.
+std::string noEsDelFormato(const std::string& ruta, std::string_view bytes, size_t leidas) {
+    LectorFXR l(bytes);
+    const int32_t n = cuenta(l);
+    const std::string motivo =
+        n < 0 ? "it does not begin with a count of rows from 1 to " + std::to_string(kFilasMaximas)
+              : "row " + std::to_string(leidas + 1) + " of its " + std::to_string(n) + " cannot be read";
+    return "The file " + ruta + " cannot be used: " + motivo + ".";
 }
 
 void numero(std::string& s, int64_t v) { s += std::to_string(v); }
 
 } // namespace
 
-LectorFXR::LectorFXR(std::string_view bytes) : bytes_(sinRetornos(bytes)) {}
+LectorFXR::LectorFXR(std::string_view bytes)
+    : bytes_(sinRetornos(bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes)) {}
 
 double LectorFXR::LeerNumero(bool& finLinea) {
     std::string campo;
@@ -121,18 +138,31 @@ bool LeerUmbrales(std::string_view bytes, std::vector<Banda>& bandas) {
     return true;
 }
 
-bool LeerIntervalos(std::vector<Intervalo>& filas) {
+bool LeerIntervalos(std::vector<Intervalo>& filas, std::string* error) {
     bool bien = false;
-    const std::string bytes = leerFichero(kIntervalos, bien);
+    std::string ruta;
+    const std::string bytes = leerFichero(kIntervalos, bien, ruta, error);
     filas.clear();
-    return bien && LeerIntervalos(bytes, filas);
+    if (!bien) return false;
+    if (LeerIntervalos(bytes, filas)) return true;
+    if (error) *error = noEsDelFormato(ruta, bytes, filas.size());
+    return false;
 }
 
-bool LeerUmbrales(std::vector<Banda>& bandas) {
+bool LeerUmbrales(std::vector<Banda>& bandas, std::string* error) {
     bool bien = false;
-    const std::string bytes = leerFichero(kUmbrales, bien);
+    std::string ruta;
+    const std::string bytes = leerFichero(kUmbrales, bien, ruta, error);
     bandas.clear();
-    return bien && LeerUmbrales(bytes, bandas);
+    if (!bien) return false;
+    if (LeerUmbrales(bytes, bandas)) return true;
+    if (error) *error = noEsDelFormato(ruta, bytes, bandas.size());
+    return false;
+}
+
+std::string AvisoLeidas(const std::string& error, size_t leidas, bool intervalos) {
+    return error + "\nThe " + std::to_string(leidas) + (intervalos ? " interval(s)" : " band(s)") +
+           " read before it are shown; OK writes only these into the file.";
 }
 
 std::string TextoIntervalos(const std::vector<Intervalo>& filas) {

@@ -49,12 +49,18 @@ private:
     size_t pos_ = 0;
 };
 
-// false when the file is not one of the format; `filas` holds the rows read before the failure.
+// false when the file is not one of the format; `filas` holds the rows read before the failure. A leading UTF-8
+// byte-order mark (what some editors write) is passed over.
 bool LeerIntervalos(std::string_view bytes, std::vector<Intervalo>& filas);
 bool LeerUmbrales(std::string_view bytes, std::vector<Banda>& bandas);
-// The data folder's file (or the program folder's shipped copy); false also when neither can be read.
-bool LeerIntervalos(std::vector<Intervalo>& filas);
-bool LeerUmbrales(std::vector<Banda>& bandas);
+// The data folder's file (or the program folder's shipped copy); false also when neither can be read. `error`,
+// when given, then says for the user which file cannot be used and why.
+bool LeerIntervalos(std::vector<Intervalo>& filas, std::string* error = nullptr);
+bool LeerUmbrales(std::vector<Banda>& bandas, std::string* error = nullptr);
+
+// What a settings dialog says when the file failed after `leidas` > 0 rows, which it shows: the file's `error`,
+// and that OK writes only those rows.
+std::string AvisoLeidas(const std::string& error, size_t leidas, bool intervalos);
 
 // What the settings dialogs write. Bands are given in hundredths of a percent, lower bound first. An empty
 // table writes "0,".

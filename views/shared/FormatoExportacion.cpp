@@ -62,7 +62,8 @@ bool GuardarAjustesExportar(const AjustesExportar& a) {
 
 FormatoExportacion FormatoGuardado(const AjustesExportar& a) {
     FormatoExportacion f;
-    f.separador = a.separacion == 0 ? ',' : a.separacion == 2 ? ' ' : a.separacion == 3 ? caracter(a.caracter, ';') : ';';
+    // A stored 2 is a semicolon: the column names hold blanks, so a blank would split every heading.
+    f.separador = a.separacion == 0 ? ',' : a.separacion == 3 ? caracter(a.caracter, ';') : ';';
     f.decimal = a.decimal != 0 ? '.' : ',';
     f.separadorFecha = caracter(a.separacionFecha, '/');
     f.separadorHora = caracter(a.separacionHora, ':');

@@ -55,8 +55,8 @@ std::optional<AjustesExportar> LeerAjustesExportar(const LocaleExportacion& loca
 // false when the key cannot be opened or written.
 bool GuardarAjustesExportar(const AjustesExportar& ajustes);
 
-// The format as an export that does not ask takes it from the stored values: SEPARACION 2 a blank, 3 the
-// CARACTER character or ';' without one, any other ';'; DECIMAL not 0 '.'; a date separator 0 '/', a time
+// The format as an export that does not ask takes it from the stored values: SEPARACION 0 ',', 3 the CARACTER
+// character or ';' without one, any other (2 too) ';'; DECIMAL not 0 '.'; a date separator 0 '/', a time
 // separator 0 ':'.
 FormatoExportacion FormatoGuardado(const AjustesExportar& ajustes);
 

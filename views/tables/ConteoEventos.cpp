@@ -146,7 +146,8 @@ std::string TituloIntervalo(const fxr::Intervalo& i, const fx::strings::Table& t
 }
 
 std::string TituloBanda(const fxr::Banda& b, const fx::strings::Table& textos) {
-    return "(" + FormatearValor(b.superior, 1) + "% " + textos.text(62003) + " " + FormatearValor(b.inferior, 1) + "%]";
+    // The lower bound is in, the upper out (fxr::ClasificarValor), as the duration intervals' titles write it.
+    return "[" + FormatearValor(b.inferior, 1) + "% " + textos.text(62003) + " " + FormatearValor(b.superior, 1) + "%)";
 }
 
 std::string TituloCurva(int curva, const fx::strings::Table& textos) {

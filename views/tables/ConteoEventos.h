@@ -70,8 +70,8 @@ std::string TextoCelda(const Conteo& c, int fila, int columna, int32_t vista, bo
                        const fx::strings::Table& textos);
 // Seconds as "1 min 30 s", "1 s 500 ms", "0 ms".
 std::string FormatearDuracion(double segundos, const fx::strings::Table& textos);
-// "[0 ms To 20 ms)" and "(110.0% To 90.0%]"; the last interval, which holds its upper bound and every longer
-// event, "[1 min To 3 min]".
+// "[0 ms To 20 ms)" and "[90.0% To 110.0%)" (the bound that is in stands by the square bracket); the last
+// interval, which holds its upper bound and every longer event, "[1 min To 3 min]".
 std::string TituloIntervalo(const fx::views::fxr::Intervalo& i, const fx::strings::Table& textos,
                             bool ultimo = false);
 std::string TituloBanda(const fx::views::fxr::Banda& b, const fx::strings::Table& textos);

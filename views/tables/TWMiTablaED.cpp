@@ -2,6 +2,7 @@
 
 #include "framework/driver/DrivFlex.h"
 #include "framework/monitors/ServidorMonitores.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
 #include "views/shared/EntregaVistas.h"
 #include "views/shared/PropiedadesEventos.h"
@@ -35,6 +36,7 @@ TWMiTablaED::TWMiTablaED(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* mo
     using namespace fx::views;
     setObjectName(QLatin1String(curva ? "WMiTablaCBEMA" : "WMiTablaED"));
     resize(538, 371);
+    MostrarPropiedades();
 
     registros = fx::views::eventos::RegistrosDeColumnas(c);
     const size_t n = registros.valores.size();
@@ -117,9 +119,14 @@ void TWMiTablaED::CrearColumnas() {
         anchos = {50, 50};
         titulosFilas = {fx::tables::TituloCurva(ajustes.curva, textos)};
     } else {
-        // A failed read leaves no row of that file in the table.
-        if (!fx::views::fxr::LeerIntervalos(intervalosFXR)) intervalosFXR.clear();
-        if (!fx::views::fxr::LeerUmbrales(bandas)) bandas.clear();
+        // A failed read leaves no row of that file in the table, which is said: it would read as no events.
+        std::string error, errorBandas;
+        if (!fx::views::fxr::LeerIntervalos(intervalosFXR, &error)) intervalosFXR.clear();
+        if (!fx::views::fxr::LeerUmbrales(bandas, &errorBandas)) bandas.clear();
+        if (!errorBandas.empty()) error += (error.empty() ? "" : "\n") + errorBandas;
+        if (!error.empty() && error != avisoFXR)
+            fx::messages::show(error, textos.text(fx::tables::kTextoAviso), fx::messages::Kind::Warning);
+        avisoFXR = error;
         titulos = {textos.text(34009)};
         for (const auto& i : intervalosFXR) {
             titulos.push_back(fx::tables::TituloIntervalo(i, textos, &i == &intervalosFXR.back()));

@@ -61,6 +61,7 @@ private:
     std::unique_ptr<fx::tables::DatosTabla> paginas;
     std::vector<fx::views::fxr::Intervalo> intervalosFXR;
     std::vector<fx::views::fxr::Banda> bandas;
+    std::string avisoFXR; // why INTERVALS.FXR or UMBRALES.FXR cannot be used, once said
     std::vector<std::string> titulosFilas;
     fx::tables::Conteo conteo;
     fx::tables::AjustesEventos ajustes;

@@ -45,8 +45,7 @@ TWMiTablaEH::TWMiTablaEH(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* mo
     using namespace fx::views;
     setObjectName(QStringLiteral("WMiTablaEH"));
     resize(538, 371);
-    accion("megaconfigurar1")->setText(QString::fromStdString(textos.text(30007)));
-    accion("MegaConfig")->setToolTip(QString::fromStdString(textos.text(62022)));
+    MostrarPropiedades();
 
     const eventos::RegistrosEventos registros = eventos::RegistrosDeColumnas(c);
     numSeries = 3;

@@ -51,8 +51,7 @@ TWMiTablaPLT::TWMiTablaPLT(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* 
     using namespace fx::views;
     setObjectName(QStringLiteral("WMiTablaPLT"));
     resize(538, 371);
-    accion("megaconfigurar1")->setText(QString::fromStdString(textos.text(30007)));
-    accion("MegaConfig")->setToolTip(QString::fromStdString(textos.text(62022)));
+    MostrarPropiedades();
 
     numSeries = c[kValores].ObtNumArrays();
     // The status bytes move with their records, so that each flag stays on its own row.

@@ -49,8 +49,7 @@ TWMiTablaTES::TWMiTablaTES(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* 
     resize(538, 371);
     accion("Group")->setEnabled(false);
     accion("Ungroup")->setEnabled(false);
-    accion("megaconfigurar1")->setText(QString::fromStdString(textos.text(30007)));
-    accion("MegaConfig")->setToolTip(QString::fromStdString(textos.text(62022)));
+    MostrarPropiedades();
 
     // Each series' records take six label arrays, in order.
     std::vector<ev::SerieTES> series;

@@ -49,6 +49,13 @@ TWTablaMarco::TWTablaMarco(QWidget* owner, DrivFlex* tabla_, ServidorMonitores* 
 
 TWTablaMarco::~TWTablaMarco() { CerrarMarco(); }
 
+void TWTablaMarco::MostrarPropiedades() {
+    accion("megaconfigurar1")->setText(QString::fromStdString(textos.text(30007)));
+    accion("MegaConfig")->setToolTip(QString::fromStdString(textos.text(62022)));
+    accion("MegaConfig")->setVisible(true);
+    accion("megaconfigurar1")->setVisible(true);
+}
+
 void TWTablaMarco::TomarFuentes(TValorMultiple& origen) {
     fuentes.Intercambiar(origen);
     drivers = fx::views::RetenerDrivers(fuentes);

@@ -48,6 +48,9 @@ public:
 protected:
     TWTablaMarco(QWidget* owner, DrivFlex* tabla, ServidorMonitores* monitores, DrivFlex* listaDrivers);
 
+    // Shows the Properties tool button and menu entry with their texts: the frame hides them, for the kinds
+    // without a settings dialog of their own.
+    void MostrarPropiedades();
     // Takes the source words and one reference on each distinct driver they name.
     void TomarFuentes(TValorMultiple& origen);
     // Hands the first `cuantas` sources, each with `nivel` and `intervalo`, to `libreria`'s selection factory;

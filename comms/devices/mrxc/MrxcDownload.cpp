@@ -48,14 +48,54 @@ bool convert(const std::string& local, std::string& output) {
     return ok;
 }
 
+// Whether the meter keeps no such file at all: its "DIF" answers the name with a size of 0.
+bool meterHasNone(CDevice& driver, const std::string& deviceFile) {
+    uint8_t reply[256] = {};
+    return driver.SendCommand("DIF" + deviceFile, reply, kDialog_ms) && replyLength(reply) >= 55 &&
+           field(reply, 3, 12) == deviceFile && AsciiToInt(field(reply, 49, 6)) == 0;
+}
+
+void dropDownloads(const std::string& local, const std::string& companionLocal) {
+    if (!companionLocal.empty()) DeleteFileUnlessKept(companionLocal);
+    DeleteFileUnlessKept(local);
+}
+
 // The shared tail of both downloads: convert (and merge), then the raw files go.
 MrxcDownload finish(const CCfgDevice& device, const std::string& local, const std::string& companionLocal,
                     bool cancelled, MrxcMode mode) {
     const bool ok = mode == MrxcMode::Store ? ConvertAndStore(device, local) : ConvertOnly(local);
     if (!ok) return MrxcDownload::MergeFailed; // the downloads stay for another try
-    if (!companionLocal.empty()) DeleteFileUnlessKept(companionLocal);
-    DeleteFileUnlessKept(local);
+    dropDownloads(local, companionLocal);
     return cancelled ? MrxcDownload::Cancelled : MrxcDownload::Done;
+}
+
+// The companion, fetched by `fetch` into `companionLocal`, then the tail. The converters read the pair as one:
+// events of a cut pair merged now would be older than the data file's newest and so passed over by the next
+// download, and records without their demand file would keep a zero demand block. So only a whole companion
+// (or none, where the meter keeps no demand file) lets the pair be merged, and a cut event file is never merged.
+template <typename Fetch>
+MrxcDownload withCompanion(CDeviceMRXC& driver, const CCfgDevice& device, const std::string& local,
+                           const std::string& deviceFile, MrxcMode mode, Fetch fetch) {
+    const std::string ext = MrxcExtension(deviceFile);
+    const std::string companion = MrxcCompanion(ext);
+    const bool events = companion != "MXX";
+    bool cancelled = driver.LastTransfer() == TransferResult::Cancelled;
+    if (cancelled && events) {
+        dropDownloads(local, {});
+        return MrxcDownload::Cancelled;
+    }
+    const std::string companionLocal = ReplaceExtension(local, companion);
+    const std::string companionFile = ReplaceExtension(deviceFile, companion);
+    if (!fetch(companionLocal, companionFile)) {
+        if (events || !meterHasNone(driver, companionFile)) {
+            dropDownloads(local, companionLocal);
+            return MrxcDownload::Failed;
+        }
+    } else if (driver.LastTransfer() == TransferResult::Cancelled) {
+        dropDownloads(local, companionLocal);
+        return MrxcDownload::Cancelled;
+    }
+    return finish(device, local, companionLocal, cancelled, mode);
 }
 
 } // namespace
@@ -70,6 +110,8 @@ bool IsMrxcFileName(std::string_view name) {
 }
 
 std::string MrxcExtension(std::string_view name) {
+    // Folders may hold dots ("~/j.smith/Field data"): only the file's own name counts.
+    if (const size_t slash = name.find_last_of('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
     const size_t dot = name.find('.');
     if (dot == std::string_view::npos) return {};
     std::string ext(name.substr(dot + 1));
@@ -150,22 +192,19 @@ MrxcDownload DownloadWhole(CDeviceMRXC& driver, const CCfgDevice& device, const 
                            const std::string& deviceFile, std::string& newest, MrxcMode mode) {
     const std::string ext = MrxcExtension(deviceFile);
     if (!driver.DownloadFile(local, deviceFile, newest, true)) return MrxcDownload::Failed;
-    bool cancelled = driver.LastTransfer() == TransferResult::Cancelled;
     if (ext == "MXX") {
         // Nothing converts a demand file alone: in the device folder it goes again; a chosen file stays.
         if (mode == MrxcMode::ConvertOnly) return MrxcDownload::Kept;
         DeleteFileUnlessKept(local);
-        return cancelled ? MrxcDownload::Cancelled : MrxcDownload::Done;
+        return driver.LastTransfer() == TransferResult::Cancelled ? MrxcDownload::Cancelled : MrxcDownload::Done;
     }
-    const std::string companion = MrxcCompanion(ext);
-    std::string companionLocal;
-    if (!companion.empty()) {
-        companionLocal = ReplaceExtension(local, companion);
-        std::string scratch;
-        if (driver.DownloadFile(companionLocal, ReplaceExtension(deviceFile, companion), scratch, true))
-            cancelled = cancelled || driver.LastTransfer() == TransferResult::Cancelled;
-    }
-    return finish(device, local, companionLocal, cancelled, mode);
+    if (MrxcCompanion(ext).empty())
+        return finish(device, local, {}, driver.LastTransfer() == TransferResult::Cancelled, mode);
+    return withCompanion(driver, device, local, deviceFile, mode,
+                         [&](const std::string& companionLocal, const std::string& companionFile) {
+                             std::string scratch;
+                             return driver.DownloadFile(companionLocal, companionFile, scratch, true);
+                         });
 }
 
 MrxcDownload DownloadPartial(CDeviceMRXC& driver, const CCfgDevice& device, const std::string& local,
@@ -174,27 +213,24 @@ MrxcDownload DownloadPartial(CDeviceMRXC& driver, const CCfgDevice& device, cons
     const std::string ext = MrxcExtension(deviceFile);
     if (!driver.DownloadFileFrom(local, deviceFile, range, newest, true)) return MrxcDownload::Failed;
     if (ext == "MXX") return MrxcDownload::Kept;
-    bool cancelled = driver.LastTransfer() == TransferResult::Cancelled;
-    const std::string companion = MrxcCompanion(ext);
-    std::string companionLocal;
-    if (!companion.empty()) {
-        companionLocal = ReplaceExtension(local, companion);
-        const std::string companionFile = ReplaceExtension(deviceFile, companion);
-        std::string scratch;
-        bool got;
-        if (companion == "MXX") {
-            got = driver.DownloadFile(companionLocal, companionFile, scratch, true);
-        } else {
-            // Up to the companion's own newest record: the main file's may be older, and the time stored after
-            // this download would then pass over the companion's newer events for good.
-            const std::string upTo = newestOf(driver, companionFile);
-            got = !upTo.empty() && driver.DownloadFileFrom(companionLocal, companionFile, range.substr(0, 17) + upTo,
-                                                           scratch, true);
-            if (upTo.empty()) reportFailed(companionFile);
-        }
-        if (got) cancelled = cancelled || driver.LastTransfer() == TransferResult::Cancelled;
-    }
-    return finish(device, local, companionLocal, cancelled, mode);
+    if (MrxcCompanion(ext).empty())
+        return finish(device, local, {}, driver.LastTransfer() == TransferResult::Cancelled, mode);
+    return withCompanion(driver, device, local, deviceFile, mode,
+                         [&](const std::string& companionLocal, const std::string& companionFile) {
+                             std::string scratch;
+                             if (MrxcCompanion(ext) == "MXX")
+                                 return driver.DownloadFile(companionLocal, companionFile, scratch, true);
+                             // Up to the companion's own newest record: the main file's may be older, and the
+                             // time stored after this download would then pass over the companion's newer
+                             // events for good.
+                             const std::string upTo = newestOf(driver, companionFile);
+                             if (upTo.empty()) {
+                                 reportFailed(companionFile);
+                                 return false;
+                             }
+                             return driver.DownloadFileFrom(companionLocal, companionFile, range.substr(0, 17) + upTo,
+                                                            scratch, true);
+                         });
 }
 
 MrxcDownload DownloadToDeviceFolder(CDeviceMRXC& driver, const CCfgDevice& device, const std::string& deviceFile) {

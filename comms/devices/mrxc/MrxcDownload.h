@@ -23,7 +23,7 @@ struct MrxcFileRow {
 std::vector<MrxcFileRow> ListMrxcFiles(CDevice& driver);
 // [A-Za-z0-9_-]{8} "." [A-Za-z]{3}: the only names that become part of a local path.
 bool IsMrxcFileName(std::string_view name);
-// The extension after the first '.', in capitals.
+// The extension after the first '.' of the file's name (a path's folders are passed over), in capitals.
 std::string MrxcExtension(std::string_view name);
 // MXE <-> MXP, MRX and MXT -> MXX; empty for others.
 std::string MrxcCompanion(std::string_view extension);
@@ -38,8 +38,9 @@ std::string MrxcDeviceTimeSubkey(std::string_view extension);
 
 enum class MrxcDownload {
     Done,        // downloaded, converted, merged (the time remembered when into the device folder)
-    Cancelled,   // what arrived is merged, no time remembered
-    Failed,      // nothing usable arrived (5007 with the file's name has been reported)
+    Cancelled,   // cut by the user: a register file's part is merged beside a whole demand file, a cut event pair
+                 // or demand file is not; no time remembered
+    Failed,      // the file or its companion did not come (5007 with its name has been reported): nothing merged
     MergeFailed, // the conversion or the merge stopped: the downloaded files are kept, no time remembered
     Kept,        // an MXX file alone: nothing converts it, so it stays as downloaded, no time remembered
 };

@@ -229,6 +229,10 @@ void CSetupDlg::enableButtons(bool on) {
 }
 
 void CSetupDlg::OnOK() {
+    // The identity first, as leaving its tab would check it: a missing group is said as such, and the default
+    // destination folder is made of it.
+    if (visible_ == general_ && !general_->CanLeave())
+        return;
     if (download_->GetSavePath().empty()) {
         fx::messages::show(GetResourceSource()->LoadText(5020), GetResourceSource()->LoadText(207),
                            fx::messages::Kind::Warning);

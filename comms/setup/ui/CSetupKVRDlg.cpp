@@ -251,8 +251,12 @@ bool CSetupKVRDlg::LoadSetupFile(const std::string& path, CDeviceKVR*) {
     c.g_maxVariables = 300;
     // Read into a new image: one that does not read leaves the pages with the setup they show.
     auto image = std::make_unique<CReadSetupKVR>();
-    if (!image->OpenForRead(path))
+    if (!image->OpenForRead(path)) {
+        // A local copy that is there but cannot be read would open the pages on their defaults without a word.
+        if (const std::string why = fx::files::unreadableReason(path); !why.empty())
+            setupui::box(loadText(5080) + " " + path + " (" + why + ")");
         return false;
+    }
     image->SetHardware(hardware_ ? hardware_->Word() : 0);
     if (!image->Read()) {
         image->Close();

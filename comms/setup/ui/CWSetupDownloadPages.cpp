@@ -298,6 +298,11 @@ void CWSetupDownloadFamily::HideSynchronize(bool hide) {
 
 std::string CWSetupDownloadFamily::GetSavePath() {
     form_ = Form();
+    // A tab never shown holds what showing it would have proposed.
+    if (form_.savePath.empty() && m_pDevice && !isVisible()) {
+        form_.savePath = DefaultSavePath(*m_pDevice);
+        display(form_);
+    }
     return form_.savePath;
 }
 

@@ -9,6 +9,7 @@
 #include "comms/shell/DialmarkPictures.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "platform/clock.h"
+#include "platform/comm/port.h"
 #include "platform/comm/port_list.h"
 #include "comms/setup/SetupGeneral.h"
 #include "comms/setup/ui/SetupWidgets.h"
@@ -200,8 +201,13 @@ void CWSetupGeneralFamily::FillPortList() {
         entries.push_back({c.comm, t, c.mapped ? QString() : QString::fromStdString(c.path)});
     }
     for (int n : openable)
-        if (std::none_of(entries.begin(), entries.end(), [n](const Entry& e) { return e.comm == n; }))
-            entries.push_back({n, QStringLiteral("COM%1").arg(n), {}});
+        if (std::none_of(entries.begin(), entries.end(), [n](const Entry& e) { return e.comm == n; })) {
+            // A number the Ports key maps by hand (a pseudo-terminal, say) shows the line it reaches.
+            QString t = QStringLiteral("COM%1").arg(n);
+            if (const std::string path = fx::comm::comPortPath(n); path != "/dev/ttyS" + std::to_string(n - 1))
+                t += QStringLiteral("   %1").arg(QString::fromStdString(path));
+            entries.push_back({n, t, {}});
+        }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.comm < b.comm; });
     ports_.clear();
     port_->clear();

@@ -50,6 +50,7 @@ void CWSetupKVR::ShowLabels() {
     line(0)->setText(m_stdRecords);
     line(1)->setText(m_recordingTime);
     line(2)->setText(m_variableCount);
+    repaintRows(); // the memory row counts from the same budget
 }
 
 void CWSetupKVR::OnDblClkList(int index) {

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -38,6 +39,7 @@ CWSetupParamPage::CWSetupParamPage(const char* name, std::initializer_list<const
         outer->addWidget(lines_.back());
     }
     connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OnDblClkList(row); });
+    list_->installEventFilter(this);
 }
 
 CWSetupParamPage::~CWSetupParamPage() = default;
@@ -50,6 +52,7 @@ int CWSetupParamPage::CreatePage(QWidget* host, CCfgDevice* device, int borderTe
 }
 
 void CWSetupParamPage::showRows(const ParamRows& rows) {
+    shown_ = &rows;
     list_->setRowCount(static_cast<int>(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i)
         for (int column = 0; column < 2; ++column)
@@ -61,6 +64,26 @@ void CWSetupParamPage::showRows(const ParamRows& rows) {
 void CWSetupParamPage::sizeColumns() {
     // The page's width less the border's frame, before the layout ran.
     list_->setColumnWidth(0, std::max(list_->viewport()->width(), width() - 40) * namePercent_ / 100);
+}
+
+void CWSetupParamPage::repaintRows() {
+    if (!shown_ || list_->rowCount() != static_cast<int>(shown_->size()))
+        return;
+    for (size_t i = 0; i < shown_->size(); ++i)
+        for (int column = 0; column < 2; ++column)
+            if (QTableWidgetItem* item = list_->item(static_cast<int>(i), column))
+                item->setText(setupui::shownText((*shown_)[i]->GetText(column)));
+}
+
+void CWSetupParamPage::showEvent(QShowEvent* event) {
+    CWSetup::showEvent(event);
+    repaintRows();
+}
+
+bool CWSetupParamPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::FocusIn)
+        repaintRows();
+    return CWSetup::eventFilter(watched, event);
 }
 
 void CWSetupParamPage::resizeEvent(QResizeEvent* event) {

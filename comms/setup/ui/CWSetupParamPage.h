@@ -1,7 +1,7 @@
 #pragma once
 // The parameter pages of the KVR, MRXC and MRXD setups: a two-column parameter list ("1005") inside its border
 // ("1063") with text lines below it that the host writes, the name column in proportion to the list's width,
-// and a double-click that edits a row.
+// a double-click that edits a row, and the values read again when the page or its list gets the focus.
 
 #include "comms/setup/MrxcParamRows.h"
 #include "comms/setup/ui/CWSetup.h"
@@ -34,9 +34,15 @@ protected:
     void reportReplaced(const ParamRows& rows);
     QLabel* line(size_t i) const { return lines_[i]; }
     void resizeEvent(QResizeEvent* event) override;
+    // Texts that depend on other pages (the KVR memory rows) are read again when the page or its list comes
+    // into view.
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void repaintRows();
 
 private:
     void sizeColumns();
+    const ParamRows* shown_ = nullptr;
     QGroupBox* border_;
     QTableWidget* list_;
     std::vector<QLabel*> lines_;

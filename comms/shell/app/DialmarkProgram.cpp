@@ -4,6 +4,8 @@
 #include "comms/devices/CPassword.h"
 #include "comms/monitor/LiveWindows.h"
 #include "comms/setup/CSetupKVR.h"
+#include "comms/setup/CParamLBObj.h"
+#include "comms/setup/ui/CModifyValueParamDlg.h"
 #include "comms/setup/ui/CSetupAlarmKVR.h"
 #include "comms/setup/ui/CSetupDlg.h"
 #include "comms/setup/ui/MrxVarTabs.h"
@@ -77,6 +79,7 @@ DialmarkProgram::DialmarkProgram() : sink_(std::make_unique<CDialmarkMessageSink
     InstallAccessDialogs();
     RegisterSetupFamilies();
     InstallSetupVariablePages();
+    InstallParamEditors();
     InstallKvrRudoSetupDialogs();
     XCLayout::InitMetrics("MS Sans Serif", 8, 0, 0.3, 2, 4, 10);
     dialog_ = std::make_unique<CDialmarkDlg>(realServices());
@@ -86,6 +89,7 @@ DialmarkProgram::DialmarkProgram() : sink_(std::make_unique<CDialmarkMessageSink
 DialmarkProgram::~DialmarkProgram() {
     dialog_.reset();
     SetPasswordPrompt({});
+    SetParamEditors({}, {});
     CCommunication::SetConnectionUiFactory({});
     CCommunication::SetGraphicMonitorFactory({});
     fx::help::install(nullptr);

@@ -271,7 +271,7 @@ std::optional<Serie> SerieAngulos(const ContextoArmonicos& c, int k) {
 Serie SerieTHD(const ContextoArmonicos& c, int k) {
     const TArmonicos* a = c.DameArmonicos();
     const int codigo = k < 3 ? 52 + k : 1009 + k;
-    const ValorRegistro v = c.DameElecciones().UNIDADDISTORSION != 0 ? ValorRegistro::D : ValorRegistro::THD;
+    const ValorRegistro v = c.DameElecciones().UNIDADDISTORSION != 0 ? ValorRegistro::THD : ValorRegistro::D;
     const bool prioridad = c.DamePrioridadArmonicos() != 0;
     if (prioridad && a && a->TieneSerie(k))
         return a->DameValores(v, k);

@@ -82,7 +82,8 @@ std::optional<std::vector<double>> SerieInterarmonicos(const ContextoArmonicos& 
 // Harmonic phases / relative phases of series k [deg].
 std::optional<std::vector<double>> SerieDesfases(const ContextoArmonicos& c, int k);
 std::optional<std::vector<double>> SerieAngulos(const ContextoArmonicos& c, int k);
-// d (UNIDADDISTORSION non-zero) or THD of series k, one value per record [%].
+// The distortion of series k referred to the fundamental (UNIDADDISTORSION non-zero) or to the RMS value (0),
+// one value per record [%].
 std::vector<double> SerieTHD(const ContextoArmonicos& c, int k);
 std::vector<double> SerieAnguloFundamental(const ContextoArmonicos& c, int k);
 std::vector<double> SerieFundamental(const ContextoArmonicos& c, int k);

@@ -33,9 +33,10 @@ int cero(int exponente) {
 int potencia(int exponente) {
     return cero(AjustarExponente(exponente));
 }
-// The decimals a unit choice u >= 1 moves a value by from the file's power of ten `base`.
+// The decimals a unit choice u (1-5, micro to mega) moves a value by from the file's power of ten `base`; any other
+// choice is the default, which moves nothing.
 int desplazamiento(int32_t u, int base) {
-    return u >= 1 ? 3 * (u - base / 3 - 3) : 0;
+    return u >= 1 && u <= 5 ? 3 * (u - base / 3 - 3) : 0;
 }
 // -e for a negative exponent, else 0.
 int negativo(int exponente) {

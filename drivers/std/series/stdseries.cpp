@@ -185,14 +185,15 @@ void SeriesSTD::escalar(Grupo grupo, std::span<double> s) const {
         break;
     case Grupo::Distorsion: {
         multiplicar(s, p.exponenteDistorsion);
-        const bool thd = fichero_.DameCabecera()->EsDistorsionTHD();
-        // THD (against the fundamental) and d (against the RMS) converted into each other, so that the values
-        // are what the unit text names: d = THD / sqrt(1 + THD^2), THD = d / sqrt(1 - d^2) (as fractions).
+        // The file's "THD" (header code 307 absent or 0) is the harmonic content referred to the RMS value, its
+        // "d" that referred to the fundamental; the choice 0 shows the first, any other the second. As fractions:
+        // to the fundamental x / sqrt(1 - x^2), to the RMS x / sqrt(1 + x^2).
+        const bool referidaRMS = fichero_.DameCabecera()->EsDistorsionTHD();
         int signo = 0;
-        if (e_.UNIDADDISTORSION != 0 && thd)
-            signo = 1;
-        else if (e_.UNIDADDISTORSION == 0 && !thd)
+        if (e_.UNIDADDISTORSION != 0 && referidaRMS)
             signo = -1;
+        else if (e_.UNIDADDISTORSION == 0 && !referidaRMS)
+            signo = 1;
         if (signo == 0)
             break;
         for (double& v : s) {

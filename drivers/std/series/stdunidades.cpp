@@ -71,7 +71,8 @@ Elecciones LeerUnidadesDecimales() {
     const auto iguales = [](const fx::settings::Stats& a, const fx::settings::Stats& b) {
         return a.loads == b.loads && a.writes == b.writes;
     };
-    const int32_t primera = clave.dword("UNIDADV", 0);
+    const int32_t leida = clave.dword("UNIDADV", 0);
+    const int32_t primera = leida >= 0 && leida <= 5 ? leida : 0; // as kValores takes it below
     const fx::settings::Stats antes = fx::settings::stats();
     {
         std::lock_guard lock(mutex);
@@ -81,29 +82,34 @@ Elecciones LeerUnidadesDecimales() {
     struct Valor {
         const char* nombre;
         int32_t Elecciones::*campo;
+        int32_t mayor; // the dialog's last choice
     };
+    constexpr int32_t kUnidad = 5, kDistorsion = 1, kDecimales = 7;
     static constexpr Valor kValores[] = {
-        {"UNIDADV", &Elecciones::UNIDADV},
-        {"UNIDADA", &Elecciones::UNIDADA},
-        {"UNIDADW", &Elecciones::UNIDADW},
-        {"UNIDADVAR", &Elecciones::UNIDADVAR},
-        {"UNIDADVA", &Elecciones::UNIDADVA},
-        {"UNIDADWH", &Elecciones::UNIDADWH},
-        {"UNIDADVARH", &Elecciones::UNIDADVARH},
-        {"UNIDADAN", &Elecciones::UNIDADAN},
-        {"UNIDADDISTORSION", &Elecciones::UNIDADDISTORSION},
-        {"DECIMALESV", &Elecciones::DECIMALESV},
-        {"DECIMALESA", &Elecciones::DECIMALESA},
-        {"DECIMALESW", &Elecciones::DECIMALESW},
-        {"DECIMALESVAR", &Elecciones::DECIMALESVAR},
-        {"DECIMALESVA", &Elecciones::DECIMALESVA},
-        {"DECIMALESWH", &Elecciones::DECIMALESWH},
-        {"DECIMALESVARH", &Elecciones::DECIMALESVARH},
-        {"DECIMALESAN", &Elecciones::DECIMALESAN},
-        {"DECIMALESDISTORSION", &Elecciones::DECIMALESDISTORSION},
+        {"UNIDADV", &Elecciones::UNIDADV, kUnidad},
+        {"UNIDADA", &Elecciones::UNIDADA, kUnidad},
+        {"UNIDADW", &Elecciones::UNIDADW, kUnidad},
+        {"UNIDADVAR", &Elecciones::UNIDADVAR, kUnidad},
+        {"UNIDADVA", &Elecciones::UNIDADVA, kUnidad},
+        {"UNIDADWH", &Elecciones::UNIDADWH, kUnidad},
+        {"UNIDADVARH", &Elecciones::UNIDADVARH, kUnidad},
+        {"UNIDADAN", &Elecciones::UNIDADAN, kUnidad},
+        {"UNIDADDISTORSION", &Elecciones::UNIDADDISTORSION, kDistorsion},
+        {"DECIMALESV", &Elecciones::DECIMALESV, kDecimales},
+        {"DECIMALESA", &Elecciones::DECIMALESA, kDecimales},
+        {"DECIMALESW", &Elecciones::DECIMALESW, kDecimales},
+        {"DECIMALESVAR", &Elecciones::DECIMALESVAR, kDecimales},
+        {"DECIMALESVA", &Elecciones::DECIMALESVA, kDecimales},
+        {"DECIMALESWH", &Elecciones::DECIMALESWH, kDecimales},
+        {"DECIMALESVARH", &Elecciones::DECIMALESVARH, kDecimales},
+        {"DECIMALESAN", &Elecciones::DECIMALESAN, kDecimales},
+        {"DECIMALESDISTORSION", &Elecciones::DECIMALESDISTORSION, kDecimales},
     };
-    for (const Valor& v : kValores)
-        e.*v.campo = clave.dword(v.nombre, 0);
+    // A value no choice gives (a hand edit, another version) would scale every value read: the default holds.
+    for (const Valor& v : kValores) {
+        const int32_t x = clave.dword(v.nombre, 0);
+        e.*v.campo = x >= 0 && x <= v.mayor ? x : 0;
+    }
     // Kept only when nothing was parsed or written while it was read.
     if (iguales(antes, fx::settings::stats())) {
         std::lock_guard lock(mutex);

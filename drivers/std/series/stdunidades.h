@@ -37,7 +37,8 @@ struct Elecciones {
 };
 
 // Reads the 18 choices, creating the key when missing; a missing value reads as 0 and is created as 0, a
-// present one is never rewritten. A key that cannot be opened leaves every choice 0.
+// present one is never rewritten. A key that cannot be opened leaves every choice 0, and so does a value that is
+// none of the Units and decimals dialog's choices (units 0-5, the distortion 0-1, decimals 0-7).
 Elecciones LeerUnidadesDecimales();
 
 // The unit index of a power of ten: 3 for the absent exponent 1000, else exponente / 3 + 3.

@@ -6,11 +6,14 @@
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CResourceSource.h"
 #include "platform/messages.h"
+#include "tests/comms/convert/small_disk.h"
 #include "tests/fixtures/stdfile.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -529,5 +532,55 @@ TEST(DataFileWriters, EventsCrossingIntoAnExistingMonthStayThroughFiveRuns) {
             EXPECT_EQ(fxtest::readFile(d.file("M0070315.EVQ")), fileOf(src, {src.records[0], src.records[1]}));
             EXPECT_EQ(fxtest::readFile(d.file("M0070415.EVQ")), fileOf(src, {src.records[2], src.records[3]}));
         }
+    }
+}
+
+// Every data-file writer on a full disk: the older file stays whole byte for byte, nothing is left beside it, the
+// message says that the file could not be written and why; once there is room again the next run merges every
+// record once.
+TEST(DataFileWriters, AFullDiskLeavesTheOlderFileWholeAndSaysWhy) {
+    using Run = std::function<Result(Device&, const Bytes&)>;
+    const StdFile first = stdSource({at(2015, 3, 1, 0, 0, 1), at(2015, 3, 1, 0, 15, 2)});
+    const StdFile later = stdSource({at(2015, 3, 1, 0, 15, 2), at(2015, 3, 1, 0, 30, 3), at(2015, 3, 1, 0, 45, 4)});
+    const Bytes firstEvents = eveFile("STD-PROG.EVE", {{ev(1, 0, 0), 5}, {ev(1, 1, 0), 7}});
+    const Bytes laterEvents = eveFile("STD-PROG.EVE", {{ev(1, 1, 0), 7}, {ev(1, 2, 0), 5}, {ev(1, 3, 0), 6}});
+    const struct {
+        const char* file;
+        Run run;
+        Bytes first, later;
+    } writers[] = {
+        {"M0070315.STD", generate<CGenerateStd>, build(first), build(later)},
+        {"M0070315.WAT", generate<CGenerateWat>, build(first), build(later)},
+        {"M0070315.H24", generate<CGenerateH24>, build(first), build(later)},
+        {"M0070315.STP", generate<CGenerateStp>, build(first), build(later)},
+        {"M0070315.EVQ", generate<CGenerateEvq>, build(first), build(later)},
+        {"M0070315.EVE", generate<CGenerateEve>, firstEvents, laterEvents},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.file);
+        // What the two runs give on a disk with room.
+        Device roomy;
+        ASSERT_TRUE(w.run(roomy, w.first).ok);
+        ASSERT_TRUE(w.run(roomy, w.later).ok);
+        const Bytes merged = fxtest::readFile(roomy.file(w.file));
+
+        Device d;
+        fxtest::SmallDisk disk(d.dir.path());
+        if (!disk.mounted()) GTEST_SKIP() << "no right to mount a small file system here";
+        ASSERT_TRUE(w.run(d, w.first).ok);
+        const Bytes older = fxtest::readFile(d.file(w.file));
+        const std::vector<std::string> before = d.files();
+        disk.fill();
+        const Result full = w.run(d, w.later);
+        EXPECT_FALSE(full.ok);
+        ASSERT_EQ(full.messages.size(), 1u);
+        EXPECT_EQ(full.messages[0].rfind(text(kMsgCannotWrite) + " ", 0), 0u) << full.messages[0];
+        EXPECT_NE(full.messages[0].find(d.file(w.file).string()), std::string::npos) << full.messages[0];
+        EXPECT_NE(full.messages[0].find(std::strerror(ENOSPC)), std::string::npos) << full.messages[0];
+        EXPECT_EQ(fxtest::readFile(d.file(w.file)), older);
+        disk.empty();
+        EXPECT_EQ(d.files(), before) << "nothing beside the data files";
+        ASSERT_TRUE(w.run(d, w.later).ok);
+        EXPECT_EQ(fxtest::readFile(d.file(w.file)), merged);
     }
 }

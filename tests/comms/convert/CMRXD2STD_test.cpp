@@ -4,11 +4,14 @@
 #include "comms/convert/XCStdFile.h"
 
 #include "comms/shell/CCfgDevice.h"
+#include "tests/comms/convert/small_disk.h"
 #include "tests/fixtures/stdfile.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -273,4 +276,31 @@ TEST(CMRXD2STD, BadSourcesFailAndWriteNothing) {
         EXPECT_FALSE(fs::exists(b.dir / "chosen.std")) << c.what;
         EXPECT_TRUE(b.saved().empty()) << c.what;
     }
+}
+
+// The MRXD writer on a full disk: the month's file stays as it was, the converter says why, and once there is
+// room the same download merges every record once.
+TEST(CMRXD2STD, AFullDiskLeavesTheMonthsFileWholeAndSaysWhy) {
+    Bench b;
+    fxtest::SmallDisk disk(b.dir / "save");
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a small file system here";
+    Source s;
+    s.numbers = {3};
+    s.records = {{word(2015, 2, 1, 0, 0), {1}}, {word(2015, 2, 1, 0, 15), {2}}};
+    EXPECT_EQ(b.convert(s, true), "01/02/15 00:15:00");
+    const Bytes older = fxtest::readFile(b.dir / "save" / "M0120215.STD");
+    s.records.push_back({word(2015, 2, 1, 0, 30), {3}});
+    disk.fill();
+    CMRXD2STD c((b.dir / "chosen.std").string(), 900, -1, -3, 0, 20000, 110, 500, true, 40, 2300, 50);
+    EXPECT_EQ(c.Convert(b.write(s), b.device, true), "");
+    EXPECT_TRUE(c.Failed());
+    EXPECT_NE(c.Error().find((b.dir / "save" / "M0120215.STD").string()), std::string::npos) << c.Error();
+    EXPECT_NE(c.Error().find(std::strerror(ENOSPC)), std::string::npos) << c.Error();
+    EXPECT_EQ(fxtest::readFile(b.dir / "save" / "M0120215.STD"), older);
+    disk.empty();
+    EXPECT_EQ(b.saved(), (std::vector<std::string>{"M012.INF", "M0120215.STD"}));
+    EXPECT_EQ(b.convert(s, true), "01/02/15 00:30:00");
+    XCStdFile f;
+    ASSERT_TRUE(f.Open((b.dir / "save" / "M0120215.STD").string(), true));
+    EXPECT_EQ(f.RecordCount(), 3);
 }

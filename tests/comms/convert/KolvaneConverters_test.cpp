@@ -5,11 +5,13 @@
 
 #include "comms/shell/CCfgDevice.h"
 #include "platform/comm/modbus_crc.h"
+#include "tests/comms/convert/small_disk.h"
 #include "tests/fixtures/stdfile.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <cstring>
 #include <sstream>
@@ -323,4 +325,31 @@ TEST(KolvaneCurves, AForeignMonthlyFileBecomesTheBackup) {
     ASSERT_TRUE(f.Open((d.save / "1503PK7.STD").string(), true));
     EXPECT_EQ(f.Variables().size(), 7u);
     EXPECT_EQ(f.RecordCount(), 1);
+}
+
+// The load-curve writer on a full disk: the month's STD file stays as it was and the converter says why; once
+// there is room the same download merges every record once.
+TEST(KolvaneCurves, AFullDiskLeavesTheMonthsStdFileWholeAndSaysWhy) {
+    Device d;
+    fxtest::SmallDisk disk(d.save.path());
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a small file system here";
+    const fs::path src = d.download / "ZFL_CORH.KLE";
+    fxtest::writeFile(src, cat({curve({2015, 3, 31, 23, 30}, 10), curve({2015, 3, 31, 23, 45}, 20)}));
+    ASSERT_TRUE(CCargaToDBF(src.string(), d.dev, 1, 0, 1).Convert());
+    const Bytes older = fxtest::readFile(d.save / "1503HK7.STD");
+    fxtest::writeFile(src, cat({curve({2015, 3, 31, 23, 30}, 10), curve({2015, 3, 31, 23, 45}, 20),
+                                curve({2015, 3, 31, 23, 59}, 30)}));
+    disk.fill();
+    {
+        CCargaToDBF c(src.string(), d.dev, 1, 0, 1);
+        EXPECT_FALSE(c.Convert());
+        EXPECT_NE(c.WriteError().find((d.save / "1503HK7.STD").string()), std::string::npos) << c.WriteError();
+        EXPECT_NE(c.WriteError().find(std::strerror(ENOSPC)), std::string::npos) << c.WriteError();
+    }
+    EXPECT_EQ(fxtest::readFile(d.save / "1503HK7.STD"), older);
+    disk.empty();
+    ASSERT_TRUE(CCargaToDBF(src.string(), d.dev, 1, 0, 1).Convert());
+    XCStdFile f;
+    ASSERT_TRUE(f.Open((d.save / "1503HK7.STD").string(), true));
+    EXPECT_EQ(f.RecordCount(), 3);
 }

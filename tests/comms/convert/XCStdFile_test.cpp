@@ -2,6 +2,7 @@
 // damaged headers, the first and last readable records, and the value encodings.
 #include "comms/convert/XCStdFile.h"
 
+#include "platform/files.h"
 #include "tests/fixtures/stdfile.h"
 #include "tests/support/fxtest.h"
 
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -183,21 +185,29 @@ TEST(StdRecordFile, WritingKeepsTimesStrictlyIncreasing) {
     EXPECT_FALSE(ro.NewRecord());
 }
 
+namespace {
+
+// Records a minute apart from 01:`from` on 1 March 2015, the second value the minute; false on the first refusal.
+bool append(XCStdFile& f, int from, int n) {
+    for (int i = from; i < from + n; ++i) {
+        f.NewRecord();
+        f.SetValue(0, date(2015, 3, 1, 1, i, 0));
+        f.SetValue(1, i);
+        if (!f.WriteRecord()) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> entries(const fxtest::TempDir& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
 TEST(StdRecordFile, AMergeReplacesTheFileWholeAtCommitAndACrashLeavesTheOlderOne) {
-    const auto append = [](XCStdFile& f, int from, int n) {
-        for (int i = from; i < from + n; ++i) {
-            f.NewRecord();
-            f.SetValue(0, date(2015, 3, 1, 1, i, 0));
-            f.SetValue(1, i);
-            if (!f.WriteRecord()) return false;
-        }
-        return true;
-    };
-    const auto entries = [](const fxtest::TempDir& dir) {
-        std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(dir.path())) out.push_back(e.path().filename().string());
-        return out;
-    };
     {
         // The process dies half-way through its run: the file is the older one, byte for byte.
         fxtest::TempDir dir;
@@ -242,6 +252,63 @@ TEST(StdRecordFile, AMergeReplacesTheFileWholeAtCommitAndACrashLeavesTheOlderOne
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
     ASSERT_TRUE(check.ReadRecord(5));
     EXPECT_EQ(check.Value(1), 4);
+}
+
+// What a killed run left goes with the next run in that folder; a commit that fails drops its run instead of
+// trying it again at Close; an error path can abandon a run; a name near the file-system limit stages as well.
+TEST(StdRecordFile, ARunEndsWithTheFileWholeOrTheOlderOneAndNothingBesideIt) {
+    const Bytes older = build(timed({Record({timeWord(2015, 3, 1, 0, 15, 0), 7})}));
+    enum class End { Killed, CommitFails, Abandoned, LongName };
+    for (const End end : {End::Killed, End::CommitFails, End::Abandoned, End::LongName}) {
+        SCOPED_TRACE(int(end));
+        fxtest::TempDir dir;
+        const std::string name = end == End::LongName ? std::string(246, 'w') + ".STD" : "W.STD";
+        const auto path = (dir / name).string();
+        fxtest::writeFile(path, older);
+        fxtest::writeFile(dir / "M.STD", older);
+        XCStdFile f;
+        if (end == End::Killed) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                XCStdFile dying;
+                if (dying.Open(path, false) && append(dying, 0, 50)) ::kill(::getpid(), SIGKILL);
+                _exit(1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(entries(dir).size(), 3u) << "the killed run's copy";
+            // The next run, of another file of the folder.
+            ASSERT_TRUE(f.Open((dir / "M.STD").string(), false));
+            ASSERT_TRUE(append(f, 0, 2));
+            ASSERT_TRUE(f.Commit());
+            EXPECT_EQ(fxtest::readFile(path), older);
+        } else {
+            ASSERT_TRUE(f.Open(path, false));
+            ASSERT_TRUE(append(f, 0, 3));
+            if (end == End::CommitFails) {
+                fx::files::testing::setBeforeRenameHook([](const std::string& temporary) { ::unlink(temporary.c_str()); });
+                EXPECT_FALSE(f.Commit());
+                fx::files::testing::setBeforeRenameHook(nullptr);
+                EXPECT_FALSE(f.IsOpen());
+                f.Close();
+                EXPECT_EQ(fxtest::readFile(path), older);
+            } else if (end == End::Abandoned) {
+                f.Abandon();
+                EXPECT_FALSE(f.IsOpen());
+                EXPECT_EQ(fxtest::readFile(path), older);
+            } else {
+                ASSERT_TRUE(f.Commit());
+                f.Close();
+                XCStdFile check;
+                ASSERT_TRUE(check.Open(path, true));
+                EXPECT_EQ(check.RecordCount(), 4);
+            }
+        }
+        std::vector<std::string> left = {"M.STD", name};
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(entries(dir), left);
+    }
 }
 
 TEST(StdRecordFile, ValueEncodings) {

@@ -83,7 +83,7 @@ TEST(CDeviceMRXD, EventBlocksInMemoryOrder) {
         ASSERT_FALSE(b.steps.empty());
         for (const auto& s : b.steps) EXPECT_EQ(s.total, 600 + 34) << c.what;
         EXPECT_EQ(b.steps.back().done, 600) << c.what;
-        const Bytes got = fxtest::readFile(b.dir / "save" / "STD-PROG.EVE");
+        const Bytes got = fxtest::readFile(b.dir / "j.smith" / "Field data" / "STD-PROG.EVE");
         ASSERT_EQ(got.size(), 634u) << c.what;
         // Oldest first: the slot at the write position comes right after the header.
         const Bytes all = eventFile(100);
@@ -204,7 +204,7 @@ TEST(CDeviceMRXD, FailuresAndCancelsLoseNoRecordAndTheNextCallFetchesThemOnce) {
     EXPECT_EQ(b.saved(), range(1, 60));
     EXPECT_EQ(b.messages.messages.size(), 2u);
     std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(b.dir / "save")) files.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(b.dir / "j.smith" / "Field data")) files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"M009.INF", "M0090315.STD"})) << "no file left half written";
 }
@@ -220,11 +220,11 @@ TEST(CDeviceMRXD, AnUnpairedNumberNotConvertedKeepsEveryRecordInStep) {
     EXPECT_EQ(b.download(true, first.substr(3)), "ok:01/03/15 00:29:00");
     EXPECT_EQ(b.saved(), range(1, 30));
     XCStdFile f;
-    ASSERT_TRUE(f.Open((b.dir / "save" / "M0090315.STD").string(), true));
+    ASSERT_TRUE(f.Open((b.dir / "j.smith" / "Field data" / "M0090315.STD").string(), true));
     ASSERT_TRUE(f.ReadRecord(29));
     EXPECT_NEAR(f.Value(2), 3.0, 1e-9) << "number 6 (code 5, 0.1) of the last record holds 30";
     std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(b.dir / "save")) files.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(b.dir / "j.smith" / "Field data")) files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"M009.INF", "M0090315.STD"})) << "no phantom period";
     EXPECT_TRUE(b.messages.messages.empty());
@@ -234,17 +234,55 @@ TEST(CDeviceMRXD, AFailedEventTransferKeepsTheOlderFileWhole) {
     Bench b;
     b.sim.setEventFile(eventFile(40), 40, 40);
     b.connect();
-    fxtest::writeText(b.dir / "save" / "STD-PROG.EVE", "older events");
+    fxtest::writeText(b.dir / "j.smith" / "Field data" / "STD-PROG.EVE", "older events");
     // Every request fails, the header's first.
     b.sim.silent = [](const Bytes& r) { return r[1] == 0x23; };
     EXPECT_EQ(b.download(false, {}, "STD-PROG.EVE"), "failed");
-    EXPECT_EQ(fxtest::readText(b.dir / "save" / "STD-PROG.EVE"), "older events");
+    EXPECT_EQ(fxtest::readText(b.dir / "j.smith" / "Field data" / "STD-PROG.EVE"), "older events");
     b.sim.silent = nullptr;
     EXPECT_EQ(b.download(false, {}, "STD-PROG.EVE"), "ok:");
-    EXPECT_EQ(fxtest::readFile(b.dir / "save" / "STD-PROG.EVE"), eventFile(40));
+    EXPECT_EQ(fxtest::readFile(b.dir / "j.smith" / "Field data" / "STD-PROG.EVE"), eventFile(40));
     size_t entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(b.dir / "save")) ++entries;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(b.dir / "j.smith" / "Field data")) ++entries;
     EXPECT_EQ(entries, 1u) << "no partial file beside it";
+}
+
+// A walk of the event memory cut short (a block that fails three times, a stop) holds only the oldest events:
+// the older, whole file of that name stays, the cut is said, and the next download brings every event.
+TEST(CDeviceMRXD, ACutEventTransferKeepsTheOlderFileWhole) {
+    const struct {
+        const char* what;
+        bool stop;
+        int message;
+    } cases[] = {{"a block fails three times", false, 5120}, {"stopped after the first block", true, 5121}};
+    for (const auto& c : cases) {
+        Bench b;
+        b.sim.setEventFile(eventFile(100), 100, 100);
+        b.connect();
+        ASSERT_EQ(b.download(false, {}, "STD-PROG.EVE"), "ok:") << c.what;
+        const Bytes older = fxtest::readFile(b.dir / "j.smith" / "Field data" / "STD-PROG.EVE");
+        ASSERT_EQ(older.size(), 634u);
+        b.messages.messages.clear();
+        if (c.stop)
+            b.onStep = [&](const Step& s) {
+                if (s.done > 0) b.stop = true;
+            };
+        else
+            b.sim.silent = [](const Bytes& r) { return r[1] == 0x23 && r[2] == 0x60 && first24(r) == 41; };
+        EXPECT_EQ(b.download(false, {}, "STD-PROG.EVE"), "failed") << c.what;
+        EXPECT_EQ(b.mrxd->LastTransfer(), c.stop ? MrxdTransfer::Cancelled : MrxdTransfer::Partial) << c.what;
+        EXPECT_EQ(fxtest::readFile(b.dir / "j.smith" / "Field data" / "STD-PROG.EVE"), older) << c.what;
+        ASSERT_EQ(b.messages.messages.size(), 1u) << c.what;
+        EXPECT_EQ(b.messages.messages[0].text, text(c.message) + " STD-PROG.EVE") << c.what;
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(b.dir / "j.smith" / "Field data")) ++entries;
+        EXPECT_EQ(entries, 1u) << c.what << ": no part file beside it";
+        b.onStep = nullptr;
+        b.stop = false;
+        b.sim.silent = nullptr;
+        EXPECT_EQ(b.download(false, {}, "STD-PROG.EVE"), "ok:") << c.what;
+        EXPECT_EQ(fxtest::readFile(b.dir / "j.smith" / "Field data" / "STD-PROG.EVE"), eventFile(100)) << c.what;
+    }
 }
 
 TEST(CDeviceMRXD, RefusedDownloadsWriteNothing) {
@@ -271,7 +309,7 @@ TEST(CDeviceMRXD, RefusedDownloadsWriteNothing) {
             b.connect();
             EXPECT_EQ(b.download(from, "01/03/15 00:00:00", c.file), "failed") << c.what;
             EXPECT_TRUE(b.blocks(0x20).empty()) << c.what;
-            EXPECT_TRUE(fs::is_empty(b.dir / "save")) << c.what;
+            EXPECT_TRUE(fs::is_empty(b.dir / "j.smith" / "Field data")) << c.what;
         }
     }
 }
@@ -289,7 +327,7 @@ TEST(CDeviceMRXD, ASetupReadFailingAfterTheTransferKeepsTheRecords) {
     const std::string kept = m.substr(text(5007).size() + 1);
     EXPECT_EQ(fs::path(kept).filename(), "00000001.tmp");
     EXPECT_EQ(fxtest::readFile(kept).size(), 30u + 4 * 10);
-    EXPECT_TRUE(fs::is_empty(b.dir / "save"));
+    EXPECT_TRUE(fs::is_empty(b.dir / "j.smith" / "Field data"));
     fs::remove_all(fs::path(kept).parent_path());
 }
 

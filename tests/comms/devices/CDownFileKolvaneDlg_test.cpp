@@ -57,7 +57,7 @@ struct DialogBench : Bench {
     std::vector<int> coils;
     fxtest::TempDir save;
     DialogBench() {
-        device.Download().SetSavePath((save / "device").string());
+        device.Download().SetSavePath((save / "j.smith" / "Field data").string());
         device.Download().SetIdentifier("K7");
         driver = std::make_unique<CDeviceKolvane>(device, files);
         files.results = {0, 0, 0, 0};
@@ -137,7 +137,7 @@ TEST(CDownFileKolvaneDlg, YesConvertsIntoTheMonthlyFilesAndDeletesUnlessKept) {
         dlg.findChild<QPushButton*>("1002")->click();
         EXPECT_EQ(r.messages.at(0).text, GetResourceSource()->LoadText(365));
         EXPECT_EQ(b.coils, std::vector<int>{0x4017});
-        const fs::path folder = b.save / "device";
+        const fs::path folder = b.save / "j.smith" / "Field data";
         EXPECT_TRUE(fs::exists(folder / "1503HK7.STD"));
         EXPECT_TRUE(fs::exists(folder / "1503HK7.dbf"));
         EXPECT_EQ(fs::exists(folder / "ZFL_CORH.KLE"), keep);
@@ -155,7 +155,7 @@ TEST(CDownFileKolvaneDlg, YesMergesEventsIntoTheMonthlyEventFile) {
     fx::messages::Recorder r;
     r.answers = {fx::messages::Answer::Yes};
     QTest::keyClick(list, Qt::Key_Return);
-    const fs::path folder = b.save / "device";
+    const fs::path folder = b.save / "j.smith" / "Field data";
     EXPECT_EQ(b.coils, std::vector<int>{0x4018});
     EXPECT_TRUE(fs::exists(folder / "M0K70315.EVE"));
     EXPECT_FALSE(fs::exists(folder / "ZFIL_EVE.KLE"));
@@ -189,7 +189,7 @@ TEST(CDownFileKolvaneDlg, NoAsksForEveryFileAndKeepsThem) {
     EXPECT_TRUE(fs::exists(chosen / "my_ZFIL_EVE.KLE"));
     EXPECT_TRUE(fs::exists(chosen / "my_ZFIL_EVE.EVE")) << "the events converted beside the chosen file";
     EXPECT_TRUE(fs::exists(chosen / "my_ZFIL_TAR.KLE"));
-    EXPECT_FALSE(fs::exists(b.save / "device"));
+    EXPECT_FALSE(fs::exists(b.save / "j.smith" / "Field data"));
 
     // A cancelled save stops there; Cancel in 365 asks nothing more.
     asked.clear();

@@ -44,7 +44,7 @@ struct DialogBench : Bench {
     std::unique_ptr<CDeviceMRXC> mrxc;
     DialogBench() {
         device.Download().SetGuid(NewGuid());
-        device.Download().SetSavePath(save.path().string());
+        device.Download().SetSavePath((save / "j.smith" / "Field data").string());
         device.Download().SetIdentifier("7");
         device.Download().SetGroupWeekly(0);
         mrxc = std::make_unique<CDeviceMRXC>(device, files);
@@ -123,8 +123,8 @@ TEST(CDownFileMRXCDlg, TheDownloadChoices) {
         selectRow(dlg, "FEED0007.MRX");
         fx::messages::Recorder r(fx::messages::Answer::Yes);
         dlg.Download();
-        EXPECT_TRUE(std::filesystem::exists(b.save / "M0070308.STD"));
-        EXPECT_FALSE(std::filesystem::exists(b.save / "FEED0007.MRX"));
+        EXPECT_TRUE(std::filesystem::exists(b.save / "j.smith" / "Field data" / "M0070308.STD"));
+        EXPECT_FALSE(std::filesystem::exists(b.save / "j.smith" / "Field data" / "FEED0007.MRX"));
         EXPECT_EQ(LoadDeviceTimeIn("MRXFile", b.device.Download().GetGuidText()),
                   std::optional<std::string>("05/03/08 14:27:41"));
         EXPECT_EQ(b.count("RNF"), 2); // listed again

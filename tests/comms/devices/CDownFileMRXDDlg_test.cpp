@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -110,7 +112,7 @@ TEST(CDownFileMRXDDlg, TheRememberedTimeResumesAndOnlyACompleteDownloadMovesIt) 
         dlg.Download();
         EXPECT_EQ(LoadDeviceTime(guid, "STD-PROG.STD").value_or(""), c.stored) << c.what;
         EXPECT_EQ(b.blocks(0x20).size(), c.reads) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(b.dir / "save" / "STD-PROG.STD")) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(b.dir / "j.smith" / "Field data" / "STD-PROG.STD")) << c.what;
         EXPECT_EQ(b.saved().empty(), c.silentAge >= 0) << c.what;
         std::vector<std::string> shown;
         for (const auto& m : b.messages.messages)
@@ -129,8 +131,45 @@ TEST(CDownFileMRXDDlg, EventsAreMergedIntoTheEveFileAndStoreNoTime) {
     b.messages.answers = {Answer::Yes};
     dlg.Download();
     EXPECT_FALSE(LoadDeviceTime(b.device.Download().GetGuidText(), "STD-PROG.EVE"));
-    EXPECT_TRUE(std::filesystem::exists(b.dir / "save" / "M0090315.EVE"));
-    EXPECT_FALSE(std::filesystem::exists(b.dir / "save" / "STD-PROG.EVE"));
+    EXPECT_TRUE(std::filesystem::exists(b.dir / "j.smith" / "Field data" / "M0090315.EVE"));
+    EXPECT_FALSE(std::filesystem::exists(b.dir / "j.smith" / "Field data" / "STD-PROG.EVE"));
+}
+
+// The event download cut short by a block that fails three times: the data file keeps what it had, the window
+// says so, and the next download merges every event once. Under umask 077 the data file stays the user's.
+TEST(CDownFileMRXDDlg, ACutEventDownloadMergesNothingAndTheNextOneEveryEventOnce) {
+    struct Restore {
+        mode_t mask = ::umask(077);
+        ~Restore() { ::umask(mask); }
+    } restore;
+    DialogBench b;
+    const auto eve = b.dir / "j.smith" / "Field data" / "M0090315.EVE";
+    const auto download = [&] {
+        CDownFileMRXDDlg dlg(*b.mrxd, b.device);
+        b.selectRow(dlg, "STD-PROG.EVE");
+        b.messages.answers = {Answer::Yes};
+        b.messages.messages.clear();
+        dlg.Download();
+        std::vector<std::string> shown;
+        for (const auto& m : b.messages.messages)
+            if (m.kind != fx::messages::Kind::Question) shown.push_back(m.text);
+        return shown;
+    };
+    b.sim.setEventFile(eventFile(5), 5, 5);
+    EXPECT_TRUE(download().empty());
+    const Bytes held = fxtest::readFile(eve);
+    ASSERT_EQ(held.size(), 34u + 5 * 6u);
+    b.sim.setEventFile(eventFile(60), 60, 60);
+    b.sim.silent = [](const Bytes& r) { return r[1] == 0x23 && r[2] == 0x60 && first24(r) == 41; };
+    EXPECT_EQ(download(), std::vector<std::string>{text(5120) + " STD-PROG.EVE"});
+    EXPECT_EQ(fxtest::readFile(eve), held);
+    EXPECT_FALSE(std::filesystem::exists(b.dir / "j.smith" / "Field data" / "STD-PROG.EVE"));
+    b.sim.silent = nullptr;
+    EXPECT_TRUE(download().empty());
+    EXPECT_EQ(std::filesystem::file_size(eve), 34u + 60 * 6u) << "every event once";
+    struct stat st {};
+    ASSERT_EQ(::stat(eve.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
 TEST(CDownFileMRXDDlg, ChosenFilesAskOneNameEachAndCancelStops) {

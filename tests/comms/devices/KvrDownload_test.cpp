@@ -46,7 +46,7 @@ struct DownloadBench : Bench {
     std::unique_ptr<CDeviceKVR> kvr;
     DownloadBench() {
         device.Download().SetGuid(NewGuid());
-        device.Download().SetSavePath((save / "sub" / "dir").string());
+        device.Download().SetSavePath((save / "j.smith" / "Field data").string());
         device.Download().SetIdentifier("7");
         device.Download().SetGroupWeekly(0);
         kvr = std::make_unique<CDeviceKVR>(device, files);
@@ -116,8 +116,8 @@ TEST(KvrDownload, RememberedTimesByFileType) {
         EXPECT_EQ(DownloadAndMerge(*b.kvr, b.device, "STD-PROG.STD"), KvrDownload::Done)
             << (b.messages.messages.empty() ? "" : b.messages.messages[0].text);
         EXPECT_EQ(LoadDeviceTime(b.guid(), "STD-PROG.STD"), "05/03/07 10:15:01");
-        EXPECT_TRUE(std::filesystem::exists(b.save / "sub" / "dir" / "M0070307.STD"));
-        EXPECT_FALSE(std::filesystem::exists(b.save / "sub" / "dir" / "STD-PROG.STD"));
+        EXPECT_TRUE(std::filesystem::exists(b.save / "j.smith" / "Field data" / "M0070307.STD"));
+        EXPECT_FALSE(std::filesystem::exists(b.save / "j.smith" / "Field data" / "STD-PROG.STD"));
 
         // The next one asks from that time up to the newest record.
         b.replies = {difReply("STD-PROG.STD", "06/03/07 08:00:00"), difReply("STD-PROG.STD", "06/03/07 08:00:00"),
@@ -135,7 +135,7 @@ TEST(KvrDownload, RememberedTimesByFileType) {
         b.files.payload = "not a record file";
         EXPECT_EQ(DownloadAndMerge(*b.kvr, b.device, "STD-PROG.STD"), KvrDownload::MergeFailed);
         EXPECT_EQ(LoadDeviceTime(b.guid(), "STD-PROG.STD"), std::nullopt);
-        EXPECT_EQ(fxtest::readText(b.save / "sub" / "dir" / "STD-PROG.STD"), "not a record file");
+        EXPECT_EQ(fxtest::readText(b.save / "j.smith" / "Field data" / "STD-PROG.STD"), "not a record file");
     }
     {
         // A cancelled transfer: what came is merged, no time.
@@ -145,7 +145,7 @@ TEST(KvrDownload, RememberedTimesByFileType) {
         b.files.payload = stdRecords();
         EXPECT_EQ(DownloadAndMerge(*b.kvr, b.device, "STD-PROG.STD"), KvrDownload::Cancelled);
         EXPECT_EQ(LoadDeviceTime(b.guid(), "STD-PROG.STD"), std::nullopt);
-        EXPECT_TRUE(std::filesystem::exists(b.save / "sub" / "dir" / "M0070307.STD"));
+        EXPECT_TRUE(std::filesystem::exists(b.save / "j.smith" / "Field data" / "M0070307.STD"));
     }
     {
         // A name that would leave the save folder is never used.

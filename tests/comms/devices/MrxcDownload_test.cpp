@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <map>
 
@@ -46,13 +47,15 @@ public:
 };
 
 struct DownloadBench : Bench {
-    fxtest::TempDir save;
+    fxtest::TempDir top;
+    std::filesystem::path save = top / "j.smith" / "Field data"; // a dot and a space, as users' folders have
     FileLink files{link};
     std::unique_ptr<CDeviceMRXC> mrxc;
     std::string guid;
     DownloadBench() {
         device.Download().SetGuid(NewGuid());
-        device.Download().SetSavePath(save.path().string());
+        std::filesystem::create_directories(save);
+        device.Download().SetSavePath(save.string());
         device.Download().SetIdentifier("7");
         device.Download().SetGroupWeekly(0);
         guid = device.Download().GetGuidText();
@@ -65,7 +68,7 @@ struct DownloadBench : Bench {
     ~DownloadBench() { MrxcFamily().link = nullptr; }
     std::vector<std::string> saved() const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(save.path())) names.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(save)) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -200,6 +203,28 @@ TEST(MrxcDownload, WhatIsKeptWhenItCannotBeMerged) {
         EXPECT_EQ(DownloadWhole(*b.mrxc, b.device, demand, "FEED0007.MXX", newest, MrxcMode::ConvertOnly),
                   MrxcDownload::Kept);
         EXPECT_EQ(fxtest::readFile(demand), b.files.files["MXX"]);
+    }
+}
+
+// An event pair cut by the user, in either file, merges nothing: a part merged now would hold the other file's
+// later events back for good. A cut demand file likewise keeps its records out.
+TEST(MrxcDownload, APairCutByTheUserMergesNothing) {
+    const std::string ack = frame("$07ACK");
+    const struct {
+        const char* file;
+        std::deque<int> results;
+        size_t transfers;
+    } cases[] = {{"FEED0007.MXE", {-901}, 1}, {"FEED0007.MXE", {0, -901}, 2}, {"FEED0007.MRX", {0, -901}, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.results.size()));
+        DownloadBench b;
+        b.files.results = c.results;
+        const std::string companion = ReplaceExtension(c.file, MrxcCompanion(MrxcExtension(c.file)));
+        b.replies = {dif(c.file, "05/03/08 14:27:41"), ack, dif(companion, "05/03/08 14:20:00"), ack};
+        EXPECT_EQ(DownloadToDeviceFolder(*b.mrxc, b.device, c.file), MrxcDownload::Cancelled);
+        EXPECT_EQ(b.files.received.size(), c.transfers);
+        EXPECT_EQ(b.saved(), std::vector<std::string>{});
+        EXPECT_EQ(LoadDeviceTimeIn(MrxcDeviceTimeSubkey(MrxcExtension(c.file)), b.guid), std::nullopt);
     }
 }
 

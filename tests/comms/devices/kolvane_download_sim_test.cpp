@@ -73,7 +73,7 @@ TEST(KolvaneDownloadSimulator, EventsCrossingAMonthArriveOnceOverThreeDownloads)
         fx::comm::setPortOpener([port](int, std::string*) { return std::move(*port); });
         CCfgDevice device{0};
         device.SetAddress(7);
-        device.Download().SetSavePath((dir / "data").string());
+        device.Download().SetSavePath((dir / "j.smith" / "Field data").string());
         device.Download().SetIdentifier("7");
         device.Download().SetGroupWeekly(0);
         CDeviceKolvane driver(device);
@@ -91,17 +91,17 @@ TEST(KolvaneDownloadSimulator, EventsCrossingAMonthArriveOnceOverThreeDownloads)
             ASSERT_EQ(r.messages.size(), 1u) << r.messages.back().text; // the question alone
             // What was converted for the merge is this download's events alone.
             if (keep) {
-                EXPECT_EQ(fs::file_size(dir / "data" / "ZFIL_EVE.EVE"), 34u + 6u * n);
+                EXPECT_EQ(fs::file_size(dir / "j.smith" / "Field data" / "ZFIL_EVE.EVE"), 34u + 6u * n);
             }
         }
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir / "data")) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir / "j.smith" / "Field data")) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         std::vector<std::string> expected = {"M0070308.EVE", "M0070408.EVE"};
         if (keep) expected.insert(expected.end(), {"ZFIL_EVE.EVE", "ZFIL_EVE.KLE"});
         EXPECT_EQ(names, expected);
-        EXPECT_EQ(eventsIn(dir / "data" / "M0070308.EVE"), march);
-        EXPECT_EQ(eventsIn(dir / "data" / "M0070408.EVE"), april);
+        EXPECT_EQ(eventsIn(dir / "j.smith" / "Field data" / "M0070308.EVE"), march);
+        EXPECT_EQ(eventsIn(dir / "j.smith" / "Field data" / "M0070408.EVE"), april);
         driver.Disconnect(true);
         fx::comm::setPortOpener({});
     }

@@ -1,6 +1,8 @@
 // The MRXC download dialog through the real driver against the simulator on a pseudo-terminal (sz sends the
 // files, the meter answers each file's own record times and ranges): event files that cross a month into an
-// existing data file, downloaded three times in a row, and a download whose "DIF" fails.
+// existing data file, downloaded three times in a row, a download whose "DIF" fails, and companions that fail at
+// each stage of a first and of a later download, each followed by a good one. The device saves into a folder
+// whose path holds a dot and a space.
 
 #include "comms/devices/KvrDownload.h"
 #include "comms/devices/mrxc/CDeviceMRXC.h"
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <array>
 #include <filesystem>
 
 using namespace mrxcfix;
@@ -47,7 +50,7 @@ struct MeterBench {
         fx::comm::setPortOpener([port](int, std::string*) { return std::move(*port); });
         device.SetAddress(7);
         device.Download().SetGuid(NewGuid());
-        device.Download().SetSavePath((dir / "data").string());
+        device.Download().SetSavePath(data().string());
         device.Download().SetIdentifier("7");
         device.Download().SetGroupWeekly(0);
         EXPECT_EQ(link.Connect(device.CommPar(), false), 1);
@@ -59,6 +62,7 @@ struct MeterBench {
         link.Disconnect();
         fx::comm::setPortOpener({});
     }
+    fs::path data() const { return dir / "j.smith" / "Field data"; }
     std::string log() const { return fxtest::readText(dir / "devsim.log"); }
     void meterHolds(const Bytes& mxe, const Bytes& mxp) const {
         fxtest::writeFile(dir / "device" / "FEED0007.MXE", mxe);
@@ -79,7 +83,8 @@ struct MeterBench {
     }
     std::vector<std::string> saved() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir / "data")) names.push_back(e.path().filename().string());
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(data(), ec)) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -119,8 +124,8 @@ TEST(MrxcDownloadSimulator, EventsCrossingAMonthArriveOnceOverThreeDownloads) {
             EXPECT_TRUE(b.download(rows).empty()) << b.log();
         }
         EXPECT_EQ(b.saved(), (std::vector<std::string>{"M0070308.EVE", "M0070408.EVE"})) << b.log();
-        EXPECT_EQ(eventsIn(b.dir / "data" / "M0070308.EVE"), march);
-        EXPECT_EQ(eventsIn(b.dir / "data" / "M0070408.EVE"), april);
+        EXPECT_EQ(eventsIn(b.data() / "M0070308.EVE"), march);
+        EXPECT_EQ(eventsIn(b.data() / "M0070408.EVE"), april);
         EXPECT_EQ(LoadDeviceTimeIn("MXEFile", b.device.Download().GetGuidText()),
                   std::optional<std::string>("04/04/08 12:00:00"));
     }
@@ -132,17 +137,17 @@ TEST(MrxcDownloadSimulator, AFailedDifIsReportedWithTheFilesNameAndMovesNothing)
     MeterBench b({"--dif-err-at", "15"});
     b.meterHolds(mxeRecord(when(3, 30, 10, 0), 0), mxpRecord(when(3, 30, 11, 0), 1, 0));
     ASSERT_TRUE(b.download({"FEED0007.MXE"}).empty()) << b.log();
-    const Bytes stored = fxtest::readFile(b.dir / "data" / "M0070308.EVE");
+    const Bytes stored = fxtest::readFile(b.data() / "M0070308.EVE");
     b.meterHolds(join({mxeRecord(when(3, 30, 10, 0), 0), mxeRecord(when(3, 30, 12, 0), 0)}),
                  mxpRecord(when(3, 30, 11, 0), 1, 0));
     EXPECT_EQ(b.download({"FEED0007.MXE"}),
               std::vector<std::string>{GetResourceSource()->LoadText(5007) + " FEED0007.MXE"}) << b.log();
-    EXPECT_EQ(fxtest::readFile(b.dir / "data" / "M0070308.EVE"), stored);
+    EXPECT_EQ(fxtest::readFile(b.data() / "M0070308.EVE"), stored);
     EXPECT_EQ(LoadDeviceTimeIn("MXEFile", b.device.Download().GetGuidText()),
               std::optional<std::string>("30/03/08 10:00:00"));
     // The next download fetches what the failed one did not.
     EXPECT_TRUE(b.download({"FEED0007.MXE"}).empty()) << b.log();
-    EXPECT_EQ(eventsIn(b.dir / "data" / "M0070308.EVE"),
+    EXPECT_EQ(eventsIn(b.data() / "M0070308.EVE"),
               (std::vector<std::pair<uint32_t, int>>{{when(3, 30, 10, 0), 1}, {when(3, 30, 11, 0), 41}, {when(3, 30, 12, 0), 1}}));
 }
 
@@ -183,4 +188,141 @@ TEST(MrxcDownloadSimulator, APeriodFromItsButtonIsAskedForAndSaved) {
     EXPECT_EQ(saved.size(), fxtest::readFile(b.dir / "device" / "FEED0007.MXE").size() - early.size());
     for (const auto& m : person.messages)
         EXPECT_EQ(m.text, GetResourceSource()->LoadText(466)) << m.text; // only the conversion question
+}
+
+namespace {
+
+uint32_t be32(const Bytes& b, size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+// Each record of an STD data file of the narrow MRX layout: its time, and group 1's demand time and value.
+std::vector<std::array<uint32_t, 3>> demandsIn(const fs::path& file) {
+    const Bytes b = fxtest::readFile(file);
+    std::vector<std::array<uint32_t, 3>> out;
+    if (b.size() < 22) return out;
+    const size_t h = size_t(b[18]) << 8 | b[19], r = size_t(b[20]) << 8 | b[21];
+    for (size_t p = h; r >= 280 && p + r <= b.size(); p += r) out.push_back({be32(b, p), be32(b, p + 272), be32(b, p + 276)});
+    return out;
+}
+
+// The message of a failed download: the file and, once the transfer itself was tried, what it ended on (5151 a
+// refusal, 5152 a transfer that broke off); a failed look at the newest record before it names the file alone.
+std::string failedText(const char* file, int cause = 0) {
+    return GetResourceSource()->LoadText(5007) + " " + file + (cause ? ": " + GetResourceSource()->LoadText(cause) : "");
+}
+
+// The simulator's arguments that fail `stage` of `file` from its `first` request on, `times` requests in a row:
+// a download from a time tries three times.
+std::vector<std::string> failing(const std::string& stage, const std::string& file, int first, int times) {
+    std::vector<std::string> args;
+    for (int n = first; n < first + times; ++n) args.insert(args.end(), {"--fail", stage + ":" + file + ":" + std::to_string(n)});
+    return args;
+}
+
+} // namespace
+
+// The meter's two event files are one stream: an MXE row whose MXP companion does not come whole merges
+// nothing and stores no time, so the next download fetches both again and keeps the late MXP events, which are
+// older than MXE's newest.
+TEST(MrxcDownloadSimulator, AnEventCompanionThatFailsAtAnyStageLosesNoEvent) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    const Bytes mxe1 = mxeRecord(when(3, 30, 10, 0), 0), mxp1 = mxpRecord(when(3, 30, 11, 0), 1, 0);
+    const Bytes mxe2 = join({mxe1, mxeRecord(when(3, 31, 12, 0), 1)});
+    const Bytes mxp2 = join({mxp1, mxpRecord(when(3, 31, 11, 0), 0, 2)});
+    const std::vector<std::pair<uint32_t, int>> all = {
+        {when(3, 30, 10, 0), 1}, {when(3, 30, 11, 0), 41}, {when(3, 31, 11, 0), 48}, {when(3, 31, 12, 0), 0}};
+    // MXP's requests: the list's "DIF" (1), the first download's (2: "DIF" and SZC), the list after it (3); a
+    // later download: the list (4), its newest record (5), the fetch's "DIF" (6, then 7 and 8 on the driver's
+    // second and third try) and SZP.
+    const struct {
+        const char* stage;
+        int first, times;
+        bool later;
+        int cause;
+    } cases[] = {
+        {"DIF", 2, 1, false, 5151}, {"SZC", 1, 1, false, 5151}, {"CUT", 1, 1, false, 5152}, {"DIF", 5, 1, true, 0},
+        {"DIF", 6, 3, true, 5151},  {"SZP", 1, 3, true, 5151},  {"CUT", 2, 3, true, 5152},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stage) + " " + std::to_string(c.first) + (c.later ? " later" : " first"));
+        MeterBench b(failing(c.stage, "FEED0007.MXP", c.first, c.times));
+        const std::string guid = b.device.Download().GetGuidText();
+        Bytes before;
+        if (c.later) {
+            b.meterHolds(mxe1, mxp1);
+            ASSERT_TRUE(b.download({"FEED0007.MXE"}).empty()) << b.log();
+            before = fxtest::readFile(b.data() / "M0070308.EVE");
+        }
+        b.meterHolds(mxe2, mxp2);
+        EXPECT_EQ(b.download({"FEED0007.MXE"}), std::vector<std::string>{failedText("FEED0007.MXP", c.cause)}) << b.log();
+        // Nothing of the pair is merged, nothing is left beside the data files, the time stays.
+        if (c.later) {
+            EXPECT_EQ(fxtest::readFile(b.data() / "M0070308.EVE"), before);
+            EXPECT_EQ(LoadDeviceTimeIn("MXEFile", guid), std::optional<std::string>("30/03/08 10:00:00"));
+        } else {
+            EXPECT_EQ(b.saved(), std::vector<std::string>{});
+            EXPECT_EQ(LoadDeviceTimeIn("MXEFile", guid), std::nullopt);
+        }
+        EXPECT_TRUE(b.download({"FEED0007.MXE"}).empty()) << b.log();
+        EXPECT_EQ(eventsIn(b.data() / "M0070308.EVE"), all) << b.log();
+        EXPECT_EQ(b.saved(), (std::vector<std::string>{"M0070308.EVE"}));
+        EXPECT_EQ(LoadDeviceTimeIn("MXEFile", guid), std::optional<std::string>("31/03/08 12:00:00"));
+    }
+}
+
+// Records merged without their demand file would keep an all-zero maximum-demand block for good: a failed MXX
+// fails the row. A meter that keeps no demand file at all still has its records merged.
+TEST(MrxcDownloadSimulator, ADemandCompanionThatFailsAtAnyStageLeavesNoRecordWithoutItsDemands) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    const Bytes mrx1 = join({mrxRecord(when(3, 5, 10, 0), 0, 1, 100), mrxRecord(when(3, 5, 10, 15), 0, 1, 200)});
+    const Bytes mrx2 = join({mrx1, mrxRecord(when(3, 5, 10, 30), 0, 1, 300)});
+    const Bytes mxx1 = mxxRecord(when(3, 5, 9, 50), 11, 0x04);
+    const Bytes mxx2 = join({mxx1, mxxRecord(when(3, 5, 10, 20), 12, 0x04)});
+    const std::vector<std::array<uint32_t, 3>> all = {{when(3, 5, 10, 0), when(3, 5, 9, 50), 11},
+                                                      {when(3, 5, 10, 15), when(3, 5, 9, 50), 11},
+                                                      {when(3, 5, 10, 30), when(3, 5, 10, 20), 12}};
+    // MXX's requests: the list's "DIF" (1), the first download's (2), the list after it (3); a later download:
+    // the list (4), the fetch's "DIF" (5); the demand file always comes whole (SZC).
+    const struct {
+        const char* stage;
+        int first;
+        bool later;
+        int cause;
+    } cases[] = {
+        {"DIF", 2, false, 5151}, {"SZC", 1, false, 5151}, {"CUT", 1, false, 5152},
+        {"DIF", 5, true, 5151},  {"SZC", 2, true, 5151},  {"CUT", 2, true, 5152},
+    };
+    const auto meterHolds = [](MeterBench& b, const Bytes& mrx, const Bytes& mxx) {
+        fxtest::writeFile(b.dir / "device" / "FEED0007.MRX", mrx);
+        fxtest::writeFile(b.dir / "device" / "FEED0007.MXX", mxx);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stage) + " " + std::to_string(c.first) + (c.later ? " later" : " first"));
+        MeterBench b(failing(c.stage, "FEED0007.MXX", c.first, 1));
+        const std::string guid = b.device.Download().GetGuidText();
+        Bytes before;
+        if (c.later) {
+            meterHolds(b, mrx1, mxx1);
+            ASSERT_TRUE(b.download({"FEED0007.MRX"}).empty()) << b.log();
+            before = fxtest::readFile(b.data() / "M0070308.STD");
+        }
+        meterHolds(b, mrx2, mxx2);
+        EXPECT_EQ(b.download({"FEED0007.MRX"}), std::vector<std::string>{failedText("FEED0007.MXX", c.cause)}) << b.log();
+        if (c.later) {
+            EXPECT_EQ(fxtest::readFile(b.data() / "M0070308.STD"), before);
+            EXPECT_EQ(LoadDeviceTimeIn("MRXFile", guid), std::optional<std::string>("05/03/08 10:15:00"));
+        } else {
+            EXPECT_EQ(b.saved(), std::vector<std::string>{});
+            EXPECT_EQ(LoadDeviceTimeIn("MRXFile", guid), std::nullopt);
+        }
+        EXPECT_TRUE(b.download({"FEED0007.MRX"}).empty()) << b.log();
+        EXPECT_EQ(demandsIn(b.data() / "M0070308.STD"), all) << b.log();
+        EXPECT_EQ(LoadDeviceTimeIn("MRXFile", guid), std::optional<std::string>("05/03/08 10:30:00"));
+    }
+    MeterBench b;
+    fxtest::writeFile(b.dir / "device" / "FEED0007.MRX", mrx1);
+    EXPECT_EQ(b.download({"FEED0007.MRX"}), std::vector<std::string>{failedText("FEED0007.MXX", 5151)}) << b.log();
+    EXPECT_EQ(demandsIn(b.data() / "M0070308.STD"),
+              (std::vector<std::array<uint32_t, 3>>{{when(3, 5, 10, 0), 0, 0}, {when(3, 5, 10, 15), 0, 0}}));
 }

@@ -144,10 +144,10 @@ struct Bench {
         });
         device.SetAddress(7);
         device.Download().SetGuid(NewGuid());
-        device.Download().SetSavePath((dir / "save").string());
+        device.Download().SetSavePath((dir / "j.smith" / "Field data").string());
         device.Download().SetIdentifier("9");
         device.Download().SetGroupWeekly(0);
-        fs::create_directories(dir / "save");
+        fs::create_directories(dir / "j.smith" / "Field data");
         sim.setClock(1, 3, 2005, 10, 20, 30);
         sim.setRegister(10140, 60);
         CDeviceMRXD::SetGraphicMonitorFactory([this](CLink* link) {
@@ -180,13 +180,13 @@ struct Bench {
     std::vector<int> saved() const {
         XCStdFile f;
         std::vector<int> out;
-        if (!f.Open((dir / "save" / "M0090315.STD").string(), true)) return out;
+        if (!f.Open((dir / "j.smith" / "Field data" / "M0090315.STD").string(), true)) return out;
         for (int i = 0; f.ReadRecord(i); ++i) out.push_back(int(f.Value(1) * 1000 + 0.5));
         return out;
     }
     std::string download(bool from, const std::string& start = {}, const std::string& file = "STD-PROG.STD") {
         std::string newest(1, '\1');
-        const std::string local = (dir / "save" / file).string();
+        const std::string local = (dir / "j.smith" / "Field data" / file).string();
         const bool ok = from ? mrxd->DownloadFileFrom(local, file, start, newest, true)
                              : mrxd->DownloadFile(local, file, newest, true);
         return ok ? "ok:" + newest : "failed";

@@ -167,27 +167,27 @@ TEST(MrxdSimulator, DownloadsBothFilesOverAPseudoTerminal) {
     fx::messages::Recorder messages{fx::messages::Answer::Ok};
     CCfgDevice device{2};
     device.SetAddress(7);
-    device.Download().SetSavePath((dir / "save").string());
+    device.Download().SetSavePath((dir / "j.smith" / "Field data").string());
     device.Download().SetIdentifier("4");
     device.Download().SetGroupWeekly(0);
-    fs::create_directories(dir / "save");
+    fs::create_directories(dir / "j.smith" / "Field data");
     CDeviceMRXD mrxd(device);
     ASSERT_EQ(mrxd.Connect(1), 1);
     EXPECT_EQ(MrxdFamily().version.load(), 108);
 
     std::string newest(1, '\1');
-    ASSERT_TRUE(mrxd.DownloadFile((dir / "save" / "STD-PROG.STD").string(), "STD-PROG.STD", newest, false))
+    ASSERT_TRUE(mrxd.DownloadFile((dir / "j.smith" / "Field data" / "STD-PROG.STD").string(), "STD-PROG.STD", newest, false))
         << fxtest::readText(dir / "devsim.log");
     EXPECT_EQ(mrxd.LastTransfer(), MrxdTransfer::Done);
     // Written from position 12 on: the slot there is the oldest, and the records come in memory order.
     XCStdFile f;
-    ASSERT_TRUE(f.Open((dir / "save" / "M0040315.STD").string(), true));
+    ASSERT_TRUE(f.Open((dir / "j.smith" / "Field data" / "M0040315.STD").string(), true));
     EXPECT_EQ(f.RecordCount(), 18) << "the records of slots 12-29; slots 0-11 are older than 12 and passed over";
     EXPECT_EQ(newest, "01/03/15 00:29:00");
 
     newest.clear();
-    ASSERT_TRUE(mrxd.DownloadFile((dir / "save" / "STD-PROG.EVE").string(), "STD-PROG.EVE", newest, false));
-    EXPECT_EQ(fxtest::readFile(dir / "save" / "STD-PROG.EVE"), eve);
+    ASSERT_TRUE(mrxd.DownloadFile((dir / "j.smith" / "Field data" / "STD-PROG.EVE").string(), "STD-PROG.EVE", newest, false));
+    EXPECT_EQ(fxtest::readFile(dir / "j.smith" / "Field data" / "STD-PROG.EVE"), eve);
     EXPECT_TRUE(messages.messages.empty());
     mrxd.Disconnect(true);
     fx::comm::setPortOpener({});

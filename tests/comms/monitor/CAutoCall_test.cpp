@@ -118,7 +118,7 @@ struct CallBench {
     std::function<void(FakeDriver&)> script;
     bool writerResult = true;
     int factoryCalls = 0;
-    std::filesystem::path folder;
+    std::filesystem::path top, folder;
 
     explicit CallBench(int family = 6000) {
         SetDialmarkCalendar(fx::datetime::Civil{2024, 3, 5, 10, 0, 0});
@@ -126,7 +126,9 @@ struct CallBench {
         device->SetName("Feeder");
         device->SetType(GetResourceSource()->LoadText(family));
         device->SetAddress(7);
-        folder = std::filesystem::path(::testing::TempDir()) / ("call" + std::to_string(::getpid())) / "data";
+        // Users' folders often hold a dot and a space.
+        top = std::filesystem::path(::testing::TempDir()) / ("call" + std::to_string(::getpid()));
+        folder = top / "j.smith" / "Field data";
         std::filesystem::remove_all(folder);
         device->Download().SetSavePath(folder.string());
         device->Download().SetIntervals(0, 0);
@@ -157,7 +159,7 @@ struct CallBench {
     ~CallBench() {
         sched.reset();
         SetDialmarkCalendar(std::nullopt);
-        std::filesystem::remove_all(folder.parent_path());
+        std::filesystem::remove_all(top);
     }
     std::string guid() const { return device->Download().GetGuidText(); }
     // One pass of the scheduler; the steps the driver and the writers saw (pauses left out).
@@ -515,11 +517,19 @@ TEST(AutoCall, MrxcFailuresStopTheirChainAndKeepTheTimes) {
          {"connect 0", "whole MXX", "whole MXE", "whole MXP", "write 2 00000002.EVE"},
          false,
          "05/03/24 09:57:00"},
-        // The event chain converts what came; without the MXE there is nothing to convert.
+        // The two event files are one stream: without either of them nothing is merged.
         {"no MXE",
          [](FakeDriver& d) {
              serveMrxc(d, "$070000000");
              d.newest.erase("MXE");
+         },
+         {"connect 0", "whole MXX", "whole MRX", "write 1 00000001.STD", "whole MXE"},
+         false,
+         "<none>"},
+        {"no MXP",
+         [](FakeDriver& d) {
+             serveMrxc(d, "$070000000");
+             d.newest.erase("MXP");
          },
          {"connect 0", "whole MXX", "whole MRX", "write 1 00000001.STD", "whole MXE", "whole MXP"},
          false,
@@ -548,6 +558,39 @@ TEST(AutoCall, MrxcFailuresStopTheirChainAndKeepTheTimes) {
     b.script = [](FakeDriver& d) { d.replies["RCR000000"] = {""}; };
     b.run();
     EXPECT_EQ(std::count(b.log.begin(), b.log.end(), "RCR000000 4000"), 2);
+}
+
+// An event file that does not come fails the pair: neither is merged nor has its time stored, so the next call
+// asks for both from the same times again and merges them together.
+TEST(AutoCall, MrxcEventPairWithAFileMissingIsFetchedAgainByTheNextCall) {
+    for (const char* missing : {"MXE", "MXP"}) {
+        SCOPED_TRACE(missing);
+        CallBench b(6004);
+        for (int kind : {17, 20, 21}) SaveDeviceTime(b.guid(), "04/03/24 09:00:00", kind);
+        Key::create(Scope::User, CRetries::kPCTimeKey).writeString(b.guid(), "04/03/24 10:00:00");
+        const std::vector<std::string> events = {"from MXE 04/03/24 09:00:00", "from MXP 04/03/24 09:00:00"};
+        b.script = [missing](FakeDriver& d) {
+            serveMrxc(d, "$070000000");
+            d.newest.erase(missing);
+        };
+        std::vector<std::string> steps = b.run();
+        EXPECT_FALSE(std::count(steps.begin(), steps.end(), "write 2 00000002.EVE"));
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), events[0]), 1);
+        EXPECT_EQ(b.pcTime(), std::optional<std::string>("04/03/24 10:00:00")) << "the call counts as not done";
+        EXPECT_EQ(deviceTimeOf("MXE", b.guid()), "04/03/24 09:00:00");
+        EXPECT_EQ(deviceTimeOf("MXP", b.guid()), "04/03/24 09:00:00");
+        EXPECT_EQ(leftIn(b.folder), std::vector<std::string>{});
+
+        b.log.clear();
+        b.script = [](FakeDriver& d) { serveMrxc(d, "$070000000"); };
+        steps = b.run();
+        const auto from = std::find(steps.begin(), steps.end(), events[0]);
+        ASSERT_NE(from, steps.end());
+        EXPECT_EQ(std::vector<std::string>(from, steps.end()),
+                  (std::vector<std::string>{events[0], events[1], "write 2 00000002.EVE"}));
+        EXPECT_EQ(deviceTimeOf("MXE", b.guid()), "05/03/24 09:58:00");
+        EXPECT_EQ(deviceTimeOf("MXP", b.guid()), "05/03/24 09:57:00");
+    }
 }
 
 TEST(AutoCall, KolvaneOrderBySelectedFiles) {

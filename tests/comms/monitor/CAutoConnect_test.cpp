@@ -80,6 +80,14 @@ TEST(CallDue, ScheduleRules) {
         {"no call yet: the window decides", Daily, 0, nullptr, {2024, 3, 5, 10, 0, 0}, true},
         {"no call yet, outside the window", Daily, 0, nullptr, {2024, 3, 5, 7, 0, 0}, false},
         {"unreadable PCTime as none", Daily, 0, "xx/yy", {2024, 3, 5, 10, 0, 0}, true},
+        // A clock once ahead: a last call after now is no call.
+        {"daily, PCTime a month ahead", Daily, 0, "05/08/26 09:00:00", {2026, 7, 1, 10, 0, 0}, true},
+        {"daily, PCTime a year ahead", Daily, 0, "01/07/27 09:00:00", {2026, 7, 1, 10, 0, 0}, true},
+        {"daily, PCTime ahead, outside the window", Daily, 0, "05/08/26 09:00:00", {2026, 7, 1, 7, 0, 0}, false},
+        {"daily, PCTime an hour ahead the same day", Daily, 0, "01/07/26 11:00:00", {2026, 7, 1, 10, 0, 0}, true},
+        {"weekly, PCTime ahead", Weekly, 3, "05/08/26 09:00:00", {2026, 7, 1, 10, 0, 0}, true},
+        {"monthly, PCTime ahead the same year", Monthly, 1, "05/08/26 09:00:00", {2026, 7, 1, 10, 0, 0}, true},
+        {"period 24, PCTime ahead", Period, 24, "05/08/26 09:00:00", {2026, 7, 1, 10, 0, 0}, true},
         {"daily, same day", Daily, 0, "05/03/24 09:00:00", {2024, 3, 5, 23, 0, 0}, false},
         {"daily, next day", Daily, 0, "05/03/24 09:00:00", {2024, 3, 6, 9, 0, 0}, true},
         {"daily, a year later same day", Daily, 0, "05/03/23 09:00:00", {2024, 3, 5, 9, 0, 0}, true},
@@ -226,6 +234,24 @@ TEST(AutoConnect, PassTimingAndLogOrder) {
     b.pass();
     EXPECT_EQ(b.events.size(), 3u);
     EXPECT_EQ(b.clock.nextDue_ms(), 71000 + CAutoConnect::kPass_ms);
+}
+
+// A PC whose clock was once ahead stored a call months away: the device is called on the first pass, the log says
+// why, and the call's own time then holds the next passes back.
+TEST(AutoConnect, ALastCallAfterNowIsNoCall) {
+    Bench b;
+    SetDialmarkCalendar(Civil{2026, 7, 1, 10, 0, 0});
+    CCfgDevice& dev = b.add("Feeder");
+    setPCTime(dev.Download(), "05/08/26 09:00:00");
+    b.sched->Start();
+    b.pass();
+    EXPECT_EQ(std::count(b.events.begin(), b.events.end(), "call Feeder"), 1);
+    EXPECT_EQ(b.logLines(), (std::vector<std::string>{"PCTime of " + dev.Download().GetGuidText() +
+                                                          " lies after now (\"05/08/26 09:00:00\"): taken as no call",
+                                                      "**Calling Feeder (Fee1)", "End of call"}));
+    EXPECT_EQ(pcTime(dev.Download()).value_or("<none>"), "01/07/26 10:00:11");
+    for (int pass = 0; pass < 3; ++pass) b.pass();
+    EXPECT_EQ(std::count(b.events.begin(), b.events.end(), "call Feeder"), 1);
 }
 
 TEST(AutoConnect, FailuresRetriedOnEachPassUntilTheCountIsUsed) {

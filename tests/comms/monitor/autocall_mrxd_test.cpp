@@ -37,11 +37,11 @@ struct MrxdCall : Bench {
     }
     std::vector<std::string> files() const {
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir / "save")) out.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir / "j.smith" / "Field data")) out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
-    int events() const { return int((fs::file_size(dir / "save" / "M0090315.EVE") - 34) / 6); }
+    int events() const { return int((fs::file_size(dir / "j.smith" / "Field data" / "M0090315.EVE") - 34) / 6); }
 };
 
 } // namespace
@@ -75,4 +75,27 @@ TEST(AutoCallMrxd, AFailedRecordIsFetchedByTheNextCallAndNothingNewIsNoFailure) 
     EXPECT_TRUE(b.run());
     EXPECT_EQ(b.saved(), range(1, 60));
     EXPECT_EQ(b.events(), 5);
+}
+
+// An event walk cut short merges nothing and counts as not done; the next call brings every event once.
+TEST(AutoCallMrxd, ACutEventWalkMergesNothingAndTheNextCallBringsEveryEventOnce) {
+    MrxdCall b;
+    b.sim.setStdFile(stdFile(20), 20, 20);
+    b.sim.setEventFile(eventFile(5), 5, 5);
+    EXPECT_TRUE(b.run());
+    EXPECT_EQ(b.events(), 5);
+    const Bytes held = fxtest::readFile(b.dir / "j.smith" / "Field data" / "M0090315.EVE");
+
+    b.sim.setEventFile(eventFile(60), 60, 60);
+    b.sim.silent = [](const Bytes& r) { return r[1] == 0x23 && r[2] == 0x60 && first24(r) == 41; };
+    EXPECT_FALSE(b.run()) << "tried again for the rest";
+    EXPECT_EQ(fxtest::readFile(b.dir / "j.smith" / "Field data" / "M0090315.EVE"), held);
+    std::vector<std::string> said;
+    for (const auto& m : b.messages.messages) said.push_back(m.text);
+    EXPECT_NE(std::find(said.begin(), said.end(), text(5120) + " STD-PROG.EVE"), said.end());
+
+    b.sim.silent = nullptr;
+    EXPECT_TRUE(b.run());
+    EXPECT_EQ(b.events(), 60) << "every event once";
+    EXPECT_EQ(b.files(), (std::vector<std::string>{"M009.INF", "M0090315.EVE", "M0090315.STD"}));
 }

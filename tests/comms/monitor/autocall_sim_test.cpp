@@ -58,7 +58,7 @@ struct SimCall {
         device.SetType(GetResourceSource()->LoadText(family));
         device.SetAddress(7);
         device.Download().SetGuid(NewGuid());
-        device.Download().SetSavePath((dir / "data").string());
+        device.Download().SetSavePath((dir / "j.smith" / "Field data").string());
         device.Download().SetSincronize(0);
         CAutoConnect::Hooks hooks;
         hooks.runCall = [this](CCfgDevice& d) { return call->RunCall(d); };
@@ -101,7 +101,7 @@ TEST(AutoCallSimulator, KolvaneEventsReachTheMonthsDataFile) {
 
     // Only the data file stays: the month's EVE with both events (time word, code + 51, check byte).
     std::vector<std::filesystem::path> left;
-    for (const auto& e : std::filesystem::directory_iterator(dir / "data")) left.push_back(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(dir / "j.smith" / "Field data")) left.push_back(e.path());
     ASSERT_EQ(left.size(), 1u) << log;
     EXPECT_EQ(left[0].extension(), ".EVE");
     const fxtest::Bytes eve = fxtest::readFile(left[0]);
@@ -155,7 +155,7 @@ TEST(AutoCallSimulator, MrxcEventsOfTheNewestMinuteAreNeitherSkippedNorHeldBack)
         EXPECT_FALSE(c.sched->CallFailed()) << call << log;
     }
     std::vector<fs::path> eve;
-    for (const auto& e : fs::directory_iterator(dir / "data"))
+    for (const auto& e : fs::directory_iterator(dir / "j.smith" / "Field data"))
         if (e.path().extension() == ".EVE") eve.push_back(e.path());
     ASSERT_EQ(eve.size(), 1u);
     const fxtest::Bytes held = fxtest::readFile(eve[0]);
@@ -198,7 +198,7 @@ void mrxcCall() {
         << log;
     // The temporaries are gone; the STD data file holds the record.
     std::vector<std::string> left;
-    for (const auto& e : std::filesystem::directory_iterator(dir / "data")) left.push_back(e.path().extension());
+    for (const auto& e : std::filesystem::directory_iterator(dir / "j.smith" / "Field data")) left.push_back(e.path().extension());
     EXPECT_EQ(std::count(left.begin(), left.end(), ".STD"), 1) << log;
     EXPECT_EQ(std::count(left.begin(), left.end(), ".tmp") + std::count(left.begin(), left.end(), ".MRX"), 0);
 }

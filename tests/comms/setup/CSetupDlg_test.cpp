@@ -17,6 +17,7 @@
 #include "platform/messages.h"
 #include "platform/settings.h"
 
+#include "comms/setup/SetupDownload.h"
 #include "tests/support/fxtest.h"
 
 #include "setup_fakes.h"
@@ -33,6 +34,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <set>
 
 using fx::messages::Recorder;
 using fx::settings::Key;
@@ -119,6 +121,49 @@ TEST(CSetupDlg, OkNeedsADestinationFolderAndAppendsTheName) {
     EXPECT_EQ(names, (std::vector<std::string>{"Other", "Feeder 2"}));
     EXPECT_EQ(device->Download().GetSavePath(), (out / "good").string());
     EXPECT_TRUE(std::filesystem::is_directory(out / "good"));
+}
+
+// A new device confirmed from its General tab: a missing group is said as such, and with the group the
+// destination folder is the one the Download tab would have proposed.
+TEST(CSetupDlg, OkFromTheGeneralTabOfANewDeviceAsksForTheGroupThenTakesTheDefaultFolder) {
+    Texts texts;
+    auto device = record(6004, "");
+    device->SetGroup("");
+    Recorder rec;
+    CSetupDlg dlg(device.get(), nullptr);
+    bool deleted = false;
+    dlg.Link().Adopt(std::make_unique<FakeLink>(&deleted));
+    child<QLineEdit>(dlg, "1015")->setText("Feeder 3");
+    child<QComboBox>(dlg, "1011")->setCurrentText("");
+    QTest::mouseClick(child<QWidget>(dlg, "1"), Qt::LeftButton);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_NE(rec.messages[0].text, message(5020));
+    EXPECT_FALSE(rec.messages[0].text.empty());
+    EXPECT_EQ(dlg.result(), 0);
+
+    const std::string group = "South 141";
+    child<QComboBox>(dlg, "1011")->setCurrentText(QString::fromStdString(group));
+    QTest::mouseClick(child<QWidget>(dlg, "1"), Qt::LeftButton);
+    EXPECT_EQ(rec.messages.size(), 1u) << rec.messages.back().text;
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    const std::string saved = device->Download().GetSavePath();
+    EXPECT_EQ(saved, DefaultSavePath(*device));
+    EXPECT_NE(saved.find("/" + group + "/Feeder 3"), std::string::npos) << saved;
+    std::filesystem::remove_all(std::filesystem::path(saved).parent_path());
+}
+
+// The General tab's identifier names the device, the Download tab's the files: no label reads the same on both.
+TEST(CSetupDlg, TheGeneralAndDownloadTabsLabelTheirFieldsApart) {
+    Texts texts;
+    for (int family : {6000, 6001, 6002, 6004}) {
+        auto device = record(family);
+        CSetupDlg dlg(device.get(), nullptr);
+        std::set<QString> general;
+        for (auto* l : dlg.GeneralPage()->findChildren<QLabel*>())
+            if (!l->text().isEmpty()) general.insert(l->text());
+        for (auto* l : dlg.DownloadPage()->findChildren<QLabel*>())
+            EXPECT_EQ(general.count(l->text()), 0u) << family << ": " << l->text().toStdString();
+    }
 }
 
 TEST(CSetupDlg, EnterInAPageIsOkEscapeIsCancel) {

@@ -23,10 +23,16 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QTabBar>
+#include <QTableWidget>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "setup_fakes.h"
 #include "kvrsetup_fakes.h"
@@ -96,6 +102,16 @@ struct Page {
         page->CreatePage(nullptr, device.get());
         page->resize(700, 420);
         return *page;
+    }
+    // Five registers of 100 bytes; a version 22 setup of 1024 KB of standard records, a period of 15 minutes.
+    CSetupKVRDlg& openWithMemory() {
+        withRegisters(5, 100);
+        CSetupKVRDlg& p = open();
+        const std::string in = fx::files::dataFile("in.set");
+        writeSetup(in, 22, kModel(1), {{26, 1024}, {36, 15}});
+        if (p.LoadSetupFile(in, nullptr))
+            p.UpdateMemoryInfo();
+        return p;
     }
     std::vector<std::string> tabs() const {
         std::vector<std::string> t;
@@ -226,6 +242,32 @@ TEST(CSetupKVRDlg, AnUnreadableFileSays5080AndKeepsWhatIsShown) {
     EXPECT_EQ(p.tabs(), texts({206, 397, 530}));
 }
 
+// The device's local copy left as a folder, or as a file its user cannot read (opened as another user than root,
+// who reads any file): Device setup says which file and why instead of opening on the defaults without a word.
+TEST(CSetupKVRDlg, ALocalCopyThatCannotBeReadIsSaidByName) {
+    const struct {
+        const char* what;
+        fxtest::Left left;
+        std::string why;
+    } cases[] = {{"a folder in its place", {std::nullopt, 0, true}, "it is a folder"},
+                 {"unreadable", {"not read", 0}, std::strerror(EACCES)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page p;
+        const std::string copy = fx::files::dataFile(p.device->Download().GetGuidText() + ".SET");
+        fxtest::leave(copy, c.left);
+        {
+            const fxtest::FilesAsAnotherUser other(
+                {fx::files::dataFolder(),
+                 std::filesystem::path(fx::settings::scopeFile(fx::settings::Scope::User)).parent_path()});
+            ASSERT_TRUE(other.active());
+            p.open();
+        }
+        EXPECT_TRUE(p.told(message(5080) + " " + copy + " (" + c.why + ")"));
+        fxtest::leave(copy, {});
+    }
+}
+
 TEST(CSetupKVRDlg, SaveToDiskWritesTheSetupAsShown) {
     Page p(kModel(1) | 1u << 21);
     CSetupKVRDlg& page = p.open();
@@ -286,13 +328,9 @@ TEST(CSetupKVRDlg, TooManyVariablesAreRefusedAndNothingIsWritten) {
 
 TEST(CSetupKVRDlg, MemoryLinesCountRecordsTimeAndVariables) {
     Page p;
-    p.withRegisters(5, 100);
-    CSetupKVRDlg& page = p.open();
+    CSetupKVRDlg& page = p.openWithMemory();
+    ASSERT_FALSE(page.ParameterPage()->Rows().Rows().empty());
     const std::string in = fx::files::dataFile("in.set");
-    // 1024 KB of standard records, a period of 15 minutes.
-    writeSetup(in, 22, kModel(1), {{26, 1024}, {36, 15}});
-    ASSERT_TRUE(page.LoadSetupFile(in, nullptr));
-    page.UpdateMemoryInfo();
     const int64_t records = 1024 * 1024 / 100 - GetMemTypeReserve(0);
     const int64_t t = records * 900;
     EXPECT_EQ(p.label("1176"), FormatText(394, {records}));
@@ -305,6 +343,42 @@ TEST(CSetupKVRDlg, MemoryLinesCountRecordsTimeAndVariables) {
     ASSERT_TRUE(page.LoadSetupFile(in, nullptr));
     page.UpdateMemoryInfo();
     EXPECT_EQ(p.label("1417"), FormatText(596, {int64_t{5}, int64_t{100}}));
+}
+
+// A change on the register page (bigger records) shortens the recording time; back on the parameters the
+// memory row says so, as the lines below the list do.
+TEST(CSetupKVRDlg, BackOnTheParametersTheMemoryRowShowsTheTimeTheRegistersLeave) {
+    Page p;
+    CSetupKVRDlg& page = p.openWithMemory();
+    ASSERT_FALSE(page.ParameterPage()->Rows().Rows().empty());
+    page.show();
+    auto* list = child<QTableWidget>(*page.ParameterPage(), "1005");
+    const auto memoryRow = [&] {
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (page.ParameterPage()->Rows().Rows()[static_cast<size_t>(r)]->GetCode() == 349)
+                return list->item(r, 1)->text().toStdString();
+        ADD_FAILURE() << "no memory row";
+        return std::string();
+    };
+    const auto shown = [&] {
+        const int64_t t = KvrSetupContext().g_stdCapacitySeconds;
+        return FormatText(416, {t / 86400, t % 86400 / 3600});
+    };
+    EXPECT_EQ(memoryRow(), shown());
+    const std::string before = memoryRow();
+    // On the register tab the selection grows to records of 200 bytes.
+    page.Tabs()->setCurrentIndex(1);
+    p.registers->recordBytes = 200;
+    page.UpdateMemoryInfo();
+    page.Tabs()->setCurrentIndex(0);
+    EXPECT_NE(memoryRow(), before);
+    EXPECT_EQ(memoryRow(), shown());
+    // And when the list gets the focus back, without a tab change.
+    p.registers->recordBytes = 50;
+    page.UpdateMemoryInfo();
+    QFocusEvent in_(QEvent::FocusIn);
+    QApplication::sendEvent(list, &in_);
+    EXPECT_EQ(memoryRow(), shown());
 }
 
 namespace {

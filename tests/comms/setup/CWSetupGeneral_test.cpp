@@ -95,6 +95,18 @@ TEST(CWSetupGeneral, TheSystemsLinesAreOfferedUnderTheirComNumbers) {
         emit combo->activated(1);
         EXPECT_EQ(fx::comm::comPortPath(2), "/dev/ttyUSB97");
     }
+    {
+        // A pseudo-terminal mapped by hand to COM1 shows under its path.
+        Key::create(Scope::User, kPortsKey).writeString("COM1", "/dev/pts/77");
+        Ports ports({1});
+        Recorder rec;
+        auto device = record(6000);
+        device->CommPar().Comm = 1;
+        Page p(*device);
+        auto* combo = p.get<QComboBox>("1024");
+        ASSERT_EQ(combo->count(), 1);
+        EXPECT_EQ(combo->itemText(0), QStringLiteral("COM1   /dev/pts/77"));
+    }
     if (const Key k = Key::open(Scope::User, "Software\\Tessaly\\Dialmark")) k.deleteSubKey("Ports");
     EXPECT_FALSE(Key::open(Scope::User, kPortsKey));
 }

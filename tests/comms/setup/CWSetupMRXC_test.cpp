@@ -122,6 +122,28 @@ TEST(CWSetupMRXC, TimeTriggerWords) {
         EXPECT_EQ(static_cast<uint32_t>(out.GetParam(6)), c.writtenStart) << c.start << " " << c.end;
         EXPECT_EQ(static_cast<uint32_t>(out.GetParam(7)), c.writtenEnd) << c.start << " " << c.end;
     }
+    // Sent as received: a dated start (01/02/26 10:30:00) and a time-of-day end compare by their times of day.
+    const uint32_t dated = packed(2026, 2, 1, 10, 30);
+    const struct {
+        uint32_t start, end;
+        int refusal;
+    } sent[] = {
+        {dated, 12u << 12, 0},
+        {dated, (10u << 12) | (30u << 6), 0},
+        {dated, 9u << 12, 5049},
+        {end, packed(2024, 3, 1, 8, 0), 5049},
+    };
+    for (const auto& c : sent) {
+        CReadSetupMRXC setup;
+        setup.SetParam(6, c.start);
+        setup.SetParam(7, c.end);
+        CReadSetupMRXC out;
+        EXPECT_EQ(WriteMrxcRows(MakeMrxcRows(setup), out, true), c.refusal) << c.start << " " << c.end;
+        if (c.refusal == 0) {
+            EXPECT_EQ(static_cast<uint32_t>(out.GetParam(6)), c.start & 0x1FFFFu);
+            EXPECT_EQ(static_cast<uint32_t>(out.GetParam(7)), c.end);
+        }
+    }
     // Sending an end before the start is refused.
     CReadSetupMRXC setup;
     setup.SetParam(6, end);

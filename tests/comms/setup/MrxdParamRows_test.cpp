@@ -156,6 +156,9 @@ TEST(MrxdParamRows, TimeTriggerPairAsWritten) {
         {kDated, kTimeOnly, false, 0, kDated & 0x1FFFFu, kTimeOnly},
         {kDated, kDated + 1, true, 0, kDated, kDated + 1},
         {kDated + 1, kDated, true, 5049, 7, 7},
+        // As a meter reports them: a dated start and a later time of day; an earlier one is refused.
+        {kDated, 0x2000u, true, 0, kDated & 0x1FFFFu, 0x2000u},
+        {kDated, kTimeOnly, true, 5049, 7, 7},
     };
     for (const auto& c : cases) {
         CReadSetupMRXD s;

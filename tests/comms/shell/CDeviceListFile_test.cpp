@@ -13,7 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -285,4 +288,79 @@ TEST_F(DeviceListFile, DefaultPathIsInTheDataFolder) {
     CDeviceListFile file;
     EXPECT_EQ(std::filesystem::path(file.Path()).parent_path(), std::filesystem::path(fx::files::dataFolder()));
     EXPECT_EQ(std::filesystem::path(file.Path()).filename(), "DIALMARK.CFG");
+}
+
+// DIALMARK.CFG in each state a user may leave it, loaded and saved by another user than root (root reads a file of
+// mode 000): the devices read, what the user is told, and what the next save writes. No device is lost.
+TEST_F(DeviceListFile, AListInAnyStateIsNeverLost) {
+    const std::string two = root(device("G", "One", "KVR", kGuid1) + device("G", "Two", "MRXC", kGuid2));
+    std::string lf;
+    for (char c : two)
+        if (c != '\r')
+            lf += c;
+    struct Case {
+        const char* what;
+        fxtest::Left left;
+        size_t devices;      // as loaded
+        std::string notice;  // the message shown ("" for none)
+        bool saved;          // else the file stays byte for byte
+        bool backup;         // the save keeps the old file as .bak
+    };
+    const std::string unsaved = "): it is left as it is, and changes to the list are not saved.";
+    auto partial = [&](int read) {
+        return "DIALMARK.CFG was not read whole (" + std::to_string(read) + " device(s) read); the old file is kept as " +
+               path + ".bak when the list is next saved.";
+    };
+    const Case cases[] = {
+        {"missing", {}, 0, "", true, false},
+        {"whole", {two}, 2, "", true, false},
+        {"unreadable", {two, 0}, 0,
+         "The device list " + path + " cannot be read (" + std::strerror(EACCES) + unsaved, false, false},
+        {"a folder in its place", {std::nullopt, 0, true}, 0,
+         "The device list " + path + " cannot be read (it is a folder" + unsaved, false, false},
+        {"cut", {two.substr(0, two.size() / 2 + 40)}, 1, partial(1), true, true},
+        {"garbage", {std::string("\x01\x02{{ }} \"\n")}, 0, partial(0), true, true},
+        {"LF line ends", {lf}, 2, "", true, false},
+        {"a byte-order mark", {"\xEF\xBB\xBF" + two}, 2, "", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fxtest::leave(path, c.left);
+        const std::string result = fxtest::asAnotherUser(
+            [&]() -> std::string {
+                fx::messages::Recorder recorder(fx::messages::Answer::Ok);
+                CDeviceListFile file(path);
+                DeviceList loaded;
+                file.Load(loaded);
+                const bool saved = file.Save(loaded);
+                std::string wrong;
+                if (loaded.size() != c.devices)
+                    wrong += std::to_string(loaded.size()) + " devices; ";
+                if (saved != c.saved)
+                    wrong += saved ? "saved; " : "not saved; ";
+                std::string told;
+                for (const auto& m : recorder.messages)
+                    told += m.text;
+                if (told != c.notice)
+                    wrong += "told \"" + told + "\"";
+                return wrong;
+            },
+            {dir.path()});
+        EXPECT_EQ(result, "");
+        if (c.left.folder) {
+            EXPECT_TRUE(std::filesystem::exists(path + "/inner"));
+        } else if (!c.saved) {
+            EXPECT_EQ(fxtest::readText(path), *c.left.bytes);
+        } else {
+            CDeviceListFile file(path);
+            DeviceList back;
+            EXPECT_TRUE(file.Load(back));
+            EXPECT_TRUE(file.LoadedWhole());
+            EXPECT_EQ(back.size(), c.devices);
+        }
+        EXPECT_EQ(std::filesystem::exists(path + ".bak"), c.backup);
+        if (c.backup) {
+            EXPECT_EQ(fxtest::readText(path + ".bak"), *c.left.bytes);
+        }
+    }
 }

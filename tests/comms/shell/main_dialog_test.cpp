@@ -24,7 +24,9 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/help.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
+#include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,10 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -571,4 +577,28 @@ TEST(MainDialogDrivers, FamilyDriversOfTheAutomaticCalls) {
     EXPECT_NE(dynamic_cast<CDeviceMRXC*>(CreateFamilyDriver(device, 6004, stop).get()), nullptr);
     EXPECT_EQ(CreateFamilyDriver(device, 6003, stop), nullptr);
     EXPECT_EQ(CreateFamilyDriver(device, 0, stop), nullptr);
+}
+
+// A device list that is there but cannot be read (opened as another user than root, who reads any file): Dialmark
+// says so at start, names the file, and its close leaves the list as it was.
+TEST_F(MainDialog, AnUnreadableDeviceListIsSaidAtStartAndKeptAtClose) {
+    writeList(kThree);
+    const std::string before = fxtest::readText(listPath());
+    ASSERT_EQ(::chmod(listPath().c_str(), 0), 0);
+    fx::messages::Recorder told(fx::messages::Answer::Ok);
+    {
+        const fxtest::FilesAsAnotherUser other(
+            {fx::files::dataFolder(),
+             std::filesystem::path(fx::settings::scopeFile(fx::settings::Scope::User)).parent_path()});
+        ASSERT_TRUE(other.active());
+        open();
+        EXPECT_EQ(dlg->List()->model()->rowCount(), 0);
+        dlg->close();
+        dlg.reset();
+    }
+    ASSERT_FALSE(told.messages.empty());
+    EXPECT_EQ(told.messages[0].text, "The device list " + listPath() + " cannot be read (" + std::strerror(EACCES) +
+                                         "): it is left as it is, and changes to the list are not saved.");
+    ASSERT_EQ(::chmod(listPath().c_str(), 0644), 0);
+    EXPECT_EQ(fxtest::readText(listPath()), before);
 }

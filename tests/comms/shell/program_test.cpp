@@ -23,6 +23,7 @@
 #include "platform/settings.h"
 #include "platform/ui/icons.h"
 #include "tools/pilot/Piloto.h"
+#include "tests/comms/shell/dialmark_menu.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
 
@@ -175,19 +176,7 @@ struct DialmarkShipped : ::testing::Test {
         QApplication::processEvents();
     }
     // Opens the Devices menu from the menu bar and clicks the item of that command, as the mouse does.
-    static void menuCommand(CDialmarkDlg& dialog, int command) {
-        auto* bar = dialog.findChild<QMenuBar*>();
-        ASSERT_NE(bar, nullptr);
-        QAction* devices = bar->actions().front();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(devices).center());
-        auto* menu = qobject_cast<CVelmoraMenu*>(devices->menu());
-        ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-        QAction* item = menu->ItemById(command);
-        ASSERT_NE(item, nullptr);
-        ASSERT_TRUE(item->isEnabled());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-    }
+    static void menuCommand(CDialmarkDlg& dialog, int command) { dmtest::devicesMenuCommand(dialog, command); }
     static QToolButton* toolButton(CDialmarkDlg& dialog, int command) {
         return dialog.ToolBar()->findChild<QToolButton*>(QString::number(command));
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -51,6 +52,16 @@ TEST(Generador, ThreeDaysOfMinuteRecordsLoadWhole) {
         ASSERT_GT(valor(f, i, 504), valor(f, i, 524)) << "the 5th harmonic dominates the 25th";
         ASSERT_GT(valor(f, i, 504), valor(f, i, 505)) << "the 5th harmonic dominates the even 6th";
         ASSERT_GT(valor(f, i, 652), 10 * valor(f, i, 653)) << "the load current's 3rd dwarfs its 4th";
+        // Each phase's distortion (VL1-VL3 52-54, IL1-IL3 1012-1014) is the one its recorded orders 2-25 give,
+        // referred to the RMS value (no distortion type in the header), to the stored tenth.
+        const int distorsion[6] = {52, 53, 54, 1012, 1013, 1014};
+        for (int g = 0; g < 6; ++g) {
+            double suma = 0;
+            for (int h = 2; h <= 25; ++h)
+                suma += std::pow(valor(f, i, 500 + 50 * g + h - 1) * 0.1, 2);
+            ASSERT_NEAR(valor(f, i, distorsion[g]) * 0.1, std::sqrt(10000 * suma / (10000 + suma)), 0.05 + 1e-9)
+                << "record " << i << " code " << distorsion[g];
+        }
     }
     EXPECT_EQ(conEventos, resumen.huecos + resumen.sobretensiones);
 

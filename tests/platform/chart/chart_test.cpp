@@ -879,6 +879,68 @@ TEST(ChartNotifications, EachUserActionSendsItsCode) {
 }
 
 
+TEST(ChartNotifications, AClickInsideABarSelectsThatBar) {
+    // Days of a month as energy bars, tall ones beside short ones: a click low inside a tall bar is nearer a
+    // short neighbour's top than its own, and still selects the bar it falls in. Then two series side by side.
+    struct Caso {
+        int series;
+        std::vector<double> ys;
+    };
+    const std::vector<double> dias = {900, 50, 880, 40, 870, 30, 860, 20, 850, 10};
+    std::vector<double> dos = dias;
+    dos.insert(dos.end(), dias.rbegin(), dias.rend());
+    for (const Caso& c : {Caso{1, dias}, Caso{2, dos}}) {
+        SCOPED_TRACE(c.series);
+        Grafico g;
+        g.resize(700, 400);
+        Modelo& m = g.modelo();
+        const int puntos = static_cast<int>(dias.size());
+        m.setInt(2115, c.series);
+        m.setInt(2120, puntos);
+        std::vector<double> xs;
+        for (int s = 0; s < c.series; ++s)
+            for (int j = 0; j < puntos; ++j)
+                xs.push_back(j + 1);
+        m.setDoubles(3013, xs);
+        m.setDoubles(3014, c.ys);
+        m.setInt(3090, fx::chart::kEstiloBarras);
+        m.setInt(2617, 2);
+        mostrar(g);
+        QCPAxisRect* r = g.plot()->axisRect(0);
+        QCPAxis* ex = r->axis(QCPAxis::atBottom);
+        QCPAxis* ey = r->axis(QCPAxis::atLeft);
+        // Where the bars are drawn, read back from the plot.
+        int vistas = 0;
+        for (int i = 0; i < g.plot()->plottableCount(); ++i) {
+            auto* b = qobject_cast<QCPBars*>(g.plot()->plottable(i));
+            ASSERT_NE(b, nullptr);
+            for (const QCPBarsData& d : *b->data()) {
+                const double ancho = b->width();
+                // The serie and point of a drawn bar: its x and height in the model.
+                int serie = -1, punto = -1;
+                for (int s = 0; s < c.series; ++s)
+                    for (int j = 0; j < puntos; ++j)
+                        if (c.ys[static_cast<size_t>(s * puntos + j)] == d.value &&
+                            std::abs(xs[static_cast<size_t>(s * puntos + j)] - d.key) < ancho)
+                            serie = s, punto = j;
+                ASSERT_GE(serie, 0);
+                for (const double dentro : {-0.4, 0.0, 0.4})
+                    for (const double alto : {0.05, 0.5, 0.95}) {
+                        const QPoint clic(static_cast<int>(std::lround(ex->coordToPixel(d.key + dentro * ancho))),
+                                          static_cast<int>(std::lround(ey->coordToPixel(alto * d.value))));
+                        m.setInt(2618, -1);
+                        m.setInt(2619, -1);
+                        QTest::mouseClick(g.plot(), Qt::LeftButton, {}, clic);
+                        EXPECT_EQ(m.getInt(2618), serie) << d.key << " " << dentro << " " << alto;
+                        EXPECT_EQ(m.getInt(2619), punto) << d.key << " " << dentro << " " << alto;
+                    }
+                ++vistas;
+            }
+        }
+        EXPECT_EQ(vistas, c.series * puntos);
+    }
+}
+
 TEST(ChartNotifications, DoubleClickOnAPointAndAResize) {
     Grafico g;
     g.resize(500, 300);

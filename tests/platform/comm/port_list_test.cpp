@@ -79,3 +79,21 @@ TEST_F(Lines, ANumberIsFreeWhenNothingHoldsIt) {
 }
 
 } // namespace
+
+// What a search by COM number goes over: the listed lines as comChoices numbers them, and a line the Ports key
+// names that the scan does not list (a pseudo-terminal); comLinePath answers each number's line.
+TEST_F(Lines, ComLinesAddTheUnlistedLinesOfThePortsKey) {
+    fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Dialmark\\Ports")
+        .writeString("COM7", "/dev/pts/9");
+    std::vector<std::string> rows;
+    for (const fx::comm::ComChoice& c : fx::comm::comLines({}, sys.path().string()))
+        rows.push_back(row(c));
+    EXPECT_EQ(rows, (std::vector<std::string>{"COM1 /dev/ttyS0 (serial8250)",
+                                              "COM2 /dev/ttyUSB0 (FTDI FT232R USB UART) new",
+                                              "COM3 /dev/ttyUSB1 () new",
+                                              "COM4 /dev/ttyACM0 (CDC Abstract Control Model)",
+                                              "COM7 /dev/pts/9 ()"}));
+    EXPECT_EQ(fx::comm::comLinePath(7), "/dev/pts/9");
+    EXPECT_EQ(fx::comm::comLinePath(2), "/dev/ttyUSB0");
+    EXPECT_EQ(fx::comm::comLinePath(9), "/dev/ttyS8"); // nothing reaches it: the default line
+}

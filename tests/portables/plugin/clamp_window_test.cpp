@@ -221,6 +221,19 @@ TEST_F(ClampWindow, ClockEraseRunAndExit) {
     EXPECT_EQ(window.result(), QDialog::Accepted);
 }
 
+// A recorder that is running (state 01): Run alone is checked, and Exit leaves without the stop-mode question.
+TEST_F(ClampWindow, ARunningRecorderShowsRunAlone) {
+    clamp.replies["RMO"] = reading("04864146", "00FF", "01F4", "01");
+    fieldkit::TWClamp window(nullptr, settings);
+    window.show();
+    EXPECT_TRUE(get<QRadioButton>(window, "RBRun")->isChecked());
+    EXPECT_FALSE(get<QRadioButton>(window, "RBStop")->isChecked());
+    EXPECT_TRUE(get<QRadioButton>(window, "RB50")->isChecked()); // the setup's frequency stays as read
+    get<QPushButton>(window, "BAceptar")->click();
+    EXPECT_TRUE(recorder.messages.empty()) << messages().front();
+    EXPECT_FALSE(window.isVisible());
+}
+
 TEST_F(ClampWindow, SpeedChangeStaysAtTheNewSpeedWhenLeavingSetupFails) {
     settings.speed = 9600;
     fieldkit::TWClamp window(nullptr, settings);

@@ -126,6 +126,42 @@ TEST(SimWindows, XJ4RowsDownloadedExceptTheCancelledOne) {
     EXPECT_TRUE(recorder.messages.empty());
 }
 
+// An analyser whose directory count is a little above the recordings it holds answers "ERR" for the entries past
+// them: the window still lists every recording, and downloads it.
+TEST(SimWindows, XJ4CountAboveItsRecordingsListsThemAll) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    fxtest::TempDir dir;
+    fs::create_directories(dir / "device");
+    fs::create_directories(dir / "j.smith" / "Field data");
+    std::vector<std::string> args = {"--kind", "xj4", "--count", "7", "--files"};
+    for (const char* name : {"AA.J4M", "BB.J4D", "CC.J4I", "DD.J4T"}) {
+        fxtest::writeFile(dir / "device" / name, pattern(2000, name[0]));
+        args.push_back((dir / "device" / name).string());
+    }
+    fxtest::FieldSim sim(args, dir / "log");
+    ASSERT_FALSE(sim.path().empty());
+    fx::messages::Recorder recorder;
+    fieldkit::TCommPar settings;
+    settings.portName = sim.path();
+    fieldkit::TWXJ4 window(nullptr, settings);
+    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("Lista"));
+    std::set<std::string> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) rows.insert(list->topLevelItem(i)->text(0).toStdString());
+    EXPECT_EQ(rows, (std::set<std::string>{"AA.J4M", "BB.J4D", "CC.J4I", "DD.J4T"}));
+    EXPECT_TRUE(logged(dir / "log", "9600 DIR00005"));
+    ASSERT_EQ(list->topLevelItemCount(), 4);
+    list->topLevelItem(0)->setSelected(true);
+    std::string chosen;
+    fieldkit::setSaveDialog([&](QWidget*, fieldkit::SaveRequest& r) {
+        chosen = r.fileName;
+        return (dir / "j.smith" / "Field data" / r.fileName).string();
+    });
+    window.findChild<QPushButton*>(QStringLiteral("BDescargar"))->click();
+    fieldkit::setSaveDialog(nullptr);
+    EXPECT_EQ(fxtest::readFile(dir / "j.smith" / "Field data" / chosen), fxtest::readFile(dir / "device" / chosen));
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
 // An analyser that lists its recordings as "../../ab.J4D" and "/abs.J4D": the save dialog is offered plain names,
 // Save puts both in the folder it shows, and the device is still asked for the names it listed.
 TEST(SimWindows, XJ4NamesNeverChooseTheFolderTheyAreSavedIn) {

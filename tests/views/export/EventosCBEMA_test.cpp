@@ -107,7 +107,7 @@ std::vector<Entrada> ejemplo() {
 }
 
 const char* const kCabeceraITIC = "Date;Time;ITIC/CBEMA - OK events;ITIC/CBEMA - Not OK events\r\n";
-const char* const kSinGrupo = "No group [02/03/2003;10:00:00] - [28/03/2003;17:45:12]";
+const char* const kSinGrupo = "No group [02/03/2003 10:00:00] - [28/03/2003 17:45:12];";
 
 class ExportCurvas : public ::testing::Test {
 protected:
@@ -198,6 +198,32 @@ TEST_F(ExportCurvas, TheExampleLineAndTheCells) {
     EXPECT_EQ(exportar({ColCurva{}}), "Date;Time;SEMI F47 - OK events;SEMI F47 - Not OK events\r\n");
 }
 
+// Read back with Python's csv under every separator the format step offers: one group or several, the title
+// stands in Date with Time empty and the OK and not OK counts under their own headings.
+TEST_F(ExportCurvas, EveryRowReadsUnderItsHeadingsWithEverySeparator) {
+    propia().writeDword("FASES", 8);
+    propia().writeDword("SUMARDURACIONES", 0);
+    std::vector<Entrada> dos = ejemplo();
+    dos.push_back({t(2003, 4, 2, 8), 50, 300});
+    for (const char separador : {',', ';', ' ', '|', '\t'}) {
+        SCOPED_TRACE(std::string("separator '") + separador + "'");
+        elector.formatoElegido->separador = separador;
+        elector.formatoElegido->separadorDecimal = separador == ',' ? '.' : ',';
+        struct Caso {
+            std::vector<int32_t> vista;
+            const char* filas;
+        } const casos[] = {
+            {{}, "No group [02/03/2003 10:00:00] - [02/04/2003 08:00:00]||3, 0, 1|2, 0, 0\n"},
+            {{0, 0}, "Months (1/2) [03/2003]||3, 0, 1|1, 0, 0\n"},
+        };
+        for (const Caso& c : casos) {
+            ASSERT_NE(exportar({col(dos)}, c.vista), "<none>");
+            const std::string salida = fxtest::exportar::leidoConCsv((carpeta / "out.txt").string(), separador);
+            EXPECT_EQ(salida, std::string("Date|Time|ITIC/CBEMA - OK events|ITIC/CBEMA - Not OK events\n") + c.filas);
+        }
+    }
+}
+
 TEST_F(ExportCurvas, TheViewsIntervalAndGrouping) {
     std::vector<Entrada> dos = ejemplo();
     dos.push_back({t(2003, 4, 2, 8), 50, 300});
@@ -209,14 +235,14 @@ TEST_F(ExportCurvas, TheViewsIntervalAndGrouping) {
     // The file's own intervals.
     EXPECT_EQ(exportar({ColCurva{"Curves (FILE1)", dos, {dia(3, 2), dia(3, 10), dia(3, 12), t(2003, 4, 2, 8)}}},
                        {5, 1}),
-              std::string(kCabeceraITIC) + "Default (2/2) [12/03/2003;10:00:00] - [02/04/2003;08:00:00];0, 0, 1;2, 0, 0");
+              std::string(kCabeceraITIC) + "Default (2/2) [12/03/2003 10:00:00] - [02/04/2003 08:00:00];;0, 0, 1;2, 0, 0");
 
     // Phases 32 from a view of twelve numbers: the three sags of one start are one three-phase event.
     const std::vector<Entrada> tres = {{dia(3, 2), 50, 100, 1}, {dia(3, 2), 50, 100, 2}, {dia(3, 2), 50, 100, 3}};
     EXPECT_EQ(exportar({col(tres)}, {4, 0, 1100, 900, 100, 1, 20, 1, 1}),
-              std::string(kCabeceraITIC) + "No group [02/03/2003;10:00:00] - [02/03/2003;10:00:00];;1");
+              std::string(kCabeceraITIC) + "No group [02/03/2003 10:00:00] - [02/03/2003 10:00:00];;;1");
     EXPECT_EQ(exportar({col(tres)}, {4, 0, 1100, 900, 100, 1, 20, 0, 1}),
-              std::string(kCabeceraITIC) + "No group [02/03/2003;10:00:00] - [02/03/2003;10:00:00];;1, 1, 1");
+              std::string(kCabeceraITIC) + "No group [02/03/2003 10:00:00] - [02/03/2003 10:00:00];;;1, 1, 1");
 
     // Two columns whose events interleave: each event once, in its own day.
     const ColCurva a = col({{dia(3, 1), 80, 100}, {dia(3, 3), 80, 100}});

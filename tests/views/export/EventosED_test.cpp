@@ -228,7 +228,7 @@ TEST_F(ExportED, CellsByPhaseChoiceWithTheDecimalComma) {
         // Every case starts at 08:00 and ends at 16:00: one line titled with both.
         EXPECT_EQ(exportar(columnas(c.registros)),
                   std::string("Date;Time;[0 ms To 1 min] - [0,0% To 90,0%)\r\n"
-                              "No group [03/05/2005;08:00:00] - [03/05/2005;16:00:00];") +
+                              "No group [03/05/2005 08:00:00] - [03/05/2005 16:00:00];;") +
                       c.celda + "\r\n");
     }
 }
@@ -238,7 +238,7 @@ TEST_F(ExportED, TitlesGroupsAndBounds) {
     elector.formatoElegido->separadorDecimal = '.';
     const std::string f = exportar(columnas(dosDias()));
     EXPECT_EQ(f, "Date;Time;[1 s 500 ms To 2 s) - [10.0% To 90.0%);[1 min To 1 h] - [10.0% To 90.0%)\r\n"
-                 "No group [03/05/2005;08:00:00] - [04/05/2005;09:00:00];;\r\n");
+                 "No group [03/05/2005 08:00:00] - [04/05/2005 09:00:00];;;\r\n");
 
     // Weeks from Monday: a Sunday and the next Monday split, Monday to Sunday stay.
     ficheros({{0, 0, 1, 2, 100}}, {{0, 9000}});
@@ -259,8 +259,8 @@ TEST_F(ExportED, TitlesGroupsAndBounds) {
                                        {t(2005, 2, 1, 5), 50, 100}};
     EXPECT_EQ(exportar(columnas(dos, {}, {t(2005, 1, 31, 23), t(2005, 2, 1, 0), t(2005, 2, 1, 5), t(2005, 2, 1, 5)})),
               "Date;Time;[0 ms To 1 min] - [0.0% To 90.0%)\r\n"
-              "Default (1/2) [31/01/2005;23:00:00] - [01/02/2005;00:00:00];2, 0, 0\r\n"
-              "Default (2/2) [01/02/2005;05:00:00] - [01/02/2005;05:00:00];1, 0, 0\r\n");
+              "Default (1/2) [31/01/2005 23:00:00] - [01/02/2005 00:00:00];;2, 0, 0\r\n"
+              "Default (2/2) [01/02/2005 05:00:00] - [01/02/2005 05:00:00];;1, 0, 0\r\n");
     // 31 January 23:00 and 1 February 00:00 split by month, day and hour.
     for (int modo : {0, 2, 3}) {
         objeto->modo = modo;
@@ -270,6 +270,37 @@ TEST_F(ExportED, TitlesGroupsAndBounds) {
     }
     // No records: no file.
     EXPECT_EQ(exportar(columnas({})), "<none>");
+}
+
+// Read back with Python's csv under every separator the format step offers, with either decimal: the title
+// stands in Date with Time empty, each phase's counts whole under their own heading, every row as wide as the
+// header.
+TEST_F(ExportED, EveryRowReadsUnderItsHeadingsWithEverySeparator) {
+    propia().writeDword("FASES", 8);
+    propia().writeDword("SUMARDURACIONES", 0);
+    for (const char separador : {',', ';', ' ', '|', '\t'})
+        for (const char decimal : {'.', ','}) {
+            if (separador == decimal) continue; // the format step warns of that one
+            SCOPED_TRACE(std::string("separator '") + separador + "' decimal '" + decimal + "'");
+            elector.formatoElegido->separador = separador;
+            elector.formatoElegido->separadorDecimal = decimal;
+            const std::string d(1, decimal);
+            const std::string cabecera = "Date|Time|[0 ms To 500 ms) - [0" + d + "0% To 90" + d +
+                                         "0%)|[500 ms To 1 min] - [0" + d + "0% To 90" + d + "0%)\n";
+            struct Caso {
+                int modo;
+                const char* filas;
+            } const casos[] = {
+                {4, "No group [03/05/2005 08:00:00] - [04/05/2005 09:00:00]||1, 0, 0|1, 1, 1\n"},
+                {2, "Days (1/2) [03/05/2005]|||1, 1, 1\nDays (2/2) [04/05/2005]||1, 0, 0|\n"},
+            };
+            for (const Caso& c : casos) {
+                objeto->modo = c.modo;
+                ASSERT_NE(exportar(columnas(dosDias())), "<none>");
+                const std::string salida = fxtest::exportar::leidoConCsv((carpeta / "out.txt").string(), separador);
+                EXPECT_EQ(salida, cabecera + c.filas) << c.modo;
+            }
+        }
 }
 
 TEST_F(ExportED, OnePassCountsEqualARecountPerGroup) {

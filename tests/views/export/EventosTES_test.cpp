@@ -179,6 +179,24 @@ TEST_F(ExportTES, TheExampleBlockAndTheStoredChoices) {
     EXPECT_EQ(elector.peticiones.back().titulo, "FILE1");
 }
 
+// Read back with Python's csv under every separator the format step offers: the event's title one field, the
+// header and every sample row as wide as each other, each value under its phase.
+TEST_F(ExportTES, EveryRowReadsUnderItsHeadingsWithEverySeparator) {
+    for (const char separador : {',', ';', ' ', '|', '\t'}) {
+        SCOPED_TRACE(std::string("separator '") + separador + "'");
+        const char decimal = separador == ',' ? '.' : ',';
+        elector.formatoElegido->separador = separador;
+        elector.formatoElegido->separadorDecimal = decimal;
+        ASSERT_NE(exportar({col({hueco()})}), "<none>");
+        const std::string salida = fxtest::exportar::leidoConCsv((carpeta / "out.txt").string(), separador);
+        const std::string d(1, decimal);
+        EXPECT_EQ(salida, "Sag (Phase 2), 15/03/2003 12:30:05.120 (80 ms), 62.4% (Vm 71.0%, Va 99.8%)\n"
+                          "Date|Time|Phase 1 (V)|Phase 2 (V)|Phase 3 (V)\n"
+                          "15/03/2003|12:30:05" + d + "120|?|146" + d + "31|?\n"
+                          "15/03/2003|12:30:05" + d + "130|?|143" + d + "90|?\n");
+    }
+}
+
 TEST_F(ExportTES, ThreePhaseOverlapsAndCrowdedStamps) {
     const std::vector<ColTES> tres = {col({evento(1, 0, 1.0), evento(2, 0, 2.0), evento(3, 0, 3.0)})};
     elegir(true, "20", true);

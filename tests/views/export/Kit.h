@@ -6,6 +6,7 @@
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
+#include "tests/support/fxtest.h"
 #include "tests/views/shared/FicherosAbiertos.h"
 #include "views/export/Elector.h"
 #include "views/export/RegistroExportadores.h"
@@ -20,6 +21,17 @@
 #include <vector>
 
 namespace fxtest::exportar {
+
+#ifdef FXTEST_PYTHON
+// The file as Python's csv reads it with `separador`: a line a row, the fields joined by '|'; "<failed>" when
+// the reader could not run.
+inline std::string leidoConCsv(const std::string& ruta, char separador) {
+    std::string salida;
+    const std::string orden = std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR +
+                              "/tests/views/export/csv_lector.py " + ruta + " '" + separador + "'";
+    return fxtest::run(orden, &salida) == 0 ? salida : "<failed>";
+}
+#endif
 
 inline TValor texto(const std::string& s) {
     return TValor(s.c_str(), 1, static_cast<int>(s.size() + 1), TIPO_TEXTO);

@@ -121,7 +121,8 @@ TEST(LinepumpRekord, AutomationWritesTheRecordingIntoTheExportFolder) {
 
 // The records the text export leaves out of a recording with interruptions are the incomplete ones, the first
 // after each interruption longer than a period, which "Discard incomplete registers" (on by default) drops when
-// the file is opened; opening it says so. With the option off every record is exported.
+// the file is opened, as the user chose: no box at each open says so. With the option off every record is
+// exported.
 TEST(LinepumpRekord, TheRecordsMissingFromTheExportAreTheDiscardedIncompleteOnes) {
     fx::files::setProgramFolder(FXTEST_BIN_DIR);
     fxtest::TempDir dir;
@@ -152,11 +153,7 @@ TEST(LinepumpRekord, TheRecordsMissingFromTheExportAreTheDiscardedIncompleteOnes
         int64_t lineas = 0;
         for (std::string l; std::getline(in, l) && l.rfind("Property;", 0) != 0;) ++lineas;
         EXPECT_EQ(lineas - 1, resumen.registros - descartar);
-        ASSERT_EQ(mensajes.messages.size(), static_cast<size_t>(descartar));
-        if (descartar == 1) {
-            EXPECT_EQ(mensajes.messages[0].text,
-                      ruta + ":\n1 incomplete records were left out (\"Discard incomplete registers\" is on).");
-        }
+        EXPECT_TRUE(mensajes.messages.empty());
     }
     producto.deleteValue("DESCARTARINCOMPLETOS");
 }
@@ -334,7 +331,7 @@ TEST(LinepumpRekord, TheGeneralTableIsWhatPrintfMakesOfTheDriversColumnsUnderEve
     };
     const Formato formatos[] = {
         {1, 0, 0, '/', ':', 0, 0, ';', ','},  {0, 0, 1, '-', ':', 1, 2, ',', '.'},
-        {2, 0, 0, '.', 'h', 0, 1, ' ', ','},  {3, '\t', 1, '/', '.', 0, 3, '\t', '.'},
+        {2, 0, 0, '.', 'h', 0, 1, ';', ','},  {3, '\t', 1, '/', '.', 0, 3, '\t', '.'},
     };
     // What printf makes of them under the C locale, for each format.
     const std::string localeAntes = std::setlocale(LC_ALL, nullptr);
@@ -409,6 +406,14 @@ TEST(LinepumpRekord, TheGeneralTableIsWhatPrintfMakesOfTheDriversColumnsUnderEve
             EXPECT_TRUE(tabla == esperado) << "first difference at byte " << en << ": "
                                            << tabla.substr(en < 40 ? 0 : en - 40, 80) << " against "
                                            << esperado.substr(en < 40 ? 0 : en - 40, 80);
+            // Read as a spreadsheet reads it: every row under the header's headings.
+            std::string campos;
+            ASSERT_EQ(fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR +
+                                      "/tests/views/export/csv_campos.py " + (salida / "BIMESTRE_STD.TXT").string() +
+                                      " '" + f.s + "' " + std::to_string(t.size()),
+                                  &campos),
+                      0);
+            EXPECT_EQ(campos, "ok\n");
         }
     }
     std::setlocale(LC_ALL, localeAntes.c_str());

@@ -205,7 +205,7 @@ TEST(TextExportFormat, StoredValuesDecodeAsTheFormatDialogStoresThem) {
         int separacion, caracter;
         char esperado;
     };
-    for (const Caso& c : {Caso{0, 0, ','}, Caso{1, 0, ';'}, Caso{2, 0, ' '}, Caso{3, '|', '|'}, Caso{3, 0, ';'}}) {
+    for (const Caso& c : {Caso{0, 0, ','}, Caso{1, 0, ';'}, Caso{2, 0, ';'}, Caso{3, '|', '|'}, Caso{3, 0, ';'}}) {
         formatoEstandar();
         exportar().writeDword("SEPARACION", c.separacion);
         exportar().writeDword("CARACTER", c.caracter);

@@ -1,4 +1,5 @@
 #include "views/quality/FicheroNormas.h"
+#include "views/quality/SeleccionCalidad.h"
 
 #include "platform/files.h"
 #include "tests/support/fxtest.h"
@@ -6,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 #include <filesystem>
 #include <string>
@@ -118,6 +124,11 @@ TEST_F(Normas, Delete) {
     escribir(bloqueada);
     EXPECT_EQ(BorrarNorma(1, error), Borrado::Bloqueada);
     EXPECT_EQ(leer(), bloqueada);
+    // Also behind a byte-order mark, which stands before the first record's lock flag.
+    const std::string marcada = "\xEF\xBB\xBF" + registro(0, "0") + registro(1);
+    escribir(marcada);
+    EXPECT_EQ(BorrarNorma(0, error), Borrado::Bloqueada);
+    EXPECT_EQ(leer(), marcada);
     borrar();
     EXPECT_EQ(BorrarNorma(0, error), Borrado::NoExiste);
     EXPECT_EQ(leer(), "<missing>");
@@ -163,3 +174,60 @@ TEST_F(Normas, TheShippedNormsAreLockedAndRead) {
 }
 
 } // namespace
+
+// NORMAS.NRM in each state a user may leave it, read and saved by another user than root (root reads a file of
+// mode 000): the norms the Setup page lists, what the user is told, and what saving a new norm writes. No norm
+// the file held is lost.
+TEST_F(Normas, AFileInAnyStateLosesNoNorm) {
+    const std::string dos = fichero(2);
+    std::string lf;
+    for (char c : dos)
+        if (c != '\r') lf += c;
+    const std::string ruta = (fs::path(fx::files::dataFolder()) / kFicheroNormas).string();
+    struct Caso {
+        const char* que;
+        fxtest::Left dejado; // the file as found
+        size_t listadas;
+        bool completo;
+        std::string error; // what the list and the save say ("" for nothing)
+        std::string despues; // the file after saving "NEW1" ("" for unchanged)
+    };
+    const std::string nuevo = RegistroNorma(verano());
+    const std::string ilegible = "The file " + ruta + " cannot be read (";
+    const Caso casos[] = {
+        {"missing", {}, 0, true, "", nuevo},
+        {"whole", {dos}, 2, true, "", dos + nuevo},
+        {"LF line ends", {lf}, 2, true, "", dos + nuevo},
+        {"a byte-order mark", {"\xEF\xBB\xBF" + dos}, 2, true, "", dos + nuevo},
+        {"unreadable", {dos, 0}, 0, false, ilegible + std::strerror(EACCES) + "); it is left as it is.", ""},
+        {"a folder in its place", {std::nullopt, 0, true}, 0, true, ilegible + "it is a folder); it is left as it is.", ""},
+        {"cut in a record", {dos.substr(0, dos.size() - 10)}, 1, false, kNormasDanyadas, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        fxtest::leave(ruta, c.dejado);
+        const std::string resultado = fxtest::asAnotherUser(
+            [&]() -> std::string {
+                std::string mal, dicho;
+                bool completo = !c.completo;
+                const size_t listadas = ListarNormas(completo, &dicho).size();
+                if (listadas != c.listadas) mal += std::to_string(listadas) + " listed; ";
+                if (completo != c.completo) mal += completo ? "complete; " : "incomplete; ";
+                // The list names a file it cannot read; a record cut short is said by the page itself.
+                if (dicho != (c.dejado.mode == 0 && !c.dejado.folder ? c.error : "")) mal += "listing said \"" + dicho + "\"; ";
+                std::string error;
+                const bool guardada = GuardarNorma(verano().nombre, nuevo, error);
+                if (guardada == c.despues.empty()) mal += guardada ? "saved; " : "not saved; ";
+                if (!guardada && error != c.error) mal += "save said \"" + error + "\"";
+                return mal;
+            },
+            {fx::files::dataFolder()});
+        EXPECT_EQ(resultado, "");
+        if (c.dejado.folder) {
+            EXPECT_TRUE(fs::exists(ruta + "/inner"));
+        } else {
+            EXPECT_EQ(fxtest::readText(ruta), c.despues.empty() ? *c.dejado.bytes : c.despues);
+        }
+    }
+    fs::remove_all(ruta);
+}

@@ -194,6 +194,50 @@ TEST_F(Editor, EntryRules) {
     EXPECT_FALSE(edit(d, "Vminout")->isEnabled());
 }
 
+// The norm file keeps whole percentages: a decimal typed into one of them is refused with a word, never kept
+// as another number, and a study made after OK reads what the field showed.
+TEST_F(Editor, ADecimalPercentageIsRefusedAndSaysSo) {
+    struct Caso {
+        const char* edit;
+        const char* spin;
+        const char* etiqueta;
+    };
+    const Caso casos[] = {
+        {"Vok", "UDVok", "% Of voltage to OK"},          {"Vmax", "UDVmax", "+ % Of maximum voltage"},
+        {"Vmin", "UDVmin", "- % Of minimum voltage"},    {"Fok", "UDFok", "% Of flicker OK"},
+        {"Aok", "UDAok", "% Of harmonic OK"},            {"Dok", "UDDok", "% For unbalance OK"},
+        {"Vmaxout", "UDVmaxout", "+ %V marked"},         {"Vminout", "UDVminout", "- %V marked"},
+    };
+    TWCalidadCFG d(nullptr, -1);
+    d.show();
+    casilla(d, "CBDescartados")->click();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.edit);
+        fx::messages::Recorder r;
+        QLineEdit* e = edit(d, c.edit);
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, "1.");
+        EXPECT_EQ(e->text(), "1");
+        EXPECT_EQ(spin(d, c.spin)->value(), 1);
+        ASSERT_EQ(r.messages.size(), 1u);
+        EXPECT_EQ(r.messages[0].text, std::string("\"") + c.etiqueta + "\" takes whole numbers only: \"1.\" was not kept");
+        EXPECT_EQ(r.messages[0].caption, "Warning");
+        EXPECT_EQ(r.messages[0].kind, fx::messages::Kind::Warning);
+        // A pasted "1,5" goes the same way.
+        e->selectAll();
+        e->insert(QStringLiteral("1,5"));
+        EXPECT_EQ(e->text(), "1");
+        EXPECT_EQ(r.messages.size(), 2u);
+        // Whole numbers pass in silence.
+        e->selectAll();
+        QTest::keyClicks(e, "12");
+        EXPECT_EQ(e->text(), "12");
+        EXPECT_EQ(spin(d, c.spin)->value(), 12);
+        EXPECT_EQ(r.messages.size(), 2u);
+    }
+}
+
 TEST_F(Editor, RefusedOnOK) {
     normas(kVerano);
     struct Caso {

@@ -10,12 +10,14 @@
 #include "tests/views/quality/DriverCalidad.h"
 #include "tests/views/shared/Datos.h"
 #include "views/quality/FicheroNormas.h"
+#include "views/quality/forms/TWCalidadCFG.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -24,6 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -351,3 +357,41 @@ TEST_F(Entrada, LayoutKeepsThePickersAboveTheButtons) {
 }
 
 } // namespace
+
+// A norms file that is there but cannot be read (opened as another user than root, who reads any file): the
+// Setup page names the file and says why, and a new norm is refused instead of being left alone in the file.
+TEST_F(Entrada, AnUnreadableNormsFileIsSaidAndKept) {
+    const std::string ruta = fx::files::resolve(fx::files::dataFolder(), kFicheroNormas);
+    const std::string antes = fxtest::readText(ruta);
+    ASSERT_EQ(::chmod(ruta.c_str(), 0), 0);
+    const std::string dicho =
+        "The file " + ruta + " cannot be read (" + std::strerror(EACCES) + "); it is left as it is.";
+    {
+        const fxtest::FilesAsAnotherUser otro(
+            {fx::files::dataFolder(),
+             std::filesystem::path(fx::settings::scopeFile(fx::settings::Scope::User)).parent_path()});
+        ASSERT_TRUE(otro.active());
+        TWCalidadIn f(nullptr, lista_.get(), &parametros_);
+        EXPECT_EQ(de<QTreeWidget>(&f, "ListaNormas")->topLevelItemCount(), 0);
+        ASSERT_EQ(mensajes_.messages.size(), 1u);
+        EXPECT_EQ(mensajes_.messages[0].text, dicho);
+        EXPECT_EQ(mensajes_.messages[0].kind, fx::messages::Kind::Error);
+        mensajes_.messages.clear();
+        bool visto = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TWCalidadCFG*>(QApplication::activeModalWidget());
+            if (!d) return;
+            visto = true;
+            d->findChild<QLineEdit*>(QStringLiteral("ENombreNorma"))->setText("NEW1");
+            d->findChild<QPushButton*>(QStringLiteral("BAceptar"))->click();
+            EXPECT_TRUE(d->isVisible()); // refused: the editor stays open
+            d->reject();
+        });
+        de<QPushButton>(&f, "BNew")->click();
+        EXPECT_TRUE(visto);
+        ASSERT_FALSE(mensajes_.messages.empty());
+        EXPECT_EQ(mensajes_.messages[0].text, dicho);
+    }
+    ASSERT_EQ(::chmod(ruta.c_str(), 0644), 0);
+    EXPECT_EQ(fxtest::readText(ruta), antes);
+}

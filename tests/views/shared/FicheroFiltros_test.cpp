@@ -11,7 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -238,3 +241,57 @@ TEST_F(Filtros, TheShippedFiltersAreProtectedAndRead) {
 }
 
 } // namespace
+
+// FILTROS.NRM in each state a user may leave it, read and saved by another user than root (root reads a file of
+// mode 000): the filters listed, what the user is told, and what saving a new filter (or deleting one) writes.
+// No filter the file held is lost, so no norm loses the filter it names.
+TEST_F(Filtros, AFileInAnyStateLosesNoFilter) {
+    const std::string dos = "EN 50160\r\n2,8,2,5\r\n2,101,\r\nMine\r\n1,5,101,4\r\n1,101,\r\n";
+    const std::string ruta = (fs::path(fx::files::dataFolder()) / kFicheroFiltros).string();
+    const std::string nuevo = RegistroFiltro("MYFILT", "1,5,", "1,101,");
+    struct Caso {
+        const char* que;
+        fxtest::Left dejado; // the file as found
+        size_t listados;
+        std::string error;   // what the list and the savers say ("" for nothing)
+        std::string despues; // the file after saving MYFILT ("" for unchanged)
+    };
+    const std::string ilegible = "The file " + ruta + " cannot be read (";
+    const Caso casos[] = {
+        {"missing", {}, 0, "", nuevo},
+        {"whole", {dos}, 2, "", dos + nuevo},
+        {"a byte-order mark", {"\xEF\xBB\xBF" + dos}, 2, "", dos + nuevo},
+        {"unreadable", {dos, 0}, 0, ilegible + std::strerror(EACCES) + "); it is left as it is.", ""},
+        {"a folder in its place", {std::nullopt, 0, true}, 0, ilegible + "it is a folder); it is left as it is.", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        fxtest::leave(ruta, c.dejado);
+        const std::string resultado = fxtest::asAnotherUser(
+            [&]() -> std::string {
+                std::string mal, dicho;
+                bool completo = false;
+                const size_t listados = LeerFiltros(kFicheroFiltros, completo, &dicho).size();
+                if (listados != c.listados) mal += std::to_string(listados) + " listed; ";
+                const std::string esperado = c.dejado.folder ? std::string() : c.error; // the folder is passed over
+                if (completo != esperado.empty() || dicho != esperado) mal += "listing said \"" + dicho + "\"; ";
+                std::string error;
+                const bool guardado = GuardarFiltro(kFicheroFiltros, "MYFILT", nuevo, error);
+                if (guardado == c.despues.empty()) mal += guardado ? "saved; " : "not saved; ";
+                if (!guardado && error != c.error) mal += "save said \"" + error + "\"; ";
+                if (!c.despues.empty()) return mal;
+                error.clear();
+                if (EliminarFiltro(kFicheroFiltros, "Mine", error) || error != c.error)
+                    mal += "delete said \"" + error + "\"";
+                return mal;
+            },
+            {fx::files::dataFolder()});
+        EXPECT_EQ(resultado, "");
+        if (c.dejado.folder) {
+            EXPECT_TRUE(fs::exists(ruta + "/inner"));
+        } else {
+            EXPECT_EQ(fxtest::readText(ruta), c.despues.empty() ? *c.dejado.bytes : c.despues);
+        }
+    }
+    fs::remove_all(ruta);
+}

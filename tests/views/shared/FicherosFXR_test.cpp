@@ -102,6 +102,19 @@ TEST(FicherosFXR, BadIntervalFilesFail) {
     }
 }
 
+// What Windows Notepad writes first: the mark is passed over, and the rows read as without it.
+TEST(FicherosFXR, AByteOrderMarkIsPassedOver) {
+    std::vector<fxr::Intervalo> filas;
+    ASSERT_TRUE(fxr::LeerIntervalos("\xEF\xBB\xBF" "1,0,0,10,0,100\r\n", filas));
+    ASSERT_EQ(filas.size(), 1u);
+    EXPECT_EQ(filas[0].hasta, 10);
+    std::vector<fxr::Banda> bandas;
+    ASSERT_TRUE(fxr::LeerUmbrales("\xEF\xBB\xBF" "1,9000,11000\r\n", bandas));
+    ASSERT_EQ(bandas.size(), 1u);
+    EXPECT_DOUBLE_EQ(bandas[0].inferior, 90.0);
+    EXPECT_FALSE(fxr::LeerIntervalos("\xEF\xBB" "1,0,0,10,0,100\r\n", filas)); // part of a mark is no mark
+}
+
 TEST(FicherosFXR, BandsInHundredths) {
     std::vector<fxr::Banda> b;
     ASSERT_TRUE(fxr::LeerUmbrales("3,9000,11000,1000,9000,0,1000\r\n", b));

@@ -124,7 +124,7 @@ TEST(ConteoEventos, CaptionsAndSettingsLine) {
     EXPECT_EQ(TituloIntervalo({0, 0, 20, 0, 100}, textos()), "[0 ms To 20 ms)");
     EXPECT_EQ(TituloIntervalo({1500, 0, 1, 2, 100}, textos()), "[1 s 500 ms To 1 min)");
     EXPECT_EQ(TituloIntervalo({1, 2, 3, 2, 100}, textos(), true), "[1 min To 3 min]");
-    EXPECT_EQ(TituloBanda({90, 110}, textos()), "(110.0% To 90.0%]");
+    EXPECT_EQ(TituloBanda({90, 110}, textos()), "[90.0% To 110.0%)");
 
     AjustesEventos a;
     EXPECT_EQ(TextoPropiedades(a, textos()), "Events compacted using hysteresis (20 ms), Displayed data : Phase 1,2,3");

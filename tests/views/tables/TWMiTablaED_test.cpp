@@ -5,6 +5,7 @@
 #include "framework/driver/DrivFlex.h"
 #include "framework/driver/DrivFlexBasico.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/shared/PaginaEventos.h"
@@ -101,9 +102,9 @@ TEST_F(VentanaEventos, DurationTableCountsPagesAndSettings) {
     EXPECT_EQ(ventana->windowTitle().toStdString(), "Events (Meter 7) List");
     ASSERT_EQ(ventana->NumFilas(), 4);
     // First page: the two sags compacted at 20 ms, the 95 % event of phase 3 a sag by nearest level.
-    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"(999.9% To 110.0%]", "", ""}));
-    EXPECT_EQ(ventana->TextosFila(2), (std::vector<std::string>{"(90.0% To 10.0%]", "", "1, 1, 0"}));
-    EXPECT_EQ(ventana->TextosFila(1), (std::vector<std::string>{"(110.0% To 90.0%]", "", "0, 0, 1"}));
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"[110.0% To 999.9%)", "", ""}));
+    EXPECT_EQ(ventana->TextosFila(2), (std::vector<std::string>{"[10.0% To 90.0%)", "", "1, 1, 0"}));
+    EXPECT_EQ(ventana->TextosFila(1), (std::vector<std::string>{"[90.0% To 110.0%)", "", "0, 0, 1"}));
     EXPECT_EQ(ventana->DameAjustes().fases, 8);
     EXPECT_EQ(ventana->LineaAjustes(), "Events compacted using hysteresis (20 ms), Displayed data : Phase 1,2,3");
     const auto k = fx::settings::Key::open(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\PROPIEDADESTD");
@@ -112,7 +113,7 @@ TEST_F(VentanaEventos, DurationTableCountsPagesAndSettings) {
     EXPECT_EQ(fx::settings::Key::open(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara").readDword("HISTERESIS"), 20);
     // The next page holds only the overvoltage of phase 1.
     ventana->NextClick();
-    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"(999.9% To 110.0%]", "1, 0, 0", ""}));
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"[110.0% To 999.9%)", "1, 0, 0", ""}));
     EXPECT_EQ(ventana->TextosFila(2)[2], "");
     const std::vector<int32_t> entrega = ventana->RegistroEntrega(0);
     EXPECT_EQ(entrega, (std::vector<int32_t>{0, 0, 0, 5, 1, 1100, 900, 100, 1, 20, 0}));
@@ -126,11 +127,18 @@ TEST_F(VentanaEventos, DamagedFilesGiveNoColumnsOrNoRowsAndCallerSettingsAreNotS
     // An 11-word record with word 10 = 1: the three-phase view, "FASES" neither read nor written.
     const auto clave = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\PROPIEDADESTD");
     ASSERT_TRUE(clave.writeDword("FASES", 1));
+    fx::messages::Recorder mensajes;
     abrir<TWMiTablaED>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0, 5, 0, 1100, 900, 100, 0, 20, 1}));
     EXPECT_EQ(ventana->DameAjustes().fases, 32);
     EXPECT_EQ(ventana->NumFilas(), 1);
-    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"(999.9% To 0.0%]"}));
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"[0.0% To 999.9%)"}));
     EXPECT_EQ(clave.readDword("FASES"), 1);
+    // No duration column would read as no events: the table says which file it cannot use, once.
+    ventana->NextClick();
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_EQ(mensajes.messages[0].text, "The file " + fx::files::dataFile(fxr::kIntervalos) +
+                                             " cannot be used: row 1 of its 1 cannot be read.");
+    EXPECT_EQ(mensajes.messages[0].caption, "Warning");
 }
 
 TEST_F(VentanaEventos, ToleranceCurveTable) {
@@ -217,11 +225,11 @@ TEST_F(VentanaEventos, BoundsThroughTheTable) {
     abrir<TWMiTablaED>(pagina(r, {at(0), at(3700)}, {0, 0, 0}));
     ASSERT_EQ(ventana->NumFilas(), 5);
     EXPECT_EQ(cabecera(ventana), (std::vector<std::string>{"Interval", "[0 ms To 20 ms)", "[20 ms To 1 min]"}));
-    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"(999.9% To 110.0%]", "1, 0, 0", ""}));
-    EXPECT_EQ(ventana->TextosFila(1), (std::vector<std::string>{"(110.0% To 90.0%]", "1, 0, 0", ""}));
-    EXPECT_EQ(ventana->TextosFila(2), (std::vector<std::string>{"(90.0% To 10.0%]", "1, 0, 0", "1, 0, 0"}));
-    EXPECT_EQ(ventana->TextosFila(3), (std::vector<std::string>{"(10.0% To 0.0%]", "1, 0, 0", ""}));
-    EXPECT_EQ(ventana->TextosFila(4), (std::vector<std::string>{"(5.0% To 5.0%]", "", ""}));
+    EXPECT_EQ(ventana->TextosFila(0), (std::vector<std::string>{"[110.0% To 999.9%)", "1, 0, 0", ""}));
+    EXPECT_EQ(ventana->TextosFila(1), (std::vector<std::string>{"[90.0% To 110.0%)", "1, 0, 0", ""}));
+    EXPECT_EQ(ventana->TextosFila(2), (std::vector<std::string>{"[10.0% To 90.0%)", "1, 0, 0", "1, 0, 0"}));
+    EXPECT_EQ(ventana->TextosFila(3), (std::vector<std::string>{"[0.0% To 10.0%)", "1, 0, 0", ""}));
+    EXPECT_EQ(ventana->TextosFila(4), (std::vector<std::string>{"[5.0% To 5.0%)", "", ""}));
 }
 
 TEST_F(VentanaEventos, ToleranceCurveCasesThroughTheTable) {
@@ -249,4 +257,16 @@ TEST_F(VentanaEventos, ToleranceCurveCasesThroughTheTable) {
         ventana->close();
         delete ventana.data();
     }
+}
+
+// The duration and tolerance-curve tables' settings, from the tool bar and from the list's menu as a person
+// presses them: each opens the table's own dialog.
+TEST_F(VentanaEventos, PropertiesFromTheToolBarAndTheMenu) {
+    {
+        TWMiTablaED* v = abrir<TWMiTablaED>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0}));
+        fxtest::esperarPropiedades(v, "WConfigurarTablaED");
+        delete ventana.data();
+    }
+    TWMiTablaED* v = abrir<TWMiTablaCBEMA>(pagina(kRegistros, {at(0), at(3700)}, {0, 0, 0}));
+    fxtest::esperarPropiedades(v, "WConfigurarTablaCBEMA");
 }

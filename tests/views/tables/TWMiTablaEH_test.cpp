@@ -272,3 +272,9 @@ TEST_F(VentanaEH, AnEmptyPageOrAStaleDriverHandsNothingOver) {
     v->DobleClick();
     EXPECT_EQ(e->llamadas, 0);
 }
+
+// The events-history table's settings, from the tool bar and from the list's menu as a person presses them.
+TEST_F(VentanaEH, PropertiesFromTheToolBarAndTheMenu) {
+    TWMiTablaEH* v = abrir(pagina(kRegistros, {at(0), at(200)}, {0, 0, 0}));
+    fxtest::esperarPropiedades(v, "WConfigurarTablaEH");
+}

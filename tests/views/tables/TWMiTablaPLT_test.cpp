@@ -5,6 +5,7 @@
 #include "framework/driver/DrivFlexBasico.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
+#include "tests/views/tables/VentanasTabla.h"
 #include "views/shared/forms/TextosFiltros.h"
 #include "views/tables/TextosGridmill.h"
 
@@ -279,4 +280,10 @@ TEST_F(VentanaPlt, SettingsFromKeyCallerAndDialog) {
     EXPECT_EQ(v->TextosFila(0)[1], "0.600");
     v->resize(600, 300);
     EXPECT_FALSE(v->grab().toImage().isNull());
+}
+
+// The Plt table's settings, from the tool bar and from the list's menu as a person presses them.
+TEST_F(VentanaPlt, PropertiesFromTheToolBarAndTheMenu) {
+    TWMiTablaPLT* v = abrir(columnas({serie(std::vector<double>(12, 1.0))}));
+    fxtest::esperarPropiedades(v, "WFlicker");
 }

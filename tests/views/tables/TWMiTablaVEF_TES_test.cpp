@@ -285,6 +285,7 @@ TEST_F(VentanaTES, SameTimeSamplesCallerRecordAndDialog) {
     EXPECT_EQ(v->RegistroEntrega(0, true), (std::vector<int32_t>{0, 0, 0, 0, 1, 1000, 800, 50, 1, 20, 1}));
 
     // An unchanged dialog keeps the page; a change rebuilds from the first.
+    const auto predeterminado = TWMiTablaTES::dialogoAjustes;
     TWMiTablaTES::dialogoAjustes = [](QWidget*, TValorMultiple*, const fx::strings::Table&) { return false; };
     v->Propiedades();
     EXPECT_EQ(v->DameIntervalo(), 1);
@@ -297,7 +298,7 @@ TEST_F(VentanaTES, SameTimeSamplesCallerRecordAndDialog) {
     v->Propiedades();
     EXPECT_EQ(v->DameIntervalo(), 0);
     EXPECT_EQ(v->DameNumEventos(), 4); // compaction joins events of one phase only
-    TWMiTablaTES::dialogoAjustes = nullptr;
+    TWMiTablaTES::dialogoAjustes = predeterminado; // the shipped dialog for the tests after this one
 }
 
 TEST_F(VentanaTES, SamplesStampedAfter2100AreRows) {
@@ -319,3 +320,16 @@ TEST_F(VentanaTES, NoEventsGiveNoPage) {
 }
 
 } // namespace
+
+// The semicycles table's settings, from the tool bar and from the list's menu as a person presses them.
+TEST_F(VentanaTES, PropertiesFromTheToolBarAndTheMenu) {
+    TWMiTablaTES* v = abrir(eventos({{at(0), 50, 10, 1, 50, 100, {{at(0), 50}}}}));
+    fxtest::esperarPropiedades(v, "WConfigurarTablaTES");
+}
+
+// The leakage table has no settings of its own: neither the button nor the entry shows.
+TEST_F(VentanaVEF, NoPropertiesToPress) {
+    TWMiTablaVEF* v = abrir(fugas({0, 0, 0}));
+    EXPECT_FALSE(fxtest::pulsarPropiedades(v, false));
+    EXPECT_FALSE(fxtest::pulsarPropiedades(v, true));
+}

@@ -150,13 +150,16 @@ std::vector<fxr::Intervalo> TWConfigurarED::Filas() const {
 
 void TWConfigurarED::LeerIntervalos() {
     leidas_.clear();
-    ficheroValido_ = fxr::LeerIntervalos(leidas_);
+    std::string error;
+    ficheroValido_ = fxr::LeerIntervalos(leidas_, &error);
     lista_->setRowCount(std::max<int>(1, static_cast<int>(leidas_.size())));
     for (size_t i = 0; i < leidas_.size(); ++i)
         PonerFila(static_cast<int>(i), leidas_[i]);
+    // Rows read before the failure are shown: "No intervals loaded" would hide that OK writes only them.
     if (!ficheroValido_)
-        fx::messages::show(texto(kErrorFichero).toStdString(), texto(kAviso).toStdString(),
-                           fx::messages::Kind::Warning);
+        fx::messages::show(leidas_.empty() ? texto(kErrorFichero).toStdString()
+                                           : fxr::AvisoLeidas(error, leidas_.size(), true),
+                           texto(kAviso).toStdString(), fx::messages::Kind::Warning);
     lista_->setCurrentCell(0, 0);
     MostrarIntervalo(0);
 }

@@ -1,6 +1,7 @@
 #include "views/graphs/events/TWMiGraficaEventos.h"
 
 #include "views/graphs/events/TWConfigurarED.h"
+#include "views/graphs/TextosPlotmill.h"
 
 #include "framework/driver/DrivFlex.h"
 #include "framework/driver/Fabricas.h"
@@ -26,6 +27,7 @@ namespace fx::graphs {
 const std::vector<fx::strings::Entry>& textosVentanasEventos() {
     static const std::vector<fx::strings::Entry> t = {
         {50001, "MULTIGRAPHIC"},       {60026, "Event"},
+        {kTextoAviso, "Warning"},
         {62009, "Selected Variable: "}, {62018, "Previous interval"},
         {62019, "Next interval"},      {62146, "Interruption"},
         {62147, "Sag"},                {62148, "Overvoltage"},
@@ -423,7 +425,14 @@ void TWMiGraficaEventos::CargarEventos(const int32_t* a, bool recargar) {
         for (int f = 0; f < 3; ++f)
             mayor = std::max(mayor, lista.DameDuracionMaxima(f));
         clases.clear();
-        if (!fx::views::fxr::LeerIntervalos(clases)) clases.clear();
+        std::string error;
+        // Events shown as none for want of the file would read as a week without events: said once.
+        if (!fx::views::fxr::LeerIntervalos(clases, &error)) {
+            clases.clear();
+            if (error != avisoClases)
+                fx::messages::show(error, textos.text(fx::graphs::kTextoAviso), fx::messages::Kind::Warning);
+        }
+        avisoClases = error;
         const ev::LineasClases l = ev::DibujarClases(clases, mayor);
         const int32_t n = static_cast<int32_t>(l.posiciones.size());
         const std::vector<int32_t> colores(l.posiciones.size(), 10 | (100 << 8) | (10 << 16));

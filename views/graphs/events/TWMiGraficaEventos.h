@@ -88,6 +88,7 @@ protected:
     std::vector<double> X, Y;       // 3 x N, series-major: x the serial dates or the duration positions
     std::vector<double> Yeventos;   // the events' magnitudes before the show filter
     std::vector<fx::views::fxr::Intervalo> clases; // duration classes of the events-duration window
+    std::string avisoClases;                       // why INTERVALS.FXR cannot be used, once said
     std::vector<double> tabla;      // first and last record of each interval; empty for one
     std::array<double, 3> minimo{}, maximo{};
     TTiempo primero, ultimo;

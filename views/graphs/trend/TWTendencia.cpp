@@ -24,6 +24,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QToolBar>
 #include <QWhatsThis>
 
 #include <algorithm>
@@ -122,9 +123,14 @@ TWTendencia::TWTendencia(QWidget* owner, DrivFlex* grafica_, DrivFlex* servidor_
     copiar(cDecimales, c.decimales);
     tMin = minimoTiempo();
     tMax = maximoTiempo();
-    // The window's own ground only: its tool bar keeps the style's colours.
+    // The window's own ground only: its tool bar keeps the style's colours. A tool bar draws no ground of its
+    // own, so it fills one in the style's colours instead of showing the black through.
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("TWTendencia { background-color: black; }"));
+    if (Botones != nullptr) {
+        Botones->setPalette(QApplication::palette(Botones));
+        Botones->setAutoFillBackground(true);
+    }
 }
 
 TWTendencia::~TWTendencia() {
@@ -922,9 +928,14 @@ void TWTendencia::Entregar(const char* libreria, fx::loader::Library& lib) {
                                    : nullptr;
     if (fabrica == nullptr) return;
     TValorMultiple registros;
-    // Every source record: one per series (the first n / divisor would leave a short list empty).
+    // Every source record: one per series (the first n / divisor would leave a short list empty), but a source
+    // that gives several series (the six distortions of one page) once, or it would be listed or exported once
+    // per series.
+    std::vector<std::vector<int32_t>> entregados;
     for (int r = 0; r < RegistrosEntrega(cFuentes.ObtNumArrays()); ++r) {
         const std::vector<int32_t> rec = RegistroLista(enteros(cFuentes, r));
+        if (std::find(entregados.begin(), entregados.end(), rec) != entregados.end()) continue;
+        entregados.push_back(rec);
         registros.EntrarValor(rec.data(), 4, static_cast<int>(rec.size()), 0);
     }
     DrivFlex* objeto = fabrica(nullptr, servidor, llamador, &registros);

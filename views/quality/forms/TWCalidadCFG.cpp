@@ -256,7 +256,13 @@ void TWCalidadCFG::enteroCambiado(const Entero& e) {
     const QString t = e.edit->text();
     if (t.isEmpty()) return;
     if (!soloDigitos(t)) {
+        // The norm file keeps whole percentages: a '.' dropped in silence would turn 1.5 into 15.
         e.edit->setText(QString::number(e.spin->value()));
+        const auto* etiqueta = findChild<QLabel*>(QLatin1Char('L') + e.edit->objectName());
+        const QString texto_ = texto(fx::quality::kTxtSoloEnteros)
+                                   .arg(etiqueta ? etiqueta->text() : e.edit->objectName(), t);
+        fx::messages::show(texto_.toStdString(), texto(fx::quality::kTxtAviso).toStdString(),
+                           fx::messages::Kind::Warning);
         return;
     }
     const int n = numero(t.toStdString());
@@ -365,11 +371,12 @@ void TWCalidadCFG::GuardarValoresDefecto() {
 void TWCalidadCFG::LlenarListaFiltros() {
     CNorma->clear();
     bool completo = true;
-    for (const FiltroListado& f : LeerFiltros(NormasDLG.GetFicheroNormas(), completo))
+    std::string error;
+    for (const FiltroListado& f : LeerFiltros(NormasDLG.GetFicheroNormas(), completo, &error))
         // Line 6 of a norm cannot hold a name with a ','.
         if (f.nombre.find(',') == std::string::npos) CNorma->addItem(pantalla(f.nombre));
     if (!completo)
-        fx::messages::show(texto(fx::quality::kTxtNormaDanyada).toStdString(),
+        fx::messages::show(error.empty() ? texto(fx::quality::kTxtNormaDanyada).toStdString() : error,
                            texto(fx::quality::kTxtError).toStdString(), fx::messages::Kind::Error);
 }
 

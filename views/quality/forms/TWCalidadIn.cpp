@@ -212,13 +212,14 @@ void TWCalidadIn::CargarNormas() {
     const QSignalBlocker b(ListaNormas);
     ListaNormas->clear();
     bool completo = true;
-    for (const FilaNorma& n : ListarNormas(completo)) {
+    std::string error;
+    for (const FilaNorma& n : ListarNormas(completo, &error)) {
         auto* item = new QTreeWidgetItem(ListaNormas, {pantalla(n.nombre), pantalla(n.descripcion)});
         item->setData(0, kRolIcono, kIconoNorma);
     }
     if (!completo)
-        fx::messages::show(bytes(fx::quality::kTxtNormaDanyada), bytes(fx::quality::kTxtError),
-                           fx::messages::Kind::Error);
+        fx::messages::show(error.empty() ? bytes(fx::quality::kTxtNormaDanyada) : error,
+                           bytes(fx::quality::kTxtError), fx::messages::Kind::Error);
 }
 
 std::vector<int> TWCalidadIn::filasSeleccionadas() const {

@@ -44,6 +44,7 @@ const std::vector<fx::strings::Entry>& textosNormas() {
         {kTxtCamposVacios, "There are empty fields"},
         {kTxtMinimoExterior, "- % of minimum voltage must be lower than - %V ignored"},
         {kTxtMaximoExterior, "+ % of maximum voltage must be lower than + %V ignored"},
+        {kTxtSoloEnteros, "\"%1\" takes whole numbers only: \"%2\" was not kept"},
         {50517, "V"},
         // The input form.
         {1200, "Device"},

@@ -19,5 +19,6 @@ inline constexpr int kTxtTensionInvalida = 30706;
 inline constexpr int kTxtCamposVacios = 31504;
 inline constexpr int kTxtMinimoExterior = 31505;
 inline constexpr int kTxtMaximoExterior = 31506;
+inline constexpr int kTxtSoloEnteros = 31507; // %1 the field's label, %2 the text refused
 
 } // namespace fx::quality

@@ -230,11 +230,11 @@ void TExpMenu::TraducirTextos() {
 void TExpMenu::LeerRegistro(const fx::views::LocaleExportacion& locale) {
     const std::optional<fx::views::AjustesExportar> a = fx::views::LeerAjustesExportar(locale);
     if (!a) return;
-    // A stored blank (2) shows as "Others" holding a blank, so that OK keeps it.
+    // A stored 2 shows as "Others" holding the semicolon the exports write for it.
     const int32_t s = a->separacion;
     separadores_->button(s == 0 ? 0 : s == 2 || s == 3 ? 2 : 1)->setChecked(true);
     Edit1->clear();
-    if (s == 2) Edit1->setText(QStringLiteral(" "));
+    if (s == 2) Edit1->setText(QStringLiteral(";"));
     if (s == 3 && a->caracter > 0 && a->caracter < 256) Edit1->setText(pantalla(a->caracter));
     Edit1->setVisible(s == 2 || s == 3);
     decimales_->button(a->decimal != 0 ? 1 : 0)->setChecked(true);

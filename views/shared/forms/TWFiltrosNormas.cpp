@@ -214,12 +214,14 @@ void TWFiltrosNormas::CargarLista() {
     tipos.assign(1, kTipoNinguno);
     nombres.assign(1, fx::strings::utf8ToCp1252(txt(fx::views::kTxtNinguno)));
     bool completo = true;
-    for (FiltroListado& f : LeerFiltros(fichero, completo)) {
+    std::string error;
+    for (FiltroListado& f : LeerFiltros(fichero, completo, &error)) {
         nombres.push_back(std::move(f.nombre));
         tipos.push_back(f.tipo);
     }
     if (!completo)
-        fx::messages::show(txt(fx::views::kTxtFicheroMalo), txt(fx::views::kTxtError), fx::messages::Kind::Error);
+        fx::messages::show(error.empty() ? txt(fx::views::kTxtFicheroMalo) : error, txt(fx::views::kTxtError),
+                           fx::messages::Kind::Error);
     ListaNormas->setRowCount(static_cast<int>(nombres.size()));
     for (int i = 0; i < static_cast<int>(nombres.size()); ++i)
         ListaNormas->setItem(i, 0, new QTableWidgetItem(QString::fromStdString(fx::strings::cp1252ToUtf8(nombres[i]))));

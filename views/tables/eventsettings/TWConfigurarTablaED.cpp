@@ -274,11 +274,16 @@ std::vector<fxr::Intervalo> TWConfigurarTablaED::intervalos() const {
 
 void TWConfigurarTablaED::LeerIntervalos() {
     std::vector<fxr::Intervalo> filas;
-    const bool bien = fxr::LeerIntervalos(filas);
+    std::string error;
+    const bool bien = fxr::LeerIntervalos(filas, &error);
     intervalos_->setRowCount(int(filas.size()));
     for (size_t i = 0; i < filas.size(); ++i)
         ponerIntervalo(int(i), filas[i]);
-    if (!bien)
+    // Rows read before the failure are shown: "No intervals loaded" would hide that OK writes only them.
+    if (!bien && !filas.empty())
+        fx::messages::show(fxr::AvisoLeidas(error, filas.size(), true),
+                           texto(fx::views::eventos::kTextoAviso).toStdString(), fx::messages::Kind::Warning);
+    else if (!bien)
         aviso(45003);
     if (!filas.empty())
         intervalos_->setCurrentCell(0, 0);
@@ -313,13 +318,17 @@ std::vector<std::pair<int32_t, int32_t>> TWConfigurarTablaED::bandas() const {
 
 void TWConfigurarTablaED::LeerUmbrales() {
     std::vector<fxr::Banda> b;
-    const bool bien = fxr::LeerUmbrales(b);
+    std::string error;
+    const bool bien = fxr::LeerUmbrales(b, &error);
     umbrales_->setRowCount(int(b.size()));
     // The upper bound is "From", the lower "To"; one decimal shown.
     for (size_t i = 0; i < b.size(); ++i)
         ponerUmbral(int(i), int32_t(std::trunc(b[i].superior * 10 + 1e-9)),
                     int32_t(std::trunc(b[i].inferior * 10 + 1e-9)));
-    if (!bien)
+    if (!bien && !b.empty())
+        fx::messages::show(fxr::AvisoLeidas(error, b.size(), false),
+                           texto(fx::views::eventos::kTextoAviso).toStdString(), fx::messages::Kind::Warning);
+    else if (!bien)
         aviso(45003);
     if (!b.empty())
         umbrales_->setCurrentCell(0, 0);

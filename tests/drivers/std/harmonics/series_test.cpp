@@ -133,15 +133,15 @@ TEST_F(SeriesArmonicos, THDFollowsThePriorityAndTheDistortionChoice) {
     c.escalas[52] = 10;
     c.codigos[1012] = {5, 6};
     c.prioridad = 1;
-    // The values are what the unit text names: THD under 0, d under any other choice.
-    EXPECT_EQ(SerieTHD(c, 0), a.DameValores(ValorRegistro::THD, 0));
+    // Referred to the RMS value (the analysis' d) under 0, to the fundamental (its THD) under any other choice.
+    EXPECT_EQ(SerieTHD(c, 0), a.DameValores(ValorRegistro::D, 0));
     c.elecciones.UNIDADDISTORSION = 1;
-    EXPECT_EQ(SerieTHD(c, 3), a.DameValores(ValorRegistro::D, 3));
+    EXPECT_EQ(SerieTHD(c, 3), a.DameValores(ValorRegistro::THD, 3));
     c.prioridad = 0;
     EXPECT_EQ(SerieTHD(c, 0), (std::vector<double>{30, 40}));
     EXPECT_EQ(SerieTHD(c, 3), (std::vector<double>{5, 6}));
     // Phase 2 has no code: the analysis.
-    EXPECT_EQ(SerieTHD(c, 2), a.DameValores(ValorRegistro::D, 2));
+    EXPECT_EQ(SerieTHD(c, 2), a.DameValores(ValorRegistro::THD, 2));
     ContextoPrueba sinAnalisis;
     sinAnalisis.codigos = c.codigos;
     sinAnalisis.prioridad = 1;

@@ -26,6 +26,16 @@ std::string unidad(TFileGenSTD& g, int categoria, int posicion, int) {
     return unidad(g, v.pagina, v.variable);
 }
 
+// The unit and the decimals of a variable, as "V|1".
+std::string unidadYDecimales(TFileGenSTD& g, const Celda& v) {
+    TValorMultiple r;
+    fx::stdfile::LeerUnidades(g, v.pagina, v.variable, r);
+    fx::stdfile::LeerDecimales(g, v.pagina, v.variable, r);
+    EXPECT_EQ(r.ObtNumArrays(), 2);
+    const auto decimales = enteros(r, 1);
+    return texto(r, 0) + "|" + (decimales.empty() ? std::string("none") : std::to_string(decimales[0]));
+}
+
 // One variable of each magnitude that has a unit choice: category, slot, the choice, the texts from micro up.
 struct Magnitud {
     int categoria, posicion;
@@ -45,15 +55,36 @@ const Magnitud kMagnitudes[] = {
 // Codes 4, 8, 59, 12, 20, 45, 46 and 48.
 const std::vector<int> kCodigosMagnitudes = {4, 8, 59, 12, 20, 45, 46, 48};
 
-TEST(LeerUnidades, EachUnitChoiceGivesItsTextAndAChoiceWithoutTextGivesQuestionMark) {
+TEST(LeerUnidades, EachUnitChoiceGivesItsTextAndAChoiceNoListGivesTheDefault) {
     auto g = generar(fichero({}, kCodigosMagnitudes));
-    for (const Magnitud& m : kMagnitudes)
+    for (const Magnitud& m : kMagnitudes) {
+        const std::string porDefecto = unidad(*g, m.categoria, m.posicion, 0);
         for (int u = 1; u <= 6; ++u) {
             ajuste(m.eleccion, u);
-            EXPECT_EQ(unidad(*g, m.categoria, m.posicion, 0), u <= 5 ? m.textos[u - 1] : "?")
+            EXPECT_EQ(unidad(*g, m.categoria, m.posicion, 0), u <= 5 ? m.textos[u - 1] : porDefecto)
                 << m.eleccion << "=" << u;
             ajuste(m.eleccion, 0);
         }
+    }
+}
+
+// A value in user.ini that none of the Units and decimals dialog's choices gives (a hand edit) must not scale
+// what is read: the voltage reads with the unit and decimals of "By default".
+TEST(LeerUnidades, AnAbsurdChoiceReadsAsTheDefault) {
+    auto g = generar(fichero({}, {4}));
+    const Celda v = celda(*g, 0, 4);
+    auto leer = [&] { return unidadYDecimales(*g, v); };
+    const std::string porDefecto = leer();
+    const struct {
+        const char* nombre;
+        int32_t valor;
+    } casos[] = {{"UNIDADV", 0x7fffffff}, {"UNIDADV", -1}, {"UNIDADV", 6}, {"DECIMALESV", 0x63},
+                 {"DECIMALESV", -5}, {"DECIMALESV", static_cast<int32_t>(0x80000000)}};
+    for (const auto& c : casos) {
+        ajuste(c.nombre, c.valor);
+        EXPECT_EQ(leer(), porDefecto) << c.nombre << "=" << c.valor;
+        ajuste(c.nombre, 0);
+    }
 }
 
 TEST(LeerUnidades, WithoutAChoiceTheFilesExponentsChooseThePrefix) {
@@ -158,12 +189,7 @@ TEST(LeerUnidades, EventPages) {
 TEST(AjustesUnidades, ReadingThemWritesOnlyTheMissingOnes) {
     auto g = generar(fichero({}, {4}));
     const Celda v = celda(*g, 0, 4);
-    auto leer = [&] {
-        TValorMultiple r;
-        fx::stdfile::LeerUnidades(*g, v.pagina, v.variable, r);
-        fx::stdfile::LeerDecimales(*g, v.pagina, v.variable, r);
-        EXPECT_EQ(r.ObtNumArrays(), 2);
-    };
+    auto leer = [&] { unidadYDecimales(*g, v); };
     const auto antes = fx::settings::stats().writes;
     leer(); // creates the eighteen values that are missing
     const auto creados = fx::settings::stats().writes;

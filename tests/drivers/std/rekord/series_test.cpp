@@ -115,24 +115,24 @@ TEST(Series, UnbalanceIsAPercentageOfTheReference) {
     esperarSerie(cargarSerie(f, 34, 0), {0.0, 100.0, 25.0, 100.0});
 }
 
-// THD (against the fundamental) and d (against the RMS), as the file stores them and as the user shows them:
-// the values are what the unit text ("%V THD" / "%V d") names.
+// The file stores its distortion referred to the RMS value (header code 307 absent or 0, the file's "THD") or to
+// the fundamental (307 = 1, "d"); the choice 0 shows it referred to the RMS value, any other to the fundamental.
 TEST(Series, DistortionConversions) {
     const struct {
         int unidad;
-        std::optional<int> tipoFichero; // header code 307: absent or 0 THD, 1 d
+        std::optional<int> tipoFichero; // header code 307
         std::vector<double> esperado;
     } casos[] = {
         {0, std::nullopt, {30.0, 5.0, 100.0, 90.0}},
+        {0, 0, {30.0, 5.0, 100.0, 90.0}},
         {1, 1, {30.0, 5.0, 100.0, 90.0}},
-        // THD to d: d = THD / sqrt(1 + THD^2).
-        {1, std::nullopt,
+        // To the fundamental: x / sqrt(1 - x^2) as fractions, at most 100.
+        {1, std::nullopt, {std::sqrt(10000 * 900.0 / 9100), std::sqrt(10000 * 25.0 / 9975), 100.0, 100.0}},
+        {1, 0, {std::sqrt(10000 * 900.0 / 9100), std::sqrt(10000 * 25.0 / 9975), 100.0, 100.0}},
+        // To the RMS value: x / sqrt(1 + x^2).
+        {0, 1,
          {std::sqrt(10000 * 900.0 / 10900), std::sqrt(10000 * 25.0 / 10025), std::sqrt(1e8 / 20000),
           std::sqrt(10000 * 8100.0 / 18100)}},
-        {1, 0, {std::sqrt(10000 * 900.0 / 10900), std::sqrt(10000 * 25.0 / 10025), std::sqrt(1e8 / 20000),
-                std::sqrt(10000 * 8100.0 / 18100)}},
-        // d to THD: THD = d / sqrt(1 - d^2), at most 100.
-        {0, 1, {std::sqrt(10000 * 900.0 / 9100), std::sqrt(10000 * 25.0 / 9975), 100.0, 100.0}},
     };
     for (const auto& c : casos) {
         rekordtest::ajuste("UNIDADDISTORSION", c.unidad);
@@ -145,13 +145,14 @@ TEST(Series, DistortionConversions) {
     }
 }
 
-TEST(Series, DistortionShownAsDIsTheDOfTheStoredTHD) {
-    // A THD file of 30 % and 50 % read under "%V d": 28.73 % and 44.72 %.
+TEST(Series, DistortionReferredToTheFundamentalKeepsTheUnitTextD) {
+    // A file's 30 % and 8 % read under "%V d": 31.45 % and 8.026 %, so 8.0 % is over an 8 % limit.
     rekordtest::ajuste("UNIDADDISTORSION", 1);
     Objeto o;
-    Fichero f(fichero({{desc(S8, 494), -1}}, {desc(U16, 52)}, columna({300, 500})));
+    Fichero f(fichero({{desc(S8, 494), -1}}, {desc(U16, 52)}, columna({300, 80})));
     o.cargar(f.ruta());
-    esperarSerie(serie(o, 21, 0), {28.734788556634538, 44.721359549995796}, 1e-12);
+    esperarSerie(serie(o, 21, 0), {std::sqrt(9e6 / 9100), std::sqrt(640000 / 9936.0)}, 1e-12);
+    EXPECT_GT(serie(o, 21, 0)[1], 8.0);
     auto t = o.enviar(10022, {int32_t(21), int32_t(0)});
     const auto pv = rekordtest::enteros(t, 0);
     ASSERT_EQ(pv.size(), 2u);

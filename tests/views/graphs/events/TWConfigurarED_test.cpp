@@ -129,6 +129,21 @@ TEST_F(DialogoED, BadFilesAreRejectedOnBytes) {
     }
 }
 
+// A file cut after three and a half rows: the three are shown, and the warning names the file and says that OK
+// writes only them, instead of "No intervals loaded".
+TEST_F(DialogoED, ACutFileShowsTheRowsReadAndSaysOkWritesOnlyThem) {
+    escribir("10,0,0,10,0,10,10,0,1,1,40,1,1,60,1,50,1,1,2");
+    fx::messages::Recorder mensajes(fx::messages::Answer::Ok);
+    Ajustes a;
+    TWConfigurarED d(nullptr, &a.holder, 1100, 900, 100, textos());
+    EXPECT_EQ(control<QTableWidget>(&d, "ListaIntervalos")->rowCount(), 3);
+    ASSERT_EQ(mensajes.messages.size(), 1u);
+    EXPECT_EQ(mensajes.messages[0].text, "The file " + fichero() +
+                                             " cannot be used: row 4 of its 10 cannot be read.\nThe 3 interval(s) "
+                                             "read before it are shown; OK writes only these into the file.");
+    EXPECT_EQ(mensajes.messages[0].caption, "Warning");
+}
+
 TEST_F(DialogoED, EditsCapsOverlapsAndAnUntouchedOk) {
     escribir("2,0,0,10,1,50,10,1,1,2,50\r\n");
     fx::messages::Recorder mensajes(fx::messages::Answer::Ok);

@@ -14,6 +14,7 @@
 #include "views/graphs/RegistroVentanas.h"
 #include "views/graphs/events/TWConfigurarED.h"
 #include "views/graphs/events/TWMiGraficaEventos.h"
+#include "views/shared/FicherosFXR.h"
 
 #include <QAction>
 #include <QImage>
@@ -23,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -108,6 +111,11 @@ public:
     void ajustar(int i, int32_t v, bool recargar = true) {
         this->Ajustes()[i] = v;
         this->AplicarPropiedades(recargar);
+        this->CargarGrafica(nullptr);
+    }
+    // Drawn again, as after the settings dialog.
+    void redibujar() {
+        this->AplicarPropiedades(true);
         this->CargarGrafica(nullptr);
     }
 };
@@ -442,6 +450,60 @@ TEST_F(EventosEH, TheDurationWindowWritesItsBandsBeforeEachHandOff) {
     for (double x : w.arreglo<double>(c::kDatosX))
         EXPECT_EQ(x, kNo);
     EXPECT_TRUE(w.arreglo<double>(c::kLineasVPosicion).empty());
+}
+
+// INTERVALS.FXR as a user may leave it: the duration window draws the classes it can read, and says which file it
+// cannot use and why instead of showing a week of events as none.
+TEST_F(EventosEH, TheDurationWindowSaysWhyItsClassFileCannotBeUsed) {
+    ponerProducto("COMPACTAR", 0);
+    fx::settings::Key::create(fx::settings::Scope::User, kProducto).deleteSubKey("PROPIEDADESED");
+    const std::string ruta = fx::files::dataFile(fx::views::fxr::kIntervalos);
+    const std::string tres = "3,0,0,10,0,10,10,0,1,1,40,1,1,60,1,50\r\n";
+    const std::vector<double> lineas = {0, 100, 500, 1000};
+    struct Caso {
+        const char* que;
+        fxtest::Left dejado;
+        std::string dicho; // the warning whole ("" for none)
+    };
+    const std::string inservible = "The file " + ruta + " cannot be used: ";
+    const Caso casos[] = {
+        {"whole", {tres}, ""},
+        {"a byte-order mark", {"\xEF\xBB\xBF" + tres}, ""},
+        {"LF line end", {tres.substr(0, tres.size() - 2) + "\n"}, ""},
+        {"missing", {}, "There is no file INTERVALS.FXR in " + fx::files::dataFolder() + " nor in " + kFalsos + "."},
+        {"cut after three and a half rows", {"10,0,0,10,0,10,10,0,1,1,40,1,1,60,1,50,1,1,2"},
+         inservible + "row 4 of its 10 cannot be read."},
+        {"a count of 10^9", {"1000000000,0,0,10,0,10\r\n"},
+         inservible + "it does not begin with a count of rows from 1 to 10000."},
+        {"';' separators", {"3;0;0;10;0;10;10;0;1;1;40;1;1;60;1;50\r\n"},
+         inservible + "it does not begin with a count of rows from 1 to 10000."},
+        {"unreadable", {tres, 0}, "The file " + ruta + " cannot be read (" + std::strerror(EACCES) + ")."},
+    };
+    auto d = datos(cinco());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        fxtest::leave(ruta, c.dejado);
+        fx::messages::Recorder mensajes;
+        std::vector<double> dibujadas;
+        {
+            const fxtest::FilesAsAnotherUser otro(
+                {fx::files::dataFolder(),
+                 std::filesystem::path(fx::settings::scopeFile(fx::settings::Scope::User)).parent_path()});
+            ASSERT_TRUE(otro.active());
+            PruebaED v(*d);
+            dibujadas = v.arreglo<double>(c::kLineasVPosicion);
+            v.redibujar(); // said once a window
+        }
+        EXPECT_EQ(dibujadas, c.dicho.empty() ? lineas : std::vector<double>{});
+        if (c.dicho.empty()) {
+            EXPECT_TRUE(mensajes.messages.empty()) << mensajes.messages[0].text;
+        } else {
+            ASSERT_EQ(mensajes.messages.size(), 1u);
+            EXPECT_EQ(mensajes.messages[0].text, c.dicho);
+            EXPECT_EQ(mensajes.messages[0].caption, "Warning");
+        }
+    }
+    fxtest::leave(ruta, {});
 }
 
 class EventosCBEMA : public EventosEH {

@@ -264,9 +264,14 @@ TEST(TWConfigurarEH, AnUnwritableRegistryKeepsTheChangeAndWarns) {
     control<QPushButton>(&d, "Aceptar")->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(v[21], 1);
-    ASSERT_EQ(mensajes.messages.size(), 1u);
-    EXPECT_EQ(mensajes.messages[0].caption, "Warning");
-    EXPECT_EQ(mensajes.messages[0].kind, fx::messages::Kind::Warning);
+    // The settings say once which file they cannot use; the dialog that its change is not stored.
+    ASSERT_EQ(mensajes.messages.size(), 2u);
+    EXPECT_EQ(mensajes.messages[0].caption, "Settings");
+    EXPECT_EQ(mensajes.messages[0].text, "The settings file " + bloqueo.ruta.string() +
+                                             " cannot be read (it is a folder): it is left as it is, and changes to "
+                                             "the settings are not kept until it can be read.");
+    EXPECT_EQ(mensajes.messages[1].caption, "Warning");
+    EXPECT_EQ(mensajes.messages[1].kind, fx::messages::Kind::Warning);
 }
 
 TEST(TWConfigurarEH, Screenshot) {

@@ -122,7 +122,7 @@ TEST_F(ExpMenu, StoredCodingAsReadersTakeIt) {
         int32_t separacion, caracter;
         char esperado;
     };
-    const Caso casos[] = {{0, 0, ','}, {1, 0, ';'}, {2, 0, ' '}, {3, '|', '|'}, {3, 0, ';'}, {7, 0, ';'}};
+    const Caso casos[] = {{0, 0, ','}, {1, 0, ';'}, {2, 0, ';'}, {3, '|', '|'}, {3, 0, ';'}, {7, 0, ';'}};
     for (const Caso& c : casos) {
         fx::views::AjustesExportar a;
         a.separacion = c.separacion;
@@ -132,14 +132,14 @@ TEST_F(ExpMenu, StoredCodingAsReadersTakeIt) {
     fx::views::AjustesExportar a;
     EXPECT_EQ(fx::views::FormatoGuardado(a).separadorFecha, '/');
     EXPECT_EQ(fx::views::FormatoGuardado(a).separadorHora, ':');
-    // The dialog shows a stored blank as "Others" holding it, and OK stores it the new way.
+    // The dialog shows a stored 2 as "Others" holding the semicolon the exports write, and OK stores that.
     guardar(2, 0);
     TExpMenu d(nullptr, textos());
     EXPECT_TRUE(radio(d, "RadioGroup1_2")->isChecked());
     ok(d);
-    EXPECT_EQ(d.formato().separador, ' ');
+    EXPECT_EQ(d.formato().separador, ';');
     EXPECT_EQ(clave().readDword("SEPARACION"), 3);
-    EXPECT_EQ(clave().readDword("CARACTER"), ' ');
+    EXPECT_EQ(clave().readDword("CARACTER"), ';');
 }
 
 TEST_F(ExpMenu, EqualDelimitersAskFirst) {

@@ -221,8 +221,13 @@ TEST(TWConfigurarTablaCBEMA, AnUnwritableRegistryKeepsTheChangeAndWarns) {
     fs::remove(ruta);
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(a[6], 1);
-    ASSERT_EQ(mensajes.messages.size(), 1u);
-    EXPECT_EQ(mensajes.messages[0].caption, "Warning");
+    // The settings say once which file they cannot use; the dialog that its change is not stored.
+    ASSERT_EQ(mensajes.messages.size(), 2u);
+    EXPECT_EQ(mensajes.messages[0].caption, "Settings");
+    EXPECT_EQ(mensajes.messages[0].text, "The settings file " + ruta.string() +
+                                             " cannot be read (it is a folder): it is left as it is, and changes to "
+                                             "the settings are not kept until it can be read.");
+    EXPECT_EQ(mensajes.messages[1].caption, "Warning");
     captura(&d, "table-settings-cbema.png");
 }
 
@@ -269,6 +274,26 @@ TEST(TWConfigurarTablaED, ReadsTheFilesAndAnUntouchedOkIsCancel) {
     EXPECT_EQ(fs::last_write_time(fx::files::dataFile("INTERVALS.FXR")), tiempo);
     EXPECT_EQ(ini(), antes);
     captura(&d, "table-settings-ed.png");
+}
+
+// Files cut after some rows: the rows read are shown, and the warning names the file and says that OK writes only
+// them, instead of "No intervals loaded".
+TEST(TWConfigurarTablaED, CutFilesShowTheRowsReadAndSayOkWritesOnlyThem) {
+    Ficheros ficheros("4," + kTres.substr(2, kTres.size() - 4) + ",", "3,9000,11000,1000,9000,0");
+    fx::messages::Recorder mensajes(fx::messages::Answer::Ok);
+    Ajustes a(kED);
+    TWConfigurarTablaED d(nullptr, &a.lista, 1100, 900, 100, textos());
+    EXPECT_EQ(control<QTableWidget>(&d, "ListaIntervalos")->rowCount(), 3);
+    EXPECT_EQ(control<QTableWidget>(&d, "ListaUmbrales")->rowCount(), 2);
+    const std::string tras = " read before it are shown; OK writes only these into the file.";
+    std::vector<std::string> vistos;
+    for (const auto& m : mensajes.messages)
+        vistos.push_back(m.text);
+    EXPECT_EQ(vistos, (std::vector<std::string>{
+                          "The file " + fx::files::dataFile("INTERVALS.FXR") +
+                              " cannot be used: row 4 of its 4 cannot be read.\nThe 3 interval(s)" + tras,
+                          "The file " + fx::files::dataFile("UMBRALES.FXR") +
+                              " cannot be used: row 3 of its 3 cannot be read.\nThe 2 band(s)" + tras}));
 }
 
 struct CasoValidacion {

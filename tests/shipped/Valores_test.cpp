@@ -1,0 +1,543 @@
+// The values the program's windows show, against what the recording holds: a recording written byte by byte
+// with known distortion values and wave forms, opened in the real main window and read through its menus.
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "tests/fixtures/stdfile.h"
+#include "tests/shipped/sesion.h"
+#include "tests/support/fxtest.h"
+#include "tools/pilot/Piloto.h"
+#include "tools/stdgen/stdgen.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWheelEvent>
+#include <qcustomplot.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using fxshipped::Sesion;
+
+namespace {
+
+using namespace fxfix;
+
+constexpr int kPuntos = 64;
+
+// One cycle of a fundamental of amplitude a with a third harmonic of `tercero` times it.
+Words onda(double a, double tercero) {
+    Words w(kPuntos);
+    for (int i = 0; i < kPuntos; ++i) {
+        const double t = 2 * M_PI * i / kPuntos;
+        w[static_cast<size_t>(i)] = int16_t(std::lround(a * (std::sin(t) + tercero * std::sin(3 * t))));
+    }
+    return w;
+}
+
+// The stored distortion of each phase [0.1 %] and the third-harmonic share of its wave forms, per record.
+const int kGuardada[3][4] = {{80, 272, 300, 50}, {79, 100, 450, 0}, {81, 5, 999, 120}};
+const double kTercero[3] = {0.3, 0.08, 0.2};
+const double kAmplitud[3] = {10000, 9000, 8000};
+
+Bytes grabacion() {
+    StdFile f;
+    f.header = {{desc(U16, 300), 2000},
+                {desc(U16, 301), 230},
+                {desc(U16, 302), 500},
+                {desc(U32, 310), 600},
+                {desc(S8, 494), -1}};
+    // Phase voltage, power factor and Pst of L1, the distortions and the wave forms of the three voltages.
+    f.variables = {desc(U32, 313),         desc(U16, 4),          desc(S16, 36), desc(U16, 63),
+                   desc(U16, 52),          desc(U16, 53),         desc(U16, 54), arrayDesc(WORDS, 7, 0),
+                   arrayDesc(WORDS, 7, 1), arrayDesc(WORDS, 7, 2)};
+    for (int r = 0; r < 4; ++r)
+        f.records.push_back(
+            Record({timeWord(2024, 3, 1, 0, 10 * r, 0), 2300 + r, 95 - r, 40 + 10 * r, kGuardada[0][r],
+                    kGuardada[1][r], kGuardada[2][r], onda(kAmplitud[0], kTercero[0]),
+                    onda(kAmplitud[1], kTercero[1]), onda(kAmplitud[2], kTercero[2])}));
+    return build(f);
+}
+
+class Valores : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* f : {"fluxara", "Plotmill.qlx", "Gridmill.qlx", "Rekord.qlx", "Varlens.qlx",
+                              "Picklens.qlx", "Lensdock.qlx", "Fluxchart.so", "Graf.feg"})
+            if (!fs::exists(fs::path(FXTEST_BIN_DIR) / f)) GTEST_SKIP() << f << " is not built";
+        fx::files::setProgramFolder(FXTEST_BIN_DIR);
+        clave().writeDword("NOVERWIZZARD", 1);
+        fichero = (carpeta / "thd.std").string();
+        fxtest::writeFile(fichero, grabacion());
+    }
+    void TearDown() override {
+        for (const char* v : {"NOVERWIZZARD", "UNIDADDISTORSION", "ARMPRIORITY", "DECIMALESDISTORSION"})
+            clave().deleteValue(v);
+    }
+    static fx::settings::Key clave() {
+        return fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara");
+    }
+
+    fxtest::TempDir carpeta;
+    std::string fichero;
+};
+
+// The stored distortion as a choice shows it [%]: the file's is referred to the RMS value (no header code
+// 307); the choice 0 keeps it, any other refers it to the fundamental.
+double comoElegida(int guardada, int unidad) {
+    const double v = guardada / 10.0;
+    if (unidad == 0) return v;
+    return 10000 - v * v <= 0 ? 100 : std::min(100.0, std::sqrt(10000 * v * v / (10000 - v * v)));
+}
+
+// The distortion of the wave form of phase k from a DFT of its stored words, orders 2 to 30 (what 64 points
+// resolve), referred to the fundamental (THD) or to the RMS value (d) [%].
+double deLaOnda(int k, int unidad) {
+    const Words w = onda(kAmplitud[k], kTercero[k]);
+    auto modulo = [&w](int h) {
+        double re = 0, im = 0;
+        for (int i = 0; i < kPuntos; ++i) {
+            re += w[static_cast<size_t>(i)] * std::cos(2 * M_PI * h * i / kPuntos);
+            im -= w[static_cast<size_t>(i)] * std::sin(2 * M_PI * h * i / kPuntos);
+        }
+        return std::hypot(re, im);
+    };
+    const double f1 = modulo(1);
+    double s = 0;
+    for (int h = 2; h <= 30; ++h)
+        s += modulo(h) * modulo(h);
+    return unidad == 0 ? 100 * std::sqrt(s / (f1 * f1 + s)) : 100 * std::sqrt(s) / f1;
+}
+
+// The windows the entry of the Graphics menu `menu` opened on the picker's page `pagina` (its variables
+// `variables`, all when none), after the ones open before.
+std::vector<QWidget*> abrir(Sesion& s, const char* menu, const char* pagina,
+                            std::vector<std::string> variables = {}) {
+    const size_t antes = fx::pilot::ventanas(s.principal).size();
+    s.conductor.esperar(fx::pilot::elegirVariables("", pagina, std::move(variables)));
+    EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QString::fromLatin1(menu))) << menu;
+    fx::pilot::procesar();
+    std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
+    v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(antes, v.size())));
+    return v;
+}
+
+// The values of the bars of the chart of window w, by the series' legend name.
+std::map<QString, std::vector<double>> barras(QWidget* w) {
+    std::map<QString, std::vector<double>> v;
+    if (auto* p = w->findChild<QCustomPlot*>())
+        for (int i = 0; i < p->plottableCount(); ++i)
+            if (auto* b = qobject_cast<QCPBars*>(p->plottable(i)); b && !b->name().isEmpty())
+                for (const QCPBarsData& d : *b->data())
+                    v[b->name().trimmed()].push_back(d.value);
+    return v;
+}
+
+// The ranges of every axis of a chart, as drawn.
+std::vector<double> rangos(QCustomPlot* p) {
+    std::vector<double> v;
+    for (QCPAxisRect* r : p->axisRects())
+        for (QCPAxis* a : {r->axis(QCPAxis::atBottom), r->axis(QCPAxis::atLeft)})
+            v.insert(v.end(), {a->range().lower, a->range().upper});
+    return v;
+}
+
+// A notch of the mouse wheel towards the user (zoom in) at the middle of the plot.
+void rueda(QCustomPlot* p) {
+    const QPointF centro = p->axisRect(0)->rect().center();
+    QWheelEvent e(centro, p->mapToGlobal(centro), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(p, &e);
+    fx::pilot::procesar();
+}
+
+// A click on the button of the window's tool bar that shows action `accion`.
+void pulsarBoton(QWidget* ventana, const char* accion) {
+    auto* barra = ventana->findChild<QToolBar*>(QStringLiteral("Botones"));
+    ASSERT_NE(barra, nullptr);
+    QAction* a = ventana->findChild<QAction*>(QString::fromLatin1(accion));
+    ASSERT_NE(a, nullptr) << accion;
+    QWidget* boton = barra->widgetForAction(a);
+    ASSERT_NE(boton, nullptr) << accion;
+    ASSERT_TRUE(boton->isEnabled()) << accion;
+    QTest::mouseClick(boton, Qt::LeftButton);
+    fx::pilot::procesar();
+}
+
+// A right click on the chart, then a click on the entry `entrada` of the menu that comes up.
+void elegirDelMenu(QCustomPlot* p, const QString& entrada) {
+    QTest::mouseClick(p, Qt::RightButton, {}, p->axisRect(0)->rect().center());
+    fx::pilot::procesar();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no menu on a right click";
+    for (QAction* a : menu->actions())
+        if (a->text().remove(QLatin1Char('&')) == entrada) {
+            ASSERT_TRUE(a->isEnabled()) << entrada.toStdString();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            fx::pilot::procesar();
+            return;
+        }
+    menu->close();
+    FAIL() << "no entry " << entrada.toStdString();
+}
+
+// The rows of an exported text file, cut at its delimiter ';'; every line must end in CR LF.
+std::vector<std::vector<std::string>> exportadas(const fs::path& f) {
+    std::vector<std::vector<std::string>> filas;
+    std::ifstream in(f, std::ios::binary);
+    std::string linea;
+    while (std::getline(in, linea)) {
+        EXPECT_TRUE(!linea.empty() && linea.back() == '\r') << linea;
+        if (!linea.empty() && linea.back() == '\r') linea.pop_back();
+        std::vector<std::string> celdas;
+        std::stringstream s(linea);
+        for (std::string c; std::getline(s, c, ';');)
+            celdas.push_back(c);
+        filas.push_back(celdas);
+    }
+    return filas;
+}
+
+// A number as written with a decimal comma equals `valor` to its last decimal.
+void esperarCifra(const std::string& texto, double valor) {
+    std::string t = texto;
+    std::replace(t.begin(), t.end(), ',', '.');
+    const size_t coma = t.find('.');
+    const int decimales = coma == std::string::npos ? 0 : static_cast<int>(t.size() - coma - 1);
+    double leido = std::nan("");
+    std::from_chars(t.data(), t.data() + t.size(), leido);
+    EXPECT_NEAR(leido, valor, 0.5 * std::pow(10.0, -decimales) + 1e-9) << texto;
+}
+
+TEST_F(Valores, DistortionFollowsTheUnitChoiceInTheTableAndTheTHDWindow) {
+    Sesion sesion({fichero}, QSize(1200, 800));
+    ASSERT_TRUE(sesion.principal.construida());
+    clave().writeDword("DECIMALESDISTORSION", 4); // three decimals
+    for (int unidad : {0, 1})
+        for (int prioridad : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "UNIDADDISTORSION " << unidad << " ARMPRIORITY " << prioridad);
+            clave().writeDword("UNIDADDISTORSION", unidad);
+            clave().writeDword("ARMPRIORITY", prioridad);
+            const QString nombreUnidad = unidad == 0 ? QStringLiteral("%V THD") : QStringLiteral("%V d");
+
+            // The table of the stored values.
+            const std::vector<QWidget*> tablas = abrir(sesion, "Tables", "Harmonic distorsion");
+            ASSERT_EQ(tablas.size(), 1u);
+            auto* lista = tablas[0]->findChild<QTableView*>(QStringLiteral("Lista"));
+            ASSERT_NE(lista, nullptr);
+            QAbstractItemModel* m = lista->model();
+            ASSERT_EQ(m->rowCount(), 4);
+            ASSERT_EQ(m->columnCount(), 4);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(m->headerData(k + 1, Qt::Horizontal).toString(),
+                          QStringLiteral("Harmonic distorsion: THD V L%1 (%2)").arg(k + 1).arg(nombreUnidad));
+                for (int r = 0; r < 4; ++r)
+                    EXPECT_EQ(m->index(r, k + 1).data().toString(),
+                              QString::number(comoElegida(kGuardada[k][r], unidad), 'f', 3))
+                        << "L" << k + 1 << " record " << r;
+            }
+
+            // The THD window: the stored values, or with the harmonics priority those of the wave forms.
+            const std::vector<QWidget*> graficos = abrir(sesion, "Graphics", "Harmonics", {"THD"});
+            ASSERT_EQ(graficos.size(), 1u);
+            EXPECT_EQ(graficos[0]->objectName(), QStringLiteral("WMiGraficaTHD"));
+            const auto b = barras(graficos[0]);
+            for (int k = 0; k < 3; ++k) {
+                const auto s = b.find(QStringLiteral("%Vn L%1").arg(k + 1));
+                ASSERT_NE(s, b.end()) << "L" << k + 1;
+                ASSERT_EQ(s->second.size(), 4u);
+                for (int r = 0; r < 4; ++r)
+                    EXPECT_NEAR(s->second[static_cast<size_t>(r)],
+                                prioridad == 0 ? comoElegida(kGuardada[k][r], unidad) : deLaOnda(k, unidad),
+                                prioridad == 0 ? 1e-9 : 1e-6)
+                        << "L" << k + 1 << " record " << r;
+            }
+            // A stored 8.0 % referred to the fundamental is over an 8 % limit.
+            if (prioridad == 0 && unidad == 1) {
+                EXPECT_GT(b.at(QStringLiteral("%Vn L1"))[0], 8.02);
+            }
+
+            // Its export: one file name asked for, one file of every series, its values the window's.
+            const fs::path destino =
+                carpeta / ("export-" + std::to_string(unidad) + std::to_string(prioridad));
+            fs::create_directories(destino);
+            sesion.conductor.esperar(fx::pilot::pulsar("ExpMenu", "Button1"));
+            sesion.conductor.esperar(fx::pilot::guardarEn(destino / "thd.txt"));
+            elegirDelMenu(graficos[0]->findChild<QCustomPlot*>(), QStringLiteral("Export to TXT"));
+            fx::pilot::procesar();
+            EXPECT_TRUE(sesion.conductor.pendientes().empty())
+                << ::testing::PrintToString(sesion.conductor.pendientes());
+            sesion.conductor.olvidar();
+            EXPECT_EQ(std::distance(fs::directory_iterator(destino), fs::directory_iterator()), 1);
+            const auto filas = exportadas(destino / "thd.txt");
+            ASSERT_EQ(filas.size(), 5u);
+            EXPECT_EQ(filas[0],
+                      (std::vector<std::string>{"Date", "Time", "%Vn L1 (" + nombreUnidad.toStdString() + ")",
+                                                "%Vn L2 (" + nombreUnidad.toStdString() + ")",
+                                                "%Vn L3 (" + nombreUnidad.toStdString() + ")"}));
+            for (int r = 0; r < 4; ++r) {
+                const std::vector<std::string>& f = filas[static_cast<size_t>(r) + 1];
+                ASSERT_EQ(f.size(), 5u) << r;
+                for (int k = 0; k < 3; ++k)
+                    esperarCifra(f[static_cast<size_t>(k) + 2],
+                                 b.at(QStringLiteral("%Vn L%1").arg(k + 1))[static_cast<size_t>(r)]);
+            }
+
+            for (const std::string& f : sesion.conductor.faltas())
+                ADD_FAILURE() << f;
+            sesion.conductor.faltas().clear();
+            sesion.principal.CerrarVistas();
+            fx::pilot::procesar();
+        }
+}
+
+TEST_F(Valores, ZoomOutRestoresTheWholeChartFromTheKeyTheToolBarAndTheMenu) {
+    Sesion sesion({fichero}, QSize(1200, 800));
+    ASSERT_TRUE(sesion.principal.construida());
+    const std::vector<QWidget*> v = abrir(sesion, "Graphics", "Voltage");
+    ASSERT_EQ(v.size(), 1u);
+    QWidget* w = v[0];
+    EXPECT_EQ(w->objectName(), QStringLiteral("WMiGrafica"));
+    auto* p = w->findChild<QCustomPlot*>();
+    ASSERT_NE(p, nullptr);
+    const std::vector<double> entero = rangos(p);
+    ASSERT_FALSE(entero.empty());
+    enum class Como { Tecla, Boton, Menu };
+    for (Como como : {Como::Tecla, Como::Boton, Como::Menu}) {
+        SCOPED_TRACE(static_cast<int>(como));
+        rueda(p);
+        const std::vector<double> una = rangos(p);
+        rueda(p);
+        ASSERT_NE(rangos(p), una);
+        // Last zoom goes back one notch.
+        pulsarBoton(w, "ZoomOutParcial");
+        EXPECT_EQ(rangos(p), una);
+        rueda(p);
+        switch (como) {
+        case Como::Tecla:
+            // The chart that has the focus after the wheel.
+            QTest::keyClick(p->parentWidget(), Qt::Key_Z);
+            fx::pilot::procesar();
+            break;
+        case Como::Boton:
+            pulsarBoton(w, "ZoomOut");
+            break;
+        case Como::Menu:
+            elegirDelMenu(p, QStringLiteral("Zoom out"));
+            break;
+        }
+        EXPECT_EQ(rangos(p), entero);
+        EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("ZoomOut"))->isEnabled());
+    }
+    for (const std::string& f : sesion.conductor.faltas())
+        ADD_FAILURE() << f;
+    sesion.principal.CerrarVistas();
+    fx::pilot::procesar();
+}
+
+// The trend windows keep a black ground of their own; on a real X server, where a tool bar without a ground
+// of its own shows the window's through, their tool bars are still drawn in the style's colours. Off such a
+// server the case runs itself again under Xvfb.
+TEST_F(Valores, TrendWindowsShowTheirToolBarsInTheStylesColoursOnAnX11Screen) {
+    const char* const caso = "Valores.TrendWindowsShowTheirToolBarsInTheStylesColoursOnAnX11Screen";
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        if (!fxtest::havePeer("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (xvfb)";
+        // From a display number of its own upwards, so that binaries run side by side do not race for one.
+        std::string salida;
+        const int rc = fxtest::run("xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
+                                       " -s '-screen 0 1280x1024x24' env QT_QPA_PLATFORM=xcb '" +
+                                       fs::read_symlink("/proc/self/exe").string() +
+                                       "' --gtest_filter=" + caso + " 2>&1",
+                                   &salida);
+        EXPECT_EQ(rc, 0) << salida;
+        EXPECT_NE(salida.find("[  PASSED  ] 1 test"), std::string::npos) << salida;
+        return;
+    }
+    Sesion sesion({fichero}, QSize(1200, 800));
+    ASSERT_TRUE(sesion.principal.construida());
+    struct Ventana {
+        const char* pagina;
+        std::vector<std::string> variables;
+        const char* nombre;
+    };
+    for (const Ventana& v :
+         {Ventana{"Harmonics", {"THD"}, "WMiGraficaTHD"}, Ventana{"Flicker (Plt)", {}, "WMiGraficaPLT"},
+          Ventana{"Power factor", {}, "WMiGraficaFP"}}) {
+        SCOPED_TRACE(v.nombre);
+        const std::vector<QWidget*> abiertas = abrir(sesion, "Graphics", v.pagina, v.variables);
+        ASSERT_EQ(abiertas.size(), 1u);
+        QWidget* w = abiertas[0];
+        EXPECT_EQ(w->objectName(), QLatin1String(v.nombre));
+        // In front, as the screen shows it once drawn.
+        sesion.principal.activateWindow();
+        if (auto* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            sesion.principal.areaMdi()->setActiveSubWindow(marco);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sesion.principal));
+        QTest::qWait(50);
+        fx::pilot::procesar();
+        for (const std::string& f : fx::pilot::revisarBarras(w))
+            ADD_FAILURE() << f;
+        fs::create_directories(FXTEST_SHOTS);
+        QGuiApplication::primaryScreen()
+            ->grabWindow(sesion.principal.winId())
+            .save(QString::fromStdString(
+                (fs::path(FXTEST_SHOTS) / ("x11-" + std::string(v.nombre) + ".png")).string()));
+        sesion.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    for (const std::string& f : sesion.conductor.faltas())
+        ADD_FAILURE() << f;
+}
+
+// The chart's title lines as drawn.
+QString titulo(QCustomPlot* p) {
+    for (int i = 0; i < p->plotLayout()->elementCount(); ++i)
+        if (auto* t = qobject_cast<QCPTextElement*>(p->plotLayout()->elementAt(i))) return t->text();
+    return {};
+}
+
+// The energy study of a week by days: a click anywhere inside a day's bar, low beside an empty day or high,
+// selects that day, and Ungroup opens it.
+TEST_F(Valores, AClickInsideAnEnergyBarZoomsIntoThatDay) {
+    std::string error;
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 7 * 144; // 1 to 7 January
+    o.anyo = 2024;
+    fx::stdgen::Resumen r;
+    const std::string semana = (carpeta / "week.std").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, semana, r, error)) << error;
+    Sesion sesion({semana}, QSize(1200, 800));
+    ASSERT_TRUE(sesion.principal.construida());
+    sesion.conductor.esperar(fx::pilot::elegirEnergias());
+    sesion.conductor.esperar(fx::pilot::elegirContador());
+    ASSERT_TRUE(fx::pilot::elegirMenu(sesion.principal, "Graficas2", QStringLiteral("Energy")));
+    fx::pilot::procesar();
+    const std::vector<QWidget*> v = fx::pilot::ventanas(sesion.principal);
+    ASSERT_EQ(v.size(), 1u);
+    QWidget* w = v[0];
+    auto* p = w->findChild<QCustomPlot*>();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(titulo(p).contains(QLatin1String("\nJanuary 2024 ("))) << titulo(p).toStdString();
+    // The buttons show the pictures of the menu's entries that do the same: Group zooms out, Ungroup in.
+    auto* barra = w->findChild<QToolBar*>(QStringLiteral("Botones"));
+    ASSERT_NE(barra, nullptr);
+    QWidget* marco = w->parentWidget(); // the window, with its menu
+    ASSERT_NE(marco, nullptr);
+    for (const auto& [boton, entrada] : {std::pair{"Group", "zoomout1"}, std::pair{"Ungroup", "zoomin1"}}) {
+        auto* b = qobject_cast<QToolButton*>(
+            barra->widgetForAction(marco->findChild<QAction*>(QLatin1String(boton))));
+        auto* e = marco->findChild<QAction*>(QLatin1String(entrada));
+        ASSERT_TRUE(b != nullptr && e != nullptr) << boton;
+        EXPECT_EQ(b->icon().pixmap(16, 16).toImage(), e->icon().pixmap(16, 16).toImage()) << boton;
+    }
+    // The bars as drawn: day by day, their x and height.
+    std::vector<QCPBarsData> dias;
+    double ancho = 0;
+    for (int i = 0; i < p->plottableCount(); ++i)
+        if (auto* b = qobject_cast<QCPBars*>(p->plottable(i)))
+            for (const QCPBarsData& d : *b->data())
+                if (d.value > 0) {
+                    dias.push_back(d);
+                    ancho = b->width();
+                }
+    ASSERT_EQ(dias.size(), 7u);
+    std::sort(dias.begin(), dias.end(),
+              [](const QCPBarsData& a, const QCPBarsData& b) { return a.key < b.key; });
+    for (size_t j = 0; j < dias.size(); ++j)
+        for (const auto& [dentro, alto] : {std::pair{0.35, 0.05}, std::pair{-0.35, 0.9}}) {
+            SCOPED_TRACE(testing::Message() << "day " << j + 1 << " at " << dentro << ", " << alto);
+            // The axes as the chart stands now (each zoom builds them again).
+            QCPAxis* ex = p->axisRect(0)->axis(QCPAxis::atBottom);
+            QCPAxis* ey = p->axisRect(0)->axis(QCPAxis::atLeft);
+            const QPoint clic(static_cast<int>(std::lround(ex->coordToPixel(dias[j].key + dentro * ancho))),
+                              static_cast<int>(std::lround(ey->coordToPixel(alto * dias[j].value))));
+            QTest::mouseClick(p, Qt::LeftButton, {}, clic);
+            fx::pilot::procesar();
+            pulsarBoton(w, "Ungroup");
+            EXPECT_TRUE(titulo(p).contains(QStringLiteral("\n%1 January 2024 (").arg(j + 1)))
+                << titulo(p).toStdString();
+            pulsarBoton(w, "Group");
+        }
+    for (const std::string& f : sesion.conductor.faltas())
+        ADD_FAILURE() << f;
+    sesion.principal.CerrarVistas();
+    fx::pilot::procesar();
+}
+
+// The quality study's harmonics page under each unit choice: the distortion of each phase as the choice shows
+// it, against the shipped norm's 8 %, so that a stored 8.0 % referred to the fundamental fails.
+TEST_F(Valores, TheQualityStudyJudgesTheDistortionAsTheUnitChoiceShowsIt) {
+    Sesion sesion({fichero}, QSize(1200, 800));
+    ASSERT_TRUE(sesion.principal.construida());
+    clave().writeDword("ARMPRIORITY", 0);
+    for (int unidad : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "UNIDADDISTORSION " << unidad);
+        clave().writeDword("UNIDADDISTORSION", unidad);
+        const size_t antes = fx::pilot::ventanas(sesion.principal).size();
+        sesion.conductor.esperar(fx::pilot::pulsar("TWCalidadIn", "BEstadisticas"));
+        ASSERT_TRUE(fx::pilot::elegirMenu(sesion.principal, "Graficas2", QStringLiteral("Quality")));
+        fx::pilot::procesar();
+        const std::vector<QWidget*> v = fx::pilot::ventanas(sesion.principal);
+        ASSERT_EQ(v.size(), antes + 1);
+        auto* lista = v.back()->findChild<QTreeWidget*>(QStringLiteral("ListaArmonicos"));
+        ASSERT_NE(lista, nullptr);
+        auto* pestanas = v.back()->findChild<QTabWidget*>();
+        ASSERT_NE(pestanas, nullptr);
+        EXPECT_EQ(pestanas->tabText(pestanas->indexOf(lista)), QStringLiteral("Harmonics Vn (%)"));
+        for (int k = 0; k < 3; ++k) {
+            const QString nombre = QStringLiteral("thd.std (%1 Vn L%2)")
+                                       .arg(unidad == 0 ? QStringLiteral("THD") : QStringLiteral("d"))
+                                       .arg(k + 1);
+            const QList<QTreeWidgetItem*> filas = lista->findItems(nombre, Qt::MatchExactly, 0);
+            ASSERT_EQ(filas.size(), 1) << nombre.toStdString();
+            double mayor = -1, menor = 1000;
+            int dentro = 0;
+            for (int r = 0; r < 4; ++r) {
+                const double x = comoElegida(kGuardada[k][r], unidad);
+                mayor = std::max(mayor, x);
+                menor = std::min(menor, x);
+                dentro += x <= 8.0;
+            }
+            EXPECT_EQ(filas[0]->text(1), QString::number(mayor, 'f', 2)) << nombre.toStdString();
+            EXPECT_EQ(filas[0]->text(2), QString::number(menor, 'f', 2)) << nombre.toStdString();
+            EXPECT_EQ(filas[0]->text(3), QString::number(25.0 * dentro, 'f', 1)) << nombre.toStdString();
+        }
+        // Phase 1's stored 8.0 % passes the limit as THD and fails it as d.
+        const QList<QTreeWidgetItem*> l1 = lista->findItems(
+            unidad == 0 ? QStringLiteral("thd.std (THD Vn L1)") : QStringLiteral("thd.std (d Vn L1)"),
+            Qt::MatchExactly, 0);
+        ASSERT_EQ(l1.size(), 1);
+        EXPECT_EQ(l1[0]->text(3), unidad == 0 ? QStringLiteral("50.0") : QStringLiteral("25.0"));
+        for (const std::string& f : sesion.conductor.faltas())
+            ADD_FAILURE() << f;
+        sesion.conductor.faltas().clear();
+        sesion.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+}
+
+} // namespace
