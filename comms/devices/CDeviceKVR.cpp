@@ -257,6 +257,12 @@ bool CDeviceKVR::DownloadFileFrom(const std::string& localPath, const std::strin
     return false;
 }
 
+std::string DownloadFailureText(const std::string& deviceFile, int cause) {
+    const CCfgDevice* device = g_pCurrentDevice.load();
+    const std::string name = device ? fx::strings::cp1252ToUtf8(device->GetName()) : std::string();
+    return text(5007) + " " + deviceFile + (name.empty() ? "" : " (" + name + ")") + ": " + text(cause);
+}
+
 bool CDeviceKVR::receiveImage(const std::string& localPath, const std::string& deviceName) {
     int cause = 5150; // what the last exchange ended on: silence, a refusal, a transfer that broke off
     for (int exchange = 0; exchange < 2; ++exchange) {
@@ -276,10 +282,7 @@ bool CDeviceKVR::receiveImage(const std::string& localPath, const std::string& d
         if (r == kCancelled || r == kWaitCancelled) return false; // the user stopped it: nothing to apply
         std::filesystem::remove(localPath, ec);
     }
-    const CCfgDevice* device = g_pCurrentDevice.load();
-    const std::string name = device ? fx::strings::cp1252ToUtf8(device->GetName()) : std::string();
-    fx::messages::show(text(5007) + " " + deviceName + (name.empty() ? "" : " (" + name + ")") + ": " + text(cause),
-                       text(207), fx::messages::Kind::Error);
+    fx::messages::show(DownloadFailureText(deviceName, cause), text(207), fx::messages::Kind::Error);
     return false;
 }
 

@@ -20,6 +20,10 @@ class CLink;
 // device time: the next download must fetch the rest.
 enum class TransferResult { Done, Cancelled, Failed };
 
+// A failed download as the user reads it: the file, the device of the connection and `cause`, the text of what
+// the last exchange ended on (5150 no answer, 5151 refused, 5152 broke off).
+std::string DownloadFailureText(const std::string& deviceFile, int cause);
+
 class CDeviceKVR : public CDevice {
 public:
     CDeviceKVR();

@@ -63,12 +63,19 @@ void CApplicationMainDlg::closeEvent(QCloseEvent* event) {
     done(QDialog::Rejected);
 }
 
+namespace {
+thread_local bool t_besideEventLoop = false;
+} // namespace
+
+bool OnThreadBesideEventLoop() { return t_besideEventLoop; }
+
 void RunBesideEventLoop(const std::function<void()>& call) {
     // The worker only wakes the loop: an event it posted would be made on its thread and freed on this one,
     // through Qt's locks, which the thread sanitizer cannot see.
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     std::atomic<bool> done{false};
     std::thread aside([&] {
+        t_besideEventLoop = true;
         call();
         done = true;
         if (dispatcher) dispatcher->wakeUp();

@@ -61,3 +61,7 @@ protected:
 // it has ended; the calling GUI thread serves its events meanwhile, so that every window keeps painting and
 // answering. At least one pass of the loop is made, even for a quick call.
 void RunBesideEventLoop(const std::function<void()>& call);
+
+// True on the thread of a RunBesideEventLoop call: the GUI thread serves its events until that thread ends, so
+// the thread may wait for a box to be answered.
+bool OnThreadBesideEventLoop();

@@ -192,6 +192,17 @@ Action Answer(KvrSettings& s, const std::string& request) {
     } else if (command == "ASA" || command == "ASG") {
         // The alarm and GPRS images that "RZC" received take effect.
         a.lines.push_back(Frame(s.address, command == "ASA" && s.busy ? "BUSY" : "ACK"));
+    } else if (command == "WPI") {
+        // "WPI" old "**** " new "**** " activate: the change is taken with the SIM's own PIN only.
+        const bool taken = argument.size() >= 19 && (s.unblocked || argument.compare(0, 4, s.pin) == 0);
+        if (taken) s.pin = argument.substr(9, 4);
+        s.unblocked = false;
+        a.lines.push_back(Frame(s.address, taken ? "ACK" : "ERR"));
+    } else if (command == "WFI") {
+        a.lines.push_back(Frame(s.address, argument == "FF" ? "ACK" : "ERR"));
+    } else if (command == "WPU") {
+        s.unblocked = argument == s.puk;
+        a.lines.push_back(Frame(s.address, s.unblocked ? "ACK" : "ERR"));
     } else if (command == "RTE") {
         char code[8];
         std::snprintf(code, sizeof code, "%02d", s.rte % 100);

@@ -22,6 +22,9 @@ struct KvrSettings {
     int setupVersion = 12;           // "SET": the model (1-5 a plain KVR, 6 on a KVR-Rudo) or setup version
     std::vector<std::string> heard;  // every command answered, after address and password ("IDF", "VER" too)
     int rte = 0;                     // the SIM state "RTE" answers (two digits)
+    std::string pin = "1111";        // the SIM's PIN, which "WPI" changes when given it
+    std::string puk = "12345678";    // the SIM's PUK, which "WPU" must give
+    bool unblocked = false;          // "WPU" took the PUK: the next "WPI" sets its new PIN whatever the old
     bool busy = false;               // "ASA" answers "BUSY": the alarms cannot be applied now
     int bootAnswers = 2;             // after "INI", the boot loader answers "BOOTVER" this often, then is gone
     int booting = 0;                 // "BOOTVER" answers left in this restart

@@ -2,6 +2,7 @@
 //
 //     devsim kvr [--address N] [--password PPPP [--protect]] [--newest "dd/mm/yy hh:mm:ss"] [--dif-name NAME] [--echo]
 //                [--free BYTES] [--battery SECONDS] [--capacity N] [--set VERSION] [--rte N] [--busy]
+//                [--pin PPPP] [--puk PPPPPPPP]
 //                [--mon-exponents V,C,P] [--flags N] [--energy-exponent E] [--rrt-scale A] [--phasors FIELDS]
 //                [--ral-flags C,P]
 //                [--reply CMD=BODY]... [--always PREFIX=BODY]...
@@ -306,6 +307,8 @@ int main(int argc, char** argv) {
         else if (a == "--capacity" && more) s.capacity = std::atol(argv[++i]);
         else if (a == "--set" && more) s.setupVersion = std::atoi(argv[++i]);
         else if (a == "--rte" && more) s.rte = std::atoi(argv[++i]);
+        else if (a == "--pin" && more) s.pin = argv[++i];
+        else if (a == "--puk" && more) s.puk = argv[++i];
         else if (a == "--busy") s.busy = true;
         else if (a == "--protect") s.protect = true;
         else if (a == "--mon-exponents" && more) {

@@ -214,9 +214,14 @@ TransferResult CDeviceMRXC::fetch(const std::string& localPath, const std::strin
                                   std::string& newest, bool showProgress) {
     uint8_t reply[256] = {};
     int n = 0;
-    if (exchange("DIF" + name, reply, n, kRequest_ms) != 0 || n < kDifLength) return TransferResult::Failed;
+    // Silence, a refusal, or a reply or transfer that broke off.
+    const auto failed = [this](int exchanged) {
+        cause_ = exchanged == 1 ? 5150 : exchanged == 2 ? 5152 : 5151;
+        return TransferResult::Failed;
+    };
+    if (const int r = exchange("DIF" + name, reply, n, kRequest_ms); r != 0 || n < kDifLength) return failed(r);
     const std::string_view asked = std::string_view(name).substr(0, 12);
-    if (field(reply, 3, static_cast<int>(asked.size())) != asked) return TransferResult::Failed;
+    if (field(reply, 3, static_cast<int>(asked.size())) != asked) return failed(0);
     newest = std::string(field(reply, 32, 8)) + " " + std::string(field(reply, 41, 8));
     std::string request;
     if (from.empty()) {
@@ -228,20 +233,21 @@ TransferResult CDeviceMRXC::fetch(const std::string& localPath, const std::strin
     }
     std::error_code ec;
     std::filesystem::remove(localPath, ec);
-    if (exchange(request, reply, n, kRequest_ms) != 0 || (n >= 6 && std::memcmp(reply + 3, "ERR", 3) == 0))
-        return TransferResult::Failed;
+    if (const int r = exchange(request, reply, n, kRequest_ms); r != 0 || (n >= 6 && std::memcmp(reply + 3, "ERR", 3) == 0))
+        return failed(r);
     const int r = family_.link ? family_.link->ReceiveFile(localPath, showProgress) : CLink::kNotOpen;
     if (r == 0) return TransferResult::Done;
     if (r == kCancelled || r == kWaitCancelled) {
         newest.clear(); // what arrived is kept, but the next download must fetch the rest
         return TransferResult::Cancelled;
     }
-    return TransferResult::Failed;
+    return failed(family_.link ? 2 : 1);
 }
 
 bool CDeviceMRXC::DownloadFile(const std::string& localPath, const std::string& deviceFile, std::string& newest,
                                bool showProgress) {
     last_ = TransferResult::Failed;
+    cause_ = 5150;
     std::string name = deviceFile;
     if (!showProgress) {
         std::string base;
@@ -250,7 +256,7 @@ bool CDeviceMRXC::DownloadFile(const std::string& localPath, const std::string& 
     }
     last_ = fetch(localPath, name, {}, newest, showProgress);
     if (last_ != TransferResult::Failed) return true;
-    ReportMessage(text(5007) + " " + deviceFile);
+    ReportMessage(DownloadFailureText(deviceFile, cause_));
     newest.clear();
     return false;
 }
@@ -258,6 +264,7 @@ bool CDeviceMRXC::DownloadFile(const std::string& localPath, const std::string& 
 bool CDeviceMRXC::DownloadFileFrom(const std::string& localPath, const std::string& deviceFile,
                                    const std::string& from, std::string& newest, bool showProgress) {
     last_ = TransferResult::Failed;
+    cause_ = 5150;
     for (int attempt = 0; attempt < 3 && family_.link && !from.empty(); ++attempt) {
         if (attempt > 0) {
             if (family_.link->StopRequested()) break;
@@ -272,7 +279,7 @@ bool CDeviceMRXC::DownloadFileFrom(const std::string& localPath, const std::stri
         last_ = fetch(localPath, name, from, newest, showProgress);
         if (last_ != TransferResult::Failed) return true;
     }
-    ReportMessage(text(5007) + " " + deviceFile);
+    ReportMessage(DownloadFailureText(deviceFile, cause_));
     newest.clear();
     return false;
 }

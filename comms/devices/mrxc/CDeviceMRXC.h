@@ -90,4 +90,5 @@ private:
 
     CMrxcFamily& family_;
     TransferResult last_ = TransferResult::Failed;
+    int cause_ = 5150; // the text of what the last failed transfer ended on (DownloadFailureText)
 };

@@ -18,13 +18,19 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+namespace {
+constexpr int kTitleBarRoom_px = 160; // the icon and three buttons of a title bar
+} // namespace
 
 struct AnalyserRestart::Parts {
     QDialog window;
@@ -53,6 +59,16 @@ AnalyserRestart::AnalyserRestart(QWidget* parent, const char* windowName) : part
     layout->addWidget(parts_->line);
     layout->addWidget(cancel, 0, Qt::AlignHCenter);
     QObject::connect(cancel, &QPushButton::clicked, &window, [p = parts_.get()] { p->gaveUp = true; });
+    // The line is empty when the window comes up: it is made wide enough for each of its texts, and the window
+    // for its caption beside the title bar's icon and buttons.
+    const QFontMetrics metrics(parts_->line->font());
+    int widest = 0;
+    for (int id : {327, 329})
+        widest = std::max(widest, metrics.horizontalAdvance(dmui::text(id)));
+    parts_->line->setMinimumWidth(widest);
+    parts_->line->setAlignment(Qt::AlignHCenter);
+    window.setMinimumWidth(std::max(window.sizeHint().width(),
+                                    QFontMetrics(window.font()).horizontalAdvance(window.windowTitle()) + kTitleBarRoom_px));
     parts_->deadline_ms = fx::clock::now_ms() + kDeviceRestartBound_ms;
 }
 

@@ -227,12 +227,15 @@ void CSetupAlarmKVRWnd::Create(QWidget* parent, CCfgDevice* device, CReadAlarmKV
     grid->addWidget(message_, row++, 1, 1, 3);
     auto* phones = new QHBoxLayout;
     phones->addWidget(labelled(this, 1465, 622));
+    // Phones 5-8 carry their number on labels of their own (hidden with the boxes), on the same side as 1-4.
     for (int k = 0; k < 8; ++k) {
         if (k < 4)
             phones_[k]->setText(QString::number(k + 1));
-        else
-            phones->addWidget(phoneLabels_[k - 4]);
         phones->addWidget(phones_[k]);
+        if (k >= 4) {
+            phones->addWidget(phoneLabels_[k - 4]);
+            phoneLabels_[k - 4]->setBuddy(phones_[k]);
+        }
     }
     phones->addStretch();
     grid->addLayout(phones, row++, 0, 1, 4);
@@ -311,6 +314,8 @@ void CSetupAlarmKVRWnd::UpdateControls(const AlarmPageState& s) {
     message_->setEnabled(c.message);
     for (QCheckBox* p : phones_)
         p->setEnabled(c.phones);
+    for (QLabel* l : phoneLabels_)
+        l->setEnabled(c.phones);
     timeOnly_->setEnabled(c.timeBoxes);
     noWindow_->setEnabled(c.timeBoxes);
     upper_->setEnabled(c.upperBox);

@@ -1,6 +1,7 @@
 #include "comms/shell/app/DialmarkMessages.h"
 
 #include "comms/shell/CHistoricFile.h"
+#include "comms/shell/DialmarkWindows.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -38,7 +39,9 @@ Answer CDialmarkMessageSink::show(std::string_view text, std::string_view captio
     if (!app) return SafeAnswer(buttons);
     if (QThread::currentThread() == app->thread()) return boxes_.show(text, caption, kind, buttons);
     std::string t(text), c(caption);
-    if (buttons == Buttons::Ok) {
+    // A message of a call beside the event loop is answered before the call goes on, so that it comes before
+    // what the call asks or opens next (a refused password before the next try); other workers go on at once.
+    if (buttons == Buttons::Ok && !OnThreadBesideEventLoop()) {
         QMetaObject::invokeMethod(queue_.get(), [t, c, kind] { CajaMensajes().show(t, c, kind, Buttons::Ok); },
                                   Qt::QueuedConnection);
         return Answer::Ok;

@@ -2,8 +2,9 @@
 // Dialmark's message sink. While someone works with the program every message is a modal box over the active
 // window and every question is asked; while the automatic mode runs nobody is there, so messages go to the call
 // log and questions take their safe answer (No / Cancel). Messages from a worker thread are shown on the GUI
-// thread: a plain message is queued and the worker goes on, a question waits for the answer. What is still
-// queued when the sink goes is dropped with it (a waiting question takes its safe answer).
+// thread: a plain message is queued and the worker goes on (a call beside the event loop waits for its OK), a
+// question waits for the answer. What is still queued when the sink goes is dropped with it (a waiting question
+// takes its safe answer).
 
 #include "main/CajaMensajes.h"
 #include "platform/messages.h"

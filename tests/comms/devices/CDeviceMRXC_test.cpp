@@ -100,7 +100,8 @@ TEST(CDeviceMRXC, ConnectGivesUpAskingAfterTenVersionRequests) {
 
 TEST(CDeviceMRXC, DownloadByNameOrExtension) {
     const std::string local = fx::files::dataFile("mrxc_download.MXE");
-    const std::string fail = GetResourceSource()->LoadText(5007) + " MXE|";
+    // The meter describing another file refused the request.
+    const std::string fail = GetResourceSource()->LoadText(5007) + " MXE: " + GetResourceSource()->LoadText(5151) + "|";
     {
         // Unattended: the base name from "RNF", the caller's extension.
         MrxcBench b;
@@ -169,6 +170,39 @@ TEST(CDeviceMRXC, DownloadByNameOrExtension) {
     std::filesystem::remove(local);
 }
 
+// A period download that fails says why, by what its last attempt ended on, and a good call follows.
+TEST(CDeviceMRXC, AFailedPeriodDownloadSaysTheFileTheMeterAndTheCause) {
+    const std::string local = fx::files::dataFile("mrxc_period.MRX");
+    const std::string dif = difReply("ABCDEFGH.MRX", "05/03/08 14:27:41");
+    const struct {
+        const char* what;
+        std::vector<std::string> replies;
+        int cause;
+    } cases[] = {
+        {"refused", {dif, frame("$07ERR"), dif, frame("$07ERR"), dif, frame("$07ERR")}, 5151},
+        {"silent", {"", "", ""}, 5150},
+        {"cut reply", {dif, "$07AC\n", dif, "$07AC\n", dif, "$07AC\n"}, 5152},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(local);
+        MrxcBench b;
+        b.device.SetName("Feeder 7");
+        b.replies = std::deque<std::string>(c.replies.begin(), c.replies.end());
+        std::string newest;
+        EXPECT_FALSE(b.mrxc->DownloadFileFrom(local, "ABCDEFGH.MRX", "01/03/08 00:00:0002/03/08 00:00:00", newest, true));
+        EXPECT_EQ(messageTexts(b.messages), GetResourceSource()->LoadText(5007) + " ABCDEFGH.MRX (Feeder 7): " +
+                                                GetResourceSource()->LoadText(c.cause) + "|")
+            << c.what;
+        EXPECT_FALSE(std::filesystem::exists(local)) << c.what;
+        b.messages.messages.clear();
+        b.replies = {dif, frame("$07ACK")};
+        b.files.results = {0};
+        EXPECT_TRUE(b.mrxc->DownloadFileFrom(local, "ABCDEFGH.MRX", "01/03/08 00:00:0002/03/08 00:00:00", newest, true));
+        EXPECT_TRUE(b.messages.messages.empty()) << c.what;
+    }
+    std::filesystem::remove(local);
+}
+
 TEST(CDeviceMRXC, DownloadFromATimeEndsAtTheNewestRecord) {
     const std::string local = fx::files::dataFile("mrxc_from.MRX");
     const std::string dif = difReply("ABCDEFGH.MRX", "05/03/08 14:27:41");
@@ -191,14 +225,17 @@ TEST(CDeviceMRXC, DownloadFromATimeEndsAtTheNewestRecord) {
         EXPECT_EQ(b.requests[1], frame("$07SZPABCDEFGH.MRX01/03/08 00:00:0002/03/08 00:00:00"));
     }
     {
-        // Three attempts, then 5007; a failing "RNF" ends at once without a message.
+        // Three attempts, then 5007 naming the file, the meter and how the last attempt ended (here the
+        // transfer broke off); a failing "RNF" ends at once without a message.
         MrxcBench b;
+        b.device.SetName("Feeder 7");
         b.replies = {dif, frame("$07ERR"), "", dif, frame("$07ACK")};
         b.files.results = {-3};
         std::string newest;
         EXPECT_FALSE(b.mrxc->DownloadFileFrom(local, "ABCDEFGH.MRX", "01/03/08 00:00:00", newest, true));
         EXPECT_EQ(b.requests.size(), 5u);
-        EXPECT_EQ(messageTexts(b.messages), GetResourceSource()->LoadText(5007) + " ABCDEFGH.MRX|");
+        EXPECT_EQ(messageTexts(b.messages),
+                  GetResourceSource()->LoadText(5007) + " ABCDEFGH.MRX (Feeder 7): " + GetResourceSource()->LoadText(5152) + "|");
         b.messages.messages.clear();
         b.requests.clear();
         b.replies = {frame("$07ABCDEFGH.MRX"), dif, frame("$07ERR"), ""};

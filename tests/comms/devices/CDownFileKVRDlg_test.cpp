@@ -12,6 +12,7 @@
 #include "tests/comms/devices/column_shares.h"
 
 #include "kvr_bench.h"
+#include "period_person.h"
 
 #include <gtest/gtest.h>
 
@@ -167,23 +168,11 @@ TEST(CDownFileKVRDlg, DownloadAPeriodAsksTheSpanAndFetchesIt) {
     ASSERT_EQ(list->topLevelItem(1)->text(0), "STD-PROG.STD");
     const int directories = b.count("DIN");
     // The person in the from/to dialog: it proposes the file's span; they move the start a day on and press OK.
-    QString proposedFrom, proposedTo;
-    QTimer::singleShot(0, [&] {
-        auto* period = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(period, nullptr);
-        EXPECT_EQ(period->objectName(), "CSelectDateTimeDlg");
-        auto* fromDate = period->findChild<QDateEdit*>("1136");
-        proposedFrom = fromDate->date().toString("dd/MM/yy") + " " +
-                       period->findChild<QTimeEdit*>("1132")->time().toString("HH:mm:ss");
-        proposedTo = period->findChild<QDateEdit*>("1139")->date().toString("dd/MM/yy") + " " +
-                     period->findChild<QTimeEdit*>("1134")->time().toString("HH:mm:ss");
-        fromDate->setDate(fromDate->date().addDays(1));
-        period->findChild<QPushButton*>("1")->click();
-    });
+    PeriodPerson person([](QDateEdit& fromDate, QTimeEdit&) { fromDate.setDate(fromDate.date().addDays(1)); });
     dlg.findChild<QPushButton*>("1028")->click();
     CDownFileKVRDlg::saveDialog = keep;
-    EXPECT_EQ(proposedFrom, "01/03/07 00:00:00");
-    EXPECT_EQ(proposedTo, "05/03/07 10:15:00");
+    EXPECT_EQ(person.proposedFrom, "01/03/07 00:00:00");
+    EXPECT_EQ(person.proposedTo, "05/03/07 10:15:00");
     ASSERT_EQ(b.count("SZP"), 1);
     bool asked = false;
     for (const auto& r : b.requests)

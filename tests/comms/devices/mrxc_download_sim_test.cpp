@@ -16,9 +16,11 @@
 #include "tests/comms/convert/mrxc_files.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
+#include "tests/comms/devices/period_person.h"
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <array>
@@ -149,6 +151,45 @@ TEST(MrxcDownloadSimulator, AFailedDifIsReportedWithTheFilesNameAndMovesNothing)
               (std::vector<std::pair<uint32_t, int>>{{when(3, 30, 10, 0), 1}, {when(3, 30, 11, 0), 41}, {when(3, 30, 12, 0), 1}}));
 }
 
+// "Download a period" from its button: the from/to dialog proposes the span the meter gives for the file, the
+// meter is asked for the period chosen and what it sends is saved under the name given.
+TEST(MrxcDownloadSimulator, APeriodFromItsButtonIsAskedForAndSaved) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    MeterBench b({"--log-requests", "1"});
+    const Bytes early = mxeRecord(when(3, 30, 10, 0), 0), late = mxeRecord(when(3, 31, 23, 0), 1);
+    b.meterHolds(join({early, late}), mxpRecord(when(3, 30, 11, 0), 1, 0));
+    fs::create_directories(b.dir / "out");
+    const std::string local = (b.dir / "out" / "FEED0007.MXE").string();
+    const auto keep = CDownFileMRXCDlg::saveDialog;
+    CDownFileMRXCDlg::saveDialog = [&](QWidget*, const std::string&) { return local; };
+    CDownFileMRXCDlg dlg(*b.mrxc, b.device);
+    dlg.show();
+    auto* list = dlg.findChild<QTreeWidget*>("1128");
+    QTreeWidgetItem* row = nullptr;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == "FEED0007.MXE") row = list->topLevelItem(i);
+    ASSERT_NE(row, nullptr) << b.log();
+    list->setCurrentItem(row);
+    // The person: the file as the meter keeps it (no conversion); in the from/to dialog the start goes a day on.
+    fx::messages::Recorder person(fx::messages::Answer::No);
+    PeriodPerson period([](QDateEdit& fromDate, QTimeEdit& fromTime) {
+        fromDate.setDate(QDate(2008, 3, 31));
+        fromTime.setTime(QTime(0, 0, 0));
+    });
+    dlg.findChild<QPushButton*>("1028")->click();
+    CDownFileMRXCDlg::saveDialog = keep;
+    EXPECT_EQ(period.proposedFrom, "30/03/08 10:00:00");
+    EXPECT_EQ(period.proposedTo, "31/03/08 23:00:00");
+    EXPECT_NE(b.log().find("SZPFEED0007.MXE31/03/08 00:00:00"), std::string::npos) << b.log();
+    // The meter's header and the one record of the period.
+    const Bytes saved = fxtest::readFile(local);
+    ASSERT_GE(saved.size(), late.size()) << b.log();
+    EXPECT_EQ(Bytes(saved.end() - long(late.size()), saved.end()), late);
+    EXPECT_EQ(saved.size(), fxtest::readFile(b.dir / "device" / "FEED0007.MXE").size() - early.size());
+    for (const auto& m : person.messages)
+        EXPECT_EQ(m.text, GetResourceSource()->LoadText(466)) << m.text; // only the conversion question
+}
+
 namespace {
 
 uint32_t be32(const Bytes& b, size_t at) {
@@ -165,7 +206,11 @@ std::vector<std::array<uint32_t, 3>> demandsIn(const fs::path& file) {
     return out;
 }
 
-std::string failedText(const char* file) { return GetResourceSource()->LoadText(5007) + " " + file; }
+// The message of a failed download: the file and, once the transfer itself was tried, what it ended on (5151 a
+// refusal, 5152 a transfer that broke off); a failed look at the newest record before it names the file alone.
+std::string failedText(const char* file, int cause = 0) {
+    return GetResourceSource()->LoadText(5007) + " " + file + (cause ? ": " + GetResourceSource()->LoadText(cause) : "");
+}
 
 // The simulator's arguments that fail `stage` of `file` from its `first` request on, `times` requests in a row:
 // a download from a time tries three times.
@@ -194,9 +239,10 @@ TEST(MrxcDownloadSimulator, AnEventCompanionThatFailsAtAnyStageLosesNoEvent) {
         const char* stage;
         int first, times;
         bool later;
+        int cause;
     } cases[] = {
-        {"DIF", 2, 1, false}, {"SZC", 1, 1, false}, {"CUT", 1, 1, false}, {"DIF", 5, 1, true},
-        {"DIF", 6, 3, true},  {"SZP", 1, 3, true},  {"CUT", 2, 3, true},
+        {"DIF", 2, 1, false, 5151}, {"SZC", 1, 1, false, 5151}, {"CUT", 1, 1, false, 5152}, {"DIF", 5, 1, true, 0},
+        {"DIF", 6, 3, true, 5151},  {"SZP", 1, 3, true, 5151},  {"CUT", 2, 3, true, 5152},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.stage) + " " + std::to_string(c.first) + (c.later ? " later" : " first"));
@@ -209,7 +255,7 @@ TEST(MrxcDownloadSimulator, AnEventCompanionThatFailsAtAnyStageLosesNoEvent) {
             before = fxtest::readFile(b.data() / "M0070308.EVE");
         }
         b.meterHolds(mxe2, mxp2);
-        EXPECT_EQ(b.download({"FEED0007.MXE"}), std::vector<std::string>{failedText("FEED0007.MXP")}) << b.log();
+        EXPECT_EQ(b.download({"FEED0007.MXE"}), std::vector<std::string>{failedText("FEED0007.MXP", c.cause)}) << b.log();
         // Nothing of the pair is merged, nothing is left beside the data files, the time stays.
         if (c.later) {
             EXPECT_EQ(fxtest::readFile(b.data() / "M0070308.EVE"), before);
@@ -242,9 +288,10 @@ TEST(MrxcDownloadSimulator, ADemandCompanionThatFailsAtAnyStageLeavesNoRecordWit
         const char* stage;
         int first;
         bool later;
+        int cause;
     } cases[] = {
-        {"DIF", 2, false}, {"SZC", 1, false}, {"CUT", 1, false},
-        {"DIF", 5, true},  {"SZC", 2, true},  {"CUT", 2, true},
+        {"DIF", 2, false, 5151}, {"SZC", 1, false, 5151}, {"CUT", 1, false, 5152},
+        {"DIF", 5, true, 5151},  {"SZC", 2, true, 5151},  {"CUT", 2, true, 5152},
     };
     const auto meterHolds = [](MeterBench& b, const Bytes& mrx, const Bytes& mxx) {
         fxtest::writeFile(b.dir / "device" / "FEED0007.MRX", mrx);
@@ -261,7 +308,7 @@ TEST(MrxcDownloadSimulator, ADemandCompanionThatFailsAtAnyStageLeavesNoRecordWit
             before = fxtest::readFile(b.data() / "M0070308.STD");
         }
         meterHolds(b, mrx2, mxx2);
-        EXPECT_EQ(b.download({"FEED0007.MRX"}), std::vector<std::string>{failedText("FEED0007.MXX")}) << b.log();
+        EXPECT_EQ(b.download({"FEED0007.MRX"}), std::vector<std::string>{failedText("FEED0007.MXX", c.cause)}) << b.log();
         if (c.later) {
             EXPECT_EQ(fxtest::readFile(b.data() / "M0070308.STD"), before);
             EXPECT_EQ(LoadDeviceTimeIn("MRXFile", guid), std::optional<std::string>("05/03/08 10:15:00"));
@@ -275,7 +322,7 @@ TEST(MrxcDownloadSimulator, ADemandCompanionThatFailsAtAnyStageLeavesNoRecordWit
     }
     MeterBench b;
     fxtest::writeFile(b.dir / "device" / "FEED0007.MRX", mrx1);
-    EXPECT_EQ(b.download({"FEED0007.MRX"}), std::vector<std::string>{failedText("FEED0007.MXX")}) << b.log();
+    EXPECT_EQ(b.download({"FEED0007.MRX"}), std::vector<std::string>{failedText("FEED0007.MXX", 5151)}) << b.log();
     EXPECT_EQ(demandsIn(b.data() / "M0070308.STD"),
               (std::vector<std::array<uint32_t, 3>>{{when(3, 5, 10, 0), 0, 0}, {when(3, 5, 10, 15), 0, 0}}));
 }

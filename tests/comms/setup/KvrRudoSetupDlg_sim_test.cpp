@@ -8,6 +8,9 @@
 #include "comms/setup/ui/CSetupGprsKVR.h"
 #include "comms/setup/ui/SetupDeviceButtons.h"
 #include "comms/shell/CResourceSource.h"
+#include "comms/shell/DialmarkAccess.h"
+#include "comms/shell/DialmarkAccessDialogs.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/comms/devices/kvr_sim_bench.h"
 #include "tests/comms/setup/kvrimage_fixtures.h"
@@ -16,6 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <atomic>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -109,4 +117,66 @@ TEST(KvrRudoSetupDlgSim, GprsReceivedKeptSentWholeAndApplied) {
     EXPECT_EQ(fxtest::readFile(b.dir / "device" / "STD-PROG.GPR"), fxtest::readFile(dlg.ExchangeFile())) << b.log();
     EXPECT_NE(b.log().find("heard ASG"), std::string::npos);
     EXPECT_TRUE(b.told(648));
+}
+
+// The SIM PIN dialogs: a wrong old PIN is refused and changes nothing; the right one changes
+// the SIM's PIN (the next change must give the new one), the analyser is followed through its restart and the
+// SIM state after it is said.
+TEST(KvrRudoSetupDlgSim, ThePinDialogsChangeTheSimsPinAndFollowTheRestart) {
+    Bench b({"--rte", "0", "--pin", "1111"});
+    ASSERT_EQ(b.kvr->Connect(1), 1) << b.log();
+    g_pCurrentDevice = &b.device;
+    // The three minutes of the restart pass on the suite's clock, moved on beside the dialog.
+    fx::clock::Manual clock;
+    std::atomic<bool> done{false};
+    std::thread ticker([&] {
+        while (!done) {
+            clock.advance(100);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    // The dialog over the serial line, or over the modem (`modem`); a PUK unblocks a new SIM first.
+    const auto change = [&](const char* oldPin, const char* newPin, bool modem = false, const char* puk = nullptr) {
+        b.messages.messages.clear();
+        std::unique_ptr<CPinChangeDlg> made = modem ? std::make_unique<CPinChangeDlg>(*b.kvr)
+                                                    : std::make_unique<CPinChange232Dlg>(*b.kvr);
+        CPinChangeDlg& dlg = *made;
+        if (puk) {
+            dlg.findChild<QCheckBox*>(QStringLiteral("1218"))->setChecked(true);
+            dlg.findChild<QLineEdit*>(QStringLiteral("1229"))->setText(QString::fromLatin1(puk));
+        }
+        dlg.findChild<QLineEdit*>(QStringLiteral("1221"))->setText(QString::fromLatin1(oldPin));
+        dlg.findChild<QLineEdit*>(QStringLiteral("1225"))->setText(QString::fromLatin1(newPin));
+        dlg.findChild<QLineEdit*>(QStringLiteral("1232"))->setText(QString::fromLatin1(newPin));
+        dlg.findChild<QPushButton*>(QStringLiteral("1"))->click();
+        std::vector<std::string> said;
+        for (const auto& m : b.messages.messages) said.push_back(m.text);
+        return std::pair{dlg.result() == QDialog::Accepted, said};
+    };
+    const std::string refused = GetResourceSource()->LoadText(5047);
+    const std::string back = GetResourceSource()->LoadText(328);
+    const std::string ready = GetResourceSource()->LoadText(RteMessageText(0));
+    EXPECT_EQ(change("9999", "2222"), std::pair(false, std::vector<std::string>{refused})) << b.log();
+    EXPECT_EQ(change("1111", "2222"), std::pair(true, std::vector<std::string>{back, ready})) << b.log();
+    EXPECT_EQ(change("1111", "3333"), std::pair(false, std::vector<std::string>{refused})) << b.log();
+    EXPECT_EQ(change("2222", "3333"), std::pair(true, std::vector<std::string>{back, ready})) << b.log();
+    // A new SIM: a wrong PUK is refused, the right one lets the new PIN in whatever the old.
+    EXPECT_EQ(change("", "4444", false, "87654321"), std::pair(false, std::vector<std::string>{GetResourceSource()->LoadText(5005)}))
+        << b.log();
+    EXPECT_EQ(change("", "4444", false, "12345678"), std::pair(true, std::vector<std::string>{back, ready})) << b.log();
+    // Over the modem: the change, then the wait for the modem's restart and the change said.
+    EXPECT_EQ(change("1111", "5555", true), std::pair(false, std::vector<std::string>{refused})) << b.log();
+    EXPECT_EQ(change("4444", "5555", true), std::pair(true, std::vector<std::string>{GetResourceSource()->LoadText(324)}))
+        << b.log();
+    EXPECT_EQ(change("5555", "6666"), std::pair(true, std::vector<std::string>{back, ready})) << b.log();
+    done = true;
+    ticker.join();
+    const std::string log = b.log();
+    EXPECT_NE(log.find("heard WPI1111**** 2222**** 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("heard WFIFF"), std::string::npos) << log;
+    EXPECT_NE(log.find("heard WPU12345678"), std::string::npos) << log;
+    EXPECT_NE(log.find("heard WPI4444**** 4444**** 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("heard INI"), std::string::npos) << log;
+    EXPECT_NE(log.find("heard RTE"), std::string::npos) << log;
+    g_pCurrentDevice = nullptr;
 }

@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QApplication>
@@ -39,6 +40,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "setup_fakes.h"
 #include "kvrsetup_fakes.h"
@@ -187,6 +189,46 @@ TEST(CSetupAlarmKVR, WithoutACopyLayout0EightPhonesAndAnExportWithoutDevice) {
     EXPECT_EQ(modeOf(r.exported), 0600u);
 }
 
+// Every variable of either list reads as a name, and the numbers of phones 5-8 stand right of their boxes as
+// those of 1-4 do.
+TEST(CSetupAlarmKVRWnd, EveryVariableIsNamedAndEveryPhoneIsNumberedRightOfItsBox) {
+    for (const auto& [hardware, entries] : {std::pair{kModel(1), 46}, std::pair{kModel(0), 22}}) {
+        Rudo r(hardware);
+        CSetupAlarmKVR dlg(nullptr, *r.device);
+        dlg.resize(640, 720);
+        dlg.show();
+        QApplication::processEvents();
+        CSetupAlarmKVRWnd& page = *dlg.Page(0);
+        auto* variable = child<QComboBox>(page, "1425");
+        ASSERT_EQ(variable->count(), entries);
+        std::set<QString> names;
+        for (int i = 0; i < variable->count(); ++i) {
+            const QString name = variable->itemText(i);
+            EXPECT_FALSE(name.trimmed().isEmpty()) << variable->itemData(i).toInt();
+            EXPECT_FALSE(name.contains('%')) << name.toStdString();
+            names.insert(name);
+        }
+        EXPECT_EQ(names.size(), size_t(entries));
+        EXPECT_EQ(variable->itemText(variable->findData(427)).toStdString(), "Voltage L1");
+        EXPECT_EQ(variable->itemText(variable->findData(488)).toStdString(), "Digital input 12");
+        const char* boxes[8] = {"1435", "1454", "1455", "1457", "1458", "1459", "1460", "1461"};
+        for (int k = 0; k < 8; ++k) {
+            auto* box = child<QCheckBox>(page, boxes[k]);
+            if (k < 4) {
+                EXPECT_EQ(box->text(), QString::number(k + 1));
+                continue;
+            }
+            auto* label = child<QLabel>(page, std::to_string(1492 + k).c_str());
+            EXPECT_EQ(label->text(), QString::number(k + 1));
+            EXPECT_GE(label->x(), box->x() + box->width() - 1) << k + 1;
+            EXPECT_LT(label->x(), box->x() + box->width() + 20) << k + 1;
+            EXPECT_EQ(label->isEnabled(), box->isEnabled()) << k + 1;
+        }
+        if (hardware == kModel(1))
+            screenshot(dlg, "alarm_page_named_variables.png");
+    }
+}
+
 TEST(CSetupAlarmKVR, ALayout1ImageWidensTheLimitsAndHidesPhones5To8) {
     Rudo r;
     CSetupAlarmKVR dlg(nullptr, *r.device);
@@ -331,6 +373,32 @@ TEST(CSetupAlarmKVR, TheRestartFollowsTheAnalyserAndNamesItsSimState) {
     EXPECT_FALSE(dlg.RestartAndWait());
     EXPECT_TRUE(r.waits.empty());
     EXPECT_EQ(r.device->GetAddress(), 5);
+}
+
+// The wait window holds its caption and its line whole while the analyser restarts.
+TEST(CSetupAlarmKVR, TheRestartWindowHoldsItsCaptionAndTextsWhole) {
+    Rudo r;
+    CSetupAlarmKVR dlg(r.connect(), *r.device);
+    bool looked = false;
+    SetRestartWaiter([&](int, const std::function<bool()>&) {
+        QWidget* wait = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "CImageRestartWaitDlg" && w->isVisible()) wait = w;
+        EXPECT_NE(wait, nullptr);
+        if (!wait) return true;
+        looked = true;
+        QApplication::processEvents();
+        screenshot(*wait, "analyser_restart_wait.png");
+        auto* line = child<QLabel>(*wait, "1252");
+        EXPECT_EQ(line->text(), QString::fromStdString(message(327)));
+        // Each of its texts fits its line, and the caption fits beside a title bar's icon and buttons.
+        for (int id : {327, 329})
+            EXPECT_LE(line->fontMetrics().horizontalAdvance(QString::fromStdString(message(id))), line->width()) << id;
+        EXPECT_GE(wait->width(), wait->fontMetrics().horizontalAdvance(wait->windowTitle()) + 150);
+        return true;
+    });
+    EXPECT_TRUE(dlg.RestartAndWait());
+    EXPECT_TRUE(looked);
 }
 
 TEST(CSetupGprsKVR, Layout0KeepsFtpOnAndWritesNoSynchronisationBlocks) {

@@ -339,6 +339,50 @@ TEST_F(DialmarkShipped, ConnectToAnAnalyserWithoutPasswordShowsItsLiveValues) {
     EXPECT_EQ(fxtest::readText(dir / "peer.log").find("5926MON"), std::string::npos);
 }
 
+// A read-protected analyser and no password kept: a refused password is said before the next is asked, and the
+// right one opens the live window with no box and is kept.
+TEST_F(DialmarkShipped, AWrongReadPasswordIsSaidAtOnceAndTheRightOneOpensTheLiveWindow) {
+    fxtest::TempDir dir;
+    auto analyser = line({DEVSIM_PATH, "kvr", "--password", "1234", "--protect", "--always", "SET=000008"}, dir);
+    fx::clock::Manual clock;
+    CDialmarkDlg& dialog = start();
+    Person person(dialog, &clock, 25);
+    std::vector<std::string> seen; // the windows and boxes in the order they came up
+    const char* entries[] = {"9999", "1234"};
+    size_t asked = 0;
+    bool closing = false;
+    person.onWindow = [&](QWidget& w) {
+        // Each window once (the second password dialog may stand where the first stood).
+        if (w.property("seen").toBool()) return;
+        w.setProperty("seen", true);
+        seen.push_back((qobject_cast<CMonitoringDlg*>(&w) ? std::string("live window") : w.objectName().toStdString()) +
+                       " after " + std::to_string(person.boxes.size()) + " boxes");
+        if (auto* live = qobject_cast<CMonitoringDlg*>(&w)) {
+            if (closing) return;
+            closing = true;
+            QTimer::singleShot(0, live, [live] { live->reject(); });
+            return;
+        }
+        auto* edit = w.findChild<QLineEdit*>("1208");
+        auto* ok = w.findChild<QAbstractButton*>("1");
+        ASSERT_TRUE(edit && ok) << w.objectName().toStdString();
+        ASSERT_LT(asked, std::size(entries));
+        edit->setText(entries[asked++]);
+        QTimer::singleShot(0, ok, [ok] { ok->click(); });
+    };
+    selectFirst(dialog);
+    QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
+    const std::vector<std::string> expected = {"CPasswordGetDlg after 0 boxes", "CPasswordGetDlg after 1 boxes",
+                                               "live window after 1 boxes"};
+    EXPECT_EQ(seen, expected) << fxtest::readText(dir / "peer.log");
+    ASSERT_EQ(person.boxes.size(), 1u);
+    EXPECT_EQ(person.boxes[0].text, text(5044));
+    EXPECT_EQ(person.boxes[0].text.toStdString(), "Wrong password");
+    EXPECT_EQ(fx::settings::readSecret(CPassword::kReadKey, guid).value_or(""), "1234");
+    fx::settings::deleteSecret(CPassword::kReadKey, guid);
+    fx::settings::deleteSecret(CPassword::kWriteKey, guid);
+}
+
 TEST_F(DialmarkShipped, NewDeviceFromTheMenuAsksItsFamilyAndSetupAndListsIt) {
     fxtest::TempDir out;
     CDialmarkDlg& dialog = start();
