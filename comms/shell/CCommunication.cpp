@@ -5,6 +5,7 @@
 #include "platform/comm/modem.h"
 #include "platform/comm/port.h"
 #include "platform/files.h"
+#include "platform/strings.h"
 
 #include <QCoreApplication>
 
@@ -67,7 +68,8 @@ CTransferMonitor::~CTransferMonitor() { closeLog(); }
 
 void CTransferMonitor::log(std::string_view line) {
     if (!file_) return;
-    std::fwrite(line.data(), 1, line.size(), file_);
+    const std::string escaped = fx::strings::escapeControls(line);
+    std::fwrite(escaped.data(), 1, escaped.size(), file_);
     std::fwrite("\r\n", 1, 2, file_);
     std::fflush(file_);
 }
