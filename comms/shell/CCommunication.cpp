@@ -9,6 +9,7 @@
 #include "platform/strings.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <filesystem>
 
@@ -31,6 +32,13 @@ void setReceiveName(const std::string& name) {
 // Keeps the windows and queued calls (the tray's stop request among them) alive during a long transfer.
 void pumpEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+// The same during a wait of a call whose thread watches a stop (the automatic mode's, on the GUI thread): its
+// watchdog and the tray's commands come through the events.
+void serveWaitingCall() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && CLink::ThreadStoppable() && QThread::currentThread() == app->thread()) QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -89,7 +97,8 @@ void CNotGraphicMonitor::progress(int64_t done, int64_t total) {
 }
 
 int CNotGraphicMonitor::abortCode() {
-    if (!link_.StopRequested()) return 0;
+    serveWaitingCall(); // also while the sender is silent
+    if (!link_.StopRequested() && !CLink::ThreadStopRequested()) return 0;
     closeLog();
     return fx::comm::zmodem::kAborted;
 }
@@ -219,7 +228,9 @@ bool CCommunication::waitReadable(int timeout_ms) {
     // A stop ends the wait within one slice, not at the reply's time-out.
     const int64_t due = fx::clock::now_ms() + timeout_ms;
     for (;;) {
+        serveWaitingCall();
         if (ThreadStopRequested()) return false;
+        if (modem_ && !port_->dcd()) return false;
         const int64_t left = due - fx::clock::now_ms();
         if (left <= kStopSlice_ms) return port_->waitReadable(static_cast<int>(std::max<int64_t>(0, left)));
         if (port_->waitReadable(kStopSlice_ms)) return true;
@@ -290,6 +301,8 @@ bool CCommunication::InitModem(const std::string& phoneNumber, const std::string
     }
     if (connectionUi_) connectionUi_->Show(356, 357);
     modem_->setAbortTest([this] {
+        serveWaitingCall();
+        if (ThreadStopRequested()) return fx::comm::Modem::kAbort;
         return connectionUi_ && connectionUi_->Cancelled() ? fx::comm::Modem::kAbort : 0;
     });
     port_->setDtr(true);
