@@ -1,5 +1,6 @@
 #include "platform/messages.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 
@@ -24,10 +25,16 @@ public:
     void busy(bool) override {}
 };
 
+// The lock guards the sink and the busy count only: a box is shown outside it, so that a box waiting for a
+// person (or a worker's question waiting for the GUI thread) holds no other thread's message. A sink is not
+// replaced while another thread is inside it.
 std::recursive_mutex g_mutex;
+std::condition_variable_any g_left;
 StderrSink g_stderr;
 Sink* g_sink = nullptr;
 int g_busy = 0;
+int g_inside = 0;             // calls inside the sink, all threads
+thread_local int t_inside = 0; // of them, this thread's (a box's own event loop may replace the sink)
 
 Sink& current() { return g_sink ? *g_sink : g_stderr; }
 
@@ -50,15 +57,30 @@ Answer fit(Answer a, Buttons buttons) {
 Sink::~Sink() = default;
 
 Sink* install(Sink* sink) {
-    std::lock_guard lock(g_mutex);
+    std::unique_lock lock(g_mutex);
+    g_left.wait(lock, [] { return g_inside == t_inside; });
     Sink* previous = g_sink;
     g_sink = sink;
     return previous;
 }
 
 Answer show(std::string_view text, std::string_view caption, Kind kind, Buttons buttons) {
-    std::lock_guard lock(g_mutex);
-    return current().show(text, caption, kind, buttons);
+    Sink* sink = nullptr;
+    {
+        std::lock_guard lock(g_mutex);
+        sink = &current();
+        ++g_inside;
+        ++t_inside;
+    }
+    struct Leave {
+        ~Leave() {
+            std::lock_guard lock(g_mutex);
+            --g_inside;
+            --t_inside;
+            g_left.notify_all();
+        }
+    } leave;
+    return sink->show(text, caption, kind, buttons);
 }
 
 bool askYesNo(std::string_view text, std::string_view caption, Kind kind) {

@@ -37,6 +37,28 @@ size_t utf8Length(std::string_view utf8) {
     return n;
 }
 
+std::string escapeControls(std::string_view utf8) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(utf8.size());
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        const size_t at = pos;
+        const char32_t c = utf8::decode(utf8, pos);
+        if (c >= 0x20 && c != 0x7F && (c < 0x80 || c > 0x9F) && c != utf8::kInvalid) {
+            out.append(utf8, at, pos - at);
+            continue;
+        }
+        for (size_t i = at; i < pos; ++i) {
+            const auto b = static_cast<uint8_t>(utf8[i]);
+            out += "\\x";
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        }
+    }
+    return out;
+}
+
 std::string fitBuffer(std::string_view utf8, size_t bufferBytes) {
     if (bufferBytes <= 1)
         return {};

@@ -68,6 +68,11 @@ FX_EXPORT size_t utf8Length(std::string_view utf8);
 // What a copy into an n-byte buffer keeps: at most n - 1 characters.
 FX_EXPORT std::string fitBuffer(std::string_view utf8, size_t bufferBytes);
 
+// Text as a log line or a plain label may hold it: every control byte (C0, DEL, the C1 controls and a byte that
+// starts no well-formed UTF-8 sequence, a lone 0x9B among them) written as \xNN, so that nothing forges a line
+// or reaches the terminal of whoever reads the log.
+FX_EXPORT std::string escapeControls(std::string_view utf8);
+
 // Windows-1252 <-> Unicode. The five bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to
 // the C1 controls of the same number, so every byte round-trips.
 FX_EXPORT char32_t cp1252ToUnicode(uint8_t byte);

@@ -102,7 +102,7 @@ int CDeviceKVR::connect(int flag, bool setupPage, int timeout_ms) {
         result = c ? c->Connect(device->CommPar(), flag != 0) : 0;
     }
     if (setupPage ? result == -1 : result != 1) {
-        report(5043);
+        ReportMessage(ConnectFailureText(family_.link, device));
         return result;
     }
     if (!family_.password) {

@@ -112,7 +112,7 @@ int CDeviceKolvane::Connect(int flag) {
         pause(2000);
         return 1;
     }
-    ReportMessage(text(5043));
+    ReportMessage(ConnectFailureText(family_.link, g_pCurrentDevice.load()));
     return result;
 }
 

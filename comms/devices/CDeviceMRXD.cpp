@@ -203,7 +203,7 @@ int CDeviceMRXD::Connect(int flag) {
         result = c ? c->Connect(device->CommPar(), flag != 0) : 0;
     }
     if (result != 1) {
-        ReportMessage(text(5043));
+        ReportMessage(ConnectFailureText(family_.link, device));
         return result;
     }
     uint8_t reply[16] = {};

@@ -4,6 +4,7 @@
 #include "comms/setup/CRetries.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CCfgDeviceDownload.h"
+#include "comms/shell/CCommunication.h"
 #include "comms/shell/CHistoricFile.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkClock.h"
@@ -185,11 +186,16 @@ void CAutoConnect::OnPassTimer() {
         currentDevice_ = device;
         stop_ = false; // each call starts unstopped
         watchdog_.start(kWatchdog_ms);
-        std::unique_ptr<CDevice> driver = hooks_.runCall ? hooks_.runCall(*device) : nullptr;
-        if (driver) {
-            driver->Disconnect(true);
-            if (hooks_.pause) hooks_.pause(kAfterDisconnect_ms);
-            driver.reset();
+        {
+            // Every wait of the call (the dial and the connect included) serves the events and ends at the
+            // stop: the watchdog and the tray's commands reach it while a device is silent.
+            const CLink::StopOnThisThread callStop(&stop_);
+            std::unique_ptr<CDevice> driver = hooks_.runCall ? hooks_.runCall(*device) : nullptr;
+            if (driver) {
+                driver->Disconnect(true);
+                if (hooks_.pause) hooks_.pause(kAfterDisconnect_ms);
+                driver.reset();
+            }
         }
         watchdog_.stop();
         // A call stopped by the watchdog or the exit did not complete: it is not taken as done.

@@ -1,12 +1,15 @@
 #include "comms/shell/CCommunication.h"
 
 #include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CResourceSource.h"
 #include "platform/clock.h"
 #include "platform/comm/modem.h"
 #include "platform/comm/port.h"
 #include "platform/files.h"
+#include "platform/strings.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <filesystem>
 
@@ -29,6 +32,13 @@ void setReceiveName(const std::string& name) {
 // Keeps the windows and queued calls (the tray's stop request among them) alive during a long transfer.
 void pumpEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+// The same during a wait of a call whose thread watches a stop (the automatic mode's, on the GUI thread): its
+// watchdog and the tray's commands come through the events.
+void serveWaitingCall() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && CLink::ThreadStoppable() && QThread::currentThread() == app->thread()) QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -67,7 +77,8 @@ CTransferMonitor::~CTransferMonitor() { closeLog(); }
 
 void CTransferMonitor::log(std::string_view line) {
     if (!file_) return;
-    std::fwrite(line.data(), 1, line.size(), file_);
+    const std::string escaped = fx::strings::escapeControls(line);
+    std::fwrite(escaped.data(), 1, escaped.size(), file_);
     std::fwrite("\r\n", 1, 2, file_);
     std::fflush(file_);
 }
@@ -86,7 +97,8 @@ void CNotGraphicMonitor::progress(int64_t done, int64_t total) {
 }
 
 int CNotGraphicMonitor::abortCode() {
-    if (!link_.StopRequested()) return 0;
+    serveWaitingCall(); // also while the sender is silent
+    if (!link_.StopRequested() && !CLink::ThreadStopRequested()) return 0;
     closeLog();
     return fx::comm::zmodem::kAborted;
 }
@@ -112,6 +124,7 @@ void CCommunication::closePort() {
 
 int CCommunication::Connect(const CCfgDeviceCommPar& par, bool showDialog) {
     Disconnect();
+    modemFailure_ = 0;
     halfDuplex_ = par.EnableHalfDuplex;
     port_ = fx::comm::openComPort(par.Comm);
     if (!port_) return -1;
@@ -209,11 +222,15 @@ bool CCommunication::WaitForInput(int timeout_ms) {
 }
 
 bool CCommunication::waitReadable(int timeout_ms) {
+    // A modem link whose carrier is gone waits for nothing.
+    if (modem_ && !port_->dcd()) return false;
     if (!ThreadStoppable()) return port_->waitReadable(timeout_ms);
     // A stop ends the wait within one slice, not at the reply's time-out.
     const int64_t due = fx::clock::now_ms() + timeout_ms;
     for (;;) {
+        serveWaitingCall();
         if (ThreadStopRequested()) return false;
+        if (modem_ && !port_->dcd()) return false;
         const int64_t left = due - fx::clock::now_ms();
         if (left <= kStopSlice_ms) return port_->waitReadable(static_cast<int>(std::max<int64_t>(0, left)));
         if (port_->waitReadable(kStopSlice_ms)) return true;
@@ -284,26 +301,38 @@ bool CCommunication::InitModem(const std::string& phoneNumber, const std::string
     }
     if (connectionUi_) connectionUi_->Show(356, 357);
     modem_->setAbortTest([this] {
+        serveWaitingCall();
+        if (ThreadStopRequested()) return fx::comm::Modem::kAbort;
         return connectionUi_ && connectionUi_->Cancelled() ? fx::comm::Modem::kAbort : 0;
     });
     port_->setDtr(true);
-    bool ok = modem_->initialise(initString);
-    if (ok) {
+    int r = modem_->initialise(initString) ? 0 : -100;
+    if (r == 0) {
         modem_->command("E0");
         if (connectionUi_) connectionUi_->SetStatus(358);
-        ok = modem_->dial(phoneNumber);
-    }
-    if (ok) {
-        int r = WaitForConnect();
-        for (int redials = 0; r == 0 && redials < 2; ++redials) {
+        r = modem_->dial(phoneNumber) ? WaitForConnect() : -100;
+        // A busy line or a call nobody took may be free on the next dial; no dial tone will not come back.
+        const auto again = [](int result) {
+            return result == 0 || result == fx::comm::Modem::kBusy || result == fx::comm::Modem::kNoCarrier ||
+                   result == fx::comm::Modem::kNoAnswer;
+        };
+        for (int redials = 0; again(r) && redials < 2; ++redials) {
             modem_->sendHangUp();
             modem_->redial();
             if (connectionUi_) connectionUi_->SetStatus(359);
             r = WaitForConnect();
         }
-        ok = r == 1;
     }
-    if (ok) return true;
+    if (r == 1) return true;
+    switch (r) {
+    case -1: modemFailure_ = 5158; break;
+    case fx::comm::Modem::kBusy: modemFailure_ = 5153; break;
+    case fx::comm::Modem::kNoCarrier: modemFailure_ = 5154; break;
+    case fx::comm::Modem::kNoDialtone: modemFailure_ = 5155; break;
+    case fx::comm::Modem::kNoAnswer: modemFailure_ = 5156; break;
+    case 0: modemFailure_ = 5159; break;
+    default: modemFailure_ = 5157; break;
+    }
     HangUp();
     return false;
 }
@@ -311,8 +340,18 @@ bool CCommunication::InitModem(const std::string& phoneNumber, const std::string
 int CCommunication::WaitForConnect() { return modem_ ? modem_->waitForConnect() : 0; }
 
 bool CCommunication::HangUp() {
-    if (modem_) modem_->hangUp();
+    if (modem_) {
+        // A Cancel that ended the dial must not end the hang-up too: the port is held until the modem has it.
+        modem_->setAbortTest({});
+        modem_->hangUp();
+    }
     modem_.reset();
     connectionUi_.reset();
     return true;
+}
+
+std::string ConnectFailureText(const CLink* link, const CCfgDevice* device) {
+    const auto* c = dynamic_cast<const CCommunication*>(link);
+    if (!c || !c->ModemFailure() || !device) return GetResourceSource()->LoadText(5043);
+    return fx::strings::cp1252ToUtf8(device->GetName()) + ": " + GetResourceSource()->LoadText(c->ModemFailure());
 }

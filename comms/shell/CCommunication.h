@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 
+class CCfgDevice;
 class CCfgDeviceCommPar;
 
 namespace fx::comm {
@@ -138,6 +139,9 @@ public:
     bool InitModem(const std::string& phoneNumber, const std::string& initString, bool showDialog);
     int WaitForConnect();
     bool HangUp();
+    // Why the last modem call failed, as a text id of its own ("the modem answered BUSY", "the call was
+    // cancelled", ...); 0 when the last Connect did not fail at the modem.
+    int ModemFailure() const { return modemFailure_; }
 
     // The window the modem shows while dialling and the graphic transfer monitor; the widgets library installs
     // both, tests script them. Without them dialling shows nothing and transfers use the window-less monitor.
@@ -152,4 +156,9 @@ private:
     std::unique_ptr<fx::comm::Modem> modem_;
     std::unique_ptr<CConnectionUi> connectionUi_;
     bool halfDuplex_ = false;
+    int modemFailure_ = 0;
 };
+
+// What a driver says when `link` could not be opened for `device`: the modem's own answer naming the device,
+// else "The communication port could not be opened".
+std::string ConnectFailureText(const CLink* link, const CCfgDevice* device);

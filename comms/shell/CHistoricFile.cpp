@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <mutex>
 
 CHistoricFile* g_pHistoricFile = nullptr;
@@ -65,8 +66,12 @@ bool CHistoricFile::AddMessage(std::string_view text) {
     if (!file_)
         return true;
     const auto now = DialmarkNow();
+    // A box's text of several lines is one line of the log.
+    std::string oneLine(text);
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    if (!oneLine.empty() && oneLine.back() == ' ') oneLine.pop_back();
     const std::string line = ComposeLogLine(now.day, now.month, now.year, now.hour, now.minute, now.second,
-                                            fx::strings::utf8ToCp1252(text));
+                                            fx::strings::utf8ToCp1252(fx::strings::escapeControls(oneLine)));
     if (std::fwrite(line.data(), 1, line.size(), file_) != line.size())
         return false;
     std::fflush(file_);

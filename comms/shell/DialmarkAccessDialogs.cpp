@@ -15,6 +15,7 @@
 #include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "platform/strings.h"
 
 #include <QApplication>
 #include <QThread>
@@ -178,6 +179,9 @@ CMonitorInfoDlg::CMonitorInfoDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("CMonitorInfoDlg"));
     file_ = label(this, "1129", QString());
     status_ = label(this, "1131", QString());
+    // A device names the file: shown as it is, never as markup.
+    file_->setTextFormat(Qt::PlainText);
+    status_->setTextFormat(Qt::PlainText);
     bar_ = new QProgressBar(this);
     bar_->setObjectName(QStringLiteral("1141"));
     bar_->setRange(0, 100);
@@ -222,7 +226,7 @@ CMonitor::CMonitor(CLink& link) : CTransferMonitor(link), dialog_(new CMonitorIn
 CMonitor::~CMonitor() { delete dialog_; }
 
 void CMonitor::started(std::string_view name, int64_t) {
-    name_ = QString::fromStdString(std::string(name));
+    name_ = QString::fromStdString(fx::strings::escapeControls(name));
     dialog_->setWindowTitle(text(317));
     dialog_->SetFile(name_);
     dialog_->show();
@@ -235,7 +239,7 @@ void CMonitor::progress(int64_t done, int64_t total) {
 
 void CMonitor::log(std::string_view line) {
     CTransferMonitor::log(line);
-    dialog_->SetStatus(QString::fromStdString(std::string(line)));
+    dialog_->SetStatus(QString::fromStdString(fx::strings::escapeControls(line)));
 }
 
 int CMonitor::abortCode() { return dialog_->IsCancelled() ? fx::comm::zmodem::kAborted : 0; }

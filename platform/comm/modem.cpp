@@ -71,6 +71,11 @@ int Modem::waitForConnect(int budget_ms) {
         int aborted = 0;
         if (!readLine(line, budget, true, &aborted)) return aborted ? -1 : 0;
         if (line.find("CONNECT") != std::string::npos) return 1;
+        if (line.find("BUSY") != std::string::npos) return kBusy;
+        if (line.find("NO CARRIER") != std::string::npos) return kNoCarrier;
+        if (line.find("NO DIALTONE") != std::string::npos || line.find("NO DIAL TONE") != std::string::npos)
+            return kNoDialtone;
+        if (line.find("NO ANSWER") != std::string::npos) return kNoAnswer;
     }
 }
 
@@ -91,7 +96,7 @@ bool Modem::sendHangUp() {
 }
 
 void Modem::hangUp() {
-    sendHangUp();
+    if (sendHangUp()) return; // the modem took it: the call is over, whatever a line without modem lines says
     port_.pause(250);
     for (int i = 0; i < 10 && port_.dcd(); ++i) {
         if (sendHangUp()) break;

@@ -29,11 +29,18 @@ public:
     // "ATDT" + number + CR; false when it cannot be written.
     bool dial(std::string_view number);
     bool redial() { return dial(lastNumber_); }
-    // 1 on a line holding "CONNECT", -1 when the abort test cancels, 0 when the budget is used up.
+    // The modem's final results to a dial other than CONNECT, as waitForConnect returns them.
+    static constexpr int kBusy = -2;
+    static constexpr int kNoCarrier = -3;
+    static constexpr int kNoDialtone = -4; // "NO DIALTONE" or "NO DIAL TONE"
+    static constexpr int kNoAnswer = -5;
+    // 1 on a line holding "CONNECT", -1 when the abort test cancels, 0 when the budget is used up; a final
+    // result that ends the call attempt (BUSY, NO CARRIER, NO DIALTONE, NO ANSWER) ends the wait at once.
     int waitForConnect(int budget_ms = kConnect_ms);
     // The hang-up command "~~~+++~~~ATH0" ('~' a pause of 500 ms); true on "OK".
     bool sendHangUp();
-    // Ends the call: the hang-up command, then while the carrier stays up at most 10 more, 250 ms apart.
+    // Ends the call: the hang-up command; unless the modem answered it, while the carrier stays up at most 10
+    // more, 250 ms apart.
     void hangUp();
 
 private:

@@ -79,7 +79,8 @@ public:
     void setRts(bool on) override { modemBits(TIOCM_RTS, on); }
 
     bool cts() override { return lineUp(TIOCM_CTS); }
-    bool dcd() override { return lineUp(TIOCM_CD); }
+    // A line that hung up (the far end gone) has lost its carrier, modem lines or not.
+    bool dcd() override { return !hungUp_ && lineUp(TIOCM_CD); }
 
     size_t pending() override {
         int n = 0;
@@ -101,6 +102,7 @@ public:
             // its time-out without spinning (in real time too: a manual clock nobody advances would never end it).
             if (r > 0) {
                 if (pending() > 0) return true;
+                if (p.revents & POLLHUP) hungUp_ = true;
                 if (std::chrono::steady_clock::now() >= realDue) return false;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
@@ -109,6 +111,7 @@ public:
 
     size_t read(uint8_t* buffer, size_t max) override {
         const ssize_t n = ::read(fd_, buffer, max);
+        if (n < 0 && errno == EIO) hungUp_ = true;
         return n > 0 ? static_cast<size_t>(n) : 0;
     }
 
@@ -137,7 +140,7 @@ public:
         const auto realDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainBound_ms);
         for (;;) {
             int queued = 0;
-            if (ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
+            if (hungUp_ || ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return; // nothing leaves a dead line
             if (std::chrono::steady_clock::now() >= realDue) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -152,6 +155,7 @@ private:
         return (bits & bit) != 0;
     }
     int fd_;
+    bool hungUp_ = false;
 };
 
 std::mutex g_openerLock;

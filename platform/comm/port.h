@@ -33,7 +33,7 @@ public:
     virtual void setDtr(bool on) = 0;
     virtual void setRts(bool on) = 0;
     // The input lines as the line status reports them. A line without modem lines (a pseudo-terminal) answers
-    // true: nothing can be told, so nothing is refused.
+    // true: nothing can be told, so nothing is refused; once it reported a hang-up, its carrier is lost.
     virtual bool cts() = 0;
     virtual bool dcd() = 0;
 

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/strings.h"
 
 #include <zlib.h>
 
@@ -428,23 +429,10 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // The name a sender announced, as a log or progress line shows it: a line end or an escape sequence in it
 // must not forge a line or reach the terminal of whoever reads the log.
 std::string shownName(std::string_view name) {
-    constexpr size_t kMaxShown = 96;
-    std::string out;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (i == kMaxShown) {
-            out += "...";
-            break;
-        }
-        const auto c = static_cast<uint8_t>(name[i]);
-        if (c < 0x20 || c == 0x7f) {
-            static const char hex[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
+    constexpr size_t kMaxShown = 96; // characters
+    const std::string_view kept = fx::strings::utf8Prefix(name, kMaxShown);
+    std::string out = fx::strings::escapeControls(kept);
+    if (kept.size() < name.size()) out += "...";
     return out;
 }
 

@@ -98,6 +98,22 @@ TEST(Cp1252, CaseOfLettersTheCodePageHolds) {
     EXPECT_FALSE(s::equalNoCase("abc", "ab"));
 }
 
+TEST(Strings, ControlBytesAreEscapedAndTextIsKept) {
+    const struct {
+        std::string in, want;
+    } cases[] = {
+        {"plain <b>text</b>", "plain <b>text</b>"},
+        {"a\r\nb\tc\x7f", "a\\x0D\\x0Ab\\x09c\\x7F"},
+        {"\x1b[2J", "\\x1B[2J"},
+        {"\x9b" "1m", "\\x9B1m"},                  // the lone 8-bit escape
+        {"\xc2\x9b" "1m", "\\xC2\\x9B1m"},        // the same as a character (U+009B)
+        {"\xc4\x9b \xe2\x82\xac \xc3\xa9", "\xc4\x9b \xe2\x82\xac \xc3\xa9"}, // letters holding 0x9B, 0x82
+        {"cut \xe2\x82", "cut \\xE2\\x82"},
+        {std::string("nul\0end", 7), "nul\\x00end"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(s::escapeControls(c.in), c.want) << c.in;
+}
+
 TEST(Strings, BufferLimitKeepsOneCharacterLessThanItsBytes) {
     struct Case {
         std::string text;

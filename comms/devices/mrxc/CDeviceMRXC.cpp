@@ -161,7 +161,7 @@ int CDeviceMRXC::Connect(int flag) {
         result = c ? c->Connect(device->CommPar(), flag != 0) : 0;
     }
     if (result != 1) {
-        ReportMessage(text(5043));
+        ReportMessage(ConnectFailureText(family_.link, device));
         return result;
     }
     CLink& link = *family_.link;

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QThread>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 using fx::messages::Answer;
@@ -23,11 +25,34 @@ Answer SafeAnswer(Buttons buttons) {
 }
 
 CDialmarkMessageSink::CDialmarkMessageSink()
-    : previous_(fx::messages::install(this)), queue_(std::make_unique<QObject>()) {}
+    : queue_(std::make_unique<QObject>()) {
+    previous_ = fx::messages::install(this); // once the queue is there for the workers
+}
+
+// A worker's question handed to the GUI thread; the worker waits for its answer, or for the sink to go.
+struct CDialmarkMessageSink::Question {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    Answer answer = Answer::Cancel;
+
+    void give(Answer a) {
+        std::lock_guard lock(mutex);
+        if (done) return;
+        answer = a;
+        done = true;
+        answered.notify_all();
+    }
+};
 
 CDialmarkMessageSink::~CDialmarkMessageSink() {
-    fx::messages::install(previous_);
-    queue_.reset();
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+        for (const std::shared_ptr<Question>& q : waiting_) q->give(q->answer);
+    }
+    fx::messages::install(previous_); // once the workers woken above have left
+    queue_.reset();                   // drops the boxes still queued
 }
 
 Answer CDialmarkMessageSink::show(std::string_view text, std::string_view caption, Kind kind, Buttons buttons) {
@@ -46,9 +71,22 @@ Answer CDialmarkMessageSink::show(std::string_view text, std::string_view captio
                                   Qt::QueuedConnection);
         return Answer::Ok;
     }
-    Answer answer = SafeAnswer(buttons);
-    QMetaObject::invokeMethod(queue_.get(), [&] { answer = boxes_.show(t, c, kind, buttons); },
-                              Qt::BlockingQueuedConnection);
+    auto question = std::make_shared<Question>();
+    question->answer = SafeAnswer(buttons);
+    {
+        std::lock_guard lock(mutex_);
+        if (closing_) return question->answer;
+        waiting_.push_back(question);
+        QMetaObject::invokeMethod(
+            queue_.get(), [this, question, t, c, kind, buttons] { question->give(boxes_.show(t, c, kind, buttons)); },
+            Qt::QueuedConnection);
+    }
+    std::unique_lock wait(question->mutex);
+    question->answered.wait(wait, [&] { return question->done; });
+    const Answer answer = question->answer;
+    wait.unlock();
+    std::lock_guard lock(mutex_);
+    std::erase(waiting_, question);
     return answer;
 }
 

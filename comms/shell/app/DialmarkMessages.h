@@ -10,6 +10,8 @@
 #include "platform/messages.h"
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class QObject;
 
@@ -26,8 +28,13 @@ public:
     void busy(bool on) override;
 
 private:
+    struct Question;
+
     CajaMensajes boxes_;
-    fx::messages::Sink* previous_;
+    std::mutex mutex_;
+    bool closing_ = false;
+    std::vector<std::shared_ptr<Question>> waiting_; // workers' questions not yet answered
+    fx::messages::Sink* previous_ = nullptr;
     // The receiver of the queued boxes, on the GUI thread.
     std::unique_ptr<QObject> queue_;
 };

@@ -4,13 +4,17 @@
 #include "comms/monitor/CAutoConnect.h"
 #include "comms/setup/CRetries.h"
 #include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CCommunication.h"
 #include "comms/shell/CHistoricFile.h"
 #include "comms/shell/DialmarkClock.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "platform/clock.h"
+#include "platform/comm/memory_port.h"
 #include "platform/settings.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <deque>
@@ -321,6 +325,50 @@ TEST(AutoConnect, WatchdogStopsTheCallAndTheNextDeviceStartsFresh) {
     EXPECT_EQ(lines[1], "The call took too long and was stopped");
     // Between calls the watchdog is off: a pass that calls nothing arms only the next pass.
     EXPECT_EQ(b.clock.armed(), 1u);
+}
+
+// A device that never answers, asked again and again as a driver does: the watchdog, and the tray's exit that
+// comes through the events, end the wait in progress within a second, not at the reply's time-out.
+TEST(AutoConnect, TheWatchdogAndTheTraysExitEndASilentDevicesWaitWithinASecond) {
+    for (const bool byTray : {false, true}) {
+        Bench b;
+        b.add("Silent");
+        auto line = std::make_shared<fx::comm::MemoryLine>(&b.clock);
+        fx::comm::setPortOpener([line](int, std::string*) { return line->open(); });
+        int64_t stoppedAt = -1, returnedAt = -1;
+        b.scripts["Silent"].push_back([&](CAutoConnect& s, bool& failed) {
+            CCommunication link;
+            CCfgDeviceCommPar p;
+            p.Comm = 1;
+            if (link.Connect(p, false) != 1) return false;
+            if (byTray) {
+                b.clock.advance(60000);
+                stoppedAt = b.clock.now_ms();
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [&s] { s.OnCommand(58); }, Qt::QueuedConnection);
+            }
+            for (int tries = 0; tries < 1000 && !s.StopToken(); ++tries) {
+                uint8_t reply[64];
+                int n = 0;
+                EXPECT_FALSE(link.ReadLine(reply, n, 29999, 63)); // a time-out off the watchdog's beat
+            }
+            returnedAt = b.clock.now_ms();
+            failed = true;
+            return false;
+        });
+        b.sched->Start();
+        const int64_t start = b.clock.nextDue_ms();
+        b.pass();
+        fx::comm::setPortOpener({});
+        ASSERT_GE(returnedAt, 0);
+        if (!byTray) stoppedAt = start + CAutoConnect::kWatchdog_ms;
+        EXPECT_GE(returnedAt, stoppedAt) << byTray;
+        EXPECT_LE(returnedAt - stoppedAt, 1000) << byTray;
+        EXPECT_EQ(b.exits, byTray ? 1 : 0);
+        if (!byTray) {
+            const auto lines = b.logLines();
+            EXPECT_NE(std::find(lines.begin(), lines.end(), "The call took too long and was stopped"), lines.end());
+        }
+    }
 }
 
 TEST(AutoConnect, ExitDuringACallStopsItAndEndsThePass) {

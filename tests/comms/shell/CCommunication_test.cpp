@@ -11,6 +11,10 @@
 
 #include <thread>
 
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
 using fx::comm::MemoryLine;
 
 namespace {
@@ -246,24 +250,31 @@ TEST(CCommunication, ModemLinksDialAndRedialTwiceBeforeGivingUp) {
             EXPECT_FALSE(link.Send(req, 1)); // carrier lost
         } else {
             EXPECT_FALSE(link.IsOpen());
-            EXPECT_EQ(clock.now_ms() - start, 159500); // three dials that time out at 50 s each, with their pauses
+            EXPECT_EQ(clock.now_ms() - start, 159250); // three dials that time out at 50 s each, with their pauses
             EXPECT_NE(written.find("ATH0\r"), std::string::npos);
+            EXPECT_EQ(link.ModemFailure(), 5159);
         }
     }
 }
 
-TEST(CCommunication, TheDialogsCancelEndsDialling) {
+TEST(CCommunication, TheDialogsCancelEndsDiallingAndTheHangUpReleasesThePortWithinFiveSeconds) {
     fx::clock::Manual clock;
+    int64_t cancelledAt = -1;
     struct Ui : CConnectionUi {
         std::vector<int>* shown;
+        int64_t* cancelledAt;
         int polls = 0;
-        explicit Ui(std::vector<int>* s) : shown(s) {}
+        Ui(std::vector<int>* s, int64_t* at) : shown(s), cancelledAt(at) {}
         void Show(int caption, int status) override { shown->insert(shown->end(), {caption, status}); }
         void SetStatus(int t) override { shown->push_back(t); }
-        bool Cancelled() override { return ++polls > 20; }
+        bool Cancelled() override {
+            if (++polls <= 20) return false;
+            if (*cancelledAt < 0) *cancelledAt = fx::clock::now_ms();
+            return true;
+        }
     };
     std::vector<int> shown;
-    CCommunication::SetConnectionUiFactory([&] { return std::make_unique<Ui>(&shown); });
+    CCommunication::SetConnectionUiFactory([&] { return std::make_unique<Ui>(&shown, &cancelledAt); });
     auto line = std::make_shared<MemoryLine>(&clock);
     line->respond([](MemoryLine& l, const fx::comm::Bytes& w) {
         if (w.size() > 2 && w[0] == 'A' && w[2] != 'D') l.feed("OK\r\n");
@@ -275,8 +286,122 @@ TEST(CCommunication, TheDialogsCancelEndsDialling) {
     p.PhoneNumber = "1";
     EXPECT_EQ(link.Connect(p, true), 0);
     EXPECT_EQ(shown, (std::vector<int>{356, 357, 358}));
-    EXPECT_EQ(clock.now_ms(), 36660); // cancelled at the 21st poll, long before the 50 s dial time-out
+    // Cancelled at the 21st poll, long before the 50 s dial time-out; the modem took the hang-up at once (its
+    // OK ends it, though this line shows no carrier drop), and the port is free within 5 s of the Cancel.
+    ASSERT_GE(cancelledAt, 0);
+    EXPECT_LE(clock.now_ms() - cancelledAt, 5000);
+    EXPECT_FALSE(link.IsOpen());
+    const std::string written = line->writtenText();
+    EXPECT_EQ(written.substr(written.find("ATDT1\r")), "ATDT1\r+++ATH0\r");
+    EXPECT_EQ(link.ModemFailure(), 5158);
     CCommunication::SetConnectionUiFactory({});
+}
+
+TEST(CCommunication, EachFinalResultOfTheModemEndsTheDialAndSaysWhatHappenedNamingTheDevice) {
+    const struct {
+        const char* result; // the modem's answer to a dial; nullptr: a mute modem, that answers nothing at all
+        int dials;
+        int failure;
+        const char* said;
+    } cases[] = {
+        {"BUSY", 3, 5153, "the modem answered BUSY"},
+        {"NO CARRIER", 3, 5154, "the modem answered NO CARRIER"},
+        {"NO DIALTONE", 1, 5155, "the modem answered NO DIALTONE"},
+        {"NO DIAL TONE", 1, 5155, "the modem answered NO DIALTONE"},
+        {"NO ANSWER", 3, 5156, "the modem answered NO ANSWER"},
+        {nullptr, 0, 5157, "the modem does not answer"},
+    };
+    CCfgDevice device{0};
+    device.SetName("Feeder 1");
+    for (const auto& c : cases) {
+        fx::clock::Manual clock;
+        auto line = std::make_shared<MemoryLine>(&clock);
+        int dials = 0;
+        const char* result = c.result;
+        line->respond([&](MemoryLine& l, const fx::comm::Bytes& w) {
+            if (!result) return;
+            const std::string t(w.begin(), w.end());
+            if (t.rfind("ATDT", 0) == 0) {
+                ++dials;
+                l.feed("\r\n" + std::string(result) + "\r\n");
+            } else if (t.rfind("AT", 0) == 0) {
+                l.feed("OK\r\n");
+                if (t == "ATH0\r") l.setDcd(false);
+            }
+        });
+        LineOpener opener(line);
+        CCommunication link;
+        CCfgDeviceCommPar p = direct();
+        p.PhoneActive = true;
+        p.PhoneNumber = "5550100";
+        EXPECT_EQ(link.Connect(p, false), 0) << c.said;
+        EXPECT_EQ(dials, c.dials) << c.said;
+        EXPECT_FALSE(link.IsOpen());
+        EXPECT_EQ(link.ModemFailure(), c.failure) << c.said;
+        EXPECT_EQ(ConnectFailureText(&link, &device), std::string("Feeder 1: ") + c.said);
+        // Each dial ends at the modem's answer, not at the 50 s dial time-out.
+        if (c.result) {
+            EXPECT_LT(clock.now_ms(), 20000) << c.said;
+        }
+    }
+    CCommunication link;
+    EXPECT_EQ(ConnectFailureText(&link, &device), "The communication port could not be opened");
+    EXPECT_EQ(ConnectFailureText(nullptr, nullptr), "The communication port could not be opened");
+}
+
+// A modem on a pseudo-terminal connects, then the line goes dead (the far end closes) as the transfer starts: the
+// link takes the hang-up for the carrier lost at once, not after the transfer's retries.
+TEST(CCommunication, AModemLineThatHangsUpIsTheCarrierLost) {
+    fx::clock::Manual clock;
+    fxtest::TempDir dir;
+    int master = -1, slave = -1;
+    char name[128] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios raw{};
+    tcgetattr(master, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(master, TCSANOW, &raw);
+    std::unique_ptr<fx::comm::Port> port = fx::comm::openSerial(name);
+    ::close(slave);
+    ASSERT_TRUE(port);
+    // The modem: OK to every command, CONNECT to the dial; then the line drops at the transfer's first bytes.
+    std::thread modem([master] {
+        std::string line;
+        bool connected = false;
+        char c;
+        while (::read(master, &c, 1) == 1) {
+            if (connected) break;
+            if (c != '\r') {
+                line += c;
+                continue;
+            }
+            const std::string reply = line.rfind("ATD", 0) == 0 ? "\r\nCONNECT 9600\r\n" : "\r\nOK\r\n";
+            connected = line.rfind("ATD", 0) == 0;
+            line.clear();
+            if (::write(master, reply.data(), reply.size()) < 0) break;
+        }
+        ::close(master);
+    });
+    fx::comm::setPortOpener([&](int, std::string*) { return std::move(port); });
+    struct Restore {
+        ~Restore() { fx::comm::setPortOpener({}); }
+    } restore;
+    CCommunication link;
+    CCfgDeviceCommPar p = direct();
+    p.PhoneActive = true;
+    p.PhoneNumber = "5550100";
+    ASSERT_EQ(link.Connect(p, false), 1);
+    EXPECT_EQ(link.ReceiveFile((dir / "f.bin").string(), false), fx::comm::zmodem::kCarrierLost);
+    modem.join();
+    EXPECT_FALSE(std::filesystem::exists(dir / "f.bin"));
+    uint8_t buf[8];
+    int n = 0;
+    EXPECT_FALSE(link.ReadLine(buf, n, 5000, 7));
+    const uint8_t req[] = {'x'};
+    EXPECT_FALSE(link.Send(req, 1));
+    EXPECT_LT(clock.now_ms(), 60000); // no retries on a dead line
+    link.Disconnect();
+    EXPECT_FALSE(link.IsOpen());
 }
 
 TEST(CCommunication, TwoThreadsEachGetTheirOwnRepliesUnderTheTransactionLock) {

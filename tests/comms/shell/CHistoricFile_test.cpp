@@ -53,6 +53,19 @@ TEST(MessageLog, ExactLineBytes) {
     EXPECT_NE(fxtest::readText(CHistoricFile::Path()).find("\tagain\r\n"), std::string::npos);
 }
 
+TEST(MessageLog, ControlBytesAreEscapedAndABoxOfSeveralLinesIsOneLine) {
+    ManualClock clock;
+    std::filesystem::remove(CHistoricFile::Path());
+    CHistoricFile log;
+    ASSERT_TRUE(log.Open());
+    EXPECT_TRUE(log.AddMessage("Received a\rforged\x1b[2J\x9b" "1m.STD"));
+    EXPECT_TRUE(log.AddMessage("The call took too long.\nIt was stopped.\n"));
+    log.Close();
+    EXPECT_EQ(fxtest::readText(CHistoricFile::Path()),
+              "05/03/2024 07:08:09\tReceived a\\x0Dforged\\x1B[2J\\x9B1m.STD\r\n"
+              "05/03/2024 07:08:09\tThe call took too long. It was stopped.\r\n");
+}
+
 TEST(MessageLog, LongTextIsCutToTheLine) {
     ManualClock clock;
     const std::string line = ComposeLogLine(5, 3, 2024, 7, 8, 9, std::string(600, 'x'));

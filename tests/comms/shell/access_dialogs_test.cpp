@@ -2,6 +2,7 @@
 
 #include "comms/devices/CPassword.h"
 #include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkAccess.h"
 #include "comms/shell/DialmarkAccessDialogs.h"
 #include "platform/files.h"
@@ -103,6 +104,22 @@ TEST(LinkDialogs, TheTransferWindowShowsProgressAndItsCancelAborts) {
     EXPECT_EQ(monitor.abortCode(), 0);
     child<QPushButton>(dlg, "2")->click();
     EXPECT_EQ(monitor.abortCode(), fx::comm::zmodem::kAborted);
+}
+
+TEST(LinkDialogs, AFileNameTheDeviceChoseIsShownAndLoggedAsPlainText) {
+    CCommunication link;
+    {
+        CMonitor monitor(link);
+        monitor.started("<h1>BIG</h1>\x9b" "1m.STD", 20);
+        monitor.log("Receiving <b>x</b>\x1b[2J\x9b" "1m\r\nReceived 9 bytes");
+        auto& dlg = monitor.Dialog();
+        for (const char* id : {"1129", "1131"}) EXPECT_EQ(child<QLabel>(dlg, id)->textFormat(), Qt::PlainText) << id;
+        EXPECT_EQ(child<QLabel>(dlg, "1129")->text(), QString::fromStdString(GetResourceSource()->LoadText(318)) + QStringLiteral("  <h1>BIG</h1>\\x9B1m.STD"));
+        EXPECT_EQ(child<QLabel>(dlg, "1131")->text(),
+                  QStringLiteral("Receiving <b>x</b>\\x1B[2J\\x9B1m\\x0D\\x0AReceived 9 bytes"));
+    }
+    EXPECT_EQ(fxtest::readText(fx::files::dataFile("DownFile.log")),
+              "Receiving <b>x</b>\\x1B[2J\\x9B1m\\x0D\\x0AReceived 9 bytes\r\n");
 }
 
 TEST(LinkDialogs, TheConnectionWindowsCancel) {

@@ -505,10 +505,11 @@ TEST_F(DialmarkShipped, ALiveWindowsOwnRequestsToASilentAnalyserKeepTheWindowPai
 TEST_F(DialmarkShipped, AModemCallShowsItsWindowKeepsTheMainWindowPaintingAndItsCancelEndsIt) {
     guid = writeList("5550100");
     fxtest::TempDir dir;
-    // A modem that takes every command and never connects.
+    // A modem that takes every command and never connects (as a Hayes modem, it finds the AT after the +++ of
+    // the hang-up).
     const char* modem = "import os\nline = b''\nwhile True:\n    b = os.read(0, 1)\n    if not b: break\n"
                         "    line += b\n    if b == b'\\r':\n"
-                        "        if line.lstrip().startswith(b'AT') and not line.lstrip().startswith(b'ATD'):\n"
+                        "        if b'AT' in line and b'ATD' not in line:\n"
                         "            os.write(1, b'OK\\r\\n')\n        line = b''\n";
     auto peer = line({"/usr/bin/python3", "-c", modem}, dir);
     fx::clock::Manual clock;
@@ -538,8 +539,9 @@ TEST_F(DialmarkShipped, AModemCallShowsItsWindowKeepsTheMainWindowPaintingAndIts
     ASSERT_GE(cancelled, 0) << fxtest::readText(dir / "peer.log");
     EXPECT_EQ(caption, text(356));
     EXPECT_FALSE(caption.isEmpty());
-    // The call ended at the Cancel, not at the dial's 50 s time-out.
-    EXPECT_LT(clock.now_ms(), cancelled + 50000);
+    // The call ended at the Cancel, not at the dial's 50 s time-out: the modem has hung up and the port is free
+    // within 5 s (and the box said so).
+    EXPECT_LT(clock.now_ms(), cancelled + 5000);
     ASSERT_FALSE(person.paints.empty());
     EXPECT_GE(person.paints.back(), cancelled);
     EXPECT_LE(person.longestWithoutPaint(), 100);
@@ -549,4 +551,7 @@ TEST_F(DialmarkShipped, AModemCallShowsItsWindowKeepsTheMainWindowPaintingAndIts
         EXPECT_FALSE(box.text.isEmpty());
         EXPECT_EQ(box.caption, text(207));
     }
+    // It says what happened, naming the device, not that the port (which opened) could not be opened.
+    ASSERT_FALSE(person.boxes.empty());
+    EXPECT_EQ(person.boxes.front().text, QStringLiteral("Feeder 1: ") + text(5158));
 }

@@ -114,6 +114,8 @@ TEST(SerialLine, ALineWhoseOtherSideIsGoneHasNothingToRead) {
     EXPECT_FALSE(port->waitReadable(20));
     uint8_t buf[4];
     EXPECT_EQ(port->read(buf, sizeof buf), 0u);
+    // The hang-up is the carrier lost, though a pseudo-terminal has no modem lines.
+    EXPECT_FALSE(port->dcd());
 }
 
 TEST(SerialLine, AMissingDeviceIsRefusedWithItsName) {

@@ -214,7 +214,9 @@ TEST(ZmodemLrzszCancel, AnAbortMidTransferStopsWithItsCodeAndTheSenderFails) {
 TEST(ZmodemLrzszNames, LineEndsAndEscapesInAnAnnouncedNameReachNoLogLine) {
     if (!haveLrzsz()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
     const std::string forged = "a\r\nReceived 999999 bytes\x1b[2J\x1b]0;owned\x07.bin";
-    for (const std::string& name : {forged, std::string(250, 'n')}) {
+    // A lone 0x9B is the 8-bit escape; inside the UTF-8 of a letter (U+011B) it is that letter.
+    const std::string eightBit = "caf\xc3\xa9 \xc4\x9b\x9b[2J.bin";
+    for (const std::string& name : {forged, eightBit, std::string(250, 'n')}) {
         fxtest::TempDir dir;
         std::filesystem::create_directory(dir / "device");
         fxtest::writeText(dir / "device" / name, "payload");
@@ -235,6 +237,9 @@ TEST(ZmodemLrzszNames, LineEndsAndEscapesInAnAnnouncedNameReachNoLogLine) {
         EXPECT_EQ(std::count_if(events.name.begin(), events.name.end(), [](char c) { return uint8_t(c) < 0x20; }), 0);
         if (name == forged) {
             EXPECT_EQ(events.lines[1], "Receiving a\\x0D\\x0AReceived 999999 bytes\\x1B[2J\\x1B]0;owned\\x07.bin");
+        } else if (name == eightBit) {
+            EXPECT_EQ(events.lines[1], "Receiving caf\xc3\xa9 \xc4\x9b\\x9B[2J.bin");
+            EXPECT_EQ(events.name, "caf\xc3\xa9 \xc4\x9b\\x9B[2J.bin");
         } else {
             EXPECT_EQ(events.name, std::string(96, 'n') + "...");
         }
