@@ -179,7 +179,7 @@ TTabGrafica::TTabGrafica(QWidget* owner, int grafica, DrivFlex* fuente, DrivFlex
 
 TTabGrafica::~TTabGrafica() { FormClose(); }
 
-DrivFlex* TTabGrafica::DameGrafica() {
+void* TTabGrafica::DameGrafica() {
     Propietario->IncRef();
     return Propietario;
 }

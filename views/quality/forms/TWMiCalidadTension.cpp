@@ -226,6 +226,7 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     barra->setIconSize(QSize(22, 22));
     ExportBMP = boton(barra, "ExportBMP", "BMP", "image-x-generic");
     Portapapeles = boton(barra, "Portapapeles", "Clip", "edit-copy");
+    Imprimir1 = boton(barra, "Imprimir", "Print", "document-print");
     barra->addSeparator();
     Configure = boton(barra, "Configure", "Cfg", "configure");
     barra->addSeparator();
@@ -272,6 +273,7 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     imprimir->setObjectName(QStringLiteral("imprimir1"));
     addAction(imprimir);
     connect(imprimir, &QAction::triggered, this, &TWMiCalidadTension::imprimir1Click);
+    connect(Imprimir1, &QToolButton::clicked, imprimir, &QAction::trigger);
     connect(Group, &QToolButton::clicked, this, &TWMiCalidadTension::GroupClick);
     connect(Ungroup, &QToolButton::clicked, this, &TWMiCalidadTension::UngroupClick);
     connect(Paginas, &QTabWidget::currentChanged, this, &TWMiCalidadTension::PaginasChange);
@@ -464,6 +466,7 @@ void TWMiCalidadTension::GuardarPaso() {
 bool TWMiCalidadTension::CargarTextos() {
     ExportBMP->setToolTip(texto(30727));
     Portapapeles->setToolTip(texto(30728));
+    Imprimir1->setToolTip(texto(fx::quality::kTxtImprimir));
     Configure->setToolTip(texto(30729));
     Previous->setToolTip(texto(30730));
     Next->setToolTip(texto(30731));

@@ -149,6 +149,7 @@ private:
     QAction* Valores1;
     QToolButton* ExportBMP;
     QToolButton* Portapapeles;
+    QToolButton* Imprimir1;
     QToolButton* Configure;
     QToolButton* Guardar;
     QAction* GuardarTXT;
