@@ -32,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QPrinter>
@@ -478,6 +479,78 @@ TEST_F(Ventana, PrintedReportKeepsEveryTextInsideItsCell) {
     std::string texto;
     ASSERT_EQ(fxtest::run("pdftotext -layout '" + pdf.string() + "' -", &texto), 0);
     EXPECT_NE(texto.find("(*) Voltage (Phase 2)"), std::string::npos) << texto;
+}
+
+// Recordings of long names in a window the user widened: on paper a caption that does not fit its share of the
+// page wraps within its row, so that every word, the phase at its end too, stands whole inside its frame on the
+// page as poppler draws it.
+TEST_F(Ventana, PrintedReportWrapsLongCaptionsWithinTheirFrames) {
+    if (!fxtest::havePeer("pdftotext") || !fxtest::havePeer("pdftoppm")) GTEST_SKIP() << "no poppler-utils";
+    const std::string largo = "recording-of-the-substation-north-feeder-january-2024.std (Voltage: Phase ";
+    Listas l;
+    for (int fase = 1; fase <= 3; ++fase)
+        l.variable(largo + std::to_string(fase) + ")", std::vector<double>(12, fase == 2 ? 199 : 230));
+    std::unique_ptr<TWMiCalidadTension> w = l.ventana({3, 0, 0, 0});
+    w->resize(1600, 500);
+    w->show();
+    QApplication::processEvents();
+    // Beside the pictures, for a reader to look at.
+    const std::filesystem::path d = std::filesystem::path(FXTEST_BUILD_DIR) / "screens";
+    std::filesystem::create_directories(d);
+    for (int pestanya : {1, 0}) {
+        SCOPED_TRACE(pestanya);
+        w->findChild<QTabWidget*>(QStringLiteral("Paginas"))->setCurrentIndex(pestanya);
+        const std::string pdf = (d / ("TWMiCalidadTension_wrapped" + std::to_string(pestanya) + ".pdf")).string();
+        {
+            QPrinter impresora(QPrinter::HighResolution);
+            impresora.setOutputFormat(QPrinter::PdfFormat);
+            impresora.setOutputFileName(QString::fromStdString(pdf));
+            w->ImprimirEn(impresora);
+        }
+        std::vector<Palabra> p = palabras(pdf);
+        ASSERT_FALSE(p.empty());
+        for (Palabra& x : p) // the letters of the font's ligatures
+            x.texto = QString::fromStdString(x.texto)
+                          .replace(QChar(0xFB01), QStringLiteral("fi"))
+                          .replace(QChar(0xFB02), QStringLiteral("fl"))
+                          .toStdString();
+        // Every word of every heading and cell of the list printed, whole: poppler leaves out what a frame cuts.
+        auto* lista = w->findChild<QTreeWidget*>(pestanya == 0 ? QStringLiteral("ListaResultados")
+                                                               : QStringLiteral("Lista"));
+        std::vector<QTreeWidgetItem*> filas{lista->headerItem()};
+        for (int i = 0; i < lista->topLevelItemCount(); ++i)
+            filas.push_back(lista->topLevelItem(i));
+        for (QTreeWidgetItem* fila : filas)
+            for (int c = 0; c < lista->columnCount(); ++c)
+                for (const QString& palabra : fila->text(c).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    EXPECT_TRUE(std::any_of(p.begin(), p.end(),
+                                            [&](const Palabra& x) { return x.texto == palabra.toStdString(); }))
+                        << palabra.toStdString();
+        if (pestanya == 1) {
+            for (const char* fin : {"1)", "2)", "3)"})
+                EXPECT_EQ(std::count_if(p.begin(), p.end(), [&](const Palabra& x) { return x.texto == fin; }), 1)
+                    << fin;
+        }
+        constexpr int kPuntos = 100; // dots per inch of the rendered page
+        ASSERT_EQ(fxtest::run("pdftoppm -r " + std::to_string(kPuntos) + " -png -f 1 -singlefile '" + pdf + "' '" +
+                              (d / "TWMiCalidadTension_wrapped").string() + "'"),
+                  0);
+        const QImage pagina(QString::fromStdString((d / "TWMiCalidadTension_wrapped.png").string()));
+        ASSERT_FALSE(pagina.isNull());
+        auto px = [](double pt) { return static_cast<int>(pt * kPuntos / 72.0); };
+        auto oscuro = [&](int x, int y) { return pagina.valid(x, y) && qGray(pagina.pixel(x, y)) < 128; };
+        // A frame line through a word runs dark from above the word to below it.
+        for (const Palabra& x : p) {
+            if (x.y0 > 72.0 * pagina.height() / kPuntos * 0.9) continue; // the page number
+            for (int col = px(x.x0) + 2; col <= px(x.x1) - 2; ++col) {
+                bool linea = true;
+                for (int y = px(x.y0) - 2; y <= px(x.y1) + 2 && linea; ++y)
+                    linea = oscuro(col, y);
+                EXPECT_FALSE(linea) << "'" << x.texto << "' is cut by a frame at x " << col;
+                if (linea) break;
+            }
+        }
+    }
 }
 
 // A report into a folder that does not exist yet makes it; one whose folder cannot be made says so.
