@@ -32,6 +32,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
@@ -867,6 +869,59 @@ TEST_F(Programa, MainWindowPrintReachesEveryWindow) {
         }
         fx::pilot::procesar();
     }
+}
+
+// "Pages from 2 to 3" chosen in the print dialog of a table of a week's records: the printout holds those two pages
+// alone, numbered as in the whole table.
+TEST_F(Programa, APageRangeChosenInThePrintDialogPrintsThosePages) {
+    const Caso* caso = std::find_if(std::begin(kCasos), std::end(kCasos),
+                                    [](const Caso& k) { return std::string(k.nombre) == "Table"; });
+    ASSERT_NE(caso, std::end(kCasos));
+    {
+        Sesion sesion(grabaciones(caso->grabacion), QSize(1200, 800));
+        ASSERT_TRUE(sesion.principal.construida());
+        Contexto c{sesion.conductor, sesion.principal, carpeta.path()};
+        const std::vector<QWidget*> abiertas = abrir(c, *caso);
+        ASSERT_FALSE(abiertas.empty());
+        const fs::path pdf = carpeta.path() / "range.pdf";
+        Respuesta rango = imprimirEnPDF(pdf);
+        const auto enPDF = rango.responder;
+        rango.responder = [enPDF](QWidget* d) {
+            auto* paginas = d->findChild<QRadioButton*>(QStringLiteral("printRange"));
+            auto* desde = d->findChild<QSpinBox*>(QStringLiteral("from"));
+            auto* hasta = d->findChild<QSpinBox*>(QStringLiteral("to"));
+            EXPECT_TRUE(paginas && desde && hasta && paginas->isEnabled()) << "the print dialog offers no range";
+            if (paginas && desde && hasta) {
+                paginas->setChecked(true);
+                hasta->setValue(3);
+                desde->setValue(2);
+            }
+            enPDF(d);
+        };
+        sesion.conductor.esperar(rango);
+        EXPECT_TRUE(fx::pilot::elegirMenu(sesion.principal, "Ficheros1", QStringLiteral("Print")));
+        fx::pilot::procesar();
+        EXPECT_TRUE(sesion.conductor.pendientes().empty());
+        std::string info, texto;
+        ASSERT_EQ(fxtest::run("pdfinfo '" + pdf.string() + "' 2>&1", &info), 0) << info;
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("(?m)^Pages:\\s*2$")).match(QString::fromStdString(info)).hasMatch())
+            << info;
+        ASSERT_EQ(fxtest::run("pdftotext '" + pdf.string() + "' - 2>&1", &texto), 0);
+        for (int n : {2, 3})
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\s)%1\\s*/\\s*\\d+(\\s|$)").arg(n))
+                            .match(QString::fromStdString(texto))
+                            .hasMatch())
+                << texto;
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("(^|\\s)1\\s*/\\s*\\d+(\\s|$)"))
+                         .match(QString::fromStdString(texto))
+                         .hasMatch())
+            << texto;
+        for (const std::string& f : sesion.conductor.faltas())
+            ADD_FAILURE() << f;
+        sesion.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    fx::pilot::procesar();
 }
 
 INSTANTIATE_TEST_SUITE_P(Vistas, Programa, ::testing::ValuesIn(kCasos),

@@ -460,10 +460,11 @@ int TTabGrafica::PintarPaneles(QPainter& p, QPrinter& impresora, int primero, in
     // The number goes in the bottom margin, below the last row a page takes.
     const QRect pie(0, abajo - B, derecha, B);
     int pagina = 1;
+    RangoImpresion rango(p, impresora);
     const auto siguiente = [&] {
         if (total > 0) NumerarPagina(p, pie, pagina, total);
         ++pagina;
-        impresora.newPage();
+        rango.siguiente();
     };
 
     const auto cabeza = [&] {
@@ -561,6 +562,7 @@ void TTabGrafica::ImprimirRejilla(QPrinter& impresora) {
 }
 
 int TTabGrafica::PintarRejilla(QPainter& p, QPrinter& impresora, int total) {
+    RangoImpresion rango(p, impresora);
     const int columnas = datosRejilla_->columnCount();
     const int W = impresora.width() - impresora.width() * 16 / 100;
     const int H = impresora.height() - impresora.height() * 16 / 100;
@@ -610,7 +612,7 @@ int TTabGrafica::PintarRejilla(QPainter& p, QPrinter& impresora, int total) {
         const int alto = fila(r);
         if (r + 1 < filas && y + 2 * alto > H) {
             numerar();
-            impresora.newPage();
+            rango.siguiente();
             ++pagina;
             origen();
             titulo();

@@ -37,6 +37,7 @@
 #include <QLocale>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -551,6 +552,49 @@ TEST_F(Ventana, PrintedReportWrapsLongCaptionsWithinTheirFrames) {
             }
         }
     }
+}
+
+// "Pages from 2 to 3" of a report of many pages: those two pages alone, numbered as in the whole report.
+TEST_F(Ventana, PrintedReportKeepsThePageRangeChosen) {
+    if (!fxtest::havePeer("pdftotext")) GTEST_SKIP() << "no pdftotext";
+    Listas l;
+    for (int i = 0; i < 150; ++i)
+        l.variable("V" + std::to_string(i) + " (L1)", std::vector<double>(12, 230));
+    std::unique_ptr<TWMiCalidadTension> w = l.ventana({150, 0, 0, 0});
+    w->findChild<QTabWidget*>(QStringLiteral("Paginas"))->setCurrentIndex(1);
+    fxtest::TempDir d;
+    auto imprimir = [&](const std::string& pdf, int desde, int hasta) {
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(QString::fromStdString(pdf));
+        if (desde > 0) {
+            impresora.setPrintRange(QPrinter::PageRange);
+            impresora.setFromTo(desde, hasta);
+        }
+        w->ImprimirEn(impresora);
+        std::string texto;
+        EXPECT_EQ(fxtest::run("pdftotext -layout '" + pdf + "' -", &texto), 0);
+        return texto;
+    };
+    const std::string todo = imprimir((d / "all.pdf").string(), 0, 0);
+    const auto paginas = std::count(todo.begin(), todo.end(), '\f');
+    ASSERT_GE(paginas, 4) << todo;
+    const std::string parte = imprimir((d / "range.pdf").string(), 2, 3);
+    EXPECT_EQ(std::count(parte.begin(), parte.end(), '\f'), 2) << parte;
+    // pdftotext may close up the spaces of "n / N".
+    auto numero = [&](int n) {
+        return QRegularExpression(QStringLiteral("(^|\\s)%1\\s*/\\s*%2(\\s|$)").arg(n).arg(paginas))
+            .match(QString::fromStdString(parte))
+            .hasMatch();
+    };
+    EXPECT_TRUE(numero(2)) << parte;
+    EXPECT_TRUE(numero(3)) << parte;
+    EXPECT_FALSE(numero(1)) << parte;
+    EXPECT_FALSE(numero(4)) << parte;
+    // The rows of pages 2 and 3 and no others: the first and the last rows are on pages 1 and the last.
+    EXPECT_EQ(parte.find("V0 (L1)"), std::string::npos);
+    EXPECT_EQ(parte.find("V149 (L1)"), std::string::npos);
+    EXPECT_NE(todo.find("V149 (L1)"), std::string::npos);
 }
 
 // A report into a folder that does not exist yet makes it; one whose folder cannot be made says so.

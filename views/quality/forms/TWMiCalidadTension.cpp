@@ -833,6 +833,7 @@ constexpr int kLetraMinima = 5; // [pt] the smallest letter the report's list is
 } // namespace
 
 int TWMiCalidadTension::Paginar(QPainter& p, QPrinter& impresora, int total) {
+    RangoImpresion rango(p, impresora);
     const int pw = impresora.width(), ph = impresora.height();
     const int W = pw - (pw * 8 * 2) / 100, H = ph - (ph * 8 * 2) / 100;
     p.translate(pw * 8 / 100, ph * 8 / 100);
@@ -887,7 +888,7 @@ int TWMiCalidadTension::Paginar(QPainter& p, QPrinter& impresora, int total) {
         // A row goes whole onto the next page when its wrapped texts would run into the bottom margin.
         if (fila > 0 && celda.y > 0 && celda.y + CeldasFila(p, lista, fila, espaciado, W, anchos, textos) > H) {
             numerar();
-            impresora.newPage();
+            rango.siguiente();
             ++pagina;
             celda.y = 0;
         }

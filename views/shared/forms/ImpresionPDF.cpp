@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 void PrepararImpresoraPDF(QPrinter& impresora, const QString& titulo) {
     impresora.setDocName(titulo);
     if (!QPrinterInfo::availablePrinters().isEmpty()) return;
@@ -67,4 +69,30 @@ bool ImprimirPaginado(QPrinter& impresora, const std::string& fallo, const std::
     if (!EmpezarImpresion(p, impresora, fallo, caption)) return false;
     paginar(p, impresora, total);
     return true;
+}
+
+RangoImpresion::RangoImpresion(QPainter& pintor, QPrinter& impresora) : pintor_(pintor), impresora_(impresora) {
+    if (impresora.printRange() == QPrinter::PageRange && impresora.fromPage() > 0) {
+        desde_ = impresora.fromPage();
+        hasta_ = std::max(desde_, impresora.toPage());
+    }
+    aplicar();
+}
+
+bool RangoImpresion::guardada() const { return desde_ == 0 || (pagina_ >= desde_ && pagina_ <= hasta_); }
+
+void RangoImpresion::siguiente() {
+    hayHoja_ = hayHoja_ || guardada();
+    ++pagina_;
+    // A new sheet only after a page kept.
+    if (guardada() && hayHoja_) impresora_.newPage();
+    aplicar();
+}
+
+void RangoImpresion::aplicar() {
+    if (desde_ == 0) return;
+    if (guardada())
+        pintor_.setClipping(false);
+    else
+        pintor_.setClipRect(QRect(0, 0, 0, 0));
 }

@@ -30,6 +30,25 @@ QRect PiePagina(const QPrinter& impresora);
 // and text measures the same on both. 0 when the stand-in cannot be made.
 int ContarPaginas(const QPrinter& impresora, const std::function<int(QPainter&, QPrinter&)>& pintar);
 
+// The pages a print keeps of all it draws: those of the range the print dialog chose ("Pages from 2 to 3"), every
+// page when it chose none. Made when the painter has begun, on page 1; the painting calls `siguiente()` where it
+// would begin a new page. A page left out is drawn into an empty clip and takes no sheet, so that the pages kept
+// are numbered as in the whole print.
+class RangoImpresion {
+public:
+    RangoImpresion(QPainter& pintor, QPrinter& impresora);
+    void siguiente();
+
+private:
+    bool guardada() const;
+    void aplicar();
+    QPainter& pintor_;
+    QPrinter& impresora_;
+    int desde_ = 0, hasta_ = 0; // 0: no range
+    int pagina_ = 1;
+    bool hayHoja_ = false; // a page kept is on the current sheet
+};
+
 // A numbered print: the pages of `paginar` are counted first (it is given total 0), then drawn knowing their
 // total once the painter has begun as EmpezarImpresion begins it; false when it could not.
 bool ImprimirPaginado(QPrinter& impresora, const std::string& fallo, const std::string& caption,
