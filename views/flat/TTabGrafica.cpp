@@ -96,7 +96,11 @@ void ImprimirCeldaPanel(QPainter& p, const QString& texto, int w, int h, int x, 
     int izquierda = x + w - tw - 25;
     if (alineacion == 0) izquierda = x + 25;
     if (alineacion == 2) izquierda = x + (w - tw) / 2;
+    // A text wider than its cell is cut at the cell's frame rather than run on over the next cell.
+    p.save();
+    p.setClipRect(QRect(x, y, w, h), Qt::IntersectClip);
     p.drawText(izquierda, y + (h - m.height()) / 2 + m.ascent(), texto);
+    p.restore();
 }
 
 QString desdeCp1252(const std::string& s) { return QString::fromStdString(fx::strings::cp1252ToUtf8(s)); }

@@ -406,29 +406,9 @@ TEST_F(Ventana, PrintedReport) {
 
 namespace {
 
-struct Palabra {
-    double x0, y0, x1, y1;
-    std::string texto;
-};
+using Palabra = fxtest::PdfWord;
 
-// The words of a PDF page as pdftotext places them.
-std::vector<Palabra> palabras(const std::string& pdf) {
-    std::string html;
-    if (fxtest::run("pdftotext -bbox '" + pdf + "' -", &html) != 0) return {};
-    std::vector<Palabra> r;
-    for (size_t a = 0; (a = html.find("<word ", a)) != std::string::npos; ++a) {
-        // pdftotext writes C numbers; the suite runs under a decimal-comma locale.
-        auto campo = [&](const char* nombre) {
-            const size_t i = html.find(nombre, a) + std::strlen(nombre) + 2;
-            return QLocale::c().toDouble(QString::fromStdString(html.substr(i, html.find('"', i) - i)));
-        };
-        Palabra w{campo("xMin"), campo("yMin"), campo("xMax"), campo("yMax"), {}};
-        const size_t b = html.find('>', a) + 1, e = html.find("</word>", b);
-        w.texto = html.substr(b, e - b);
-        r.push_back(w);
-    }
-    return r;
-}
+std::vector<Palabra> palabras(const std::string& pdf) { return fxtest::pdfWords(pdf); }
 
 } // namespace
 
@@ -468,14 +448,14 @@ TEST_F(Ventana, PrintedReportKeepsEveryTextInsideItsCell) {
             const bool seCruzan = a.x0 < b.x1 - 0.5 && b.x0 < a.x1 - 0.5 && a.y0 < b.y1 - 0.5 && b.y0 < a.y1 - 0.5;
             if (seCruzan) {
                 ++cruces;
-                ADD_FAILURE() << "'" << a.texto << "' over '" << b.texto << "'";
+                ADD_FAILURE() << "'" << a.text << "' over '" << b.text << "'";
             }
         }
     EXPECT_EQ(cruces, 0);
     // Every name whole: the list's 100-pixel default would have given the first column less than the name.
     int nombres = 0;
     for (const Palabra& x : p)
-        nombres += x.texto == "(Phase";
+        nombres += x.text == "(Phase";
     EXPECT_EQ(nombres, 3);
     std::string texto;
     ASSERT_EQ(fxtest::run("pdftotext -layout '" + pdf.string() + "' -", &texto), 0);
@@ -511,7 +491,7 @@ TEST_F(Ventana, PrintedReportWrapsLongCaptionsWithinTheirFrames) {
         std::vector<Palabra> p = palabras(pdf);
         ASSERT_FALSE(p.empty());
         for (Palabra& x : p) // the letters of the font's ligatures
-            x.texto = QString::fromStdString(x.texto)
+            x.text = QString::fromStdString(x.text)
                           .replace(QChar(0xFB01), QStringLiteral("fi"))
                           .replace(QChar(0xFB02), QStringLiteral("fl"))
                           .toStdString();
@@ -525,11 +505,11 @@ TEST_F(Ventana, PrintedReportWrapsLongCaptionsWithinTheirFrames) {
             for (int c = 0; c < lista->columnCount(); ++c)
                 for (const QString& palabra : fila->text(c).split(QLatin1Char(' '), Qt::SkipEmptyParts))
                     EXPECT_TRUE(std::any_of(p.begin(), p.end(),
-                                            [&](const Palabra& x) { return x.texto == palabra.toStdString(); }))
+                                            [&](const Palabra& x) { return x.text == palabra.toStdString(); }))
                         << palabra.toStdString();
         if (pestanya == 1) {
             for (const char* fin : {"1)", "2)", "3)"})
-                EXPECT_EQ(std::count_if(p.begin(), p.end(), [&](const Palabra& x) { return x.texto == fin; }), 1)
+                EXPECT_EQ(std::count_if(p.begin(), p.end(), [&](const Palabra& x) { return x.text == fin; }), 1)
                     << fin;
         }
         constexpr int kPuntos = 100; // dots per inch of the rendered page
@@ -547,7 +527,7 @@ TEST_F(Ventana, PrintedReportWrapsLongCaptionsWithinTheirFrames) {
                 bool linea = true;
                 for (int y = px(x.y0) - 2; y <= px(x.y1) + 2 && linea; ++y)
                     linea = oscuro(col, y);
-                EXPECT_FALSE(linea) << "'" << x.texto << "' is cut by a frame at x " << col;
+                EXPECT_FALSE(linea) << "'" << x.text << "' is cut by a frame at x " << col;
                 if (linea) break;
             }
         }
