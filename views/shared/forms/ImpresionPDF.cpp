@@ -19,6 +19,12 @@ void PrepararImpresoraPDF(QPrinter& impresora, const QString& titulo) {
     // A title is no path: its slashes would name folders.
     QString nombre = titulo;
     nombre.replace(QLatin1Char('/'), QLatin1Char('_'));
+    // A file name takes 255 bytes: a long title is cut, whole characters only, so that ".pdf" still fits.
+    constexpr qsizetype kBytesNombre = 255 - 4;
+    while (nombre.toUtf8().size() > kBytesNombre) {
+        nombre.chop(1);
+        if (!nombre.isEmpty() && nombre.back().isHighSurrogate()) nombre.chop(1);
+    }
     // The documents folder even when it does not exist yet: the print makes it.
     QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (carpeta.isEmpty()) carpeta = QDir::homePath();

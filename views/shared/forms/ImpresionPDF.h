@@ -13,7 +13,7 @@ class QRect;
 
 // The print is named `titulo` (the PDF's title, the printer's job name). With no printer installed, the printer
 // writes the PDF file `<documents>/<titulo>.pdf` (the print dialog may name another; a slash of the title becomes
-// '_').
+// '_', and a title too long for a file name is cut to what the file system takes).
 void PrepararImpresoraPDF(QPrinter& impresora, const QString& titulo);
 
 // Begins `pintor` on `impresora`. The missing folders of a PDF file are made first. When the painter cannot
