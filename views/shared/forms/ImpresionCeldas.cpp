@@ -48,10 +48,15 @@ void ImprimirCeldaAjustada(QPainter& p, const QString& texto, const CeldaImpresi
     p.restore();
 }
 
-void ImprimirCelda(QPainter& p, const QString& texto, CeldaImpresion& celda,
+void ImprimirCelda(QPainter& p, const QString& textoCompleto, CeldaImpresion& celda,
                    const EspaciadoImpresion& espaciado, bool negrita, bool marco, int alineacion) {
     const QFont f = fuenteCelda(p, negrita);
     const QFontMetrics m(f, p.device());
+    QString texto = textoCompleto;
+    // A centred or right-aligned text wider than its cell, a long title most often, would lose its start: its
+    // middle gives way instead.
+    if (alineacion != -1 && m.horizontalAdvance(texto) > anchoTexto(celda.ancho, espaciado))
+        texto = m.elidedText(texto, Qt::ElideMiddle, anchoTexto(celda.ancho, espaciado));
     const QString medida = texto.isEmpty() ? QStringLiteral("X") : texto;
     const int th = m.height();
     const int tw = m.horizontalAdvance(medida);

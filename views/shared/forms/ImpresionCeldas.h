@@ -21,7 +21,8 @@ struct EspaciadoImpresion {
 };
 
 // alineacion -1 left, 1 right, anything else centred. An empty text is measured as "X" and prints nothing; a
-// text wider than the cell is cut at its frame.
+// text wider than the cell is cut at its frame when left-aligned, else shortened in its middle ("…"), so that a
+// long title keeps its start and its end.
 void ImprimirCelda(QPainter& p, const QString& texto, CeldaImpresion& celda,
                    const EspaciadoImpresion& espaciado, bool negrita, bool marco, int alineacion);
 

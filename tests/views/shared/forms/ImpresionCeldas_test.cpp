@@ -98,3 +98,24 @@ TEST(ImpresoraPDF, ALongTitleProposesAFileNameTheFileSystemTakes) {
     QFile f(QString::fromStdString(d.path().string()) + QLatin1Char('/') + nombre);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << f.errorString().toStdString();
 }
+
+// A title longer than its centred cell, as a table's printout heads its page: its first and last words whole, the
+// middle given way, on the page as pdftotext reads it.
+TEST(CeldaImpresa, ALongCentredTitleKeepsItsStartAndItsEnd) {
+    if (!fxtest::havePeer("pdftotext")) GTEST_SKIP() << "no pdftotext";
+    fxtest::TempDir d;
+    const std::string pdf = (d / "title.pdf").string();
+    {
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(QString::fromStdString(pdf));
+        QPainter p(&impresora);
+        CeldaImpresion celda{0, 0, impresora.width() / 3, 0};
+        ImprimirCelda(p, QStringLiteral("Beginning of a very long recording name of the north substation feeder End"),
+                      celda, {}, true, true, 0);
+    }
+    const std::vector<fxtest::PdfWord> p = fxtest::pdfWords(pdf);
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(p.front().text, "Beginning");
+    EXPECT_EQ(p.back().text, "End");
+}
