@@ -56,15 +56,17 @@ QAction* accion(QObject& ventana, const char* nombre) {
     return ventana.findChild<QAction*>(QString::fromLatin1(nombre));
 }
 
-// The plug-in object of a view window, with one added reference; null when the window has none.
+// The plug-in object of a view window, with one added reference; null when the window has none. A window that is
+// its own frame (the energy chart) answers for itself, the others through the widget their frame holds.
 DrivFlex* objetoDeVista(QMdiSubWindow& hija) {
-    QWidget* w = hija.widget();
-    for (const char* operacion : kOperacionesVista) {
-        if (!w || w->metaObject()->indexOfMethod((std::string(operacion) + "()").c_str()) < 0)
-            continue;
-        void* objeto = nullptr;
-        if (QMetaObject::invokeMethod(w, operacion, Qt::DirectConnection, Q_RETURN_ARG(void*, objeto)))
-            return static_cast<DrivFlex*>(objeto);
+    for (QWidget* w : {static_cast<QWidget*>(&hija), hija.widget()}) {
+        for (const char* operacion : kOperacionesVista) {
+            if (!w || w->metaObject()->indexOfMethod((std::string(operacion) + "()").c_str()) < 0)
+                continue;
+            void* objeto = nullptr;
+            if (QMetaObject::invokeMethod(w, operacion, Qt::DirectConnection, Q_RETURN_ARG(void*, objeto)))
+                return static_cast<DrivFlex*>(objeto);
+        }
     }
     return nullptr;
 }

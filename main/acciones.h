@@ -21,8 +21,9 @@ class NucleoPrincipal;
 } // namespace fx::fluxara
 
 // A view window (Tag 2) answers its plug-in object, with one added reference, through the invokable
-// "DameGrafica" (graph windows) or "DameTabla" (table windows) of its widget: `Q_INVOKABLE void* DameGrafica()`.
-inline constexpr const char* kOperacionesVista[] = {"DameGrafica", "DameTabla"};
+// "DameGrafica" (graph, energy and data table windows), "DameTabla" (table windows) or "DameCalidad" (the quality
+// result window) of its widget: `Q_INVOKABLE void* DameGrafica()`.
+inline constexpr const char* kOperacionesVista[] = {"DameGrafica", "DameTabla", "DameCalidad"};
 
 class AccionesVentana : public QObject {
     Q_OBJECT

@@ -33,13 +33,18 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
 #include <qcustomplot.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -186,6 +191,20 @@ Respuesta rangoConError(Conductor& conductor) {
     };
     r.conTitulo = false; // the form's caption is empty
     return r;
+}
+
+// The print range that ends where it starts, accepted.
+Respuesta rangoDeUnInstante() {
+    Respuesta rango = fx::pilot::pulsar("MenuRang", "Accept", [](QWidget* d) {
+        for (const auto& [desde, hasta] : {std::pair{"FID", "FFD"}, std::pair{"FIM", "FFM"}, std::pair{"FIA", "FFA"},
+                                           std::pair{"HIH", "HFH"}, std::pair{"HIM", "HFM"}, std::pair{"HIS", "HFS"}}) {
+            auto* a = d->findChild<QLineEdit*>(QLatin1String(desde));
+            auto* b = d->findChild<QLineEdit*>(QLatin1String(hasta));
+            if (a && b) b->setText(a->text());
+        }
+    });
+    rango.conTitulo = false; // the form's caption is empty
+    return rango;
 }
 
 // The values the file's driver answers (command 10001) for variable `propiedad` of page `pagina` of the first
@@ -365,17 +384,7 @@ const Caso kCasos[] = {
          const fs::path pdf = c.carpeta / "ondas-impresas.pdf";
          c.conductor.esperar(fx::pilot::guardarEn(pdf));
          // The range ends where it starts: the first capture alone.
-         Respuesta rango = fx::pilot::pulsar("MenuRang", "Accept", [](QWidget* d) {
-             for (const auto& [desde, hasta] : {std::pair{"FID", "FFD"}, std::pair{"FIM", "FFM"},
-                                                  std::pair{"FIA", "FFA"}, std::pair{"HIH", "HFH"},
-                                                  std::pair{"HIM", "HFM"}, std::pair{"HIS", "HFS"}}) {
-                 auto* a = d->findChild<QLineEdit*>(QLatin1String(desde));
-                 auto* b = d->findChild<QLineEdit*>(QLatin1String(hasta));
-                 if (a && b) b->setText(a->text());
-             }
-         });
-         rango.conTitulo = false; // the form's caption is empty
-         c.conductor.esperar(rango);
+         c.conductor.esperar(rangoDeUnInstante());
          EXPECT_TRUE(fx::pilot::pulsarAccion(w, "imprimir1"));
          fx::pilot::procesar();
          revisarPDF(pdf, w->windowTitle(), 0);
@@ -557,6 +566,27 @@ const Caso kCasos[] = {
 
 using fxshipped::Sesion;
 
+// The windows of kind `caso.ventana` that the case's menu entry opens in the main window, through the case's
+// dialogs.
+std::vector<QWidget*> abrir(Contexto& c, const Caso& caso) {
+    caso.hastaVentana(c);
+    std::vector<QWidget*> abiertas;
+    if (!fx::pilot::elegirMenu(c.principal, "Graficas2", QString::fromLatin1(caso.menu))) {
+        ADD_FAILURE() << caso.menu;
+        return abiertas;
+    }
+    fx::pilot::procesar();
+    const QString buscada = QString::fromLatin1(caso.ventana);
+    for (QWidget* w : fx::pilot::ventanas(c.principal))
+        if (w->objectName().startsWith(buscada))
+            abiertas.push_back(w);
+        else if (w->parentWidget() && w->parentWidget()->objectName() == buscada)
+            abiertas.push_back(w->parentWidget()); // a window that is its own frame
+        else if (auto* dentro = w->findChild<QWidget*>(buscada))
+            abiertas.push_back(dentro);
+    return abiertas;
+}
+
 class Programa : public ::testing::TestWithParam<Caso> {
 protected:
     void SetUp() override {
@@ -641,19 +671,7 @@ TEST_P(Programa, TheWindowShowsItsTextsAndHoldsItsData) {
         Conductor& conductor = sesion.conductor;
         ASSERT_TRUE(principal.construida());
         Contexto c{conductor, principal, carpeta.path()};
-        caso.hastaVentana(c);
-        ASSERT_TRUE(fx::pilot::elegirMenu(principal, "Graficas2", QString::fromLatin1(caso.menu)))
-            << caso.menu;
-        fx::pilot::procesar();
-        std::vector<QWidget*> abiertas;
-        const QString buscada = QString::fromLatin1(caso.ventana);
-        for (QWidget* w : fx::pilot::ventanas(principal))
-            if (w->objectName().startsWith(buscada))
-                abiertas.push_back(w);
-            else if (w->parentWidget() && w->parentWidget()->objectName() == buscada)
-                abiertas.push_back(w->parentWidget()); // a window that is its own frame
-            else if (auto* dentro = w->findChild<QWidget*>(buscada))
-                abiertas.push_back(dentro);
+        const std::vector<QWidget*> abiertas = abrir(c, caso);
         std::string todas;
         for (QWidget* w : fx::pilot::ventanas(principal))
             todas += " " + w->objectName().toStdString();
@@ -859,6 +877,140 @@ TEST_F(Programa, QualityColumnWidthsComeBackAfterARestart) {
     }
     for (const std::string& n : calidad.valueNames())
         if (n.rfind("C", 0) == 0 && n.find("OUT") != std::string::npos) calidad.deleteValue(n);
+}
+
+// The main window's Print as a person reaches it (Ctrl+P, the Files menu's entry, the tool bar's printer) and a
+// window's own print button, on every kind of view window: the print dialog comes up, with its printer turned to a
+// PDF file, and the window's printout is written, titled as the window, its pages numbered.
+TEST_F(Programa, MainWindowPrintReachesEveryWindow) {
+    struct Impresion {
+        const char* caso;                           // the window's case, as kCasos opens it
+        std::function<void(Contexto&)> trasDialogo; // the window's own dialogs after the print dialog
+        const char* botonPropio;                    // its print button, when it has one
+    };
+    const Impresion impresiones[] = {
+        {"Quality", {}, "Imprimir"},
+        {"EnergyByDays", {}, nullptr},
+        {"DataTable",
+         [](Contexto& c) {
+             Respuesta cabecera = fx::pilot::pulsar("MenuHead", "Accept");
+             cabecera.conTitulo = false; // the form's caption is empty
+             c.conductor.esperar(cabecera);
+             c.conductor.esperar(rangoDeUnInstante());
+         },
+         nullptr},
+        {"Trend", {}, nullptr},
+    };
+    for (const Impresion& impresion : impresiones) {
+        SCOPED_TRACE(impresion.caso);
+        const Caso* caso = std::find_if(std::begin(kCasos), std::end(kCasos),
+                                        [&](const Caso& k) { return std::string(k.nombre) == impresion.caso; });
+        ASSERT_NE(caso, std::end(kCasos));
+        {
+            Sesion sesion(grabaciones(caso->grabacion), QSize(1200, 800));
+            TFluxaraWin& principal = sesion.principal;
+            Conductor& conductor = sesion.conductor;
+            ASSERT_TRUE(principal.construida());
+            Contexto c{conductor, principal, carpeta.path()};
+            const std::vector<QWidget*> abiertas = abrir(c, *caso);
+            ASSERT_FALSE(abiertas.empty()) << ::testing::PrintToString(conductor.mensajes());
+            QWidget* w = abiertas.front();
+            const std::vector<std::pair<std::string, std::function<void()>>> modos = {
+                {"ctrl-p",
+                 [&] {
+                     principal.activateWindow();
+                     ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+                     QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
+                 }},
+                {"menu", [&] { EXPECT_TRUE(fx::pilot::elegirMenu(principal, "Ficheros1", QStringLiteral("Print"))); }},
+                {"toolbar",
+                 [&] {
+                     auto* b = principal.findChild<QToolButton*>(QStringLiteral("Print"));
+                     ASSERT_NE(b, nullptr);
+                     b->click();
+                 }},
+                {"own-button",
+                 [&] {
+                     auto* b = w->findChild<QToolButton*>(QLatin1String(impresion.botonPropio));
+                     ASSERT_NE(b, nullptr);
+                     EXPECT_EQ(b->toolTip(), QStringLiteral("Print"));
+                     b->click();
+                 }},
+            };
+            for (const auto& [modo, pulsar] : modos) {
+                if (modo == "own-button" && impresion.botonPropio == nullptr) continue;
+                SCOPED_TRACE(modo);
+                const fs::path pdf = carpeta.path() / (std::string(caso->nombre) + "-" + modo + ".pdf");
+                conductor.esperar(imprimirEnPDF(pdf));
+                if (impresion.trasDialogo) impresion.trasDialogo(c);
+                pulsar();
+                fx::pilot::procesar();
+                EXPECT_TRUE(conductor.pendientes().empty()) << ::testing::PrintToString(conductor.pendientes());
+                conductor.olvidar();
+                revisarPDF(pdf, w->windowTitle(), 0);
+            }
+            for (const std::string& f : conductor.faltas())
+                ADD_FAILURE() << f;
+            for (const std::string& m : conductor.mensajes())
+                ADD_FAILURE() << "message: " << m;
+            principal.CerrarVistas();
+            fx::pilot::procesar();
+        }
+        fx::pilot::procesar();
+    }
+}
+
+// "Pages from 2 to 3" chosen in the print dialog of a table of a week's records: the printout holds those two pages
+// alone, numbered as in the whole table.
+TEST_F(Programa, APageRangeChosenInThePrintDialogPrintsThosePages) {
+    const Caso* caso = std::find_if(std::begin(kCasos), std::end(kCasos),
+                                    [](const Caso& k) { return std::string(k.nombre) == "Table"; });
+    ASSERT_NE(caso, std::end(kCasos));
+    {
+        Sesion sesion(grabaciones(caso->grabacion), QSize(1200, 800));
+        ASSERT_TRUE(sesion.principal.construida());
+        Contexto c{sesion.conductor, sesion.principal, carpeta.path()};
+        const std::vector<QWidget*> abiertas = abrir(c, *caso);
+        ASSERT_FALSE(abiertas.empty());
+        const fs::path pdf = carpeta.path() / "range.pdf";
+        Respuesta rango = imprimirEnPDF(pdf);
+        const auto enPDF = rango.responder;
+        rango.responder = [enPDF](QWidget* d) {
+            auto* paginas = d->findChild<QRadioButton*>(QStringLiteral("printRange"));
+            auto* desde = d->findChild<QSpinBox*>(QStringLiteral("from"));
+            auto* hasta = d->findChild<QSpinBox*>(QStringLiteral("to"));
+            EXPECT_TRUE(paginas && desde && hasta && paginas->isEnabled()) << "the print dialog offers no range";
+            if (paginas && desde && hasta) {
+                paginas->setChecked(true);
+                hasta->setValue(3);
+                desde->setValue(2);
+            }
+            enPDF(d);
+        };
+        sesion.conductor.esperar(rango);
+        EXPECT_TRUE(fx::pilot::elegirMenu(sesion.principal, "Ficheros1", QStringLiteral("Print")));
+        fx::pilot::procesar();
+        EXPECT_TRUE(sesion.conductor.pendientes().empty());
+        std::string info, texto;
+        ASSERT_EQ(fxtest::run("pdfinfo '" + pdf.string() + "' 2>&1", &info), 0) << info;
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("(?m)^Pages:\\s*2$")).match(QString::fromStdString(info)).hasMatch())
+            << info;
+        ASSERT_EQ(fxtest::run("pdftotext '" + pdf.string() + "' - 2>&1", &texto), 0);
+        for (int n : {2, 3})
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\s)%1\\s*/\\s*\\d+(\\s|$)").arg(n))
+                            .match(QString::fromStdString(texto))
+                            .hasMatch())
+                << texto;
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("(^|\\s)1\\s*/\\s*\\d+(\\s|$)"))
+                         .match(QString::fromStdString(texto))
+                         .hasMatch())
+            << texto;
+        for (const std::string& f : sesion.conductor.faltas())
+            ADD_FAILURE() << f;
+        sesion.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    fx::pilot::procesar();
 }
 
 INSTANTIATE_TEST_SUITE_P(Vistas, Programa, ::testing::ValuesIn(kCasos),

@@ -1,6 +1,8 @@
 #include "tests/support/fxtest.h"
 
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +94,26 @@ PdfInfo pdfInfo(const std::string& path) {
     if (p != std::string::npos) r.pages = std::atoi(info.c_str() + p + 6);
     const size_t s = info.find("Page size:");
     if (s != std::string::npos) std::sscanf(info.c_str() + s + 10, " %lf x %lf", &r.width_pt, &r.height_pt);
+    return r;
+}
+
+std::vector<PdfWord> pdfWords(const std::string& path) {
+    std::string html;
+    if (run("pdftotext -bbox '" + path + "' -", &html) != 0) return {};
+    std::vector<PdfWord> r;
+    for (size_t a = 0; (a = html.find("<word ", a)) != std::string::npos; ++a) {
+        // C numbers whatever the locale.
+        auto campo = [&](const char* nombre) {
+            const size_t i = html.find(nombre, a) + std::strlen(nombre) + 2;
+            double v = 0;
+            std::from_chars(html.data() + i, html.data() + html.find('"', i), v);
+            return v;
+        };
+        PdfWord w{campo("xMin"), campo("yMin"), campo("xMax"), campo("yMax"), {}};
+        const size_t b = html.find('>', a) + 1, e = html.find("</word>", b);
+        w.text = html.substr(b, e - b);
+        r.push_back(w);
+    }
     return r;
 }
 

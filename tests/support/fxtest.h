@@ -48,6 +48,13 @@ struct PdfInfo {
     double width_pt = 0, height_pt = 0;
 };
 PdfInfo pdfInfo(const std::string& path);
+// The words of a PDF file as `pdftotext -bbox` places them, in points from the top-left corner of their page (the
+// characters a clip cuts off are not among them); empty when it cannot be read.
+struct PdfWord {
+    double x0, y0, x1, y1;
+    std::string text;
+};
+std::vector<PdfWord> pdfWords(const std::string& path);
 
 // Whether the process runs as root (permission tests skip then).
 bool isRoot();

@@ -519,6 +519,9 @@ Respuesta guardarEn(const std::filesystem::path& fichero) {
     r.responder = [fichero](QWidget* w) {
         const QString ruta = QString::fromStdString(fichero.string());
         if (auto* p = qobject_cast<QPrintDialog*>(w)) {
+            // The dialog hands its own file field to the printer when accepted.
+            for (QLineEdit* e : p->findChildren<QLineEdit*>(QStringLiteral("filename")))
+                e->setText(ruta);
             p->printer()->setOutputFormat(QPrinter::PdfFormat);
             p->printer()->setOutputFileName(ruta);
             p->accept();

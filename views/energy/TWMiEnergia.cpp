@@ -265,7 +265,7 @@ TWMiEnergia::TWMiEnergia(QWidget* owner, TValorMultiple* decimales, TValorMultip
 
 TWMiEnergia::~TWMiEnergia() { LiberarRecursos(); }
 
-DrivFlex* TWMiEnergia::DameGrafica() {
+void* TWMiEnergia::DameGrafica() {
     if (objeto_ == nullptr) return nullptr;
     objeto_->IncRef();
     return objeto_;

@@ -40,8 +40,8 @@ public:
                 TValorMultiple* tiempos, TValorMultiple* valores, DrivFlex* objeto);
     ~TWMiEnergia() override;
 
-    // One added reference to the plug-in object (null when there is none).
-    virtual DrivFlex* DameGrafica();
+    // One added reference to the plug-in object (null when there is none); the main window's Print asks it.
+    Q_INVOKABLE void* DameGrafica();
 
     int32_t DameHandleGrafica() const { return hGrafica_; }
     const fx::loader::Library& DameLibreriaGrafica() const { return libGrafica_; }

@@ -96,7 +96,11 @@ void ImprimirCeldaPanel(QPainter& p, const QString& texto, int w, int h, int x, 
     int izquierda = x + w - tw - 25;
     if (alineacion == 0) izquierda = x + 25;
     if (alineacion == 2) izquierda = x + (w - tw) / 2;
+    // A text wider than its cell is cut at the cell's frame rather than run on over the next cell.
+    p.save();
+    p.setClipRect(QRect(x, y, w, h), Qt::IntersectClip);
     p.drawText(izquierda, y + (h - m.height()) / 2 + m.ascent(), texto);
+    p.restore();
 }
 
 QString desdeCp1252(const std::string& s) { return QString::fromStdString(fx::strings::cp1252ToUtf8(s)); }
@@ -179,7 +183,7 @@ TTabGrafica::TTabGrafica(QWidget* owner, int grafica, DrivFlex* fuente, DrivFlex
 
 TTabGrafica::~TTabGrafica() { FormClose(); }
 
-DrivFlex* TTabGrafica::DameGrafica() {
+void* TTabGrafica::DameGrafica() {
     Propietario->IncRef();
     return Propietario;
 }
@@ -460,10 +464,11 @@ int TTabGrafica::PintarPaneles(QPainter& p, QPrinter& impresora, int primero, in
     // The number goes in the bottom margin, below the last row a page takes.
     const QRect pie(0, abajo - B, derecha, B);
     int pagina = 1;
+    RangoImpresion rango(p, impresora);
     const auto siguiente = [&] {
         if (total > 0) NumerarPagina(p, pie, pagina, total);
         ++pagina;
-        impresora.newPage();
+        rango.siguiente();
     };
 
     const auto cabeza = [&] {
@@ -561,6 +566,7 @@ void TTabGrafica::ImprimirRejilla(QPrinter& impresora) {
 }
 
 int TTabGrafica::PintarRejilla(QPainter& p, QPrinter& impresora, int total) {
+    RangoImpresion rango(p, impresora);
     const int columnas = datosRejilla_->columnCount();
     const int W = impresora.width() - impresora.width() * 16 / 100;
     const int H = impresora.height() - impresora.height() * 16 / 100;
@@ -610,7 +616,7 @@ int TTabGrafica::PintarRejilla(QPainter& p, QPrinter& impresora, int total) {
         const int alto = fila(r);
         if (r + 1 < filas && y + 2 * alto > H) {
             numerar();
-            impresora.newPage();
+            rango.siguiente();
             ++pagina;
             origen();
             titulo();

@@ -36,8 +36,8 @@ public:
     TTabGrafica(QWidget* owner, int grafica, DrivFlex* fuente, DrivFlex* propietario);
     ~TTabGrafica() override;
 
-    // Adds a reference to the plug-in object and answers it.
-    DrivFlex* DameGrafica();
+    // Adds a reference to the plug-in object and answers it; the main window's Print asks it.
+    Q_INVOKABLE void* DameGrafica();
     const fx::flat::ModeloTabGrafica& Modelo() const { return modelo_; }
     // The panel of a cell (panel mode), null outside it.
     QLabel* Panel(int grupo, int columna, int fila) const;

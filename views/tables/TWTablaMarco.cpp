@@ -264,7 +264,8 @@ void TWTablaMarco::Imprimir() {
         QPainter contar(&ensayo);
         total = ImprimirEn(contar, hoja, impresora.resolution(), [] {});
     }
-    ImprimirEn(pintor, hoja, impresora.resolution(), [&impresora] { impresora.newPage(); }, total);
+    RangoImpresion rango(pintor, impresora);
+    ImprimirEn(pintor, hoja, impresora.resolution(), [&rango] { rango.siguiente(); }, total);
     pintor.end();
 }
 

@@ -413,6 +413,41 @@ TEST_F(DataTable, IntervalRowsOverAPageAskOnceAndAreCutOrSplit) {
     }
 }
 
+// A cell's text longer than its panel: on paper it stops at the cell's frame, not over its neighbour's text.
+TEST_F(DataTable, APanelTextLongerThanItsCellStaysInsideIt) {
+    if (!fxtest::havePeer("pdftotext")) GTEST_SKIP() << "no pdftotext";
+    driver->tiempos = fxtest::cadaMinutos(TTiempo(2004, 3, 12, 10, 0, 0, -1), 10, 1);
+    GrupoFalso g;
+    g.filas = {1};
+    g.anchos = {50, 50};
+    g.celdas[{0, 0}] = celda("Averyveryverylonglabelthatwouldrunoverthecellbesideit ", 0, {1});
+    g.celdas[{1, 0}] = celda("Right ", 0, {2});
+    driver->tablas = {{"General", {g}}};
+    TGrafica* t = interactiva();
+    ASSERT_NE(t, nullptr);
+    {
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(QString::fromStdString(pdf()));
+        t->DameVentana()->ImprimirPaneles(impresora, 0, 0);
+    }
+    const std::vector<fxtest::PdfWord> p = fxtest::pdfWords(pdf());
+    const auto derecha = std::find_if(p.begin(), p.end(), [](const fxtest::PdfWord& w) { return w.text == "Right"; });
+    ASSERT_NE(derecha, p.end());
+    // On the page as poppler draws it, the indent between the frame and "Right" holds no ink of the long text.
+    constexpr int kPuntos = 300;
+    const std::string png = (salida / "panel").string();
+    ASSERT_EQ(fxtest::run("pdftoppm -r " + std::to_string(kPuntos) + " -png -singlefile " + pdf() + " " + png), 0);
+    const QImage pagina(QString::fromStdString(png + ".png"));
+    ASSERT_FALSE(pagina.isNull());
+    auto px = [](double pt) { return static_cast<int>(pt * kPuntos / 72.0); };
+    int tinta = 0;
+    for (int y = px(derecha->y0); y <= px(derecha->y1); ++y)
+        for (int x = px(derecha->x0) - 4; x < px(derecha->x0) - 1; ++x)
+            tinta += qGray(pagina.pixel(x, y)) < 160;
+    EXPECT_EQ(tinta, 0) << "the long text runs over the cell on its right";
+}
+
 TEST_F(DataTable, OneRecordPrintsWithoutTheRangeDialogAndCancelsPrintNothing) {
     tresGrupos(1);
     TGrafica* g = interactiva();

@@ -32,10 +32,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -404,29 +406,9 @@ TEST_F(Ventana, PrintedReport) {
 
 namespace {
 
-struct Palabra {
-    double x0, y0, x1, y1;
-    std::string texto;
-};
+using Palabra = fxtest::PdfWord;
 
-// The words of a PDF page as pdftotext places them.
-std::vector<Palabra> palabras(const std::string& pdf) {
-    std::string html;
-    if (fxtest::run("pdftotext -bbox '" + pdf + "' -", &html) != 0) return {};
-    std::vector<Palabra> r;
-    for (size_t a = 0; (a = html.find("<word ", a)) != std::string::npos; ++a) {
-        // pdftotext writes C numbers; the suite runs under a decimal-comma locale.
-        auto campo = [&](const char* nombre) {
-            const size_t i = html.find(nombre, a) + std::strlen(nombre) + 2;
-            return QLocale::c().toDouble(QString::fromStdString(html.substr(i, html.find('"', i) - i)));
-        };
-        Palabra w{campo("xMin"), campo("yMin"), campo("xMax"), campo("yMax"), {}};
-        const size_t b = html.find('>', a) + 1, e = html.find("</word>", b);
-        w.texto = html.substr(b, e - b);
-        r.push_back(w);
-    }
-    return r;
-}
+std::vector<Palabra> palabras(const std::string& pdf) { return fxtest::pdfWords(pdf); }
 
 } // namespace
 
@@ -466,18 +448,133 @@ TEST_F(Ventana, PrintedReportKeepsEveryTextInsideItsCell) {
             const bool seCruzan = a.x0 < b.x1 - 0.5 && b.x0 < a.x1 - 0.5 && a.y0 < b.y1 - 0.5 && b.y0 < a.y1 - 0.5;
             if (seCruzan) {
                 ++cruces;
-                ADD_FAILURE() << "'" << a.texto << "' over '" << b.texto << "'";
+                ADD_FAILURE() << "'" << a.text << "' over '" << b.text << "'";
             }
         }
     EXPECT_EQ(cruces, 0);
     // Every name whole: the list's 100-pixel default would have given the first column less than the name.
     int nombres = 0;
     for (const Palabra& x : p)
-        nombres += x.texto == "(Phase";
+        nombres += x.text == "(Phase";
     EXPECT_EQ(nombres, 3);
     std::string texto;
     ASSERT_EQ(fxtest::run("pdftotext -layout '" + pdf.string() + "' -", &texto), 0);
     EXPECT_NE(texto.find("(*) Voltage (Phase 2)"), std::string::npos) << texto;
+}
+
+// Recordings of long names in a window the user widened: on paper a caption that does not fit its share of the
+// page wraps within its row, so that every word, the phase at its end too, stands whole inside its frame on the
+// page as poppler draws it.
+TEST_F(Ventana, PrintedReportWrapsLongCaptionsWithinTheirFrames) {
+    if (!fxtest::havePeer("pdftotext") || !fxtest::havePeer("pdftoppm")) GTEST_SKIP() << "no poppler-utils";
+    const std::string largo = "recording-of-the-substation-north-feeder-january-2024.std (Voltage: Phase ";
+    Listas l;
+    for (int fase = 1; fase <= 3; ++fase)
+        l.variable(largo + std::to_string(fase) + ")", std::vector<double>(12, fase == 2 ? 199 : 230));
+    std::unique_ptr<TWMiCalidadTension> w = l.ventana({3, 0, 0, 0});
+    w->resize(1600, 500);
+    w->show();
+    QApplication::processEvents();
+    // Beside the pictures, for a reader to look at.
+    const std::filesystem::path d = std::filesystem::path(FXTEST_BUILD_DIR) / "screens";
+    std::filesystem::create_directories(d);
+    for (int pestanya : {1, 0}) {
+        SCOPED_TRACE(pestanya);
+        w->findChild<QTabWidget*>(QStringLiteral("Paginas"))->setCurrentIndex(pestanya);
+        const std::string pdf = (d / ("TWMiCalidadTension_wrapped" + std::to_string(pestanya) + ".pdf")).string();
+        {
+            QPrinter impresora(QPrinter::HighResolution);
+            impresora.setOutputFormat(QPrinter::PdfFormat);
+            impresora.setOutputFileName(QString::fromStdString(pdf));
+            w->ImprimirEn(impresora);
+        }
+        std::vector<Palabra> p = palabras(pdf);
+        ASSERT_FALSE(p.empty());
+        for (Palabra& x : p) // the letters of the font's ligatures
+            x.text = QString::fromStdString(x.text)
+                          .replace(QChar(0xFB01), QStringLiteral("fi"))
+                          .replace(QChar(0xFB02), QStringLiteral("fl"))
+                          .toStdString();
+        // Every word of every heading and cell of the list printed, whole: poppler leaves out what a frame cuts.
+        auto* lista = w->findChild<QTreeWidget*>(pestanya == 0 ? QStringLiteral("ListaResultados")
+                                                               : QStringLiteral("Lista"));
+        std::vector<QTreeWidgetItem*> filas{lista->headerItem()};
+        for (int i = 0; i < lista->topLevelItemCount(); ++i)
+            filas.push_back(lista->topLevelItem(i));
+        for (QTreeWidgetItem* fila : filas)
+            for (int c = 0; c < lista->columnCount(); ++c)
+                for (const QString& palabra : fila->text(c).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    EXPECT_TRUE(std::any_of(p.begin(), p.end(),
+                                            [&](const Palabra& x) { return x.text == palabra.toStdString(); }))
+                        << palabra.toStdString();
+        if (pestanya == 1) {
+            for (const char* fin : {"1)", "2)", "3)"})
+                EXPECT_EQ(std::count_if(p.begin(), p.end(), [&](const Palabra& x) { return x.text == fin; }), 1)
+                    << fin;
+        }
+        constexpr int kPuntos = 100; // dots per inch of the rendered page
+        ASSERT_EQ(fxtest::run("pdftoppm -r " + std::to_string(kPuntos) + " -png -f 1 -singlefile '" + pdf + "' '" +
+                              (d / "TWMiCalidadTension_wrapped").string() + "'"),
+                  0);
+        const QImage pagina(QString::fromStdString((d / "TWMiCalidadTension_wrapped.png").string()));
+        ASSERT_FALSE(pagina.isNull());
+        auto px = [](double pt) { return static_cast<int>(pt * kPuntos / 72.0); };
+        auto oscuro = [&](int x, int y) { return pagina.valid(x, y) && qGray(pagina.pixel(x, y)) < 128; };
+        // A frame line through a word runs dark from above the word to below it.
+        for (const Palabra& x : p) {
+            if (x.y0 > 72.0 * pagina.height() / kPuntos * 0.9) continue; // the page number
+            for (int col = px(x.x0) + 2; col <= px(x.x1) - 2; ++col) {
+                bool linea = true;
+                for (int y = px(x.y0) - 2; y <= px(x.y1) + 2 && linea; ++y)
+                    linea = oscuro(col, y);
+                EXPECT_FALSE(linea) << "'" << x.text << "' is cut by a frame at x " << col;
+                if (linea) break;
+            }
+        }
+    }
+}
+
+// "Pages from 2 to 3" of a report of many pages: those two pages alone, numbered as in the whole report.
+TEST_F(Ventana, PrintedReportKeepsThePageRangeChosen) {
+    if (!fxtest::havePeer("pdftotext")) GTEST_SKIP() << "no pdftotext";
+    Listas l;
+    for (int i = 0; i < 150; ++i)
+        l.variable("V" + std::to_string(i) + " (L1)", std::vector<double>(12, 230));
+    std::unique_ptr<TWMiCalidadTension> w = l.ventana({150, 0, 0, 0});
+    w->findChild<QTabWidget*>(QStringLiteral("Paginas"))->setCurrentIndex(1);
+    fxtest::TempDir d;
+    auto imprimir = [&](const std::string& pdf, int desde, int hasta) {
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(QString::fromStdString(pdf));
+        if (desde > 0) {
+            impresora.setPrintRange(QPrinter::PageRange);
+            impresora.setFromTo(desde, hasta);
+        }
+        w->ImprimirEn(impresora);
+        std::string texto;
+        EXPECT_EQ(fxtest::run("pdftotext -layout '" + pdf + "' -", &texto), 0);
+        return texto;
+    };
+    const std::string todo = imprimir((d / "all.pdf").string(), 0, 0);
+    const auto paginas = std::count(todo.begin(), todo.end(), '\f');
+    ASSERT_GE(paginas, 4) << todo;
+    const std::string parte = imprimir((d / "range.pdf").string(), 2, 3);
+    EXPECT_EQ(std::count(parte.begin(), parte.end(), '\f'), 2) << parte;
+    // pdftotext may close up the spaces of "n / N".
+    auto numero = [&](int n) {
+        return QRegularExpression(QStringLiteral("(^|\\s)%1\\s*/\\s*%2(\\s|$)").arg(n).arg(paginas))
+            .match(QString::fromStdString(parte))
+            .hasMatch();
+    };
+    EXPECT_TRUE(numero(2)) << parte;
+    EXPECT_TRUE(numero(3)) << parte;
+    EXPECT_FALSE(numero(1)) << parte;
+    EXPECT_FALSE(numero(4)) << parte;
+    // The rows of pages 2 and 3 and no others: the first and the last rows are on pages 1 and the last.
+    EXPECT_EQ(parte.find("V0 (L1)"), std::string::npos);
+    EXPECT_EQ(parte.find("V149 (L1)"), std::string::npos);
+    EXPECT_NE(todo.find("V149 (L1)"), std::string::npos);
 }
 
 // A report into a folder that does not exist yet makes it; one whose folder cannot be made says so.

@@ -781,6 +781,7 @@ void TWMiGraficaArmonicos::ImprimirEn(QPrinter& impresora, int desde, int hasta)
     PEvget(hGrafica, c::kSeriesPorEje, porEje.data(), static_cast<int32_t>(porEje.size()));
     const int ejeSerie = std::max(0, DameGrupo(serie, porEje.data(), static_cast<int>(porEje.size())));
     PEresetimage(hGrafica, 0, 0);
+    RangoImpresion elegidas(pintor, impresora);
     for (int pagina = 0; pagina < paginas; ++pagina) {
         const int r = rango ? desde + pagina : intervalo;
         if (rango) {
@@ -805,7 +806,7 @@ void TWMiGraficaArmonicos::ImprimirEn(QPrinter& impresora, int desde, int hasta)
         PEresetimage(hGrafica, 0, 0);
         PintarPagina(pintor, impresora.width(), impresora.height());
         NumerarPagina(pintor, PiePagina(impresora), pagina + 1, paginas);
-        if (pagina + 1 < paginas) impresora.newPage();
+        if (pagina + 1 < paginas) elegidas.siguiente();
     }
     pintor.end();
     PEresetimageEx(hGrafica, 0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include "platform/strings.h"
 #include "views/graphs/ReglasGrafica.h"
 #include "views/graphs/TextosPlotmill.h"
+#include "views/shared/forms/ImagenVentana.h"
 #include "views/shared/forms/ImpresionPDF.h"
 #include "views/shared/RutinasVista.h"
 
@@ -21,7 +22,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPicture>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QToolBar>
@@ -818,19 +818,7 @@ void TWTendencia::ImprimirEn(QPrinter& impresora) {
 bool TWTendencia::ElegirImpresora(QPrinter& impresora) {
     PrepararImpresoraPDF(impresora, windowTitle());
     impresora.setPageOrientation(QPageLayout::Landscape);
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        // No printer here: the pages go to a PDF file of the user's choice, named after the window at first.
-        const QString nombre = QFileDialog::getSaveFileName(this, QString(), impresora.outputFileName(),
-                                                            QStringLiteral("PDF (*.pdf)"));
-        if (nombre.isEmpty()) return false;
-        impresora.setOutputFormat(QPrinter::PdfFormat);
-        impresora.setOutputFileName(nombre);
-        return true;
-    }
-    QPrintDialog dialogo(&impresora, this);
-    dialogo.setObjectName(QStringLiteral("PrintDialog1"));
-    dialogo.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange);
-    return dialogo.exec() == QDialog::Accepted;
+    return ::ElegirImpresora(this, impresora);
 }
 
 void TWTendencia::Imprimir() {

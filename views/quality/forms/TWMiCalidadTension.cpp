@@ -226,6 +226,7 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     barra->setIconSize(QSize(22, 22));
     ExportBMP = boton(barra, "ExportBMP", "BMP", "image-x-generic");
     Portapapeles = boton(barra, "Portapapeles", "Clip", "edit-copy");
+    Imprimir1 = boton(barra, "Imprimir", "Print", "document-print");
     barra->addSeparator();
     Configure = boton(barra, "Configure", "Cfg", "configure");
     barra->addSeparator();
@@ -272,6 +273,7 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     imprimir->setObjectName(QStringLiteral("imprimir1"));
     addAction(imprimir);
     connect(imprimir, &QAction::triggered, this, &TWMiCalidadTension::imprimir1Click);
+    connect(Imprimir1, &QToolButton::clicked, imprimir, &QAction::trigger);
     connect(Group, &QToolButton::clicked, this, &TWMiCalidadTension::GroupClick);
     connect(Ungroup, &QToolButton::clicked, this, &TWMiCalidadTension::UngroupClick);
     connect(Paginas, &QTabWidget::currentChanged, this, &TWMiCalidadTension::PaginasChange);
@@ -464,6 +466,7 @@ void TWMiCalidadTension::GuardarPaso() {
 bool TWMiCalidadTension::CargarTextos() {
     ExportBMP->setToolTip(texto(30727));
     Portapapeles->setToolTip(texto(30728));
+    Imprimir1->setToolTip(texto(fx::quality::kTxtImprimir));
     Configure->setToolTip(texto(30729));
     Previous->setToolTip(texto(30730));
     Next->setToolTip(texto(30731));
@@ -825,7 +828,12 @@ void TWMiCalidadTension::ImprimirEn(QPrinter& impresora) {
                      [this](QPainter& p, QPrinter& i, int total) { return Paginar(p, i, total); });
 }
 
+namespace {
+constexpr int kLetraMinima = 5; // [pt] the smallest letter the report's list is printed in
+} // namespace
+
 int TWMiCalidadTension::Paginar(QPainter& p, QPrinter& impresora, int total) {
+    RangoImpresion rango(p, impresora);
     const int pw = impresora.width(), ph = impresora.height();
     const int W = pw - (pw * 8 * 2) / 100, H = ph - (ph * 8 * 2) / 100;
     p.translate(pw * 8 / 100, ph * 8 / 100);
@@ -861,21 +869,31 @@ int TWMiCalidadTension::Paginar(QPainter& p, QPrinter& impresora, int total) {
     QTreeWidget* listas[] = {ListaResultados,   Lista, ListaFlicker, ListaArmonicos, ListaArmonicosIn,
                              ListaDesequilibrio};
     QTreeWidget* lista = listas[std::clamp(pestanya, 0, 5)];
-    anchosImpresion = AnchosImpresion(p, lista, espaciado, W);
+    // Words too long for the page's width together: the list in a smaller letter rather than cut words.
+    for (int puntos = 8;; --puntos) {
+        fuente.setPointSize(puntos);
+        p.setFont(fuente);
+        bool caben = true;
+        anchosImpresion = AnchosImpresion(p, lista, espaciado, W, &caben);
+        if (caben || puntos <= kLetraMinima) break;
+    }
     int pagina = 1;
     // The number in the bottom margin.
     auto numerar = [&] {
         if (total > 0) NumerarPagina(p, QRect(0, ph - ph * 8 / 100, pw, ph * 8 / 100), pagina, total);
     };
+    std::vector<int32_t> anchos;
+    std::vector<QString> textos;
     for (int fila = 0; fila <= lista->topLevelItemCount(); ++fila) {
-        ImprimirFilaLista(p, lista, fila, celda, espaciado);
-        celda.y += celda.alto;
-        if (fila < lista->topLevelItemCount() && celda.y + celda.alto > H) {
+        // A row goes whole onto the next page when its wrapped texts would run into the bottom margin.
+        if (fila > 0 && celda.y > 0 && celda.y + CeldasFila(p, lista, fila, espaciado, W, anchos, textos) > H) {
             numerar();
-            impresora.newPage();
+            rango.siguiente();
             ++pagina;
             celda.y = 0;
         }
+        ImprimirFilaLista(p, lista, fila, celda, espaciado);
+        celda.y += celda.alto;
     }
     numerar();
     anchosImpresion.clear();
@@ -894,7 +912,7 @@ QString TWMiCalidadTension::TextoImpreso(QTreeWidget* l, int fila, int c) {
 }
 
 std::vector<int> TWMiCalidadTension::AnchosImpresion(QPainter& p, QTreeWidget* l, const EspaciadoImpresion& espaciado,
-                                                     int total) {
+                                                     int total, bool* caben) {
     const int columnas = l->columnCount();
     std::vector<int> pantalla;
     for (int c = 0; c < columnas; ++c)
@@ -907,22 +925,42 @@ std::vector<int> TWMiCalidadTension::AnchosImpresion(QPainter& p, QTreeWidget* l
         for (int c = 0; c < columnas; ++c)
             filas.back().push_back(TextoImpreso(l, fila, c));
     }
-    return AnchosColumnas(p, pantalla, l->header()->defaultSectionSize(), filas, espaciado, total);
+    return AnchosSinCortarPalabras(
+        p, AnchosColumnas(p, pantalla, l->header()->defaultSectionSize(), filas, espaciado, total), filas,
+        espaciado, total, caben);
+}
+
+int32_t TWMiCalidadTension::CeldasFila(QPainter& p, QTreeWidget* l, int fila, const EspaciadoImpresion& espaciado,
+                                       int total, std::vector<int32_t>& anchos, std::vector<QString>& textos) {
+    if (anchosImpresion.size() != static_cast<size_t>(l->columnCount()))
+        anchosImpresion = AnchosImpresion(p, l, espaciado, total);
+    int suma = 0;
+    for (int a : anchosImpresion)
+        suma += a;
+    const int columnas = l->columnCount();
+    anchos.clear();
+    textos.clear();
+    int usado = 0;
+    for (int c = 0; c < columnas; ++c) {
+        const int a = anchosImpresion[static_cast<size_t>(c)];
+        anchos.push_back(c == columnas - 1 ? total - usado : (suma > 0 ? a * total / suma : total / columnas));
+        usado += anchos.back();
+        textos.push_back(TextoImpreso(l, fila, c));
+    }
+    // A text longer than its share wraps within the row: what tells the rows apart is at a caption's end.
+    return AltoFilaAjustada(p, textos, anchos, espaciado, fila == 0);
 }
 
 void TWMiCalidadTension::ImprimirFilaLista(QPainter& p, QTreeWidget* l, int fila, CeldaImpresion& celda,
                                            const EspaciadoImpresion& espaciado) {
-    if (anchosImpresion.size() != static_cast<size_t>(l->columnCount()))
-        anchosImpresion = AnchosImpresion(p, l, espaciado, celda.ancho);
-    int suma = 0;
-    for (int a : anchosImpresion)
-        suma += a;
     const int x0 = celda.x, total = celda.ancho;
     const int columnas = l->columnCount();
+    std::vector<int32_t> anchos;
+    std::vector<QString> textos;
+    celda.alto = CeldasFila(p, l, fila, espaciado, total, anchos, textos);
     for (int c = 0; c < columnas; ++c) {
-        const int a = anchosImpresion[static_cast<size_t>(c)];
-        celda.ancho = c == columnas - 1 ? total - (celda.x - x0) : (suma > 0 ? a * total / suma : total / columnas);
-        ImprimirCelda(p, TextoImpreso(l, fila, c), celda, espaciado, fila == 0, true, -1);
+        celda.ancho = anchos[static_cast<size_t>(c)];
+        ImprimirCeldaAjustada(p, textos[static_cast<size_t>(c)], celda, espaciado, fila == 0, -1);
         celda.x += celda.ancho;
     }
     celda.x = x0;

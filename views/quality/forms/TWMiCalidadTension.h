@@ -123,7 +123,10 @@ private:
     static QString TextoImpreso(QTreeWidget* lista, int fila, int c);
     // The widths the printed columns of `lista` share the page by (see AnchosColumnas).
     static std::vector<int> AnchosImpresion(QPainter& p, QTreeWidget* lista, const EspaciadoImpresion& espaciado,
-                                            int total);
+                                            int total, bool* caben = nullptr);
+    // A row's cells across `total`: their widths and texts, and the height the row takes with its texts wrapped.
+    int32_t CeldasFila(QPainter& p, QTreeWidget* lista, int fila, const EspaciadoImpresion& espaciado, int total,
+                       std::vector<int32_t>& anchos, std::vector<QString>& textos);
     void ImprimirFilaLista(QPainter& p, QTreeWidget* lista, int fila, CeldaImpresion& celda,
                            const EspaciadoImpresion& espaciado);
     void ImprimirResumen(QPainter& p, int magnitud, CeldaImpresion& celda,
@@ -149,6 +152,7 @@ private:
     QAction* Valores1;
     QToolButton* ExportBMP;
     QToolButton* Portapapeles;
+    QToolButton* Imprimir1;
     QToolButton* Configure;
     QToolButton* Guardar;
     QAction* GuardarTXT;

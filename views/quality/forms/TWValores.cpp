@@ -294,6 +294,7 @@ void TWValores::ImprimirEn(QPrinter& impresora) {
 }
 
 int TWValores::Paginar(QPainter& p, QPrinter& impresora, int total) {
+    RangoImpresion rango(p, impresora);
     const int pw = impresora.width(), ph = impresora.height();
     const int mx = pw * 8 / 100, my = ph * 8 / 100;
     const int W = pw - 2 * mx, H = ph - 2 * my;
@@ -326,7 +327,7 @@ int TWValores::Paginar(QPainter& p, QPrinter& impresora, int total) {
         // The headers are not repeated on the next page.
         if (fila < n && celda.y + celda.alto > H) {
             numerar();
-            impresora.newPage();
+            rango.siguiente();
             ++pagina;
             celda.y = 0;
         }

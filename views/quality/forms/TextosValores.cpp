@@ -1,13 +1,13 @@
 #include "views/quality/forms/TextosValores.h"
 
 #include "views/quality/forms/TextosNormas.h"
+#include "views/shared/forms/ImagenVentana.h"
 #include "views/shared/forms/TExpMenu.h"
 #include "views/shared/forms/TextosFiltros.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
@@ -72,16 +72,13 @@ QString filtroQt(const QString& windows) {
 } // namespace
 
 bool ElegirImpresora(QWidget* padre, QPrinter& impresora, const QString& carpeta) {
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        const QString nombre =
-            QFileDialog::getSaveFileName(padre, QString(), carpeta, QStringLiteral("PDF (*.pdf *.PDF)"));
-        if (nombre.isEmpty()) return false;
+    if (QPrinterInfo::availablePrinters().isEmpty() && impresora.outputFileName().isEmpty() && padre) {
+        QString nombre = padre->windowTitle();
+        nombre.replace(QLatin1Char('/'), QLatin1Char('_'));
         impresora.setOutputFormat(QPrinter::PdfFormat);
-        impresora.setOutputFileName(nombre);
-        return true;
+        impresora.setOutputFileName(carpeta + QLatin1Char('/') + nombre + QStringLiteral(".pdf"));
     }
-    QPrintDialog dialogo(&impresora, padre);
-    return dialogo.exec() == QDialog::Accepted;
+    return ::ElegirImpresora(padre, impresora);
 }
 
 void ponerPedirFicheroTexto(std::function<QString(QWidget*)> f) {

@@ -1,6 +1,7 @@
 #include "views/shared/forms/ImagenVentana.h"
 
 #include "platform/messages.h"
+#include "views/shared/forms/ImpresionPDF.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,16 +26,14 @@ QString ElegirFicheroGuardar(QWidget* ventana, const QString& filtro) {
 }
 
 bool ElegirImpresora(QWidget* ventana, QPrinter& impresora) {
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        const QString f = QFileDialog::getSaveFileName(ventana, QString(), CarpetaDocumentos(),
-                                                       QStringLiteral("PDF (*.pdf *.PDF)"));
-        if (f.isEmpty()) return false;
-        impresora.setOutputFormat(QPrinter::PdfFormat);
-        impresora.setOutputFileName(f);
-        return true;
+    if (QPrinterInfo::availablePrinters().isEmpty() && impresora.outputFileName().isEmpty()) {
+        const QString nombre = impresora.docName();
+        PrepararImpresoraPDF(impresora, nombre.isEmpty() && ventana ? ventana->windowTitle() : nombre);
     }
     QPrintDialog PrintDialog1(&impresora, ventana);
     PrintDialog1.setObjectName(QStringLiteral("PrintDialog1"));
+    PrintDialog1.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                            QAbstractPrintDialog::PrintShowPageSize);
     return PrintDialog1.exec() == QDialog::Accepted;
 }
 

@@ -13,7 +13,9 @@ class QWidget;
 QString CarpetaDocumentos();
 // A save dialog with `filtro` in the documents folder, which does not ask about existing files; empty when cancelled.
 QString ElegirFicheroGuardar(QWidget* ventana, const QString& filtro);
-// The print dialog; when the system has no printer, a PDF file of the save dialog instead. False when cancelled.
+// The one start of every window's print: the print dialog, with its paper, orientation and page range. When the
+// system has no printer, its printer is the PDF file `<documents>/<document name>.pdf` (the window's title when the
+// print has no name yet), which the dialog may rename. False when cancelled.
 bool ElegirImpresora(QWidget* ventana, QPrinter& impresora);
 // `nombre` with ".BMP" when its file name has no dot (a dot in a folder name does not count).
 QString ConExtensionBMP(const QString& nombre);

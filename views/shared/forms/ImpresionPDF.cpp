@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 void PrepararImpresoraPDF(QPrinter& impresora, const QString& titulo) {
     impresora.setDocName(titulo);
     if (!QPrinterInfo::availablePrinters().isEmpty()) return;
@@ -17,6 +19,12 @@ void PrepararImpresoraPDF(QPrinter& impresora, const QString& titulo) {
     // A title is no path: its slashes would name folders.
     QString nombre = titulo;
     nombre.replace(QLatin1Char('/'), QLatin1Char('_'));
+    // A file name takes 255 bytes: a long title is cut, whole characters only, so that ".pdf" still fits.
+    constexpr qsizetype kBytesNombre = 255 - 4;
+    while (nombre.toUtf8().size() > kBytesNombre) {
+        nombre.chop(1);
+        if (!nombre.isEmpty() && nombre.back().isHighSurrogate()) nombre.chop(1);
+    }
     // The documents folder even when it does not exist yet: the print makes it.
     QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (carpeta.isEmpty()) carpeta = QDir::homePath();
@@ -67,4 +75,30 @@ bool ImprimirPaginado(QPrinter& impresora, const std::string& fallo, const std::
     if (!EmpezarImpresion(p, impresora, fallo, caption)) return false;
     paginar(p, impresora, total);
     return true;
+}
+
+RangoImpresion::RangoImpresion(QPainter& pintor, QPrinter& impresora) : pintor_(pintor), impresora_(impresora) {
+    if (impresora.printRange() == QPrinter::PageRange && impresora.fromPage() > 0) {
+        desde_ = impresora.fromPage();
+        hasta_ = std::max(desde_, impresora.toPage());
+    }
+    aplicar();
+}
+
+bool RangoImpresion::guardada() const { return desde_ == 0 || (pagina_ >= desde_ && pagina_ <= hasta_); }
+
+void RangoImpresion::siguiente() {
+    hayHoja_ = hayHoja_ || guardada();
+    ++pagina_;
+    // A new sheet only after a page kept.
+    if (guardada() && hayHoja_) impresora_.newPage();
+    aplicar();
+}
+
+void RangoImpresion::aplicar() {
+    if (desde_ == 0) return;
+    if (guardada())
+        pintor_.setClipping(false);
+    else
+        pintor_.setClipRect(QRect(0, 0, 0, 0));
 }

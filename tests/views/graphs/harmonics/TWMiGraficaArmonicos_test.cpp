@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -496,6 +498,23 @@ TEST_F(Armonicos, PrintsARangeOfRecordsOnePerPage) {
         EXPECT_GT(numero, 0) << "no page number";
         EXPECT_GT(dentro, 100);
     }
+    // The print dialog's "Pages from 2 to 2": that page alone.
+    const std::string segunda = (dir / "second.pdf").string();
+    {
+        QPrinter impresora(QPrinter::ScreenResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(QString::fromStdString(segunda));
+        impresora.setPrintRange(QPrinter::PageRange);
+        impresora.setFromTo(2, 2);
+        v.ImprimirEn(impresora, 0, 2);
+    }
+    std::string info2;
+    ASSERT_EQ(fxtest::run("pdfinfo " + segunda, &info2), 0);
+    EXPECT_EQ(std::stoi(info2.substr(info2.find("Pages:") + 6)), 1) << info2;
+    std::string texto;
+    ASSERT_EQ(fxtest::run("pdftotext " + segunda + " -", &texto), 0);
+    texto.erase(std::remove(texto.begin(), texto.end(), ' '), texto.end());
+    EXPECT_NE(texto.find("2/3"), std::string::npos) << texto;
 }
 
 // The print command on a machine without a printer: the pages go to Documents/<title>.pdf (the folder made
