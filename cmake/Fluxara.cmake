@@ -54,21 +54,79 @@ function(fluxara_test target)
 endfunction()
 
 # The threaded cases of a test once more under ThreadSanitizer. It cannot share a process with the
-# AddressSanitizer of the sanitizer build, so the executable is compiled from the FROM libraries' own sources with
-# flags of its own and links none of them; what they link beyond each other is linked as it stands.
+# AddressSanitizer of the sanitizer build, so the executable is built from the FROM libraries' own sources with
+# flags of its own and links none of them; what they link beyond each other is linked as it stands. Each library's
+# sources are compiled so once, into an object library (<lib>_tsan) that every such test sharing it links.
+set(FLUXARA_TSAN_OPTIONS -Wall -Wno-unused-parameter -fsanitize=thread -O1 -g)
+set(FLUXARA_TSAN_DEFINITIONS
+    FXTEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FXTEST_BIN_DIR="${FLUXARA_BIN_DIR}"
+    FXTEST_BUILD_DIR="${CMAKE_BINARY_DIR}" FXTEST_PYTHON="${FLUXARA_PYTHON}")
+
+# What `lib` needs from outside the project's own libraries, through the project's libraries it links: for its
+# sources' include folders and definitions.
+function(fluxara_external_links var lib)
+    set(seen ${lib})
+    set(pending ${lib})
+    set(external "")
+    while(pending)
+        list(POP_FRONT pending l)
+        get_target_property(links ${l} LINK_LIBRARIES)
+        foreach(link IN LISTS links)
+            if(NOT link)
+                continue()
+            endif()
+            set(ours OFF)
+            if(TARGET ${link})
+                get_target_property(imported ${link} IMPORTED)
+                if(NOT imported)
+                    set(ours ON)
+                endif()
+            endif()
+            if(ours)
+                if(NOT link IN_LIST seen)
+                    list(APPEND seen ${link})
+                    list(APPEND pending ${link})
+                endif()
+            elseif(NOT link IN_LIST external)
+                list(APPEND external ${link})
+            endif()
+        endforeach()
+    endwhile()
+    set(${var} ${external} PARENT_SCOPE)
+endfunction()
+
+function(fluxara_tsan_objects lib)
+    if(TARGET ${lib}_tsan)
+        return()
+    endif()
+    get_target_property(srcs ${lib} SOURCES)
+    get_target_property(dir ${lib} SOURCE_DIR)
+    set(sources "")
+    foreach(src IN LISTS srcs)
+        if(NOT IS_ABSOLUTE ${src})
+            set(src ${dir}/${src})
+        endif()
+        list(APPEND sources ${src})
+    endforeach()
+    add_library(${lib}_tsan OBJECT ${sources})
+    get_target_property(automoc ${lib} AUTOMOC)
+    set_target_properties(${lib}_tsan PROPERTIES COMPILE_OPTIONS "${FLUXARA_TSAN_OPTIONS}" AUTOMOC "${automoc}")
+    target_include_directories(${lib}_tsan PRIVATE ${CMAKE_SOURCE_DIR})
+    target_compile_definitions(${lib}_tsan PRIVATE ${FLUXARA_TSAN_DEFINITIONS})
+    get_target_property(definitions ${lib} COMPILE_DEFINITIONS)
+    if(definitions)
+        target_compile_definitions(${lib}_tsan PRIVATE ${definitions})
+    endif()
+    fluxara_external_links(external ${lib})
+    target_link_libraries(${lib}_tsan PRIVATE ${external})
+endfunction()
+
 function(fluxara_tsan_test target)
     cmake_parse_arguments(T "" "" "SOURCES;FROM;LIBS" ${ARGN})
-    set(sources ${T_SOURCES})
     set(links ${T_LIBS})
     foreach(lib IN LISTS T_FROM)
-        get_target_property(srcs ${lib} SOURCES)
-        get_target_property(dir ${lib} SOURCE_DIR)
-        foreach(src IN LISTS srcs)
-            if(NOT IS_ABSOLUTE ${src})
-                set(src ${dir}/${src})
-            endif()
-            list(APPEND sources ${src})
-        endforeach()
+        fluxara_tsan_objects(${lib})
+        list(APPEND links ${lib}_tsan)
         get_target_property(libLinks ${lib} LINK_LIBRARIES)
         foreach(l IN LISTS libLinks)
             if(l AND NOT l IN_LIST T_FROM)
@@ -76,15 +134,13 @@ function(fluxara_tsan_test target)
             endif()
         endforeach()
     endforeach()
-    add_executable(${target} ${sources})
+    add_executable(${target} ${T_SOURCES})
     set_target_properties(${target} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-        COMPILE_OPTIONS "-Wall;-Wno-unused-parameter;-fsanitize=thread;-O1;-g"
+        COMPILE_OPTIONS "${FLUXARA_TSAN_OPTIONS}"
         LINK_OPTIONS "-fsanitize=thread")
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
-    target_compile_definitions(${target} PRIVATE
-        FXTEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FXTEST_BIN_DIR="${FLUXARA_BIN_DIR}"
-        FXTEST_BUILD_DIR="${CMAKE_BINARY_DIR}" FXTEST_PYTHON="${FLUXARA_PYTHON}")
+    target_compile_definitions(${target} PRIVATE ${FLUXARA_TSAN_DEFINITIONS})
     target_link_libraries(${target} PRIVATE ${links})
     gtest_discover_tests(${target}
         TEST_PREFIX tsan.
