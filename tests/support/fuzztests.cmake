@@ -14,7 +14,7 @@ function(fluxara_fuzz_test test harness)
     file(RELATIVE_PATH label ${CMAKE_SOURCE_DIR}/tests ${label})
     string(REPLACE "/" "-" key ${label})
     set(args -DCLANGXX=${FLUXARA_CLANGXX} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DPROJECT_DIR=${project}
-             -DWORK_DIR=${CMAKE_BINARY_DIR}/fuzz/${key} -DLAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
+             -DWORK_DIR=${CMAKE_BINARY_DIR}/fuzz/${key} -DLAUNCHER=${CCACHE_PROGRAM}
              -DHARNESS=${harness})
     if(FLUXARA_CLANGXX AND NOT TARGET fuzz_build_${key})
         add_custom_target(fuzz_build_${key} ALL
