@@ -28,8 +28,6 @@ constexpr int kWaitCancelled = -847;
 constexpr int kDifLength = 49;   // up to the newest record's time
 constexpr int kRmdLength = 90;   // "$nn", three groups of 28, checksum, LF
 
-std::string text(int id) { return GetResourceSource()->LoadText(id); }
-
 std::string_view field(const uint8_t* reply, int offset, int n) {
     return std::string_view(reinterpret_cast<const char*>(reply) + offset, static_cast<size_t>(n));
 }
