@@ -58,7 +58,8 @@ endfunction()
 # The threaded cases of a test once more under ThreadSanitizer. It cannot share a process with the
 # AddressSanitizer of the sanitizer build, so the executable is built from the FROM libraries' own sources with
 # flags of its own and links none of them; what they link beyond each other is linked as it stands. Each library's
-# sources are compiled so once, into an object library (<lib>_tsan) that every such test sharing it links.
+# sources are compiled so once, into an object library (<lib>_tsan) that every such test sharing it links, with
+# the library's own definitions; what is set on the test's executable reaches its own sources only.
 set(FLUXARA_TSAN_OPTIONS -Wall -Wno-unused-parameter -fsanitize=thread -O1 -g)
 set(FLUXARA_TSAN_DEFINITIONS
     FXTEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FXTEST_BIN_DIR="${FLUXARA_BIN_DIR}"

@@ -12,6 +12,7 @@ pkg_check_modules(FFTW3 REQUIRED IMPORTED_TARGET fftw3)
 # VAR gets the objects of SOURCES (absolute paths) under the sanitizers, with libFuzzer's coverage (GUIDED) or
 # without it. Each source is an object library of its own, made by the first harness that names it, so that the
 # harnesses of a project compile a source they share once and each still links exactly the objects it lists.
+# Definitions and options set on a harness's executable reach its own source only.
 function(fluxara_fuzz_objects var kind)
     set(options -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined)
     if(kind STREQUAL "GUIDED")
