@@ -26,6 +26,8 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 using namespace kvrtest;
 
@@ -37,16 +39,23 @@ std::string dirReply(const std::string& name, int size) {
     return frame(body);
 }
 
-// A directory of two files, answered on every reading.
+// A directory of two files, answered on every reading; `answers` (a part of the request, the reply body) come
+// first, in their order, and "DEL" is taken when none of them names it.
 struct DialogBench : Bench {
     ScriptedLink files{link};
     std::unique_ptr<CDeviceKVR> kvr;
+    std::vector<std::pair<std::string, std::string>> answers;
     DialogBench() {
         device.Download().SetGuid(NewGuid());
         kvr = std::make_unique<CDeviceKVR>(device, files);
         line->respond([this](MemoryLine& l, const fx::comm::Bytes& w) {
             const std::string r(w.begin(), w.end());
             requests.push_back(r);
+            for (const auto& [part, reply] : answers)
+                if (r.find(part) != std::string::npos) {
+                    l.feed(frame(reply));
+                    return;
+                }
             if (r.find("DIN") != std::string::npos) l.feed(frame("$0700002"));
             else if (r.find("DIR00002") != std::string::npos) l.feed(dirReply("STD-PROG.STD", 2048));
             else if (r.find("DIR00001") != std::string::npos) l.feed(dirReply("STD-PROG.EVE", 512));
@@ -147,15 +156,7 @@ TEST(CDownFileKVRDlg, NoAndACancelledSaveTransferNothing) {
 TEST(CDownFileKVRDlg, DownloadAPeriodAsksTheSpanAndFetchesIt) {
     DialogBench b;
     // The device's span of the file: first record 01/03/07 00:00:00, newest 05/03/07 10:15:00.
-    b.line->respond([&b](MemoryLine& l, const fx::comm::Bytes& w) {
-        const std::string r(w.begin(), w.end());
-        b.requests.push_back(r);
-        if (r.find("DIN") != std::string::npos) l.feed(frame("$0700002"));
-        else if (r.find("DIR00002") != std::string::npos) l.feed(dirReply("STD-PROG.STD", 2048));
-        else if (r.find("DIR00001") != std::string::npos) l.feed(dirReply("STD-PROG.EVE", 512));
-        else if (r.find("DIF") != std::string::npos) l.feed(frame("$07STD-PROG.STD01/03/07 00:00:0005/03/07 10:15:00"));
-        else if (r.find("SZP") != std::string::npos) l.feed(frame("$07ACK"));
-    });
+    b.answers = {{"DIF", "$07STD-PROG.STD01/03/07 00:00:0005/03/07 10:15:00"}, {"SZP", "$07ACK"}};
     b.files.results = {0};
     const std::string local = (std::filesystem::path(FXTEST_BUILD_DIR) / "kvr period.d" / "STD-PROG.STD").string();
     std::filesystem::create_directories(std::filesystem::path(local).parent_path());
@@ -192,16 +193,9 @@ TEST(CDownFileKVRDlg, DeletingOnAWriteProtectedAnalyserAsksForTheWritePassword) 
     KvrFamily().password.reset();
     KvrFamily().makePassword = CKvrFamily().makePassword;
     InstallAccessDialogs();
-    b.line->respond([&b](MemoryLine& l, const fx::comm::Bytes& w) {
-        const std::string r(w.begin(), w.end());
-        b.requests.push_back(r);
-        if (r.find("DIN") != std::string::npos) l.feed(frame("$0700002"));
-        else if (r.find("DIR00002") != std::string::npos) l.feed(dirReply("STD-PROG.STD", 2048));
-        else if (r.find("DIR00001") != std::string::npos) l.feed(dirReply("STD-PROG.EVE", 512));
-        else if (r.find("RPS") != std::string::npos) l.feed(frame("$0701")); // reads open, writes protected
-        else if (r.find("7531DEL") != std::string::npos) l.feed(frame("$07ACK"));
-        else if (r.find("DEL") != std::string::npos) l.feed(frame("$07PASSW"));
-    });
+    b.answers = {{"RPS", "$0701"}, // reads open, writes protected
+                 {"7531DEL", "$07ACK"},
+                 {"DEL", "$07PASSW"}};
     CDownFileKVRDlg dlg(*b.kvr, b.device);
     dlg.show();
     auto* list = dlg.findChild<QTreeWidget*>("1128");
