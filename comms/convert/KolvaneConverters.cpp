@@ -113,37 +113,52 @@ Table::Table() : table_(std::make_unique<fx::dbf::Tabla>()) {}
 Table::~Table() { Close(); }
 bool Table::IsOpen() const { return table_->abierta(); }
 
-void Table::Close() {
-    if (table_->abierta()) table_->cerrar();
+bool Table::Close() {
+    bool ok = true;
+    if (table_->abierta() && !table_->cerrar()) {
+        ok = false;
+        error_ = table_->error();
+    }
     path_.clear();
     last_ = {};
+    return ok;
 }
 
 bool Table::Open(const std::string& path, const std::vector<std::string>& fields, int numericWidth) {
-    Close();
+    if (!Close()) return false;
     if (path.empty()) return false;
     path_ = path;
     std::error_code ec;
-    if (fs::exists(path, ec)) {
+    if (fs::exists(fs::symlink_status(path, ec))) {
         bool same = table_->abrir(path);
+        // A table that cannot be read or copied (no room) is neither moved aside nor started again.
+        if (!same && !table_->ajena()) {
+            error_ = table_->error();
+            return false;
+        }
         for (int f = 0; same && f < static_cast<int>(fields.size()); ++f) same = table_->campo(fields[size_t(f)]) == f;
         if (same) {
             if (const int n = table_->registros(); n > 0) last_ = RowTime(table_->leer(n - 1, 0), table_->leer(n - 1, 1));
             return true;
         }
         // Rows of another layout are never mixed with these.
-        table_->cerrar();
+        if (table_->abierta()) table_->cerrar();
         if (BackupDataFile(path).empty()) return false;
     }
     std::vector<fx::dbf::Campo> campos = {{"Data", 'D', 8, 0}, {"Time", 'C', 8, 0}};
     for (size_t f = 2; f < fields.size(); ++f) campos.push_back({fields[f], 'N', numericWidth, 0});
-    return table_->crear(path, campos);
+    if (table_->crear(path, campos)) return true;
+    error_ = table_->error();
+    return false;
 }
 
 bool Table::Append(const OleDate& when, const std::vector<int64_t>& numbers) {
     std::vector<std::string> texts = {DateField(when), TimeField(when)};
     for (int64_t n : numbers) texts.push_back(std::to_string(n));
-    if (!table_->anyadir(texts)) return false;
+    if (!table_->anyadir(texts)) {
+        error_ = table_->error();
+        return false;
+    }
     last_ = when;
     return true;
 }
@@ -317,14 +332,17 @@ CTarToDBF::CTarToDBF(const std::string& sourcePath, const CCfgDevice& device)
 CTarToDBF::~CTarToDBF() = default;
 
 bool CTarToDBF::use(const OleDate& month, int tariff) {
-    table_.Close();
+    if (!table_.Close()) return false;
     period_ = kle::period(month);
     tariff_ = tariff;
     return table_.Open(kle::MonthlyName(device_, month, char('1' + tariff), "dbf"), tariffFields(), 20);
 }
 
 bool CTarToDBF::Convert() {
-    if (!table_.IsOpen()) return false;
+    if (!table_.IsOpen()) {
+        writeError_ = table_.Error();
+        return false;
+    }
     bool ok = true;
     for (size_t p = 0; ok && p + kRecord <= source_.size(); p += kRecord) {
         const uint8_t* r = &source_[p];
@@ -336,7 +354,8 @@ bool CTarToDBF::Convert() {
         if (ok && kle::later(c.end, table_.Last())) ok = table_.Append(c.end, readings(r, false));
         if (ok && kle::later(c.end, newest_)) newest_ = c.end;
     }
-    table_.Close();
+    ok = table_.Close() && ok;
+    writeError_ = table_.Error();
     return ok;
 }
 
@@ -399,7 +418,11 @@ bool CCargaToDBF::openTable(const OleDate& month) {
 }
 
 bool CCargaToDBF::Convert() {
-    if (!std_->IsOpen() || (monthly_ && !table_.IsOpen())) return false;
+    if (!std_->IsOpen() || (monthly_ && !table_.IsOpen())) {
+        if (std_->IsOpen()) writeError_ = table_.Error();
+        std_->Close();
+        return false;
+    }
     bool ok = true;
     for (size_t p = 0; ok && p + kRecord <= source_.size(); p += kRecord) {
         const uint8_t* r = &source_[p];
@@ -432,6 +455,7 @@ bool CCargaToDBF::Convert() {
     ok = std_->Commit() && ok;
     writeError_ = std_->Error();
     std_->Close();
-    table_.Close();
+    ok = table_.Close() && ok;
+    if (writeError_.empty()) writeError_ = table_.Error();
     return ok;
 }

@@ -52,8 +52,11 @@ public:
     Table();
     ~Table();
     bool Open(const std::string& path, const std::vector<std::string>& fields, int numericWidth);
-    void Close();
+    // Writes the table out; false when it could not be, the table of that name then left as it was.
+    bool Close();
     bool IsOpen() const;
+    // Why the last open, append or close failed: the file and the system's reason; empty when none did.
+    const std::string& Error() const { return error_; }
     const std::string& Path() const { return path_; }
     // The time of the last row, or invalid for an empty table.
     const fx::datetime::OleDate& Last() const { return last_; }
@@ -63,6 +66,7 @@ public:
 private:
     std::unique_ptr<fx::dbf::Tabla> table_;
     std::string path_;
+    std::string error_;
     fx::datetime::OleDate last_;
 };
 
@@ -101,9 +105,12 @@ public:
     static constexpr size_t kRecord = 1024;
     CTarToDBF(const std::string& sourcePath, const CCfgDevice& device);
     ~CTarToDBF();
-    // Appends the start and end rows that the tables lack; false when no table is open.
+    // Appends the start and end rows that the tables lack; false when no table is open or one could not be
+    // written (each table is replaced only once whole).
     bool Convert();
     const fx::datetime::OleDate& Newest() const { return newest_; }
+    // Why writing a table failed (its name and the system's reason); empty when nothing failed to write.
+    const std::string& WriteError() const { return writeError_; }
 
 private:
     bool use(const fx::datetime::OleDate& month, int tariff);
@@ -111,6 +118,7 @@ private:
     std::vector<uint8_t> source_;
     kle::Table table_;
     int period_ = -1, tariff_ = -1; // of the open table
+    std::string writeError_;
     fx::datetime::OleDate newest_;
 };
 
@@ -125,7 +133,8 @@ public:
     const fx::datetime::OleDate& Newest() const { return newest_; }
     // The STD file written last.
     const std::string& StdPath() const { return stdPath_; }
-    // Why writing it failed ("cannot write PATH: No space left on device"); empty when nothing failed to write.
+    // Why writing it or (monthly) a table failed ("cannot write PATH: No space left on device"); empty when
+    // nothing failed to write.
     const std::string& WriteError() const { return writeError_; }
 
     // The load-curve STD header.

@@ -28,10 +28,14 @@ public:
     bool crear(const std::string& ruta, const std::vector<Campo>& campos);
     // One record: a text per field, in the fields' order (missing ones blank).
     bool anyadir(const std::vector<std::string>& textos);
-    // Opens an existing table in place to read it and append to it; false with `error()` when it is missing or
+    // Opens an existing table to read it and append to it; false with `error()` when it is missing or
     // unreadable (a missing table is no fault of the caller: it then creates one).
     bool abrir(const std::string& ruta);
-    // Writes the table out under its name; false when it could not be written.
+    // After a failed abrir: the file was read whole but is no table (not a failure to read or copy it).
+    bool ajena() const;
+    // Writes the table out under its name: new or appended to, it is written beside the name and replaces it only
+    // once whole, so on any failure the table of that name stays as it was. False with `error()` (the file and
+    // the system's reason) when it could not be written.
     bool cerrar();
 
     int registros() const;
@@ -44,6 +48,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    bool fallar(std::string porque);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string error_;

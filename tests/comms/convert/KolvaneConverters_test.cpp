@@ -327,8 +327,8 @@ TEST(KolvaneCurves, AForeignMonthlyFileBecomesTheBackup) {
     EXPECT_EQ(f.RecordCount(), 1);
 }
 
-// The load-curve writer on a full disk: the month's STD file stays as it was and the converter says why; once
-// there is room the same download merges every record once.
+// The load-curve writer on a full disk: the month's STD file and table stay as they were and the converter says
+// why; once there is room the same download merges every record once.
 TEST(KolvaneCurves, AFullDiskLeavesTheMonthsStdFileWholeAndSaysWhy) {
     Device d;
     fxtest::SmallDisk disk(d.save.path());
@@ -336,20 +336,60 @@ TEST(KolvaneCurves, AFullDiskLeavesTheMonthsStdFileWholeAndSaysWhy) {
     const fs::path src = d.download / "ZFL_CORH.KLE";
     fxtest::writeFile(src, cat({curve({2015, 3, 31, 23, 30}, 10), curve({2015, 3, 31, 23, 45}, 20)}));
     ASSERT_TRUE(CCargaToDBF(src.string(), d.dev, 1, 0, 1).Convert());
-    const Bytes older = fxtest::readFile(d.save / "1503HK7.STD");
+    const Bytes older = fxtest::readFile(d.save / "1503HK7.STD"), olderTable = fxtest::readFile(d.save / "1503HK7.dbf");
     fxtest::writeFile(src, cat({curve({2015, 3, 31, 23, 30}, 10), curve({2015, 3, 31, 23, 45}, 20),
                                 curve({2015, 3, 31, 23, 59}, 30)}));
     disk.fill();
     {
         CCargaToDBF c(src.string(), d.dev, 1, 0, 1);
         EXPECT_FALSE(c.Convert());
-        EXPECT_NE(c.WriteError().find((d.save / "1503HK7.STD").string()), std::string::npos) << c.WriteError();
-        EXPECT_NE(c.WriteError().find(std::strerror(ENOSPC)), std::string::npos) << c.WriteError();
+        // Whichever of the month's files is written first names itself.
+        const std::string& why = c.WriteError();
+        EXPECT_TRUE(why.find((d.save / "1503HK7.STD").string()) != std::string::npos ||
+                    why.find((d.save / "1503HK7.dbf").string()) != std::string::npos)
+            << why;
+        EXPECT_NE(why.find(std::strerror(ENOSPC)), std::string::npos) << why;
     }
     EXPECT_EQ(fxtest::readFile(d.save / "1503HK7.STD"), older);
+    EXPECT_EQ(fxtest::readFile(d.save / "1503HK7.dbf"), olderTable);
+    EXPECT_EQ(names(d.save.path()), (std::vector<std::string>{"1503HK7.STD", "1503HK7.dbf", "filler"}));
     disk.empty();
     ASSERT_TRUE(CCargaToDBF(src.string(), d.dev, 1, 0, 1).Convert());
     XCStdFile f;
     ASSERT_TRUE(f.Open((d.save / "1503HK7.STD").string(), true));
     EXPECT_EQ(f.RecordCount(), 3);
+    EXPECT_EQ(pydbf(d.save / "1503HK7.dbf").size(), 4u); // the fields, then each record once
+}
+
+// The tariff tables on a full disk, when the first table is written out and when the next month's is opened: the
+// tables on disk stay byte for byte, the converter names the table and the cause, and once there is room every
+// row is there once.
+TEST(KolvaneTariffs, AFullDiskLeavesEveryTableWholeAndSaysWhy) {
+    for (const bool fullAtOnce : {true, false}) {
+        SCOPED_TRACE(fullAtOnce);
+        Device d;
+        fxtest::SmallDisk disk(d.save.path());
+        if (!disk.mounted()) GTEST_SKIP() << "no right to mount a small file system here";
+        const fs::path src = d.download / "ZFIL_TAR.KLE";
+        const Bytes march = closure({2015, 3, 1, 0, 15}, {2015, 3, 20, 0, 0}, 0, {5, 40, 1});
+        fxtest::writeFile(src, march);
+        ASSERT_TRUE(CTarToDBF(src.string(), d.dev).Convert());
+        const Bytes older = fxtest::readFile(d.save / "15031K7.dbf");
+        fxtest::writeFile(src, cat({march, closure({2015, 3, 21, 0, 0}, {2015, 4, 2, 0, 0}, 0, {6, 41, 1})}));
+        {
+            if (fullAtOnce) disk.fill();
+            CTarToDBF c(src.string(), d.dev);
+            // Else the disk fills once March's table is copied, before its new row (a page more) is written.
+            if (!fullAtOnce) disk.fill();
+            EXPECT_FALSE(c.Convert());
+            EXPECT_NE(c.WriteError().find(std::strerror(ENOSPC)), std::string::npos) << c.WriteError();
+            EXPECT_NE(c.WriteError().find((d.save / "15031K7.dbf").string()), std::string::npos) << c.WriteError();
+        }
+        EXPECT_EQ(fxtest::readFile(d.save / "15031K7.dbf"), older);
+        EXPECT_EQ(names(d.save.path()), (std::vector<std::string>{"15031K7.dbf", "filler"}));
+        disk.empty();
+        ASSERT_TRUE(CTarToDBF(src.string(), d.dev).Convert());
+        EXPECT_EQ(pydbf(d.save / "15031K7.dbf").size(), 4u); // the fields, two rows, the next closure's start
+        EXPECT_EQ(pydbf(d.save / "15041K7.dbf").size(), 2u);
+    }
 }
