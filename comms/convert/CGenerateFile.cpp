@@ -1,4 +1,5 @@
 #include "comms/convert/CGenerateFile.h"
+#include "comms/convert/CMRXD2STD.h"
 
 #include "comms/convert/XCStdFile.h"
 #include "comms/shell/CCfgDevice.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -901,15 +903,38 @@ bool CGenerateINF::Write(const CCfgDevice& device, const std::string& bareDataFi
     std::string folder = device.Download().GetSavePath();
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    CCfgFile file(256);
-    if (!file.OpenWrite(folder + "/" + bareDataFileName.substr(0, 4) + ".INF"))
+    // A missing save folder is the data file's to report.
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec))
         return false;
-    file.BeginBlock("Information");
-    file.WriteString("Device", device.GetType());
-    file.WriteString("Description", device.GetDescription());
-    file.WriteString("Name", device.GetName());
-    file.EndBlock();
-    return file.Close();
+    const std::string target = folder + "/" + bareDataFileName.substr(0, 4) + ".INF";
+    // Composed aside, so that a description that has not changed is not written again.
+    const std::string scratch = MakeScratchFolder();
+    if (scratch.empty())
+        return false;
+    std::optional<std::string> bytes;
+    {
+        CCfgFile file(256);
+        if (file.OpenWrite(scratch + "/d.INF")) {
+            file.BeginBlock("Information");
+            file.WriteString("Device", device.GetType());
+            file.WriteString("Description", device.GetDescription());
+            file.WriteString("Name", device.GetName());
+            file.EndBlock();
+            if (file.Close())
+                bytes = fx::files::readAll(scratch + "/d.INF");
+        }
+    }
+    RemoveScratchFolder(scratch);
+    if (!bytes)
+        return false;
+    if (fx::files::readAll(target) == bytes)
+        return true;
+    std::string error;
+    if (fx::files::writeAtomic(target, *bytes, 0644, &error))
+        return true;
+    report(kMsgCannotWrite, error);
+    return false;
 }
 
 std::string BackupDataFile(const std::string& path) {

@@ -113,7 +113,9 @@ public:
 };
 
 // The device's ".INF" description beside its data files: block "Information" with "Device", "Description" and
-// "Name". A file that cannot be written is skipped without a message.
+// "Name", written only when it differs from the file there and replacing it only once whole. Without the save
+// folder it is skipped without a message (the data file reports that); a write that fails reports 5038 with the
+// file and the system's reason, and the older description stays.
 class CGenerateINF {
 public:
     bool Write(const CCfgDevice& device, const std::string& bareDataFileName);

@@ -159,6 +159,38 @@ TEST(DataFileWriters, TheInfFileDescribesTheDevice) {
     EXPECT_FALSE(CGenerateINF().Write(d.dev, "M0070315.STD"));
 }
 
+// On a full disk an unchanged description is not written again; a changed one that cannot be written says so,
+// naming the file and the cause, and the older one stays byte for byte until there is room.
+TEST(DataFileWriters, AFullDiskKeepsTheOlderInfFileAndSaysWhy) {
+    Device d;
+    fxtest::SmallDisk disk(d.dir.path());
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a small file system here";
+    ASSERT_TRUE(CGenerateINF().Write(d.dev, "M0070315.STD"));
+    const Bytes older = fxtest::readFile(d.file("M007.INF"));
+    disk.fill();
+    {
+        fx::messages::Recorder recorder;
+        EXPECT_TRUE(CGenerateINF().Write(d.dev, "M0070415.STD"));
+        EXPECT_TRUE(recorder.messages.empty());
+    }
+    d.dev.SetDescription("Feeder \"C\", renamed");
+    {
+        fx::messages::Recorder recorder;
+        EXPECT_FALSE(CGenerateINF().Write(d.dev, "M0070415.STD"));
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        const std::string& m = recorder.messages[0].text;
+        EXPECT_EQ(m.rfind(text(kMsgCannotWrite) + " ", 0), 0u) << m;
+        EXPECT_NE(m.find(d.file("M007.INF").string()), std::string::npos) << m;
+        EXPECT_NE(m.find(std::strerror(ENOSPC)), std::string::npos) << m;
+    }
+    EXPECT_EQ(fxtest::readFile(d.file("M007.INF")), older);
+    disk.empty();
+    EXPECT_EQ(d.files(), std::vector<std::string>{"M007.INF"});
+    ASSERT_TRUE(CGenerateINF().Write(d.dev, "M0070415.STD"));
+    EXPECT_NE(fxtest::readText(d.file("M007.INF")).find("Description = \"Feeder \\\"C\\\", renamed\""),
+              std::string::npos);
+}
+
 TEST(DataFileWriters, StdCopiesAMonthAndAppendsNothingTheSecondTime) {
     Device d;
     const StdFile src = stdSource({at(2015, 3, 1, 0, 0, 1), at(2015, 3, 1, 0, 15, 2), at(2015, 3, 1, 0, 30, 3)});
