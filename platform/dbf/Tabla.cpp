@@ -45,7 +45,8 @@ struct Flujo {
     int* fallo = nullptr; // errno of the first failed write
 };
 
-thread_local int g_descriptor = -1; // the file shapelib is about to open
+thread_local int g_descriptor = -1;                // the file shapelib is about to open
+thread_local const std::string* g_memoria = nullptr; // else the bytes it is about to read
 thread_local int* g_fallo = nullptr;
 
 void anotar(Flujo* s) {
@@ -59,7 +60,13 @@ bool esTabla(const char* nombre) {
 
 SAFile abrirFlujo(const char* nombre, const char*) {
     // A code page file beside it is neither read nor written.
-    if (g_descriptor < 0 || !esTabla(nombre)) return nullptr;
+    if ((g_descriptor < 0 && g_memoria == nullptr) || !esTabla(nombre)) return nullptr;
+    if (g_memoria != nullptr) {
+        std::FILE* f = g_memoria->empty()
+                           ? nullptr
+                           : ::fmemopen(const_cast<char*>(g_memoria->data()), g_memoria->size(), "rb");
+        return f ? reinterpret_cast<SAFile>(new Flujo{f, g_fallo}) : nullptr;
+    }
     const int fd = ::dup(g_descriptor);
     std::FILE* f = fd >= 0 ? ::fdopen(fd, "r+b") : nullptr;
     if (f == nullptr) {
@@ -144,14 +151,21 @@ struct Tabla::Impl {
     int registros = 0;
     bool bien = true;
     bool ajena = false; // read whole, but no table
+    // Opened by abrir: read from these bytes until the first row asks for the copy that replaces the table.
+    std::string antes;
+    mode_t modo = 0644;
 
-    // shapelib's handle on the new file; `base` only gives it a name ending in ".dbf".
-    DBFHandle abrir(bool crear, const std::string& base) {
+    // shapelib's handle: on the new file, or read-only on `antes`. `base` only gives it a name ending in ".dbf".
+    DBFHandle abrir(bool crear, const std::string& base, bool leer = false) {
         ganchos = hacerGanchos();
-        g_descriptor = nuevo->descriptor();
+        g_descriptor = leer ? -1 : nuevo->descriptor();
+        g_memoria = leer ? &antes : nullptr;
         g_fallo = &fallo;
-        DBFHandle r = crear ? DBFCreateLL(base.c_str(), "LDID/87", &ganchos) : DBFOpenLL(base.c_str(), "rb+", &ganchos);
+        DBFHandle r = crear  ? DBFCreateLL(base.c_str(), "LDID/87", &ganchos)
+                      : leer ? DBFOpenLL(base.c_str(), "rb", &ganchos)
+                             : DBFOpenLL(base.c_str(), "rb+", &ganchos);
         g_descriptor = -1;
+        g_memoria = nullptr;
         g_fallo = nullptr;
         return r;
     }
@@ -196,25 +210,19 @@ bool Tabla::abrir(const std::string& ruta) {
         error_ = "The table " + ruta + " does not exist";
         return false;
     }
-    // Appended to in a copy beside it: the table on disk stays whole until the copy replaces it.
-    const std::optional<std::string> antes = fx::files::readAll(ruta);
+    std::optional<std::string> antes = fx::files::readAll(ruta);
     if (!antes) {
         const std::string porque = fx::files::unreadableReason(ruta);
         return fallar("Cannot open the table " + ruta + (porque.empty() ? "" : ": " + porque));
     }
+    impl_->antes = std::move(*antes);
     struct stat st {};
-    const bool conModo = ::stat(ruta.c_str(), &st) == 0;
-    impl_->nuevo.emplace(ruta);
-    if (!impl_->nuevo->isOpen() || !impl_->nuevo->write(antes->data(), antes->size()))
-        return fallar("Cannot open the table " + ruta + ": " + razon(impl_->nuevo->error()));
-    // It keeps its own mode, as a table written in place would.
-    if (conModo) ::fchmod(impl_->nuevo->descriptor(), st.st_mode & 07777);
-    impl_->h = impl_->abrir(false, ruta);
+    if (::stat(ruta.c_str(), &st) == 0) impl_->modo = st.st_mode & 07777;
+    impl_->h = impl_->abrir(false, ruta, true);
     if (impl_->h == nullptr) {
-        impl_->ajena = impl_->fallo == 0;
+        impl_->ajena = true;
         return fallar("Cannot open the table " + ruta);
     }
-    fecharHoy(impl_->h);
     impl_->campos = DBFGetFieldCount(impl_->h);
     for (int f = 0; f < impl_->campos; ++f) {
         int ancho = 0, decimales = 0;
@@ -223,6 +231,25 @@ bool Tabla::abrir(const std::string& ruta) {
         impl_->anchos.push_back(ancho);
     }
     impl_->registros = DBFGetRecordCount(impl_->h);
+    return true;
+}
+
+// Appended to in a copy beside it, made at the first row: the table on disk stays whole until the copy replaces
+// it, and a table nothing is appended to is not written at all.
+bool Tabla::copiar() {
+    const std::string& ruta = impl_->ruta;
+    DBFClose(impl_->h);
+    impl_->h = nullptr;
+    impl_->fallo = 0;
+    impl_->nuevo.emplace(ruta);
+    if (!impl_->nuevo->isOpen() || !impl_->nuevo->write(impl_->antes.data(), impl_->antes.size()))
+        return fallar("Cannot write the table " + ruta + ": " + razon(impl_->nuevo->error()));
+    // It keeps its own mode, as a table written in place would.
+    ::fchmod(impl_->nuevo->descriptor(), impl_->modo);
+    impl_->antes = std::string();
+    impl_->h = impl_->abrir(false, ruta);
+    if (impl_->h == nullptr) return fallar("Cannot write the table " + ruta + ": " + razonDe(impl_->fallo));
+    fecharHoy(impl_->h);
     return true;
 }
 
@@ -243,6 +270,7 @@ std::string Tabla::leer(int registro, int campo) const {
 
 bool Tabla::anyadir(const std::vector<std::string>& textos) {
     if (!abierta()) return false;
+    if (!impl_->nuevo && !copiar()) return false;
     const int r = impl_->registros++;
     for (int f = 0; f < impl_->campos; ++f) {
         // A blank field is blanks (shapelib's null would be asterisks).
@@ -265,6 +293,7 @@ bool Tabla::cerrar() {
     impl_->h = nullptr;
     if (impl_->fallo != 0) return fallar("Cannot write the table " + impl_->ruta + ": " + razonDe(impl_->fallo));
     if (!impl_->bien) return fallar(error_.empty() ? "Cannot write the table " + impl_->ruta : error_);
+    if (!impl_->nuevo) return true; // only read
     if (!impl_->nuevo->commit())
         return fallar("Cannot write the table " + impl_->ruta + ": " + razon(impl_->nuevo->error()));
     impl_->nuevo.reset();

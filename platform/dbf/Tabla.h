@@ -31,7 +31,7 @@ public:
     // Opens an existing table to read it and append to it; false with `error()` when it is missing or
     // unreadable (a missing table is no fault of the caller: it then creates one).
     bool abrir(const std::string& ruta);
-    // After a failed abrir: the file was read whole but is no table (not a failure to read or copy it).
+    // After a failed abrir: the file was read whole but is no table (not a failure to read it).
     bool ajena() const;
     // Writes the table out under its name: new or appended to, it is written beside the name and replaces it only
     // once whole, so on any failure the table of that name stays as it was. False with `error()` (the file and
@@ -49,6 +49,7 @@ public:
 
 private:
     bool fallar(std::string porque);
+    bool copiar();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string error_;

@@ -1,6 +1,6 @@
 // A table written on a full disk, new or appended to: the table of that name stays byte for byte, the failure
-// names the file and the system's reason, nothing is left beside it, and once there is room the same write
-// gives every row, read back by Debian's python3-dbf.
+// names the file and the system's reason, nothing is left beside it, a table only read needs no room, and once
+// there is room the same write gives every row, read back by Debian's python3-dbf.
 #include "platform/dbf/Tabla.h"
 #include "tests/comms/convert/small_disk.h"
 #include "tests/support/fxtest.h"
@@ -91,6 +91,14 @@ TEST(TablaLlena, TheOlderTableStaysWholeAndTheFailureSaysWhy) {
         escribir(true);
         EXPECT_EQ(fxtest::readFile(ruta), antes);
         EXPECT_EQ(nombres(carpeta), (std::vector<std::string>{"1503HK7.dbf", "filler"}));
+        if (c.anyadir) {
+            // Read without a row appended, it needs no room: nothing is written.
+            fx::dbf::Tabla t;
+            ASSERT_TRUE(t.abrir(ruta.string())) << t.error();
+            EXPECT_EQ(t.leer(19, 2), "19");
+            EXPECT_TRUE(t.cerrar()) << t.error();
+            EXPECT_EQ(fxtest::readFile(ruta), antes);
+        }
         disco.empty();
         escribir(false);
         const auto leidos = registros(ruta);
