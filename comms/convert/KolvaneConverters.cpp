@@ -202,6 +202,7 @@ OleDate eventDate(const uint8_t* r) {
 }
 
 bool writeAll(int fd, const uint8_t* b, size_t n) {
+    errno = 0;
     while (n > 0) {
         const ssize_t w = ::write(fd, b, n);
         if (w <= 0) return false;
@@ -226,15 +227,21 @@ CKLEEVETOEVE::CKLEEVETOEVE(const std::string& sourcePath, const CCfgDevice&, int
         h[31] = 92;
         SetBlockCheck(h, kEveHeader, 0);
         const int fd = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) return;
+        if (fd < 0) {
+            writeError_ = "cannot create " + outPath_ + ": " + std::strerror(errno);
+            return;
+        }
         const bool ok = writeAll(fd, h, kEveHeader) && ::fdatasync(fd) == 0;
+        const int err = errno;
         ::close(fd);
         if (!ok) {
+            writeError_ = "cannot write " + outPath_ + ": " + std::strerror(err != 0 ? err : EIO);
             fs::remove(outPath_, ec);
             return;
         }
     }
     out_ = ::open(outPath_.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (out_ < 0) writeError_ = "cannot open " + outPath_ + ": " + std::strerror(errno);
     uint8_t h[kEveHeader];
     // Only a version-0 EVE file takes these records.
     if (out_ >= 0 && (::pread(out_, h, kEveHeader, 0) != ssize_t(kEveHeader) || !IsStdBlockValid(kEveHeader, h, 0) ||
@@ -267,7 +274,10 @@ bool CKLEEVETOEVE::Convert() {
         out.insert(out.end(), r, r + 6);
         last = d;
     }
-    if (!writeAll(out_, out.data(), out.size()) || ::fdatasync(out_) != 0) return false;
+    if (!writeAll(out_, out.data(), out.size()) || ::fdatasync(out_) != 0) {
+        writeError_ = "cannot write " + outPath_ + ": " + std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
     if (last.valid) newest_ = last;
     return true;
 }

@@ -8,7 +8,7 @@
 //   CCargaToDBF   load curves ("ZFL_CORP.KLE", "ZFL_CORH.KLE", 64-byte records) into monthly STD files and DBF
 //                 tables, or into one STD file beside the source.
 // The others append only what their destination lacks, so a second run over the same file writes nothing. None reports
-// a message of its own.
+// a message of its own: each says why it could not write.
 
 #include "platform/datetime.h"
 
@@ -92,10 +92,14 @@ public:
     const std::string& OutputPath() const { return outPath_; }
     // The time of the last event written (invalid before any).
     const fx::datetime::OleDate& Newest() const { return newest_; }
+    // Why the output could not be created, opened or written (the file and the system's reason); empty when
+    // nothing of that failed (a foreign output is no such failure).
+    const std::string& WriteError() const { return writeError_; }
 
 private:
     std::vector<uint8_t> source_;
     std::string outPath_;
+    std::string writeError_;
     int out_ = -1;
     fx::datetime::OleDate newest_;
 };

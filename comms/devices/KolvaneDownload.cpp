@@ -8,16 +8,51 @@
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/DialmarkUtils.h"
+#include "platform/files.h"
+
+namespace {
+
+std::string text(int id) { return GetResourceSource()->LoadText(id); }
+
+// Why a conversion wrote nothing, naming the file: what could not be written, else the output that could not be
+// opened or made, else the download that held no record to read.
+void reportFailure(const std::string& writeError, const std::string& output, const std::string& source) {
+    if (!writeError.empty())
+        ReportMessage(text(kMsgCannotWrite) + " " + writeError);
+    else if (!output.empty())
+        ReportMessage(text(kMsgCannotOpen) + " " + output);
+    else
+        ReportMessage(text(fx::files::fileSize(source) > 0 ? kMsgCannotRead : kMsgNoRecords) + " " + source);
+}
+
+} // namespace
 
 bool ConvertKolvaneFile(const std::string& path, const CCfgDevice& device, const std::string& deviceFile, bool automatic) {
-    if (deviceFile == "ZFL_CORP.KLE" || deviceFile == "ZFL_CORH.KLE")
-        return CCargaToDBF(path, device, automatic, deviceFile == "ZFL_CORP.KLE", 1).Convert();
-    if (deviceFile == "ZFIL_TAR.KLE") return automatic && CTarToDBF(path, device).Convert();
+    if (deviceFile == "ZFL_CORP.KLE" || deviceFile == "ZFL_CORH.KLE") {
+        CCargaToDBF curves(path, device, automatic, deviceFile == "ZFL_CORP.KLE", 1);
+        if (curves.Convert()) return true;
+        reportFailure(curves.WriteError(), curves.StdPath(), path);
+        return false;
+    }
+    if (deviceFile == "ZFIL_TAR.KLE") {
+        if (!automatic) return false;
+        CTarToDBF tariffs(path, device);
+        if (tariffs.Convert()) return true;
+        reportFailure(tariffs.WriteError(), {}, path);
+        return false;
+    }
     if (deviceFile != "ZFIL_EVE.KLE") return false;
     CKLEEVETOEVE events(path, device, automatic);
-    if (!events.Convert()) return false;
+    if (!events.Convert()) {
+        // An event file of another kind where the output goes is left as it is.
+        if (events.WriteError().empty() && !events.OutputPath().empty())
+            ReportMessage(text(kMsgEveVersion) + " " + events.OutputPath());
+        else
+            reportFailure(events.WriteError(), {}, path);
+        return false;
+    }
     if (!automatic) return true;
-    // The events join the device's monthly event file, where repeats are dropped.
+    // The events join the device's monthly event file, where repeats are dropped; the merge says why it fails.
     CGenerateEve merge(events.OutputPath(), device);
     const bool merged = merge.Generate();
     merge.Close();

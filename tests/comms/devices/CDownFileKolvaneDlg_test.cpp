@@ -1,5 +1,6 @@
 // The Kolvane download dialog offscreen over a scripted meter: the fixed rows, Yes into the device's monthly
-// files, No to chosen files that are kept, and a screenshot.
+// files, No to chosen files that are kept, a box naming the file and the cause of a failed conversion, and a
+// screenshot.
 
 #include "comms/devices/CDeviceKolvane.h"
 #include "comms/devices/ui/CDownFileKolvaneDlg.h"
@@ -10,6 +11,7 @@
 #include "platform/help.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
+#include "tests/comms/convert/small_disk.h"
 #include "tests/comms/devices/column_shares.h"
 
 #include "kvr_bench.h"
@@ -21,6 +23,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 using namespace kvrtest;
@@ -28,11 +32,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One load-curve record of 31 March 2015 23:45 (a stored Modbus reply: values, "ZZ", CRC).
-std::string curveRecord() {
+// One load-curve record of 31 March 2015 23:MM (a stored Modbus reply: values, "ZZ", CRC).
+std::string curveRecord(uint8_t minute = 45) {
     fx::comm::Bytes r(62, 0);
     r[0] = 42;
-    const uint8_t when[5] = {45, 23, 31, 3, 15};
+    const uint8_t when[5] = {minute, 23, 31, 3, 15};
     std::copy(when, when + 5, r.begin() + 40);
     r[60] = r[61] = 'Z';
     const uint16_t c = fx::comm::modbusCrc(r.data(), r.size());
@@ -228,4 +232,85 @@ TEST(CDownFileKolvaneDlg, ADoubleClickTakesTheFirstRowAndNoConvertsNothing) {
     EXPECT_EQ(b.coils, std::vector<int>{0x4017});
     EXPECT_TRUE(fs::exists(chosen / "ZFL_CORH.KLE"));
     EXPECT_FALSE(fs::exists(chosen / "ZFL_CORH.STD"));
+}
+
+// A conversion that fails shows a box naming the file and the cause, on either road, and the download stays;
+// the next download, once the cause is gone, converts with no box.
+TEST(CDownFileKolvaneDlg, AFailedConversionSaysWhichFileAndWhy) {
+    const auto text = [](int id) { return GetResourceSource()->LoadText(id); };
+    // The texts of every box the download shows, the first question answered `first`.
+    const auto press = [](CDownFileKolvaneDlg& dlg, const char* file, fx::messages::Answer first) {
+        auto* list = dlg.findChild<QTreeWidget*>("1128");
+        list->setCurrentItem(row(list, file));
+        fx::messages::Recorder r;
+        r.answers = {first};
+        dlg.findChild<QPushButton*>("1002")->click();
+        std::vector<std::string> texts;
+        for (const auto& m : r.messages) texts.push_back(m.text);
+        EXPECT_FALSE(texts.empty());
+        if (!texts.empty()) texts.erase(texts.begin()); // the question itself
+        return texts;
+    };
+
+    {
+        SCOPED_TRACE("Yes, on a full disk");
+        DialogBench b;
+        fxtest::SmallDisk disk(b.save.path());
+        if (!disk.mounted()) GTEST_SKIP() << "no right to mount a small file system here";
+        const fs::path folder = b.save / "j.smith" / "Field data";
+        b.files.payload = curveRecord(30);
+        CDownFileKolvaneDlg dlg(*b.driver, b.device);
+        ASSERT_EQ(press(dlg, "ZFL_CORH.KLE", fx::messages::Answer::Yes), std::vector<std::string>{});
+        const auto older = fxtest::readFile(folder / "1503HK7.STD");
+        const auto olderTable = fxtest::readFile(folder / "1503HK7.dbf");
+        b.files.payload = curveRecord(30) + curveRecord(45);
+        // Room for the download alone (a page), none for its conversion.
+        fxtest::writeFile(b.save / "reserve", fxtest::Bytes(4096, 0));
+        disk.fill();
+        fs::remove(b.save / "reserve");
+        const auto boxes = press(dlg, "ZFL_CORH.KLE", fx::messages::Answer::Yes);
+        // The month's STD file is the first to need room.
+        EXPECT_EQ(boxes, std::vector<std::string>{text(5038) + " cannot write " + (folder / "1503HK7.STD").string() +
+                                                  ": " + std::strerror(ENOSPC)});
+        EXPECT_EQ(fxtest::readFile(folder / "1503HK7.STD"), older);
+        EXPECT_EQ(fxtest::readFile(folder / "1503HK7.dbf"), olderTable);
+        EXPECT_TRUE(fs::exists(folder / "ZFL_CORH.KLE")) << "the download is kept";
+        disk.empty();
+        EXPECT_EQ(press(dlg, "ZFL_CORH.KLE", fx::messages::Answer::Yes), std::vector<std::string>{});
+        EXPECT_GT(fxtest::readFile(folder / "1503HK7.STD").size(), older.size());
+        EXPECT_FALSE(fs::exists(folder / "ZFL_CORH.KLE"));
+    }
+
+    const auto keepDialog = CDownFileKolvaneDlg::saveDialog;
+    fxtest::TempDir chosen;
+    CDownFileKolvaneDlg::saveDialog = [&](QWidget*, const std::string& file) { return (chosen / ("my_" + file)).string(); };
+    {
+        SCOPED_TRACE("No, beside an event file of another kind");
+        DialogBench b;
+        b.files.payload = eventRecord();
+        const fs::path foreign = chosen / "my_ZFIL_EVE.EVE";
+        fxtest::writeText(foreign, "not an event file at all, longer than a header");
+        CDownFileKolvaneDlg dlg(*b.driver, b.device);
+        EXPECT_EQ(press(dlg, "ZFIL_EVE.KLE", fx::messages::Answer::No),
+                  std::vector<std::string>{text(5025) + " " + foreign.string()});
+        EXPECT_EQ(fxtest::readText(foreign), "not an event file at all, longer than a header");
+        fs::remove(foreign);
+        EXPECT_EQ(press(dlg, "ZFIL_EVE.KLE", fx::messages::Answer::No), std::vector<std::string>{});
+        EXPECT_TRUE(fs::exists(foreign));
+    }
+    {
+        SCOPED_TRACE("No, a download without a readable record");
+        DialogBench b;
+        std::string bad = curveRecord();
+        bad.back() = char(bad.back() ^ 1);
+        b.files.payload = bad;
+        CDownFileKolvaneDlg dlg(*b.driver, b.device);
+        EXPECT_EQ(press(dlg, "ZFL_CORH.KLE", fx::messages::Answer::No),
+                  std::vector<std::string>{text(5023) + " " + (chosen / "my_ZFL_CORH.KLE").string()});
+        EXPECT_FALSE(fs::exists(chosen / "my_ZFL_CORH.STD"));
+        b.files.payload = curveRecord();
+        EXPECT_EQ(press(dlg, "ZFL_CORH.KLE", fx::messages::Answer::No), std::vector<std::string>{});
+        EXPECT_TRUE(fs::exists(chosen / "my_ZFL_CORH.STD"));
+    }
+    CDownFileKolvaneDlg::saveDialog = keepDialog;
 }
