@@ -485,7 +485,12 @@ bool CAutoCall::KolvaneStep(CDevice& driver, CCfgDevice& device, const std::stri
                 scheduler_.SetCallFailed();
             }
         } else if (kind == 35) {
-            CTarToDBF(local, device).Convert();
+            // A file without a closure is no failure; a table that cannot be written is, and says why.
+            CTarToDBF tariffs(local, device);
+            if (!tariffs.Convert() && !tariffs.WriteError().empty()) {
+                ReportMessage(text(kMsgCannotWrite) + " " + tariffs.WriteError());
+                scheduler_.SetCallFailed();
+            }
         } else {
             std::string events;
             bool converted;

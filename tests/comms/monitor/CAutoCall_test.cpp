@@ -14,6 +14,9 @@
 #include "comms/shell/DialmarkClock.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "platform/clock.h"
+#include "platform/comm/modbus_crc.h"
+#include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
 
 #include <gtest/gtest.h>
@@ -612,6 +615,53 @@ TEST(AutoCall, KolvaneOrderBySelectedFiles) {
         EXPECT_EQ(deviceTimeOf("KLE_H", b.guid()), "<none>") << files;
         EXPECT_EQ(std::count(b.log.begin(), b.log.end(), "pause 5000"), std::ssize(steps) - 1) << files;
     }
+}
+
+// A billing closure of tariff table 1 from 1 to 20 March 2015: dates at 52 and 57, the table, "Z" and the CRC.
+std::string tariffClosure() {
+    std::vector<uint8_t> r(1024, 0);
+    const uint8_t dates[10] = {0, 0, 1, 3, 15, 0, 0, 20, 3, 15};
+    std::copy(dates, dates + 10, r.begin() + 52);
+    r[1021] = 'Z';
+    const uint16_t c = fx::comm::modbusCrc(r.data(), 1022);
+    r[1022] = uint8_t(c & 0xFF);
+    r[1023] = uint8_t(c >> 8);
+    return std::string(r.begin(), r.end());
+}
+
+// A tariff table that cannot be written says so, naming it and the cause, and the call counts as not done; the
+// next call, once it can be written, writes it with no message.
+TEST(AutoCall, KolvaneTariffTableThatCannotBeWrittenSaysWhy) {
+    CallBench b(6001);
+    b.device->Download().SetFilesToDownload(0x08);
+    b.device->Download().SetIdentifier("K7");
+    b.script = [](FakeDriver& d) {
+        d.newest["ZFIL_TAR.KLE"] = "05/03/24 09:00:00";
+        d.bytes["ZFIL_TAR.KLE"] = tariffClosure();
+    };
+    // Something of the user's holds the table's name.
+    const auto table = b.folder / "15031K7.dbf";
+    std::filesystem::create_directories(table);
+    {
+        fx::messages::Recorder r;
+        EXPECT_EQ(b.run(), (std::vector<std::string>{"connect 0", "whole ZFIL_TAR.KLE"}));
+        std::vector<std::string> texts;
+        for (const auto& m : r.messages) texts.push_back(m.text);
+        EXPECT_EQ(texts, std::vector<std::string>{GetResourceSource()->LoadText(5038) + " Cannot open the table " +
+                                                  table.string() + ": " + fx::files::unreadableReason(table.string())});
+    }
+    EXPECT_FALSE(b.pcTime()) << "the call counts as not done";
+    EXPECT_TRUE(std::filesystem::is_directory(table));
+
+    std::filesystem::remove(table);
+    b.log.clear();
+    {
+        fx::messages::Recorder r;
+        EXPECT_EQ(b.run(), (std::vector<std::string>{"connect 0", "whole ZFIL_TAR.KLE"}));
+        EXPECT_TRUE(r.messages.empty());
+    }
+    EXPECT_TRUE(b.pcTime());
+    EXPECT_TRUE(std::filesystem::is_regular_file(table));
 }
 
 TEST(AutoCall, KolvaneStopDuringALoadCurveSkipsTheLaterFiles) {
