@@ -38,8 +38,8 @@ std::string razon(const std::string& error) {
 }
 
 // shapelib reaches the table only through these: every stream it opens is the one file beside the target that
-// replaces it once whole, and the first write error is kept, since shapelib itself drops the result of its
-// flushes and of its close.
+// replaces it once whole (or, for a table only read so far, its bytes in memory), and the first write error is
+// kept, since shapelib itself drops the result of its flushes, seeks and close.
 struct Flujo {
     std::FILE* f = nullptr;
     int* fallo = nullptr; // errno of the first failed write
