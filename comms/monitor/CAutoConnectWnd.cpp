@@ -34,7 +34,7 @@ QIcon trayIcon(int id) {
     return QIcon(p);
 }
 
-constexpr int kMenuItems[][3] = {{57, 249, 252}, {75, 214, 251}, {58, 306, 241}};
+constexpr int kMenuItems[][3] = {{57, 5028, 252}, {75, 214, 251}, {58, 306, 241}};
 
 } // namespace
 
@@ -50,11 +50,7 @@ CAutoConnectWnd::CAutoConnectWnd(const std::vector<CCfgDevice*>* devices, CAutoC
         RemoveTrayIcon();
         emit leaveAutomaticMode();
     };
-    h.showClosingMessage = [this] {
-        QMessageBox box(QMessageBox::Information, text(207), text(5027), QMessageBox::Ok, this);
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
-        box.exec();
-    };
+    h.showClosingMessage = [this] { ShowClosingMessage(); };
     h.exitProgram = [this] {
         RemoveTrayIcon();
         QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -118,6 +114,17 @@ void CAutoConnectWnd::RemoveTrayIcon() {
     progress_.stop();
     if (tray_) tray_->hide();
     if (status_) hide();
+}
+
+// Said while a call runs: the box stays until the user closes it, and the call, which delivered the command
+// through its own message loop, goes on meanwhile instead of waiting behind the box.
+void CAutoConnectWnd::ShowClosingMessage() {
+    auto* box = new QMessageBox(QMessageBox::Information, text(207), text(5027), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("closingMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void CAutoConnectWnd::Pause(int ms) {

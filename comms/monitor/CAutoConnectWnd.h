@@ -42,6 +42,7 @@ private:
     void Pause(int ms);
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
     void RemoveTrayIcon();
+    void ShowClosingMessage();
 
     std::unique_ptr<CAutoConnect> scheduler_;
     std::unique_ptr<CAutoCall> call_;

@@ -35,4 +35,5 @@ TWConfigurarExportarED::TWConfigurarExportarED(QWidget* propietario, TValorMulti
     : TWConfigurarTablaED(propietario, configuracion, nivelS, nivelH, nivelI, textos) {
     setObjectName(QStringLiteral("WConfigurarExportarED"));
     deExportacion_ = true;
+    BandasDesdeInferior();
 }

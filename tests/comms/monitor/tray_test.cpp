@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -28,15 +30,24 @@ void saveShot(QWidget& w, const char* name) {
     ASSERT_TRUE(w.grab().toImage().save(QString::fromStdString((dir / name).string())));
 }
 
+// One KVR analyser in the list, due at once on a Tuesday at 10:00.
+struct OneKvr {
+    CCfgDevice device{0};
+    std::vector<CCfgDevice*> list{&device};
+    OneKvr() {
+        SetDialmarkCalendar(fx::datetime::Civil{2024, 3, 5, 10, 0, 0});
+        device.SetName("Feeder");
+        device.SetType(GetResourceSource()->LoadText(6000));
+    }
+    ~OneKvr() { SetDialmarkCalendar(std::nullopt); }
+};
+
 } // namespace
 
 TEST(TrayWindow, StatusWindowCommandsAndMenu) {
     fx::clock::Manual clock;
-    SetDialmarkCalendar(fx::datetime::Civil{2024, 3, 5, 10, 0, 0});
-    CCfgDevice device(0);
-    device.SetName("Feeder");
-    device.SetType(GetResourceSource()->LoadText(6000));
-    std::vector<CCfgDevice*> list{&device};
+    const OneKvr devices;
+    const std::vector<CCfgDevice*>& list = devices.list;
     int made = 0;
     CAutoConnectWnd wnd(&list, [&made](CCfgDevice&, int family, const std::atomic<bool>&) -> std::unique_ptr<CDevice> {
         EXPECT_EQ(family, 6000);
@@ -75,5 +86,63 @@ TEST(TrayWindow, StatusWindowCommandsAndMenu) {
     QApplication::processEvents();
     EXPECT_EQ(exited.count(), 1); // queued
     QApplication::restoreOverrideCursor();
-    SetDialmarkCalendar(std::nullopt);
+}
+
+namespace {
+
+QPushButton* buttonReading(QWidget& w, const QString& text) {
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+} // namespace
+
+// Manual mode chosen while a call runs: the box says what will happen, the click comes back at once so that the
+// call goes on, and once it has ended the mode is left.
+TEST(TrayWindow, ManualModeDuringACallSaysSoAndTheCallGoesOn) {
+    fx::clock::Manual clock;
+    const OneKvr devices;
+    const std::vector<CCfgDevice*>& list = devices.list;
+    CAutoConnectWnd* window = nullptr;
+    bool clickCameBack = false, leftDuringTheCall = true;
+    QString said;
+    CAutoConnectWnd wnd(&list, [&](CCfgDevice&, int, const std::atomic<bool>&) -> std::unique_ptr<CDevice> {
+        // The call is under way: the person presses Manual mode.
+        QPushButton* manual = buttonReading(*window, "Ma&nual mode");
+        EXPECT_NE(manual, nullptr);
+        if (manual) QTest::mouseClick(manual, Qt::LeftButton);
+        clickCameBack = true;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) said = box->text();
+        leftDuringTheCall = !window->isVisible();
+        return nullptr;
+    });
+    window = &wnd;
+    QSignalSpy left(&wnd, &CAutoConnectWnd::leaveAutomaticMode);
+    wnd.Start();
+    ASSERT_FALSE(wnd.UsesTray());
+    // The entries read what they do, in the status window and in the tray menu alike.
+    for (const char* t : {"Ma&nual mode", "&Message log", "Close"})
+        EXPECT_NE(buttonReading(wnd, t), nullptr) << t;
+    EXPECT_EQ(wnd.TrayMenu()->ItemById(57)->text(), "Ma&nual mode");
+
+    clock.advance(CAutoConnect::kFirstPass_ms);
+    EXPECT_TRUE(clickCameBack);
+    EXPECT_EQ(said, "Dialmark returns to the manual mode when the current call ends");
+    EXPECT_FALSE(leftDuringTheCall);
+    EXPECT_EQ(left.count(), 1); // after the call
+    EXPECT_FALSE(wnd.Scheduler().IsPassPending());
+    EXPECT_EQ(fx::settings::Key::create(fx::settings::Scope::User, kDialmarkKey).readDword("AutoDown").value_or(-1), 0);
+    // The box stays until it is read, and Return closes it.
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+    ASSERT_NE(box, nullptr);
+    QPointer<QMessageBox> kept(box);
+    box->activateWindow();
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(kept.isNull());
 }

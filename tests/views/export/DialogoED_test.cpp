@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -216,6 +217,13 @@ TEST_F(DialogoED, EditsArrowsDefaultBandsAndTenthsWritten) {
     ficheros("3,0,0,100,0,30,100,0,1,1,30,1,1,1,2,30\r\n", kUnaBanda);
     Ajustes a;
     TWConfigurarExportarED d(nullptr, &a.lista, 1100, 900, 100, textos());
+    // The export's dialog holds a band's lower bound, the one that is in, in "From".
+    EXPECT_EQ(control<QLabel>(&d, "LDesdeUmbral")->text(), QStringLiteral("From (>=)"));
+    EXPECT_EQ(control<QLabel>(&d, "LHastaUmbral")->text(), QStringLiteral("To (<)"));
+    EXPECT_EQ(celda(control<QTableWidget>(&d, "ListaUmbrales"), 0, 0), QStringLiteral("0.0"));
+    EXPECT_EQ(celda(control<QTableWidget>(&d, "ListaUmbrales"), 0, 1), QStringLiteral("10.0"));
+    EXPECT_EQ(control<QLineEdit>(&d, "EDesdeUmbral")->text(), QStringLiteral("0.0"));
+    EXPECT_EQ(control<QLineEdit>(&d, "EHastaUmbral")->text(), QStringLiteral("10.0"));
     QTableWidget* i = control<QTableWidget>(&d, "ListaIntervalos");
     // 12000 days are stored as 9999; 12000 seconds stay.
     i->setCurrentCell(2, 0);

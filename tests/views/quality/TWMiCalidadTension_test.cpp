@@ -707,6 +707,68 @@ TEST_F(Ventana, VoltageRowsOpenTheirFile) {
     EXPECT_EQ(abiertas[2].titulo, QStringLiteral("Values (S)"));
 }
 
+// A value window opened from a row and saved as text through its TXT button: the file names the period its
+// records are of before the headings, and reads back with Python's csv under every separator.
+TEST_F(Ventana, TheValueWindowsExportSaysWhichPeriod) {
+    Listas l;
+    for (auto& x : l.c)
+        fxtest::limites(x, T(2006, 3, 1), T(2006, 3, 1, 1, 59), 4); // by hours
+    for (const char* n : {"S (L1)", "S (L2)", "S (L3)"})
+        l.variable(n, std::vector<double>(12, 230.5));
+    std::unique_ptr<TWMiCalidadTension> w = l.ventana({3, 0, 0, 0});
+    w->findChild<QTabWidget*>(QStringLiteral("Paginas"))->setCurrentIndex(1);
+    w->findChild<QToolButton*>(QStringLiteral("Next"))->click();
+    const std::string periodo = "Hour [2/2]: 1, March, 2006 01:00:00";
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LActual"))->text().toStdString(), periodo);
+    fxtest::TempDir d;
+    struct Caso {
+        int32_t separacion, caracter, decimal;
+        const char* separador;
+        std::string valor;
+    };
+    const Caso casos[] = {{0, 0, 1, ",", "230.5"}, {1, 0, 0, ";", "230,5"}, {3, '\t', 1, "\t", "230.5"},
+                          {3, ' ', 0, " ", "230,5"}};
+    fx::settings::Key k = fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\EXPORTAR");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.separador);
+        k.writeDword("SEPARACION", c.separacion);
+        k.writeDword("CARACTER", c.caracter);
+        k.writeDword("DECIMAL", c.decimal);
+        const std::filesystem::path f = d / ("valores" + std::to_string(&c - casos) + ".txt");
+        fx::quality::ponerPedirFicheroTexto([&](QWidget*) { return QString::fromStdString(f.string()); });
+        w->alAbrirValores = [](QDialog* v) {
+            v->show();
+            QTimer::singleShot(0, [] {
+                if (auto* m = qobject_cast<TExpMenu*>(QApplication::activeModalWidget()))
+                    m->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+            });
+            v->findChild<QToolButton*>(QStringLiteral("BExportar"))->click();
+        };
+        doble(w->findChild<QTreeWidget*>(QStringLiteral("Lista")), 0);
+        fx::quality::ponerPedirFicheroTexto(nullptr);
+        std::string leido;
+        ASSERT_EQ(fxtest::run(std::string(FXTEST_PYTHON) + " " + FXTEST_SOURCE_DIR +
+                                  "/tests/views/quality/csv_filas.py '" + f.string() + "' '" + c.separador + "'",
+                              &leido),
+                  0);
+        std::vector<std::vector<std::string>> filas;
+        std::istringstream lineas(leido);
+        for (std::string linea; std::getline(lineas, linea);) {
+            filas.emplace_back();
+            std::istringstream campos(linea);
+            for (std::string campo; std::getline(campos, campo, '\x1f');) filas.back().push_back(campo);
+            if (!linea.empty() && linea.back() == '\x1f') filas.back().emplace_back();
+        }
+        ASSERT_GE(filas.size(), 3u) << leido;
+        EXPECT_EQ(filas[0], (std::vector<std::string>{periodo, "", "", ""}));
+        EXPECT_EQ(filas[1], (std::vector<std::string>{"Date", "L1", "L2", "L3"}));
+        const std::string primera = TTiempo(2006, 3, 1, 1, 0, 0, -1).ObtTexto(' ', '.', 0, 0, -1);
+        EXPECT_EQ(filas[2], (std::vector<std::string>{primera, c.valor, c.valor, c.valor}));
+        for (const auto& f : filas) EXPECT_EQ(f.size(), 4u);
+    }
+    fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara").deleteSubKey("EXPORTAR");
+}
+
 TEST_F(Ventana, RowHelpersOfTheDrillDown) {
     using namespace fx::quality;
     // Captions without " (" all belong to one file.

@@ -373,6 +373,12 @@ void TWValores::BExportarClick() {
 
 bool TWValores::ExportarLista(const QString& fichero, char separador, char decimal) {
     std::vector<std::vector<std::string>> filas;
+    // The period the rows are of, as the window and its print name it, alone in the first column: a file read
+    // later says which records it holds.
+    if (!LIntervalo->text().isEmpty()) {
+        filas.push_back(std::vector<std::string>(static_cast<size_t>(std::max(1, modelo_->columnCount()))));
+        filas.back()[0] = LIntervalo->text().toStdString();
+    }
     std::vector<std::string> cabecera;
     for (int c = 0; c < modelo_->columnCount(); ++c)
         cabecera.push_back(modelo_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());

@@ -63,7 +63,8 @@ public:
     void ImprimirEn(QPrinter& impresora);
     // Prints the window's page onto `p`, numbered "n / total" when `total` > 0; answers the pages.
     int Paginar(QPainter& p, QPrinter& impresora, int total);
-    // Writes the list as the user sees it; false (and a message naming the file) when it cannot be written.
+    // Writes the list as the user sees it under a line naming its period; false (and a message naming the file) when
+    // it cannot be written.
     bool ExportarLista(const QString& fichero, char separador, char decimal);
     fx::quality::ReglaValores& regla() { return *regla_; }
     fx::quality::ModeloTablaValores& modelo() { return *modelo_; }

@@ -198,8 +198,7 @@ void TWConfigurarTablaED::PonerTextos() {
     findChild<QLabel*>(QStringLiteral("LDesde"))->setText(desde + QStringLiteral(" (>=)"));
     findChild<QLabel*>(QStringLiteral("LHasta"))->setText(hasta + QStringLiteral(" (<)"));
     findChild<QLabel*>(QStringLiteral("LPorcentaje"))->setText(QStringLiteral("%"));
-    findChild<QLabel*>(QStringLiteral("LDesdeUmbral"))->setText(desde + QStringLiteral(" (<)"));
-    findChild<QLabel*>(QStringLiteral("LHastaUmbral"))->setText(hasta + QStringLiteral(" (>=)"));
+    rotulosUmbral();
     intervalos_->setHorizontalHeaderLabels({desde, hasta, QStringLiteral("%")});
     umbrales_->setHorizontalHeaderLabels({desde, hasta});
     const char* botones[][2] = {
@@ -215,6 +214,26 @@ void TWConfigurarTablaED::PonerTextos() {
     }
     textosFases();
     sumar_->setText(texto(62144));
+}
+
+// The bound each band cell holds, and so which one is in: "(>=)" marks the lower.
+void TWConfigurarTablaED::rotulosUmbral() {
+    const QString desde = texto(62002), hasta = texto(62003);
+    findChild<QLabel*>(QStringLiteral("LDesdeUmbral"))
+        ->setText(desde + (inferiorEnDesde_ ? QStringLiteral(" (>=)") : QStringLiteral(" (<)")));
+    findChild<QLabel*>(QStringLiteral("LHastaUmbral"))
+        ->setText(hasta + (inferiorEnDesde_ ? QStringLiteral(" (<)") : QStringLiteral(" (>=)")));
+}
+
+void TWConfigurarTablaED::BandasDesdeInferior() {
+    if (inferiorEnDesde_) return;
+    inferiorEnDesde_ = true;
+    rotulosUmbral();
+    for (int f = 0; f < umbrales_->rowCount(); ++f) {
+        const auto [desde, hasta] = umbral(f);
+        ponerUmbral(f, hasta, desde);
+    }
+    MostrarUmbral(umbrales_->currentRow());
 }
 
 void TWConfigurarTablaED::CargarAjustes(const int32_t* r) {
@@ -321,10 +340,12 @@ void TWConfigurarTablaED::LeerUmbrales() {
     std::string error;
     const bool bien = fxr::LeerUmbrales(b, &error);
     umbrales_->setRowCount(int(b.size()));
-    // The upper bound is "From", the lower "To"; one decimal shown.
-    for (size_t i = 0; i < b.size(); ++i)
-        ponerUmbral(int(i), int32_t(std::trunc(b[i].superior * 10 + 1e-9)),
-                    int32_t(std::trunc(b[i].inferior * 10 + 1e-9)));
+    // The upper bound is "From", the lower "To" (the other way round in the export's dialog); one decimal shown.
+    for (size_t i = 0; i < b.size(); ++i) {
+        const int32_t inferior = int32_t(std::trunc(b[i].inferior * 10 + 1e-9));
+        const int32_t superior = int32_t(std::trunc(b[i].superior * 10 + 1e-9));
+        ponerUmbral(int(i), inferiorEnDesde_ ? inferior : superior, inferiorEnDesde_ ? superior : inferior);
+    }
     if (!bien && !b.empty())
         fx::messages::show(fxr::AvisoLeidas(error, b.size(), false),
                            texto(fx::views::eventos::kTextoAviso).toStdString(), fx::messages::Kind::Warning);
@@ -433,12 +454,12 @@ void TWConfigurarTablaED::BEliminarUmbralClick() {
         umbrales_->removeRow(umbrales_->currentRow());
 }
 
-// Four bands from the levels, the lower value in "From": [0, I), [I, H), [H, S), [S, 999.9].
+// Four bands from the levels, [0, I), [I, H), [H, S), [S, 999.9], each bound in the cell its label names.
 void TWConfigurarTablaED::BDefaultClick() {
     const int32_t b[5] = {0, niveles_[2], niveles_[1], niveles_[0], kUmbralMaximo};
     umbrales_->setRowCount(4);
     for (int i = 0; i < 4; ++i)
-        ponerUmbral(i, b[i], b[i + 1]);
+        ponerUmbral(i, inferiorEnDesde_ ? b[i] : b[i + 1], inferiorEnDesde_ ? b[i + 1] : b[i]);
     umbrales_->setCurrentCell(0, 0);
 }
 

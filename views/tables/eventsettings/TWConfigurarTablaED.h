@@ -44,8 +44,12 @@ protected:
     // The two lists are checked and their files written before the record changes.
     bool Validar() override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    // The bands with their lower bound in "From" ("From (>=)", "To (<)"), as the export's dialog shows them; the
+    // table's own shows the upper bound there ("From (<)", "To (>=)").
+    void BandasDesdeInferior();
 
 private:
+    void rotulosUmbral();
     void LeerIntervalos();
     void LeerUmbrales();
     void ponerIntervalo(int fila, const fx::views::fxr::Intervalo& x);
@@ -76,4 +80,5 @@ private:
     std::array<TUpDown*, 2> umbralUD_{};
     std::array<QString, 2> umbralValido_;  // the last valid texts
     QCheckBox* sumar_;
+    bool inferiorEnDesde_ = false;
 };

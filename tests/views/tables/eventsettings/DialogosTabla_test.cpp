@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -265,6 +266,9 @@ TEST(TWConfigurarTablaED, ReadsTheFilesAndAnUntouchedOkIsCancel) {
     ASSERT_EQ(u->rowCount(), 2);
     EXPECT_EQ(celda(u, 0, 0), QStringLiteral("110.0")); // From is the upper bound
     EXPECT_EQ(celda(u, 0, 1), QStringLiteral("90.0"));
+    EXPECT_EQ(control<QLabel>(&d, "LDesdeUmbral")->text(), QStringLiteral("From (<)"));
+    EXPECT_EQ(control<QLabel>(&d, "LHastaUmbral")->text(), QStringLiteral("To (>=)"));
+    EXPECT_EQ(control<QLineEdit>(&d, "EDesdeUmbral")->text(), QStringLiteral("110.0"));
     EXPECT_TRUE(control<QRadioButton>(&d, "RBFase123rudo")->isChecked());
     EXPECT_EQ(control<QLineEdit>(&d, "EDesde")->text(), QStringLiteral("10"));
     EXPECT_EQ(control<QComboBox>(&d, "CBUnidadesDesde")->currentIndex(), 1);
@@ -348,7 +352,13 @@ TEST(TWConfigurarTablaED, SharesDaysDefaultBandsAndTheSettings) {
     control<QPushButton>(&d, "BModificar")->click();
     EXPECT_EQ(celda(i, 2, 1), QStringLiteral("9999 Days"));
     control<QPushButton>(&d, "BDefault")->click();
-    EXPECT_EQ(control<QTableWidget>(&d, "ListaUmbrales")->rowCount(), 4);
+    // Each bound under its label: the upper in "From (<)".
+    QTableWidget* u = control<QTableWidget>(&d, "ListaUmbrales");
+    ASSERT_EQ(u->rowCount(), 4);
+    const char* const bandas[4][2] = {{"10.0", "0.0"}, {"90.0", "10.0"}, {"110.0", "90.0"}, {"999.9", "110.0"}};
+    for (int f = 0; f < 4; ++f)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(celda(u, f, c), QString::fromLatin1(bandas[f][c])) << f << c;
     control<QRadioButton>(&d, "RBFase2")->click();
     control<QCheckBox>(&d, "Sumar")->click();
     aceptar(&d);
