@@ -56,20 +56,12 @@ int conFase(const std::vector<double>& fases, size_t j, size_t n, int fase) {
     return -1;
 }
 
-// The part of the duration axis kept between the longest event and the last class's end, so that the event's mark
-// is drawn whole inside the frame; half the class when the class is narrower than two of them.
-constexpr double kHuecoFinal = kFinEjeDuracion * 0.05;
-
-// Where the last class ends [ms] when it holds the longest event (which may lie beyond its upper bound: the class
-// holds every longer event too): far enough past that event for it to lie kHuecoFinal before the axis's end. Its
-// upper bound when it holds none.
+// Where the last class ends on the axis [ms]: one millisecond past the longest event it holds, which may lie
+// beyond its upper bound (the class holds every longer event too); its upper bound when it holds none.
 double finUltimaClase(const fx::views::fxr::Intervalo& c, double mayor) {
     using fx::views::fxr::ConvertirDuracion;
-    const double bajo = ConvertirDuracion(c.desde, c.unidadDesde, false);
-    if (!(mayor > bajo)) return ConvertirDuracion(c.hasta, c.unidadHasta, false);
-    const double ancho = c.porcentaje * 10.0;
-    if (!(ancho > 0)) return mayor + 1; // a class of no width has nothing to draw the event inside
-    return bajo + (mayor - bajo) * ancho / (ancho - std::min(kHuecoFinal, ancho / 2));
+    return mayor > ConvertirDuracion(c.desde, c.unidadDesde, false) ? mayor + 1
+                                                                    : ConvertirDuracion(c.hasta, c.unidadHasta, false);
 }
 
 } // namespace

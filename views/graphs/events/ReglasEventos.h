@@ -78,8 +78,7 @@ inline constexpr double kFinEjeDuracion = 1000.0;
 
 // Where an event of duracion_ms lies on the duration axis: inside the first class whose lower bound it reaches
 // and whose upper bound it stays under, in proportion; the last class holds every event from its lower bound on
-// and reaches past the longest, which lies 50 (5 % of the axis) before the end, or in the middle of a class narrower
-// than 100. -9999.9 when no class holds it.
+// and reaches one millisecond past the longest. -9999.9 when no class holds it.
 double PosicionDuracion(const std::vector<fx::views::fxr::Intervalo>& clases, double duracion_ms, double mayor_ms);
 
 // The class bounds as vertical lines: count + 1 positions and their labels in seconds, the last where the last

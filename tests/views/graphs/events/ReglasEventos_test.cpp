@@ -220,18 +220,11 @@ TEST(EventRules, DurationPositions) {
     for (const auto& [d, x] : casos)
         EXPECT_DOUBLE_EQ(ev::PosicionDuracion(clases, d, 100000), x) << d;
     // Upper bounds are exclusive but the last class's: it holds every event from its lower bound on and reaches
-    // past the longest, which lies 5 % of the axis before its end, its mark whole inside the frame.
-    EXPECT_DOUBLE_EQ(ev::PosicionDuracion(clases, 30000, 30000), 950);
-    EXPECT_DOUBLE_EQ(ev::PosicionDuracion(clases, 60000, 60000), 950);
-    EXPECT_DOUBLE_EQ(ev::PosicionDuracion(clases, 100000, 100000), 950);
-    EXPECT_DOUBLE_EQ(ev::PosicionDuracion(clases, 60000, 100000), 500 + 450 * 59000 / 99000.0);
-    // A last class narrower than twice that: the longest in its middle.
-    const std::vector<fx::views::fxr::Intervalo> estrecha = {{0, 0, 1, 1, 94}, {1, 1, 60, 1, 6}};
-    EXPECT_DOUBLE_EQ(ev::PosicionDuracion(estrecha, 5000, 5000), 970);
-    EXPECT_DOUBLE_EQ(ev::PosicionDuracion(estrecha, 3000, 5000), 955);
-    // A last class of no width: its events on its line.
-    const std::vector<fx::views::fxr::Intervalo> nula = {{0, 0, 1, 1, 100}, {1, 1, 60, 1, 0}};
-    EXPECT_DOUBLE_EQ(ev::PosicionDuracion(nula, 5000, 5000), 1000);
+    // one millisecond past the longest, so that the longest event is drawn inside the axis.
+    EXPECT_DOUBLE_EQ(ev::PosicionDuracion(clases, 30000, 30000), 500 + 500 * 29000 / 29001.0);
+    EXPECT_DOUBLE_EQ(ev::PosicionDuracion(clases, 60000, 60000), 500 + 500 * 59000 / 59001.0);
+    EXPECT_DOUBLE_EQ(ev::PosicionDuracion(clases, 60000, 100000), 500 + 500 * 59000 / 99001.0);
+    EXPECT_DOUBLE_EQ(ev::PosicionDuracion(clases, 100000, 100000), 500 + 500 * 99000 / 99001.0);
     // The shipped classes end at 3 min: the week's 3-minute interruption lies inside the last.
     const std::vector<fx::views::fxr::Intervalo> shipped = {{20, 1, 60, 1, 15}, {1, 2, 3, 2, 15}};
     const double x = ev::PosicionDuracion(shipped, 180000, 180000);
@@ -245,11 +238,10 @@ TEST(EventRules, DurationPositions) {
 TEST(EventRules, ClassLinesAndTheirLabels) {
     const ev::LineasClases l = ev::DibujarClases(tresClases(), 30000);
     EXPECT_EQ(l.posiciones, (std::vector<double>{0, 100, 500, 1000}));
-    // The last class ends where the 30 s event lies at 950: 1 s + 29 s x 500 / 450.
-    EXPECT_EQ(l.etiquetas, "|h[0.00\t|h0.01) [0.01\t|h1.00) [1.00\t|h33.22)\t");
+    EXPECT_EQ(l.etiquetas, "|h[0.00\t|h0.01) [0.01\t|h1.00) [1.00\t|h30.00)\t");
     // A longest event past the last class: the class reaches past it, and so does its label.
     const std::string pasado = ev::DibujarClases(tresClases(), 90000).etiquetas;
-    EXPECT_EQ(pasado.substr(pasado.rfind("|h")), "|h99.89)\t");
+    EXPECT_EQ(pasado.substr(pasado.rfind("|h")), "|h90.00)\t");
     // No event in the last class: its own upper bound.
     const std::string corto = ev::DibujarClases(tresClases(), 500).etiquetas;
     EXPECT_EQ(corto.substr(corto.rfind("|h")), "|h60.00)\t");

@@ -418,12 +418,11 @@ TEST_F(EventosEH, TheDurationWindowPlacesEventsInTheirClasses) {
     const std::vector<double> x = v.arreglo<double>(c::kDatosX);
     EXPECT_DOUBLE_EQ(x[0], 300);                              // phase 1, 505 ms
     EXPECT_DOUBLE_EQ(x[4 + 1], 100);                          // phase 2, 10 ms
-    // The last class holds the event past its upper bound too, which lies 50 before the axis's end: the class
-    // reaches 1 s + 59.001 s x 500 / 450.
-    EXPECT_DOUBLE_EQ(x[8 + 2], 500 + 450 * 29000 / 59001.0); // phase 3, 30 s (a lower bound)
-    EXPECT_DOUBLE_EQ(x[3], 950);                              // phase 1, 60.001 s
+    // The last class holds the event past its upper bound too and reaches a millisecond past it, 60.002 s.
+    EXPECT_DOUBLE_EQ(x[8 + 2], 500 + 500 * 29000 / 59002.0);  // phase 3, 30 s (a lower bound)
+    EXPECT_DOUBLE_EQ(x[3], 500 + 500 * 59001 / 59002.0);      // phase 1, 60.001 s
     EXPECT_EQ(v.arreglo<double>(c::kLineasVPosicion), (std::vector<double>{0, 100, 500, 1000}));
-    EXPECT_EQ(v.textos(c::kLineasVTexto), "|h[0.00\t|h0.01) [0.01\t|h1.00) [1.00\t|h66.56)\t");
+    EXPECT_EQ(v.textos(c::kLineasVTexto), "|h[0.00\t|h0.01) [0.01\t|h1.00) [1.00\t|h60.00)\t");
     const std::string l = v.lectura(0, 0);
     EXPECT_EQ(l.substr(l.rfind("\t", l.size() - 2) + 1), "|Duration (Seconds)|\t");
     EXPECT_TRUE(v.arreglo<double>(c::kAnotacionX).empty());
