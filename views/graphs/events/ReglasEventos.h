@@ -75,6 +75,9 @@ std::string EtiquetasUmbrales(const std::vector<double>& niveles);
 
 // The duration axis of the events-duration window runs from 0 to 1000, each class taking its share x 10.
 inline constexpr double kFinEjeDuracion = 1000.0;
+// Room the axis keeps past the last class's end, where the longest event lies, so that its mark is drawn whole
+// inside the frame.
+inline constexpr double kMargenEjeDuracion = 25.0;
 
 // Where an event of duracion_ms lies on the duration axis: inside the first class whose lower bound it reaches
 // and whose upper bound it stays under, in proportion; the last class holds every event from its lower bound on

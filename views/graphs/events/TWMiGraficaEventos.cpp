@@ -305,9 +305,9 @@ void TWMiGraficaEventos::ConfigurarGrafica() {
         PEnset(hGrafica, c::kEscalaX, 2);
     }
     if (duracion) {
-        // Durations run 0 to 1000 on a fixed x axis.
+        // Durations run 0 to 1000 on a fixed x axis, with room for the mark of the longest event at its end.
         PEnset(hGrafica, c::kEscalaManualX, 3);
-        const double desde = 0.0, hasta = ev::kFinEjeDuracion;
+        const double desde = 0.0, hasta = ev::kFinEjeDuracion + ev::kMargenEjeDuracion;
         PEvset(hGrafica, c::kMinimoX, &desde, 1);
         PEvset(hGrafica, c::kMaximoX, &hasta, 1);
     }

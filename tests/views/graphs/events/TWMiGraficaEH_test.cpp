@@ -412,7 +412,8 @@ TEST_F(EventosEH, TheDurationWindowPlacesEventsInTheirClasses) {
     EXPECT_EQ(v.objectName(), "WMiGraficaED");
     EXPECT_EQ(v.entero(c::kEscalaManualX), 3);
     EXPECT_EQ(v.arreglo<double>(c::kMinimoX), std::vector<double>{0.0});
-    EXPECT_EQ(v.arreglo<double>(c::kMaximoX), std::vector<double>{1000.0});
+    // The frame ends past the last class line, so the longest event's mark at that line is whole.
+    EXPECT_EQ(v.arreglo<double>(c::kMaximoX), std::vector<double>{1025.0});
     EXPECT_EQ(v.entero(c::kModoPuntos), 1);
     EXPECT_EQ(v.texto(c::kEtiquetaX), "");
     const std::vector<double> x = v.arreglo<double>(c::kDatosX);
