@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace fx::fluxara {
 
@@ -95,7 +96,21 @@ void NucleoPrincipal::entrarDriver(DrivFlex* driver, const std::string& ruta) {
     DriversFicheros.push_back(fx::numbers::formatInt(driver->handle()));
 
     ultimos_.Anadir(ruta);
-    ventana_.crearMenuUltimosFicheros();
+    if (acciones_ > 0)
+        menuPendiente_ = true;
+    else
+        ventana_.crearMenuUltimosFicheros();
+}
+
+NucleoPrincipal::UnaAccion::UnaAccion(NucleoPrincipal& nucleo) : nucleo_(nucleo) {
+    ++nucleo_.acciones_;
+    nucleo_.ultimos_.Aplazar();
+}
+
+NucleoPrincipal::UnaAccion::~UnaAccion() {
+    nucleo_.ultimos_.Guardar();
+    if (--nucleo_.acciones_ == 0 && std::exchange(nucleo_.menuPendiente_, false))
+        nucleo_.ventana_.crearMenuUltimosFicheros();
 }
 
 void NucleoPrincipal::anotar(const std::string& ruta, int64_t tamano, bool descartar) {
@@ -162,6 +177,7 @@ int NucleoPrincipal::PosicionAbierto(const std::string& ruta) const {
 }
 
 bool NucleoPrincipal::AbrirFicheros(const std::vector<std::string>& rutas, bool descartar) {
+    const UnaAccion una(*this);
     bool nuevo = false;
     for (const std::string& ruta : rutas) {
         Apertura resultado = Apertura::Fallida;
