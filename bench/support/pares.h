@@ -15,6 +15,8 @@ namespace fxbench {
 
 struct Par {
     std::string que, proyecto, peer; // benchmark names as the report prints them
+    // When named, each side's time less that of its base (a run without the work compared, such as start-up).
+    std::string baseProyecto = {}, basePeer = {};
 };
 
 class InformePares : public benchmark::ConsoleReporter {
@@ -38,8 +40,15 @@ public:
             const auto a = ms_.find(p.proyecto), b = ms_.find(p.peer);
             if (a == ms_.end() || b == ms_.end())
                 continue;
-            std::printf("%s: project %.3f ms, peer %.3f ms, ratio %.2f\n", p.que.c_str(), a->second, b->second,
-                        a->second / b->second);
+            double x = a->second, y = b->second;
+            if (!p.baseProyecto.empty()) {
+                const auto c = ms_.find(p.baseProyecto), d = ms_.find(p.basePeer);
+                if (c == ms_.end() || d == ms_.end())
+                    continue;
+                x -= c->second;
+                y -= d->second;
+            }
+            std::printf("%s: project %.3f ms, peer %.3f ms, ratio %.2f\n", p.que.c_str(), x, y, x / y);
             alguno = true;
         }
         return alguno;
