@@ -202,6 +202,12 @@ void TEnergias::LeerDatos(DrivFlex* lista, TValorMultiple* seleccion) {
 
 void TEnergias::CrearGraficas(ServidorMonitores* monitores) {
     const int n = nombres_->ObtNumArrays();
+    if (n > 0 && n <= fx::energia::kMaxSeries) {
+        // One window: it is handed the lists themselves, and takes the readings over without a copy.
+        hijos_.push_back(
+            new TEnergias(monitores, valores_.get(), tiempos_.get(), unidades_.get(), nombres_.get(), decimales_.get()));
+        return;
+    }
     for (int inicio = 0; inicio < n; inicio += fx::energia::kMaxSeries) {
         TValorMultiple grupo[5];
         TValorMultiple* listas[5] = {valores_.get(), tiempos_.get(), unidades_.get(), nombres_.get(),
@@ -250,7 +256,8 @@ TEnergias::TEnergias(ServidorMonitores* monitores, TValorMultiple* valores, TVal
     actual_.tipos.assign(static_cast<size_t>(numSeries_), 0);
     LeerPropiedadesRegistro();
     SalvarVariables();
-    ventana_ = new TWMiEnergia(ventanaPrincipal(), decimales, nombres, unidades, tiempos, valores, this);
+    // The lists are this object's to hand on: the window takes the readings without a copy.
+    ventana_ = new TWMiEnergia(ventanaPrincipal(), decimales, nombres, unidades, tiempos, valores, this, true);
     ventana_->show();
     EnlazarGrafico();
 }
