@@ -340,6 +340,7 @@ void LinepumpAnual(benchmark::State& state) {
         state.SkipWithError("no plug-ins");
         return;
     }
+    fxbench::PicoResidente medida;
     for (auto _ : state) {
         TValorMultiple peticion;
         fx::enterWords(&peticion, {0, 0, a.d->handle(), 0, 0});
@@ -350,12 +351,17 @@ void LinepumpAnual(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(a.t.size());
     state.counters["columns"] = static_cast<double>(a.cols.size());
     state.counters["file_MB"] = double(std::filesystem::file_size(a.salida)) / 1048576;
+    // Above what the opened recording holds, against the recording's own size.
+    const double recording = double(std::filesystem::file_size(carpeta() + "/ANUAL.STD")) / 1048576;
+    state.counters["peak_MB"] = medida.mb();
+    state.counters["peak_over_recording"] = medida.mb() / recording;
 }
 
 // The peer: the same table from the columns in memory, std::to_chars into a block written as it fills.
 void ToCharsAnual(benchmark::State& state) {
     Anual& a = anual();
     const std::string ruta = carpeta() + "/anual_peer.TXT";
+    fxbench::PicoResidente medida;
     for (auto _ : state) {
         FILE* f = std::fopen(ruta.c_str(), "wb");
         std::string out;
@@ -399,6 +405,7 @@ void ToCharsAnual(benchmark::State& state) {
         std::fwrite(out.data(), 1, out.size(), f);
         std::fclose(f);
     }
+    state.counters["peak_MB"] = medida.mb();
     // The same bytes as the export's table (which the export's file goes on from with its properties).
     const std::string peer = leer(ruta), proyecto = leer(a.salida);
     state.counters["identical"] = proyecto.compare(0, peer.size(), peer) == 0 ? 1 : 0;
