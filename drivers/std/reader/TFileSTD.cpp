@@ -282,9 +282,14 @@ void TFileSTD::escribirLog() const {
     std::string ruta = RutaLog();
     if (ruta.empty())
         return;
-    int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Written over and then cut to its length, never emptied first: a file system that sees a file emptied and
+    // written again (ext4) sends it to the disk at its close, and a list of many files waits for each.
+    int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return; // the log is best effort
     escribirTodo(fd, texto);
+    if (::ftruncate(fd, static_cast<off_t>(texto.size())) != 0) {
+        // the log is best effort
+    }
     ::close(fd);
 }
