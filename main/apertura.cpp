@@ -51,8 +51,24 @@ struct DriverSuelto {
 
 void borrarEntrada(std::vector<std::string>& lista, size_t i) { lista.erase(lista.begin() + static_cast<long>(i)); }
 
-// A path absolute (from the current folder) and without "." and ".." steps or doubled separators.
+// An absolute path without "." and ".." steps, doubled or trailing separators is its own normal form.
+bool yaNormal(const std::string& ruta) {
+    if (ruta.empty() || ruta.front() != '/' || ruta.back() == '/')
+        return false;
+    for (const char* paso : {"//", "/./", "/../"})
+        if (ruta.find(paso) != std::string::npos)
+            return false;
+    const auto acaba = [&ruta](std::string_view fin) {
+        return ruta.size() >= fin.size() && ruta.compare(ruta.size() - fin.size(), fin.size(), fin) == 0;
+    };
+    return !acaba("/.") && !acaba("/..");
+}
+
+// A path absolute (from the current folder) and without "." and ".." steps or doubled separators. Most are so
+// already, and a list of many files compares each against every open one.
 std::string normalizada(const std::string& ruta) {
+    if (yaNormal(ruta))
+        return ruta;
     std::error_code ec;
     std::filesystem::path p = std::filesystem::absolute(ruta, ec);
     return (ec ? std::filesystem::path(ruta) : p).lexically_normal().string();

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 namespace fx::fluxara {
 
@@ -118,7 +119,8 @@ int Automatizacion::abrir(const std::string& ruta, bool simple) {
 }
 
 void Automatizacion::abrirSimple(const std::string& ruta) {
-    ventana_.mostrarMenus();
+    if (!std::exchange(menusMostrados_, true))
+        ventana_.mostrarMenus();
     abrir(ruta, true);
 }
 

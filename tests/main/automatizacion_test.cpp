@@ -134,7 +134,7 @@ TEST_F(Automatizar, PlainOpenAndAnEmptyActionField) {
     const std::string a = fichero("a.STD"), b = fichero("b.STD");
     EXPECT_TRUE(lista(a + ", 4\r\n\"" + b + "\" \r\n"));
     EXPECT_EQ(nucleo->FicherosAbiertos, (V{a, b}));
-    EXPECT_EQ(fxtest::registro(), (V{"menus completos", "menus completos", "ultimos ficheros", "asistente"}));
+    EXPECT_EQ(fxtest::registro(), (V{"menus completos", "ultimos ficheros", "asistente"}));
     EXPECT_TRUE(vistas().empty()); // no view library was needed
 }
 
