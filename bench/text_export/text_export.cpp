@@ -483,13 +483,15 @@ BENCHMARK(ExportacionRekord)
     ->Args({2, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(LinepumpAnual)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ToCharsAnual)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Repeated, as the machine's load varies: the pair compares the medians.
+BENCHMARK(LinepumpAnual)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(ToCharsAnual)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
 int main(int argc, char** argv) {
     return fxbench::ejecutarConPares(
         argc, argv,
-        {{"a year of ten-minute data, text export", "LinepumpAnual/iterations:1", "ToCharsAnual/iterations:1"},
+        {{"a year of ten-minute data, text export", "LinepumpAnual/iterations:1/repeats:7",
+          "ToCharsAnual/iterations:1/repeats:7"},
          {"300 columns x a year through the table writer", "TablaAncha/iterations:1", "ToCharsPelado/iterations:1"},
          {"ten years to a file, peak MB against the same text in memory", "ExportacionLarga/10/iterations:1",
           "ExportacionEnMemoria/10/iterations:1"}});
