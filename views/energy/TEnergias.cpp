@@ -189,7 +189,9 @@ void TEnergias::LeerDatos(DrivFlex* lista, TValorMultiple* seleccion) {
             TValorMultiple r;
             fx::energia::Enviar(driver.d, codigos[c], {pagina, propiedad}, &r);
             r.Posicionar(0);
-            if (r.ObtNumArrays() > 0 && r.DameNumero() > 0) {
+            if (r.ObtNumArrays() == 1 && r.DameNumero() > 0 && !dynamic_cast<TValorMultiple*>(r.ObtArray())) {
+                listas[c]->Tomar(r); // a year of readings is not copied once more
+            } else if (r.ObtNumArrays() > 0 && r.DameNumero() > 0) {
                 int ta = 0;
                 int nu = 0;
                 const void* p = r.DamePuntero(&ta, &nu);
