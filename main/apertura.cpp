@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace fx::fluxara {
 
@@ -50,8 +51,24 @@ struct DriverSuelto {
 
 void borrarEntrada(std::vector<std::string>& lista, size_t i) { lista.erase(lista.begin() + static_cast<long>(i)); }
 
-// A path absolute (from the current folder) and without "." and ".." steps or doubled separators.
+// An absolute path without "." and ".." steps, doubled or trailing separators is its own normal form.
+bool yaNormal(const std::string& ruta) {
+    if (ruta.empty() || ruta.front() != '/' || ruta.back() == '/')
+        return false;
+    for (const char* paso : {"//", "/./", "/../"})
+        if (ruta.find(paso) != std::string::npos)
+            return false;
+    const auto acaba = [&ruta](std::string_view fin) {
+        return ruta.size() >= fin.size() && ruta.compare(ruta.size() - fin.size(), fin.size(), fin) == 0;
+    };
+    return !acaba("/.") && !acaba("/..");
+}
+
+// A path absolute (from the current folder) and without "." and ".." steps or doubled separators. Most are so
+// already, and a list of many files compares each against every open one.
 std::string normalizada(const std::string& ruta) {
+    if (yaNormal(ruta))
+        return ruta;
     std::error_code ec;
     std::filesystem::path p = std::filesystem::absolute(ruta, ec);
     return (ec ? std::filesystem::path(ruta) : p).lexically_normal().string();
@@ -95,7 +112,21 @@ void NucleoPrincipal::entrarDriver(DrivFlex* driver, const std::string& ruta) {
     DriversFicheros.push_back(fx::numbers::formatInt(driver->handle()));
 
     ultimos_.Anadir(ruta);
-    ventana_.crearMenuUltimosFicheros();
+    if (acciones_ > 0)
+        menuPendiente_ = true;
+    else
+        ventana_.crearMenuUltimosFicheros();
+}
+
+NucleoPrincipal::UnaAccion::UnaAccion(NucleoPrincipal& nucleo) : nucleo_(nucleo) {
+    ++nucleo_.acciones_;
+    nucleo_.ultimos_.Aplazar();
+}
+
+NucleoPrincipal::UnaAccion::~UnaAccion() {
+    nucleo_.ultimos_.Guardar();
+    if (--nucleo_.acciones_ == 0 && std::exchange(nucleo_.menuPendiente_, false))
+        nucleo_.ventana_.crearMenuUltimosFicheros();
 }
 
 void NucleoPrincipal::anotar(const std::string& ruta, int64_t tamano, bool descartar) {
@@ -162,6 +193,7 @@ int NucleoPrincipal::PosicionAbierto(const std::string& ruta) const {
 }
 
 bool NucleoPrincipal::AbrirFicheros(const std::vector<std::string>& rutas, bool descartar) {
+    const UnaAccion una(*this);
     bool nuevo = false;
     for (const std::string& ruta : rutas) {
         Apertura resultado = Apertura::Fallida;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 namespace fx::fluxara {
 
@@ -118,7 +119,8 @@ int Automatizacion::abrir(const std::string& ruta, bool simple) {
 }
 
 void Automatizacion::abrirSimple(const std::string& ruta) {
-    ventana_.mostrarMenus();
+    if (!std::exchange(menusMostrados_, true))
+        ventana_.mostrarMenus();
     abrir(ruta, true);
 }
 
@@ -226,12 +228,15 @@ bool EjecutarAcciones(NucleoPrincipal& nucleo, VentanaAcciones ventana, const st
         return false;
     }
     Automatizacion run(nucleo, std::move(ventana));
-    std::string linea;
-    while (!run.parada() && LeerLinea(*lector, linea)) {
-        LineaAccion l = interpretarLinea(linea);
-        l.ruta = enCarpetaPrograma(l.ruta);
-        if (!run.ejecutar(l))
-            return false;
+    {
+        const NucleoPrincipal::UnaAccion una(nucleo);
+        std::string linea;
+        while (!run.parada() && LeerLinea(*lector, linea)) {
+            LineaAccion l = interpretarLinea(linea);
+            l.ruta = enCarpetaPrograma(l.ruta);
+            if (!run.ejecutar(l))
+                return false;
+        }
     }
     run.terminar();
     return true;
@@ -242,19 +247,22 @@ void ProcesarParametros(NucleoPrincipal& nucleo, VentanaAcciones ventana) {
     const std::vector<std::string>& a = nucleo.argumentos();
     if (!argumentosSinCodigo(a)) {
         Automatizacion run(nucleo, std::move(ventana));
-        for (const LineaAccion& l : gruposArgumentos(a)) {
-            if (run.parada())
-                break;
-            // The command line's groups open no file for a code of none of the views.
-            if (std::find(std::begin(kCodigos), std::end(kCodigos), l.codigo) == std::end(kCodigos)) {
-                if (l.ruta == kCerrar) {
-                    run.ejecutar(l);
-                    nucleo.CerrarAlMostrar = true;
-                    return;
+        {
+            const NucleoPrincipal::UnaAccion una(nucleo);
+            for (const LineaAccion& l : gruposArgumentos(a)) {
+                if (run.parada())
+                    break;
+                // The command line's groups open no file for a code of none of the views.
+                if (std::find(std::begin(kCodigos), std::end(kCodigos), l.codigo) == std::end(kCodigos)) {
+                    if (l.ruta == kCerrar) {
+                        run.ejecutar(l);
+                        nucleo.CerrarAlMostrar = true;
+                        return;
+                    }
+                    continue;
                 }
-                continue;
+                run.ejecutar(l);
             }
-            run.ejecutar(l);
         }
         // The action form leaves the wizard to the menus.
         const bool pendiente = nucleo.AsistentePendiente;

@@ -55,6 +55,7 @@ private:
     VentanaAcciones ventana_;
     std::unique_ptr<Vista[]> vistas_;
     bool parada_ = false;
+    bool menusMostrados_ = false; // by a plain open of this run: once is enough, each looks for three programs
 };
 
 // Runs a list file; false when it cannot be read (reported on standard error) or a "CLOSE" line ended it.

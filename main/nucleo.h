@@ -137,6 +137,19 @@ public:
 
     TLastOpenFiles& UltimosFicheros() { return ultimos_; }
 
+    // One user action that may open many files (a list, the command line, a drop): the recent list is written,
+    // and its submenu made, once at the end of the outermost one.
+    class UnaAccion {
+    public:
+        explicit UnaAccion(NucleoPrincipal& nucleo);
+        ~UnaAccion();
+        UnaAccion(const UnaAccion&) = delete;
+        UnaAccion& operator=(const UnaAccion&) = delete;
+
+    private:
+        NucleoPrincipal& nucleo_;
+    };
+
     bool PrimerRedimensionado = true;
     bool AsistentePendiente = false;
     bool CerrarAlMostrar = false;
@@ -166,6 +179,8 @@ private:
     std::unique_ptr<TValorMultiple> resultados_;
     std::string idiomaGraficos_;
     TLastOpenFiles ultimos_;
+    int acciones_ = 0;          // UnaAccion open
+    bool menuPendiente_ = false; // the recent files' submenu is to be made when the last one ends
 };
 
 } // namespace fx::fluxara

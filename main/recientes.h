@@ -2,7 +2,9 @@
 // The recent-files store: the paths of the last opened files under HKCU Software\Tessaly\Fluxara\LASTFILES,
 // FILENAME1 the oldest and FILENAME<n> the newest, at most MAXFILES of them.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace fx::fluxara {
 
@@ -22,9 +24,21 @@ public:
     int entradas() const { return entradas_; }
     int maximo() const { return maximo_; }
 
+    // One user action that opens many files: from Aplazar() to its Guardar() the entries are kept here and the
+    // list is written once, by the last Guardar (each write syncs the disk twice). Calls nest.
+    void Aplazar();
+    void Guardar();
+
 private:
+    std::vector<std::string> leidas() const;
+    void escribir(const std::vector<std::string>& lista, int antes);
+
     int entradas_ = 0;
     int maximo_ = 0;
+    int aplazadas_ = 0;
+    // While deferred: the list as it will be written, and how many entries the file held before.
+    std::optional<std::vector<std::string>> pendiente_;
+    int guardadas_ = 0;
 };
 
 } // namespace fx::fluxara

@@ -1,7 +1,7 @@
 // What the energy window pays for 12 counters of 525,600 one-minute readings: building the model as the window
-// does (the readings copied out of the driver's arrays) with its first view, the first view of each grouping
-// level and one step of the hourly view, next to a bare conversion of the same readings into per-hour sums. The
-// peak resident size is reported as a counter.
+// does (the readings and stamps read where they lie) with its first view, the first view of each grouping
+// level and one step of the hourly view, next to a bare conversion of the same readings into per-hour and per-day
+// sums. The peak resident size is reported as a counter.
 #include "bench/support/pares.h"
 #include "platform/datetime.h"
 #include "views/energy/ModeloEnergia.h"
@@ -41,13 +41,13 @@ void picoMemoria(benchmark::State& state) {
     state.counters["peak_MB"] = static_cast<double>(uso.ru_maxrss) / 1024.0;
 }
 
-// As the window builds it: the readings copied out of the driver's arrays, the stamps read where they lie.
+// As the window builds it: the readings and the stamps read where they lie in the lists it was handed.
 void Construccion(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<fx::energia::SerieEnergia> copia(series().size());
         std::vector<std::span<const TTiempo>> tiempos;
         for (size_t k = 0; k < series().size(); ++k) {
-            copia[k].lecturas = series()[k].lecturas;
+            copia[k].vista = series()[k].lecturas;
             copia[k].unidad = series()[k].unidad;
             tiempos.emplace_back(series()[k].tiempos);
         }
@@ -80,26 +80,32 @@ void PasoHoras(benchmark::State& state) {
 
 // The floor: each reading in base units, its stamp turned into an hour index by arithmetic, each increase from
 // the reading with data before it (no-data readings skipped, a falling counter counting nothing) added to its
-// hour, into one vector of hours a counter.
+// hour and to its day, into one vector of hours and one of days a counter.
 void SumasPorHora(benchmark::State& state) {
     for (auto _ : state) {
-        std::vector<std::vector<double>> horas(series().size());
+        std::vector<std::vector<double>> horas(series().size()), dias(series().size());
         for (size_t k = 0; k < series().size(); ++k) {
             const fx::energia::SerieEnergia& s = series()[k];
             auto hora = [](const TTiempo& t) { return fx::datetime::daysFromCivil(t.Anyo, t.Mes, t.Dia) * 24 + t.Hora; };
             const int64_t h0 = hora(s.tiempos.front());
             horas[k].assign(static_cast<size_t>(hora(s.tiempos.back()) - h0 + 1), 0.0);
+            dias[k].assign(horas[k].size() / 24 + 2, 0.0);
+            const int64_t d0 = h0 / 24;
             double anterior = fx::energia::kSinDatoEnergia;
             for (size_t j = 0; j < s.lecturas.size(); ++j) {
                 if (s.lecturas[j] == fx::energia::kSinDatoEnergia)
                     continue;
                 const double v = s.lecturas[j] * 1000.0;
-                if (anterior != fx::energia::kSinDatoEnergia && v >= anterior)
-                    horas[k][static_cast<size_t>(hora(s.tiempos[j]) - h0)] += v - anterior;
+                if (anterior != fx::energia::kSinDatoEnergia && v >= anterior) {
+                    const int64_t h = hora(s.tiempos[j]);
+                    horas[k][static_cast<size_t>(h - h0)] += v - anterior;
+                    dias[k][static_cast<size_t>(h / 24 - d0)] += v - anterior;
+                }
                 anterior = v;
             }
         }
         benchmark::DoNotOptimize(horas.data());
+        benchmark::DoNotOptimize(dias.data());
     }
 }
 

@@ -340,6 +340,7 @@ void LinepumpAnual(benchmark::State& state) {
         state.SkipWithError("no plug-ins");
         return;
     }
+    fxbench::PicoResidente medida;
     for (auto _ : state) {
         TValorMultiple peticion;
         fx::enterWords(&peticion, {0, 0, a.d->handle(), 0, 0});
@@ -350,12 +351,17 @@ void LinepumpAnual(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(a.t.size());
     state.counters["columns"] = static_cast<double>(a.cols.size());
     state.counters["file_MB"] = double(std::filesystem::file_size(a.salida)) / 1048576;
+    // Above what the opened recording holds, against the recording's own size.
+    const double recording = double(std::filesystem::file_size(carpeta() + "/ANUAL.STD")) / 1048576;
+    state.counters["peak_MB"] = medida.mb();
+    state.counters["peak_over_recording"] = medida.mb() / recording;
 }
 
 // The peer: the same table from the columns in memory, std::to_chars into a block written as it fills.
 void ToCharsAnual(benchmark::State& state) {
     Anual& a = anual();
     const std::string ruta = carpeta() + "/anual_peer.TXT";
+    fxbench::PicoResidente medida;
     for (auto _ : state) {
         FILE* f = std::fopen(ruta.c_str(), "wb");
         std::string out;
@@ -399,6 +405,7 @@ void ToCharsAnual(benchmark::State& state) {
         std::fwrite(out.data(), 1, out.size(), f);
         std::fclose(f);
     }
+    state.counters["peak_MB"] = medida.mb();
     // The same bytes as the export's table (which the export's file goes on from with its properties).
     const std::string peer = leer(ruta), proyecto = leer(a.salida);
     state.counters["identical"] = proyecto.compare(0, peer.size(), peer) == 0 ? 1 : 0;
@@ -476,13 +483,15 @@ BENCHMARK(ExportacionRekord)
     ->Args({2, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(LinepumpAnual)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ToCharsAnual)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Repeated, as the machine's load varies: the pair compares the medians.
+BENCHMARK(LinepumpAnual)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(ToCharsAnual)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
 int main(int argc, char** argv) {
     return fxbench::ejecutarConPares(
         argc, argv,
-        {{"a year of ten-minute data, text export", "LinepumpAnual/iterations:1", "ToCharsAnual/iterations:1"},
+        {{"a year of ten-minute data, text export", "LinepumpAnual/iterations:1/repeats:7",
+          "ToCharsAnual/iterations:1/repeats:7"},
          {"300 columns x a year through the table writer", "TablaAncha/iterations:1", "ToCharsPelado/iterations:1"},
          {"ten years to a file, peak MB against the same text in memory", "ExportacionLarga/10/iterations:1",
           "ExportacionEnMemoria/10/iterations:1"}});

@@ -1,6 +1,6 @@
 // Opening the three phase voltages of an STD recording in the trend window, from the file on disk to the first
-// paint of the drawn chart, next to a bare program doing the same work: the same file read and checked (check
-// byte, time word, calendar, order), the three values decoded and scaled, and drawn with QCustomPlot in an MDI
+// paint of the drawn chart, next to a bare program doing the same work: the same file read in pieces and checked
+// (check byte, time word, calendar, order), the three values decoded and scaled, and drawn with QCustomPlot in an MDI
 // window of the same size. A year and 91 days of one-minute records (no harmonic orders); the full redraws of
 // each side are counted.
 //
@@ -33,10 +33,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -208,16 +212,34 @@ struct Peer {
 Peer abrirPeer(const std::string& ruta, const Disposicion& d, QSize tamanyo, const Apertura& ventana) {
     const std::vector<QPen>& plumas = ventana.plumas;
     Peer salida;
-    std::ifstream in(ruta, std::ios::binary);
-    std::vector<uint8_t> b(fs::file_size(ruta));
-    in.read(reinterpret_cast<char*>(b.data()), std::streamsize(b.size()));
-    QVector<QCPGraphData> series[kFases];
+    // Read in pieces of whole records into one small buffer that is never zero-filled: the file itself is not
+    // kept, only the decoded points.
+    const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) std::exit(1);
     const size_t R = size_t(d.registro);
-    const size_t n = (b.size() - size_t(d.cabecera)) / R;
+    const size_t n = (size_t(fs::file_size(ruta)) - size_t(d.cabecera)) / R;
+    const size_t porPieza = std::max<size_t>(1, (size_t(1) << 20) / R);
+    std::unique_ptr<uint8_t[]> pieza(new uint8_t[porPieza * R]);
+    QVector<QCPGraphData> series[kFases];
     for (auto& s : series) s.reserve(int(n));
     uint32_t anterior = 0;
-    for (size_t k = 0; k < n; ++k) {
-        const uint8_t* r = b.data() + d.cabecera + k * R;
+    size_t enPieza = 0, usados = 0;
+    off_t pos = d.cabecera;
+    for (size_t k = 0; k < n; ++k, ++usados) {
+        if (usados == enPieza) {
+            const size_t quiero = std::min(porPieza, n - k) * R;
+            size_t hecho = 0;
+            while (hecho < quiero) {
+                const ssize_t leidos = ::pread(fd, pieza.get() + hecho, quiero - hecho, pos + off_t(hecho));
+                if (leidos <= 0) break;
+                hecho += size_t(leidos);
+            }
+            pos += off_t(hecho);
+            enPieza = hecho / R;
+            usados = 0;
+            if (enPieza == 0) break;
+        }
+        const uint8_t* r = pieza.get() + usados * R;
         uint8_t suma = 0;
         for (size_t j = 0; j + 1 < R; ++j) suma = uint8_t(suma + r[j]);
         const uint32_t t = fx::stdfile::be32(r + d.tiempo);
@@ -231,6 +253,7 @@ Peer abrirPeer(const std::string& ruta, const Disposicion& d, QSize tamanyo, con
         for (int f = 0; f < kFases; ++f)
             series[f].push_back(QCPGraphData(x, crudo(d.valores[f], r) * d.valores[f].escala));
     }
+    ::close(fd);
     // As a careful program does it: the window placed and shown first, then the chart filled and drawn once.
     Testigo testigo;
     auto* plot = new QCustomPlot;

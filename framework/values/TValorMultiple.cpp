@@ -122,6 +122,18 @@ void TValorMultiple::Intercambiar(TValorMultiple& otro) noexcept {
     std::swap(Posicion, otro.Posicion);
 }
 
+void TValorMultiple::Tomar(TValorMultiple& otro) {
+    Arrays.reserve(Arrays.size() + otro.Arrays.size());
+    for (TValor* v : otro.Arrays) {
+        Arrays.push_back(v);
+        ++NumArrays;
+        ++Posicion;
+    }
+    otro.Arrays.clear();
+    otro.NumArrays = 0;
+    otro.Posicion = 0;
+}
+
 void TValorMultiple::Delete(int posicion) {
     if (posicion < 0 || posicion >= NumArrays)
         return;

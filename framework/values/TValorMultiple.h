@@ -38,6 +38,9 @@ public:
     virtual void Delete(int posicion);
     // Exchanges the values of the two lists without copying them; each cursor goes with its values.
     void Intercambiar(TValorMultiple& otro) noexcept;
+    // Moves every value of `otro` to the end of this list without copying its bytes, the cursor as EntrarValor
+    // leaves it; `otro` is left empty.
+    void Tomar(TValorMultiple& otro);
 
 protected:
     int32_t NumArrays = 0;

@@ -289,7 +289,7 @@ TEST_F(Abrir, SynchronisingDropsTheEntriesOfDriversClosedElsewhere) {
 TEST_F(Abrir, OpenedFilesAreFiledAsRecentAndTheSubmenuIsRebuilt) {
     const std::string a = fichero("a.std"), b = fichero("b.std");
     nucleo->AbrirFicheros({a, b, fichero("x.xyz")}, true);
-    EXPECT_EQ(fxtest::registro(), (V{"ultimos ficheros", "ultimos ficheros"}));
+    EXPECT_EQ(fxtest::registro(), V{"ultimos ficheros"}); // once for the one action
     fichero("b.std", "grown");
     fichero("a.std", "grown");
     nucleo->AbrirFicheros({a}, true);

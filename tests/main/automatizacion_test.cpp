@@ -6,12 +6,14 @@
 #include "main/nucleo.h"
 #include "main/textos.h"
 #include "platform/messages.h"
+#include "platform/settings.h"
 #include "platform/strings.h"
 #include "tests/main/falsos.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -132,8 +134,7 @@ TEST_F(Automatizar, PlainOpenAndAnEmptyActionField) {
     const std::string a = fichero("a.STD"), b = fichero("b.STD");
     EXPECT_TRUE(lista(a + ", 4\r\n\"" + b + "\" \r\n"));
     EXPECT_EQ(nucleo->FicherosAbiertos, (V{a, b}));
-    EXPECT_EQ(fxtest::registro(), (V{"menus completos", "ultimos ficheros", "menus completos", "ultimos ficheros",
-                                     "asistente"}));
+    EXPECT_EQ(fxtest::registro(), (V{"menus completos", "ultimos ficheros", "asistente"}));
     EXPECT_TRUE(vistas().empty()); // no view library was needed
 }
 
@@ -190,6 +191,41 @@ TEST_F(Automatizar, TheFileLimitStopsTheList) {
     EXPECT_EQ(mensajes.messages[0].text, textos().text(txt::kMaximoFicheros));
 }
 
+// Each write of the settings syncs the disk twice: a list of many files writes its recent entries once, at its
+// end, and makes the submenu once, also when a CLOSE line ends it.
+TEST_F(Automatizar, AListOfManyFilesFilesThemAsRecentInOneWrite) {
+    for (const bool cerrar : {false, true}) {
+        SCOPED_TRACE(cerrar);
+        crear();
+        std::string texto;
+        V rutas;
+        for (int i = 0; i < 14; ++i) {
+            rutas.push_back(fichero("d" + std::to_string(i) + ".STD"));
+            texto += rutas.back() + "\r\n";
+        }
+        if (cerrar)
+            texto += "CLOSE\r\n";
+        const auto antes = fx::settings::stats().writes;
+        EXPECT_EQ(lista(texto), !cerrar);
+        EXPECT_EQ(fx::settings::stats().writes - antes, 1u);
+        EXPECT_EQ(std::count(fxtest::registro().begin(), fxtest::registro().end(), "ultimos ficheros"), 1);
+        V recientes;
+        const auto clave =
+            fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara\\LASTFILES");
+        for (int n = 1; auto v = clave.readString("FILENAME" + std::to_string(n)); ++n)
+            recientes.push_back(*v);
+        EXPECT_EQ(recientes, V(rutas.begin() + 4, rutas.end()));
+        const TLastOpenFiles& u = nucleo->UltimosFicheros();
+        std::string ultima;
+        EXPECT_EQ(u.entradas(), 10);
+        EXPECT_TRUE(u.Leer(10, ultima));
+        EXPECT_EQ(ultima, rutas.back());
+        nucleo->cerrar();
+        fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara")
+            .deleteSubKey("LASTFILES");
+    }
+}
+
 TEST_F(Automatizar, AnUnreadableListIsReportedAndEndsTheRun) {
     crear({(datos / "sub" / "ACTIONS.LIS").string()});
     ::testing::internal::CaptureStderr();
@@ -220,7 +256,7 @@ TEST_F(Automatizar, GroupsOfSix) {
     EXPECT_EQ(vistas(), (V{"Plotmill 1,2,a.STD" + driver(0) + ",0,0;3,4,b.STD" + driver(1) + ",0,0"}));
     EXPECT_FALSE(nucleo->CerrarAlMostrar);
     EXPECT_FALSE(nucleo->AsistentePendiente);
-    EXPECT_EQ(fxtest::registro(), (V{"ultimos ficheros", "ultimos ficheros"})); // no menus, no wizard
+    EXPECT_EQ(fxtest::registro(), V{"ultimos ficheros"}); // no menus, no wizard
 }
 
 TEST_F(Automatizar, AGroupOfAnotherCodeDoesNothing) {

@@ -140,3 +140,27 @@ TEST(Recientes, AMaximumLoweredByHandIsHeld) {
         EXPECT_EQ(u.entradas(), static_cast<int>(c.esperadas.size()));
     }
 }
+
+// One action that opens many files writes the list once, when its outermost part ends; until then the entries
+// are read from memory and the file keeps the list as it was.
+TEST(Recientes, ADeferredListIsWrittenOnceAtTheOutermostEnd) {
+    guardar(numeradas(9));
+    TLastOpenFiles u;
+    const auto antes = fx::settings::stats().writes;
+    u.Aplazar();
+    u.Aplazar();
+    EXPECT_TRUE(u.Anadir("/d/n1.std"));
+    EXPECT_TRUE(u.Anadir("/d/n2.std"));
+    EXPECT_FALSE(u.Anadir("/d/f5.std"));
+    u.Guardar();
+    EXPECT_EQ(fx::settings::stats().writes, antes);
+    EXPECT_EQ(guardadas(), numeradas(9));
+    std::string ruta;
+    ASSERT_TRUE(u.Leer(10, ruta));
+    EXPECT_EQ(ruta, "/d/f5.std");
+    u.Guardar();
+    EXPECT_EQ(fx::settings::stats().writes, antes + 1);
+    EXPECT_EQ(guardadas(), (V{"/d/f2.std", "/d/f3.std", "/d/f4.std", "/d/f6.std", "/d/f7.std", "/d/f8.std",
+                              "/d/f9.std", "/d/n1.std", "/d/n2.std", "/d/f5.std"}));
+    EXPECT_EQ(TLastOpenFiles().entradas(), 10);
+}

@@ -84,8 +84,11 @@ ModeloEnergia::ModeloEnergia(std::vector<SerieEnergia> series, const std::vector
 void ModeloEnergia::Construir(const std::vector<std::span<const TTiempo>>& sellos, int32_t unidadWh,
                               int32_t unidadVarh) {
     for (size_t s = 0; s < series_.size(); ++s) {
-        const size_t n = std::min(series_[s].lecturas.size(), s < sellos.size() ? sellos[s].size() : 0);
-        series_[s].lecturas.resize(n);
+        const SerieEnergia& serie = series_[s];
+        const std::span<const double> todas =
+            serie.vista.empty() ? std::span<const double>(serie.lecturas) : serie.vista;
+        const size_t n = std::min(todas.size(), s < sellos.size() ? sellos[s].size() : 0);
+        lecturas_.push_back(todas.first(n));
         p_ = std::max(p_, static_cast<int>(n));
     }
     // Every slot is written below or lies past its series' samples, where nothing reads it.
@@ -108,10 +111,9 @@ void ModeloEnergia::Construir(const std::vector<std::span<const TTiempo>>& sello
         activa = activa || u.activa;
         const double f = Potencia10(u.exponente);
         factores_.push_back(f);
-        const SerieEnergia& serie = series_[s];
-        const size_t n = serie.lecturas.size();
+        const size_t n = lecturas_[s].size();
         if (n == 0) continue;
-        const double* lecturas = serie.lecturas.data();
+        const double* lecturas = lecturas_[s].data();
         const TTiempo* tiempos = sellos[s].data();
         int32_t* cortos = cortos_.get() + s * p_;
         PorDias dias;
@@ -155,7 +157,7 @@ void ModeloEnergia::Construir(const std::vector<std::span<const TTiempo>>& sello
         largos_ = std::make_unique_for_overwrite<int64_t[]>(total);
         for (size_t s = 0; s < series_.size(); ++s) {
             PorDias dias;
-            for (size_t j = 0; j < series_[s].lecturas.size(); ++j) {
+            for (size_t j = 0; j < lecturas_[s].size(); ++j) {
                 dias.tomar(sellos[s][j]);
                 largos_[s * p_ + j] = dias.segundos(sellos[s][j]);
             }
@@ -170,11 +172,11 @@ void ModeloEnergia::Construir(const std::vector<std::span<const TTiempo>>& sello
     expM_ = ExponenteIndice(activa ? unidadWh : unidadVarh, exp0);
 }
 
-int ModeloEnergia::NumMuestras(int s) const { return static_cast<int>(series_[s].lecturas.size()); }
+int ModeloEnergia::NumMuestras(int s) const { return static_cast<int>(lecturas_[s].size()); }
 
 double ModeloEnergia::Valor(int s, int j) const {
     if (s < 0 || s >= NumSeries() || j < 0 || j >= NumMuestras(s)) return kSinDatoEnergia;
-    return series_[s].lecturas[j] * factores_[s];
+    return lecturas_[s][j] * factores_[s];
 }
 
 int ModeloEnergia::DecimalesCorregidos(int s) const { return series_[s].decimales - exponentes_[s]; }
@@ -254,7 +256,7 @@ int ModeloEnergia::PrimerRegistro(int s, int64_t desde) const {
     return a;
 }
 
-bool ModeloEnergia::ConDato(int s, int j) const { return series_[s].lecturas[j] != kSinDatoEnergia; }
+bool ModeloEnergia::ConDato(int s, int j) const { return lecturas_[s][j] != kSinDatoEnergia; }
 
 // A no-data reading is a position without a sample: the increase runs from the reading before it.
 int ModeloEnergia::Anterior(int s, int j) const {
@@ -299,7 +301,7 @@ void ModeloEnergia::CalcularSerieCon(int s, const std::vector<int64_t>& inicios,
     const int n = NumMuestras(s);
     const double m = Multiplicador();
     const double f = factores_[s];
-    const double* lecturas = series_[s].lecturas.data();
+    const double* lecturas = lecturas_[s].data();
     int inicio = PrimerRegistro(s, inicios.front());
     // The reading with data before j once known (-2: not yet looked for), so that a step does not search back.
     int anterior = -2;

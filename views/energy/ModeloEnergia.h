@@ -26,6 +26,9 @@ inline constexpr double kSinDatoEnergia = -9999.9;
 // One counter variable as the file driver gave it.
 struct SerieEnergia {
     std::vector<double> lecturas;  // in the series' own unit, in record order
+    // When not empty, the readings where they lie (kept by the caller as long as the model lives), in place of
+    // `lecturas`: a window's readings are not copied again.
+    std::span<const double> vista;
     std::vector<TTiempo> tiempos;  // one per reading (the model keeps them as seconds and lets these go)
     std::string unidad;            // "kWh", "kvarh", ...
     std::string nombre;
@@ -43,6 +46,9 @@ public:
     ModeloEnergia(std::vector<SerieEnergia> series, const std::vector<std::span<const TTiempo>>& tiempos,
                   int32_t unidadWh, int32_t unidadVarh);
 
+    ModeloEnergia(const ModeloEnergia&) = delete; // the readings' views may point into series_
+    ModeloEnergia& operator=(const ModeloEnergia&) = delete;
+
     int NumSeries() const { return static_cast<int>(series_.size()); }
     int NumMuestras(int s) const;
     int MaxMuestras() const { return p_; } // P, the largest sample count
@@ -50,6 +56,8 @@ public:
     const TTiempo& PrimerTiempo() const { return primero_; }
     const TTiempo& UltimoTiempo() const { return ultimo_; }
     const SerieEnergia& Serie(int s) const { return series_[s]; }
+    // The readings of series s as the model reads them, in the series' own unit.
+    std::span<const double> Lecturas(int s) const { return lecturas_[s]; }
 
     // The reading j of series s in its base unit; the no-data value past the series' samples.
     double Valor(int s, int j) const;
@@ -130,6 +138,7 @@ private:
     void CalcularExtremos();
 
     std::vector<SerieEnergia> series_;
+    std::vector<std::span<const double>> lecturas_; // each series' readings, up to its last stamp
     // S x P, the seconds of each stamp (ignoring milliseconds) after the series' first, or in full (largos_) when
     // a series spans more than 32 bits of them.
     std::unique_ptr<int32_t[]> cortos_;

@@ -189,7 +189,9 @@ void TEnergias::LeerDatos(DrivFlex* lista, TValorMultiple* seleccion) {
             TValorMultiple r;
             fx::energia::Enviar(driver.d, codigos[c], {pagina, propiedad}, &r);
             r.Posicionar(0);
-            if (r.ObtNumArrays() > 0 && r.DameNumero() > 0) {
+            if (r.ObtNumArrays() == 1 && r.DameNumero() > 0 && !dynamic_cast<TValorMultiple*>(r.ObtArray())) {
+                listas[c]->Tomar(r); // a year of readings is not copied once more
+            } else if (r.ObtNumArrays() > 0 && r.DameNumero() > 0) {
                 int ta = 0;
                 int nu = 0;
                 const void* p = r.DamePuntero(&ta, &nu);
@@ -202,6 +204,12 @@ void TEnergias::LeerDatos(DrivFlex* lista, TValorMultiple* seleccion) {
 
 void TEnergias::CrearGraficas(ServidorMonitores* monitores) {
     const int n = nombres_->ObtNumArrays();
+    if (n > 0 && n <= fx::energia::kMaxSeries) {
+        // One window: it is handed the lists themselves, and takes the readings over without a copy.
+        hijos_.push_back(
+            new TEnergias(monitores, valores_.get(), tiempos_.get(), unidades_.get(), nombres_.get(), decimales_.get()));
+        return;
+    }
     for (int inicio = 0; inicio < n; inicio += fx::energia::kMaxSeries) {
         TValorMultiple grupo[5];
         TValorMultiple* listas[5] = {valores_.get(), tiempos_.get(), unidades_.get(), nombres_.get(),
@@ -250,7 +258,8 @@ TEnergias::TEnergias(ServidorMonitores* monitores, TValorMultiple* valores, TVal
     actual_.tipos.assign(static_cast<size_t>(numSeries_), 0);
     LeerPropiedadesRegistro();
     SalvarVariables();
-    ventana_ = new TWMiEnergia(ventanaPrincipal(), decimales, nombres, unidades, tiempos, valores, this);
+    // The lists are this object's to hand on: the window takes the readings without a copy.
+    ventana_ = new TWMiEnergia(ventanaPrincipal(), decimales, nombres, unidades, tiempos, valores, this, true);
     ventana_->show();
     EnlazarGrafico();
 }

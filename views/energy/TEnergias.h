@@ -25,7 +25,8 @@ class TEnergias : public DrivFlexBasico {
 public:
     // The builder: runs the selection over `lista` (the driver list) and makes the windows.
     TEnergias(ServidorMonitores* monitores, DrivFlex* lista);
-    // A per-window object over the lists of its series (one entry each; copied by its window).
+    // A per-window object over the lists of its series (one entry each; its window takes the readings over,
+    // leaving `valores` empty, and copies the rest).
     TEnergias(ServidorMonitores* monitores, TValorMultiple* valores, TValorMultiple* tiempos,
               TValorMultiple* unidades, TValorMultiple* nombres, TValorMultiple* decimales);
     ~TEnergias() override;

@@ -78,8 +78,8 @@ std::string texto(TValorMultiple* lista, int i) {
     return std::string(p, strnlen(p, static_cast<size_t>(num)));
 }
 
-// The counters' readings, copied; their stamps are read in the driver's list while the model is built (copied
-// only where the list's bytes do not line up as stamps).
+// The counters' readings, read where they lie in the window's own list; their stamps are read in the driver's
+// list while the model is built. Either is copied only where the list's bytes do not line up.
 struct Copia {
     std::vector<fx::energia::SerieEnergia> series;
     std::vector<std::span<const TTiempo>> tiempos;
@@ -97,8 +97,7 @@ Copia copiarSeries(TValorMultiple* decimales, TValorMultiple* nombres, TValorMul
         int num = 0;
         if (const void* p = valores->DamePuntero(&tam, &num); p != nullptr && tam == 8 && num > 0) {
             if (reinterpret_cast<uintptr_t>(p) % alignof(double) == 0) {
-                const auto* d = static_cast<const double*>(p);
-                s.lecturas.assign(d, d + num); // one pass: no zeros written first
+                s.vista = {static_cast<const double*>(p), static_cast<size_t>(num)};
             } else {
                 s.lecturas.resize(static_cast<size_t>(num));
                 std::memcpy(s.lecturas.data(), p, static_cast<size_t>(num) * 8);
@@ -134,8 +133,8 @@ Copia copiarSeries(TValorMultiple* decimales, TValorMultiple* nombres, TValorMul
 
 TWMiEnergia::TWMiEnergia(QWidget* owner, TValorMultiple* decimales, TValorMultiple* nombres,
                          TValorMultiple* unidades, TValorMultiple* tiempos, TValorMultiple* valores,
-                         DrivFlex* objeto)
-    : QMdiSubWindow(nullptr), objeto_(objeto) {
+                         DrivFlex* objeto, bool tomarValores)
+    : QMdiSubWindow(nullptr), objeto_(objeto), lecturas_(std::make_unique<TValorMultiple>()) {
     setObjectName(QStringLiteral("WMiEnergia"));
     setProperty("Tag", kTagVista);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -230,7 +229,12 @@ TWMiEnergia::TWMiEnergia(QWidget* owner, TValorMultiple* decimales, TValorMultip
     int32_t unidadWh = 0;
     int32_t unidadVarh = 0;
     fx::energia::LeerUnidadesRegistro(&unidadWh, &unidadVarh);
-    Copia copia = copiarSeries(decimales, nombres, unidades, tiempos, valores);
+    // The model reads the readings where they lie in the window's own list, for the window's life.
+    if (valores != nullptr && tomarValores)
+        lecturas_->Intercambiar(*valores);
+    else if (valores != nullptr)
+        *lecturas_ = *valores;
+    Copia copia = copiarSeries(decimales, nombres, unidades, tiempos, lecturas_.get());
     modelo_ = std::make_unique<fx::energia::ModeloEnergia>(std::move(copia.series), copia.tiempos, unidadWh,
                                                            unidadVarh);
 

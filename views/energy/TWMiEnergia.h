@@ -32,12 +32,12 @@ public:
     static constexpr int kTagVista = 2;
     static constexpr int kTemaAyuda = 42;
 
-    // The lists hold one entry per series (values, stamps, units, names, decimals); they are copied, at most
-    // 12 series. `objeto` is the plug-in object that receives 1234 on closing (not owned, may be null).
+    // The lists hold one entry per series (values, stamps, units, names, decimals), at most 12 series; they are
+    // copied, but with `tomarValores` the values are taken over instead (`valores` is left empty). `objeto` is the plug-in object that receives 1234 on closing (not owned, may be null).
     // `owner`: the main window, whose MDI area takes the window. Throws TSYExcepcion when the chart library or
     // one of its entry points is missing.
     TWMiEnergia(QWidget* owner, TValorMultiple* decimales, TValorMultiple* nombres, TValorMultiple* unidades,
-                TValorMultiple* tiempos, TValorMultiple* valores, DrivFlex* objeto);
+                TValorMultiple* tiempos, TValorMultiple* valores, DrivFlex* objeto, bool tomarValores = false);
     ~TWMiEnergia() override;
 
     // One added reference to the plug-in object (null when there is none); the main window's Print asks it.
@@ -129,6 +129,7 @@ private:
     void LiberarRecursos();
 
     DrivFlex* objeto_;
+    std::unique_ptr<TValorMultiple> lecturas_; // the readings the model reads in place
     std::unique_ptr<fx::energia::ModeloEnergia> modelo_;
     fx::loader::Library libGrafica_;
     fx::loader::Library libViewers_;

@@ -9,6 +9,7 @@
 #include "views/shared/CFusion.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -245,8 +246,15 @@ std::vector<TTiempo> TiemposEntrada(TValorMultiple& lista, int i) {
     const void* p = lista.DamePuntero(&tamanyo, &numero);
     if (!p || tamanyo != static_cast<int>(sizeof(TTiempo)) || numero <= 0)
         return t;
-    t.resize(std::min<size_t>(numero, lista.DameBytes() / sizeof(TTiempo)));
-    std::memcpy(t.data(), p, t.size() * sizeof(TTiempo));
+    const size_t n = std::min<size_t>(numero, lista.DameBytes() / sizeof(TTiempo));
+    // One pass over the stamps, no zeros written first; bytes that do not line up are copied as bytes.
+    if (reinterpret_cast<uintptr_t>(p) % alignof(TTiempo) == 0) {
+        const auto* primero = static_cast<const TTiempo*>(p);
+        t.assign(primero, primero + n);
+    } else {
+        t.resize(n);
+        std::memcpy(static_cast<void*>(t.data()), p, n * sizeof(TTiempo));
+    }
     return t;
 }
 
@@ -265,9 +273,9 @@ std::vector<double> DoblesEntrada(TValorMultiple& lista, int i) {
         return v;
     lista.Posicionar(i);
     const int n = std::max(0, lista.DameNumero());
-    v.resize(static_cast<size_t>(n));
+    v.reserve(static_cast<size_t>(n)); // each value written once, no zeros first
     for (int j = 0; j < n; ++j)
-        v[static_cast<size_t>(j)] = lista.DameDouble(j);
+        v.push_back(lista.DameDouble(j));
     return v;
 }
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <unistd.h>
 
 using namespace fx::stdfile;
@@ -21,14 +22,17 @@ using namespace fx::stdfile;
 namespace {
 constexpr const char* kClave = "Software\\Tessaly\\Fluxara";
 
-// Read over a default of 0 when the key existed, and written back, so a missing value exists afterwards.
+// Read over a default of 0 when the key existed, and written when missing, so that it exists afterwards; a value
+// that is there is not written again (each write locks the settings file, and a list loads many files).
 bool leerDescartarIncompletos() {
     auto clave = fx::settings::Key::create(fx::settings::Scope::User, kClave);
     if (!clave)
         return false;
-    int32_t v = clave.createdNow() ? 0 : clave.readDword("DESCARTARINCOMPLETOS").value_or(0);
-    clave.writeDword("DESCARTARINCOMPLETOS", v);
-    return v != 0;
+    const std::optional<int32_t> leido =
+        clave.createdNow() ? std::nullopt : clave.readDword("DESCARTARINCOMPLETOS");
+    if (!leido)
+        clave.writeDword("DESCARTARINCOMPLETOS", 0);
+    return leido.value_or(0) != 0;
 }
 
 void escribirTodo(int fd, const std::string& texto) {
@@ -282,9 +286,14 @@ void TFileSTD::escribirLog() const {
     std::string ruta = RutaLog();
     if (ruta.empty())
         return;
-    int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Written over and then cut to its length, never emptied first: a file system that sees a file emptied and
+    // written again (ext4) sends it to the disk at its close, and a list of many files waits for each.
+    int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return; // the log is best effort
     escribirTodo(fd, texto);
+    if (::ftruncate(fd, static_cast<off_t>(texto.size())) != 0) {
+        // the log is best effort
+    }
     ::close(fd);
 }

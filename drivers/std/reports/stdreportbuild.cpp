@@ -336,9 +336,9 @@ void extrasDemanda(int codigo, FilaValores& fila) {
 
 class Constructor {
 public:
-    Constructor(TFileGenSTD& generador, bool todasTablas)
+    Constructor(TFileGenSTD& generador, bool todasTablas, const Elecciones& elecciones)
         : catalogo_(generador.DameCatalogo()), fichero_(generador.Fichero()), todas_(todasTablas),
-          unidadV_(DameUnidadV(fichero_.DameParametros(), LeerUnidadesDecimales()).texto),
+          unidadV_(DameUnidadV(fichero_.DameParametros(), elecciones).texto),
           hz_(TextoUnidad(kTextoHz)) {}
 
     std::vector<std::unique_ptr<TablaInforme>> Construir(std::array<bool, kTablasInforme>& presentes) {
@@ -779,8 +779,9 @@ void Constructor::registros(TablaInforme& t, int k) const {
 } // namespace
 
 std::vector<std::unique_ptr<TablaInforme>> ConstruirTablasInforme(TFileGenSTD& generador, bool todasTablas,
+                                                                  const Elecciones& elecciones,
                                                                   std::array<bool, kTablasInforme>& presentes) {
-    return Constructor(generador, todasTablas).Construir(presentes);
+    return Constructor(generador, todasTablas, elecciones).Construir(presentes);
 }
 
 } // namespace fx::stdfile

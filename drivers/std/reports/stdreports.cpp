@@ -13,6 +13,7 @@
 #include "platform/strings.h"
 
 #include <span>
+#include <utility>
 
 namespace fx::stdfile {
 
@@ -91,7 +92,12 @@ const CasillaInforme& TablaInforme::Casilla(int grupo, int fila, int columna) co
 
 void InformesSTD::Construir(TFileGenSTD& generador) {
     Vaciar();
-    tablas_ = ConstruirTablasInforme(generador, LeerAjuste("TODASTABLAS") != 0, presentes_);
+    todasTablas_ = LeerAjuste("TODASTABLAS") != 0;
+    elecciones_ = LeerUnidadesDecimales();
+    {
+        std::lock_guard lock(*construccion_);
+        pendiente_ = &generador;
+    }
     packs_ = ConstruirPacks(generador);
     const Banderas& b = generador.DameCatalogo().DameBanderas();
     hayArmonicosNeutro_ = b.HayArmonicosNeutro;
@@ -99,7 +105,22 @@ void InformesSTD::Construir(TFileGenSTD& generador) {
     numeroPacks_ = (b.HayArmonicos ? 4 : 1) + (b.HayArmonicosNeutro ? 1 : 0) + (b.HayInterarmonicos ? 3 : 0);
 }
 
+void InformesSTD::asegurarTablas() const {
+    std::lock_guard lock(*construccion_);
+    if (pendiente_)
+        tablas_ = ConstruirTablasInforme(*std::exchange(pendiente_, nullptr), todasTablas_, elecciones_, presentes_);
+}
+
+int InformesSTD::DameNumeroTablas() const {
+    asegurarTablas();
+    return static_cast<int>(tablas_.size());
+}
+
 void InformesSTD::Vaciar() {
+    {
+        std::lock_guard lock(*construccion_);
+        pendiente_ = nullptr;
+    }
     tablas_.clear();
     presentes_.fill(false);
     for (auto& p : packs_)
@@ -110,7 +131,10 @@ void InformesSTD::Vaciar() {
     distorsionAplicada_ = -1;
 }
 
-bool InformesSTD::TablaPresente(int codigo) const { return enRango(codigo, kTablasInforme) && presentes_[codigo]; }
+bool InformesSTD::TablaPresente(int codigo) const {
+    asegurarTablas();
+    return enRango(codigo, kTablasInforme) && presentes_[codigo];
+}
 
 int InformesSTD::TransformarTabla(int codigo) const {
     if (codigo == kCodigoNumeroTablas)

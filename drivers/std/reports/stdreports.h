@@ -12,11 +12,13 @@
 // Only the tables a file has are built, and a table's cells are allocated group by group as they are written.
 
 #include "drivers/common/drivercommands.h"
+#include "drivers/std/series/stdunidades.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -95,8 +97,10 @@ private:
 };
 
 // The tables of the codes a loaded file has, in code order; `presentes` receives which codes exist.
-// `todasTablas` (TODASTABLAS) publishes the energy, flicker and unbalance tables.
+// `todasTablas` (TODASTABLAS) publishes the energy, flicker and unbalance tables; `elecciones`, the unit choices
+// the labels are written with.
 std::vector<std::unique_ptr<TablaInforme>> ConstruirTablasInforme(TFileGenSTD& generador, bool todasTablas,
+                                                                  const Elecciones& elecciones,
                                                                   std::array<bool, kTablasInforme>& presentes);
 
 // The export packs of a loaded file: (page, property) pairs, flattened.
@@ -107,12 +111,14 @@ std::array<std::vector<int32_t>, kPacksExportacion> ConstruirPacks(const TFileGe
 // table, group, column, row or pack outside what was built.
 class InformesSTD {
 public:
-    // Builds everything for a loaded file; reads TODASTABLAS.
+    // Builds everything for a loaded file, which stays loaded until the next Construir or Vaciar; reads
+    // TODASTABLAS and the unit choices. The report tables themselves are made when first asked for, with what
+    // was read here: a list that opens many files, or a view that reads none of them, does not pay for them.
     void Construir(TFileGenSTD& generador);
     // The state before a load: no tables, no packs.
     void Vaciar();
 
-    int DameNumeroTablas() const { return static_cast<int>(tablas_.size()); } // 201
+    int DameNumeroTablas() const; // 201
     bool TablaPresente(int codigo) const;
     // 10023: the number of tables for 1000, a built table's index among the built tables, else -1.
     int TransformarTabla(int codigo) const;
@@ -152,9 +158,16 @@ private:
     const TablaInforme* tabla(int tabla, int grupo) const;
     const TablaInforme* tabla(int tabla, int grupo, int columna, int fila) const;
     void actualizarDistorsion(const TFileGenSTD& generador, int32_t unidadDistorsion);
+    // Makes the report tables of the loaded file when they are still to be made.
+    void asegurarTablas() const;
 
-    std::vector<std::unique_ptr<TablaInforme>> tablas_;
-    std::array<bool, kTablasInforme> presentes_{};
+    // Made on first use, under the lock: the driver may be read from more than one thread.
+    std::unique_ptr<std::mutex> construccion_ = std::make_unique<std::mutex>();
+    mutable TFileGenSTD* pendiente_ = nullptr; // the loaded file whose tables are still to be made
+    bool todasTablas_ = false;
+    Elecciones elecciones_; // as read by Construir
+    mutable std::vector<std::unique_ptr<TablaInforme>> tablas_;
+    mutable std::array<bool, kTablasInforme> presentes_{};
     std::array<std::vector<int32_t>, kPacksExportacion> packs_;
     int numeroPacks_ = 1;
     bool hayArmonicosNeutro_ = false;

@@ -388,6 +388,29 @@ TEST(TValorMultiple, IntercambiarMovesTheValuesAndCursorsWithoutCopying) {
     EXPECT_EQ(vacia.ObtNumArrays(), 2);
 }
 
+// A list taking another's values appends those very blocks, its cursor as EntrarValor leaves it.
+TEST(TValorMultiple, TomarAppendsTheOtherListsValuesWithoutCopying) {
+    const int32_t a[2] = {1, 2};
+    const double b = 2.5;
+    TValorMultiple x, y;
+    x.EntrarValor(a, 4, 2, TIPO_ENTERO);
+    y.EntrarValor(&b, 8, 1, TIPO_DOBLE);
+    y.EntrarValor(a, 4, 1, TIPO_ENTERO);
+    y.Posicionar(0);
+    const void* bloque = y.DamePuntero();
+    x.Tomar(y);
+    EXPECT_EQ(y.ObtNumArrays(), 0);
+    EXPECT_EQ(y.DameTipo(), -1);
+    ASSERT_EQ(x.ObtNumArrays(), 3);
+    EXPECT_EQ(x.DondeEstoy(), 3);
+    x.Posicionar(1);
+    EXPECT_EQ(x.DamePuntero(), bloque);
+    EXPECT_EQ(x.DameDouble(0), 2.5);
+    x.Posicionar(2);
+    EXPECT_EQ(x.DameTipo(), TIPO_ENTERO);
+    EXPECT_EQ(x.DameDouble(0), 1);
+}
+
 TEST(Config, HoldsTypeThreeAndCopiesDeeply) {
     int32_t x[2] = {4, 5};
     auto c = std::make_unique<Config>(11, 22, x, 4, 2);

@@ -538,8 +538,8 @@ TEST_F(EnergyBuilder, RecordingOfTheGeneratorThroughRekord) {
     EXPECT_EQ(m.Nivel(), fx::energia::kNivelDias);
     EXPECT_EQ(w->Periodo(), 4); // May
     const fx::energia::SerieEnergia& s = m.Serie(0);
-    ASSERT_EQ(s.lecturas.size(), 288u);
-    const double contado = (s.lecturas.back() - s.lecturas.front());
+    ASSERT_EQ(m.Lecturas(0).size(), 288u);
+    const double contado = (m.Lecturas(0).back() - m.Lecturas(0).front());
     ASSERT_GT(contado, 0);
     EXPECT_NEAR(m.Totales()[0] / (m.Multiplicador() * fx::energia::Potencia10(fx::energia::DameEscalaUnidad(s.unidad).exponente)),
                 contado, 1e-6 * contado);

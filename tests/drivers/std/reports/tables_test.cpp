@@ -294,6 +294,20 @@ TEST(InformeTablas, SufijosDelPorcentajeDeDistribucion) {
     }
 }
 
+// The tables are made when first read, but with the settings of their load: choices made later change neither
+// which tables there are nor the units their labels were written with.
+TEST(InformeTablas, LasTablasSonLasDeLosAjustesDeSuCarga) {
+    ajuste("TODASTABLAS", 1);
+    ajuste("UNIDADV", 4);
+    Cargado c = cargar(fichero({60, 63, 64, 70, 81}));
+    ajuste("TODASTABLAS", 0);
+    ajuste("UNIDADV", 3);
+    ASSERT_EQ(nombres(c), (std::vector<std::string>{"Flicker table"}));
+    EXPECT_EQ(etiqueta(c, 0, 2, 0, 1), "Voltage (kV)");
+    Cargado d = cargar(fichero({60, 63, 64, 70, 81}));
+    EXPECT_TRUE(nombres(d).empty());
+}
+
 TEST(InformeTablas, TablaDeFlicker) {
     ajuste("TODASTABLAS", 1);
     Cargado c = cargar(fichero({60, 63, 64, 70, 81}, {cab(320, 3)}));

@@ -1,0 +1,211 @@
+// What opening many files through one automation list costs, the whole program from its start to its close: 168
+// one-day STD files of the sample generator in one ACTIONS.LIS ending in CLOSE, run by the real program from its
+// program folder, next to a bare Qt program that shows an MDI main window and reads, checks and keeps the same
+// files (bench_open_many_peer). Each side is also run with a list of CLOSE alone, and the pair of the list's own
+// cost is each side's whole run less its empty one. Medians of nine interleaved rounds; the peak resident size of
+// each process is a counter.
+//
+// Run in a Release build: build-release/bench/bench_open_many (offscreen).
+#include "bench/support/benchhome.h"
+#include "bench/support/pares.h"
+#include "drivers/std/reader/TFileSTD.h"
+#include "tools/stdgen/stdgen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kCarpeta = FXBENCH_BUILD_DIR "/bench-data/open_many";
+constexpr int kFicheros = 168;
+
+struct Muestra {
+    std::string lista, vacia; // the list of every file, the list of CLOSE alone
+    std::string cabecera, registro, tiempo; // the layout the peer is given
+    std::string ultimo;                     // the last file of the list
+    int64_t registros = 0;                  // records of all the files
+};
+
+const Muestra& muestra() {
+    static const Muestra m = [] {
+        Muestra m;
+        const std::string datos = kCarpeta + "/files";
+        fs::create_directories(datos);
+        std::ofstream lista(kCarpeta + "/ACTIONS.LIS", std::ios::binary);
+        for (int i = 0; i < kFicheros; ++i) {
+            char nombre[32];
+            std::snprintf(nombre, sizeof nombre, "/D%03d.STD", i);
+            const std::string ruta = datos + nombre;
+            if (!fs::exists(ruta)) {
+                fx::stdgen::Options o;
+                o.dia = 1 + i % 28;
+                o.mes = 1 + i / 28;
+                fx::stdgen::Resumen r;
+                std::string error;
+                if (!fx::stdgen::generar(o, ruta + ".tmp", r, error)) {
+                    std::fprintf(stderr, "%s\n", error.c_str());
+                    std::exit(1);
+                }
+                fs::rename(ruta + ".tmp", ruta);
+            }
+            lista << ruta << "\r\n";
+            m.ultimo = ruta;
+        }
+        lista << "CLOSE\r\n";
+        std::ofstream(kCarpeta + "/EMPTY.ACTIONS.LIS", std::ios::binary) << "CLOSE\r\n";
+        m.lista = kCarpeta + "/ACTIONS.LIS";
+        m.vacia = kCarpeta + "/EMPTY.ACTIONS.LIS";
+        TFileSTD f(0, m.ultimo);
+        if (f.Cargar(m.ultimo) != 0)
+            std::exit(1);
+        m.cabecera = std::to_string(f.DameSizeCabecera());
+        m.registro = std::to_string(f.DameSizeRegistro(0));
+        const TRegSTD& r0 = *f.DameRegistros().begin();
+        const fx::stdfile::Disposicion& d = *r0.DameDisposicion();
+        m.tiempo = std::to_string(d.campos[size_t(d.tiempo)].offset);
+        m.registros = int64_t(f.DameRegistros().size()) * kFicheros;
+        return m;
+    }();
+    return m;
+}
+
+struct Corrida {
+    double ms = 0;
+    double picoMb = 0;
+    int estado = -1;
+    std::string salida; // the first line of its stdout
+};
+
+// One process from its start to its end, its stdout into a file.
+Corrida correr(std::vector<std::string> args) {
+    const std::string salida = kCarpeta + "/stdout.txt";
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addopen(&acciones, 1, salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Corrida c;
+    pid_t pid = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), environ) == 0) {
+        rusage uso{};
+        int estado = 0;
+        while (::wait4(pid, &estado, 0, &uso) < 0 && errno == EINTR) {
+        }
+        c.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        c.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+        c.picoMb = double(uso.ru_maxrss) / 1024;
+    }
+    posix_spawn_file_actions_destroy(&acciones);
+    std::ifstream(salida) >> c.salida;
+    return c;
+}
+
+Corrida proyecto(const std::string& lista) { return correr({FXBENCH_BIN_DIR "/fluxara", lista}); }
+Corrida peer(const std::string& lista) {
+    const Muestra& m = muestra();
+    return correr({FXBENCH_BUILD_DIR "/bench/bench_open_many_peer", lista, m.cabecera, m.registro, m.tiempo});
+}
+
+// The program filed the list's last file as the newest recent one.
+bool abrioLaLista() {
+    std::ifstream in(std::string(std::getenv("FLUXARA_CONFIG_HOME")) + "/user.ini");
+    std::string texto((std::istreambuf_iterator<char>(in)), {});
+    return texto.find(muestra().ultimo) != std::string::npos;
+}
+
+constexpr int kVueltas = 9;
+
+// The four runs interleaved, so that the machine's load falls on each side alike; the median of each [ms] and the
+// peak of its last run.
+struct Medianas {
+    double ms[4] = {}, picoMb[4] = {};
+    std::string error;
+};
+
+const Medianas& medianas() {
+    static const Medianas r = [] {
+        const Muestra& m = muestra();
+        Medianas r;
+        std::vector<double> tiempos[4];
+        for (int v = 0; v < kVueltas && r.error.empty(); ++v)
+            for (int k = 0; k < 4; ++k) {
+                const std::string& lista = k % 2 ? m.vacia : m.lista;
+                const Corrida c = k < 2 ? proyecto(lista) : peer(lista);
+                if (c.estado != 0)
+                    r.error = k < 2 ? "the program failed" : "the peer failed";
+                else if (k == 2 && c.salida != std::to_string(m.registros))
+                    r.error = "the peer kept " + c.salida + " records, not " + std::to_string(m.registros);
+                else if (k == 0 && !abrioLaLista())
+                    r.error = "the program did not file the list's last file as recent";
+                tiempos[k].push_back(c.ms);
+                r.picoMb[k] = c.picoMb;
+            }
+        for (int k = 0; k < 4; ++k) {
+            std::sort(tiempos[k].begin(), tiempos[k].end());
+            r.ms[k] = tiempos[k][tiempos[k].size() / 2];
+        }
+        return r;
+    }();
+    return r;
+}
+
+// 0 the project's list, 1 its empty list, 2 the peer's list, 3 its empty list.
+void BM_Lista(benchmark::State& state, int k) {
+    const Medianas& r = medianas();
+    for (auto _ : state) {
+        if (!r.error.empty()) {
+            state.SkipWithError(r.error.c_str());
+            return;
+        }
+        state.SetIterationTime(r.ms[k] / 1e3);
+    }
+    state.counters["peak_MB"] = r.picoMb[k];
+    state.counters["runs"] = kVueltas;
+}
+
+BENCHMARK_CAPTURE(BM_Lista, project, 0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Lista, project_empty, 1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Lista, peer, 2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Lista, peer_empty, 3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    fs::remove_all(kCarpeta + "/home");
+    fxbench::usarCasaPropia(kCarpeta);
+    // A runtime folder of its own: no other instance of the program on the machine takes the list over.
+    const std::string runtime = kCarpeta + "/runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    muestra();
+    proyecto(muestra().lista); // the settings as a second run finds them
+    const char* n = "/iterations:1/manual_time";
+    auto nombre = [n](const char* caso) { return std::string("BM_Lista/") + caso + n; };
+    return fxbench::ejecutarConPares(
+        argc, argv,
+        {{"open 168 one-day files through one ACTIONS.LIS, whole process", nombre("project"), nombre("peer")},
+         {"the same, the list's own cost (less a run of CLOSE alone)", nombre("project"), nombre("peer"),
+          nombre("project_empty"), nombre("peer_empty")}});
+}
