@@ -9,12 +9,15 @@
 #include "comms/setup/ui/CSetupKVRDlg.h"
 #include "comms/setup/ui/CWSetupFamilyHost.h"
 #include "comms/setup/ui/CWSetupKVR.h"
+#include "comms/setup/ui/CWSetupMRXC.h"
+#include "comms/devices/mrxc/ui/CSetupMRXCDlg.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CDeviceListFile.h"
 #include "comms/shell/CGenericListBox.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/app/CDialmarkDlg.h"
 #include "comms/shell/app/DialmarkProgram.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "tests/comms/setup/kvrsetup_fakes.h"
@@ -34,10 +37,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using fx::settings::Key;
 using fx::settings::Scope;
@@ -49,7 +54,7 @@ constexpr int kBound_ms = 120000; // a loaded machine; never a measured time
 std::string text(int id) { return GetResourceSource()->LoadText(id); }
 
 // One device of `family` at address 7 on COM1, written as the program keeps its list.
-void writeList(int family) {
+void writeList(int family, const std::string& phone = {}) {
     DeviceList devices;
     auto d = std::make_unique<CCfgDevice>(0);
     d->SetGroup("North");
@@ -58,6 +63,8 @@ void writeList(int family) {
     d->SetAddress(7);
     CCfgDeviceCommPar line = d->CommPar();
     line.Comm = 1;
+    line.PhoneActive = !phone.empty();
+    line.PhoneNumber = phone;
     d->SetCommPar(line);
     devices.push_back(std::move(d));
     EXPECT_TRUE(CDeviceListFile(fx::files::dataFile("DIALMARK.CFG")).Save(devices));
@@ -125,6 +132,60 @@ std::string rowValue(QTableWidget& list, const std::string& name) {
     return "(no row " + name + ")";
 }
 
+// A Hayes modem in front of the device given by its arguments: OK to every command, CONNECT to the dial, which
+// starts the device; then the line is the device's until the +++ of the hang-up.
+const char* const kModem = R"(import os, subprocess, sys, threading
+device, data, plus, line = None, False, 0, b''
+def relay():
+    while True:
+        b = os.read(device.stdout.fileno(), 4096)
+        if not b: break
+        os.write(1, b)
+while True:
+    b = os.read(0, 1)
+    if not b: break
+    if data:
+        if b == b'+':
+            plus += 1
+            if plus == 3:
+                data, plus = False, 0
+                os.write(1, b'\r\nOK\r\n')
+            continue
+        device.stdin.write(b'+' * plus + b)
+        device.stdin.flush()
+        plus = 0
+        continue
+    line += b
+    if b != b'\r': continue
+    if b'ATD' in line:
+        if device is None:
+            device = subprocess.Popen(sys.argv[1:], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            threading.Thread(target=relay, daemon=True).start()
+        os.write(1, b'\r\nCONNECT 9600\r\n')
+        data = True
+    elif b'AT' in line:
+        os.write(1, b'\r\nOK\r\n')
+    line = b''
+if device: device.stdin.close(); device.wait()
+)";
+
+// The suite's clock moved on beside the program (ten times the real pace), so the meter's pauses and the
+// modem's guard times pass quickly and a reply still has hundreds of real milliseconds.
+struct Ticker {
+    fx::clock::Manual clock;
+    std::atomic<bool> done{false};
+    std::thread thread{[this] {
+        while (!done) {
+            clock.advance(20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }};
+    ~Ticker() {
+        done = true;
+        thread.join();
+    }
+};
+
 struct DialmarkSetupShipped : ::testing::Test {
     fxtest::TempDir dir;
     std::unique_ptr<fxtest::PtyPeer> device;
@@ -139,8 +200,9 @@ struct DialmarkSetupShipped : ::testing::Test {
         fx::files::setProgramFolder({});
     }
     // The simulator as the device on COM1, in `dir`.
-    void line(std::vector<std::string> argv) {
+    void line(std::vector<std::string> argv, bool modem = false) {
         argv.insert(argv.begin(), DEVSIM_PATH);
+        if (modem) argv.insert(argv.begin(), {"/usr/bin/python3", "-c", kModem});
         device = std::make_unique<fxtest::PtyPeer>(argv, dir.path(), dir / "devsim.log");
         device->takePort().reset(); // the program opens the line itself
         Key::create(Scope::User, "Software\\Tessaly\\Dialmark\\Ports").writeString("COM1", device->slavePath());
@@ -229,4 +291,61 @@ TEST_F(DialmarkSetupShipped, AKvrSetupIsReceivedEditedInItsEditorsAndSentBack) {
         if (n != 7 && n != 10 && !(std::isnan(after.GetParam(n)) && std::isnan(before.GetParam(n)))) {
             EXPECT_EQ(after.GetParam(n), before.GetParam(n)) << n;
         }
+}
+
+TEST_F(DialmarkSetupShipped, AnMrxcSetupIsReceivedEditedInItsEditorsAndSentBack) {
+    // The meter is called through its modem, as every MRXC is; its window starts on a date and ends at a time
+    // of day, as a meter reports it.
+    line({"mrxc", "--log-requests", "1", "--always", "RTD=01/02/26 10:30:00 00/00/00 12:00:00"}, true);
+    writeList(6004, "5550100");
+    CDialmarkDlg& dialog = start();
+    Ticker ticker;
+    Person person;
+    CSetupMRXCDlg* mrxc = nullptr;
+    QTableWidget* list = nullptr;
+    bool done = false;
+    std::string chosen, shownPeriod, shownTrigger;
+    person.edit = [&](CModifyValueParamDlg& editor) {
+        if (auto* number = editor.findChild<QLineEdit*>("1070"); number && number->isVisible()) {
+            number->selectAll();
+            QTest::keyClicks(number, "600");
+        }
+        if (auto* options = editor.findChild<QComboBox*>("1006"); options && options->isVisible()) {
+            options->setCurrentIndex(2);
+            chosen = options->currentText().toStdString();
+        }
+    };
+    person.steps = {
+        [](CSetupDlg& s) { return clickTab(s, 2); },
+        [&](CSetupDlg& s) {
+            auto* host = dynamic_cast<CWSetupFamilyHost*>(s.FamilyPage());
+            mrxc = host ? qobject_cast<CSetupMRXCDlg*>(host->Dialog()) : nullptr;
+            if (!mrxc) return ADD_FAILURE() << "no MRXC page", true;
+            list = mrxc->findChild<CWSetupMRXC*>()->findChild<QTableWidget*>("1005");
+            return click(*mrxc, "1032");
+        },
+        [&](CSetupDlg&) { return rowValue(*list, text(1750)) == "900" && doubleClickRow(*list, text(1750)); },
+        [&](CSetupDlg&) { return doubleClickRow(*list, text(1752)); },
+        [&](CSetupDlg&) {
+            shownPeriod = rowValue(*list, text(1750));
+            shownTrigger = rowValue(*list, text(1752));
+            return click(*mrxc, "1007");
+        },
+        [&](CSetupDlg& s) { return click(s, "2"), done = true; },
+    };
+    dmtest::devicesMenuCommand(dialog, 50); // Configure
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, kBound_ms)) << log();
+    EXPECT_EQ(person.editors, (std::vector<std::string>{"CModifyNumberValueParamDlg", "CModifyComboValueParamDlg"}));
+    EXPECT_EQ(shownPeriod, "600");
+    EXPECT_FALSE(chosen.empty());
+    EXPECT_EQ(shownTrigger, chosen);
+    // Sent without a refusal: the download question only.
+    EXPECT_EQ(person.boxes, std::vector<std::string>{text(461)});
+    // What the meter was written and holds now: the two edits, its name, window, file type and variables as
+    // they were (the dated start goes as its time of day, beside an end that has none).
+    const std::string said = log();
+    EXPECT_NE(said.find("devsim: < 07WPA00600SETUP-01\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("devsim: < 07WTR02000000000000000000\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("devsim: < 07WTD00/00/00 10:30:00 00/00/00 12:00:00\n"), std::string::npos) << said;
+    EXPECT_EQ(said.substr(said.rfind("devsim: setup ")), "devsim: setup 00600 SETUP-01 1: 0 1 2\n");
 }
