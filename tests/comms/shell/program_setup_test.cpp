@@ -10,6 +10,8 @@
 #include "comms/setup/ui/CWSetupFamilyHost.h"
 #include "comms/setup/ui/CWSetupKVR.h"
 #include "comms/setup/ui/CWSetupMRXC.h"
+#include "comms/setup/ui/CWSetupMRXD.h"
+#include "comms/devices/ui/CSetupMRXDDlg.h"
 #include "comms/devices/mrxc/ui/CSetupMRXCDlg.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CDeviceListFile.h"
@@ -122,7 +124,7 @@ bool doubleClickRow(QTableWidget& list, const std::string& name) {
             return true;
         }
     ADD_FAILURE() << "no row " << name;
-    return false;
+    return true; // said; the person goes on
 }
 
 std::string rowValue(QTableWidget& list, const std::string& name) {
@@ -324,7 +326,10 @@ TEST_F(DialmarkSetupShipped, AnMrxcSetupIsReceivedEditedInItsEditorsAndSentBack)
             list = mrxc->findChild<CWSetupMRXC*>()->findChild<QTableWidget*>("1005");
             return click(*mrxc, "1032");
         },
-        [&](CSetupDlg&) { return rowValue(*list, text(1750)) == "900" && doubleClickRow(*list, text(1750)); },
+        [&](CSetupDlg&) {
+            if (!person.boxes.empty()) return ADD_FAILURE() << person.boxes.front() << "\n" << log(), true;
+            return rowValue(*list, text(1750)) == "900" && doubleClickRow(*list, text(1750));
+        },
         [&](CSetupDlg&) { return doubleClickRow(*list, text(1752)); },
         [&](CSetupDlg&) {
             shownPeriod = rowValue(*list, text(1750));
@@ -348,4 +353,69 @@ TEST_F(DialmarkSetupShipped, AnMrxcSetupIsReceivedEditedInItsEditorsAndSentBack)
     EXPECT_NE(said.find("devsim: < 07WTR02000000000000000000\n"), std::string::npos) << said;
     EXPECT_NE(said.find("devsim: < 07WTD00/00/00 10:30:00 00/00/00 12:00:00\n"), std::string::npos) << said;
     EXPECT_EQ(said.substr(said.rfind("devsim: setup ")), "devsim: setup 00600 SETUP-01 1: 0 1 2\n");
+}
+
+TEST_F(DialmarkSetupShipped, AnMrxdSetupIsReceivedEditedInItsEditorsAndSentBack) {
+    // A meter of 20000 V primary, 110 V secondary and 5 A primary, 230 V and 50 Hz nominal, a 15 min maximum
+    // demand and recording period, recording variables 3 and 4.
+    fxtest::Bytes header(10, 'M');
+    header.resize(20, 'T');
+    for (int word : {14, 0, 2, 3, 4, 0}) header.insert(header.end(), {uint8_t(word >> 8), uint8_t(word & 0xFF)});
+    fxtest::writeFile(dir / "std.bin", header);
+    line({"mrxd", "--address", "7", "--log-requests", "1", "--std", (dir / "std.bin").string(), "--reg32",
+          "10100=20000", "--reg32", "10102=7208965", "--reg32", "10110=150733300", "--reg32", "10250=15", "--reg32",
+          "10140=58982400"});
+    writeList(6002);
+    CDialmarkDlg& dialog = start();
+    Ticker ticker;
+    Person person;
+    CSetupMRXDDlg* mrxd = nullptr;
+    QTableWidget* list = nullptr;
+    bool done = false;
+    std::string chosen, shownVoltage, shownWiring, before;
+    person.edit = [&](CModifyValueParamDlg& editor) {
+        if (auto* number = editor.findChild<QLineEdit*>("1070"); number && number->isVisible()) {
+            number->selectAll();
+            QTest::keyClicks(number, "13200");
+        }
+        if (auto* options = editor.findChild<QComboBox*>("1006"); options && options->isVisible()) {
+            options->setCurrentIndex(options->currentIndex() == 0 ? 1 : 0);
+            chosen = options->currentText().toStdString();
+        }
+    };
+    person.steps = {
+        [](CSetupDlg& s) { return clickTab(s, 2); },
+        [&](CSetupDlg& s) {
+            auto* host = dynamic_cast<CWSetupFamilyHost*>(s.FamilyPage());
+            mrxd = host ? qobject_cast<CSetupMRXDDlg*>(host->Dialog()) : nullptr;
+            if (!mrxd) return ADD_FAILURE() << "no MRXD page", true;
+            list = mrxd->findChild<CWSetupMRXD*>()->findChild<QTableWidget*>("1005");
+            return click(*mrxd, "1032");
+        },
+        [&](CSetupDlg&) {
+            if (!person.boxes.empty()) return ADD_FAILURE() << person.boxes.front() << "\n" << log(), true;
+            before = rowValue(*list, text(1900));
+            return list->rowCount() > 10 && doubleClickRow(*list, text(1900));
+        },
+        [&](CSetupDlg&) { return doubleClickRow(*list, text(1903)); },
+        [&](CSetupDlg&) {
+            shownVoltage = rowValue(*list, text(1900));
+            shownWiring = rowValue(*list, text(1903));
+            return click(*mrxd, "1007");
+        },
+        [&](CSetupDlg& s) { return click(s, "2"), done = true; },
+    };
+    dmtest::devicesMenuCommand(dialog, 50); // Configure
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, kBound_ms)) << log();
+    EXPECT_EQ(person.editors, (std::vector<std::string>{"CModifyNumberValueParamDlg", "CModifyComboValueParamDlg"}));
+    EXPECT_EQ(shownVoltage, "13200");
+    EXPECT_EQ(shownWiring, chosen);
+    EXPECT_EQ(before, "20000");
+    EXPECT_EQ(person.boxes, std::vector<std::string>{text(505)});
+    // What the meter was written: the primary voltage (13200, 0x3390) and the wiring byte changed, every other
+    // register as the meter gave it (the ratios, 230 V and 50 Hz, the periods, variables 3 and 4).
+    const std::string said = log();
+    for (const char* written : {"10 10100 0000 3390 006E 0005 0100 0000", "10 10250 0000 000F", "10 10140 0384",
+                                "10 10110 08FC 01F4", "10 10120 0000", "10 10600 0002 0003 0004"})
+        EXPECT_NE(said.find(std::string("devsim: < ") + written + "\n"), std::string::npos) << written << "\n" << said;
 }
