@@ -43,6 +43,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -235,6 +236,106 @@ bool click(QWidget& in, const char* name) {
     return true;
 }
 
+// What the person gives each editor that opens: `number` typed into a number, `text` into a text, and in a
+// list of choices the entry `choice` (-1: the other of the first two), which is kept in `chosen`.
+struct Answers {
+    std::string number, text;
+    int choice = -1;
+    std::string chosen;
+};
+
+void answerWith(Person& person, Answers& a) {
+    person.edit = [&a](CModifyValueParamDlg& editor) {
+        for (const auto& [name, typed] : {std::pair{"1070", &a.number}, std::pair{"1068", &a.text}})
+            if (auto* edit = editor.findChild<QLineEdit*>(name); edit && edit->isVisible()) {
+                edit->selectAll();
+                QTest::keyClicks(edit, QString::fromStdString(*typed));
+            }
+        if (auto* options = editor.findChild<QComboBox*>("1006"); options && options->isVisible()) {
+            options->setCurrentIndex(a.choice >= 0 ? a.choice : options->currentIndex() == 0 ? 1 : 0);
+            a.chosen = options->currentText().toStdString();
+        }
+    };
+}
+
+// The person's way through the family tab: Receive on the family's dialog; once `received` (the rows show the
+// setup the device gave), double-click each of `rows` in turn; note what each row showed before and after;
+// Send; OK.
+struct Session {
+    std::function<QWidget*(CSetupDlg&)> family;
+    std::function<QTableWidget*(QWidget&)> list;
+    std::function<bool(QTableWidget&)> received;
+    std::vector<std::string> rows;
+    std::map<std::string, std::string> before, shown;
+    QWidget* dialog = nullptr;
+    bool done = false;
+
+    QTableWidget& table() { return *list(*dialog); }
+    std::vector<std::function<bool(CSetupDlg&)>> steps() {
+        std::vector<std::function<bool(CSetupDlg&)>> out = {
+            [](CSetupDlg& s) { return clickTab(s, 2); },
+            [this](CSetupDlg& s) {
+                dialog = family(s);
+                if (!dialog) return ADD_FAILURE() << "no family tab", true;
+                return click(*dialog, "1032");
+            },
+        };
+        for (size_t i = 0; i < rows.size(); ++i)
+            out.push_back([this, i](CSetupDlg&) {
+                if (i == 0 && !received(table())) return false;
+                if (i == 0)
+                    for (const auto& row : rows) before[row] = rowValue(table(), row);
+                return doubleClickRow(table(), rows[i]);
+            });
+        out.push_back([this](CSetupDlg&) {
+            for (const auto& row : rows) shown[row] = rowValue(table(), row);
+            return click(*dialog, "1007");
+        });
+        out.push_back([this](CSetupDlg& s) { return click(s, "2"), done = true; });
+        return out;
+    }
+};
+
+// Opens Devices > Configure from the menu bar and follows `session` until the setup dialog has closed.
+bool configure(CDialmarkDlg& dialog, Person& person, Session& session) {
+    person.steps = session.steps();
+    dmtest::devicesMenuCommand(dialog, 50);
+    return QTest::qWaitFor([&] { return session.done && !QApplication::activeModalWidget(); }, kBound_ms);
+}
+
+Session kvrSession(std::vector<std::string> rows) {
+    Session s;
+    s.family = [](CSetupDlg& setup) -> QWidget* {
+        return dynamic_cast<CWSetupFamilyHost*>(setup.FamilyPage()) ? nullptr
+                                                                      : dynamic_cast<CSetupKVRDlg*>(setup.FamilyPage());
+    };
+    s.list = [](QWidget& kvr) {
+        return static_cast<CSetupKVRDlg&>(kvr).ParameterPage()->findChild<QTableWidget*>("1005");
+    };
+    s.received = [](QTableWidget& list) { return list.rowCount() > 20; };
+    s.rows = std::move(rows);
+    return s;
+}
+
+// The MRXC or MRXD dialog (`Dialog`) on the family tab, with its parameter page `Page`; a box before the rows
+// came is the failure to receive.
+template <class Dialog, class Page>
+Session mrxSession(Person& person, std::function<std::string()> log, std::function<bool(QTableWidget&)> received,
+                   std::vector<std::string> rows) {
+    Session s;
+    s.family = [](CSetupDlg& setup) -> QWidget* {
+        auto* host = dynamic_cast<CWSetupFamilyHost*>(setup.FamilyPage());
+        return host ? qobject_cast<Dialog*>(host->Dialog()) : nullptr;
+    };
+    s.list = [](QWidget& dialog) { return dialog.findChild<Page*>()->template findChild<QTableWidget*>("1005"); };
+    s.received = [&person, log, received](QTableWidget& list) {
+        if (!person.boxes.empty()) return ADD_FAILURE() << person.boxes.front() << "\n" << log(), true;
+        return received(list);
+    };
+    s.rows = std::move(rows);
+    return s;
+}
+
 } // namespace
 
 TEST_F(DialmarkSetupShipped, AKvrSetupIsReceivedEditedInItsEditorsAndSentBack) {
@@ -249,40 +350,13 @@ TEST_F(DialmarkSetupShipped, AKvrSetupIsReceivedEditedInItsEditorsAndSentBack) {
     writeList(6000);
     CDialmarkDlg& dialog = start();
     Person person;
-    CSetupKVRDlg* kvr = nullptr;
-    bool done = false;
-    std::string shown;
-    person.edit = [](CModifyValueParamDlg& editor) {
-        if (auto* number = editor.findChild<QLineEdit*>("1070"); number && number->isVisible()) {
-            number->selectAll();
-            QTest::keyClicks(number, "240");
-        }
-        if (auto* options = editor.findChild<QComboBox*>("1006"); options && options->isVisible())
-            options->setCurrentIndex(options->currentIndex() == 0 ? 1 : 0);
-    };
-    person.steps = {
-        [](CSetupDlg& s) { return clickTab(s, 2); },
-        [&](CSetupDlg& s) {
-            auto* host = dynamic_cast<CWSetupFamilyHost*>(s.FamilyPage());
-            kvr = host ? nullptr : dynamic_cast<CSetupKVRDlg*>(s.FamilyPage());
-            if (!kvr) return ADD_FAILURE() << "no KVR page", true;
-            return click(*kvr, "1032");
-        },
-        [&](CSetupDlg&) {
-            auto* list = kvr->ParameterPage()->findChild<QTableWidget*>("1005");
-            return list->rowCount() > 20 && doubleClickRow(*list, text(1504));
-        },
-        [&](CSetupDlg&) { return doubleClickRow(*kvr->ParameterPage()->findChild<QTableWidget*>("1005"), text(1509)); },
-        [&](CSetupDlg&) {
-            shown = rowValue(*kvr->ParameterPage()->findChild<QTableWidget*>("1005"), text(1504));
-            return click(*kvr, "1007");
-        },
-        [&](CSetupDlg& s) { return click(s, "2"), done = true; },
-    };
-    dmtest::devicesMenuCommand(dialog, 50); // Configure
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, kBound_ms)) << log();
+    Answers answers;
+    answers.number = "240";
+    answerWith(person, answers);
+    Session session = kvrSession({text(1504), text(1509)});
+    ASSERT_TRUE(configure(dialog, person, session)) << log();
     EXPECT_EQ(person.editors, (std::vector<std::string>{"CModifyDoubleValueParamDlg", "CModifyComboValueParamDlg"}));
-    EXPECT_EQ(shown, "240");
+    EXPECT_EQ(session.shown[text(1504)], "240");
     // What the analyser holds now: the two edits, every other parameter as it was (the variable list, from
     // the table's list position on, is the variable pages' own).
     CReadSetupKVR after;
@@ -303,47 +377,18 @@ TEST_F(DialmarkSetupShipped, AnMrxcSetupIsReceivedEditedInItsEditorsAndSentBack)
     CDialmarkDlg& dialog = start();
     Ticker ticker;
     Person person;
-    CSetupMRXCDlg* mrxc = nullptr;
-    QTableWidget* list = nullptr;
-    bool done = false;
-    std::string chosen, shownPeriod, shownTrigger;
-    person.edit = [&](CModifyValueParamDlg& editor) {
-        if (auto* number = editor.findChild<QLineEdit*>("1070"); number && number->isVisible()) {
-            number->selectAll();
-            QTest::keyClicks(number, "600");
-        }
-        if (auto* options = editor.findChild<QComboBox*>("1006"); options && options->isVisible()) {
-            options->setCurrentIndex(2);
-            chosen = options->currentText().toStdString();
-        }
-    };
-    person.steps = {
-        [](CSetupDlg& s) { return clickTab(s, 2); },
-        [&](CSetupDlg& s) {
-            auto* host = dynamic_cast<CWSetupFamilyHost*>(s.FamilyPage());
-            mrxc = host ? qobject_cast<CSetupMRXCDlg*>(host->Dialog()) : nullptr;
-            if (!mrxc) return ADD_FAILURE() << "no MRXC page", true;
-            list = mrxc->findChild<CWSetupMRXC*>()->findChild<QTableWidget*>("1005");
-            return click(*mrxc, "1032");
-        },
-        [&](CSetupDlg&) {
-            if (!person.boxes.empty()) return ADD_FAILURE() << person.boxes.front() << "\n" << log(), true;
-            return rowValue(*list, text(1750)) == "900" && doubleClickRow(*list, text(1750));
-        },
-        [&](CSetupDlg&) { return doubleClickRow(*list, text(1752)); },
-        [&](CSetupDlg&) {
-            shownPeriod = rowValue(*list, text(1750));
-            shownTrigger = rowValue(*list, text(1752));
-            return click(*mrxc, "1007");
-        },
-        [&](CSetupDlg& s) { return click(s, "2"), done = true; },
-    };
-    dmtest::devicesMenuCommand(dialog, 50); // Configure
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, kBound_ms)) << log();
+    Answers answers;
+    answers.number = "600";
+    answers.choice = 2;
+    answerWith(person, answers);
+    Session session = mrxSession<CSetupMRXCDlg, CWSetupMRXC>(
+        person, [this] { return log(); }, [](QTableWidget& list) { return rowValue(list, text(1750)) == "900"; },
+        {text(1750), text(1752)});
+    ASSERT_TRUE(configure(dialog, person, session)) << log();
     EXPECT_EQ(person.editors, (std::vector<std::string>{"CModifyNumberValueParamDlg", "CModifyComboValueParamDlg"}));
-    EXPECT_EQ(shownPeriod, "600");
-    EXPECT_FALSE(chosen.empty());
-    EXPECT_EQ(shownTrigger, chosen);
+    EXPECT_EQ(session.shown[text(1750)], "600");
+    EXPECT_FALSE(answers.chosen.empty());
+    EXPECT_EQ(session.shown[text(1752)], answers.chosen);
     // Sent without a refusal: the download question only.
     EXPECT_EQ(person.boxes, std::vector<std::string>{text(461)});
     // What the meter was written and holds now: the two edits, its name, window, file type and variables as
@@ -369,48 +414,17 @@ TEST_F(DialmarkSetupShipped, AnMrxdSetupIsReceivedEditedInItsEditorsAndSentBack)
     CDialmarkDlg& dialog = start();
     Ticker ticker;
     Person person;
-    CSetupMRXDDlg* mrxd = nullptr;
-    QTableWidget* list = nullptr;
-    bool done = false;
-    std::string chosen, shownVoltage, shownWiring, before;
-    person.edit = [&](CModifyValueParamDlg& editor) {
-        if (auto* number = editor.findChild<QLineEdit*>("1070"); number && number->isVisible()) {
-            number->selectAll();
-            QTest::keyClicks(number, "13200");
-        }
-        if (auto* options = editor.findChild<QComboBox*>("1006"); options && options->isVisible()) {
-            options->setCurrentIndex(options->currentIndex() == 0 ? 1 : 0);
-            chosen = options->currentText().toStdString();
-        }
-    };
-    person.steps = {
-        [](CSetupDlg& s) { return clickTab(s, 2); },
-        [&](CSetupDlg& s) {
-            auto* host = dynamic_cast<CWSetupFamilyHost*>(s.FamilyPage());
-            mrxd = host ? qobject_cast<CSetupMRXDDlg*>(host->Dialog()) : nullptr;
-            if (!mrxd) return ADD_FAILURE() << "no MRXD page", true;
-            list = mrxd->findChild<CWSetupMRXD*>()->findChild<QTableWidget*>("1005");
-            return click(*mrxd, "1032");
-        },
-        [&](CSetupDlg&) {
-            if (!person.boxes.empty()) return ADD_FAILURE() << person.boxes.front() << "\n" << log(), true;
-            before = rowValue(*list, text(1900));
-            return list->rowCount() > 10 && doubleClickRow(*list, text(1900));
-        },
-        [&](CSetupDlg&) { return doubleClickRow(*list, text(1903)); },
-        [&](CSetupDlg&) {
-            shownVoltage = rowValue(*list, text(1900));
-            shownWiring = rowValue(*list, text(1903));
-            return click(*mrxd, "1007");
-        },
-        [&](CSetupDlg& s) { return click(s, "2"), done = true; },
-    };
-    dmtest::devicesMenuCommand(dialog, 50); // Configure
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, kBound_ms)) << log();
+    Answers answers;
+    answers.number = "13200";
+    answerWith(person, answers);
+    Session session = mrxSession<CSetupMRXDDlg, CWSetupMRXD>(
+        person, [this] { return log(); }, [](QTableWidget& list) { return list.rowCount() > 10; },
+        {text(1900), text(1903)});
+    ASSERT_TRUE(configure(dialog, person, session)) << log();
     EXPECT_EQ(person.editors, (std::vector<std::string>{"CModifyNumberValueParamDlg", "CModifyComboValueParamDlg"}));
-    EXPECT_EQ(shownVoltage, "13200");
-    EXPECT_EQ(shownWiring, chosen);
-    EXPECT_EQ(before, "20000");
+    EXPECT_EQ(session.before[text(1900)], "20000");
+    EXPECT_EQ(session.shown[text(1900)], "13200");
+    EXPECT_EQ(session.shown[text(1903)], answers.chosen);
     EXPECT_EQ(person.boxes, std::vector<std::string>{text(505)});
     // What the meter was written: the primary voltage (13200, 0x3390) and the wiring byte changed, every other
     // register as the meter gave it (the ratios, 230 V and 50 Hz, the periods, variables 3 and 4).
@@ -418,4 +432,48 @@ TEST_F(DialmarkSetupShipped, AnMrxdSetupIsReceivedEditedInItsEditorsAndSentBack)
     for (const char* written : {"10 10100 0000 3390 006E 0005 0100 0000", "10 10250 0000 000F", "10 10140 0384",
                                 "10 10110 08FC 01F4", "10 10120 0000", "10 10600 0002 0003 0004"})
         EXPECT_NE(said.find(std::string("devsim: < ") + written + "\n"), std::string::npos) << written << "\n" << said;
+}
+
+TEST_F(DialmarkSetupShipped, AKvrSetupsTextAndPartitionRowsAreEditedInTheirEditorsAndSentBack) {
+    if (!fxtest::havePeer("sz") || !fxtest::havePeer("rz")) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    // A version 13 image with its identifier, its first partition of 100 records and 64 event records.
+    const std::string image = (dir / "STD-PROG.SET").string();
+    setuptest::writeSetup(image, 13, setuptest::kModel(0),
+                          {{1, 1}, {2, 10}, {7, 2300}, {8, 500}, {13, 1100}, {14, 900}, {15, 100}, {25, 100},
+                           {26, 64}, {34, 10}},
+                          {4, 5, 6});
+    {
+        CReadSetupKVR named;
+        ASSERT_TRUE(named.OpenForRead(image) && named.Read());
+        named.SetText("FEEDER-1", 9);
+        ASSERT_TRUE(named.OpenForWrite(image) && named.Write() && named.Close());
+    }
+    CReadSetupKVR before;
+    ASSERT_TRUE(before.OpenForRead(image) && before.Read());
+    line({"kvr", "--password", "5926", "--set", "13", "--free", "2097152", "--battery", "1200", "--capacity", "20480"});
+    writeList(6000);
+    CDialmarkDlg& dialog = start();
+    Person person;
+    Answers answers;
+    answers.number = "1000";
+    answers.text = "Substation 4";
+    answerWith(person, answers);
+    Session session = kvrSession({text(1543), text(1545)});
+    ASSERT_TRUE(configure(dialog, person, session)) << log();
+    EXPECT_EQ(person.editors, (std::vector<std::string>{"CModifyTextValueParamDlg", "CModifyNumberValueParamDlg"}));
+    // The partition row counts records: 100 KB of 6-byte records after a 34-byte header, less the 800 the
+    // memory keeps. 1000 more records take 10834 bytes, which the analyser gives three 4 KB pages: 12 KB, which
+    // hold 1242.
+    EXPECT_EQ(session.before[text(1545)], "16261");
+    EXPECT_EQ(session.shown[text(1543)], "Substation 4");
+    EXPECT_EQ(session.shown[text(1545)], "1242");
+    CReadSetupKVR after;
+    ASSERT_TRUE(after.OpenForRead(image) && after.Read()) << log();
+    EXPECT_EQ(after.GetText(10), "Substation 4");
+    EXPECT_EQ(after.GetText(9), "FEEDER-1");
+    EXPECT_EQ(after.GetParam(25), 12);
+    for (int n = 0; n < CReadSetupKVR::ListStart(13); ++n)
+        if (n != 25 && !(std::isnan(after.GetParam(n)) && std::isnan(before.GetParam(n)))) {
+            EXPECT_EQ(after.GetParam(n), before.GetParam(n)) << n;
+        }
 }
