@@ -45,6 +45,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <thread>
 
 using fx::settings::Key;
@@ -220,7 +221,22 @@ struct DialmarkSetupShipped : ::testing::Test {
         return dialog;
     }
     std::string log() { return fxtest::readText(dir / "devsim.log"); }
+    // A version 13 KVR-Rudo analyser on COM1 whose setup is the image STD-PROG.SET in `dir`, in the device list.
+    void kvrAnalyser() {
+        line({"kvr", "--password", "5926", "--set", "13", "--free", "2097152", "--battery", "1200", "--capacity",
+              "20480"});
+        writeList(6000);
+    }
 };
+
+// Every parameter of a version 13 image before its variable list (from the table's list position on, the
+// variable pages' own) as it was, but the `changed` ones.
+void expectKept(const CReadSetupKVR& before, const CReadSetupKVR& after, const std::set<int>& changed) {
+    for (int n = 0; n < CReadSetupKVR::ListStart(13); ++n)
+        if (!changed.count(n) && !(std::isnan(after.GetParam(n)) && std::isnan(before.GetParam(n)))) {
+            EXPECT_EQ(after.GetParam(n), before.GetParam(n)) << n;
+        }
+}
 
 bool clickTab(CSetupDlg& setup, int index) {
     auto* tabs = setup.findChild<QTabBar*>("1033", Qt::FindDirectChildrenOnly);
@@ -346,8 +362,7 @@ TEST_F(DialmarkSetupShipped, AKvrSetupIsReceivedEditedInItsEditorsAndSentBack) {
                           {4, 5, 6});
     CReadSetupKVR before;
     ASSERT_TRUE(before.OpenForRead((dir / "STD-PROG.SET").string()) && before.Read());
-    line({"kvr", "--password", "5926", "--set", "13", "--free", "2097152", "--battery", "1200", "--capacity", "20480"});
-    writeList(6000);
+    kvrAnalyser();
     CDialmarkDlg& dialog = start();
     Person person;
     Answers answers;
@@ -363,10 +378,7 @@ TEST_F(DialmarkSetupShipped, AKvrSetupIsReceivedEditedInItsEditorsAndSentBack) {
     ASSERT_TRUE(after.OpenForRead((dir / "STD-PROG.SET").string()) && after.Read()) << log();
     EXPECT_EQ(after.GetParam(7), 2400);
     EXPECT_EQ(after.GetParam(10), 1);
-    for (int n = 0; n < CReadSetupKVR::ListStart(13); ++n)
-        if (n != 7 && n != 10 && !(std::isnan(after.GetParam(n)) && std::isnan(before.GetParam(n)))) {
-            EXPECT_EQ(after.GetParam(n), before.GetParam(n)) << n;
-        }
+    expectKept(before, after, {7, 10});
 }
 
 TEST_F(DialmarkSetupShipped, AnMrxcSetupIsReceivedEditedInItsEditorsAndSentBack) {
@@ -450,8 +462,7 @@ TEST_F(DialmarkSetupShipped, AKvrSetupsTextAndPartitionRowsAreEditedInTheirEdito
     }
     CReadSetupKVR before;
     ASSERT_TRUE(before.OpenForRead(image) && before.Read());
-    line({"kvr", "--password", "5926", "--set", "13", "--free", "2097152", "--battery", "1200", "--capacity", "20480"});
-    writeList(6000);
+    kvrAnalyser();
     CDialmarkDlg& dialog = start();
     Person person;
     Answers answers;
@@ -472,8 +483,5 @@ TEST_F(DialmarkSetupShipped, AKvrSetupsTextAndPartitionRowsAreEditedInTheirEdito
     EXPECT_EQ(after.GetText(10), "Substation 4");
     EXPECT_EQ(after.GetText(9), "FEEDER-1");
     EXPECT_EQ(after.GetParam(25), 12);
-    for (int n = 0; n < CReadSetupKVR::ListStart(13); ++n)
-        if (n != 25 && !(std::isnan(after.GetParam(n)) && std::isnan(before.GetParam(n)))) {
-            EXPECT_EQ(after.GetParam(n), before.GetParam(n)) << n;
-        }
+    expectKept(before, after, {25});
 }
