@@ -34,12 +34,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -80,6 +82,7 @@ struct Person {
     std::vector<std::function<bool(CSetupDlg&)>> steps; // true: done, the next one follows
     std::function<void(CModifyValueParamDlg&)> edit;
     std::vector<std::string> editors, boxes;
+    QPointer<QWidget> answered;
     size_t next = 0;
     bool busy = false;
     QTimer timer;
@@ -96,10 +99,9 @@ struct Person {
                 if (!b && !box->buttons().isEmpty()) b = box->buttons().front();
                 if (b) b->click();
             } else if (auto* editor = qobject_cast<CModifyValueParamDlg*>(modal)) {
-                if (std::find(editors.begin(), editors.end(), editor->metaObject()->className()) == editors.end())
-                    editors.push_back(editor->metaObject()->className());
-                else
-                    return; // already being answered
+                if (editor == answered) return; // already being answered
+                answered = editor;
+                editors.push_back(editor->metaObject()->className());
                 if (edit) edit(*editor);
                 QAbstractButton* ok = editor->findChild<QAbstractButton*>("1");
                 QTimer::singleShot(0, ok, [ok] { ok->click(); });
@@ -253,11 +255,13 @@ bool click(QWidget& in, const char* name) {
 }
 
 // What the person gives each editor that opens: `number` typed into a number, `text` into a text, and in a
-// list of choices the entry `choice` (-1: the other of the first two), which is kept in `chosen`.
+// list of choices the entry `choice` (-1: the other of the first two), which is kept in `chosen`; each list's
+// entries as the person read them go to `lists`.
 struct Answers {
     std::string number, text;
     int choice = -1;
     std::string chosen;
+    std::vector<std::vector<std::string>> lists;
 };
 
 void answerWith(Person& person, Answers& a) {
@@ -268,6 +272,8 @@ void answerWith(Person& person, Answers& a) {
                 QTest::keyClicks(edit, QString::fromStdString(*typed));
             }
         if (auto* options = editor.findChild<QComboBox*>("1006"); options && options->isVisible()) {
+            a.lists.emplace_back();
+            for (int i = 0; i < options->count(); ++i) a.lists.back().push_back(options->itemText(i).toStdString());
             options->setCurrentIndex(a.choice >= 0 ? a.choice : options->currentIndex() == 0 ? 1 : 0);
             a.chosen = options->currentText().toStdString();
         }
@@ -484,4 +490,44 @@ TEST_F(DialmarkSetupShipped, AKvrSetupsTextAndPartitionRowsAreEditedInTheirEdito
     EXPECT_EQ(after.GetText(9), "FEEDER-1");
     EXPECT_EQ(after.GetParam(25), 12);
     expectKept(before, after, {25});
+}
+
+TEST_F(DialmarkSetupShipped, TheMrxdDistortionAlarmAndAnalogOutputChoicesAreWordedInTheirEditors) {
+    // A meter with one relay and one analog output: the rows of alarm 1 and of output 1 are shown.
+    fxtest::Bytes header(10, 'M');
+    header.resize(20, 'T');
+    for (int word : {10, 0, 1, 3, 0}) header.insert(header.end(), {uint8_t(word >> 8), uint8_t(word & 0xFF)});
+    fxtest::writeFile(dir / "std.bin", header);
+    line({"mrxd", "--address", "7", "--setup-type", "5", "--std", (dir / "std.bin").string(), "--reg32",
+          "10110=150733300", "--reg32", "10250=15", "--reg32", "10140=58982400"});
+    writeList(6002);
+    CDialmarkDlg& dialog = start();
+    Ticker ticker;
+    Person person;
+    Answers answers;
+    answerWith(person, answers);
+    Session session = mrxSession<CSetupMRXDDlg, CWSetupMRXD>(
+        person, [this] { return log(); }, [](QTableWidget& list) { return list.rowCount() > 10; },
+        {text(1905), text(1918), text(1923)});
+    ASSERT_TRUE(configure(dialog, person, session)) << log();
+    ASSERT_EQ(answers.lists.size(), 3u);
+    // The distortion type, the 44 variables an alarm takes and the 31 of an output, each worded.
+    EXPECT_EQ(answers.lists[0], (std::vector<std::string>{"THD", "d"}));
+    EXPECT_EQ(answers.lists[1].size(), 44u);
+    EXPECT_EQ(answers.lists[2].size(), 31u);
+    std::set<std::string> seen;
+    for (const auto& list : answers.lists)
+        for (const auto& entry : list) {
+            EXPECT_NE(entry.find_first_not_of("0123456789.,-+ "), std::string::npos) << entry;
+            for (size_t at = entry.find('%'); at != std::string::npos; at = entry.find('%', at + 1))
+                EXPECT_FALSE(at + 1 < entry.size() && std::isalnum(static_cast<unsigned char>(entry[at + 1]))) << entry;
+            seen.insert(entry);
+        }
+    // An output offers the alarm's first 31; no two variables read alike.
+    EXPECT_EQ(answers.lists[2], std::vector<std::string>(answers.lists[1].begin(), answers.lists[1].begin() + 31));
+    EXPECT_EQ(seen.size(), 2u + 44u);
+    // The rows say what was chosen, in words.
+    EXPECT_EQ(session.shown[text(1905)], "d");
+    EXPECT_EQ(session.shown[text(1918)], answers.lists[1][1]);
+    EXPECT_EQ(session.shown[text(1923)], answers.lists[2][1]);
 }
