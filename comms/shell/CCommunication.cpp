@@ -138,7 +138,9 @@ int CCommunication::Connect(const CCfgDeviceCommPar& par, bool showDialog) {
             return 0;
         }
     }
-    if (!SetLineParameters(par)) {
+    // A modem line is set to 9600 8N1 for the modem below: the device's own speed matters only on a direct line
+    // (an MRXC record stores none at all).
+    if (!SetLineParameters(par) && !par.PhoneActive) {
         closePort();
         return 0;
     }

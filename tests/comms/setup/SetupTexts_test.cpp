@@ -26,17 +26,12 @@ void expectNamed(const std::string& shown, const std::string& where) {
     EXPECT_NE(shown.find_first_not_of("0123456789.,-+ \t"), std::string::npos) << where << ": " << shown;
 }
 
-// The MRXD alarm and analog output variables (3008, 3010) and the THD choices (3001, 3002) still wait for their
-// words.
-bool worded(int code) { return code != 3001 && code != 3002 && code != 3008 && code != 3010; }
-
 void expectRowsNamed(const ParamRows& rows, const std::string& page) {
     for (const auto& r : rows) {
         const std::string where = page + " row of parameter " + std::to_string(r->GetIndex());
         expectNamed(r->GetName(), where);
-        if (worded(r->GetCode()))
-            for (const auto& option : ParamOptions(r->GetCode()))
-                expectNamed(option, where + ", a choice of code " + std::to_string(r->GetCode()));
+        for (const auto& option : ParamOptions(r->GetCode()))
+            expectNamed(option, where + ", a choice of code " + std::to_string(r->GetCode()));
     }
 }
 
@@ -68,9 +63,8 @@ TEST(SetupTexts, EveryRowOfEveryFamilyAndEveryChoiceHasItsName) {
             if (d.shown && d.code >= 0) {
                 const std::string where = "KVR version " + std::to_string(version) + " text " + std::to_string(d.name);
                 expectNamed(GetResourceSource()->LoadText(d.name), where);
-                if (worded(d.code))
-                    for (const auto& option : ParamOptions(d.code))
-                        expectNamed(option, where + ", a choice of code " + std::to_string(d.code));
+                for (const auto& option : ParamOptions(d.code))
+                    expectNamed(option, where + ", a choice of code " + std::to_string(d.code));
             }
 }
 

@@ -257,6 +257,34 @@ TEST(CCommunication, ModemLinksDialAndRedialTwiceBeforeGivingUp) {
     }
 }
 
+// An MRXC record keeps no line settings (speed, data bits, stop bits and parity 0) and always the modem: the
+// call dials at the modem's 9600 8N1. A direct line with no speed is still refused.
+TEST(CCommunication, AModemRecordWithoutLineSettingsDialsAtTheModemsSpeed) {
+    fx::clock::Manual clock;
+    auto line = std::make_shared<MemoryLine>(&clock);
+    line->respond([](MemoryLine& l, const fx::comm::Bytes& w) {
+        const std::string t(w.begin(), w.end());
+        l.feed(t.rfind("ATDT", 0) == 0 ? "CONNECT 9600\r\n" : "OK\r\n");
+    });
+    LineOpener opener(line);
+    CCommunication link;
+    CCfgDeviceCommPar p;
+    p.Speed = p.StopBits = p.DataBits = p.Parity = 0;
+    p.Comm = 2;
+    p.PhoneActive = true;
+    p.PhoneNumber = "5550100";
+    ASSERT_EQ(link.Connect(p, false), 1);
+    EXPECT_TRUE(link.IsOpen());
+    EXPECT_EQ(line->line().baud, 9600);
+    EXPECT_EQ(line->line().dataBits, 8);
+    EXPECT_EQ(line->writtenText().rfind("AT \rATE0\rATDT5550100\r", 0), 0u) << line->writtenText();
+    link.Disconnect();
+
+    line->setCts(true);
+    EXPECT_EQ(link.Connect(direct(0), false), 0);
+    EXPECT_FALSE(link.IsOpen());
+}
+
 TEST(CCommunication, TheDialogsCancelEndsDiallingAndTheHangUpReleasesThePortWithinFiveSeconds) {
     fx::clock::Manual clock;
     int64_t cancelledAt = -1;
