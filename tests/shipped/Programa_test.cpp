@@ -709,13 +709,20 @@ TEST_P(Programa, TheWindowShowsItsTextsAndHoldsItsData) {
     fx::pilot::procesar();
 }
 
-// A recording of each generator cut short as a copy that stopped half way leaves it: it opens with what could be
-// read, and a message naming the file says what was left out.
+// A recording of each generator cut short as a copy that stopped half way leaves it, and a meter log led by a
+// stray byte: each opens with what could be read, and a message naming the file says what was left out.
 TEST_F(Programa, ACutRecordingOpensAndSaysWhatWasLeftOut) {
-    for (const Grabacion g : {Grabacion::Semana, Grabacion::J4I}) {
+    if (!fs::exists(fs::path(FXTEST_BIN_DIR) / "Meterlog.qlx")) GTEST_SKIP() << "Meterlog.qlx is not built";
+    for (const Grabacion g : {Grabacion::Semana, Grabacion::J4I, Grabacion::GGM}) {
         const std::string ruta = grabaciones(g).front();
         SCOPED_TRACE(ruta);
-        fs::resize_file(ruta, fs::file_size(ruta) - 100);
+        if (g == Grabacion::GGM) {
+            // The log's one test written twice, the first after a stray byte.
+            const std::string linea = fxtest::readText(ruta);
+            fxtest::writeText(ruta, "\x1a" + linea + linea);
+        } else {
+            fs::resize_file(ruta, fs::file_size(ruta) - 100);
+        }
         fx::fluxara::Componentes componentes;
         Conductor conductor;
         conductor.esperar(fx::pilot::aceptarMensaje("were left out"));
