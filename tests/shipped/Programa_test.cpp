@@ -36,6 +36,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -510,7 +511,21 @@ const Caso kCasos[] = {
      "energy-hours"},
     {"Quality", Grabacion::Semana, "Quality",
      [](Contexto& c) { c.conductor.esperar(fx::pilot::pulsar("TWCalidadIn", "BEstadisticas")); },
-     "TWMiCalidadTension", {}, "quality"},
+     "TWMiCalidadTension",
+     [](Contexto&, QWidget* w) {
+         // Every tab's list, as its tab shows it: no heading or first row cut.
+         auto* paginas = w->findChild<QTabWidget*>(QStringLiteral("Paginas"));
+         ASSERT_NE(paginas, nullptr);
+         for (int i = 0; i < paginas->count(); ++i) {
+             paginas->setCurrentIndex(i);
+             fx::pilot::procesar();
+             for (const std::string& f : fx::pilot::revisarColumnas(w))
+                 ADD_FAILURE() << paginas->tabText(i).toStdString() << ": " << f;
+         }
+         paginas->setCurrentIndex(0);
+         fx::pilot::procesar();
+     },
+     "quality"},
     // A meter's test, whose numbers the driver answers as doubles in a byte-sized answer.
     {"MeterDataTable",
      Grabacion::GGM,
