@@ -57,7 +57,7 @@ using fx::pilot::Respuesta;
 
 namespace {
 
-enum class Grabacion { Semana, Eventos, J4I, Trifasica, GGM, J4T, J4TMismoSello };
+enum class Grabacion { Semana, Eventos, J4I, Trifasica, GGM, J4T, J4TMismoSello, EVE };
 
 struct Contexto {
     Conductor& conductor;
@@ -538,6 +538,23 @@ const Caso kCasos[] = {
      },
      nullptr,
      {QStringLiteral("Panel_")}},
+    // An event log of the communications program: its data table opens at a size that shows every event and
+    // every column whole.
+    {"EventLogDataTable", Grabacion::EVE, "Lists", elegirTablaDatos, "TabGrafica",
+     [](Contexto&, QWidget* w) {
+         auto* rejilla = w->findChild<QTableView*>(QStringLiteral("Rejilla"));
+         ASSERT_NE(rejilla, nullptr);
+         const QAbstractItemModel* m = rejilla->model();
+         ASSERT_EQ(m->rowCount(), 3);
+         EXPECT_EQ(m->index(0, 1).data().toString().toStdString(), "Voltage ON");
+         EXPECT_EQ(m->index(2, 0).data().toString().toStdString(), "10.01.24 12:02:00");
+         int ancho = 0;
+         for (int c = 0; c < m->columnCount(); ++c)
+             ancho += rejilla->columnWidth(c);
+         EXPECT_LE(ancho, rejilla->viewport()->width());
+         EXPECT_LE(rejilla->rowViewportPosition(2) + rejilla->rowHeight(2), rejilla->viewport()->height());
+     },
+     "eve-data-table"},
     // A J4T's period as the file holds it: 600 s, or the share of a second the time axis gives records of one stamp.
     {"AveragesDataTable", Grabacion::J4T, "Lists", elegirTablaDatos, "TabGrafica",
      [](Contexto&, QWidget* w) { revisarPanel(w, "Period: 00:10:00"); }, nullptr, {QStringLiteral("Panel_")}},
@@ -642,6 +659,19 @@ protected:
             }
             const fs::path f = carpeta / "MEAN.J4T";
             fxtest::writeFile(f, fxfix::j4tFile(h, registros));
+            return {f.string()};
+        }
+        if (g == Grabacion::EVE) {
+            // Three events of a log, a minute apart.
+            std::vector<fxfix::EveRecord> registros;
+            for (uint8_t i = 0; i < 3; ++i) {
+                fxfix::EveRecord r;
+                r.time = fxfix::timeWordZ(2024, 1, 10, 12, i, 0);
+                r.code = static_cast<uint8_t>(2 + i);
+                registros.push_back(r);
+            }
+            const fs::path f = carpeta / "LOG.EVE";
+            fxtest::writeFile(f, fxfix::eveFile({}, registros));
             return {f.string()};
         }
         if (g == Grabacion::J4I) {
