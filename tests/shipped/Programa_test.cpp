@@ -1065,6 +1065,61 @@ TEST_F(Programa, APageRangeChosenInThePrintDialogPrintsThosePages) {
     fx::pilot::procesar();
 }
 
+// The paper and orientation a person chooses in the print dialog hold: the THD window's printout, whose
+// dialog opens on landscape, comes out on Letter in portrait when that is chosen.
+TEST_F(Programa, ThePaperAndOrientationChosenInThePrintDialogHold) {
+    const Caso thd{"THD", Grabacion::Semana, "Graphics", [](Contexto& c) { elegir(c, "Harmonics", {"THD"}); },
+                   "WMiGraficaTHD", {}};
+    const Caso* caso = &thd;
+    {
+        Sesion sesion(grabaciones(caso->grabacion), QSize(1200, 800));
+        ASSERT_TRUE(sesion.principal.construida());
+        Contexto c{sesion.conductor, sesion.principal, carpeta.path()};
+        const std::vector<QWidget*> abiertas = abrir(c, *caso);
+        ASSERT_FALSE(abiertas.empty());
+        const fs::path pdf = carpeta.path() / "letter.pdf";
+        Respuesta papel = imprimirEnPDF(pdf);
+        const auto enPDF = papel.responder;
+        papel.responder = [enPDF](QWidget* d) {
+            // Its Properties: the page's size and orientation.
+            auto* propiedades = d->findChild<QPushButton*>(QStringLiteral("properties"));
+            ASSERT_NE(propiedades, nullptr);
+            propiedades->click();
+            enPDF(d);
+        };
+        Respuesta pagina;
+        pagina.nombre = "the print properties";
+        pagina.acepta = [](QWidget* w) { return w->inherits("QPrintPropertiesDialog"); };
+        pagina.responder = [](QWidget* d) {
+            auto* tamanyo = d->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+            auto* vertical = d->findChild<QRadioButton*>(QStringLiteral("portrait"));
+            ASSERT_TRUE(tamanyo && vertical) << "the print properties offer no paper or orientation";
+            EXPECT_TRUE(d->findChild<QRadioButton*>(QStringLiteral("landscape"))->isChecked());
+            const int carta = tamanyo->findText(QStringLiteral("Letter"), Qt::MatchStartsWith);
+            ASSERT_GE(carta, 0);
+            tamanyo->setCurrentIndex(carta);
+            vertical->click();
+            static_cast<QDialog*>(d)->accept();
+        };
+        pagina.conTitulo = false; // Qt's own dialog
+        sesion.conductor.esperar(papel);
+        sesion.conductor.esperar(pagina);
+        EXPECT_TRUE(fx::pilot::elegirMenu(sesion.principal, "Ficheros1", QStringLiteral("Print")));
+        fx::pilot::procesar();
+        EXPECT_TRUE(sesion.conductor.pendientes().empty());
+        const fxtest::PdfInfo info = fxtest::pdfInfo(pdf.string());
+        EXPECT_EQ(info.pages, 1);
+        EXPECT_NEAR(info.width_pt, 612, 1);
+        EXPECT_NEAR(info.height_pt, 792, 1);
+        // Qt's own properties dialog keeps an empty label for a warning it has not given.
+        for (const std::string& f : sesion.conductor.faltas())
+            if (f != "QPrintPropertiesDialog: label pageSizeWarningLabel is empty") ADD_FAILURE() << f;
+        sesion.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    fx::pilot::procesar();
+}
+
 INSTANTIATE_TEST_SUITE_P(Vistas, Programa, ::testing::ValuesIn(kCasos),
                          [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nombre); });
 
