@@ -96,12 +96,14 @@ void elegir(Contexto& c, const char* pagina, std::vector<std::string> variables 
     c.conductor.esperar(fx::pilot::elegirVariables("", pagina, std::move(variables)));
 }
 
-// The print dialog of a machine without printers: its PDF file named, then Print.
-Respuesta imprimirEnPDF(const fs::path& fichero) {
+// The print dialog of a machine without printers: `antes` (what the person sets first, when given), its PDF file
+// named, then Print.
+Respuesta imprimirEnPDF(const fs::path& fichero, std::function<void(QWidget*)> antes = {}) {
     Respuesta r;
     r.nombre = "the print dialog";
     r.acepta = [](QWidget* w) { return qobject_cast<QPrintDialog*>(w) != nullptr; };
-    r.responder = [fichero](QWidget* w) {
+    r.responder = [fichero, antes](QWidget* w) {
+        if (antes) antes(w);
         auto* d = static_cast<QPrintDialog*>(w);
         const QString nombre = QString::fromStdString(fichero.string());
         for (QLineEdit* e : d->findChildren<QLineEdit*>(QStringLiteral("filename")))
@@ -1025,9 +1027,7 @@ TEST_F(Programa, APageRangeChosenInThePrintDialogPrintsThosePages) {
         const std::vector<QWidget*> abiertas = abrir(c, *caso);
         ASSERT_FALSE(abiertas.empty());
         const fs::path pdf = carpeta.path() / "range.pdf";
-        Respuesta rango = imprimirEnPDF(pdf);
-        const auto enPDF = rango.responder;
-        rango.responder = [enPDF](QWidget* d) {
+        Respuesta rango = imprimirEnPDF(pdf, [](QWidget* d) {
             auto* paginas = d->findChild<QRadioButton*>(QStringLiteral("printRange"));
             auto* desde = d->findChild<QSpinBox*>(QStringLiteral("from"));
             auto* hasta = d->findChild<QSpinBox*>(QStringLiteral("to"));
@@ -1037,8 +1037,7 @@ TEST_F(Programa, APageRangeChosenInThePrintDialogPrintsThosePages) {
                 hasta->setValue(3);
                 desde->setValue(2);
             }
-            enPDF(d);
-        };
+        });
         sesion.conductor.esperar(rango);
         EXPECT_TRUE(fx::pilot::elegirMenu(sesion.principal, "Ficheros1", QStringLiteral("Print")));
         fx::pilot::procesar();
@@ -1078,15 +1077,12 @@ TEST_F(Programa, ThePaperAndOrientationChosenInThePrintDialogHold) {
         const std::vector<QWidget*> abiertas = abrir(c, *caso);
         ASSERT_FALSE(abiertas.empty());
         const fs::path pdf = carpeta.path() / "letter.pdf";
-        Respuesta papel = imprimirEnPDF(pdf);
-        const auto enPDF = papel.responder;
-        papel.responder = [enPDF](QWidget* d) {
-            // Its Properties: the page's size and orientation.
+        // Its Properties: the page's size and orientation.
+        Respuesta papel = imprimirEnPDF(pdf, [](QWidget* d) {
             auto* propiedades = d->findChild<QPushButton*>(QStringLiteral("properties"));
             ASSERT_NE(propiedades, nullptr);
             propiedades->click();
-            enPDF(d);
-        };
+        });
         Respuesta pagina;
         pagina.nombre = "the print properties";
         pagina.acepta = [](QWidget* w) { return w->inherits("QPrintPropertiesDialog"); };
