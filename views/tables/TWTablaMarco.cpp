@@ -193,16 +193,7 @@ int TWTablaMarco::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, con
         t.resize(static_cast<size_t>(columnas));
         filas.push_back(std::move(t));
     }
-    // Smaller letters, down to 5 pt, where the columns' words do not fit the page at 8 pt.
-    std::vector<int> anchos;
-    for (int puntos = 8;; --puntos) {
-        fuente.setPixelSize(std::max(1, puntos * ppp / 72));
-        pintor.setFont(fuente);
-        bool caben = true;
-        anchos = AnchosImpresion(pintor, filas, margenes, ancho, &caben);
-        if (caben || puntos <= 5)
-            break;
-    }
+    const std::vector<int> anchos = AnchosTablaImpresa(pintor, fuente, ppp, filas, margenes, ancho);
     disponer();
     int paginas = 1;
     // The number in the bottom margin, left free by the 8 % of `disponer`.
@@ -254,20 +245,6 @@ int TWTablaMarco::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, con
     }
     numerar();
     return paginas;
-}
-
-std::vector<int> TWTablaMarco::AnchosImpresion(QPainter& pintor, const std::vector<std::vector<QString>>& filas,
-                                               const EspaciadoImpresion& margenes, int total, bool* caben) {
-    if (filas.empty())
-        return {};
-    // A row's first text, its stamp most often, is one word: it is never cut nor wrapped, as a heading may be.
-    std::vector<std::vector<QString>> medidas = filas;
-    for (std::vector<QString>& f : medidas)
-        if (!f.empty())
-            f[0].replace(QLatin1Char(' '), QChar(0x00A0));
-    const std::vector<int> texto =
-        AnchosColumnas(pintor, std::vector<int>(filas[0].size(), 0), 0, medidas, margenes, total);
-    return AnchosSinCortarPalabras(pintor, texto, medidas, margenes, total, caben);
 }
 
 void TWTablaMarco::Imprimir() {

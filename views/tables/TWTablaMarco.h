@@ -15,9 +15,7 @@
 class QPainter;
 class QPrinter;
 class QRect;
-class QString;
 class ServidorMonitores;
-struct EspaciadoImpresion;
 
 class TWTablaMarco : public TWTablaGenerica {
     Q_OBJECT
@@ -88,11 +86,6 @@ protected:
     DrivFlex* listaDrivers = nullptr;
 
 private:
-    // The printed columns' widths sharing `total`: each holds its texts' longest word (row 0 the headings, which
-    // wrap) and the whole of its first text, a stamp most often; `caben` false when those do not fit `total`.
-    static std::vector<int> AnchosImpresion(QPainter& pintor, const std::vector<std::vector<QString>>& filas,
-                                            const EspaciadoImpresion& margenes, int total, bool* caben);
-
     DrivFlex* configurador = nullptr;
     std::vector<DrivFlex*> drivers; // one reference each
     bool cerrada = false;
