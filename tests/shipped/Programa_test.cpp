@@ -756,11 +756,13 @@ TEST_P(Programa, TheWindowShowsItsTextsAndHoldsItsData) {
     fx::pilot::procesar();
 }
 
-// A recording of each generator cut short as a copy that stopped half way leaves it, and a meter log led by a
-// stray byte: each opens with what could be read, and a message naming the file says what was left out.
+// A recording of each generator, a J4T and an event log cut short as a copy that stopped half way leaves them,
+// and a meter log led by a stray byte: each opens with what could be read, and a message naming the file says
+// what was left out.
 TEST_F(Programa, ACutRecordingOpensAndSaysWhatWasLeftOut) {
-    if (!fs::exists(fs::path(FXTEST_BIN_DIR) / "Meterlog.qlx")) GTEST_SKIP() << "Meterlog.qlx is not built";
-    for (const Grabacion g : {Grabacion::Semana, Grabacion::J4I, Grabacion::GGM}) {
+    for (const char* f : {"Meterlog.qlx", "Tallyfile.qlx", "Incidex.qlx"})
+        if (!fs::exists(fs::path(FXTEST_BIN_DIR) / f)) GTEST_SKIP() << f << " is not built";
+    for (const Grabacion g : {Grabacion::Semana, Grabacion::J4I, Grabacion::GGM, Grabacion::J4T, Grabacion::EVE}) {
         const std::string ruta = grabaciones(g).front();
         SCOPED_TRACE(ruta);
         if (g == Grabacion::GGM) {
@@ -768,7 +770,8 @@ TEST_F(Programa, ACutRecordingOpensAndSaysWhatWasLeftOut) {
             const std::string linea = fxtest::readText(ruta);
             fxtest::writeText(ruta, "\x1a" + linea + linea);
         } else {
-            fs::resize_file(ruta, fs::file_size(ruta) - 100);
+            // Inside the last record of the small files.
+            fs::resize_file(ruta, fs::file_size(ruta) - (g == Grabacion::J4T || g == Grabacion::EVE ? 3 : 100));
         }
         fx::fluxara::Componentes componentes;
         Conductor conductor;

@@ -55,7 +55,7 @@ namespace fx::ggm {
 
 Fallo LeerRegistros(std::span<const uint8_t> bytes, std::vector<TRegGGM>& registros, Omitidos* omitidos) {
     registros.clear();
-    Omitidos fuera;
+    fx::analyser::Omitidos fuera;
     std::string_view todo(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (todo.starts_with(kMarcaOrden))
         todo.remove_prefix(kMarcaOrden.size());
@@ -71,7 +71,7 @@ Fallo LeerRegistros(std::span<const uint8_t> bytes, std::vector<TRegGGM>& regist
             registros.emplace_back();
             if (!Decodificar(linea, registros.back())) {
                 registros.pop_back();
-                ++fuera.lineas;
+                ++fuera.registros;
             }
         }
         fuera.bytes = todo.size() - p;
@@ -231,13 +231,13 @@ void TFileGGM::CargarFichero(const std::string& nombre) {
         lanzar(fx::meterlog::textos(), f);
     // The file opens with its whole lines; the user is told what was not read.
     if (const std::string aviso = AvisoCarga(nombre); !aviso.empty())
-        fx::messages::show(aviso, fx::meterlog::textos().text(fx::meterlog::kAvisoTitulo),
+        fx::messages::show(aviso, fx::meterlog::textos().text(fx::analyser::kAvisoTitulo),
                            fx::messages::Kind::Warning);
 }
 
 std::string TFileGGM::AvisoCarga(const std::string& ruta) const {
     return TextoOmitidos(fx::meterlog::textos(), ruta,
-                         {{fx::meterlog::kAvisoDesfasadas, omitidos_.lineas},
+                         {{fx::meterlog::kAvisoDesfasadas, omitidos_.registros},
                           {fx::meterlog::kAvisoCortada, omitidos_.bytes}});
 }
 

@@ -27,15 +27,11 @@ public:
 
 namespace fx::ggm {
 
-// What a read left out: lines whose fields are out of step, and the bytes of a last piece without its line end.
-struct Omitidos {
-    uint64_t lineas = 0;
-    uint64_t bytes = 0;
-};
 // The records of a file's bytes, a leading byte-order mark skipped, blank lines passed over: 50009 (category 13)
-// when no line is complete and in step.
+// when no line is complete and in step. `omitidos`: the lines out of step and the bytes of a last piece without
+// its line end.
 fx::analyser::Fallo LeerRegistros(std::span<const uint8_t> bytes, std::vector<TRegGGM>& registros,
-                                  Omitidos* omitidos = nullptr);
+                                  fx::analyser::Omitidos* omitidos = nullptr);
 // Field `campo` as the parser offers it: leading spaces removed, " " when nothing is left.
 std::string Texto(const TRegGGM& r, int campo);
 // The sort key order of field `campo`: field 1 by year (99 first), month, day, hour, minute, second; any other
@@ -85,7 +81,7 @@ private:
     void vaciar();
 
     std::vector<TRegGGM> registros_;            // in file order
-    fx::ggm::Omitidos omitidos_;
+    fx::analyser::Omitidos omitidos_;
     std::vector<int> orden_;                    // the current order
     std::array<std::vector<int>, TRegGGM::kCampos + 1> ordenes_; // by field, once worked out
 };

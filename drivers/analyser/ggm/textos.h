@@ -9,7 +9,6 @@ namespace fx::meterlog {
 
 const fx::strings::Table& textos();
 
-inline constexpr int kAvisoTitulo = 50011;
 inline constexpr int kAvisoDesfasadas = 50012;
 inline constexpr int kAvisoCortada = 50013;
 
