@@ -24,6 +24,31 @@ namespace fx::chart {
 
 namespace {
 
+// A centred text element whose lines, when wider than the chart, give way in their middle ("…"): a long title
+// keeps its start and its end instead of being clipped at both. text() stays the whole text.
+class TextoCentrado : public QCPTextElement {
+public:
+    TextoCentrado(QCustomPlot* plot, const QString& texto, const QFont& fuente) : QCPTextElement(plot, texto, fuente) {}
+
+protected:
+    void draw(QCPPainter* painter) override {
+        painter->setFont(mainFont());
+        painter->setPen(QPen(mainTextColor()));
+        const QFontMetrics m(mainFont(), painter->device());
+        const int ancho = std::max(1, mRect.width() - 4);
+        QStringList lineas = mText.split(QLatin1Char('\n'));
+        for (QString& l : lineas)
+            if (m.horizontalAdvance(l) > ancho) l = m.elidedText(l, Qt::ElideMiddle, ancho);
+        painter->drawText(mRect, Qt::AlignCenter, lineas.join(QLatin1Char('\n')), &mTextBoundingRect);
+    }
+    // As wide as the chart lets it be: a long text never widens the chart's column beyond the plot.
+    QSize minimumOuterSizeHint() const override {
+        QSize s = QCPTextElement::minimumOuterSizeHint();
+        s.setWidth(mMargins.left() + mMargins.right());
+        return s;
+    }
+};
+
 QColor deColorRef(int32_t c) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
@@ -310,8 +335,8 @@ void Grafico::reinicializar() {
     const QString subtitulo = QString::fromStdString(m.text(kSubtitulo));
     if (!titulo.isEmpty() || !subtitulo.isEmpty()) {
         auto* t =
-            new QCPTextElement(plot_, subtitulo.isEmpty() ? titulo : titulo + QLatin1Char('\n') + subtitulo,
-                               QFont(font().family(), 10, QFont::Bold));
+            new TextoCentrado(plot_, subtitulo.isEmpty() ? titulo : titulo + QLatin1Char('\n') + subtitulo,
+                              QFont(font().family(), 10, QFont::Bold));
         t->setTextColor(texto);
         plot_->plotLayout()->addElement(fila++, 0, t);
     }
@@ -322,7 +347,7 @@ void Grafico::reinicializar() {
         for (const std::string& t : lineaSubtitulo)
             for (const QString& c : QString::fromStdString(t).split(QLatin1Char('|'), Qt::SkipEmptyParts))
                 celdas << c.trimmed();
-        auto* t = new QCPTextElement(plot_, celdas.join(QLatin1Char(' ')), QFont(font().family(), 9));
+        auto* t = new TextoCentrado(plot_, celdas.join(QLatin1Char(' ')), QFont(font().family(), 9));
         t->setTextColor(texto);
         t->setObjectName(QStringLiteral("lineaSubtitulo"));
         plot_->plotLayout()->addElement(fila++, 0, t);

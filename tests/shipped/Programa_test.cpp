@@ -36,6 +36,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -56,7 +57,7 @@ using fx::pilot::Respuesta;
 
 namespace {
 
-enum class Grabacion { Semana, Eventos, J4I, Trifasica, GGM, J4T, J4TMismoSello };
+enum class Grabacion { Semana, Eventos, J4I, Trifasica, GGM, J4T, J4TMismoSello, EVE };
 
 struct Contexto {
     Conductor& conductor;
@@ -95,12 +96,14 @@ void elegir(Contexto& c, const char* pagina, std::vector<std::string> variables 
     c.conductor.esperar(fx::pilot::elegirVariables("", pagina, std::move(variables)));
 }
 
-// The print dialog of a machine without printers: its PDF file named, then Print.
-Respuesta imprimirEnPDF(const fs::path& fichero) {
+// The print dialog of a machine without printers: `antes` (what the person sets first, when given), its PDF file
+// named, then Print.
+Respuesta imprimirEnPDF(const fs::path& fichero, std::function<void(QWidget*)> antes = {}) {
     Respuesta r;
     r.nombre = "the print dialog";
     r.acepta = [](QWidget* w) { return qobject_cast<QPrintDialog*>(w) != nullptr; };
-    r.responder = [fichero](QWidget* w) {
+    r.responder = [fichero, antes](QWidget* w) {
+        if (antes) antes(w);
         auto* d = static_cast<QPrintDialog*>(w);
         const QString nombre = QString::fromStdString(fichero.string());
         for (QLineEdit* e : d->findChildren<QLineEdit*>(QStringLiteral("filename")))
@@ -510,7 +513,21 @@ const Caso kCasos[] = {
      "energy-hours"},
     {"Quality", Grabacion::Semana, "Quality",
      [](Contexto& c) { c.conductor.esperar(fx::pilot::pulsar("TWCalidadIn", "BEstadisticas")); },
-     "TWMiCalidadTension", {}, "quality"},
+     "TWMiCalidadTension",
+     [](Contexto&, QWidget* w) {
+         // Every tab's list, as its tab shows it: no heading or first row cut.
+         auto* paginas = w->findChild<QTabWidget*>(QStringLiteral("Paginas"));
+         ASSERT_NE(paginas, nullptr);
+         for (int i = 0; i < paginas->count(); ++i) {
+             paginas->setCurrentIndex(i);
+             fx::pilot::procesar();
+             for (const std::string& f : fx::pilot::revisarColumnas(w))
+                 ADD_FAILURE() << paginas->tabText(i).toStdString() << ": " << f;
+         }
+         paginas->setCurrentIndex(0);
+         fx::pilot::procesar();
+     },
+     "quality"},
     // A meter's test, whose numbers the driver answers as doubles in a byte-sized answer.
     {"MeterDataTable",
      Grabacion::GGM,
@@ -523,6 +540,23 @@ const Caso kCasos[] = {
      },
      nullptr,
      {QStringLiteral("Panel_")}},
+    // An event log of the communications program: its data table opens at a size that shows every event and
+    // every column whole.
+    {"EventLogDataTable", Grabacion::EVE, "Lists", elegirTablaDatos, "TabGrafica",
+     [](Contexto&, QWidget* w) {
+         auto* rejilla = w->findChild<QTableView*>(QStringLiteral("Rejilla"));
+         ASSERT_NE(rejilla, nullptr);
+         const QAbstractItemModel* m = rejilla->model();
+         ASSERT_EQ(m->rowCount(), 3);
+         EXPECT_EQ(m->index(0, 1).data().toString().toStdString(), "Voltage ON");
+         EXPECT_EQ(m->index(2, 0).data().toString().toStdString(), "10.01.24 12:02:00");
+         int ancho = 0;
+         for (int c = 0; c < m->columnCount(); ++c)
+             ancho += rejilla->columnWidth(c);
+         EXPECT_LE(ancho, rejilla->viewport()->width());
+         EXPECT_LE(rejilla->rowViewportPosition(2) + rejilla->rowHeight(2), rejilla->viewport()->height());
+     },
+     "eve-data-table"},
     // A J4T's period as the file holds it: 600 s, or the share of a second the time axis gives records of one stamp.
     {"AveragesDataTable", Grabacion::J4T, "Lists", elegirTablaDatos, "TabGrafica",
      [](Contexto&, QWidget* w) { revisarPanel(w, "Period: 00:10:00"); }, nullptr, {QStringLiteral("Panel_")}},
@@ -629,6 +663,19 @@ protected:
             fxtest::writeFile(f, fxfix::j4tFile(h, registros));
             return {f.string()};
         }
+        if (g == Grabacion::EVE) {
+            // Three events of a log, a minute apart.
+            std::vector<fxfix::EveRecord> registros;
+            for (uint8_t i = 0; i < 3; ++i) {
+                fxfix::EveRecord r;
+                r.time = fxfix::timeWordZ(2024, 1, 10, 12, i, 0);
+                r.code = static_cast<uint8_t>(2 + i);
+                registros.push_back(r);
+            }
+            const fs::path f = carpeta / "LOG.EVE";
+            fxtest::writeFile(f, fxfix::eveFile({}, registros));
+            return {f.string()};
+        }
         if (g == Grabacion::J4I) {
             fx::j4igen::Options o;
             fx::j4igen::Resumen r;
@@ -709,13 +756,23 @@ TEST_P(Programa, TheWindowShowsItsTextsAndHoldsItsData) {
     fx::pilot::procesar();
 }
 
-// A recording of each generator cut short as a copy that stopped half way leaves it: it opens with what could be
-// read, and a message naming the file says what was left out.
+// A recording of each generator, a J4T and an event log cut short as a copy that stopped half way leaves them,
+// and a meter log led by a stray byte: each opens with what could be read, and a message naming the file says
+// what was left out.
 TEST_F(Programa, ACutRecordingOpensAndSaysWhatWasLeftOut) {
-    for (const Grabacion g : {Grabacion::Semana, Grabacion::J4I}) {
+    for (const char* f : {"Meterlog.qlx", "Tallyfile.qlx", "Incidex.qlx"})
+        if (!fs::exists(fs::path(FXTEST_BIN_DIR) / f)) GTEST_SKIP() << f << " is not built";
+    for (const Grabacion g : {Grabacion::Semana, Grabacion::J4I, Grabacion::GGM, Grabacion::J4T, Grabacion::EVE}) {
         const std::string ruta = grabaciones(g).front();
         SCOPED_TRACE(ruta);
-        fs::resize_file(ruta, fs::file_size(ruta) - 100);
+        if (g == Grabacion::GGM) {
+            // The log's one test written twice, the first after a stray byte.
+            const std::string linea = fxtest::readText(ruta);
+            fxtest::writeText(ruta, "\x1a" + linea + linea);
+        } else {
+            // Inside the last record of the small files.
+            fs::resize_file(ruta, fs::file_size(ruta) - (g == Grabacion::J4T || g == Grabacion::EVE ? 3 : 100));
+        }
         fx::fluxara::Componentes componentes;
         Conductor conductor;
         conductor.esperar(fx::pilot::aceptarMensaje("were left out"));
@@ -973,9 +1030,7 @@ TEST_F(Programa, APageRangeChosenInThePrintDialogPrintsThosePages) {
         const std::vector<QWidget*> abiertas = abrir(c, *caso);
         ASSERT_FALSE(abiertas.empty());
         const fs::path pdf = carpeta.path() / "range.pdf";
-        Respuesta rango = imprimirEnPDF(pdf);
-        const auto enPDF = rango.responder;
-        rango.responder = [enPDF](QWidget* d) {
+        Respuesta rango = imprimirEnPDF(pdf, [](QWidget* d) {
             auto* paginas = d->findChild<QRadioButton*>(QStringLiteral("printRange"));
             auto* desde = d->findChild<QSpinBox*>(QStringLiteral("from"));
             auto* hasta = d->findChild<QSpinBox*>(QStringLiteral("to"));
@@ -985,8 +1040,7 @@ TEST_F(Programa, APageRangeChosenInThePrintDialogPrintsThosePages) {
                 hasta->setValue(3);
                 desde->setValue(2);
             }
-            enPDF(d);
-        };
+        });
         sesion.conductor.esperar(rango);
         EXPECT_TRUE(fx::pilot::elegirMenu(sesion.principal, "Ficheros1", QStringLiteral("Print")));
         fx::pilot::procesar();
@@ -1007,6 +1061,58 @@ TEST_F(Programa, APageRangeChosenInThePrintDialogPrintsThosePages) {
             << texto;
         for (const std::string& f : sesion.conductor.faltas())
             ADD_FAILURE() << f;
+        sesion.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    fx::pilot::procesar();
+}
+
+// The paper and orientation a person chooses in the print dialog hold: the THD window's printout, whose
+// dialog opens on landscape, comes out on Letter in portrait when that is chosen.
+TEST_F(Programa, ThePaperAndOrientationChosenInThePrintDialogHold) {
+    const Caso thd{"THD", Grabacion::Semana, "Graphics", [](Contexto& c) { elegir(c, "Harmonics", {"THD"}); },
+                   "WMiGraficaTHD", {}};
+    const Caso* caso = &thd;
+    {
+        Sesion sesion(grabaciones(caso->grabacion), QSize(1200, 800));
+        ASSERT_TRUE(sesion.principal.construida());
+        Contexto c{sesion.conductor, sesion.principal, carpeta.path()};
+        const std::vector<QWidget*> abiertas = abrir(c, *caso);
+        ASSERT_FALSE(abiertas.empty());
+        const fs::path pdf = carpeta.path() / "letter.pdf";
+        // Its Properties: the page's size and orientation.
+        Respuesta papel = imprimirEnPDF(pdf, [](QWidget* d) {
+            auto* propiedades = d->findChild<QPushButton*>(QStringLiteral("properties"));
+            ASSERT_NE(propiedades, nullptr);
+            propiedades->click();
+        });
+        Respuesta pagina;
+        pagina.nombre = "the print properties";
+        pagina.acepta = [](QWidget* w) { return w->inherits("QPrintPropertiesDialog"); };
+        pagina.responder = [](QWidget* d) {
+            auto* tamanyo = d->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+            auto* vertical = d->findChild<QRadioButton*>(QStringLiteral("portrait"));
+            ASSERT_TRUE(tamanyo && vertical) << "the print properties offer no paper or orientation";
+            EXPECT_TRUE(d->findChild<QRadioButton*>(QStringLiteral("landscape"))->isChecked());
+            const int carta = tamanyo->findText(QStringLiteral("Letter"), Qt::MatchStartsWith);
+            ASSERT_GE(carta, 0);
+            tamanyo->setCurrentIndex(carta);
+            vertical->click();
+            static_cast<QDialog*>(d)->accept();
+        };
+        pagina.conTitulo = false; // Qt's own dialog
+        sesion.conductor.esperar(papel);
+        sesion.conductor.esperar(pagina);
+        EXPECT_TRUE(fx::pilot::elegirMenu(sesion.principal, "Ficheros1", QStringLiteral("Print")));
+        fx::pilot::procesar();
+        EXPECT_TRUE(sesion.conductor.pendientes().empty());
+        const fxtest::PdfInfo info = fxtest::pdfInfo(pdf.string());
+        EXPECT_EQ(info.pages, 1);
+        EXPECT_NEAR(info.width_pt, 612, 1);
+        EXPECT_NEAR(info.height_pt, 792, 1);
+        // Qt's own properties dialog keeps an empty label for a warning it has not given.
+        for (const std::string& f : sesion.conductor.faltas())
+            if (f != "QPrintPropertiesDialog: label pageSizeWarningLabel is empty") ADD_FAILURE() << f;
         sesion.principal.CerrarVistas();
         fx::pilot::procesar();
     }

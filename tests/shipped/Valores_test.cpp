@@ -5,6 +5,7 @@
 #include "tests/fixtures/stdfile.h"
 #include "tests/shipped/sesion.h"
 #include "tests/support/fxtest.h"
+#include "tools/j4igen/j4igen.h"
 #include "tools/pilot/Piloto.h"
 #include "tools/stdgen/stdgen.h"
 
@@ -135,9 +136,9 @@ double deLaOnda(int k, int unidad) {
 // The windows the entry of the Graphics menu `menu` opened on the picker's page `pagina` (its variables
 // `variables`, all when none), after the ones open before.
 std::vector<QWidget*> abrir(Sesion& s, const char* menu, const char* pagina,
-                            std::vector<std::string> variables = {}) {
+                            std::vector<std::string> variables = {}, const char* fichero = "") {
     const size_t antes = fx::pilot::ventanas(s.principal).size();
-    s.conductor.esperar(fx::pilot::elegirVariables("", pagina, std::move(variables)));
+    s.conductor.esperar(fx::pilot::elegirVariables(fichero, pagina, std::move(variables)));
     EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QString::fromLatin1(menu))) << menu;
     fx::pilot::procesar();
     std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
@@ -358,58 +359,70 @@ TEST_F(Valores, ZoomOutRestoresTheWholeChartFromTheKeyTheToolBarAndTheMenu) {
     fx::pilot::procesar();
 }
 
-// The trend windows keep a black ground of their own; on a real X server, where a tool bar without a ground
-// of its own shows the window's through, their tool bars are still drawn in the style's colours. Off such a
-// server the case runs itself again under Xvfb.
+// The trend and wave-form windows keep a black ground of their own; on a real X server, where a tool bar without
+// a ground of its own shows the window's through, their tool bars are still drawn in the style's colours, with
+// their pictures, the wave-form window of a J4I recording's too. The case looks offscreen, then runs itself
+// again under Xvfb; each look leaves its pictures beside the others.
 TEST_F(Valores, TrendWindowsShowTheirToolBarsInTheStylesColoursOnAnX11Screen) {
     const char* const caso = "Valores.TrendWindowsShowTheirToolBarsInTheStylesColoursOnAnX11Screen";
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        if (!fxtest::havePeer("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (xvfb)";
-        // From a display number of its own upwards, so that binaries run side by side do not race for one.
-        std::string salida;
-        const int rc = fxtest::run("xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
-                                       " -s '-screen 0 1280x1024x24' env QT_QPA_PLATFORM=xcb '" +
-                                       fs::read_symlink("/proc/self/exe").string() +
-                                       "' --gtest_filter=" + caso + " 2>&1",
-                                   &salida);
-        EXPECT_EQ(rc, 0) << salida;
-        EXPECT_NE(salida.find("[  PASSED  ] 1 test"), std::string::npos) << salida;
-        return;
-    }
-    Sesion sesion({fichero}, QSize(1200, 800));
-    ASSERT_TRUE(sesion.principal.construida());
-    struct Ventana {
-        const char* pagina;
-        std::vector<std::string> variables;
-        const char* nombre;
-    };
-    for (const Ventana& v :
-         {Ventana{"Harmonics", {"THD"}, "WMiGraficaTHD"}, Ventana{"Flicker (Plt)", {}, "WMiGraficaPLT"},
-          Ventana{"Power factor", {}, "WMiGraficaFP"}}) {
-        SCOPED_TRACE(v.nombre);
-        const std::vector<QWidget*> abiertas = abrir(sesion, "Graphics", v.pagina, v.variables);
-        ASSERT_EQ(abiertas.size(), 1u);
-        QWidget* w = abiertas[0];
-        EXPECT_EQ(w->objectName(), QLatin1String(v.nombre));
-        // In front, as the screen shows it once drawn.
-        sesion.principal.activateWindow();
-        if (auto* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-            sesion.principal.areaMdi()->setActiveSubWindow(marco);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sesion.principal));
-        QTest::qWait(50);
-        fx::pilot::procesar();
-        for (const std::string& f : fx::pilot::revisarBarras(w))
+    if (!fs::exists(fs::path(FXTEST_BIN_DIR) / "Harmonix.qlx")) GTEST_SKIP() << "Harmonix.qlx is not built";
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    fx::j4igen::Resumen resumen;
+    std::string error;
+    const std::string j4i = (carpeta / "H.J4I").string();
+    ASSERT_TRUE(fx::j4igen::generar({}, j4i, resumen, error)) << error;
+    {
+        Sesion sesion({fichero, j4i}, QSize(1200, 800));
+        ASSERT_TRUE(sesion.principal.construida());
+        struct Ventana {
+            const char* fichero;
+            const char* pagina;
+            std::vector<std::string> variables;
+            const char* nombre;
+        };
+        for (const Ventana& v : {Ventana{"thd.std", "Harmonics", {"THD"}, "WMiGraficaTHD"},
+                                 Ventana{"thd.std", "Flicker (Plt)", {}, "WMiGraficaPLT"},
+                                 Ventana{"thd.std", "Power factor", {}, "WMiGraficaFP"},
+                                 Ventana{"H.J4I", "Harmonics", {"Wave form"}, "WMiGraficaFO"}}) {
+            SCOPED_TRACE(v.nombre);
+            const std::vector<QWidget*> abiertas = abrir(sesion, "Graphics", v.pagina, v.variables, v.fichero);
+            ASSERT_EQ(abiertas.size(), 1u);
+            QWidget* w = abiertas[0];
+            EXPECT_EQ(w->objectName(), QLatin1String(v.nombre));
+            // In front, as the screen shows it once drawn.
+            sesion.principal.activateWindow();
+            if (auto* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+                sesion.principal.areaMdi()->setActiveSubWindow(marco);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&sesion.principal));
+            if (x11) QTest::qWait(50);
+            fx::pilot::procesar();
+            for (const std::string& f : fx::pilot::revisarBarras(w))
+                ADD_FAILURE() << f;
+            for (const std::string& f : fx::pilot::revisarIconos(w))
+                ADD_FAILURE() << f;
+            fs::create_directories(FXTEST_SHOTS);
+            const QPixmap imagen = x11 ? QGuiApplication::primaryScreen()->grabWindow(sesion.principal.winId())
+                                       : sesion.principal.grab();
+            imagen.save(QString::fromStdString(
+                (fs::path(FXTEST_SHOTS) / ((x11 ? "x11-" : "offscreen-") + std::string(v.nombre) + ".png"))
+                    .string()));
+            sesion.principal.CerrarVistas();
+            fx::pilot::procesar();
+        }
+        for (const std::string& f : sesion.conductor.faltas())
             ADD_FAILURE() << f;
-        fs::create_directories(FXTEST_SHOTS);
-        QGuiApplication::primaryScreen()
-            ->grabWindow(sesion.principal.winId())
-            .save(QString::fromStdString(
-                (fs::path(FXTEST_SHOTS) / ("x11-" + std::string(v.nombre) + ".png")).string()));
-        sesion.principal.CerrarVistas();
-        fx::pilot::procesar();
     }
-    for (const std::string& f : sesion.conductor.faltas())
-        ADD_FAILURE() << f;
+    if (x11) return;
+    if (!fxtest::havePeer("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (xvfb)";
+    // From a display number of its own upwards, so that binaries run side by side do not race for one.
+    std::string salida;
+    const int rc = fxtest::run("xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
+                                   " -s '-screen 0 1280x1024x24' env QT_QPA_PLATFORM=xcb '" +
+                                   fs::read_symlink("/proc/self/exe").string() + "' --gtest_filter=" + caso +
+                                   " 2>&1",
+                               &salida);
+    EXPECT_EQ(rc, 0) << salida;
+    EXPECT_NE(salida.find("[  PASSED  ] 1 test"), std::string::npos) << salida;
 }
 
 // The chart's title lines as drawn.

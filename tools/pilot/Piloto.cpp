@@ -321,6 +321,20 @@ Faltas revisarColumnas(const QWidget* ventana) {
         // The room of a cell's text: the style's margins on both sides, a grid line.
         const int margen = 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1) +
                            (tabla && tabla->showGrid() ? 1 : 0);
+        // A heading is drawn within its section's margins, in the heading's own letters.
+        const int margenCabecera = 2 * cabecera->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cabecera);
+        for (int c = 0; c < m->columnCount() && cabecera->isVisibleTo(ventana); ++c) {
+            if (cabecera->isSectionHidden(c)) continue;
+            const QString titulo = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            int ancho = 0;
+            for (const QString& linea : titulo.split(QLatin1Char('\n')))
+                ancho = std::max(ancho, cabecera->fontMetrics().horizontalAdvance(linea));
+            if (!titulo.isEmpty() && cabecera->sectionSize(c) < ancho + margenCabecera)
+                f.push_back(nombreDe(ventana) + ": the column " + std::to_string(c) + " of " + nombreDe(v) +
+                            " cuts its heading \"" + titulo.toStdString() + "\" (" +
+                            std::to_string(cabecera->sectionSize(c)) + " of " +
+                            std::to_string(ancho + margenCabecera) + " pixels)");
+        }
         for (int c = 0; c < m->columnCount(); ++c) {
             if (cabecera->isSectionHidden(c)) continue;
             const QModelIndex i = m->index(0, c);

@@ -34,7 +34,7 @@ Faltas revisarGraficos(const QWidget* ventana, const QString& etiquetasX = {});
 Faltas revisarBarras(const QWidget* ventana);
 // Every visible button of its visible tool bars shows a picture (the style draws it, and it is not blank).
 Faltas revisarIconos(const QWidget* ventana);
-// No column of a shown table or list cuts the text of its first row.
+// No column of a shown table or list cuts its heading or the text of its first row.
 Faltas revisarColumnas(const QWidget* ventana);
 
 // A modal dialog's answer: `acepta` recognises the dialog, `responder` acts on it as a person would (it must

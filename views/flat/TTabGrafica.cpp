@@ -570,32 +570,33 @@ int TTabGrafica::PintarRejilla(QPainter& p, QPrinter& impresora, int total) {
     const int columnas = datosRejilla_->columnCount();
     const int W = impresora.width() - impresora.width() * 16 / 100;
     const int H = impresora.height() - impresora.height() * 16 / 100;
+    QFont letra(QStringLiteral("Arial"));
+    const EspaciadoImpresion espaciado{20, 40};
+    // Row 0 the headings, then the grid's rows; the widths follow the texts, headings wrapping, stamps whole.
+    std::vector<std::vector<QString>> textos(static_cast<size_t>(datosRejilla_->rowCount() + 1));
+    for (int r = 0; r <= datosRejilla_->rowCount(); ++r)
+        for (int c = 0; c < columnas; ++c)
+            textos[static_cast<size_t>(r)].push_back(
+                r == 0 ? datosRejilla_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()
+                       : datosRejilla_->data(datosRejilla_->index(r - 1, c), Qt::DisplayRole).toString());
+    const std::vector<int> anchos = AnchosTablaImpresa(p, letra, impresora.logicalDpiY(), textos, espaciado, W);
     const auto origen = [&] {
         p.resetTransform();
         p.translate(impresora.width() * 8 / 100, impresora.height() * 8 / 100);
-        QFont letra(QStringLiteral("Arial"));
-        letra.setPixelSize(std::max(1, impresora.logicalDpiY() * 8 / 72));
         p.setFont(letra);
     };
-    std::vector<int> anchos(static_cast<size_t>(std::max(columnas, 0)));
-    int suma = 0;
-    for (int c = 0; c < columnas; ++c) suma += anchos[static_cast<size_t>(c)] = std::max(1, rejilla_->columnWidth(c));
-    const EspaciadoImpresion espaciado{20, 40};
     int y = 0;
     const auto fila = [&](int r) {
-        CeldaImpresion celda;
-        int x = 0;
+        const std::vector<QString>& t = textos[static_cast<size_t>(r)];
+        const int alto = AltoFilaAjustada(p, t, anchos, espaciado, r == 0);
+        CeldaImpresion celda{0, y, 0, alto};
         for (int c = 0; c < columnas; ++c) {
-            celda.x = x;
-            celda.y = y;
-            celda.ancho = c + 1 == columnas ? W - x : static_cast<int>(int64_t{W} * anchos[static_cast<size_t>(c)] / suma);
-            const QString texto = r == 0 ? datosRejilla_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()
-                                         : datosRejilla_->data(datosRejilla_->index(r - 1, c), Qt::DisplayRole).toString();
-            ImprimirCelda(p, texto, celda, espaciado, r == 0, true, -1);
-            x += celda.ancho;
+            celda.ancho = anchos[static_cast<size_t>(c)];
+            ImprimirCeldaAjustada(p, t[static_cast<size_t>(c)], celda, espaciado, r == 0, -1);
+            celda.x += celda.ancho;
         }
-        y += celda.alto;
-        return celda.alto;
+        y += alto;
+        return alto;
     };
     const auto titulo = [&] {
         CeldaImpresion celda{0, 0, W, 0};

@@ -169,13 +169,31 @@ int TWTablaMarco::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, con
     const EspaciadoImpresion margenes{20, 40};
     QFont fuente;
     fuente.setFamilies({QStringLiteral("Arial"), QStringLiteral("Sans")});
-    fuente.setPixelSize(std::max(1, 8 * ppp / 72));
     auto disponer = [&] {
         pintor.resetTransform();
         pintor.translate(pagina.width() * 8 / 100, pagina.height() * 8 / 100);
         pintor.setFont(fuente);
         pintor.setPen(Qt::black);
     };
+    const QAbstractItemModel* m = Lista->model();
+    const int columnas = std::max(1, m->columnCount());
+    // Row 0 the headings, then the rows as the list shows them.
+    std::vector<std::vector<QString>> filas(1);
+    for (int c = 0; c < columnas; ++c)
+        filas[0].push_back(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    for (int r = 0; r < m->rowCount(); ++r) {
+        Fila f;
+        if (!DameElemento(r, f))
+            continue;
+        std::vector<QString> t{QString::fromStdString(f.texto)};
+        if (f.imagen >= 12 && f.imagen <= 14)
+            t[0] += QLatin1String(kSufijos[f.imagen - 12]);
+        for (const std::string& s : f.celdas)
+            t.push_back(QString::fromStdString(s));
+        t.resize(static_cast<size_t>(columnas));
+        filas.push_back(std::move(t));
+    }
+    const std::vector<int> anchos = AnchosTablaImpresa(pintor, fuente, ppp, filas, margenes, ancho);
     disponer();
     int paginas = 1;
     // The number in the bottom margin, left free by the 8 % of `disponer`.
@@ -200,46 +218,30 @@ int TWTablaMarco::ImprimirEn(QPainter& pintor, const QRect& pagina, int ppp, con
             linea(l, false);
     celda.y += celda.alto;
 
-    const QAbstractItemModel* m = Lista->model();
-    const int columnas = std::max(1, m->columnCount());
-    const int anchoColumna = ancho / columnas;
     int x0 = 0;
     auto fila = [&](const std::vector<QString>& textos_, bool negrita) {
-        int h = 0;
+        const int h = AltoFilaAjustada(pintor, textos_, anchos, margenes, negrita);
+        CeldaImpresion r{x0, celda.y, 0, h};
         for (int c = 0; c < columnas; ++c) {
-            CeldaImpresion r{x0 + c * anchoColumna, celda.y, anchoColumna, 0};
-            ImprimirCelda(pintor, c < static_cast<int>(textos_.size()) ? textos_[c] : QString(), r, margenes, negrita,
-                          true, -1);
-            h = r.alto;
+            r.ancho = anchos[static_cast<size_t>(c)];
+            ImprimirCeldaAjustada(pintor, textos_[static_cast<size_t>(c)], r, margenes, negrita, -1);
+            r.x += r.ancho;
         }
-        celda.y += h;
         return h;
     };
-    std::vector<QString> cabecera;
-    for (int c = 0; c < columnas; ++c)
-        cabecera.push_back(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
-    int h = fila(cabecera, true);
-    const int filas = m->rowCount();
-    for (int r = 0; r < filas; ++r) {
+    celda.y += fila(filas[0], true);
+    for (size_t r = 1; r < filas.size(); ++r) {
         // A row that would not fit begins a new page, so that no page holds the header alone.
-        if (celda.y + h > alto) {
+        if (celda.y + AltoFilaAjustada(pintor, filas[r], anchos, margenes, false) > alto) {
             numerar();
             nuevaPagina();
             ++paginas;
             disponer();
             x0 = 20;
             celda = CeldaImpresion{20, 40, ancho, 0};
-            h = fila(cabecera, true);
+            celda.y += fila(filas[0], true);
         }
-        Fila f;
-        if (!DameElemento(r, f))
-            continue;
-        std::vector<QString> t{QString::fromStdString(f.texto)};
-        if (f.imagen >= 12 && f.imagen <= 14)
-            t[0] += QLatin1String(kSufijos[f.imagen - 12]);
-        for (const std::string& s : f.celdas)
-            t.push_back(QString::fromStdString(s));
-        h = fila(t, false);
+        celda.y += fila(filas[r], false);
     }
     numerar();
     return paginas;

@@ -47,6 +47,14 @@ struct Fallo {
 
 inline Fallo corrupto() { return {kCategoriaCorrupto, kRegistrosCorruptos, kFnLeerFichero}; }
 
+// What a read left out, for the user: records (or lines) failing their check or out of step, and the bytes of a
+// last record cut short. The warning's caption is text 50011 of each plug-in's table.
+struct Omitidos {
+    uint64_t registros = 0;
+    uint64_t bytes = 0;
+};
+inline constexpr int kAvisoTitulo = 50011;
+
 // The whole file into `bytes`, the handle closed again: open errors (category 9, function CargarFichero), no
 // memory for the bytes (category 8, LeerFichero). A failed close is told apart in `cerrado`, since the parsers
 // report it only after the records.

@@ -3,6 +3,7 @@
 #include "drivers/analyser/eve/textos.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
+#include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/strings.h"
 
@@ -49,7 +50,8 @@ bool sumaCorrecta(const uint8_t* p, size_t n, uint8_t control) {
 
 } // namespace
 
-Fallo LeerFichero(std::span<const uint8_t> bytes, TCabEVE& cab, std::vector<TRegEVE>& registros) {
+Fallo LeerFichero(std::span<const uint8_t> bytes, TCabEVE& cab, std::vector<TRegEVE>& registros,
+                  fx::analyser::Omitidos* omitidos) {
     registros.clear();
     cab = TCabEVE();
     if (bytes.size() < 30)
@@ -73,6 +75,8 @@ Fallo LeerFichero(std::span<const uint8_t> bytes, TCabEVE& cab, std::vector<TReg
         cab.Control = be(h + 32, cab.TipoControl == 1 ? 2 : 4);
     }
     const size_t L = size_t(cab.DameSizeRegistro());
+    fx::analyser::Omitidos fuera;
+    fuera.bytes = (bytes.size() - size_t(H)) % L;
     try {
         registros.reserve(std::min<size_t>((bytes.size() - size_t(H)) / L, 1u << 20));
         for (size_t p = size_t(H); p + L <= bytes.size(); p += L) {
@@ -83,8 +87,10 @@ Fallo LeerFichero(std::span<const uint8_t> bytes, TCabEVE& cab, std::vector<TReg
             if (cab.TipoControl == 0) {
                 r.Control = b[5];
                 r.ControlVerificado = true;
-                if (!sumaCorrecta(b, 5, b[5]))
+                if (!sumaCorrecta(b, 5, b[5])) {
+                    ++fuera.registros;
                     continue;
+                }
             } else {
                 r.Control = be(b + 6, cab.TipoControl == 1 ? 2 : 4);
             }
@@ -95,6 +101,8 @@ Fallo LeerFichero(std::span<const uint8_t> bytes, TCabEVE& cab, std::vector<TReg
         registros.shrink_to_fit();
         return {kCategoriaMemoria, kSinMemoria, kFnCargarFichero};
     }
+    if (omitidos)
+        *omitidos = fuera;
     if (registros.empty())
         return corrupto();
     return {};
@@ -164,11 +172,14 @@ void TFileEVE::ModValor(int registro, int variable, const TValor* valor) {
 
 Fallo TFileEVE::Cargar(const std::string& nombre) {
     registros_.clear();
+    omitidos_ = {};
     cabecera_.reset();
     NumeroRegistros = 0;
     auto cabecera = std::make_unique<TCabEVE>();
     const Fallo f = CargarBytes(
-        nombre, [&](std::span<const uint8_t> b) { return fx::eve::LeerFichero(b, *cabecera, registros_); });
+        nombre, [&](std::span<const uint8_t> b) {
+            return fx::eve::LeerFichero(b, *cabecera, registros_, &omitidos_);
+        });
     if (f) {
         registros_.clear();
         return f;
@@ -181,6 +192,11 @@ Fallo TFileEVE::Cargar(const std::string& nombre) {
 void TFileEVE::CargarFichero(const std::string& nombre) {
     if (const Fallo f = Cargar(nombre))
         lanzar(fx::incidex::textos(), f);
+    // The file opens with its sound records; the user is told what was not read.
+    const auto& t = fx::incidex::textos();
+    if (const std::string aviso = TextoOmitidos(t, nombre, {{50012, omitidos_.registros}, {50013, omitidos_.bytes}});
+        !aviso.empty())
+        fx::messages::show(aviso, t.text(fx::analyser::kAvisoTitulo), fx::messages::Kind::Warning);
 }
 
 void TFileEVE::LeerCabecera(TValorMultiple* resultado) const {

@@ -46,7 +46,9 @@ namespace fx::eve {
 // The header and the sound records of a file's bytes: 50009 (category 9) for a short, bad or unknown-kind header
 // or when no record is sound; kind-0 records with a wrong check byte are dropped; a partial last record is
 // ignored.
-fx::analyser::Fallo LeerFichero(std::span<const uint8_t> bytes, TCabEVE& cabecera, std::vector<TRegEVE>& registros);
+// `omitidos`: the records failing their check and the bytes of a last record cut short.
+fx::analyser::Fallo LeerFichero(std::span<const uint8_t> bytes, TCabEVE& cabecera, std::vector<TRegEVE>& registros,
+                                fx::analyser::Omitidos* omitidos = nullptr);
 
 } // namespace fx::eve
 
@@ -69,7 +71,8 @@ public:
     void Reservado(std::unique_ptr<TCabeceraFichero> cabecera) override;
     void AfegRegistro(std::unique_ptr<TRegistroFichero> registro) override;
     void ModValor(int registro, int variable, const TValor* valor) override;
-    // Raises the suite's exception with the Incidex texts on any failure.
+    // Raises the suite's exception with the Incidex texts on any failure; a load that left records or bytes out
+    // says so in a warning naming the file.
     void CargarFichero(const std::string& nombre) override;
 
     fx::analyser::Fallo Cargar(const std::string& nombre);
@@ -83,4 +86,5 @@ public:
 private:
     std::unique_ptr<TCabEVE> cabecera_;
     std::vector<TRegEVE> registros_;
+    fx::analyser::Omitidos omitidos_;
 };

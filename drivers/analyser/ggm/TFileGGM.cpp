@@ -3,6 +3,7 @@
 #include "drivers/analyser/ggm/textos.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
+#include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/strings.h"
 
@@ -21,13 +22,18 @@ constexpr int kSalas[TRegGGM::kCampos] = {33, 34, 34, 52, 26, 22, 19, 21, 18, 24
 constexpr int kAnchos[TRegGGM::kCampos] = {17, 18, 18, 36, 10, -1, -1, -1, 2, 8, -1,
                                            -1, -1, -1, -1, -1, -1, -1, -1, 2, -1, -1};
 
-void Decodificar(std::string_view linea, TRegGGM& r) {
+// False when a fixed-width field is not whole and followed by its comma: a line shifted by a stray or a lost
+// character, whose fields would read from the wrong places.
+bool Decodificar(std::string_view linea, TRegGGM& r) {
     size_t p = 0;
+    bool enSuSitio = true;
     for (int v = 1; v <= TRegGGM::kCampos; ++v) {
         const size_t desde = std::min(p, linea.size());
         size_t n = 0;
         if (kAnchos[v - 1] >= 0) {
             n = std::min(size_t(kAnchos[v - 1]), linea.size() - desde);
+            enSuSitio = enSuSitio && n == size_t(kAnchos[v - 1]) && desde + n < linea.size() &&
+                        linea[desde + n] == ',';
         } else {
             const size_t fin = linea.find_first_of(",\r", desde);
             n = (fin == std::string_view::npos ? linea.size() : fin) - desde;
@@ -36,7 +42,10 @@ void Decodificar(std::string_view linea, TRegGGM& r) {
         r.Campos[size_t(v - 1)] = std::string(linea.substr(desde, std::min(n, size_t(TRegGGM::Capacidad(v)))));
         p = desde + n + 1;
     }
+    return enSuSitio;
 }
+
+constexpr std::string_view kMarcaOrden = "\xEF\xBB\xBF"; // what a text editor may put before the first line
 
 } // namespace
 
@@ -44,9 +53,12 @@ int TRegGGM::Capacidad(int campo) { return campo >= 1 && campo <= kCampos ? kSal
 
 namespace fx::ggm {
 
-Fallo LeerRegistros(std::span<const uint8_t> bytes, std::vector<TRegGGM>& registros) {
+Fallo LeerRegistros(std::span<const uint8_t> bytes, std::vector<TRegGGM>& registros, Omitidos* omitidos) {
     registros.clear();
-    const std::string_view todo(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    fx::analyser::Omitidos fuera;
+    std::string_view todo(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (todo.starts_with(kMarcaOrden))
+        todo.remove_prefix(kMarcaOrden.size());
     try {
         registros.reserve(256);
         size_t p = 0;
@@ -54,14 +66,22 @@ Fallo LeerRegistros(std::span<const uint8_t> bytes, std::vector<TRegGGM>& regist
             std::string_view linea = todo.substr(p, fin - p);
             if (!linea.empty() && linea.back() == '\r')
                 linea.remove_suffix(1);
+            if (linea.empty())
+                continue;
             registros.emplace_back();
-            Decodificar(linea, registros.back());
+            if (!Decodificar(linea, registros.back())) {
+                registros.pop_back();
+                ++fuera.registros;
+            }
         }
+        fuera.bytes = todo.size() - p;
     } catch (const std::bad_alloc&) {
         registros.clear();
         registros.shrink_to_fit();
         return {kCategoriaMemoria, kSinMemoria, kFnAnadirNuevoRegistro};
     }
+    if (omitidos)
+        *omitidos = fuera;
     if (registros.empty())
         return corrupto();
     return {};
@@ -120,6 +140,7 @@ TFileGGM::~TFileGGM() = default;
 
 void TFileGGM::vaciar() {
     registros_.clear();
+    omitidos_ = {};
     orden_.clear();
     for (auto& o : ordenes_)
         o.clear();
@@ -193,8 +214,8 @@ void TFileGGM::OrdenarRegistros(int variable) {
 
 Fallo TFileGGM::Cargar(const std::string& nombre) {
     vaciar();
-    const Fallo f =
-        CargarBytes(nombre, [&](std::span<const uint8_t> b) { return fx::ggm::LeerRegistros(b, registros_); });
+    const Fallo f = CargarBytes(
+        nombre, [&](std::span<const uint8_t> b) { return fx::ggm::LeerRegistros(b, registros_, &omitidos_); });
     if (f) {
         vaciar();
         return f;
@@ -208,6 +229,16 @@ Fallo TFileGGM::Cargar(const std::string& nombre) {
 void TFileGGM::CargarFichero(const std::string& nombre) {
     if (const Fallo f = Cargar(nombre))
         lanzar(fx::meterlog::textos(), f);
+    // The file opens with its whole lines; the user is told what was not read.
+    if (const std::string aviso = AvisoCarga(nombre); !aviso.empty())
+        fx::messages::show(aviso, fx::meterlog::textos().text(fx::analyser::kAvisoTitulo),
+                           fx::messages::Kind::Warning);
+}
+
+std::string TFileGGM::AvisoCarga(const std::string& ruta) const {
+    return TextoOmitidos(fx::meterlog::textos(), ruta,
+                         {{fx::meterlog::kAvisoDesfasadas, omitidos_.registros},
+                          {fx::meterlog::kAvisoCortada, omitidos_.bytes}});
 }
 
 void TFileGGM::DameInfoCabecera(TValorMultiple* resultado) const {

@@ -1,7 +1,7 @@
 #pragma once
 // The GGM parser: a GGM file is a Gaugon log of energy-meter tests, one text line of 22 comma-separated fields per
-// test. Lines end at LF with an optional CR before it; a last piece without a line end is dropped. Each field
-// keeps at most its room's characters.
+// test. Lines end at LF with an optional CR before it; a last piece without a line end, and a line whose fixed
+// fields are out of step, are left out and told. Each field keeps at most its room's characters.
 
 #include "drivers/analyser/common/analyserfile.h"
 #include "drivers/common/TFileMem.h"
@@ -27,8 +27,11 @@ public:
 
 namespace fx::ggm {
 
-// The records of a file's bytes: 50009 (category 13) when no line is complete.
-fx::analyser::Fallo LeerRegistros(std::span<const uint8_t> bytes, std::vector<TRegGGM>& registros);
+// The records of a file's bytes, a leading byte-order mark skipped, blank lines passed over: 50009 (category 13)
+// when no line is complete and in step. `omitidos`: the lines out of step and the bytes of a last piece without
+// its line end.
+fx::analyser::Fallo LeerRegistros(std::span<const uint8_t> bytes, std::vector<TRegGGM>& registros,
+                                  fx::analyser::Omitidos* omitidos = nullptr);
 // Field `campo` as the parser offers it: leading spaces removed, " " when nothing is left.
 std::string Texto(const TRegGGM& r, int campo);
 // The sort key order of field `campo`: field 1 by year (99 first), month, day, hour, minute, second; any other
@@ -55,8 +58,11 @@ public:
     // Takes a TRegGGM; anything else is dropped.
     void AfegRegistro(std::unique_ptr<TRegistroFichero> registro) override;
     void ModValor(int registro, int variable, const TValor* valor) override;
-    // Raises the suite's exception with the Meterlog texts on any failure.
+    // Raises the suite's exception with the Meterlog texts on any failure; a load that left lines or bytes out
+    // says so in a warning naming the file.
     void CargarFichero(const std::string& nombre) override;
+    // That warning's text, empty when the whole file was read.
+    std::string AvisoCarga(const std::string& ruta) const;
 
     fx::analyser::Fallo Cargar(const std::string& nombre);
 
@@ -75,6 +81,7 @@ private:
     void vaciar();
 
     std::vector<TRegGGM> registros_;            // in file order
+    fx::analyser::Omitidos omitidos_;
     std::vector<int> orden_;                    // the current order
     std::array<std::vector<int>, TRegGGM::kCampos + 1> ordenes_; // by field, once worked out
 };

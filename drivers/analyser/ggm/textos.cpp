@@ -71,6 +71,9 @@ const fx::strings::Entry kTextos[] = {
     {50008, "Erroneous file number at reading"},
     {50009, "It has been detected one or more corrupt records"},
     {50010, "This file is empty"},
+    {50011, "Records left out"},
+    {50012, "%1 lines were left out: their fields are not where a meter test's fields stand."},
+    {50013, "The file ends inside a line: its last %1 bytes were left out."},
 };
 } // namespace
 

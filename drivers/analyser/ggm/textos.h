@@ -9,4 +9,7 @@ namespace fx::meterlog {
 
 const fx::strings::Table& textos();
 
+inline constexpr int kAvisoDesfasadas = 50012;
+inline constexpr int kAvisoCortada = 50013;
+
 } // namespace fx::meterlog

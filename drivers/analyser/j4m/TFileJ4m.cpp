@@ -4,6 +4,7 @@
 #include "drivers/analyser/j4m/textos.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
+#include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/strings.h"
 
@@ -88,6 +89,11 @@ void TFileJ4m::ModValor(int registro, int variable, const TValor* valor) {
 void TFileJ4m::CargarFichero(const std::string& nombre) {
     if (Fallo f = Cargar(nombre))
         lanzar(fx::meanfile::textos(), f);
+    // The file opens with its whole records; the user is told what was not read.
+    const auto& t = fx::meanfile::textos();
+    const int64_t leidos = static_cast<int64_t>(registros_.size()) * TRegJ4m::kBytes;
+    if (const std::string aviso = TextoBytesOmitidos(t, nombre, leidos, 50013); !aviso.empty())
+        fx::messages::show(aviso, t.text(fx::analyser::kAvisoTitulo), fx::messages::Kind::Warning);
 }
 
 Fallo TFileJ4m::Cargar(const std::string& nombre) {

@@ -40,7 +40,8 @@ public:
     // Takes a TRegJ4m; anything else is dropped.
     void AfegRegistro(std::unique_ptr<TRegistroFichero> registro) override;
     void ModValor(int registro, int variable, const TValor* valor) override;
-    // Raises the suite's exception with the Meanfile texts on any failure.
+    // Raises the suite's exception with the Meanfile texts on any failure; a file cut inside its last record
+    // opens with a warning naming it.
     void CargarFichero(const std::string& nombre) override;
 
     // The same load, telling the failure instead of raising it; no records are kept after one.

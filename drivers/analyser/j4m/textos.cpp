@@ -29,6 +29,8 @@ const fx::strings::Entry kTextos[] = {
     {50008, "Erroneous file number at reading"},
     {50009, "It has been detected one or more corrupt records"},
     {50010, "This file is empty"},
+    {50011, "Records left out"},
+    {50013, "The file ends inside a record: its last %1 bytes were left out."},
     {31058, "Reactive energy L-"},
     {31062, "Neutral"},
     {50301, "Negatives"},

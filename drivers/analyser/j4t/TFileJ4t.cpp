@@ -3,6 +3,7 @@
 #include "drivers/analyser/j4t/textos.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
+#include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/strings.h"
 
@@ -87,7 +88,8 @@ void Armonizar(const TCabJ4t& cab, std::vector<TRegJ4t>& registros) {
     ArmonizarEscala(cab, registros, EsCorriente, 2);
 }
 
-Fallo LeerFichero(std::span<const uint8_t> bytes, TCabJ4t& cab, std::vector<TRegJ4t>& registros) {
+Fallo LeerFichero(std::span<const uint8_t> bytes, TCabJ4t& cab, std::vector<TRegJ4t>& registros,
+                  fx::analyser::Omitidos* omitidos) {
     registros.clear();
     cab = TCabJ4t();
     if (bytes.size() < size_t(TCabJ4t::kBytes))
@@ -118,6 +120,8 @@ Fallo LeerFichero(std::span<const uint8_t> bytes, TCabJ4t& cab, std::vector<TReg
         triplicar = !CodigoDeFases(cab.Codigos[k]);
 
     const size_t L = 4 * size_t(cab.W) + 10;
+    fx::analyser::Omitidos fuera;
+    fuera.bytes = (bytes.size() - size_t(TCabJ4t::kBytes)) % L;
     try {
         registros.reserve(256);
         for (size_t at = TCabJ4t::kBytes; at + L <= bytes.size(); at += L) {
@@ -125,8 +129,10 @@ Fallo LeerFichero(std::span<const uint8_t> bytes, TCabJ4t& cab, std::vector<TReg
             uint8_t suma = 0;
             for (size_t i = 0; i + 1 < L; ++i)
                 suma = uint8_t(suma + b[i]);
-            if (uint8_t(~suma) != b[L - 1])
+            if (uint8_t(~suma) != b[L - 1]) {
+                ++fuera.registros;
                 continue;
+            }
             TRegJ4t r;
             r.Tiempo = TFileMem::LeerTiempo32(b);
             r.Estado = b[4];
@@ -158,6 +164,8 @@ Fallo LeerFichero(std::span<const uint8_t> bytes, TCabJ4t& cab, std::vector<TReg
         registros.shrink_to_fit();
         return {kCategoriaMemoria, kSinMemoria, kFnAnadirNuevoRegistro};
     }
+    if (omitidos)
+        *omitidos = fuera;
     if (registros.empty())
         return corrupto();
     Armonizar(cab, registros);
@@ -205,6 +213,7 @@ TFileJ4t::~TFileJ4t() = default;
 
 void TFileJ4t::vaciar() {
     registros_.clear();
+    omitidos_ = {};
     cabecera_ = TCabJ4t();
     NumeroRegistros = 0;
 }
@@ -358,7 +367,9 @@ int TFileJ4t::DameCampoCodigo(int codigo) const {
 Fallo TFileJ4t::Cargar(const std::string& nombre) {
     vaciar();
     const Fallo f =
-        CargarBytes(nombre, [&](std::span<const uint8_t> b) { return fx::j4t::LeerFichero(b, cabecera_, registros_); });
+        CargarBytes(nombre, [&](std::span<const uint8_t> b) {
+            return fx::j4t::LeerFichero(b, cabecera_, registros_, &omitidos_);
+        });
     if (f) {
         vaciar();
         return f;
@@ -370,6 +381,11 @@ Fallo TFileJ4t::Cargar(const std::string& nombre) {
 void TFileJ4t::CargarFichero(const std::string& nombre) {
     if (const Fallo f = Cargar(nombre))
         lanzar(fx::tallyfile::textos(), f);
+    // The file opens with its sound records; the user is told what was not read.
+    const auto& t = fx::tallyfile::textos();
+    if (const std::string aviso = TextoOmitidos(t, nombre, {{50012, omitidos_.registros}, {50013, omitidos_.bytes}});
+        !aviso.empty())
+        fx::messages::show(aviso, t.text(fx::analyser::kAvisoTitulo), fx::messages::Kind::Warning);
 }
 
 void TFileJ4t::DameInfoCabecera(TValorMultiple* resultado) const {

@@ -55,7 +55,9 @@ namespace fx::j4t {
 // The header and the records of a file's bytes, the scales harmonised. 50008 (category 9) for less than a
 // header; 50009 (category 13) for a period of 0 or less, codes that do not fit the header or the record words, a
 // sound record with a corrupt status, or no sound record at all. Nothing is kept on a failure.
-fx::analyser::Fallo LeerFichero(std::span<const uint8_t> bytes, TCabJ4t& cabecera, std::vector<TRegJ4t>& registros);
+// `omitidos`: the records failing their check and the bytes of a last record cut short.
+fx::analyser::Fallo LeerFichero(std::span<const uint8_t> bytes, TCabJ4t& cabecera, std::vector<TRegJ4t>& registros,
+                                fx::analyser::Omitidos* omitidos = nullptr);
 
 // Brings every record to the largest scale found before it: power and energy values first, then currents.
 void Armonizar(const TCabJ4t& cabecera, std::vector<TRegJ4t>& registros);
@@ -80,7 +82,8 @@ public:
     // Takes a TRegJ4t; anything else is dropped.
     void AfegRegistro(std::unique_ptr<TRegistroFichero> registro) override;
     void ModValor(int registro, int variable, const TValor* valor) override;
-    // Raises the suite's exception with the Tallyfile texts on any failure.
+    // Raises the suite's exception with the Tallyfile texts on any failure; a load that left records or bytes
+    // out says so in a warning naming the file.
     void CargarFichero(const std::string& nombre) override;
 
     // The same load, telling the failure instead of raising it; nothing is kept after one.
@@ -110,6 +113,7 @@ private:
 
     TCabJ4t cabecera_;
     std::vector<TRegJ4t> registros_;
+    fx::analyser::Omitidos omitidos_;
 };
 
 namespace fx::j4t {

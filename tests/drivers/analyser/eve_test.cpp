@@ -6,6 +6,7 @@
 #include "framework/values/TSYExcepcion.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValorMultiple.h"
+#include "platform/messages.h"
 #include "tests/drivers/analyser/analysertest.h"
 #include "tests/fixtures/analyserfile.h"
 #include "tests/support/fxtest.h"
@@ -115,6 +116,31 @@ TEST(EveParser, HeadersAndRecords) {
         EXPECT_EQ(texto(i, 5), kind == 2 ? "CRC 32 Bytes" : "CRC 16 Bytes");
     }
     analysertest::comprobarAperturas<TFileEVE>();
+}
+
+// A record failing its check and a last record cut short are left out, and a warning naming the file says so;
+// a file read whole says nothing.
+TEST(EveParser, TheUserIsToldWhatTheLoadLeftOut) {
+    auto cola = fxfix::eveFile({}, {evento(0, 2), evento(1, 3, true), evento(2, 200)});
+    cola.insert(cola.end(), {1, 2, 3});
+    fx::messages::Recorder mensajes;
+    for (const auto& [bytes, aviso] :
+         {std::pair{fxfix::eveFile({}, {evento(0, 2), evento(2, 200)}), std::string()},
+          std::pair{cola, std::string("\n1 records failing their check were left out.\nThe file ends inside a "
+                                      "record: its last 3 bytes were left out.")}}) {
+        Fichero f(bytes);
+        TFileEVE p(0, f.ruta);
+        mensajes.messages.clear();
+        ASSERT_NO_THROW(p.CargarFichero(f.ruta));
+        EXPECT_EQ(p.DameNumeroRegistros(), 2);
+        if (aviso.empty()) {
+            EXPECT_TRUE(mensajes.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(mensajes.messages.size(), 1u);
+        EXPECT_EQ(mensajes.messages[0].caption, "Records left out");
+        EXPECT_EQ(mensajes.messages[0].text, f.ruta + ":" + aviso);
+    }
 }
 
 TEST(EveGenerador, TextsTimesAndTable) {

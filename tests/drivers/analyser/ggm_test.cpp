@@ -7,6 +7,7 @@
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
+#include "platform/messages.h"
 #include "tests/drivers/analyser/analysertest.h"
 #include "tests/support/fxtest.h"
 
@@ -126,6 +127,58 @@ TEST(GgmParser, LinesAndFields) {
     EXPECT_EQ(p.DameNumeroVariables(-1), 22);
     EXPECT_EQ(p.DameValor(0, 1), nullptr);
     analysertest::comprobarAperturas<TFileGGM>();
+}
+
+// A line shifted by a stray or a lost character would read every field from the wrong place: it is left out, and
+// so is a last line cut short, and a warning naming the file tells what. A byte-order mark and blank lines lose
+// nothing; a file of nothing but shifted lines is refused.
+TEST(GgmParser, LinesOutOfStepOrCutAreLeftOutAndTold) {
+    const std::string una = con(2, "P-1").linea(), dos = con(2, "P-2").linea(), tres = con(2, "P-3").linea();
+    std::string perdida = dos;
+    perdida.erase(20, 1); // a character of the policy lost
+    struct Caso {
+        const char* nombre;
+        std::string contenido;
+        std::vector<std::string> polizas;
+        std::string aviso;
+    };
+    const std::string desfasadas = " lines were left out: their fields are not where a meter test's fields stand.";
+    const std::string cortada = "\nThe file ends inside a line: its last ";
+    const Caso casos[] = {
+        {"a stray byte first", std::string(1, '\0') + una + dos + tres, {"P-2", "P-3"}, "\n1" + desfasadas},
+        {"a line with a lost character", una + perdida + tres, {"P-1", "P-3"}, "\n1" + desfasadas},
+        {"a last line cut", una + dos + tres.substr(0, 30), {"P-1", "P-2"}, cortada + "30 bytes were left out."},
+        {"both", "x" + una + dos + "10/01", {"P-2"}, "\n1" + desfasadas + cortada + "5 bytes were left out."},
+        {"a byte-order mark and blank lines", "\xEF\xBB\xBF" + una + "\r\n" + dos + "\n\r\n" + tres,
+         {"P-1", "P-2", "P-3"}, ""},
+    };
+    fx::messages::Recorder mensajes;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Fichero f(c.contenido);
+        TFileGGM p(0, f.ruta);
+        mensajes.messages.clear();
+        ASSERT_NO_THROW(p.CargarFichero(f.ruta));
+        std::vector<std::string> polizas;
+        for (int i = 0; i < p.DameNumeroRegistros(); ++i) {
+            polizas.push_back(recortado(p.DameTexto(i, 2)));
+            EXPECT_EQ(p.DameTexto(i, 1), "10/01/24 12:00:00");
+            EXPECT_EQ(p.DameTexto(i, 22), "12345");
+        }
+        EXPECT_EQ(polizas, c.polizas);
+        if (c.aviso.empty()) {
+            EXPECT_TRUE(mensajes.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(mensajes.messages.size(), 1u);
+        EXPECT_EQ(mensajes.messages[0].caption, "Records left out");
+        EXPECT_EQ(mensajes.messages[0].kind, fx::messages::Kind::Warning);
+        EXPECT_EQ(mensajes.messages[0].text, f.ruta + ":" + c.aviso);
+    }
+    Fichero f("?" + una + "?" + dos);
+    TFileGGM p(0, f.ruta);
+    EXPECT_EQ(p.Cargar(f.ruta), (Fallo{13, 50009, 20002}));
+    EXPECT_EQ(p.DameNumeroRegistros(), 0);
 }
 
 TEST(GgmParser, FieldTextsAndSorts) {

@@ -5,6 +5,7 @@
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
+#include "platform/messages.h"
 #include "tests/drivers/analyser/analysertest.h"
 #include "tests/fixtures/analyserfile.h"
 
@@ -108,6 +109,31 @@ TEST(J4mFile, SizesAndCorruptRecords) {
         EXPECT_EQ(cargado.fallo, c.fallo);
         EXPECT_EQ(cargado.fichero->DameNumeroRegistros(), c.registros);
         EXPECT_EQ(cargado.fichero->DameRegistros().size(), size_t(c.registros));
+    }
+}
+
+// A file cut inside its last record opens with the whole ones, and a warning naming the file tells the bytes
+// left out; a file read whole says nothing.
+TEST(J4mFile, TheUserIsToldWhatTheLoadLeftOut) {
+    fxfix::Bytes medio = fxfix::j4mFile(sanos(2));
+    medio.insert(medio.end(), 50, 0xAB);
+    fx::messages::Recorder mensajes;
+    for (const auto& [bytes, omitidos] : {std::pair{fxfix::j4mFile(sanos(2)), 0}, std::pair{medio, 50}}) {
+        fxtest::TempDir dir;
+        const std::string ruta = (dir / "file.j4m").string();
+        fxtest::writeFile(ruta, bytes);
+        TFileJ4m f(0, ruta);
+        mensajes.messages.clear();
+        ASSERT_NO_THROW(f.CargarFichero(ruta));
+        EXPECT_EQ(f.DameNumeroRegistros(), 2);
+        if (omitidos == 0) {
+            EXPECT_TRUE(mensajes.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(mensajes.messages.size(), 1u);
+        EXPECT_EQ(mensajes.messages[0].caption, "Records left out");
+        EXPECT_EQ(mensajes.messages[0].text,
+                  ruta + ":\nThe file ends inside a record: its last 50 bytes were left out.");
     }
 }
 

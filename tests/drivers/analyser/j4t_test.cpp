@@ -5,6 +5,7 @@
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/drivers/analyser/analysertest.h"
 #include "tests/drivers/analyser/j4tfile.h"
@@ -64,6 +65,40 @@ TEST(J4tParser, HeaderAndRecords) {
     EXPECT_EQ(p.DameValor(9, 8), nullptr);
     EXPECT_EQ(p.DameValor(0, 15), nullptr);
     EXPECT_EQ(p.DameValor(0, 0), nullptr);
+}
+
+// A record failing its check and a last record cut short are left out, and a warning naming the file says so;
+// a file read whole says nothing.
+TEST(J4tParser, TheUserIsToldWhatTheLoadLeftOut) {
+    const auto h = cabecera({4, 46});
+    J4tRecord malo = registro(1, 0, {231, 5, 0});
+    malo.badCheck = true;
+    fx::messages::Recorder mensajes;
+    struct Caso {
+        std::vector<J4tRecord> registros;
+        size_t cola;
+        std::string aviso;
+    };
+    const Caso casos[] = {
+        {{registro(0, 0, {230, 5, 0}), registro(2, 0, {232, 5, 0})}, 0, ""},
+        {{registro(0, 0, {230, 5, 0}), malo, registro(2, 0, {232, 5, 0})}, 21,
+         "\n1 records failing their check were left out.\nThe file ends inside a record: its last 21 bytes were "
+         "left out."},
+    };
+    for (const Caso& c : casos) {
+        Fichero f(h, c.registros, c.cola);
+        TFileJ4t p(0, f.ruta);
+        mensajes.messages.clear();
+        ASSERT_NO_THROW(p.CargarFichero(f.ruta));
+        EXPECT_EQ(p.DameNumeroRegistros(), 2);
+        if (c.aviso.empty()) {
+            EXPECT_TRUE(mensajes.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(mensajes.messages.size(), 1u);
+        EXPECT_EQ(mensajes.messages[0].caption, "Records left out");
+        EXPECT_EQ(mensajes.messages[0].text, f.ruta + ":" + c.aviso);
+    }
 }
 
 TEST(J4tParser, Refusals) {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -571,6 +572,48 @@ TEST(ChartDrawing, PrintsOnAPdfPrinter) {
     PEdestroy(h);
 }
 
+
+// A title and a subtitle line far wider than the chart, on the screen and on paper: each gives way in its middle,
+// so that its first and last words are drawn whole and nothing runs past the chart's edges.
+TEST(ChartDrawing, ALongTitleKeepsItsStartAndItsEnd) {
+    if (!fxtest::havePeer("pdftotext")) GTEST_SKIP() << "pdftotext is not installed (poppler-utils)";
+    QString largo = QStringLiteral("Beginning");
+    for (int i = 0; i < 40; ++i)
+        largo += QStringLiteral(" recording-%1").arg(i);
+    largo += QStringLiteral(" Ending");
+    Grafico g;
+    g.resize(400, 300);
+    Modelo& m = g.modelo();
+    m.setInt(2115, 1);
+    m.setInt(2120, 3);
+    m.setDoubles(3014, {1, 3, 2});
+    m.setText(2105, largo.toStdString());
+    m.setArray(2630, ("|First " + largo.toStdString() + " Last|\t").c_str(), 1);
+    mostrar(g);
+    auto* titulo = qobject_cast<QCPTextElement*>(g.plot()->plotLayout()->element(0, 0));
+    ASSERT_NE(titulo, nullptr);
+    EXPECT_EQ(titulo->text(), largo); // what the window set, whole
+    // On the screen: the title's rows keep clear of both edges.
+    const QImage img = g.grab().toImage();
+    const QRect r = titulo->outerRect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x : {0, 1, img.width() - 2, img.width() - 1})
+            EXPECT_GE(qGray(img.pixel(x, y)), 128) << "the title runs off the chart at " << x << "," << y;
+    fxtest::TempDir dir;
+    const std::string pdf = (dir / "titulo.pdf").string();
+    {
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(QString::fromStdString(pdf));
+        g.imprimir(&impresora);
+    }
+    const fxtest::PdfInfo info = fxtest::pdfInfo(pdf);
+    const std::vector<fxtest::PdfWord> palabras = fxtest::pdfWords(pdf);
+    for (const char* p : {"Beginning", "Ending", "First", "Last"})
+        EXPECT_TRUE(std::any_of(palabras.begin(), palabras.end(), [&](const fxtest::PdfWord& w) {
+            return w.text == p && w.x0 >= 0 && w.x1 <= info.width_pt;
+        })) << p;
+}
 
 TEST(ChartDrawing, BarsOfTwoAxesWithLimitStrokesAndHighlightedBars) {
     Grafico g;

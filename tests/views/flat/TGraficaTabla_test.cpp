@@ -552,6 +552,33 @@ TEST_F(DataTable, GridPrintingRepeatsTheHeadingAndTurnsThePageForFiveColumns) {
     EXPECT_GT(fxtest::pdfInfo(pdf()).width_pt, fxtest::pdfInfo(pdf()).height_pt);
 }
 
+// Columns narrowed on the screen print as wide as their texts: the first column's text stays whole on its line,
+// a longer one wraps within its row, and no word is lost.
+TEST_F(DataTable, APrintedGridKeepsItsTextsWholeWhateverTheScreenWidths) {
+    if (!fxtest::havePeer("pdftotext")) GTEST_SKIP() << "pdftotext is not installed (poppler-utils)";
+    driver->tablas.clear();
+    driver->cabecera = {"Recording time of the analyser", "[00:10:00]", "Register size (Bytes)",
+                        "225 bytes in every record of the log as the analyser wrote it, its header apart"};
+    TGrafica* g = interactiva();
+    ASSERT_NE(g, nullptr);
+    TTabGrafica* w = g->DameVentana();
+    w->show();
+    for (int c = 0; c < w->Rejilla()->model()->columnCount(); ++c)
+        w->Rejilla()->setColumnWidth(c, 8);
+    w->Imprimir1Click();
+    const std::vector<fxtest::PdfWord> p = fxtest::pdfWords(pdf());
+    auto palabra = [&](const std::string& t) {
+        return std::find_if(p.begin(), p.end(), [&](const fxtest::PdfWord& x) { return x.text == t; });
+    };
+    for (const std::string& texto : driver->cabecera)
+        for (const QString& x : QString::fromStdString(texto).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            EXPECT_NE(palabra(x.toStdString()), p.end()) << x.toStdString();
+    const auto primera = palabra("Recording"), ultima = palabra("analyser");
+    ASSERT_TRUE(primera != p.end() && ultima != p.end());
+    EXPECT_NEAR(primera->y0, ultima->y0, 1) << "the first column's text is not on one line";
+    w->close();
+}
+
 TEST_F(DataTable, BmpNameRuleOverwriteQuestionAndClipboard) {
     TGrafica* g = interactiva();
     ASSERT_NE(g, nullptr);

@@ -25,6 +25,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPageSize>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -503,6 +505,115 @@ TEST_F(VentanaTabla, PrintoutRepeatsTheHeaderOnEveryPageAndNoPageHoldsItAlone) {
             filas += aqui;
         }
         EXPECT_EQ(filas, c.filas + 2); // and the heading's first and last stamps on the first page
+    }
+}
+
+namespace {
+
+// Page `pagina` of a PDF as a file of its own.
+std::string hoja(const std::string& pdf, int pagina) {
+    const std::string h = pdf + "-" + std::to_string(pagina) + ".pdf";
+    fxtest::run("pdfseparate -f " + std::to_string(pagina) + " -l " + std::to_string(pagina) + " '" + pdf + "' '" +
+                h + "'");
+    return h;
+}
+
+// The words of a one-page PDF that a vertical frame line crosses, as pdftoppm draws the page: a dark run from
+// above the word to below it at a column inside it.
+std::vector<std::string> palabrasCruzadas(const std::string& pdf, const std::vector<fxtest::PdfWord>& p) {
+    constexpr int kPuntos = 100; // dots per inch
+    if (fxtest::run("pdftoppm -r " + std::to_string(kPuntos) + " -gray -singlefile '" + pdf + "' '" + pdf + "'") != 0)
+        return {"the page is not rendered"};
+    const QImage imagen(QString::fromStdString(pdf + ".pgm"));
+    if (imagen.isNull()) return {"the page is not read"};
+    auto px = [](double pt) { return static_cast<int>(pt * kPuntos / 72.0); };
+    auto oscuro = [&](int x, int y) { return imagen.valid(x, y) && qGray(imagen.pixel(x, y)) < 128; };
+    std::vector<std::string> cruzadas;
+    for (const fxtest::PdfWord& w : p)
+        for (int col = px(w.x0) + 2; col <= px(w.x1) - 2; ++col) {
+            bool linea = true;
+            for (int y = px(w.y0) - 2; y <= px(w.y1) + 2 && linea; ++y)
+                linea = oscuro(col, y);
+            if (linea) {
+                cruzadas.push_back(w.text);
+                break;
+            }
+        }
+    return cruzadas;
+}
+
+} // namespace
+
+// Two recordings' columns in one table, on A4 and on Letter, in landscape and portrait: every heading wraps within
+// the heading row, whole to its last word, and every stamp stands whole on one line; no frame crosses a word.
+TEST_F(VentanaTabla, PrintedHeadingsWrapAndStampsStayWholeOnEveryPaper) {
+    if (!fxtest::havePeer("pdftotext") || !fxtest::havePeer("pdftoppm")) GTEST_SKIP() << "no poppler-utils";
+    fxtest::TempDir carpeta;
+    struct Caso {
+        const char* nombre;
+        int ficheros, fases;
+        QPageSize::PageSizeId papel;
+        std::optional<QPageLayout::Orientation> orientacion; // the user's choice in the dialog
+    };
+    const Caso casos[] = {
+        {"merged", 2, 4, QPageSize::A4, std::nullopt},
+        {"merged-letter-portrait", 2, 4, QPageSize::Letter, QPageLayout::Portrait},
+        {"rms-letter", 1, 3, QPageSize::Letter, std::nullopt},
+    };
+    constexpr int kFilas = 30;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        std::vector<Serie> s;
+        for (int f = 0; f < c.ficheros; ++f)
+            for (int k = 1; k <= c.fases; ++k)
+                s.push_back({std::string(f == 0 ? "north-a" : "north-c") + ".std (Voltage: Phase " +
+                                 std::to_string(k) + ")",
+                             "V", rampa(kFilas, 230), horas(kFilas)});
+        abrir(columnas(s));
+        const std::string pdf = (carpeta / (std::string(c.nombre) + ".pdf")).string();
+        TWMiTabla::dialogoImpresion = [&](QPrinter& p, QWidget*) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(QString::fromStdString(pdf));
+            p.setPageSize(QPageSize(c.papel));
+            if (c.orientacion) p.setPageOrientation(*c.orientacion);
+            return true;
+        };
+        ventana->Imprimir();
+        TWMiTabla::dialogoImpresion = nullptr;
+        const fxtest::PdfInfo info = fxtest::pdfInfo(pdf);
+        ASSERT_GT(info.pages, 0);
+        std::vector<fxtest::PdfWord> p;
+        for (int pagina = 1; pagina <= info.pages; ++pagina) {
+            const std::string h = hoja(pdf, pagina);
+            const std::vector<fxtest::PdfWord> aqui = fxtest::pdfWords(h);
+            for (const std::string& w : palabrasCruzadas(h, aqui))
+                ADD_FAILURE() << "'" << w << "' is crossed by a frame on page " << pagina;
+            p.insert(p.end(), aqui.begin(), aqui.end());
+        }
+        auto hay = [&](const std::string& palabra) {
+            return std::any_of(p.begin(), p.end(), [&](const fxtest::PdfWord& w) { return w.text == palabra; });
+        };
+        const QAbstractItemModel* m = ventana->findChild<QTableView*>()->model();
+        for (int col = 0; col < m->columnCount(); ++col)
+            for (const QString& palabra :
+                 m->headerData(col, Qt::Horizontal).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                EXPECT_TRUE(hay(palabra.toStdString())) << palabra.toStdString();
+        // Each file's phases apart: the phase number ends the merged heading on the page too, once a column.
+        for (int k = 1; c.ficheros > 1 && k <= c.fases; ++k)
+            EXPECT_EQ(std::count_if(p.begin(), p.end(),
+                                    [&](const fxtest::PdfWord& w) { return w.text == std::to_string(k) + ")"; }),
+                      c.ficheros * info.pages)
+                << k;
+        for (int r = 0; r < kFilas; ++r) {
+            const std::string sello = hora(r).ObtTexto(' ', '.', 0, 0, -1);
+            const std::string dia = sello.substr(0, sello.find(' ')), hora_ = sello.substr(sello.find(' ') + 1);
+            const bool entero = std::any_of(p.begin(), p.end(), [&](const fxtest::PdfWord& a) {
+                return a.text == dia && std::any_of(p.begin(), p.end(), [&](const fxtest::PdfWord& b) {
+                           return b.text == hora_ && std::abs(b.y0 - a.y0) < 1 && b.x0 > a.x1;
+                       });
+            });
+            EXPECT_TRUE(entero) << sello;
+        }
     }
 }
 

@@ -191,7 +191,6 @@ void TWMarcoGrafica::ImprimirMarcado(QPrinter& impresora, const Marcar& marcar) 
     namespace c = fx::chart;
     QWidget* w = ventanaGrafica();
     if (w == nullptr) return;
-    impresora.setPageOrientation(QPageLayout::Landscape);
     QPainter pintor;
     if (!EmpezarPagina(pintor, impresora)) return;
     w->setEnabled(false);

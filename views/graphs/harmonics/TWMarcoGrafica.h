@@ -108,9 +108,9 @@ protected:
     bool PedirImpresora(QPrinter& impresora);
     // Begins the painter on the printer; false, with the message that says so, when it cannot.
     bool EmpezarPagina(QPainter& pintor, QPrinter& impresora);
-    // One landscape page of the chart as shown with the cursor's point marked: `marcar` draws the mark at the
-    // point (x and y null when it has none) with the mark type (0 without a cursor) before the page, and takes
-    // it away (`pagina` false) after it.
+    // One page of the chart, on the paper and orientation the print dialog left, as shown with the cursor's
+    // point marked: `marcar` draws the mark at the point (x and y null when it has none) with the mark type (0
+    // without a cursor) before the page, and takes it away (`pagina` false) after it.
     using Marcar = std::function<void(const double* x, const double* y, int32_t tipo, bool pagina)>;
     void ImprimirMarcado(QPrinter& impresora, const Marcar& marcar);
     // Draws the chart on a page of ancho x alto device units within margins of 8 % (the chart's image rebuilt

@@ -752,7 +752,6 @@ void TWMiGraficaArmonicos::Imprimir() {
 void TWMiGraficaArmonicos::ImprimirEn(QPrinter& impresora, int desde, int hasta) {
     QWidget* w = ventanaGrafica();
     if (w == nullptr) return;
-    impresora.setPageOrientation(QPageLayout::Landscape);
     QPainter pintor;
     if (!EmpezarPagina(pintor, impresora)) return;
     w->setEnabled(false);

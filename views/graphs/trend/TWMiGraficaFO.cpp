@@ -504,7 +504,6 @@ void TWMiGraficaFO::CargarGrafica(int32_t* colores) {
 }
 
 void TWMiGraficaFO::ImprimirCapturas(QPrinter& impresora, int desde, int hasta) {
-    impresora.setPageOrientation(QPageLayout::Landscape);
     if (QWidget* w = ventanaGrafica()) w->setEnabled(false);
     QPainter pintor;
     const int primera = std::max(0, desde), ultima = std::min(hasta, static_cast<int>(capturas_.size()) - 1);
@@ -535,7 +534,6 @@ void TWMiGraficaFO::Imprimir() {
     QPrinter impresora(QPrinter::HighResolution);
     if (!ElegirImpresora(impresora)) return;
     if (capturas_.size() <= 1) {
-        impresora.setPageOrientation(QPageLayout::Landscape);
         QPainter pintor;
         if (EmpezarPagina(pintor, impresora)) PintarPagina(pintor, impresora);
         return;

@@ -322,7 +322,6 @@ void TWMiGraficaPER::Propiedades() {
 }
 
 void TWMiGraficaPER::ImprimirRegistros(QPrinter& impresora, int desde, int hasta) {
-    impresora.setPageOrientation(QPageLayout::Landscape);
     if (QWidget* w = ventanaGrafica()) w->setEnabled(false);
     const int actual = intervalo;
     QPainter pintor;

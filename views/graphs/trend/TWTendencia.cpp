@@ -799,7 +799,6 @@ void TWTendencia::PintarPagina(QPainter& pintor, QPrinter& impresora, int n, int
 }
 
 void TWTendencia::ImprimirEn(QPrinter& impresora) {
-    impresora.setPageOrientation(QPageLayout::Landscape);
     if (QWidget* w = ventanaGrafica()) w->setEnabled(false);
     MarcaImpresion(true);
     QPainter pintor;

@@ -54,7 +54,8 @@ public:
     void MostrarLista() override;
     void ExportarTexto() override;
 
-    // The chart on one landscape page of `impresora`, inside margins of 8 % of the page on each side.
+    // The chart on one page of `impresora` as the print dialog left it (landscape unless the user chose
+    // otherwise), inside margins of 8 % of the page on each side.
     virtual void ImprimirEn(QPrinter& impresora);
     // The BMP file the save dialog chose: ".BMP" added to a name without '.'; an existing file is replaced
     // only when `reemplazar` says so (null: the user is asked). Answers whether the file was written.

@@ -312,6 +312,8 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     Estudio.CalcularBloques();
     Estudio.Parametros.Posicionar(0);
     Estudio.NumPeriodos = ContarPeriodos(static_cast<int>(Estudio.Parametros.DameDouble(20)), true);
+    // The headings first: the lists fit their columns to them, and to the rows, when first filled.
+    PonerCabeceras();
     CalcularEstudio(true);
     MostrarPeriodo(Estudio.PeriodoActual);
     PonerCabeceras();

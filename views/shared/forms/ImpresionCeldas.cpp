@@ -1,5 +1,6 @@
 #include "views/shared/forms/ImpresionCeldas.h"
 
+#include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -149,4 +150,23 @@ std::vector<int> AnchosSinCortarPalabras(QPainter& p, const std::vector<int>& an
         r[c] = minimo[c] + static_cast<int>(holgura > 0 ? sobra * resto / holgura : (c + 1 == n ? resto : 0));
     }
     return r;
+}
+
+std::vector<int> AnchosTablaImpresa(QPainter& p, QFont& fuente, int ppp, const std::vector<std::vector<QString>>& filas,
+                                    const EspaciadoImpresion& espaciado, int total) {
+    if (filas.empty()) return {};
+    // The first text is measured as one word: it is never cut nor wrapped.
+    std::vector<std::vector<QString>> medidas = filas;
+    for (std::vector<QString>& f : medidas)
+        if (!f.empty()) f[0].replace(QLatin1Char(' '), QChar(0x00A0));
+    std::vector<int> anchos;
+    for (int puntos = 8;; --puntos) {
+        fuente.setPixelSize(std::max(1, puntos * ppp / 72));
+        p.setFont(fuente);
+        bool caben = true;
+        anchos = AnchosSinCortarPalabras(
+            p, AnchosColumnas(p, std::vector<int>(filas[0].size(), 0), 0, medidas, espaciado, total), medidas,
+            espaciado, total, &caben);
+        if (caben || puntos <= 5) return anchos;
+    }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+class QFont;
 class QPainter;
 
 struct CeldaImpresion {
@@ -50,3 +51,9 @@ std::vector<int> AnchosColumnas(QPainter& p, const std::vector<int>& pantalla, i
 std::vector<int> AnchosSinCortarPalabras(QPainter& p, const std::vector<int>& anchos,
                                          const std::vector<std::vector<QString>>& filas,
                                          const EspaciadoImpresion& espaciado, int total, bool* caben = nullptr);
+
+// The printed widths of a table's columns sharing `total`: each holds its texts' longest word (row 0 the
+// headings, in bold, which wrap) and the whole of its first text, a stamp most often. Where those do not fit at
+// 8 pt, `fuente` steps down to 5 pt (its pixel size at `ppp` dots per inch); `p` is left with it.
+std::vector<int> AnchosTablaImpresa(QPainter& p, QFont& fuente, int ppp, const std::vector<std::vector<QString>>& filas,
+                                    const EspaciadoImpresion& espaciado, int total);

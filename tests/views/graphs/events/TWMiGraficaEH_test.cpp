@@ -388,6 +388,7 @@ TEST_F(EventosEH, PrintsOnePageWithTheMarkAndTakesItAway) {
     QPrinter impresora(QPrinter::ScreenResolution);
     impresora.setOutputFormat(QPrinter::PdfFormat);
     impresora.setOutputFileName(QString::fromStdString(pdf));
+    impresora.setPageOrientation(QPageLayout::Landscape); // as the print dialog opens
     v.ImprimirEn(impresora);
     EXPECT_EQ(v.arreglo<double>(c::kAnotacionX), antes);
     if (!fxtest::havePeer("pdfinfo") || !fxtest::havePeer("pdftoppm")) GTEST_SKIP() << "poppler-utils missing";
@@ -601,6 +602,7 @@ TEST_F(EventosCBEMA, SEMIF47OutsideOnlyAndTheCurveComesBack) {
     QPrinter impresora(QPrinter::ScreenResolution);
     impresora.setOutputFormat(QPrinter::PdfFormat);
     impresora.setOutputFileName(QString::fromStdString((dir.path() / "c.pdf").string()));
+    impresora.setPageOrientation(QPageLayout::Landscape); // as the print dialog opens
     v.ImprimirEn(impresora);
     EXPECT_EQ(v.arreglo<double>(c::kAnotacionX).size(), 14u);
 }

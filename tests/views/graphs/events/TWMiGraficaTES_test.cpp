@@ -299,6 +299,7 @@ TEST_F(TES, TheHandOffsTheHelpTopicAndThePrint) {
     QPrinter impresora(QPrinter::ScreenResolution);
     impresora.setOutputFormat(QPrinter::PdfFormat);
     impresora.setOutputFileName(QString::fromStdString(pdf));
+    impresora.setPageOrientation(QPageLayout::Landscape); // as the print dialog opens
     v.ImprimirEn(impresora);
     EXPECT_EQ(v.arreglo<int32_t>(c::kAnotacionTipo), std::vector<int32_t>{0}); // the mark is gone
     EXPECT_EQ(v.arreglo<double>(c::kAnotacionY), std::vector<double>{116});

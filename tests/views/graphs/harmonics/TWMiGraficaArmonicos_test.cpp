@@ -466,6 +466,7 @@ TEST_F(Armonicos, PrintsARangeOfRecordsOnePerPage) {
         QPrinter impresora(QPrinter::ScreenResolution);
         impresora.setOutputFormat(QPrinter::PdfFormat);
         impresora.setOutputFileName(QString::fromStdString(pdf));
+        impresora.setPageOrientation(QPageLayout::Landscape); // as the print dialog opens
         v.ImprimirEn(impresora, 0, 2);
     }
     std::string info;
@@ -504,6 +505,7 @@ TEST_F(Armonicos, PrintsARangeOfRecordsOnePerPage) {
         QPrinter impresora(QPrinter::ScreenResolution);
         impresora.setOutputFormat(QPrinter::PdfFormat);
         impresora.setOutputFileName(QString::fromStdString(segunda));
+        impresora.setPageOrientation(QPageLayout::Landscape); // as the print dialog opens
         impresora.setPrintRange(QPrinter::PageRange);
         impresora.setFromTo(2, 2);
         v.ImprimirEn(impresora, 0, 2);

@@ -346,6 +346,7 @@ TEST_F(Tendencia, PrintsOneLandscapePageInsideMargins) {
     QPrinter p(QPrinter::HighResolution);
     p.setOutputFormat(QPrinter::PdfFormat);
     p.setOutputFileName(QString::fromStdString((dir / "rms.pdf").string()));
+    p.setPageOrientation(QPageLayout::Landscape); // as the print dialog opens
     w->ImprimirEn(p);
     std::string info;
     ASSERT_EQ(fxtest::run("pdfinfo " + (dir / "rms.pdf").string(), &info), 0);
