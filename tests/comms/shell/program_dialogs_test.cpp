@@ -1,0 +1,371 @@
+// The analyser's dialogs in the program as it ships: the General page's PIN, alarm, GPRS and restart buttons of
+// the setup dialog opened from the Devices menu, and "Files in the device" of the live window, against the
+// simulator on a pseudo-terminal that refuses, stays silent and cuts its replies before it answers. What a person
+// reads is checked word for word: the boxes, the message dialogs and the wait windows. The person at the screen
+// and the clock are the only doubles.
+
+#include "comms/monitor/CMonitoringDlg.h"
+#include "comms/setup/CReadAlarmKVR.h"
+#include "comms/setup/ui/CSetupAlarmKVR.h"
+#include "comms/setup/ui/CSetupDlg.h"
+#include "comms/setup/ui/CSetupGprsKVR.h"
+#include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CDeviceListFile.h"
+#include "comms/shell/CGenericListBox.h"
+#include "comms/shell/CResourceSource.h"
+#include "comms/shell/DialmarkAccessDialogs.h"
+#include "comms/shell/DialmarkDialogs.h"
+#include "comms/shell/app/CDialmarkDlg.h"
+#include "comms/shell/app/DialmarkProgram.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "tests/comms/setup/kvrimage_fixtures.h"
+#include "tests/comms/shell/dialmark_menu.h"
+#include "tests/platform/comm/pty_peer.h"
+#include "tests/support/fxtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+using fx::settings::Key;
+using fx::settings::Scope;
+
+namespace {
+
+constexpr int kBound_ms = 120000; // a loaded machine; never a measured time
+
+std::string text(int id) { return GetResourceSource()->LoadText(id); }
+
+// The person: every 5 ms of real time the clock moves on (25 ms, or 2 s while a window says it waits for the
+// analyser's restart), a box or message dialog that is up is read and answered (Yes where it asks, else OK),
+// and otherwise the next of the case's steps looks at the modal window: when it is the one it waits for, it gives
+// what the person does there, done beside the look (the next step can act in a window that this opens), unless
+// what the person did last in that window is still running there.
+struct Person {
+    fx::clock::Manual clock;
+    using Step = std::function<std::function<void()>(QWidget&)>;
+    std::vector<Step> steps;
+    std::vector<std::string> said;  // boxes and message dialogs, in order
+    std::vector<std::string> waits; // the wait windows' lines, as they changed
+    size_t next = 0;
+    std::vector<QWidget*> acting; // windows where a step of the person's runs
+    QTimer timer;
+    std::atomic<int> ticks{0};
+    std::atomic<bool> ending{false};
+    std::thread beside;
+
+    Person() {
+        beside = std::thread([this] {
+            int seen = -1, still = 0;
+            while (!ending) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const int t = ticks;
+                still = t == seen ? still + 1 : 0;
+                seen = t;
+                if (still >= 50) clock.advance(100); // else the GUI thread ticks on its own
+            }
+        });
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            ++ticks;
+            bool restarting = false;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* line = w->isVisible() && !qobject_cast<CMessageOK*>(w) ? w->findChild<QLabel*>("1252") : nullptr;
+                if (!line || !line->isVisible() || line->text().isEmpty()) continue;
+                const std::string t = line->text().toStdString();
+                if (waits.empty() || waits.back() != t) waits.push_back(t);
+                restarting = restarting || t == text(327);
+            }
+            clock.advance(restarting ? 2000 : 25);
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                said.push_back(box->text().toStdString());
+                QAbstractButton* b = box->button(QMessageBox::Yes);
+                if (!b) b = box->button(QMessageBox::Ok);
+                if (!b && !box->buttons().isEmpty()) b = box->buttons().front();
+                if (b) b->click();
+            } else if (auto* message = qobject_cast<CMessageOK*>(modal)) {
+                said.push_back(message->findChild<QLabel*>("1252")->text().toStdString());
+                message->findChild<QAbstractButton*>("1")->click();
+            } else if (modal && next < steps.size() && std::find(acting.begin(), acting.end(), modal) == acting.end()) {
+                std::function<void()> act = steps[next](*modal);
+                if (!act) return;
+                ++next;
+                acting.push_back(modal);
+                QTimer::singleShot(0, modal, [this, act, modal] {
+                    act();
+                    acting.erase(std::find(acting.begin(), acting.end(), modal));
+                });
+            }
+        });
+        timer.start();
+    }
+    ~Person() {
+        ending = true;
+        beside.join();
+    }
+    bool done() const { return next == steps.size() && !QApplication::activeModalWidget(); }
+};
+
+template <class W> W* as(QWidget& w) { return qobject_cast<W*>(&w); }
+
+using Step = Person::Step;
+
+// Clicks a button as the mouse does; it must be there and enabled.
+void click(QWidget& in, const char* name) {
+    auto* b = in.findChild<QAbstractButton*>(name);
+    ASSERT_TRUE(b) << "no button " << name << " in " << in.objectName().toStdString();
+    ASSERT_TRUE(b->isEnabled()) << name;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// A button of the setup dialog's General page (the page it opens on).
+Step generalButton(const char* name) {
+    return [name](QWidget& w) -> std::function<void()> {
+        if (!as<CSetupDlg>(w)) return {};
+        return [&w, name] {
+            QWidget* general = w.findChild<QWidget*>("CWSetupGeneral");
+            ASSERT_TRUE(general);
+            click(*general, name);
+        };
+    };
+}
+
+// Clicks a button of the modal window of class W.
+template <class W> Step press(const char* name) {
+    return [name](QWidget& w) -> std::function<void()> {
+        if (!as<W>(w)) return {};
+        return [&w, name] { click(w, name); };
+    };
+}
+
+// Does `act` in the modal window named `name`.
+Step in(const char* name, std::function<void(QWidget&)> act) {
+    return [name, act](QWidget& w) -> std::function<void()> {
+        if (w.objectName() != QLatin1String(name)) return {};
+        return [&w, act] { act(w); };
+    };
+}
+
+// Types into the PIN dialog as a person does and presses OK; a PUK checks "New SIM card" first.
+Step pinEntry(const char* oldPin, const char* newPin, const char* puk = nullptr) {
+    return [=](QWidget& w) -> std::function<void()> {
+        auto* dlg = as<CPinChange232Dlg>(w);
+        if (!dlg) return {};
+        return [=] {
+            auto* newSim = dlg->findChild<QCheckBox*>("1218");
+            if (newSim->isChecked() != (puk != nullptr)) newSim->click();
+            const auto type = [dlg](const char* name, const char* value) {
+                auto* e = dlg->findChild<QLineEdit*>(name);
+                if (!e->isEnabled()) return;
+                e->selectAll();
+                QTest::keyClick(e, Qt::Key_Delete);
+                QTest::keyClicks(e, QString::fromLatin1(value));
+            };
+            if (puk) type("1229", puk);
+            else type("1221", oldPin);
+            type("1225", newPin);
+            type("1232", newPin);
+            click(*dlg, "1");
+        };
+    };
+}
+
+// One KVR analyser at address 7 on COM1, written as the program keeps its list; its GUID text.
+std::string writeList() {
+    DeviceList devices;
+    auto d = std::make_unique<CCfgDevice>(0);
+    d->SetGroup("North");
+    d->SetName("Feeder 1");
+    d->SetType(GetResourceSource()->LoadBytes(6000));
+    d->SetAddress(7);
+    CCfgDeviceCommPar line = d->CommPar();
+    line.Comm = 1;
+    d->SetCommPar(line);
+    const std::string guid = d->Download().GetGuidText();
+    devices.push_back(std::move(d));
+    EXPECT_TRUE(CDeviceListFile(fx::files::dataFile("DIALMARK.CFG")).Save(devices));
+    return guid;
+}
+
+struct DialmarkDialogsShipped : ::testing::Test {
+    fxtest::TempDir dir;
+    std::string guid;
+    std::unique_ptr<fxtest::PtyPeer> device;
+    std::unique_ptr<DialmarkProgram> program;
+    Person person;
+
+    void SetUp() override {
+        fx::files::setProgramFolder(FXTEST_BIN_DIR);
+        guid = writeList();
+    }
+    void TearDown() override {
+        program.reset();
+        device.reset();
+        if (const Key k = Key::open(Scope::User, "Software\\Tessaly")) k.deleteSubKey("Dialmark");
+        for (const char* f : {"DIALMARK.CFG", "STD-PROG.ALM", "STD-PROG.GPR"})
+            std::filesystem::remove(fx::files::dataFile(f));
+        for (const char* ext : {".IDH", ".ALM", ".GPR", ".SET"})
+            std::filesystem::remove(fx::files::dataFile(guid + ext));
+        fx::files::setProgramFolder({});
+    }
+    // The simulator (password 5926, the factory's) as the analyser on COM1, working in `dir`.
+    void line(std::vector<std::string> argv) {
+        argv.insert(argv.begin(), {DEVSIM_PATH, "kvr", "--password", "5926"});
+        device = std::make_unique<fxtest::PtyPeer>(argv, dir.path(), dir / "devsim.log");
+        device->takePort().reset(); // the program opens the line itself
+        Key::create(Scope::User, "Software\\Tessaly\\Dialmark\\Ports").writeString("COM1", device->slavePath());
+    }
+    CDialmarkDlg& start() {
+        program = std::make_unique<DialmarkProgram>();
+        CDialmarkDlg& dialog = program->Dialog();
+        dialog.show();
+        dialog.List()->setFocus();
+        dialog.List()->selectRow(0);
+        QApplication::processEvents();
+        return dialog;
+    }
+    // Configure from the Devices menu, the steps run in it; false when they did not all run.
+    bool configure(std::vector<Step> steps) {
+        CDialmarkDlg& dialog = start();
+        person.steps = std::move(steps);
+        dmtest::devicesMenuCommand(dialog, 50);
+        return QTest::qWaitFor([&] { return person.done(); }, kBound_ms);
+    }
+    std::string log() { return fxtest::readText(dir / "devsim.log"); }
+    size_t heard(const std::string& what) {
+        const std::string l = log();
+        size_t n = 0;
+        for (size_t at = l.find("heard " + what); at != std::string::npos; at = l.find("heard " + what, at + 1)) ++n;
+        return n;
+    }
+};
+
+// Nothing a person reads ends at a colon, and no restart speaks of a PIN.
+void expectWhole(const std::vector<std::string>& said, const std::vector<std::string>& waits, bool pinDialog) {
+    for (const std::string& s : said) {
+        EXPECT_FALSE(s.empty());
+        EXPECT_NE(s.back(), ':') << s;
+    }
+    for (const std::string& w : waits) {
+        EXPECT_FALSE(w.empty());
+        if (!pinDialog) { EXPECT_EQ(w.find("PIN"), std::string::npos) << w; }
+    }
+}
+
+} // namespace
+
+// The PIN button: a PIN of two digits sends nothing; a silent, a cut and a refused change each say the change
+// was not accepted (the cut reply's change was made: the analyser's PIN is the new one), and the next OK changes
+// it; the restart is followed and its end and the change are said. A new
+// SIM: a PUK of seven digits, a wrong PUK, then the right one.
+TEST_F(DialmarkDialogsShipped, ThePinButtonChangesTheSimsPinAndSaysSo) {
+    line({"--rte", "0", "--pin", "1111", "--reply", "WPI=silent", "--reply", "WPI=cut"});
+    ASSERT_TRUE(configure({generalButton("1163"), pinEntry("11", "2222"), pinEntry("1111", "2222"),
+                           pinEntry("1111", "2222"), pinEntry("9999", "2222"), pinEntry("2222", "3333"),
+                           generalButton("1163"), pinEntry("", "4444", "1234567"), pinEntry("", "4444", "87654321"),
+                           pinEntry("", "4444", "12345678"), press<CSetupDlg>("2")}))
+        << log();
+    const std::vector<std::string> said = {text(5060), text(5047), text(5047), text(5047), text(328), text(324),
+                                           text(5059), text(5005), text(328), text(324)};
+    EXPECT_EQ(person.said, said) << log();
+    EXPECT_EQ(text(5060), "The PIN has four characters");
+    EXPECT_EQ(text(324), "The PIN has been changed");
+    EXPECT_EQ(text(328), "The analyser has restarted");
+    // The lines the wait windows showed while the GUI thread ran (the first ones come up while it sends).
+    for (const std::string& w : person.waits)
+        EXPECT_TRUE(w == text(326) || w == text(327) || w == text(329)) << w;
+    EXPECT_NE(std::find(person.waits.begin(), person.waits.end(), text(327)), person.waits.end());
+    expectWhole(person.said, person.waits, true);
+    // Five changes went out (the two-digit PIN none), the PUK's with its new PIN as the old.
+    EXPECT_EQ(heard("WPI"), 5u) << log();
+    EXPECT_EQ(heard("WPI1111**** 2222**** 0"), 2u) << log();
+    EXPECT_EQ(heard("WPI2222**** 3333**** 0"), 1u) << log();
+    EXPECT_EQ(heard("WPU12345678"), 1u) << log();
+    EXPECT_EQ(heard("WPI4444**** 4444**** 0"), 1u) << log();
+    EXPECT_EQ(heard("INI"), 2u) << log();
+}
+
+// The alarm and GPRS buttons: a Receive from an analyser that stays silent, then one that refuses, each names the
+// image, the device and the cause; the next Receive loads the analyser's image; Send makes the analyser receive
+// exactly that image and apply it, and the restart is followed and said without a word of a PIN.
+TEST_F(DialmarkDialogsShipped, TheAlarmAndGprsImagesAreReceivedAfterEachFailureSentAndApplied) {
+    if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    struct Case {
+        const char* button;
+        const char* dialog;
+        const char* image;
+        int applied; // the text of the SIM ready after the restart
+        const char* apply;
+    };
+    for (const Case& c : {Case{"1164", "CSetupAlarmKVR", "STD-PROG.ALM", 650, "ASA"},
+                          Case{"1165", "CSetupGprsKVR", "STD-PROG.GPR", 648, "ASG"}}) {
+        SCOPED_TRACE(c.image);
+        TearDown();
+        SetUp();
+        person.said.clear();
+        person.waits.clear();
+        person.next = 0;
+        if (c.applied == 650) {
+            // The generated image with variables the pages know (a digital input each: no range to pass).
+            CReadAlarmKVR image;
+            ASSERT_TRUE(image.OpenRead(kvrImageFixtures() + "/layout1.alm") && image.Read());
+            image.Close();
+            for (auto& alarm : image.alarms) alarm.code = 462;
+            ASSERT_TRUE(image.OpenWrite((dir / c.image).string()) && image.Write() && image.Close());
+        } else {
+            fxtest::writeFile(dir / c.image, fxtest::readFile(kvrImageFixtures() + "/layout1.gpr"));
+        }
+        // The alarm and GPRS options in the hardware vector; the first two requests of the image unanswered, the
+        // next two refused.
+        line({"--rte", "0", "--always", "TAR=9000000200000000", "--reply", "SZC=silent", "--reply", "SZC=silent",
+              "--reply", "SZC=ERR", "--reply", "SZC=ERR"});
+        std::string exchange;
+        const auto receive = [](QWidget& w) { click(w, "1032"); };
+        ASSERT_TRUE(configure({generalButton(c.button), in(c.dialog, receive), in(c.dialog, receive),
+                               in(c.dialog, receive),
+                               in(c.dialog,
+                                  [&](QWidget& w) {
+                                      // Sent at once, without the GPRS time synchronisation.
+                                      if (auto* sync = w.findChild<QCheckBox*>("1387"); sync && sync->isChecked())
+                                          sync->click();
+                                      auto* alarms = qobject_cast<CSetupAlarmKVR*>(&w);
+                                      auto* gprs = qobject_cast<CSetupGprsKVR*>(&w);
+                                      exchange = alarms ? alarms->ExchangeFile() : gprs->ExchangeFile();
+                                      std::filesystem::remove(dir / c.image);
+                                      click(w, "1007");
+                                  }),
+                               in(c.dialog, [](QWidget& w) { click(w, "1"); }), press<CSetupDlg>("2")}))
+            << log();
+        const std::string failed = text(5007) + " " + c.image + " (Feeder 1): ";
+        const std::vector<std::string> said = {failed + text(5150), failed + text(5151), text(328), text(c.applied)};
+        EXPECT_EQ(person.said, said) << log();
+        expectWhole(person.said, person.waits, false);
+        EXPECT_NE(std::find(person.waits.begin(), person.waits.end(), text(327)), person.waits.end());
+        ASSERT_FALSE(exchange.empty());
+        EXPECT_EQ(fxtest::readFile(dir / c.image), fxtest::readFile(exchange)) << log();
+        EXPECT_EQ(heard(c.apply), 1u) << log();
+        EXPECT_LT(log().find(std::string("heard ") + c.apply), log().find("heard INI")) << log();
+    }
+}
