@@ -4,6 +4,8 @@
 // reads is checked word for word: the boxes, the message dialogs and the wait windows. The person at the screen
 // and the clock are the only doubles.
 
+#include "comms/devices/CPassword.h"
+#include "comms/devices/ui/CDownFileKVRDlg.h"
 #include "comms/monitor/CMonitoringDlg.h"
 #include "comms/setup/CReadAlarmKVR.h"
 #include "comms/setup/ui/CSetupAlarmKVR.h"
@@ -57,7 +59,7 @@ constexpr int kBound_ms = 120000; // a loaded machine; never a measured time
 
 std::string text(int id) { return GetResourceSource()->LoadText(id); }
 
-// The person: every 5 ms of real time the clock moves on (25 ms, or 2 s while a window says it waits for the
+// The person: every 5 ms of real time the clock moves on (`step_ms`, or 2 s while a window says it waits for the
 // analyser's restart), a box or message dialog that is up is read and answered (Yes where it asks, else OK),
 // and otherwise the next of the case's steps looks at the modal window: when it is the one it waits for, it gives
 // what the person does there, done beside the look (the next step can act in a window that this opens), unless
@@ -66,6 +68,7 @@ struct Person {
     fx::clock::Manual clock;
     using Step = std::function<std::function<void()>(QWidget&)>;
     std::vector<Step> steps;
+    int step_ms = 25;
     std::vector<std::string> said;  // boxes and message dialogs, in order
     std::vector<std::string> waits; // the wait windows' lines, as they changed
     size_t next = 0;
@@ -83,7 +86,7 @@ struct Person {
                 const int t = ticks;
                 still = t == seen ? still + 1 : 0;
                 seen = t;
-                if (still >= 50) clock.advance(100); // else the GUI thread ticks on its own
+                if (still >= 60) clock.advance(200); // else the GUI thread ticks on its own
             }
         });
         timer.setInterval(5);
@@ -97,7 +100,7 @@ struct Person {
                 if (waits.empty() || waits.back() != t) waits.push_back(t);
                 restarting = restarting || t == text(327);
             }
-            clock.advance(restarting ? 2000 : 25);
+            clock.advance(restarting ? 2000 : step_ms);
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 said.push_back(box->text().toStdString());
@@ -226,6 +229,8 @@ struct DialmarkDialogsShipped : ::testing::Test {
         if (const Key k = Key::open(Scope::User, "Software\\Tessaly")) k.deleteSubKey("Dialmark");
         for (const char* f : {"DIALMARK.CFG", "STD-PROG.ALM", "STD-PROG.GPR"})
             std::filesystem::remove(fx::files::dataFile(f));
+        for (const std::string& name : {guid, guid + ",0"})
+            for (const char* key : {CPassword::kReadKey, CPassword::kWriteKey}) fx::settings::deleteSecret(key, name);
         for (const char* ext : {".IDH", ".ALM", ".GPR", ".SET"})
             std::filesystem::remove(fx::files::dataFile(guid + ext));
         fx::files::setProgramFolder({});
@@ -368,4 +373,89 @@ TEST_F(DialmarkDialogsShipped, TheAlarmAndGprsImagesAreReceivedAfterEachFailureS
         EXPECT_EQ(heard(c.apply), 1u) << log();
         EXPECT_LT(log().find(std::string("heard ") + c.apply), log().find("heard INI")) << log();
     }
+}
+
+// The Restart button of an analyser whose hardware has the restart flag: it restarts, the wait is said without a
+// word of a PIN and its end is said; an analyser that does not come back is said so, one whose first "VER" after
+// the pause goes unanswered is followed to its answer.
+TEST_F(DialmarkDialogsShipped, TheRestartButtonFollowsTheAnalyserBackAndSaysSo) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> version; // how "VER" is answered
+        std::vector<std::string> said;
+    };
+    for (const Case& c : {Case{"never back", {"--always", "VER=silent"}, {text(328), text(5213)}},
+                          Case{"back at the second try", {"--reply", "VER=silent"}, {text(328)}}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        person.said.clear();
+        person.waits.clear();
+        person.next = 0;
+        std::vector<std::string> args = {"--always", "TAR=0000010200000000"};
+        args.insert(args.end(), c.version.begin(), c.version.end());
+        line(args);
+        person.step_ms = 250; // the pauses between the polls; the polls' own time-outs run beside them
+        ASSERT_TRUE(configure({generalButton("1166"), press<CSetupDlg>("2")})) << log();
+        EXPECT_EQ(person.said, c.said) << log();
+        expectWhole(person.said, person.waits, false);
+        EXPECT_NE(std::find(person.waits.begin(), person.waits.end(), text(327)), person.waits.end());
+        EXPECT_EQ(heard("INI"), 1u) << log();
+        EXPECT_GE(heard("VER"), 2u) << log();
+    }
+}
+
+// "Files in the device" of the live window on an analyser whose writes need a password Dialmark does not hold:
+// Delete asks first, then for the write password; a Cancel there says the file was not deleted and keeps it, the
+// password typed at the next Delete deletes it.
+TEST_F(DialmarkDialogsShipped, DeletingAFileOfAWriteProtectedAnalyserAsksForTheWritePasswordAndDeletesIt) {
+    fxtest::writeFile(dir / "STD-PROG.STD", fxtest::Bytes(2048, 1));
+    fxtest::writeFile(dir / "STD-PROG.EVE", fxtest::Bytes(512, 2));
+    line({"--write-password", "7531", "--always", "SET=000008"});
+    CDialmarkDlg& dialog = start();
+    std::vector<std::string> listed; // the rows after each Delete
+    const auto rows = [](QWidget& w) {
+        std::vector<std::string> names;
+        auto* list = w.findChild<QTreeWidget*>("1128");
+        for (int i = 0; list && i < list->topLevelItemCount(); ++i) names.push_back(list->topLevelItem(i)->text(0).toStdString());
+        return names;
+    };
+    const auto deleteEve = [&](QWidget& w) {
+        auto* list = w.findChild<QTreeWidget*>("1128");
+        ASSERT_TRUE(list);
+        const auto found = list->findItems(QStringLiteral("STD-PROG.EVE"), Qt::MatchExactly, 0);
+        ASSERT_EQ(found.size(), 1) << log();
+        list->scrollToItem(found.front());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+        click(w, "2");
+        const auto now = rows(w);
+        listed.insert(listed.end(), now.begin(), now.end());
+        listed.push_back("|");
+    };
+    const auto password = [](const char* typed) -> Step {
+        return [typed](QWidget& w) -> std::function<void()> {
+            if (!as<CPasswordGetDlg>(w)) return {};
+            return [&w, typed] {
+                if (!typed) return click(w, "2");
+                QTest::keyClicks(w.findChild<QLineEdit*>("1208"), QString::fromLatin1(typed));
+                click(w, "1");
+            };
+        };
+    };
+    const auto files = [](std::function<void(QWidget&)> act) -> Step {
+        return [act](QWidget& w) -> std::function<void()> {
+            if (!as<CDownFileKVRDlg>(w)) return {};
+            return [&w, act] { act(w); };
+        };
+    };
+    person.steps = {press<CMonitoringDlg>("1043"), files(deleteEve), password(nullptr), files(deleteEve),
+                    password("7531"), files([](QWidget& w) { click(w, "1"); }), press<CMonitoringDlg>("2")};
+    QTest::mouseClick(dialog.ToolBar()->findChild<QToolButton*>("51"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return person.done(); }, kBound_ms)) << log();
+    const std::string question = "Feeder 1: " + QString::fromStdString(text(435)).replace("%s", "STD-PROG.EVE").toStdString();
+    EXPECT_EQ(person.said, (std::vector<std::string>{question, text(5000), question})) << log();
+    EXPECT_EQ(listed, (std::vector<std::string>{"STD-PROG.EVE", "STD-PROG.STD", "|", "STD-PROG.STD", "|"})) << log();
+    EXPECT_FALSE(std::filesystem::exists(dir / "STD-PROG.EVE"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "STD-PROG.STD"));
+    EXPECT_EQ(heard("DELSTD-PROG.EVE"), 1u) << log();
 }
