@@ -70,7 +70,7 @@ struct Person {
     std::vector<Step> steps;
     int step_ms = 25;
     std::vector<std::string> said;  // boxes and message dialogs, in order
-    std::vector<std::string> waits; // the wait windows' lines, as they changed
+    std::vector<std::string> waits; // the wait windows' lines as they were painted, each change once
     size_t next = 0;
     std::vector<QWidget*> acting; // windows where a step of the person's runs
     QTimer timer;
@@ -78,7 +78,22 @@ struct Person {
     std::atomic<bool> ending{false};
     std::thread beside;
 
+    // The wait windows' lines, read as they are painted: what reaches the screen.
+    struct Painted : QObject {
+        std::vector<std::string>* waits = nullptr;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            auto* line = e->type() == QEvent::Paint && o->objectName() == QLatin1String("1252") ? qobject_cast<QLabel*>(o) : nullptr;
+            if (line && !qobject_cast<CMessageOK*>(line->window()) && !line->text().isEmpty()) {
+                const std::string t = line->text().toStdString();
+                if (waits->empty() || waits->back() != t) waits->push_back(t);
+            }
+            return false;
+        }
+    } painted;
+
     Person() {
+        painted.waits = &waits;
+        qApp->installEventFilter(&painted);
         beside = std::thread([this] {
             int seen = -1, still = 0;
             while (!ending) {
@@ -96,9 +111,7 @@ struct Person {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* line = w->isVisible() && !qobject_cast<CMessageOK*>(w) ? w->findChild<QLabel*>("1252") : nullptr;
                 if (!line || !line->isVisible() || line->text().isEmpty()) continue;
-                const std::string t = line->text().toStdString();
-                if (waits.empty() || waits.back() != t) waits.push_back(t);
-                restarting = restarting || t == text(327);
+                restarting = restarting || line->text().toStdString() == text(327);
             }
             clock.advance(restarting ? 2000 : step_ms);
             QWidget* modal = QApplication::activeModalWidget();
@@ -125,6 +138,7 @@ struct Person {
         timer.start();
     }
     ~Person() {
+        qApp->removeEventFilter(&painted);
         ending = true;
         beside.join();
     }
@@ -235,6 +249,14 @@ struct DialmarkDialogsShipped : ::testing::Test {
             std::filesystem::remove(fx::files::dataFile(guid + ext));
         fx::files::setProgramFolder({});
     }
+    // A case of a table: the program, the analyser and what the person saw go, as between two tests.
+    void again() {
+        TearDown();
+        SetUp();
+        person.said.clear();
+        person.waits.clear();
+        person.next = 0;
+    }
     // The simulator (password 5926, the factory's) as the analyser on COM1, working in `dir`.
     void line(std::vector<std::string> argv) {
         argv.insert(argv.begin(), {DEVSIM_PATH, "kvr", "--password", "5926"});
@@ -298,10 +320,8 @@ TEST_F(DialmarkDialogsShipped, ThePinButtonChangesTheSimsPinAndSaysSo) {
     EXPECT_EQ(text(5060), "The PIN has four characters");
     EXPECT_EQ(text(324), "The PIN has been changed");
     EXPECT_EQ(text(328), "The analyser has restarted");
-    // The lines the wait windows showed while the GUI thread ran (the first ones come up while it sends).
-    for (const std::string& w : person.waits)
-        EXPECT_TRUE(w == text(326) || w == text(327) || w == text(329)) << w;
-    EXPECT_NE(std::find(person.waits.begin(), person.waits.end(), text(327)), person.waits.end());
+    // Each line of the wait window reached the screen, the first ones while the analyser was told to restart.
+    EXPECT_EQ(person.waits, (std::vector<std::string>{text(329), text(327), text(326), text(327)}));
     expectWhole(person.said, person.waits, true);
     // Five changes went out (the two-digit PIN none), the PUK's with its new PIN as the old.
     EXPECT_EQ(heard("WPI"), 5u) << log();
@@ -327,11 +347,7 @@ TEST_F(DialmarkDialogsShipped, TheAlarmAndGprsImagesAreReceivedAfterEachFailureS
     for (const Case& c : {Case{"1164", "CSetupAlarmKVR", "STD-PROG.ALM", 650, "ASA"},
                           Case{"1165", "CSetupGprsKVR", "STD-PROG.GPR", 648, "ASG"}}) {
         SCOPED_TRACE(c.image);
-        TearDown();
-        SetUp();
-        person.said.clear();
-        person.waits.clear();
-        person.next = 0;
+        again();
         if (c.applied == 650) {
             // The generated image with variables the pages know (a digital input each: no range to pass).
             CReadAlarmKVR image;
@@ -367,7 +383,7 @@ TEST_F(DialmarkDialogsShipped, TheAlarmAndGprsImagesAreReceivedAfterEachFailureS
         const std::vector<std::string> said = {failed + text(5150), failed + text(5151), text(328), text(c.applied)};
         EXPECT_EQ(person.said, said) << log();
         expectWhole(person.said, person.waits, false);
-        EXPECT_NE(std::find(person.waits.begin(), person.waits.end(), text(327)), person.waits.end());
+        EXPECT_EQ(person.waits, (std::vector<std::string>{text(329), text(327)}));
         ASSERT_FALSE(exchange.empty());
         EXPECT_EQ(fxtest::readFile(dir / c.image), fxtest::readFile(exchange)) << log();
         EXPECT_EQ(heard(c.apply), 1u) << log();
@@ -387,11 +403,7 @@ TEST_F(DialmarkDialogsShipped, TheRestartButtonFollowsTheAnalyserBackAndSaysSo) 
     for (const Case& c : {Case{"never back", {"--always", "VER=silent"}, {text(328), text(5213)}},
                           Case{"back at the second try", {"--reply", "VER=silent"}, {text(328)}}}) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        person.said.clear();
-        person.waits.clear();
-        person.next = 0;
+        again();
         std::vector<std::string> args = {"--always", "TAR=0000010200000000"};
         args.insert(args.end(), c.version.begin(), c.version.end());
         line(args);
@@ -399,7 +411,7 @@ TEST_F(DialmarkDialogsShipped, TheRestartButtonFollowsTheAnalyserBackAndSaysSo) 
         ASSERT_TRUE(configure({generalButton("1166"), press<CSetupDlg>("2")})) << log();
         EXPECT_EQ(person.said, c.said) << log();
         expectWhole(person.said, person.waits, false);
-        EXPECT_NE(std::find(person.waits.begin(), person.waits.end(), text(327)), person.waits.end());
+        EXPECT_EQ(person.waits, (std::vector<std::string>{text(329), text(327)}));
         EXPECT_EQ(heard("INI"), 1u) << log();
         EXPECT_GE(heard("VER"), 2u) << log();
     }
