@@ -11,6 +11,8 @@
 #include "comms/setup/ui/CSetupAlarmKVR.h"
 #include "comms/setup/ui/CSetupDlg.h"
 #include "comms/setup/ui/CSetupGprsKVR.h"
+#include "comms/setup/ui/CSetupKVRDlg.h"
+#include "comms/setup/ui/CWSetupVarPages.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CDeviceListFile.h"
 #include "comms/shell/CGenericListBox.h"
@@ -23,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "tests/comms/setup/kvrimage_fixtures.h"
+#include "tests/comms/setup/kvrsetup_fakes.h"
 #include "tests/comms/shell/dialmark_menu.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
@@ -36,6 +39,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -49,6 +54,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 
 using fx::settings::Key;
 using fx::settings::Scope;
@@ -470,4 +476,63 @@ TEST_F(DialmarkDialogsShipped, DeletingAFileOfAWriteProtectedAnalyserAsksForTheW
     EXPECT_FALSE(std::filesystem::exists(dir / "STD-PROG.EVE"));
     EXPECT_TRUE(std::filesystem::exists(dir / "STD-PROG.STD"));
     EXPECT_EQ(heard("DELSTD-PROG.EVE"), 1u) << log();
+}
+
+// The variable pages of a version 22 setup received from an analyser with the flicker option: each tab named, and
+// every row of the register, harmonic and flicker pages named in words, none a bare id or a placeholder.
+TEST_F(DialmarkDialogsShipped, EveryRowOfTheVariablePagesOfAReceivedSetupIsNamed) {
+    if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    const uint32_t hardware = setuptest::kModel(2) | 1u << 19; // a full model, the flicker option
+    setuptest::writeSetup((dir / "STD-PROG.SET").string(), 22, hardware, {}, {4, 5, 6});
+    // The hardware vector the analyser gave at its last connection.
+    const uint8_t vector[8] = {uint8_t(hardware), uint8_t(hardware >> 8), uint8_t(hardware >> 16), uint8_t(hardware >> 24)};
+    fxtest::writeFile(fx::files::dataFile(guid + ".IDH"), fxtest::Bytes(vector, vector + 8));
+    line({"--set", "22", "--free", "2097152", "--battery", "1200", "--capacity", "20480", "--always",
+          "TAR=0000080200000000"});
+    std::vector<std::pair<std::string, std::vector<std::string>>> pages; // tab, row names
+    const auto kvr = [](QWidget& w) { return dynamic_cast<CSetupKVRDlg*>(as<CSetupDlg>(w)->FamilyPage()); };
+    ASSERT_TRUE(configure({in("CSetupDlg",
+                              [](QWidget& w) {
+                                  auto* tabs = w.findChild<QTabBar*>("1033", Qt::FindDirectChildrenOnly);
+                                  ASSERT_TRUE(tabs);
+                                  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+                              }),
+                           in("CSetupDlg", [&](QWidget& w) { ASSERT_TRUE(kvr(w)); click(*kvr(w), "1032"); }),
+                           in("CSetupDlg",
+                              [&](QWidget& w) {
+                                  QTabBar* tabs = kvr(w)->Tabs();
+                                  for (int t = 1; t < tabs->count(); ++t) {
+                                      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(t).center());
+                                      auto* page = dynamic_cast<CWSetupVarGrid*>(kvr(w)->VisiblePage());
+                                      ASSERT_TRUE(page && page->isVisible()) << t;
+                                      std::vector<std::string> rows;
+                                      // The row headings as the grid's view shows them.
+                                      auto* view = page->findChild<QTableView*>();
+                                      ASSERT_TRUE(view);
+                                      const QAbstractItemModel* m = view->model();
+                                      for (int r = 0; r < m->rowCount(); ++r)
+                                          rows.push_back(m->headerData(r, Qt::Vertical, Qt::DisplayRole).toString().toStdString());
+                                      pages.emplace_back(tabs->tabText(t).toStdString(), rows);
+                                  }
+                              }),
+                           press<CSetupDlg>("2")}))
+        << log();
+    // The made-up image's parameters of 0 are said to be replaced by their defaults, and nothing else.
+    ASSERT_EQ(person.said.size(), 1u);
+    EXPECT_EQ(person.said[0].find(text(5005)), std::string::npos);
+    std::vector<std::string> tabs;
+    for (const auto& [tab, rows] : pages) {
+        SCOPED_TRACE(tab);
+        tabs.push_back(tab);
+        EXPECT_FALSE(rows.empty());
+        EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()).size(), rows.size()); // no two alike
+        for (const std::string& row : rows) {
+            EXPECT_FALSE(row.empty());
+            EXPECT_EQ(row.find('%'), std::string::npos) << row;
+            EXPECT_TRUE(std::any_of(row.begin(), row.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) << row;
+        }
+    }
+    EXPECT_EQ(tabs, (std::vector<std::string>{text(397), text(530), text(659)}));
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[1].second.size(), 40u); // the fundamental and harmonics 2 to 40
 }
