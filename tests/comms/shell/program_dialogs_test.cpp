@@ -35,6 +35,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -42,6 +44,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -175,12 +178,17 @@ Step generalButton(const char* name) {
     };
 }
 
+// Does `act` in the modal window of class W.
+template <class W> Step at(std::function<void(QWidget&)> act) {
+    return [act](QWidget& w) -> std::function<void()> {
+        if (!as<W>(w)) return {};
+        return [&w, act] { act(w); };
+    };
+}
+
 // Clicks a button of the modal window of class W.
 template <class W> Step press(const char* name) {
-    return [name](QWidget& w) -> std::function<void()> {
-        if (!as<W>(w)) return {};
-        return [&w, name] { click(w, name); };
-    };
+    return at<W>([name](QWidget& w) { click(w, name); });
 }
 
 // Does `act` in the modal window named `name`.
@@ -460,12 +468,7 @@ TEST_F(DialmarkDialogsShipped, DeletingAFileOfAWriteProtectedAnalyserAsksForTheW
             };
         };
     };
-    const auto files = [](std::function<void(QWidget&)> act) -> Step {
-        return [act](QWidget& w) -> std::function<void()> {
-            if (!as<CDownFileKVRDlg>(w)) return {};
-            return [&w, act] { act(w); };
-        };
-    };
+    const auto files = at<CDownFileKVRDlg>;
     person.steps = {press<CMonitoringDlg>("1043"), files(deleteEve), password(nullptr), files(deleteEve),
                     password("7531"), files([](QWidget& w) { click(w, "1"); }), press<CMonitoringDlg>("2")};
     QTest::mouseClick(dialog.ToolBar()->findChild<QToolButton*>("51"), Qt::LeftButton);
@@ -535,4 +538,55 @@ TEST_F(DialmarkDialogsShipped, EveryRowOfTheVariablePagesOfAReceivedSetupIsNamed
     EXPECT_EQ(tabs, (std::vector<std::string>{text(397), text(530), text(659)}));
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pages[1].second.size(), 40u); // the fundamental and harmonics 2 to 40
+}
+
+// "Download a period" of "Files in the device": the save dialog takes the name typed, the from/to dialog proposes
+// the span the analyser's file covers, the analyser is asked for the period chosen and the file it sends is written.
+TEST_F(DialmarkDialogsShipped, APeriodOfAFileInTheDeviceIsAskedForAndWritten) {
+    if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    fxtest::Bytes records(4096);
+    for (size_t i = 0; i < records.size(); ++i) records[i] = uint8_t(i * 7);
+    fxtest::writeFile(dir / "STD-PROG.STD", records);
+    line({"--always", "SET=000008", "--newest", "05/03/07 10:15:00"});
+    fxtest::TempDir out;
+    const std::string saved = (out / "North feeder.STD").string();
+    CDialmarkDlg& dialog = start();
+    std::string proposedTo;
+    const auto files = at<CDownFileKVRDlg>;
+    person.steps = {
+        press<CMonitoringDlg>("1043"),
+        files([](QWidget& w) {
+            auto* list = w.findChild<QTreeWidget*>("1128");
+            const auto found = list->findItems(QStringLiteral("STD-PROG.STD"), Qt::MatchExactly, 0);
+            ASSERT_EQ(found.size(), 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+            click(w, "1028");
+        }),
+        [&](QWidget& w) -> std::function<void()> {
+            if (!as<QFileDialog>(w)) return {};
+            return [&w, saved] {
+                auto* name = w.findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_TRUE(name);
+                name->selectAll();
+                QTest::keyClicks(name, QString::fromStdString(saved));
+                QTest::keyClick(name, Qt::Key_Return);
+            };
+        },
+        in("CSelectDateTimeDlg",
+           [&](QWidget& w) {
+               proposedTo = (w.findChild<QDateEdit*>("1139")->date().toString("dd/MM/yy") + " " +
+                             w.findChild<QTimeEdit*>("1134")->time().toString("HH:mm:ss"))
+                                .toStdString();
+               // From the 4th of March, 08:00.
+               w.findChild<QDateEdit*>("1136")->setDate(QDate(2007, 3, 4));
+               w.findChild<QTimeEdit*>("1132")->setTime(QTime(8, 0, 0));
+               click(w, "1");
+           }),
+        files([](QWidget& w) { click(w, "1"); }), press<CMonitoringDlg>("2")};
+    QTest::mouseClick(dialog.ToolBar()->findChild<QToolButton*>("51"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return person.done(); }, kBound_ms)) << log();
+    EXPECT_TRUE(person.said.empty()) << person.said.front();
+    EXPECT_EQ(proposedTo, "05/03/07 10:15:00");
+    EXPECT_EQ(heard("SZPSTD-PROG.STD04/03/07 08:00:00"), 1u) << log();
+    EXPECT_EQ(fxtest::readFile(saved), records) << log();
 }
