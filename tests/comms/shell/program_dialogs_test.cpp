@@ -541,18 +541,26 @@ TEST_F(DialmarkDialogsShipped, EveryRowOfTheVariablePagesOfAReceivedSetupIsNamed
 }
 
 // "Download a period" of "Files in the device": the save dialog takes the name typed, the from/to dialog proposes
-// the span the analyser's file covers, the analyser is asked for the period chosen and the file it sends is written.
+// the span the analyser's file covers, the analyser is asked for the period chosen. It refuses three times: the
+// failure names the file, the device and the cause, nothing is written and the from/to dialog stays; at its next
+// OK the analyser sends the file and that is written.
 TEST_F(DialmarkDialogsShipped, APeriodOfAFileInTheDeviceIsAskedForAndWritten) {
     if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
     fxtest::Bytes records(4096);
     for (size_t i = 0; i < records.size(); ++i) records[i] = uint8_t(i * 7);
     fxtest::writeFile(dir / "STD-PROG.STD", records);
-    line({"--always", "SET=000008", "--newest", "05/03/07 10:15:00"});
+    line({"--always", "SET=000008", "--newest", "05/03/07 10:15:00", "--reply", "SZP=ERR", "--reply", "SZP=ERR",
+          "--reply", "SZP=ERR"});
     fxtest::TempDir out;
     const std::string saved = (out / "North feeder.STD").string();
     CDialmarkDlg& dialog = start();
     std::string proposedTo;
     const auto files = at<CDownFileKVRDlg>;
+    std::vector<bool> writtenAfter; // whether the file was there after each period download
+    const auto ok = [&](QWidget& w) {
+        click(w, "1");
+        writtenAfter.push_back(std::filesystem::exists(saved));
+    };
     person.steps = {
         press<CMonitoringDlg>("1043"),
         files([](QWidget& w) {
@@ -580,13 +588,14 @@ TEST_F(DialmarkDialogsShipped, APeriodOfAFileInTheDeviceIsAskedForAndWritten) {
                // From the 4th of March, 08:00.
                w.findChild<QDateEdit*>("1136")->setDate(QDate(2007, 3, 4));
                w.findChild<QTimeEdit*>("1132")->setTime(QTime(8, 0, 0));
-               click(w, "1");
+               ok(w);
            }),
-        files([](QWidget& w) { click(w, "1"); }), press<CMonitoringDlg>("2")};
+        in("CSelectDateTimeDlg", ok), files([](QWidget& w) { click(w, "1"); }), press<CMonitoringDlg>("2")};
     QTest::mouseClick(dialog.ToolBar()->findChild<QToolButton*>("51"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return person.done(); }, kBound_ms)) << log();
-    EXPECT_TRUE(person.said.empty()) << person.said.front();
+    EXPECT_EQ(person.said, std::vector<std::string>{text(5007) + " STD-PROG.STD (Feeder 1): " + text(5151)}) << log();
+    EXPECT_EQ(writtenAfter, (std::vector<bool>{false, true}));
     EXPECT_EQ(proposedTo, "05/03/07 10:15:00");
-    EXPECT_EQ(heard("SZPSTD-PROG.STD04/03/07 08:00:00"), 1u) << log();
+    EXPECT_EQ(heard("SZPSTD-PROG.STD04/03/07 08:00:00"), 4u) << log();
     EXPECT_EQ(fxtest::readFile(saved), records) << log();
 }
