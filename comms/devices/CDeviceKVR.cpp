@@ -189,16 +189,25 @@ namespace {
 // "DIF": the device must name the file asked for; `newest` gets its newest record's time. A reply that does not
 // answer it (too short, or naming no such file) is the late answer to an earlier request on a slow line: it is
 // passed over and DIF's own is read on, within DIF's time.
-bool askFileInfo(CDevice& d, CLink* link, const std::string& deviceFile, std::string& newest) {
+// `refused`, when false is returned: the device said no ("ERR") or described another file, rather than not
+// answering.
+bool askFileInfo(CDevice& d, CLink* link, const std::string& deviceFile, std::string& newest, bool& refused) {
     uint8_t reply[256] = {};
     const int64_t due = fx::clock::now_ms() + kRequest_ms;
-    if (!d.SendCommand("DIF" + deviceFile, reply, kRequest_ms)) return false;
+    refused = false;
+    if (!d.SendCommand("DIF" + deviceFile, reply, kRequest_ms)) {
+        refused = replyLength(reply) > 0;
+        return false;
+    }
     const std::string_view name = std::string_view(deviceFile).substr(0, 12);
     for (bool proper = true;;) {
         const int n = replyLength(reply);
-        if (proper && n >= kDifLength && field(reply, 3, static_cast<int>(name.size())) == name) {
-            newest = std::string(field(reply, 32, 8)) + " " + std::string(field(reply, 41, 8));
-            return true;
+        if (proper && n >= kDifLength) {
+            if (field(reply, 3, static_cast<int>(name.size())) == name) {
+                newest = std::string(field(reply, 32, 8)) + " " + std::string(field(reply, 41, 8));
+                return true;
+            }
+            refused = true;
         }
         const int64_t left = due - fx::clock::now_ms();
         if (!link || left <= 0) return false;
@@ -214,20 +223,28 @@ bool askFileInfo(CDevice& d, CLink* link, const std::string& deviceFile, std::st
 TransferResult CDeviceKVR::fetch(const std::string& localPath, const std::string& deviceFile, std::string_view from,
                                  std::string& newest, bool showProgress) {
     uint8_t reply[256] = {};
-    if (!askFileInfo(*this, family_.link, deviceFile, newest)) return TransferResult::Failed;
+    bool refused = false;
+    if (!askFileInfo(*this, family_.link, deviceFile, newest, refused)) {
+        failedCause_ = refused ? 5151 : 5150;
+        return TransferResult::Failed;
+    }
     std::error_code ec;
     std::filesystem::remove(localPath, ec);
     const bool whole = from.empty();
     std::string request = (whole ? "SZC" : "SZP") + deviceFile;
     // Unattended, the device is told where to stop as well: the newest record at the time of asking.
     if (!whole) request += std::string(from) + (showProgress ? std::string() : newest);
-    if (!SendCommand(request, reply, kRequest_ms)) return TransferResult::Failed;
+    if (!SendCommand(request, reply, kRequest_ms)) {
+        failedCause_ = replyLength(reply) > 0 ? 5151 : 5150;
+        return TransferResult::Failed;
+    }
     const int r = transfer(localPath, showProgress);
     if (r == 0) return TransferResult::Done;
     if (r == kCancelled || r == kWaitCancelled) {
         newest.clear(); // what arrived is kept, but the next download must fetch the rest
         return TransferResult::Cancelled;
     }
+    failedCause_ = 5152;
     return TransferResult::Failed;
 }
 
@@ -235,7 +252,7 @@ bool CDeviceKVR::DownloadFile(const std::string& localPath, const std::string& d
                               bool showProgress) {
     last_ = fetch(localPath, deviceFile, {}, newest, showProgress);
     if (last_ != TransferResult::Failed) return true;
-    ReportMessage(text(5007) + " " + deviceFile);
+    ReportMessage(DownloadFailureText(deviceFile, failedCause_));
     newest.clear();
     return false;
 }
@@ -252,7 +269,9 @@ bool CDeviceKVR::DownloadFileFrom(const std::string& localPath, const std::strin
         if (last_ == TransferResult::Done) KvrPause(*family_.link, 2000);
         if (last_ != TransferResult::Failed) return true;
     }
-    ReportMessage(text(5007) + " " + deviceFile);
+    // With no link or no start there was no request: nobody answered.
+    if (!family_.link || from.empty()) failedCause_ = 5150;
+    ReportMessage(DownloadFailureText(deviceFile, failedCause_));
     newest.clear();
     return false;
 }

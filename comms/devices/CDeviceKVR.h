@@ -113,8 +113,10 @@ protected:
 
 private:
     void forgetLink();
-    // "DIF", then "SZC" (no start time) or "SZP", then the Zmodem reception.
+    // "DIF", then "SZC" (no start time) or "SZP", then the Zmodem reception; a failure leaves its cause in
+    // failedCause_ (5150 no answer, 5151 refused or another file described, 5152 the transfer broke off).
     TransferResult fetch(const std::string& localPath, const std::string& deviceFile, std::string_view from,
                          std::string& newest, bool showProgress);
+    int failedCause_ = 5150;
     int transfer(const std::string& localPath, bool showProgress);
 };

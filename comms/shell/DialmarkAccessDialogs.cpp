@@ -942,6 +942,8 @@ void CPinChange232Dlg::accept() {
 bool CPinChange232Dlg::Restart() {
     for (QWidget* b : buttons_) b->setEnabled(false);
     progress_->Show(newSim_->isChecked() ? 326 : 329, 293);
+    // "INI" and the boot loader's polls hold the GUI thread for seconds: the line is on the screen before them.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     uint8_t reply[256];
     driver_.SendCommand("INI", reply, 7000);
     // The analyser answers on address 00 while it boots: first until it answers, then until it has gone quiet.

@@ -1,7 +1,9 @@
 #include "tools/devsim/kvrsim.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace devsim {
 
@@ -56,6 +58,28 @@ std::string ral(const KvrSettings& s) {
     return body + hex(s.currentFlag, 2) + hex(s.powerFlag, 2);
 }
 
+// The firmware's requests that carry the write password.
+bool writeRequest(const std::string& command) {
+    for (const char* w : {"WCL", "WRS", "WTD", "WPS", "AST", "ASA", "DEL", "RZC", "WPI", "WPU", "CLE", "WFI", "INI"})
+        if (command == w) return true;
+    return false;
+}
+
+// The record files of the working folder, as "DIN" counts them and "DIR" lists them (names 8.3, upper case).
+std::vector<std::filesystem::directory_entry> files() {
+    std::vector<std::filesystem::directory_entry> found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(".", ec)) {
+        const std::string name = e.path().filename().string();
+        const size_t dot = name.find('.');
+        if (e.is_regular_file() && dot != std::string::npos && dot >= 1 && dot <= 8 && name.size() == dot + 4 &&
+            std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+            found.push_back(e);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.path() < b.path(); });
+    return found;
+}
+
 } // namespace
 
 std::string Frame(int address, const std::string& body) {
@@ -85,11 +109,12 @@ Action Answer(KvrSettings& s, const std::string& request) {
             a.lines.push_back(Frame(s.address, "ERR")); // an unprotected KVR does not know the request
             return a;
         }
-        a.lines.push_back(Frame(s.address, s.protect ? "11" : "00"));
+        a.lines.push_back(Frame(s.address, std::string(s.protect ? "1" : "0") + (s.protect || !s.writePassword.empty() ? "1" : "0")));
         return a;
     }
     if (!s.password.empty()) {
-        if (body.compare(0, 4, s.password) != 0) {
+        const bool write = !s.writePassword.empty() && body.size() >= 7 && writeRequest(body.substr(4, 3));
+        if (body.compare(0, 4, write ? s.writePassword : s.password) != 0) {
             a.lines.push_back(Frame(s.address, "PASSW"));
             return a;
         }
@@ -133,6 +158,24 @@ Action Answer(KvrSettings& s, const std::string& request) {
         std::string name = s.difName.empty() ? argument : s.difName;
         name.resize(29, ' ');
         a.lines.push_back(Frame(s.address, name + s.newest));
+    } else if (command == "DIN") {
+        a.lines.push_back(Frame(s.address, number("%05zu", files().size())));
+    } else if (command == "DIR") {
+        const auto all = files();
+        const size_t entry = std::strtoul(argument.c_str(), nullptr, 10);
+        if (entry < 1 || entry > all.size()) {
+            a.lines.push_back(Frame(s.address, "ERR"));
+        } else {
+            char row[64];
+            std::snprintf(row, sizeof row, "%-12s%08llu%-15s", all[entry - 1].path().filename().string().c_str(),
+                          static_cast<unsigned long long>(all[entry - 1].file_size()), s.newest.substr(0, 14).c_str());
+            a.lines.push_back(Frame(s.address, row));
+        }
+    } else if (command == "DEL") {
+        std::error_code ec;
+        const bool known = argument.find('/') == std::string::npos && !argument.empty() &&
+                           std::filesystem::is_regular_file(argument, ec);
+        a.lines.push_back(Frame(s.address, known && std::filesystem::remove(argument, ec) ? "ACK" : "ERR"));
     } else if (command == "SZC" || command == "SZP") {
         const std::string file = argument.substr(0, 12);
         a.lines.push_back(Frame(s.address, "ACK"));

@@ -12,6 +12,7 @@ struct KvrSettings {
     int address = 7;
     std::string password;            // empty: the device has no password field (mode 1)
     bool protect = false;            // "RPS": reading and writing need the password (else neither)
+    std::string writePassword;       // not empty: the write requests need this one instead ("RPS" says so)
     std::string newest = "05/03/07 10:15:00"; // the newest record of every file ("DIF")
     std::string clock = "05/03/07 10:15:00";
     std::string difName;             // "DIF" names this file, whatever was asked (empty: the one asked)

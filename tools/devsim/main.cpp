@@ -1,6 +1,6 @@
 // devsim: a KVR analyser on standard input and output (a serial line or a pseudo-terminal's master side).
 //
-//     devsim kvr [--address N] [--password PPPP [--protect]] [--newest "dd/mm/yy hh:mm:ss"] [--dif-name NAME] [--echo]
+//     devsim kvr [--address N] [--password PPPP [--protect] [--write-password PPPP]] [--newest "dd/mm/yy hh:mm:ss"] [--dif-name NAME] [--echo]
 //                [--free BYTES] [--battery SECONDS] [--capacity N] [--set VERSION] [--rte N] [--busy]
 //                [--pin PPPP] [--puk PPPPPPPP]
 //                [--mon-exponents V,C,P] [--flags N] [--energy-exponent E] [--rrt-scale A] [--phasors FIELDS]
@@ -13,8 +13,9 @@
 //
 // The model that "SET" answers (--set, or an --always SET= reply) is the firmware: 1-5 a plain KVR (live values
 // "RAL", whose two scale flags --ral-flags gives), 6 and above a KVR-Rudo ("MON", "NEU", "RFA"); each refuses
-// the other's live requests with "ERR". The files it offers for download are those of the working folder;
-// uploads land there too. A --reply is used
+// the other's live requests with "ERR". The files it offers for download are those of the working folder
+// ("DIN", "DIR"; "DEL" removes one); uploads land there too. --write-password: the write requests need that
+// password, the others --password. A --reply is used
 // once per occurrence, in order ("silent" answers nothing, "BADSUM:BODY" answers with a wrong checksum); an
 // --always reply answers every occurrence of that whole request body (after the --reply ones). --log-requests
 // writes each request's address and body to stderr ("devsim: < 07RAL"), a line that is no telegram (a wrong
@@ -311,6 +312,7 @@ int main(int argc, char** argv) {
         else if (a == "--puk" && more) s.puk = argv[++i];
         else if (a == "--busy") s.busy = true;
         else if (a == "--protect") s.protect = true;
+        else if (a == "--write-password" && more) s.writePassword = argv[++i];
         else if (a == "--mon-exponents" && more) {
             if (std::sscanf(argv[++i], "%d,%d,%d", &s.voltageExponent, &s.currentExponent, &s.powerExponent) != 3) return 2;
         }

@@ -98,6 +98,8 @@ AnalyserRestart::Outcome AnalyserRestart::followReboot(CDevice& driver, CCfgDevi
     if (!modem)
         parts_->line->setText(dmui::text(329));
     parts_->showPicture(293);
+    // "INI" holds the GUI thread for up to 7 s: the window is on the screen before it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     uint8_t reply[256] = {};
     driver.SendCommand("INI", reply, 7000);
     // The boot loader answers on address 0.

@@ -142,7 +142,8 @@ TEST(CDeviceKVR, ClockRequests) {
 
 TEST(CDeviceKVR, DownloadWholeFile) {
     const std::string local = fx::files::dataFile("kvr_download.EVE");
-    const std::string fail = GetResourceSource()->LoadText(5007) + " STD-PROG.EVE|";
+    // The file and the cause (no device current here).
+    const std::string fail = GetResourceSource()->LoadText(5007) + " STD-PROG.EVE: " + GetResourceSource()->LoadText(5151) + "|";
     {
         DriverBench b;
         b.replies = {difReply("STD-PROG.EVE", "05/03/07", "10:15:00"), frame("$07ACK")};
@@ -228,7 +229,8 @@ TEST(CDeviceKVR, ALateAnswerToAnEarlierRequestIsPassedOverWithinDifsTime) {
         } else {
             EXPECT_EQ(b.requests.size(), 1u);
             EXPECT_EQ(b.clock.now_ms(), asked + 7000); // DIF's own time, no more
-            EXPECT_EQ(messageTexts(b.messages), GetResourceSource()->LoadText(5007) + " STD-PROG.STD|");
+            EXPECT_EQ(messageTexts(b.messages),
+                      GetResourceSource()->LoadText(5007) + " STD-PROG.STD: " + GetResourceSource()->LoadText(5150) + "|");
         }
     }
     std::filesystem::remove(local);
@@ -249,7 +251,7 @@ TEST(CDeviceKVR, DownloadFromATime) {
         EXPECT_EQ(b.requests[3], frame("$07SZPSTD-PROG.STD01/03/07 00:00:00"));
     }
     {
-        // Three attempts, a second apart, then 5007.
+        // Three attempts, a second apart, then 5007 with the last one's cause.
         DriverBench b;
         b.replies = {dif, frame("$07ERR"), "", dif, frame("$07ACK")};
         b.files.results = {-3};
@@ -257,7 +259,8 @@ TEST(CDeviceKVR, DownloadFromATime) {
         EXPECT_FALSE(b.kvr->DownloadFileFrom(local, "STD-PROG.STD", "01/03/07 00:00:00", newest, false));
         EXPECT_EQ(b.requests.size(), 5u);
         EXPECT_EQ(newest, "");
-        EXPECT_EQ(messageTexts(b.messages), GetResourceSource()->LoadText(5007) + " STD-PROG.STD|");
+        EXPECT_EQ(messageTexts(b.messages),
+                  GetResourceSource()->LoadText(5007) + " STD-PROG.STD: " + GetResourceSource()->LoadText(5152) + "|");
     }
     {
         // A stop token set after a failed attempt ends the tries.

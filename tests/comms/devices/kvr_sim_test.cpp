@@ -64,7 +64,9 @@ TEST(KvrSimulator, AnotherFileNamedFailsBeforeAnythingIsDeleted) {
     EXPECT_FALSE(b.kvr->DownloadFile(local, "STD-PROG.EVE", newest, false));
     EXPECT_EQ(fxtest::readText(local), "kept");
     ASSERT_EQ(b.messages.messages.size(), 1u);
-    EXPECT_EQ(b.messages.messages[0].text, GetResourceSource()->LoadText(5007) + " STD-PROG.EVE");
+    // The file and the cause: the analyser described another file.
+    EXPECT_EQ(b.messages.messages[0].text,
+              GetResourceSource()->LoadText(5007) + " STD-PROG.EVE: " + GetResourceSource()->LoadText(5151));
 }
 
 TEST(KvrSimulator, SetupImageReachesRzUnchanged) {

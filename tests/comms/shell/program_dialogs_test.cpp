@@ -1,0 +1,601 @@
+// The analyser's dialogs in the program as it ships: the General page's PIN, alarm, GPRS and restart buttons of
+// the setup dialog opened from the Devices menu, and "Files in the device" of the live window, against the
+// simulator on a pseudo-terminal that refuses, stays silent and cuts its replies before it answers. What a person
+// reads is checked word for word: the boxes, the message dialogs and the wait windows. The person at the screen
+// and the clock are the only doubles.
+
+#include "comms/devices/CPassword.h"
+#include "comms/devices/ui/CDownFileKVRDlg.h"
+#include "comms/monitor/CMonitoringDlg.h"
+#include "comms/setup/CReadAlarmKVR.h"
+#include "comms/setup/ui/CSetupAlarmKVR.h"
+#include "comms/setup/ui/CSetupDlg.h"
+#include "comms/setup/ui/CSetupGprsKVR.h"
+#include "comms/setup/ui/CSetupKVRDlg.h"
+#include "comms/setup/ui/CWSetupVarPages.h"
+#include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CDeviceListFile.h"
+#include "comms/shell/CGenericListBox.h"
+#include "comms/shell/CResourceSource.h"
+#include "comms/shell/DialmarkAccessDialogs.h"
+#include "comms/shell/DialmarkDialogs.h"
+#include "comms/shell/app/CDialmarkDlg.h"
+#include "comms/shell/app/DialmarkProgram.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "tests/comms/setup/kvrimage_fixtures.h"
+#include "tests/comms/setup/kvrsetup_fakes.h"
+#include "tests/comms/shell/dialmark_menu.h"
+#include "tests/platform/comm/pty_peer.h"
+#include "tests/support/fxtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+
+using fx::settings::Key;
+using fx::settings::Scope;
+
+namespace {
+
+constexpr int kBound_ms = 120000; // a loaded machine; never a measured time
+
+std::string text(int id) { return GetResourceSource()->LoadText(id); }
+
+// The person: every 5 ms of real time the clock moves on (`step_ms`, or 2 s while a window says it waits for the
+// analyser's restart), a box or message dialog that is up is read and answered (Yes where it asks, else OK),
+// and otherwise the next of the case's steps looks at the modal window: when it is the one it waits for, it gives
+// what the person does there, done beside the look (the next step can act in a window that this opens), unless
+// what the person did last in that window is still running there.
+struct Person {
+    fx::clock::Manual clock;
+    using Step = std::function<std::function<void()>(QWidget&)>;
+    std::vector<Step> steps;
+    int step_ms = 25;
+    std::vector<std::string> said;  // boxes and message dialogs, in order
+    std::vector<std::string> waits; // the wait windows' lines as they were painted, each change once
+    size_t next = 0;
+    std::vector<QWidget*> acting; // windows where a step of the person's runs
+    QTimer timer;
+    std::atomic<int> ticks{0};
+    std::atomic<bool> ending{false};
+    std::thread beside;
+
+    // The wait windows' lines, read as they are painted: what reaches the screen.
+    struct Painted : QObject {
+        std::vector<std::string>* waits = nullptr;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            auto* line = e->type() == QEvent::Paint && o->objectName() == QLatin1String("1252") ? qobject_cast<QLabel*>(o) : nullptr;
+            if (line && !qobject_cast<CMessageOK*>(line->window()) && !line->text().isEmpty()) {
+                const std::string t = line->text().toStdString();
+                if (waits->empty() || waits->back() != t) waits->push_back(t);
+            }
+            return false;
+        }
+    } painted;
+
+    Person() {
+        painted.waits = &waits;
+        qApp->installEventFilter(&painted);
+        beside = std::thread([this] {
+            int seen = -1, still = 0;
+            while (!ending) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const int t = ticks;
+                still = t == seen ? still + 1 : 0;
+                seen = t;
+                if (still >= 60) clock.advance(200); // else the GUI thread ticks on its own
+            }
+        });
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            ++ticks;
+            bool restarting = false;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* line = w->isVisible() && !qobject_cast<CMessageOK*>(w) ? w->findChild<QLabel*>("1252") : nullptr;
+                if (!line || !line->isVisible() || line->text().isEmpty()) continue;
+                restarting = restarting || line->text().toStdString() == text(327);
+            }
+            clock.advance(restarting ? 2000 : step_ms);
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                said.push_back(box->text().toStdString());
+                QAbstractButton* b = box->button(QMessageBox::Yes);
+                if (!b) b = box->button(QMessageBox::Ok);
+                if (!b && !box->buttons().isEmpty()) b = box->buttons().front();
+                if (b) b->click();
+            } else if (auto* message = qobject_cast<CMessageOK*>(modal)) {
+                said.push_back(message->findChild<QLabel*>("1252")->text().toStdString());
+                message->findChild<QAbstractButton*>("1")->click();
+            } else if (modal && next < steps.size() && std::find(acting.begin(), acting.end(), modal) == acting.end()) {
+                std::function<void()> act = steps[next](*modal);
+                if (!act) return;
+                ++next;
+                acting.push_back(modal);
+                QTimer::singleShot(0, modal, [this, act, modal] {
+                    act();
+                    acting.erase(std::find(acting.begin(), acting.end(), modal));
+                });
+            }
+        });
+        timer.start();
+    }
+    ~Person() {
+        qApp->removeEventFilter(&painted);
+        ending = true;
+        beside.join();
+    }
+    bool done() const { return next == steps.size() && !QApplication::activeModalWidget(); }
+};
+
+template <class W> W* as(QWidget& w) { return qobject_cast<W*>(&w); }
+
+using Step = Person::Step;
+
+// Clicks a button as the mouse does; it must be there and enabled.
+void click(QWidget& in, const char* name) {
+    auto* b = in.findChild<QAbstractButton*>(name);
+    ASSERT_TRUE(b) << "no button " << name << " in " << in.objectName().toStdString();
+    ASSERT_TRUE(b->isEnabled()) << name;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// A button of the setup dialog's General page (the page it opens on).
+Step generalButton(const char* name) {
+    return [name](QWidget& w) -> std::function<void()> {
+        if (!as<CSetupDlg>(w)) return {};
+        return [&w, name] {
+            QWidget* general = w.findChild<QWidget*>("CWSetupGeneral");
+            ASSERT_TRUE(general);
+            click(*general, name);
+        };
+    };
+}
+
+// Does `act` in the modal window of class W.
+template <class W> Step at(std::function<void(QWidget&)> act) {
+    return [act](QWidget& w) -> std::function<void()> {
+        if (!as<W>(w)) return {};
+        return [&w, act] { act(w); };
+    };
+}
+
+// Clicks a button of the modal window of class W.
+template <class W> Step press(const char* name) {
+    return at<W>([name](QWidget& w) { click(w, name); });
+}
+
+// Does `act` in the modal window named `name`.
+Step in(const char* name, std::function<void(QWidget&)> act) {
+    return [name, act](QWidget& w) -> std::function<void()> {
+        if (w.objectName() != QLatin1String(name)) return {};
+        return [&w, act] { act(w); };
+    };
+}
+
+// Types into the PIN dialog as a person does and presses OK; a PUK checks "New SIM card" first.
+Step pinEntry(const char* oldPin, const char* newPin, const char* puk = nullptr) {
+    return [=](QWidget& w) -> std::function<void()> {
+        auto* dlg = as<CPinChange232Dlg>(w);
+        if (!dlg) return {};
+        return [=] {
+            auto* newSim = dlg->findChild<QCheckBox*>("1218");
+            if (newSim->isChecked() != (puk != nullptr)) newSim->click();
+            const auto type = [dlg](const char* name, const char* value) {
+                auto* e = dlg->findChild<QLineEdit*>(name);
+                if (!e->isEnabled()) return;
+                e->selectAll();
+                QTest::keyClick(e, Qt::Key_Delete);
+                QTest::keyClicks(e, QString::fromLatin1(value));
+            };
+            if (puk) type("1229", puk);
+            else type("1221", oldPin);
+            type("1225", newPin);
+            type("1232", newPin);
+            click(*dlg, "1");
+        };
+    };
+}
+
+// One KVR analyser at address 7 on COM1, written as the program keeps its list; its GUID text.
+std::string writeList() {
+    DeviceList devices;
+    auto d = std::make_unique<CCfgDevice>(0);
+    d->SetGroup("North");
+    d->SetName("Feeder 1");
+    d->SetType(GetResourceSource()->LoadBytes(6000));
+    d->SetAddress(7);
+    CCfgDeviceCommPar line = d->CommPar();
+    line.Comm = 1;
+    d->SetCommPar(line);
+    const std::string guid = d->Download().GetGuidText();
+    devices.push_back(std::move(d));
+    EXPECT_TRUE(CDeviceListFile(fx::files::dataFile("DIALMARK.CFG")).Save(devices));
+    return guid;
+}
+
+struct DialmarkDialogsShipped : ::testing::Test {
+    fxtest::TempDir dir;
+    std::string guid;
+    std::unique_ptr<fxtest::PtyPeer> device;
+    std::unique_ptr<DialmarkProgram> program;
+    Person person;
+
+    void SetUp() override {
+        fx::files::setProgramFolder(FXTEST_BIN_DIR);
+        guid = writeList();
+    }
+    void TearDown() override {
+        program.reset();
+        device.reset();
+        if (const Key k = Key::open(Scope::User, "Software\\Tessaly")) k.deleteSubKey("Dialmark");
+        for (const char* f : {"DIALMARK.CFG", "STD-PROG.ALM", "STD-PROG.GPR"})
+            std::filesystem::remove(fx::files::dataFile(f));
+        for (const std::string& name : {guid, guid + ",0"})
+            for (const char* key : {CPassword::kReadKey, CPassword::kWriteKey}) fx::settings::deleteSecret(key, name);
+        for (const char* ext : {".IDH", ".ALM", ".GPR", ".SET"})
+            std::filesystem::remove(fx::files::dataFile(guid + ext));
+        fx::files::setProgramFolder({});
+    }
+    // A case of a table: the program, the analyser and what the person saw go, as between two tests.
+    void again() {
+        TearDown();
+        SetUp();
+        person.said.clear();
+        person.waits.clear();
+        person.next = 0;
+    }
+    // The simulator (password 5926, the factory's) as the analyser on COM1, working in `dir`.
+    void line(std::vector<std::string> argv) {
+        argv.insert(argv.begin(), {DEVSIM_PATH, "kvr", "--password", "5926"});
+        device = std::make_unique<fxtest::PtyPeer>(argv, dir.path(), dir / "devsim.log");
+        device->takePort().reset(); // the program opens the line itself
+        Key::create(Scope::User, "Software\\Tessaly\\Dialmark\\Ports").writeString("COM1", device->slavePath());
+    }
+    CDialmarkDlg& start() {
+        program = std::make_unique<DialmarkProgram>();
+        CDialmarkDlg& dialog = program->Dialog();
+        dialog.show();
+        dialog.List()->setFocus();
+        dialog.List()->selectRow(0);
+        QApplication::processEvents();
+        return dialog;
+    }
+    // Configure from the Devices menu, the steps run in it; false when they did not all run.
+    bool configure(std::vector<Step> steps) {
+        CDialmarkDlg& dialog = start();
+        person.steps = std::move(steps);
+        dmtest::devicesMenuCommand(dialog, 50);
+        return QTest::qWaitFor([&] { return person.done(); }, kBound_ms);
+    }
+    std::string log() { return fxtest::readText(dir / "devsim.log"); }
+    size_t heard(const std::string& what) {
+        const std::string l = log();
+        size_t n = 0;
+        for (size_t at = l.find("heard " + what); at != std::string::npos; at = l.find("heard " + what, at + 1)) ++n;
+        return n;
+    }
+};
+
+// Nothing a person reads ends at a colon, and no restart speaks of a PIN.
+void expectWhole(const std::vector<std::string>& said, const std::vector<std::string>& waits, bool pinDialog) {
+    for (const std::string& s : said) {
+        EXPECT_FALSE(s.empty());
+        EXPECT_NE(s.back(), ':') << s;
+    }
+    for (const std::string& w : waits) {
+        EXPECT_FALSE(w.empty());
+        if (!pinDialog) { EXPECT_EQ(w.find("PIN"), std::string::npos) << w; }
+    }
+}
+
+} // namespace
+
+// The PIN button: a PIN of two digits sends nothing; a silent, a cut and a refused change each say the change
+// was not accepted (the cut reply's change was made: the analyser's PIN is the new one), and the next OK changes
+// it; the restart is followed and its end and the change are said. A new
+// SIM: a PUK of seven digits, a wrong PUK, then the right one.
+TEST_F(DialmarkDialogsShipped, ThePinButtonChangesTheSimsPinAndSaysSo) {
+    line({"--rte", "0", "--pin", "1111", "--reply", "WPI=silent", "--reply", "WPI=cut"});
+    ASSERT_TRUE(configure({generalButton("1163"), pinEntry("11", "2222"), pinEntry("1111", "2222"),
+                           pinEntry("1111", "2222"), pinEntry("9999", "2222"), pinEntry("2222", "3333"),
+                           generalButton("1163"), pinEntry("", "4444", "1234567"), pinEntry("", "4444", "87654321"),
+                           pinEntry("", "4444", "12345678"), press<CSetupDlg>("2")}))
+        << log();
+    const std::vector<std::string> said = {text(5060), text(5047), text(5047), text(5047), text(328), text(324),
+                                           text(5059), text(5005), text(328), text(324)};
+    EXPECT_EQ(person.said, said) << log();
+    EXPECT_EQ(text(5060), "The PIN has four characters");
+    EXPECT_EQ(text(324), "The PIN has been changed");
+    EXPECT_EQ(text(328), "The analyser has restarted");
+    // Each line of the wait window reached the screen, the first ones while the analyser was told to restart.
+    EXPECT_EQ(person.waits, (std::vector<std::string>{text(329), text(327), text(326), text(327)}));
+    expectWhole(person.said, person.waits, true);
+    // Five changes went out (the two-digit PIN none), the PUK's with its new PIN as the old.
+    EXPECT_EQ(heard("WPI"), 5u) << log();
+    EXPECT_EQ(heard("WPI1111**** 2222**** 0"), 2u) << log();
+    EXPECT_EQ(heard("WPI2222**** 3333**** 0"), 1u) << log();
+    EXPECT_EQ(heard("WPU12345678"), 1u) << log();
+    EXPECT_EQ(heard("WPI4444**** 4444**** 0"), 1u) << log();
+    EXPECT_EQ(heard("INI"), 2u) << log();
+}
+
+// The alarm and GPRS buttons: a Receive from an analyser that stays silent, then one that refuses, each names the
+// image, the device and the cause; the next Receive loads the analyser's image; Send makes the analyser receive
+// exactly that image and apply it, and the restart is followed and said without a word of a PIN.
+TEST_F(DialmarkDialogsShipped, TheAlarmAndGprsImagesAreReceivedAfterEachFailureSentAndApplied) {
+    if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    struct Case {
+        const char* button;
+        const char* dialog;
+        const char* image;
+        int applied; // the text of the SIM ready after the restart
+        const char* apply;
+    };
+    for (const Case& c : {Case{"1164", "CSetupAlarmKVR", "STD-PROG.ALM", 650, "ASA"},
+                          Case{"1165", "CSetupGprsKVR", "STD-PROG.GPR", 648, "ASG"}}) {
+        SCOPED_TRACE(c.image);
+        again();
+        if (c.applied == 650) {
+            // The generated image with variables the pages know (a digital input each: no range to pass).
+            CReadAlarmKVR image;
+            ASSERT_TRUE(image.OpenRead(kvrImageFixtures() + "/layout1.alm") && image.Read());
+            image.Close();
+            for (auto& alarm : image.alarms) alarm.code = 462;
+            ASSERT_TRUE(image.OpenWrite((dir / c.image).string()) && image.Write() && image.Close());
+        } else {
+            fxtest::writeFile(dir / c.image, fxtest::readFile(kvrImageFixtures() + "/layout1.gpr"));
+        }
+        // The alarm and GPRS options in the hardware vector; the first two requests of the image unanswered, the
+        // next two refused.
+        line({"--rte", "0", "--always", "TAR=9000000200000000", "--reply", "SZC=silent", "--reply", "SZC=silent",
+              "--reply", "SZC=ERR", "--reply", "SZC=ERR"});
+        std::string exchange;
+        const auto receive = [](QWidget& w) { click(w, "1032"); };
+        ASSERT_TRUE(configure({generalButton(c.button), in(c.dialog, receive), in(c.dialog, receive),
+                               in(c.dialog, receive),
+                               in(c.dialog,
+                                  [&](QWidget& w) {
+                                      // Sent at once, without the GPRS time synchronisation.
+                                      if (auto* sync = w.findChild<QCheckBox*>("1387"); sync && sync->isChecked())
+                                          sync->click();
+                                      auto* alarms = qobject_cast<CSetupAlarmKVR*>(&w);
+                                      auto* gprs = qobject_cast<CSetupGprsKVR*>(&w);
+                                      exchange = alarms ? alarms->ExchangeFile() : gprs->ExchangeFile();
+                                      std::filesystem::remove(dir / c.image);
+                                      click(w, "1007");
+                                  }),
+                               in(c.dialog, [](QWidget& w) { click(w, "1"); }), press<CSetupDlg>("2")}))
+            << log();
+        const std::string failed = text(5007) + " " + c.image + " (Feeder 1): ";
+        const std::vector<std::string> said = {failed + text(5150), failed + text(5151), text(328), text(c.applied)};
+        EXPECT_EQ(person.said, said) << log();
+        expectWhole(person.said, person.waits, false);
+        EXPECT_EQ(person.waits, (std::vector<std::string>{text(329), text(327)}));
+        ASSERT_FALSE(exchange.empty());
+        EXPECT_EQ(fxtest::readFile(dir / c.image), fxtest::readFile(exchange)) << log();
+        EXPECT_EQ(heard(c.apply), 1u) << log();
+        EXPECT_LT(log().find(std::string("heard ") + c.apply), log().find("heard INI")) << log();
+    }
+}
+
+// The Restart button of an analyser whose hardware has the restart flag: it restarts, the wait is said without a
+// word of a PIN and its end is said; an analyser that does not come back is said so, one whose first "VER" after
+// the pause goes unanswered is followed to its answer.
+TEST_F(DialmarkDialogsShipped, TheRestartButtonFollowsTheAnalyserBackAndSaysSo) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> version; // how "VER" is answered
+        std::vector<std::string> said;
+    };
+    for (const Case& c : {Case{"never back", {"--always", "VER=silent"}, {text(328), text(5213)}},
+                          Case{"back at the second try", {"--reply", "VER=silent"}, {text(328)}}}) {
+        SCOPED_TRACE(c.name);
+        again();
+        std::vector<std::string> args = {"--always", "TAR=0000010200000000"};
+        args.insert(args.end(), c.version.begin(), c.version.end());
+        line(args);
+        person.step_ms = 250; // the pauses between the polls; the polls' own time-outs run beside them
+        ASSERT_TRUE(configure({generalButton("1166"), press<CSetupDlg>("2")})) << log();
+        EXPECT_EQ(person.said, c.said) << log();
+        expectWhole(person.said, person.waits, false);
+        EXPECT_EQ(person.waits, (std::vector<std::string>{text(329), text(327)}));
+        EXPECT_EQ(heard("INI"), 1u) << log();
+        EXPECT_GE(heard("VER"), 2u) << log();
+    }
+}
+
+// "Files in the device" of the live window on an analyser whose writes need a password Dialmark does not hold:
+// Delete asks first, then for the write password; a Cancel there says the file was not deleted and keeps it, the
+// password typed at the next Delete deletes it.
+TEST_F(DialmarkDialogsShipped, DeletingAFileOfAWriteProtectedAnalyserAsksForTheWritePasswordAndDeletesIt) {
+    fxtest::writeFile(dir / "STD-PROG.STD", fxtest::Bytes(2048, 1));
+    fxtest::writeFile(dir / "STD-PROG.EVE", fxtest::Bytes(512, 2));
+    line({"--write-password", "7531", "--always", "SET=000008"});
+    CDialmarkDlg& dialog = start();
+    std::vector<std::string> listed; // the rows after each Delete
+    const auto rows = [](QWidget& w) {
+        std::vector<std::string> names;
+        auto* list = w.findChild<QTreeWidget*>("1128");
+        for (int i = 0; list && i < list->topLevelItemCount(); ++i) names.push_back(list->topLevelItem(i)->text(0).toStdString());
+        return names;
+    };
+    const auto deleteEve = [&](QWidget& w) {
+        auto* list = w.findChild<QTreeWidget*>("1128");
+        ASSERT_TRUE(list);
+        const auto found = list->findItems(QStringLiteral("STD-PROG.EVE"), Qt::MatchExactly, 0);
+        ASSERT_EQ(found.size(), 1) << log();
+        list->scrollToItem(found.front());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+        click(w, "2");
+        const auto now = rows(w);
+        listed.insert(listed.end(), now.begin(), now.end());
+        listed.push_back("|");
+    };
+    const auto password = [](const char* typed) -> Step {
+        return [typed](QWidget& w) -> std::function<void()> {
+            if (!as<CPasswordGetDlg>(w)) return {};
+            return [&w, typed] {
+                if (!typed) return click(w, "2");
+                QTest::keyClicks(w.findChild<QLineEdit*>("1208"), QString::fromLatin1(typed));
+                click(w, "1");
+            };
+        };
+    };
+    const auto files = at<CDownFileKVRDlg>;
+    person.steps = {press<CMonitoringDlg>("1043"), files(deleteEve), password(nullptr), files(deleteEve),
+                    password("7531"), files([](QWidget& w) { click(w, "1"); }), press<CMonitoringDlg>("2")};
+    QTest::mouseClick(dialog.ToolBar()->findChild<QToolButton*>("51"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return person.done(); }, kBound_ms)) << log();
+    const std::string question = "Feeder 1: " + QString::fromStdString(text(435)).replace("%s", "STD-PROG.EVE").toStdString();
+    EXPECT_EQ(person.said, (std::vector<std::string>{question, text(5000), question})) << log();
+    EXPECT_EQ(listed, (std::vector<std::string>{"STD-PROG.EVE", "STD-PROG.STD", "|", "STD-PROG.STD", "|"})) << log();
+    EXPECT_FALSE(std::filesystem::exists(dir / "STD-PROG.EVE"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "STD-PROG.STD"));
+    EXPECT_EQ(heard("DELSTD-PROG.EVE"), 1u) << log();
+}
+
+// The variable pages of a version 22 setup received from an analyser with the flicker option: each tab named, and
+// every row of the register, harmonic and flicker pages named in words, none a bare id or a placeholder.
+TEST_F(DialmarkDialogsShipped, EveryRowOfTheVariablePagesOfAReceivedSetupIsNamed) {
+    if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    const uint32_t hardware = setuptest::kModel(2) | 1u << 19; // a full model, the flicker option
+    setuptest::writeSetup((dir / "STD-PROG.SET").string(), 22, hardware, {}, {4, 5, 6});
+    // The hardware vector the analyser gave at its last connection.
+    const uint8_t vector[8] = {uint8_t(hardware), uint8_t(hardware >> 8), uint8_t(hardware >> 16), uint8_t(hardware >> 24)};
+    fxtest::writeFile(fx::files::dataFile(guid + ".IDH"), fxtest::Bytes(vector, vector + 8));
+    line({"--set", "22", "--free", "2097152", "--battery", "1200", "--capacity", "20480", "--always",
+          "TAR=0000080200000000"});
+    std::vector<std::pair<std::string, std::vector<std::string>>> pages; // tab, row names
+    const auto kvr = [](QWidget& w) { return dynamic_cast<CSetupKVRDlg*>(as<CSetupDlg>(w)->FamilyPage()); };
+    ASSERT_TRUE(configure({in("CSetupDlg",
+                              [](QWidget& w) {
+                                  auto* tabs = w.findChild<QTabBar*>("1033", Qt::FindDirectChildrenOnly);
+                                  ASSERT_TRUE(tabs);
+                                  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+                              }),
+                           in("CSetupDlg", [&](QWidget& w) { ASSERT_TRUE(kvr(w)); click(*kvr(w), "1032"); }),
+                           in("CSetupDlg",
+                              [&](QWidget& w) {
+                                  QTabBar* tabs = kvr(w)->Tabs();
+                                  for (int t = 1; t < tabs->count(); ++t) {
+                                      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(t).center());
+                                      auto* page = dynamic_cast<CWSetupVarGrid*>(kvr(w)->VisiblePage());
+                                      ASSERT_TRUE(page && page->isVisible()) << t;
+                                      std::vector<std::string> rows;
+                                      // The row headings as the grid's view shows them.
+                                      auto* view = page->findChild<QTableView*>();
+                                      ASSERT_TRUE(view);
+                                      const QAbstractItemModel* m = view->model();
+                                      for (int r = 0; r < m->rowCount(); ++r)
+                                          rows.push_back(m->headerData(r, Qt::Vertical, Qt::DisplayRole).toString().toStdString());
+                                      pages.emplace_back(tabs->tabText(t).toStdString(), rows);
+                                  }
+                              }),
+                           press<CSetupDlg>("2")}))
+        << log();
+    // The made-up image's parameters of 0 are said to be replaced by their defaults, and nothing else.
+    ASSERT_EQ(person.said.size(), 1u);
+    EXPECT_EQ(person.said[0].find(text(5005)), std::string::npos);
+    std::vector<std::string> tabs;
+    for (const auto& [tab, rows] : pages) {
+        SCOPED_TRACE(tab);
+        tabs.push_back(tab);
+        EXPECT_FALSE(rows.empty());
+        EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()).size(), rows.size()); // no two alike
+        for (const std::string& row : rows) {
+            EXPECT_FALSE(row.empty());
+            EXPECT_EQ(row.find('%'), std::string::npos) << row;
+            EXPECT_TRUE(std::any_of(row.begin(), row.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) << row;
+        }
+    }
+    EXPECT_EQ(tabs, (std::vector<std::string>{text(397), text(530), text(659)}));
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[1].second.size(), 40u); // the fundamental and harmonics 2 to 40
+}
+
+// "Download a period" of "Files in the device": the save dialog takes the name typed, the from/to dialog proposes
+// the span the analyser's file covers, the analyser is asked for the period chosen. It refuses three times: the
+// failure names the file, the device and the cause, nothing is written and the from/to dialog stays; at its next
+// OK the analyser sends the file and that is written.
+TEST_F(DialmarkDialogsShipped, APeriodOfAFileInTheDeviceIsAskedForAndWritten) {
+    if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    fxtest::Bytes records(4096);
+    for (size_t i = 0; i < records.size(); ++i) records[i] = uint8_t(i * 7);
+    fxtest::writeFile(dir / "STD-PROG.STD", records);
+    line({"--always", "SET=000008", "--newest", "05/03/07 10:15:00", "--reply", "SZP=ERR", "--reply", "SZP=ERR",
+          "--reply", "SZP=ERR"});
+    fxtest::TempDir out;
+    const std::string saved = (out / "North feeder.STD").string();
+    CDialmarkDlg& dialog = start();
+    std::string proposedTo;
+    const auto files = at<CDownFileKVRDlg>;
+    std::vector<bool> writtenAfter; // whether the file was there after each period download
+    const auto ok = [&](QWidget& w) {
+        click(w, "1");
+        writtenAfter.push_back(std::filesystem::exists(saved));
+    };
+    person.steps = {
+        press<CMonitoringDlg>("1043"),
+        files([](QWidget& w) {
+            auto* list = w.findChild<QTreeWidget*>("1128");
+            const auto found = list->findItems(QStringLiteral("STD-PROG.STD"), Qt::MatchExactly, 0);
+            ASSERT_EQ(found.size(), 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+            click(w, "1028");
+        }),
+        [&](QWidget& w) -> std::function<void()> {
+            if (!as<QFileDialog>(w)) return {};
+            return [&w, saved] {
+                auto* name = w.findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_TRUE(name);
+                name->selectAll();
+                QTest::keyClicks(name, QString::fromStdString(saved));
+                QTest::keyClick(name, Qt::Key_Return);
+            };
+        },
+        in("CSelectDateTimeDlg",
+           [&](QWidget& w) {
+               proposedTo = (w.findChild<QDateEdit*>("1139")->date().toString("dd/MM/yy") + " " +
+                             w.findChild<QTimeEdit*>("1134")->time().toString("HH:mm:ss"))
+                                .toStdString();
+               // From the 4th of March, 08:00.
+               w.findChild<QDateEdit*>("1136")->setDate(QDate(2007, 3, 4));
+               w.findChild<QTimeEdit*>("1132")->setTime(QTime(8, 0, 0));
+               ok(w);
+           }),
+        in("CSelectDateTimeDlg", ok), files([](QWidget& w) { click(w, "1"); }), press<CMonitoringDlg>("2")};
+    QTest::mouseClick(dialog.ToolBar()->findChild<QToolButton*>("51"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return person.done(); }, kBound_ms)) << log();
+    EXPECT_EQ(person.said, std::vector<std::string>{text(5007) + " STD-PROG.STD (Feeder 1): " + text(5151)}) << log();
+    EXPECT_EQ(writtenAfter, (std::vector<bool>{false, true}));
+    EXPECT_EQ(proposedTo, "05/03/07 10:15:00");
+    EXPECT_EQ(heard("SZPSTD-PROG.STD04/03/07 08:00:00"), 4u) << log();
+    EXPECT_EQ(fxtest::readFile(saved), records) << log();
+}
