@@ -1,6 +1,7 @@
 #include "framework/values/TValorMultiple.h"
 
 #include <memory>
+#include <typeinfo>
 #include <utility>
 
 TValorMultiple::TValorMultiple() = default;
@@ -132,6 +133,21 @@ void TValorMultiple::Tomar(TValorMultiple& otro) {
     otro.Arrays.clear();
     otro.NumArrays = 0;
     otro.Posicion = 0;
+}
+
+bool TValorMultiple::TomarValor(TValorMultiple& otro, int posicion) {
+    if (&otro == this || posicion < 0 || posicion >= otro.NumArrays)
+        return false;
+    TValor*& v = otro.Arrays[static_cast<std::size_t>(posicion)];
+    // A value of a kind of its own may live in a plug-in's code: it is copied, never handed on.
+    if (typeid(*v) != typeid(TValor))
+        return false;
+    auto vacio = std::make_unique<TValor>();
+    Arrays.push_back(v);
+    v = vacio.release();
+    ++NumArrays;
+    ++Posicion;
+    return true;
 }
 
 void TValorMultiple::Delete(int posicion) {

@@ -41,6 +41,10 @@ public:
     // Moves every value of `otro` to the end of this list without copying its bytes, the cursor as EntrarValor
     // leaves it; `otro` is left empty.
     void Tomar(TValorMultiple& otro);
+    // Moves the value at `posicion` of `otro` to the end of this list without copying its bytes, the cursor as
+    // EntrarValor leaves it; `otro` keeps an empty value there, so that its positions stay. false, and nothing
+    // moved, out of range or for a value of a kind of its own.
+    bool TomarValor(TValorMultiple& otro, int posicion);
 
 protected:
     int32_t NumArrays = 0;

@@ -483,8 +483,11 @@ void Grafico::reinicializar() {
             QVector<QCPGraphData> datos;
             // Which point each entry is (-1 for a break), for the points of a colour of their own.
             std::vector<int> indices;
+            const bool coloreada =
+                static_cast<size_t>(s) * static_cast<size_t>(puntos) < coloresPunto.size();
             // Room for the breaks of a few gaps too, so that they do not copy the whole series.
             datos.reserve(puntos + puntos / 64 + 16);
+            if (coloreada) indices.reserve(static_cast<size_t>(datos.capacity()));
             double anterior = nan;
             for (int j = 0; j < puntos; ++j) {
                 const size_t i =
@@ -495,16 +498,16 @@ void Grafico::reinicializar() {
                 if (x == sinDatoX || y == sinDatoY || !std::isfinite(x) || !std::isfinite(y)) {
                     if (!std::isnan(anterior)) {
                         datos.push_back(QCPGraphData(std::nextafter(anterior, INFINITY), nan));
-                        indices.push_back(-1);
+                        if (coloreada) indices.push_back(-1);
                     }
                     continue;
                 }
                 if (hueco > 0.0 && !std::isnan(anterior) && x - anterior > hueco) {
                     datos.push_back(QCPGraphData((anterior + x) / 2, nan));
-                    indices.push_back(-1);
+                    if (coloreada) indices.push_back(-1);
                 }
                 datos.push_back(QCPGraphData(x, y));
-                indices.push_back(j);
+                if (coloreada) indices.push_back(j);
                 anterior = x;
             }
             const bool ordenados =
@@ -524,7 +527,7 @@ void Grafico::reinicializar() {
                 g->setScatterStyle(estiloPunto(tipo, color));
             }
             if (static_cast<size_t>(s) < etiquetas.size()) g->setName(QString::fromStdString(etiquetas[s]));
-            if (static_cast<size_t>(s) * static_cast<size_t>(puntos) < coloresPunto.size()) {
+            if (coloreada) {
                 resaltados.push_back(resaltadosDe(g, datos, indices, coloresPunto,
                                                   static_cast<size_t>(s) * static_cast<size_t>(puntos)));
                 const std::vector<char>& cubiertos = resaltados.back().cubiertos;

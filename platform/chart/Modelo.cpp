@@ -3,6 +3,7 @@
 #include "platform/chart/propiedades.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -64,10 +65,21 @@ template <typename T> int copiar(const std::vector<T>& v, void* buffer, int capa
     return static_cast<int>(v.size());
 }
 
-template <typename T> std::vector<T> leer(const void* datos, int numero) {
-    std::vector<T> v(static_cast<size_t>(numero));
-    if (numero > 0) std::memcpy(v.data(), datos, sizeof(T) * static_cast<size_t>(numero));
-    return v;
+// Written once, into the storage the property already holds when it is of this type: a series set again (each
+// regrouping, each interval) is neither zero-filled first nor held twice while it is copied.
+template <typename T, typename Valor> void leer(Valor& v, const void* datos, int numero) {
+    std::vector<T>* destino = std::get_if<std::vector<T>>(&v);
+    if (destino == nullptr) destino = &v.template emplace<std::vector<T>>();
+    const size_t n = static_cast<size_t>(numero);
+    // Nor kept at a size far beyond what it now holds.
+    if (n > destino->capacity() || n < destino->capacity() / 2) std::vector<T>().swap(*destino);
+    if (reinterpret_cast<uintptr_t>(datos) % alignof(T) == 0) {
+        const auto* primero = static_cast<const T*>(datos);
+        destino->assign(primero, primero + n);
+    } else { // a caller's packed bytes
+        destino->resize(n);
+        std::memcpy(static_cast<void*>(destino->data()), datos, sizeof(T) * n);
+    }
 }
 
 template <typename T> bool ponerCelda(std::vector<T>& v, int indice, const T& e) {
@@ -145,13 +157,13 @@ bool Modelo::setArray(int propiedad, const void* datos, int numero) {
     Valor& v = valores_[clave(propiedad)];
     switch (*e) {
     case Elemento::Doble:
-        v = leer<double>(datos, numero);
+        leer<double>(v, datos, numero);
         break;
     case Elemento::Flotante:
-        v = leer<float>(datos, numero);
+        leer<float>(v, datos, numero);
         break;
     case Elemento::Entero:
-        v = leer<int32_t>(datos, numero);
+        leer<int32_t>(v, datos, numero);
         break;
     case Elemento::Texto:
         v = numero > 0 ? partirTextos(static_cast<const char*>(datos), numero) : std::vector<std::string>{};

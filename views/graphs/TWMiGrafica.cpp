@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -150,9 +151,13 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
         if (QWidget* g = ventanaGrafica())
             capa->insertWidget(1, g, 1);
 
-    const size_t total = static_cast<size_t>(numSeries) * static_cast<size_t>(std::max(numPuntos, 0));
-    datos.assign(total, kSinDatoY);
-    fechas.assign(total, kSinDatoY);
+    const size_t porSerie = static_cast<size_t>(std::max(numPuntos, 0));
+    const size_t total = static_cast<size_t>(std::max(numSeries, 0)) * porSerie;
+    // Each series' points written once, in order, its missing tail as no data.
+    datos.clear();
+    fechas.clear();
+    datos.reserve(total);
+    fechas.reserve(total);
     std::vector<TTiempo> anteriores; // the stamps of the series before
     for (int i = 0; i < numSeries; ++i) {
         valores.Posicionar(i);
@@ -160,21 +165,25 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
         std::vector<TTiempo> t = fx::views::TiemposEntrada(tiempos, i);
         for (int j = 0; j < n; ++j) {
             const double v = valores.DameDouble(j);
-            datos[static_cast<size_t>(i) * numPuntos + j] = v;
+            datos.push_back(v);
             if (v != kSinDatoY) {
                 minimos[i] = std::min(minimos[i], v);
                 maximos[i] = std::max(maximos[i], v);
             }
         }
+        datos.resize(static_cast<size_t>(i + 1) * porSerie, kSinDatoY);
         const int m = std::min<int>(numPuntos, static_cast<int>(t.size()));
         // The merged series share their stamps: the dates of the series before serve again.
         if (i > 0 && t.size() == anteriores.size() &&
-            std::memcmp(t.data(), anteriores.data(), t.size() * sizeof(TTiempo)) == 0)
-            std::copy_n(fechas.begin() + static_cast<std::ptrdiff_t>(i - 1) * numPuntos, m,
-                        fechas.begin() + static_cast<std::ptrdiff_t>(i) * numPuntos);
-        else
+            std::memcmp(t.data(), anteriores.data(), t.size() * sizeof(TTiempo)) == 0) {
+            const size_t antes = static_cast<size_t>(i - 1) * porSerie;
             for (int j = 0; j < m; ++j)
-                fechas[static_cast<size_t>(i) * numPuntos + j] = DameFechaSerial(t[j], &desde, &hasta, &desde, &hasta);
+                fechas.push_back(fechas[antes + static_cast<size_t>(j)]);
+        } else {
+            for (int j = 0; j < m; ++j)
+                fechas.push_back(DameFechaSerial(t[j], &desde, &hasta, &desde, &hasta));
+        }
+        fechas.resize(static_cast<size_t>(i + 1) * porSerie, kSinDatoY);
         anteriores = std::move(t);
     }
     RecalcularExtremos(PEnget(hGrafica, fx::chart::kSerieCursor));
@@ -327,11 +336,15 @@ void TWMiGrafica::ColorearPuntos() {
     std::vector<int32_t> colores(numSeries, 0);
     PEvget(hGrafica, fx::chart::kColoresSeries, colores.data(), numSeries);
     const size_t total = static_cast<size_t>(numSeries) * puntos;
-    std::vector<double> y(total, 0);
-    PEvget(hGrafica, fx::chart::kDatosY, y.data(), static_cast<int32_t>(total));
-    std::vector<int32_t> puntosColor(total);
+    // The chart's values read once into memory never zero-filled; the points it lacks count as values.
+    const std::unique_ptr<double[]> y(new double[total]);
+    const size_t leidos =
+        std::min<size_t>(total, static_cast<size_t>(std::max(PEvget(hGrafica, fx::chart::kDatosY, y.get(),
+                                                                     static_cast<int32_t>(total)), 0)));
+    std::vector<int32_t> puntosColor;
+    puntosColor.reserve(total);
     for (size_t k = 0; k < total; ++k)
-        puntosColor[k] = y[k] == kSinDatoY ? colorFondo : colores[k / puntos];
+        puntosColor.push_back(k < leidos && y[k] == kSinDatoY ? colorFondo : colores[k / puntos]);
     PEvset(hGrafica, fx::chart::kColoresPunto, puntosColor.data(), static_cast<int32_t>(total));
 }
 

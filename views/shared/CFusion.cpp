@@ -339,6 +339,9 @@ std::vector<size_t> CFusion::ordenRegistros(const std::vector<int>& grupo) const
 void CFusion::fusionarGrupo(const std::vector<int>& grupo, TValorMultiple* fusionadas) const {
     const Forma& primera = formas_[grupo.front()];
     const std::vector<size_t> orden = ordenRegistros(grupo);
+    bool enOrden = true;
+    for (size_t i = 0; i < orden.size() && enOrden; ++i)
+        enOrden = orden[i] == i;
     for (int k = 0; k < kRanuras; ++k) {
         TValorMultiple* lista = ranuras_[k];
         if (!lista || primera.posiciones[k] < 0) continue;
@@ -358,6 +361,15 @@ void CFusion::fusionarGrupo(const std::vector<int>& grupo, TValorMultiple* fusio
                 partes.push_back(e);
                 bytes += e.bytes;
                 numero += e.numero;
+            }
+            const size_t registros = orden.size();
+            const bool porRegistro = k == kValores || k == kTiempos || k == kTiemposPagina || k == kMarcas;
+            const bool renombrar = k == kNombres && grupo.size() > 1 && modelo.datos;
+            // One file's entry in its own record order goes on as it stands, copied once.
+            if (partes.size() == 1 && !renombrar && (enOrden || !porRegistro) && bytes > 0 &&
+                bytes == size_t(numero) * size_t(std::max(modelo.tamanyo, 0))) {
+                fusionadas[k].EntrarValor(partes[0].datos, modelo.tamanyo, numero, modelo.tipo);
+                continue;
             }
             std::vector<uint8_t> datos(bytes);
             size_t lleno = 0;
@@ -379,9 +391,7 @@ void CFusion::fusionarGrupo(const std::vector<int>& grupo, TValorMultiple* fusio
                 lleno += partes[p].bytes;
             }
             // Values, stamps and marks (one block per record) follow the records' order.
-            const size_t registros = orden.size();
-            const bool porRegistro = k == kValores || k == kTiempos || k == kTiemposPagina || k == kMarcas;
-            if (registros > 0 && porRegistro && numero > 0 && size_t(numero) % registros == 0 &&
+            if (!enOrden && registros > 0 && porRegistro && numero > 0 && size_t(numero) % registros == 0 &&
                 bytes == size_t(numero) * size_t(std::max(modelo.tamanyo, 0))) {
                 const size_t bloque = bytes / registros;
                 std::vector<uint8_t> ordenados(bytes);
@@ -389,7 +399,7 @@ void CFusion::fusionarGrupo(const std::vector<int>& grupo, TValorMultiple* fusio
                     std::memcpy(ordenados.data() + i * bloque, datos.data() + orden[i] * bloque, bloque);
                 datos.swap(ordenados);
             }
-            if (k == kNombres && grupo.size() > 1 && modelo.datos) {
+            if (renombrar) {
                 const std::string nombre(reinterpret_cast<const char*>(modelo.datos),
                                          strnlen(reinterpret_cast<const char*>(modelo.datos), modelo.bytes));
                 const std::string nuevo =

@@ -73,6 +73,8 @@ struct Filas {
     std::vector<std::vector<double>> salida;
     std::vector<std::vector<uint8_t>> marcasSalida;
     std::vector<TTiempo> fusionadas;
+    // Series of one time axis: the rows are the input's own, left out of `filas` and `salida`.
+    bool unEje = false;
 };
 
 Filas fusionar(const std::vector<std::vector<TTiempo>>& entrada, const std::vector<std::vector<double>>& valoresEntrada,
@@ -153,14 +155,13 @@ Filas fusionar(const std::vector<std::vector<TTiempo>>& entrada, const std::vect
     for (std::size_t k = 1; unEje && k < entrada[0].size(); ++k)
         unEje = entrada[0][k - 1] < entrada[0][k];
     if (unEje) {
-        filas = entrada[0];
-        salida = valoresEntrada;
+        r.unEje = true;
         if (marcasEntrada) {
             r.marcasSalida = *marcasEntrada;
             for (auto& m : r.marcasSalida)
-                m.resize(filas.size(), 0);
+                m.resize(entrada[0].size(), 0);
         }
-        for (const TTiempo& t : filas)
+        for (const TTiempo& t : entrada[0])
             frontera(t);
         return r;
     }
@@ -217,6 +218,20 @@ Filas fusionar(const std::vector<std::vector<TTiempo>>& entrada, const std::vect
     return r;
 }
 
+// Whether the list holds `arrays` arrays of `numero` elements of that type and size each, every byte of them.
+bool tal(TValorMultiple* lista, int arrays, int numero, int tipo, std::size_t tamanyo) {
+    if (lista->ObtNumArrays() != arrays)
+        return false;
+    for (int i = 0; i < arrays; ++i) {
+        lista->Posicionar(i);
+        int t = 0, m = 0;
+        if (!lista->DamePuntero(&t, &m) || lista->DameTipo() != tipo || t != static_cast<int>(tamanyo) ||
+            m != numero || lista->DameBytes() / tamanyo < static_cast<std::size_t>(numero))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMultiple* intervalos) {
@@ -264,16 +279,22 @@ int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMulti
         for (int i = 0; i < n; ++i)
             marcasEntrada.push_back(MarcasEntrada(marcas, i, entrada[i].size()));
     const Filas r = fusionar(entrada, valoresEntrada, marcas ? &marcasEntrada : nullptr, intervalos);
-    const std::vector<TTiempo>& filas = r.filas;
-    const std::vector<std::vector<double>>& salida = r.salida;
+    const std::vector<TTiempo>& filas = r.unEje ? entrada[0] : r.filas;
+    const std::vector<std::vector<double>>& salida = r.unEje ? valoresEntrada : r.salida;
     const std::vector<TTiempo>& fusionadas = r.fusionadas;
 
     const int filasTotal = static_cast<int>(filas.size());
-    tiempos->DeleteAll();
-    valores->DeleteAll();
-    for (int i = 0; i < n; ++i) {
-        tiempos->EntrarValor(filas.data(), sizeof(TTiempo), filasTotal, TIPO_TIEMPO);
-        valores->EntrarValor(salida[i].data(), sizeof(double), filasTotal, TIPO_DOBLE);
+    // Lists that already hold the rows as they would be written again are left as they are: a year of
+    // one file's series is not copied once more.
+    if (!(r.unEje && tal(tiempos, n, filasTotal, TIPO_TIEMPO, sizeof(TTiempo)))) {
+        tiempos->DeleteAll();
+        for (int i = 0; i < n; ++i)
+            tiempos->EntrarValor(filas.data(), sizeof(TTiempo), filasTotal, TIPO_TIEMPO);
+    }
+    if (!(r.unEje && tal(valores, n, filasTotal, TIPO_DOBLE, sizeof(double)))) {
+        valores->DeleteAll();
+        for (int i = 0; i < n; ++i)
+            valores->EntrarValor(salida[i].data(), sizeof(double), filasTotal, TIPO_DOBLE);
     }
     if (marcas) {
         marcas->DeleteAll();
@@ -303,10 +324,13 @@ int FusionarSeries(std::vector<SerieFusion>& series) {
         marcasEntrada[i] = std::move(series[i].marcas);
     }
     Filas r = fusionar(entrada, valoresEntrada, &marcasEntrada, nullptr);
+    const std::size_t filas = r.unEje ? entrada[0].size() : r.filas.size();
+    if (r.unEje)
+        r.salida = std::move(valoresEntrada);
     for (std::size_t i = 0; i < n; ++i) {
-        series[i].tiempos = r.filas;
+        series[i].tiempos = r.unEje ? std::move(entrada[i]) : r.filas;
         series[i].valores = std::move(r.salida[i]);
         series[i].marcas = std::move(r.marcasSalida[i]);
     }
-    return static_cast<int>(r.filas.size());
+    return static_cast<int>(filas);
 }

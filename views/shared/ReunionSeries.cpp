@@ -411,8 +411,10 @@ private:
     // Series s_ with record time r_pos_, the sources of group g_ and up to m labels.
     void anadirSerie(ColumnasSeries& destino, int s, int m) {
         ColumnasSeries& c = r_.columnas;
+        // A series goes to one chart: its values and stamps, the bulk of it, are handed on, not copied.
         for (int k : kPorSerie)
-            copiar(c[k], s, destino[k]);
+            if ((k != kValores && k != kTiempos) || !destino[k].TomarValor(c[k], s))
+                copiar(c[k], s, destino[k]);
         copiar(c[kTiemposPagina], r_pos_, destino[kTiemposPagina]);
         const int inicio = r_.DameInicioGrupo(g_);
         const int n = g_ < static_cast<int>(r_.grupos.size()) ? r_.grupos[g_] : 0;

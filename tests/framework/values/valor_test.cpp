@@ -411,6 +411,37 @@ TEST(TValorMultiple, TomarAppendsTheOtherListsValuesWithoutCopying) {
     EXPECT_EQ(x.DameDouble(0), 1);
 }
 
+// One value handed on: the very block moves, the other list keeps its positions with an empty value there.
+TEST(TValorMultiple, TomarValorMovesOneValueAndKeepsThePositions) {
+    const int32_t a[2] = {1, 2};
+    const double b = 2.5;
+    TValorMultiple x, y, anidada;
+    x.EntrarValor(a, 4, 2, TIPO_ENTERO);
+    y.EntrarValor(a, 4, 1, TIPO_ENTERO);
+    y.EntrarValor(&b, 8, 1, TIPO_DOBLE);
+    y.Posicionar(1);
+    const void* bloque = y.DamePuntero();
+    ASSERT_TRUE(x.TomarValor(y, 1));
+    ASSERT_EQ(x.ObtNumArrays(), 2);
+    EXPECT_EQ(x.DondeEstoy(), 2);
+    x.Posicionar(1);
+    EXPECT_EQ(x.DamePuntero(), bloque);
+    EXPECT_EQ(x.DameTipo(), TIPO_DOBLE);
+    EXPECT_EQ(x.DameDouble(0), 2.5);
+    ASSERT_EQ(y.ObtNumArrays(), 2);
+    y.Posicionar(1);
+    EXPECT_EQ(y.DamePuntero(), nullptr);
+    EXPECT_EQ(y.DameNumero(), 0);
+    y.Posicionar(0);
+    EXPECT_EQ(y.DameDouble(0), 1);
+
+    EXPECT_FALSE(x.TomarValor(y, 2));
+    EXPECT_FALSE(x.TomarValor(y, -1));
+    EXPECT_FALSE(x.TomarValor(x, 0));
+    EXPECT_EQ(x.ObtNumArrays(), 2);
+    EXPECT_EQ(y.ObtNumArrays(), 2);
+}
+
 TEST(Config, HoldsTypeThreeAndCopiesDeeply) {
     int32_t x[2] = {4, 5};
     auto c = std::make_unique<Config>(11, 22, x, 4, 2);

@@ -118,6 +118,32 @@ TEST(ChartModel, EveryArrayPropertyOfTheWindowsRoundTrips) {
     }
 }
 
+TEST(ChartModel, ASeriesSetAgainHoldsOnlyItsLastValues) {
+    // Larger, smaller, far smaller, empty, larger again, from bytes that do not line up, over a number.
+    const std::vector<int> tamanyos = {6, 4, 1, 0, 9, 3, 5};
+    Modelo m;
+    m.setInt(3013, 5);
+    for (size_t k = 0; k < tamanyos.size(); ++k) {
+        const int n = tamanyos[k];
+        std::vector<double> v;
+        for (int j = 0; j < n; ++j) v.push_back(k * 100.0 + j + 0.5);
+        const bool desalineado = k == 5;
+        std::vector<unsigned char> bytes(sizeof(double) * v.size() + 1);
+        if (!v.empty()) std::memcpy(bytes.data() + 1, v.data(), sizeof(double) * v.size());
+        ASSERT_TRUE(m.setArray(3013, desalineado ? static_cast<const void*>(bytes.data() + 1) : v.data(), n));
+        EXPECT_EQ(m.doubles(3013), v) << "set " << k;
+        std::vector<double> w(12, -1.0);
+        EXPECT_EQ(m.getArray(3013, w.data(), 12), n);
+        EXPECT_TRUE(std::equal(v.begin(), v.end(), w.begin()));
+        double celda = 0;
+        EXPECT_FALSE(m.getCell(3013, n, &celda)) << "set " << k; // nothing of a longer set before
+    }
+    // A cell past the end grows the array with zeros, never with values of an earlier set.
+    const double x = 1.5;
+    ASSERT_TRUE(m.setCell(3013, 7, &x));
+    EXPECT_EQ(m.doubles(3013), (std::vector<double>{600.5, 601.5, 602.5, 603.5, 604.5, 0, 0, 1.5}));
+}
+
 TEST(ChartModel, IntegersTextsAndAxesAndBadInput) {
     Modelo m;
     // Integer properties of the windows' set-up, any number.

@@ -86,6 +86,16 @@ TEST(FusionarSeries, EdgeCases) {
          3,
          {10, 20, 30},
          {{1, 2, 3}, {4, 5, 6}}},
+        {"identical stamps, a values array short of them: the rest is no data",
+         {{{10, 20, 30}, {1, 2}, {}}, {{10, 20, 30}, {4, 5, 6}, {}}},
+         3,
+         {10, 20, 30},
+         {{1, 2, kNada}, {4, 5, 6}}},
+        {"identical stamps, more values than stamps: those beyond are left out",
+         {{{10, 20}, {1, 2, 3}, {}}, {{10, 20}, {4, 5}, {}}},
+         2,
+         {10, 20},
+         {{1, 2}, {4, 5}}},
         {"disjoint stamps: rows are the sum, one real value each",
          {{{10, 30}, {1, 3}, {10, 30}}, {{20, 40}, {2, 4}, {20, 40}}},
          4,
@@ -151,6 +161,17 @@ TEST(FusionarSeries, OtherValueTypesAreReadAsDoubles) {
     EXPECT_EQ(FusionarSeries(&tiempos, &valores, &intervalos), 2);
     EXPECT_EQ(valoresDe(valores, 0), (std::vector<double>{7, 8}));
     EXPECT_EQ(valoresDe(valores, 1), (std::vector<double>{kNada, 0.5}));
+
+    // The same with one time axis.
+    TValorMultiple mismos, enteros;
+    entrarTiempos(mismos, {1, 2});
+    entrarTiempos(mismos, {1, 2});
+    enteros.EntrarValor(e, sizeof(int32_t), 2, TIPO_ENTERO);
+    entrarValores(enteros, {3.5, 4.5});
+    EXPECT_EQ(FusionarSeries(&mismos, &enteros, nullptr), 2);
+    EXPECT_EQ(valoresDe(enteros, 0), (std::vector<double>{7, 8}));
+    EXPECT_EQ(valoresDe(enteros, 1), (std::vector<double>{3.5, 4.5}));
+    EXPECT_EQ(tiemposDe(mismos, 1), aTiempos({1, 2}));
 }
 
 // Against a transcription of the routine's steps, boundaries included, on random series; the last 100 share one
