@@ -85,11 +85,7 @@ Bytes grabacion() {
 class Valores : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* f : {"fluxara", "Plotmill.qlx", "Gridmill.qlx", "Rekord.qlx", "Varlens.qlx",
-                              "Picklens.qlx", "Lensdock.qlx", "Fluxchart.so", "Graf.feg"})
-            if (!fs::exists(fs::path(FXTEST_BIN_DIR) / f)) GTEST_SKIP() << f << " is not built";
-        fx::files::setProgramFolder(FXTEST_BIN_DIR);
-        clave().writeDword("NOVERWIZZARD", 1);
+        if (const std::string falta = fxshipped::prepararPrograma(); !falta.empty()) GTEST_SKIP() << falta << " is not built";
         fichero = (carpeta / "thd.std").string();
         fxtest::writeFile(fichero, grabacion());
     }
@@ -97,9 +93,7 @@ protected:
         for (const char* v : {"NOVERWIZZARD", "UNIDADDISTORSION", "ARMPRIORITY", "DECIMALESDISTORSION"})
             clave().deleteValue(v);
     }
-    static fx::settings::Key clave() {
-        return fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara");
-    }
+    static fx::settings::Key clave() { return fxshipped::clave(); }
 
     fxtest::TempDir carpeta;
     std::string fichero;

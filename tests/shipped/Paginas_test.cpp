@@ -1,0 +1,437 @@
+// The pages of a recording beyond its trends, each window opened from its menu in the real main window on a
+// recording written byte by byte: the current and neutral wave forms, the current harmonics and interharmonics
+// that the wave forms give, the maximum harmonics and the distribution curves of the day, and the leakages.
+// What each window draws is held against what the recording stores.
+#include "tests/fixtures/stdfile.h"
+#include "tests/shipped/sesion.h"
+#include "tests/support/fxtest.h"
+#include "tools/pilot/Piloto.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QMdiSubWindow>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+#include <qcustomplot.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using fxshipped::Sesion;
+
+namespace {
+
+using namespace fxfix;
+
+constexpr int kRegistros = 3;
+constexpr int kPuntos = 64;     // of a one-cycle wave form
+constexpr int kFugas = 32;      // samples of a leakage cycle
+constexpr int kOrdenes = 10;    // maximum harmonics of the day, orders 2 to 11
+constexpr int kClases = 32;     // of the distribution curve
+constexpr double kAmperios = 0.2 / 1000; // a current word through the default ratio 1 / 5, from mA [A]
+
+// `ciclos` cycles of `puntos` points: a sine of amplitude a, with a component of `parte` times it at
+// `veces` times its frequency.
+Words onda(int puntos, int ciclos, double a, double veces, double parte) {
+    Words w(static_cast<size_t>(puntos));
+    for (int i = 0; i < puntos; ++i) {
+        const double t = 2 * M_PI * ciclos * i / puntos;
+        w[static_cast<size_t>(i)] = int16_t(std::lround(a * (std::sin(t) + parte * std::sin(veces * t))));
+    }
+    return w;
+}
+
+// Series k (0-2 the voltages, 3-5 the currents) carries harmonic 3 + k % 3 at 10 (k + 1) %; its two-cycle
+// capture an interharmonic 3.5 at 2 (k + 1) %; the neutral current harmonic 3 at 50 %.
+double orden(int k) { return 3 + k % 3; }
+double parte(int k) { return 0.1 * (k + 1); }
+Words unCiclo(int k) { return onda(kPuntos, 1, 8000 + 500 * k, orden(k), parte(k)); }
+Words dosCiclos(int k) { return onda(2 * kPuntos, 2, 8000, 3.5, 0.02 * (k + 1)); }
+Words neutro() { return onda(kPuntos, 1, 300, 3, 0.5); }
+// Leakage current (slot 0) and voltage (slot 1) of record r.
+Words fuga(int s, int r) { return onda(kFugas, 1, s == 0 ? 1000 + 100 * r : 3000, 2, 0.1); }
+// Maximum of order 2 + o over record r [0.1 V].
+int maximo(int o, int r) { return 10 * o + r; }
+// The distribution histogram of record r: one count in every class, 50 in class 10 + r.
+Words histograma(int r) {
+    Words h(kClases, 1);
+    h[static_cast<size_t>(10 + r)] = 50;
+    return h;
+}
+
+Bytes grabacion() {
+    StdFile f;
+    f.header = {{desc(U16, 300), 2000}, {desc(U16, 301), 230}, {desc(U16, 302), 500}, {desc(U32, 310), 600},
+                {desc(S8, 494), -1}};
+    f.variables = {desc(U32, 313), desc(U16, 4)};
+    for (int k = 0; k < 6; ++k)
+        f.variables.push_back(arrayDesc(WORDS, 7, k));
+    f.variables.push_back(arrayDesc(WORDS, 7, 143));
+    f.variables.push_back(arrayDesc(WORDS, 6, 154));
+    f.variables.push_back(arrayDesc(WORDS, 6, 155));
+    for (int o = 0; o < kOrdenes; ++o)
+        f.variables.push_back(desc(U16, 1300 + o));
+    f.variables.push_back(arrayDesc(WORDS, 6, 6)); // the histogram of order 2 of L1
+    f.variables.push_back(desc(U16, 1600));        // its class width [0.1 V]
+    for (int r = 0; r < kRegistros; ++r) {
+        std::vector<Value> v = {timeWord(2024, 3, 1, 0, 10 * r, 0), 2300 + r};
+        for (int k = 0; k < 6; ++k)
+            v.push_back(unCiclo(k));
+        v.push_back(neutro());
+        v.push_back(fuga(0, r));
+        v.push_back(fuga(1, r));
+        for (int o = 0; o < kOrdenes; ++o)
+            v.push_back(maximo(o, r));
+        v.push_back(histograma(r));
+        v.push_back(5);
+        f.records.push_back(Record(v));
+    }
+    return build(f);
+}
+
+// A meter that samples two cycles, whose odd bins are the interharmonics.
+Bytes deDosCiclos() {
+    StdFile f;
+    f.header = {{desc(U16, 300), 2000}, {desc(U16, 301), 230}, {desc(U16, 302), 500}, {desc(U32, 310), 600},
+                {desc(S8, 494), -1}};
+    f.variables = {desc(U32, 313), desc(U16, 4)};
+    for (int k = 0; k < 6; ++k)
+        f.variables.push_back(arrayDesc(WORDS, 8, 156 + k));
+    for (int r = 0; r < kRegistros; ++r) {
+        std::vector<Value> v = {timeWord(2024, 3, 1, 0, 10 * r, 0), 2300 + r};
+        for (int k = 0; k < 6; ++k)
+            v.push_back(dosCiclos(k));
+        f.records.push_back(Record(v));
+    }
+    return build(f);
+}
+
+class Paginas : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const std::string falta = fxshipped::prepararPrograma(); !falta.empty()) GTEST_SKIP() << falta << " is not built";
+        fichero = (carpeta / "pages.std").string();
+        fxtest::writeFile(fichero, grabacion());
+        dosCiclos = (carpeta / "two-cycles.std").string();
+        fxtest::writeFile(dosCiclos, deDosCiclos());
+    }
+    void TearDown() override { fxshipped::clave().deleteValue("NOVERWIZZARD"); }
+
+    fxtest::TempDir carpeta;
+    std::string fichero;
+    std::string dosCiclos;
+};
+
+// The one window that the entry of the Graphics menu `menu` opens on the picker's page `pagina` (its
+// variables `variables`, all when none), checked as a person sees it: its texts whole, every point and bar
+// inside the axes, its tool bar in the style's colours with pictures, its columns uncut.
+QWidget* abrir(Sesion& s, const char* menu, const char* pagina, const char* forma,
+               std::vector<std::string> variables = {}) {
+    const size_t antes = fx::pilot::ventanas(s.principal).size();
+    s.conductor.esperar(fx::pilot::elegirVariables("", pagina, std::move(variables)));
+    EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QString::fromLatin1(menu))) << menu;
+    fx::pilot::procesar();
+    const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
+    EXPECT_EQ(v.size(), antes + 1) << menu << " > " << pagina;
+    if (v.size() != antes + 1) return nullptr;
+    QWidget* w = v.back();
+    EXPECT_EQ(w->objectName(), QLatin1String(forma));
+    QWidget* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget()) ? w->parentWidget() : w;
+    for (const auto& faltas : {fx::pilot::revisarTextos(marco), fx::pilot::revisarGraficos(marco),
+                               fx::pilot::revisarBarras(marco), fx::pilot::revisarIconos(marco),
+                               fx::pilot::revisarColumnas(marco)})
+        for (const std::string& f : faltas)
+            ADD_FAILURE() << f;
+    for (const std::string& f : s.conductor.faltas())
+        ADD_FAILURE() << f;
+    s.conductor.faltas().clear();
+    EXPECT_TRUE(s.conductor.pendientes().empty()) << ::testing::PrintToString(s.conductor.pendientes());
+    return w;
+}
+
+void cerrar(Sesion& s) {
+    s.principal.CerrarVistas();
+    fx::pilot::procesar();
+}
+
+QCustomPlot* grafico(QWidget* w) {
+    auto* p = w ? w->findChild<QCustomPlot*>() : nullptr;
+    EXPECT_NE(p, nullptr);
+    return p;
+}
+
+// The bars of a chart by the series' legend name: bar value by the order (or band) it stands on.
+std::map<QString, std::map<double, double>> barras(QCustomPlot* p, double (*posicion)(double)) {
+    std::map<QString, std::map<double, double>> v;
+    for (int i = 0; i < p->plottableCount(); ++i)
+        if (auto* b = qobject_cast<QCPBars*>(p->plottable(i)))
+            for (const QCPBarsData& d : *b->data())
+                v[b->name().trimmed()][posicion(d.key)] = d.value;
+    return v;
+}
+// Side-by-side bars stand within half an order of it.
+double deOrden(double x) { return std::round(x); }
+double deInterarmonico(double x) { return std::floor(x) + 0.5; }
+double tal(double x) { return x; }
+
+// The finite points of graph g, by their x.
+std::map<double, double> puntos(QCustomPlot* p, int g) {
+    std::map<double, double> v;
+    if (g >= p->graphCount()) return v;
+    for (const QCPGraphData& d : *p->graph(g)->data())
+        if (std::isfinite(d.value)) v[d.key] = d.value;
+    return v;
+}
+
+QString celda(QWidget* w, int fila, int columna) {
+    auto* t = w ? w->findChild<QTableView*>() : nullptr;
+    EXPECT_NE(t, nullptr);
+    return t ? t->model()->index(fila, columna).data().toString() : QString();
+}
+int filas(QWidget* w) {
+    auto* t = w ? w->findChild<QTableView*>() : nullptr;
+    return t ? t->model()->rowCount() : -1;
+}
+
+// A cell's number, to its decimals, within the rounding of the recorded words.
+void esperarCifra(const QString& texto, double valor, int decimales) {
+    const int coma = static_cast<int>(texto.indexOf(QLatin1Char('.')));
+    EXPECT_EQ(coma < 0 ? 0 : texto.size() - coma - 1, decimales) << texto.toStdString();
+    bool ok = false;
+    EXPECT_NEAR(texto.toDouble(&ok), valor, 0.005) << texto.toStdString();
+    EXPECT_TRUE(ok) << texto.toStdString();
+}
+
+// A click on the tool bar's button of action `accion`.
+void pulsar(QWidget* w, const char* accion) {
+    auto* barra = w->findChild<QToolBar*>(QStringLiteral("Botones"));
+    ASSERT_NE(barra, nullptr);
+    QAction* a = w->findChild<QAction*>(QString::fromLatin1(accion));
+    ASSERT_NE(a, nullptr) << accion;
+    QWidget* boton = barra->widgetForAction(a);
+    ASSERT_TRUE(boton && boton->isEnabled()) << accion;
+    QTest::mouseClick(boton, Qt::LeftButton);
+    fx::pilot::procesar();
+}
+
+// For each record of window w, from the first on as the tool bar's Next steps to it: `comprobar` (r), and every
+// point of the chart inside its axes.
+template <typename F>
+void porRegistro(QWidget* w, F comprobar) {
+    for (int r = 0; r < kRegistros; ++r) {
+        SCOPED_TRACE(testing::Message() << "record " << r);
+        comprobar(r);
+        for (const std::string& f : fx::pilot::revisarGraficos(w))
+            ADD_FAILURE() << f;
+        if (r + 1 < kRegistros) pulsar(w, "Next");
+    }
+}
+
+QString sugerencia(QWidget* w, const char* accion) {
+    QAction* a = w->findChild<QAction*>(QString::fromLatin1(accion));
+    return a ? a->toolTip() : QString();
+}
+
+// The amplitude of a phase as the wave-form windows scale by it: its maximum, and the size of its minimum.
+double amplitud(const Words& w) {
+    const auto [mn, mx] = std::minmax_element(w.begin(), w.end());
+    return std::max<double>(0, *mx) + (*mn < 0 ? -double(*mn) : 0);
+}
+
+// The samples a wave-form window leaves out to part its phases: the first and the last two of each phase but
+// the capture's own ends.
+bool borde(int p, int n) {
+    const int r = n / 3;
+    return p != 0 && p != n - 1 && p != n - 2 && (p % r == 0 || p % r == r - 1 || p % r == r - 2);
+}
+
+TEST_F(Paginas, CurrentWaveFormsShowTheThreePhasesAndTheNeutralAsRecorded) {
+    Sesion s({fichero}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    QWidget* w = abrir(s, "Graphics", "Harmonics", "WMiGraficaFOAN", {"Current wave form"});
+    ASSERT_NE(w, nullptr);
+    QCustomPlot* p = grafico(w);
+    ASSERT_NE(p, nullptr);
+    // The phases one after the other, each scaled up to the largest of the three.
+    double mayor = 0;
+    for (int k = 3; k < 6; ++k)
+        mayor = std::max(mayor, amplitud(unCiclo(k)));
+    const std::map<double, double> fases = puntos(p, 0);
+    for (int q = 0; q < 3 * kPuntos; ++q) {
+        const int k = 3 + q / kPuntos, i = q % kPuntos;
+        const Words o = unCiclo(k);
+        if (borde(q, 3 * kPuntos)) {
+            EXPECT_EQ(fases.count(q), 0u) << "a gap at " << q;
+            continue;
+        }
+        ASSERT_EQ(fases.count(q), 1u) << q;
+        EXPECT_NEAR(fases.at(q), o[static_cast<size_t>(i)] * kAmperios * mayor / amplitud(o), 1e-9)
+            << "L" << k - 2 << " " << i;
+    }
+    EXPECT_EQ(fases.size(), size_t(3 * kPuntos - 6));
+    // The neutral, unscaled, in the middle third of its axis, which holds it without dwarfing it.
+    const Words n = neutro();
+    const std::map<double, double> neutral = puntos(p, 1);
+    EXPECT_EQ(neutral.size(), size_t(kPuntos - 3));
+    for (int i = 0; i < kPuntos; ++i)
+        if (!borde(kPuntos + i, 3 * kPuntos)) {
+            ASSERT_EQ(neutral.count(kPuntos + i), 1u) << i;
+            EXPECT_NEAR(neutral.at(kPuntos + i), n[static_cast<size_t>(i)] * kAmperios, 1e-9) << i;
+        }
+    const QCPRange eje = p->axisRect(1)->axis(QCPAxis::atLeft)->range();
+    EXPECT_LT(eje.size(), 4 * amplitud(n) * kAmperios);
+    cerrar(s);
+
+    // Its table: a row per sample, a column per phase and the neutral, in amperes to three decimals.
+    QWidget* t = abrir(s, "Tables", "Harmonics", "WMiTablaFOAN", {"Current wave form"});
+    ASSERT_EQ(filas(t), kPuntos);
+    for (int i = 0; i < kPuntos; ++i) {
+        for (int k = 3; k < 6; ++k)
+            EXPECT_EQ(celda(t, i, k - 3), QString::number(unCiclo(k)[static_cast<size_t>(i)] * kAmperios, 'f', 3))
+                << "L" << k - 2 << " " << i;
+        EXPECT_EQ(celda(t, i, 3), QString::number(n[static_cast<size_t>(i)] * kAmperios, 'f', 3)) << i;
+    }
+    cerrar(s);
+}
+
+TEST_F(Paginas, CurrentHarmonicsAreThoseOfTheRecordedWaveForms) {
+    Sesion s({fichero}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    QWidget* w = abrir(s, "Graphics", "Harmonics", "WMiGraficaARMAN", {"Current harmonics"});
+    ASSERT_NE(w, nullptr);
+    // Each phase's orders referred to its fundamental [%]; the neutral's in amperes, on an axis of its own.
+    auto b = barras(grafico(w), deOrden);
+    for (int k = 3; k < 6; ++k) {
+        const auto& serie = b[QStringLiteral("%In L%1").arg(k - 2)];
+        ASSERT_EQ(serie.size(), size_t(kPuntos / 2 - 3)) << k; // orders 2 to 30
+        for (const auto& [h, y] : serie)
+            EXPECT_NEAR(y, h == orden(k) ? 100 * parte(k) : 0, 0.01) << "L" << k - 2 << " order " << h;
+    }
+    for (const auto& [h, y] : b[QStringLiteral("An")])
+        EXPECT_NEAR(y, h == 3 ? 0.5 * 300 * kAmperios : 0, 1e-4) << "order " << h;
+    QCPAxisRect* fases = grafico(w)->axisRect(0);
+    EXPECT_EQ(fases->axis(QCPAxis::atLeft)->label(), QStringLiteral("%In"));
+    EXPECT_EQ(grafico(w)->axisRect(1)->axis(QCPAxis::atLeft)->label(), QStringLiteral("A"));
+    cerrar(s);
+
+    QWidget* t = abrir(s, "Tables", "Harmonics", "WMiTablaARMAN", {"Current harmonics"});
+    EXPECT_EQ(celda(t, 2, 0), QStringLiteral("Harmonic 3"));
+    for (int k = 3; k < 6; ++k)
+        esperarCifra(celda(t, static_cast<int>(orden(k)) - 1, k - 2), 100 * parte(k), 3);
+    esperarCifra(celda(t, 2, 4), 0.5 * 300 * kAmperios, 3);
+    cerrar(s);
+}
+
+TEST_F(Paginas, InterharmonicsAreThoseOfTheRecordedTwoCycleWaveForms) {
+    Sesion s({dosCiclos}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+
+    // The interharmonics of the two-cycle captures: 3.5 at 2 (k + 1) % of each series' fundamental.
+    QWidget* w = abrir(s, "Graphics", "Harmonics", "WMiGraficaIARM", {"Interharmonics"});
+    ASSERT_NE(w, nullptr);
+    const auto b = barras(grafico(w), deInterarmonico);
+    for (int k = 0; k < 6; ++k) {
+        const auto& serie = b.at(QStringLiteral("%1 L%2").arg(k < 3 ? "%Vn" : "%In").arg(k % 3 + 1));
+        ASSERT_FALSE(serie.empty()) << k;
+        for (const auto& [h, y] : serie)
+            EXPECT_NEAR(y, h == 3.5 ? 2.0 * (k + 1) : 0, 0.01) << k << " at " << h;
+    }
+    cerrar(s);
+    QWidget* t = abrir(s, "Tables", "Harmonics", "WMiTablaIARM", {"Interharmonics"});
+    EXPECT_EQ(celda(t, 3, 0), QStringLiteral("Harmonic 3.5"));
+    for (int k = 0; k < 6; ++k)
+        esperarCifra(celda(t, 3, k + 1), 2.0 * (k + 1), 3);
+    cerrar(s);
+}
+
+TEST_F(Paginas, TheDaysMaximumHarmonicsAndDistributionCurveStepThroughTheRecords) {
+    Sesion s({fichero}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    QWidget* w = abrir(s, "Graphics", "cvsmax (3 seg)", "WMiGraficaARMH24");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(sugerencia(w, "Next"), QStringLiteral("Next interval (2/%1)").arg(kRegistros));
+    porRegistro(w, [w](int r) {
+        const auto b = barras(grafico(w), tal);
+        ASSERT_EQ(b.size(), 1u);
+        const auto& serie = b.begin()->second;
+        ASSERT_EQ(serie.size(), size_t(kOrdenes));
+        for (int o = 0; o < kOrdenes; ++o)
+            EXPECT_NEAR(serie.at(o + 2), maximo(o, r) / 10.0, 1e-9) << "order " << o + 2;
+    });
+    cerrar(s);
+    QWidget* t = abrir(s, "Tables", "cvsmax (3 seg)", "WMiTablaARMH24");
+    ASSERT_EQ(filas(t), kOrdenes);
+    for (int o = 0; o < kOrdenes; ++o) {
+        EXPECT_EQ(celda(t, o, 0), QStringLiteral("Harmonic %1").arg(o + 2));
+        EXPECT_EQ(celda(t, o, 1), QString::number(maximo(o, 0) / 10.0, 'f', 1));
+    }
+    cerrar(s);
+
+    // The distribution curve: each class's share of the record's counts [%], on bands of 0.5 V.
+    w = abrir(s, "Graphics", "Statistical distribution curve L1", "WMiGraficaARMH24");
+    ASSERT_NE(w, nullptr);
+    porRegistro(w, [w](int r) {
+        const auto b = barras(grafico(w), tal);
+        ASSERT_EQ(b.size(), 1u);
+        const auto& serie = b.begin()->second;
+        ASSERT_EQ(serie.size(), size_t(kClases));
+        const Words h = histograma(r);
+        double total = 0;
+        for (int16_t c : h)
+            total += c;
+        for (int i = 0; i < kClases; ++i)
+            EXPECT_NEAR(serie.at(0.5 * (i + 1)), 100 * h[static_cast<size_t>(i)] / total, 1e-9) << "class " << i;
+    });
+    cerrar(s);
+    t = abrir(s, "Tables", "Statistical distribution curve L1", "WMiTablaARMH24");
+    ASSERT_EQ(filas(t), kClases);
+    EXPECT_EQ(celda(t, 0, 0), QStringLiteral("0.0 - 0.5 V"));
+    EXPECT_EQ(celda(t, 10, 0), QStringLiteral("5.0 - 5.5 V"));
+    EXPECT_EQ(celda(t, 10, 1), QStringLiteral("61.73"));
+    EXPECT_EQ(celda(t, 0, 1), QStringLiteral("1.23"));
+    cerrar(s);
+}
+
+TEST_F(Paginas, LeakagesShowEachRecordsCycle) {
+    Sesion s({fichero}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    QWidget* w = abrir(s, "Graphics", "Leakages", "WMiGraficaVEF");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(sugerencia(w, "Next"), QStringLiteral("Next interval (2/%1)").arg(kRegistros));
+    porRegistro(w, [w](int r) {
+        QCustomPlot* p = grafico(w);
+        ASSERT_GE(p->graphCount(), 2);
+        // Each series as its legend names it: the leakage current and voltage of the record, as recorded.
+        for (int g = 0; g < 2; ++g) {
+            const QString nombre = p->graph(g)->name();
+            const int slot = nombre.contains(QLatin1String("Leakage current")) ? 0 : 1;
+            EXPECT_TRUE(slot == 0 || nombre.contains(QLatin1String("Leakage voltage"))) << nombre.toStdString();
+            std::vector<double> v;
+            for (const QCPGraphData& d : *p->graph(g)->data())
+                if (std::isfinite(d.value)) v.push_back(d.value);
+            const Words o = fuga(slot, r);
+            ASSERT_EQ(v.size(), o.size()) << nombre.toStdString();
+            for (size_t i = 0; i < v.size(); ++i)
+                EXPECT_EQ(v[i], o[i]) << nombre.toStdString() << " " << i;
+        }
+    });
+    cerrar(s);
+    QWidget* t = abrir(s, "Tables", "Leakages", "WMiTablaVEF");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(filas(t), kFugas);
+    for (int i = 0; i < kFugas; ++i) {
+        EXPECT_EQ(celda(t, i, 1), QString::number(fuga(1, 0)[static_cast<size_t>(i)])) << i;
+        EXPECT_EQ(celda(t, i, 2), QString::number(fuga(0, 0)[static_cast<size_t>(i)])) << i;
+    }
+    cerrar(s);
+}
+
+} // namespace
