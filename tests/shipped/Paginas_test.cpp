@@ -1,7 +1,8 @@
 // The pages of a recording beyond its trends, each window opened from its menu in the real main window on a
 // recording written byte by byte: the current and neutral wave forms, the current harmonics and interharmonics
-// that the wave forms give, the maximum harmonics and the distribution curves of the day, and the leakages.
-// What each window draws is held against what the recording stores.
+// that the wave forms give, the maximum harmonics and the distribution curves of the day, the leakages; and the
+// disturbance captures of an analyser with their filter. What each window draws is held against what the recording stores.
+#include "tests/fixtures/analyserfile.h"
 #include "tests/fixtures/stdfile.h"
 #include "tests/shipped/sesion.h"
 #include "tests/support/fxtest.h"
@@ -9,6 +10,9 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTableView>
 #include <QTest>
@@ -123,7 +127,10 @@ protected:
         dosCiclos = (carpeta / "two-cycles.std").string();
         fxtest::writeFile(dosCiclos, deDosCiclos());
     }
-    void TearDown() override { fxshipped::clave().deleteValue("NOVERWIZZARD"); }
+    void TearDown() override {
+        fxshipped::clave().deleteValue("NOVERWIZZARD");
+        fxshipped::clave().deleteSubKey("PERTURBACIONES"); // the disturbance filter's
+    }
 
     fxtest::TempDir carpeta;
     std::string fichero;
@@ -431,6 +438,85 @@ TEST_F(Paginas, LeakagesShowEachRecordsCycle) {
         EXPECT_EQ(celda(t, i, 1), QString::number(fuga(1, 0)[static_cast<size_t>(i)])) << i;
         EXPECT_EQ(celda(t, i, 2), QString::number(fuga(0, 0)[static_cast<size_t>(i)])) << i;
     }
+    cerrar(s);
+}
+
+// A disturbance capture of 100 samples 0.5 ms apart; record 1 of 4 sags to 40 % for 50 of them [raw words,
+// 512 the zero].
+int16_t perturbacion(int r, int i) {
+    const double a = r == 1 && i >= 20 && i < 70 ? 120 : 300;
+    return int16_t(std::lround(512 + a * std::sin(2 * M_PI * i / 20)));
+}
+// Its value on the scale word 1000 for a reference of 230 V [V].
+double voltios(int r, int i) { return (perturbacion(r, i) - 512) * 1000 * 8 * 1e-4; }
+
+// The pixels of window w's chart in the pure green that the filter gives a low run by default.
+int pixelesVerdes(QWidget* w) {
+    const QImage img = grafico(w)->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.green() > 90 && c.red() < 60 && c.blue() < 60;
+        }
+    return n;
+}
+
+TEST_F(Paginas, ADisturbanceFilterFromTheToolBarShowsTheOneBadRecord) {
+    if (!fs::exists(fs::path(FXTEST_BIN_DIR) / "Dipfile.qlx")) GTEST_SKIP() << "Dipfile.qlx is not built";
+    fxshipped::clave().deleteSubKey("PERTURBACIONES");
+    std::vector<J4dRecord> registros;
+    for (int r = 0; r < 4; ++r) {
+        J4dRecord x;
+        x.time = timeWordZ(2024, 7, 1, 10, r, 0);
+        for (int i = 0; i < 100; ++i)
+            x.samples.push_back(perturbacion(r, i));
+        registros.push_back(x);
+    }
+    const std::string f = (carpeta / "DIPS.J4D").string();
+    fxtest::writeFile(f, j4dFile(registros));
+    Sesion s({f}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    QWidget* w = abrir(s, "Graphics", "Disturbances", "WMiGraficaPER");
+    ASSERT_NE(w, nullptr);
+    auto muestras = [w](int r) {
+        const std::map<double, double> p = puntos(grafico(w), 0);
+        ASSERT_EQ(p.size(), 100u);
+        int i = 0;
+        for (const auto& [x, y] : p) {
+            EXPECT_DOUBLE_EQ(x, 0.5 * i);
+            EXPECT_NEAR(y, voltios(r, i), 1e-9) << i;
+            ++i;
+        }
+    };
+    auto lineaRegistro = [w]() {
+        QCustomPlot* p = grafico(w);
+        for (int i = 0; i < p->itemCount(); ++i)
+            if (auto* t = qobject_cast<QCPItemText*>(p->item(i)); t && t->text().contains(QLatin1String("Reg: ")))
+                return t->text().mid(t->text().indexOf(QLatin1String("Reg: "))).simplified();
+        return QString();
+    };
+    muestras(0);
+    EXPECT_EQ(lineaRegistro(), QStringLiteral("Reg: 1/4 Vn: 230.0 (V) Trigger: 0.0"));
+    EXPECT_EQ(pixelesVerdes(w), 0);
+
+    // Properties: the low-voltage test shown at 50 %, only the bad records.
+    s.conductor.esperar(fx::pilot::pulsar("WPerturbaciones", "BAceptar", [](QWidget* d) {
+        d->findChild<QCheckBox*>(QStringLiteral("CBVerPorcentaje"))->setChecked(true);
+        d->findChild<QLineEdit*>(QStringLiteral("EPorcentaje"))->setText(QStringLiteral("50"));
+        d->findChild<QCheckBox*>(QStringLiteral("CBVerMalos"))->setChecked(true);
+    }));
+    pulsar(w, "MegaConfig");
+    EXPECT_TRUE(s.conductor.pendientes().empty()) << ::testing::PrintToString(s.conductor.pendientes());
+    for (const std::string& falta : s.conductor.faltas())
+        ADD_FAILURE() << falta;
+    muestras(1);
+    EXPECT_EQ(lineaRegistro(), QStringLiteral("Reg: 2/1 Vn: 230.0 (V) Trigger: 0.0"));
+    EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("Next"))->isEnabled());
+    EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("Previous"))->isEnabled());
+    EXPECT_GT(pixelesVerdes(w), 100);
+    for (const std::string& falta : fx::pilot::revisarGraficos(w))
+        ADD_FAILURE() << falta;
     cerrar(s);
 }
 
