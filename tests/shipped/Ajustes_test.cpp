@@ -1,0 +1,159 @@
+// The settings dialogs of the program as a user reaches them: from the menu entry or the button that opens
+// them, each doing its job on a recording and remembered by the next time.
+#include "tests/shipped/sesion.h"
+#include "tests/support/fxtest.h"
+#include "tools/pilot/Piloto.h"
+#include "tools/stdgen/stdgen.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using fxshipped::Sesion;
+
+namespace {
+
+class Ajustes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const std::string falta = fxshipped::prepararPrograma({"fluxara", "Plotmill.qlx", "Gridmill.qlx",
+                                                                   "Outmill.qlx", "Rekord.qlx", "Varlens.qlx",
+                                                                   "Picklens.qlx", "Lensdock.qlx", "Graf.feg"});
+            !falta.empty())
+            GTEST_SKIP() << falta << " is not built";
+        // An interruption of three minutes on the three phases at once.
+        fx::stdgen::Options o;
+        for (int fase = 0; fase < 3; ++fase)
+            o.fijos.push_back({3 * 3600 + 10 * 60, 887, fase, 1, 180'000, 0.02});
+        o.periodo = 600;
+        o.registros = 144;
+        o.eventos = (carpeta / "events.std").string();
+        fx::stdgen::Resumen r;
+        std::string error;
+        ASSERT_TRUE(fx::stdgen::generar(o, (carpeta / "day.std").string(), r, error)) << error;
+        eventos = o.eventos;
+    }
+    void TearDown() override {
+        for (const char* v : {"NOVERWIZZARD", "COMPACTAR", "HISTERESIS", "VERTRIFASICOS"})
+            fxshipped::clave().deleteValue(v);
+        for (const char* k : {"PROPIEDADESTES", "PROPIEDADESECBEMA"})
+            fxshipped::clave().deleteSubKey(k);
+    }
+    fxtest::TempDir carpeta;
+    std::string eventos;
+};
+
+std::string leer(const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The Export menu's export of page "Events" variable `variable` into `fichero`, its settings dialog `dialogo`
+// answered by `responder`.
+void exportar(Sesion& s, const char* variable, const fs::path& fichero, const char* dialogo,
+              std::function<void(QWidget*)> responder) {
+    s.conductor.esperar(fx::pilot::elegirVariables("", "Events", {variable}));
+    s.conductor.esperar(fx::pilot::guardarEn(fichero));
+    s.conductor.esperar(fx::pilot::pulsar("ExpMenu", "Button1"));
+    fx::pilot::Respuesta r;
+    r.nombre = dialogo;
+    r.acepta = [dialogo](QWidget* w) { return w->objectName() == QLatin1String(dialogo); };
+    r.responder = std::move(responder);
+    s.conductor.esperar(r);
+    EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QStringLiteral("Export")));
+    fx::pilot::procesar();
+    EXPECT_TRUE(s.conductor.pendientes().empty()) << ::testing::PrintToString(s.conductor.pendientes());
+    s.conductor.olvidar();
+    for (const std::string& f : s.conductor.faltas())
+        ADD_FAILURE() << f;
+    s.conductor.faltas().clear();
+}
+
+template <typename T>
+T* control(QWidget* d, const char* nombre) {
+    T* c = d->findChild<T*>(QLatin1String(nombre));
+    EXPECT_NE(c, nullptr) << nombre;
+    return c;
+}
+
+// Typed into the hysteresis box as a person types: the letters do not go in.
+void teclearHisteresis(QWidget* d, const char* teclas, const char* queda) {
+    control<QCheckBox>(d, "Compactar")->setChecked(true);
+    auto* h = control<QLineEdit>(d, "Histeresis");
+    h->selectAll();
+    QTest::keyClicks(h, QLatin1String(teclas));
+    EXPECT_EQ(h->text().toStdString(), queda);
+}
+
+void aceptar(QWidget* d) { control<QPushButton>(d, "Aceptar")->click(); }
+
+TEST_F(Ajustes, TheSemicyclesExportSettingsTakeOnlyDigitsAndAreKeptForTheNextExport) {
+    const fs::path primero = carpeta / "tes.txt", segundo = carpeta / "tes2.txt";
+    {
+        Sesion s({eventos}, QSize(1200, 800));
+        ASSERT_TRUE(s.principal.construida());
+        exportar(s, "Semicycles", primero, "WConfigurarExportarTES", [](QWidget* d) {
+            teclearHisteresis(d, "12ab5", "125");
+            control<QCheckBox>(d, "CBTrifasicos")->setChecked(true);
+            aceptar(d);
+        });
+        EXPECT_EQ(fxshipped::clave().readDword("HISTERESIS"), 125u);
+        EXPECT_EQ(fxshipped::clave().readDword("COMPACTAR"), 1u);
+        EXPECT_EQ(fxshipped::clave().readDword("VERTRIFASICOS"), 1u);
+        s.principal.CerrarVistas();
+    }
+    // The three phases' interruption, one event with every phase's samples.
+    const std::string escrito = leer(primero);
+    EXPECT_NE(escrito.find("Date;Time;Phase 1 (V);Phase 2 (V);Phase 3 (V)\r\n"), std::string::npos) << escrito;
+    EXPECT_NE(escrito.find("01.01.2023;03:10:00,887;5;5;5\r\n"), std::string::npos) << escrito;
+    // After a restart the dialog opens as it was left.
+    Sesion s({eventos}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    exportar(s, "Semicycles", segundo, "WConfigurarExportarTES", [](QWidget* d) {
+        EXPECT_TRUE(control<QCheckBox>(d, "Compactar")->isChecked());
+        EXPECT_EQ(control<QLineEdit>(d, "Histeresis")->text(), QStringLiteral("125"));
+        EXPECT_TRUE(control<QCheckBox>(d, "CBTrifasicos")->isChecked());
+        aceptar(d);
+    });
+    EXPECT_EQ(leer(segundo), escrito);
+    s.principal.CerrarVistas();
+}
+
+TEST_F(Ajustes, TheToleranceCurveExportCountsOnTheCurveChosenAndKeepsIt) {
+    const fs::path primero = carpeta / "curve.txt", segundo = carpeta / "curve2.txt";
+    {
+        Sesion s({eventos}, QSize(1200, 800));
+        ASSERT_TRUE(s.principal.construida());
+        exportar(s, "Tolerance curve", primero, "WConfigurarExportarCBEMA", [](QWidget* d) {
+            teclearHisteresis(d, "x40", "40");
+            control<QRadioButton>(d, "RBSEMIF47")->setChecked(true);
+            aceptar(d);
+        });
+        s.principal.CerrarVistas();
+    }
+    EXPECT_EQ(leer(primero).rfind("Date;Time;SEMI F47 - OK events;SEMI F47 - Not OK events\r\n", 0), 0u)
+        << leer(primero);
+    Sesion s({eventos}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    exportar(s, "Tolerance curve", segundo, "WConfigurarExportarCBEMA", [](QWidget* d) {
+        EXPECT_TRUE(control<QRadioButton>(d, "RBSEMIF47")->isChecked());
+        EXPECT_EQ(control<QLineEdit>(d, "Histeresis")->text(), QStringLiteral("40"));
+        EXPECT_TRUE(control<QCheckBox>(d, "Compactar")->isChecked());
+        aceptar(d);
+    });
+    EXPECT_EQ(leer(segundo), leer(primero));
+    s.principal.CerrarVistas();
+}
+
+} // namespace
