@@ -1,11 +1,18 @@
 // The settings dialogs of the program as a user reaches them: from the menu entry or the button that opens
 // them, each doing its job on a recording and remembered by the next time.
+#include "tests/fixtures/stdfile.h"
 #include "tests/shipped/sesion.h"
 #include "tests/support/fxtest.h"
 #include "tools/pilot/Piloto.h"
 #include "tools/stdgen/stdgen.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QTableView>
+#include <QTime>
+#include <QTimeEdit>
+#include <QToolBar>
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -47,7 +55,7 @@ protected:
     void TearDown() override {
         for (const char* v : {"NOVERWIZZARD", "COMPACTAR", "HISTERESIS", "VERTRIFASICOS"})
             fxshipped::clave().deleteValue(v);
-        for (const char* k : {"PROPIEDADESTES", "PROPIEDADESECBEMA"})
+        for (const char* k : {"PROPIEDADESTES", "PROPIEDADESECBEMA", "FLICKER"})
             fxshipped::clave().deleteSubKey(k);
     }
     fxtest::TempDir carpeta;
@@ -153,6 +161,102 @@ TEST_F(Ajustes, TheToleranceCurveExportCountsOnTheCurveChosenAndKeepsIt) {
         aceptar(d);
     });
     EXPECT_EQ(leer(segundo), leer(primero));
+    s.principal.CerrarVistas();
+}
+
+// Ten-minute Pst of L1 over five hours [0.01]: 50, 60, ... 140, then again.
+int pst(int r) { return 50 + 10 * (r % 10); }
+constexpr int kRegistrosPst = 30;
+
+fxfix::Bytes conPst() {
+    using namespace fxfix;
+    StdFile f;
+    f.header = {{desc(U16, 300), 2000}, {desc(U16, 301), 230}, {desc(U16, 302), 500}, {desc(U32, 310), 600},
+                {desc(S8, 494), -1}};
+    f.variables = {desc(U32, 313), desc(U16, 63)};
+    for (int r = 0; r < kRegistrosPst; ++r)
+        f.records.push_back(Record({timeWord(2024, 3, 1, r / 6, 10 * (r % 6), 0), pst(r)}));
+    return build(f);
+}
+
+// The Plt cells of the table as the recording gives them: over the `ventana` records up to each row, the cube
+// root of the mean of the cubes; "?" before a whole window; " (*)" above `maximo` (none when negative).
+std::vector<std::string> plts(int ventana, double maximo) {
+    std::vector<std::string> v;
+    for (int r = 0; r < kRegistrosPst; ++r) {
+        if (r < ventana - 1) {
+            v.push_back("?");
+            continue;
+        }
+        double suma = 0;
+        for (int k = r - ventana + 1; k <= r; ++k)
+            suma += std::pow(pst(k) / 100.0, 3);
+        const double plt = std::cbrt(suma / ventana);
+        v.push_back(QString::number(plt, 'f', 3).toStdString() + (maximo >= 0 && plt > maximo ? " (*)" : ""));
+    }
+    return v;
+}
+
+std::vector<std::string> columna(QWidget* w, int c) {
+    std::vector<std::string> v;
+    auto* t = w->findChild<QTableView*>();
+    EXPECT_NE(t, nullptr);
+    for (int r = 0; t && r < t->model()->rowCount(); ++r)
+        v.push_back(t->model()->index(r, c).data().toString().toStdString());
+    return v;
+}
+
+QWidget* tablaPlt(Sesion& s) {
+    s.conductor.esperar(fx::pilot::elegirVariables("", "Flicker (Plt)", {}));
+    EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QStringLiteral("Tables")));
+    fx::pilot::procesar();
+    const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
+    EXPECT_EQ(v.size(), 1u);
+    EXPECT_TRUE(!v.empty() && v.back()->objectName() == QLatin1String("WMiTablaPLT"));
+    return v.empty() ? nullptr : v.back();
+}
+
+TEST_F(Ajustes, ThePltSettingsFromTheTablesToolBarRecomputeItAndAreKeptForTheNextTable) {
+    const std::string f = (carpeta / "pst.std").string();
+    fxtest::writeFile(f, conPst());
+    {
+        Sesion s({f}, QSize(1200, 800));
+        ASSERT_TRUE(s.principal.construida());
+        QWidget* w = tablaPlt(s);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(columna(w, 1), plts(12, -1)); // two hours of ten-minute records, no maximum
+        // A maximum ticked but left empty is refused with a message; then 1.05 over an hour.
+        s.conductor.esperar(fx::pilot::pulsar("WFlicker", "BAceptar", [&s](QWidget* d) {
+            QTest::mouseClick(control<QCheckBox>(d, "CBMaximoPlt"), Qt::LeftButton);
+            ASSERT_TRUE(control<QLineEdit>(d, "EMaximoPlt")->isEnabled());
+            s.conductor.esperar(fx::pilot::aceptarMensaje("There are empty fields"));
+            control<QPushButton>(d, "BAceptar")->click();
+            ASSERT_TRUE(d->isVisible());
+            QTest::keyClicks(control<QLineEdit>(d, "EMaximoPlt"), QStringLiteral("1.05"));
+            control<QTimeEdit>(d, "DTWindow")->setTime(QTime(1, 0));
+        }));
+        auto* barra = w->findChild<QToolBar*>(QStringLiteral("Botones"));
+        ASSERT_NE(barra, nullptr);
+        QWidget* boton = barra->widgetForAction(w->findChild<QAction*>(QStringLiteral("MegaConfig")));
+        ASSERT_NE(boton, nullptr);
+        QTest::mouseClick(boton, Qt::LeftButton);
+        fx::pilot::procesar();
+        EXPECT_TRUE(s.conductor.pendientes().empty()) << ::testing::PrintToString(s.conductor.pendientes());
+        for (const std::string& falta : s.conductor.faltas())
+            ADD_FAILURE() << falta;
+        EXPECT_EQ(columna(w, 1), plts(6, 1.05));
+        s.principal.CerrarVistas();
+    }
+    const fx::settings::Key flicker = fxshipped::clave().create("FLICKER");
+    EXPECT_EQ(flicker.readDword("MAXIMO"), 1050u);
+    EXPECT_EQ(flicker.readDword("VENTANA"), 3600u);
+    EXPECT_EQ(flicker.readDword("IGNORAR"), 0u);
+    // The next Plt table, after a restart, computes with them.
+    Sesion s({f}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    QWidget* w = tablaPlt(s);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(columna(w, 1), plts(6, 1.05));
     s.principal.CerrarVistas();
 }
 
