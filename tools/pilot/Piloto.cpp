@@ -104,6 +104,8 @@ Faltas revisarTextos(const QWidget* ventana, bool conTitulo, const std::vector<Q
     for (QWidget* c : ventana->findChildren<QWidget*>()) {
         if (!c->isVisibleTo(ventana)) continue;
         const std::string n = nombreDe(c);
+        // A table's corner button is Qt's own, with no caption by design.
+        if (c->inherits("QTableCornerButton")) continue;
         if (auto* b = qobject_cast<QAbstractButton*>(c)) {
             // A tool button shows its icon and tells its name in the tool tip.
             auto* herramienta = qobject_cast<QToolButton*>(b);
