@@ -55,7 +55,8 @@ protected:
     void TearDown() override {
         for (const char* v : {"NOVERWIZZARD", "COMPACTAR", "HISTERESIS", "VERTRIFASICOS"})
             fxshipped::clave().deleteValue(v);
-        for (const char* k : {"PROPIEDADESTES", "PROPIEDADESECBEMA", "FLICKER"})
+        for (const char* k : {"PROPIEDADESTES", "PROPIEDADESECBEMA", "PROPIEDADESCBEMA", "PROPIEDADESEH",
+                              "PROPIEDADESTD", "FLICKER"})
             fxshipped::clave().deleteSubKey(k);
     }
     fxtest::TempDir carpeta;
@@ -257,6 +258,89 @@ TEST_F(Ajustes, ThePltSettingsFromTheTablesToolBarRecomputeItAndAreKeptForTheNex
     QWidget* w = tablaPlt(s);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(columna(w, 1), plts(6, 1.05));
+    s.principal.CerrarVistas();
+}
+
+// The window that the entry `menu` of the Graphics menu opens on variable `variable` of page "Events".
+QWidget* abrirEventos(Sesion& s, const char* menu, const char* variable, const char* forma) {
+    const size_t antes = fx::pilot::ventanas(s.principal).size();
+    s.conductor.esperar(fx::pilot::elegirVariables("", "Events", {variable}));
+    EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QLatin1String(menu)));
+    fx::pilot::procesar();
+    const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
+    EXPECT_EQ(v.size(), antes + 1);
+    if (v.size() != antes + 1) return nullptr;
+    EXPECT_EQ(v.back()->objectName(), QLatin1String(forma));
+    return v.back();
+}
+
+// The window's Properties pressed on its tool bar, its dialog `dialogo` answered by `responder` and then OK.
+void propiedades(Sesion& s, QWidget* w, const char* dialogo, std::function<void(QWidget*)> responder) {
+    s.conductor.esperar(fx::pilot::pulsar(dialogo, "Aceptar", std::move(responder)));
+    auto* barra = w->findChild<QToolBar*>(QStringLiteral("Botones"));
+    ASSERT_NE(barra, nullptr);
+    QWidget* boton = barra->widgetForAction(w->findChild<QAction*>(QStringLiteral("MegaConfig")));
+    ASSERT_TRUE(boton && boton->isVisible() && boton->isEnabled());
+    QTest::mouseClick(boton, Qt::LeftButton);
+    fx::pilot::procesar();
+    EXPECT_TRUE(s.conductor.pendientes().empty()) << ::testing::PrintToString(s.conductor.pendientes());
+    s.conductor.olvidar();
+    for (const std::string& f : s.conductor.faltas())
+        ADD_FAILURE() << f;
+    s.conductor.faltas().clear();
+}
+
+std::vector<std::vector<std::string>> filasDe(QWidget* w) {
+    std::vector<std::vector<std::string>> v;
+    auto* t = w ? w->findChild<QTableView*>() : nullptr;
+    EXPECT_NE(t, nullptr);
+    for (int r = 0; t && r < t->model()->rowCount(); ++r) {
+        v.emplace_back();
+        for (int c = 0; c < t->model()->columnCount(); ++c)
+            v.back().push_back(t->model()->index(r, c).data().toString().toStdString());
+    }
+    return v;
+}
+
+// The event tables' settings from their tool bar: each changes what its table counts or lists, and the next
+// table of that kind, after a restart, opens with it.
+TEST_F(Ajustes, TheEventTablesSettingsChangeTheirTablesAndAreKept) {
+    const std::vector<std::vector<std::string>> historia = {
+        {"01.01.23 03:10:00.887", "3 min", "2.0% (Vm 51.0%, Va 100.0%)"}};
+    {
+        Sesion s({eventos}, QSize(1200, 800));
+        ASSERT_TRUE(s.principal.construida());
+        // The tolerance curve: the SEMI F47 curve instead of ITIC, phase 1 alone.
+        QWidget* w = abrirEventos(s, "Tables", "Tolerance curve", "WMiTablaCBEMA");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(filasDe(w), (std::vector<std::vector<std::string>>{{"ITIC/CBEMA", "", "1, 1, 1"}}));
+        propiedades(s, w, "WConfigurarTablaCBEMA", [](QWidget* d) {
+            control<QRadioButton>(d, "RBSEMIF47")->click();
+            control<QRadioButton>(d, "RBFase1")->click();
+        });
+        EXPECT_EQ(filasDe(w), (std::vector<std::vector<std::string>>{{"SEMI F47", "", "1"}}));
+        // The events history: the events and the column of phase 1 alone.
+        w = abrirEventos(s, "Tables", "Events history", "WMiTablaEH");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(filasDe(w).size(), 3u);
+        propiedades(s, w, "WConfigurarTablaEH", [](QWidget* d) {
+            for (const char* c : {"CBVerL2", "CBVerL3"})
+                control<QCheckBox>(d, c)->click();
+        });
+        EXPECT_EQ(filasDe(w), historia);
+        // The events duration: its settings dialog, every text whole.
+        w = abrirEventos(s, "Tables", "Events duration", "WMiTablaED");
+        ASSERT_NE(w, nullptr);
+        propiedades(s, w, "WConfigurarTablaED", [](QWidget* d) { control<QRadioButton>(d, "RBFase1")->click(); });
+        s.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    Sesion s({eventos}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    QWidget* w = abrirEventos(s, "Tables", "Tolerance curve", "WMiTablaCBEMA");
+    EXPECT_EQ(filasDe(w), (std::vector<std::vector<std::string>>{{"SEMI F47", "", "1"}}));
+    w = abrirEventos(s, "Tables", "Events history", "WMiTablaEH");
+    EXPECT_EQ(filasDe(w), historia);
     s.principal.CerrarVistas();
 }
 
