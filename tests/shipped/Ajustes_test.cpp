@@ -68,6 +68,15 @@ std::string leer(const fs::path& f) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Every dialog awaited came up, and none showed a fault.
+void respondido(Sesion& s) {
+    EXPECT_TRUE(s.conductor.pendientes().empty()) << ::testing::PrintToString(s.conductor.pendientes());
+    s.conductor.olvidar();
+    for (const std::string& f : s.conductor.faltas())
+        ADD_FAILURE() << f;
+    s.conductor.faltas().clear();
+}
+
 // The Export menu's export of page "Events" variable `variable` into `fichero`, its settings dialog `dialogo`
 // answered by `responder`.
 void exportar(Sesion& s, const char* variable, const fs::path& fichero, const char* dialogo,
@@ -82,11 +91,7 @@ void exportar(Sesion& s, const char* variable, const fs::path& fichero, const ch
     s.conductor.esperar(r);
     EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QStringLiteral("Export")));
     fx::pilot::procesar();
-    EXPECT_TRUE(s.conductor.pendientes().empty()) << ::testing::PrintToString(s.conductor.pendientes());
-    s.conductor.olvidar();
-    for (const std::string& f : s.conductor.faltas())
-        ADD_FAILURE() << f;
-    s.conductor.faltas().clear();
+    respondido(s);
 }
 
 template <typename T>
@@ -165,6 +170,33 @@ TEST_F(Ajustes, TheToleranceCurveExportCountsOnTheCurveChosenAndKeepsIt) {
     s.principal.CerrarVistas();
 }
 
+// The window that the entry `menu` of the Graphics menu opens on variable `variable` of page "Events".
+QWidget* abrirEventos(Sesion& s, const char* menu, const char* variable, const char* forma) {
+    const size_t antes = fx::pilot::ventanas(s.principal).size();
+    s.conductor.esperar(fx::pilot::elegirVariables("", "Events", {variable}));
+    EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QLatin1String(menu)));
+    fx::pilot::procesar();
+    const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
+    EXPECT_EQ(v.size(), antes + 1);
+    if (v.size() != antes + 1) return nullptr;
+    EXPECT_EQ(v.back()->objectName(), QLatin1String(forma));
+    return v.back();
+}
+
+// The window's Properties pressed on its tool bar, its dialog `dialogo` answered by `responder` and then its OK
+// button `ok`.
+void propiedades(Sesion& s, QWidget* w, const char* dialogo, std::function<void(QWidget*)> responder,
+                 const char* ok = "Aceptar") {
+    s.conductor.esperar(fx::pilot::pulsar(dialogo, ok, std::move(responder)));
+    auto* barra = w->findChild<QToolBar*>(QStringLiteral("Botones"));
+    ASSERT_NE(barra, nullptr);
+    QWidget* boton = barra->widgetForAction(w->findChild<QAction*>(QStringLiteral("MegaConfig")));
+    ASSERT_TRUE(boton && boton->isVisible() && boton->isEnabled());
+    QTest::mouseClick(boton, Qt::LeftButton);
+    fx::pilot::procesar();
+    respondido(s);
+}
+
 // Ten-minute Pst of L1 over five hours [0.01]: 50, 60, ... 140, then again.
 int pst(int r) { return 50 + 10 * (r % 10); }
 constexpr int kRegistrosPst = 30;
@@ -227,24 +259,18 @@ TEST_F(Ajustes, ThePltSettingsFromTheTablesToolBarRecomputeItAndAreKeptForTheNex
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(columna(w, 1), plts(12, -1)); // two hours of ten-minute records, no maximum
         // A maximum ticked but left empty is refused with a message; then 1.05 over an hour.
-        s.conductor.esperar(fx::pilot::pulsar("WFlicker", "BAceptar", [&s](QWidget* d) {
-            QTest::mouseClick(control<QCheckBox>(d, "CBMaximoPlt"), Qt::LeftButton);
-            ASSERT_TRUE(control<QLineEdit>(d, "EMaximoPlt")->isEnabled());
-            s.conductor.esperar(fx::pilot::aceptarMensaje("There are empty fields"));
-            control<QPushButton>(d, "BAceptar")->click();
-            ASSERT_TRUE(d->isVisible());
-            QTest::keyClicks(control<QLineEdit>(d, "EMaximoPlt"), QStringLiteral("1.05"));
-            control<QTimeEdit>(d, "DTWindow")->setTime(QTime(1, 0));
-        }));
-        auto* barra = w->findChild<QToolBar*>(QStringLiteral("Botones"));
-        ASSERT_NE(barra, nullptr);
-        QWidget* boton = barra->widgetForAction(w->findChild<QAction*>(QStringLiteral("MegaConfig")));
-        ASSERT_NE(boton, nullptr);
-        QTest::mouseClick(boton, Qt::LeftButton);
-        fx::pilot::procesar();
-        EXPECT_TRUE(s.conductor.pendientes().empty()) << ::testing::PrintToString(s.conductor.pendientes());
-        for (const std::string& falta : s.conductor.faltas())
-            ADD_FAILURE() << falta;
+        propiedades(
+            s, w, "WFlicker",
+            [&s](QWidget* d) {
+                QTest::mouseClick(control<QCheckBox>(d, "CBMaximoPlt"), Qt::LeftButton);
+                ASSERT_TRUE(control<QLineEdit>(d, "EMaximoPlt")->isEnabled());
+                s.conductor.esperar(fx::pilot::aceptarMensaje("There are empty fields"));
+                control<QPushButton>(d, "BAceptar")->click();
+                ASSERT_TRUE(d->isVisible());
+                QTest::keyClicks(control<QLineEdit>(d, "EMaximoPlt"), QStringLiteral("1.05"));
+                control<QTimeEdit>(d, "DTWindow")->setTime(QTime(1, 0));
+            },
+            "BAceptar");
         EXPECT_EQ(columna(w, 1), plts(6, 1.05));
         s.principal.CerrarVistas();
     }
@@ -259,35 +285,6 @@ TEST_F(Ajustes, ThePltSettingsFromTheTablesToolBarRecomputeItAndAreKeptForTheNex
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(columna(w, 1), plts(6, 1.05));
     s.principal.CerrarVistas();
-}
-
-// The window that the entry `menu` of the Graphics menu opens on variable `variable` of page "Events".
-QWidget* abrirEventos(Sesion& s, const char* menu, const char* variable, const char* forma) {
-    const size_t antes = fx::pilot::ventanas(s.principal).size();
-    s.conductor.esperar(fx::pilot::elegirVariables("", "Events", {variable}));
-    EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QLatin1String(menu)));
-    fx::pilot::procesar();
-    const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
-    EXPECT_EQ(v.size(), antes + 1);
-    if (v.size() != antes + 1) return nullptr;
-    EXPECT_EQ(v.back()->objectName(), QLatin1String(forma));
-    return v.back();
-}
-
-// The window's Properties pressed on its tool bar, its dialog `dialogo` answered by `responder` and then OK.
-void propiedades(Sesion& s, QWidget* w, const char* dialogo, std::function<void(QWidget*)> responder) {
-    s.conductor.esperar(fx::pilot::pulsar(dialogo, "Aceptar", std::move(responder)));
-    auto* barra = w->findChild<QToolBar*>(QStringLiteral("Botones"));
-    ASSERT_NE(barra, nullptr);
-    QWidget* boton = barra->widgetForAction(w->findChild<QAction*>(QStringLiteral("MegaConfig")));
-    ASSERT_TRUE(boton && boton->isVisible() && boton->isEnabled());
-    QTest::mouseClick(boton, Qt::LeftButton);
-    fx::pilot::procesar();
-    EXPECT_TRUE(s.conductor.pendientes().empty()) << ::testing::PrintToString(s.conductor.pendientes());
-    s.conductor.olvidar();
-    for (const std::string& f : s.conductor.faltas())
-        ADD_FAILURE() << f;
-    s.conductor.faltas().clear();
 }
 
 std::vector<std::vector<std::string>> filasDe(QWidget* w) {
