@@ -159,6 +159,29 @@ double primero(const std::vector<double>& v, double defecto) {
     return v.empty() ? defecto : v.front();
 }
 
+// Text labels of an x axis stand upright where, side by side, they would print over each other at the axis's
+// present width and range.
+void enderezarRotulos(QCustomPlot* plot) {
+    for (QCPAxisRect* r : plot->axisRects()) {
+        QCPAxis* x = r->axis(QCPAxis::atBottom);
+        const auto ticker = x->ticker().dynamicCast<QCPAxisTickerText>();
+        if (!ticker || !x->tickLabels()) continue;
+        const QFontMetrics fm(x->tickLabelFont());
+        double ancho = 0, paso = std::numeric_limits<double>::infinity(), anterior = 0;
+        bool primero = true;
+        for (auto t = ticker->ticks().cbegin(); t != ticker->ticks().cend(); ++t) {
+            if (!x->range().contains(t.key())) continue;
+            for (const QString& linea : t.value().split(QLatin1Char('\n')))
+                ancho = std::max<double>(ancho, fm.horizontalAdvance(linea));
+            const double p = x->coordToPixel(t.key());
+            if (!primero) paso = std::min(paso, std::fabs(p - anterior));
+            anterior = p;
+            primero = false;
+        }
+        x->setTickLabelRotation(ancho + fm.averageCharWidth() > paso ? 90 : 0);
+    }
+}
+
 // The plot of a chart: every redraw it is asked for waits for the event loop (or for the next paint, whichever
 // comes first), so that the calls and resizes of one change of the chart draw it once. A hidden plot draws when
 // it is shown. Its full redraws are counted in the chart's property "redibujados".
@@ -166,7 +189,10 @@ class Lienzo : public QCustomPlot {
 public:
     explicit Lienzo(QWidget* padre) : QCustomPlot(padre) {
         // A redraw asked for directly takes the pending one along.
-        connect(this, &QCustomPlot::beforeReplot, this, [this] { pendiente_ = false; });
+        connect(this, &QCustomPlot::beforeReplot, this, [this] {
+            pendiente_ = false;
+            enderezarRotulos(this);
+        });
         connect(this, &QCustomPlot::afterReplot, this, [this, padre] {
             padre->setProperty("redibujados", padre->property("redibujados").toInt() + 1);
         });
