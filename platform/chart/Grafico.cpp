@@ -5,8 +5,10 @@
 
 #include <qcustomplot.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QRubberBand>
 #include <QShowEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -992,9 +994,14 @@ bool Grafico::eventFilter(QObject* objeto, QEvent* evento) {
     case QEvent::MouseButtonPress:
         pulsar(static_cast<QMouseEvent*>(evento));
         return false;
+    case QEvent::MouseMove:
+        arrastrar(static_cast<QMouseEvent*>(evento));
+        return false;
     case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton)
+        if (static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
+            soltar(static_cast<QMouseEvent*>(evento));
             emit notificacion(kNotificaSoltado);
+        }
         return false;
     case QEvent::MouseButtonDblClick: {
         auto* e = static_cast<QMouseEvent*>(evento);
@@ -1020,6 +1027,8 @@ void Grafico::pulsar(QMouseEvent* e) {
         return;
     }
     if (e->button() != Qt::LeftButton) return;
+    origen_ = e->position().toPoint();
+    ejeArrastre_ = plot_->axisRectAt(e->position());
     emit notificacion(kNotificaPulsado);
     if (modelo_.getInt(kModoCursor) == 0) return;
     const auto [serie, punto] = puntoCercano(e->position());
@@ -1099,6 +1108,39 @@ void Grafico::rueda(QWheelEvent* e) {
     QCPAxis* y = r->axis(QCPAxis::atLeft);
     x->scaleRange(factor, x->pixelToCoord(p.x()));
     y->scaleRange(factor, y->pixelToCoord(p.y()));
+    zoomUsuario(r, x->range(), y->range());
+}
+
+void Grafico::arrastrar(QMouseEvent* e) {
+    if (!(e->buttons() & Qt::LeftButton) || ejeArrastre_ == nullptr) return;
+    const QRect area = QRect(origen_, e->position().toPoint()).normalized() & ejeArrastre_->rect();
+    if (banda_ == nullptr) {
+        if ((e->position().toPoint() - origen_).manhattanLength() < QApplication::startDragDistance()) return;
+        banda_ = new QRubberBand(QRubberBand::Rectangle, plot_);
+    }
+    banda_->setGeometry(area);
+    banda_->show();
+}
+
+void Grafico::soltar(QMouseEvent*) {
+    QCPAxisRect* r = ejeArrastre_;
+    ejeArrastre_ = nullptr;
+    if (banda_ == nullptr || !banda_->isVisible() || r == nullptr) return;
+    const QRect area = banda_->geometry();
+    banda_->hide();
+    // A rectangle too thin to read says nothing of where to zoom.
+    if (area.width() < 3 || area.height() < 3) return;
+    QCPAxis* x = r->axis(QCPAxis::atBottom);
+    QCPAxis* y = r->axis(QCPAxis::atLeft);
+    zoomUsuario(r, QCPRange(x->pixelToCoord(area.left()), x->pixelToCoord(area.right())),
+                QCPRange(y->pixelToCoord(area.bottom()), y->pixelToCoord(area.top())));
+}
+
+void Grafico::zoomUsuario(QCPAxisRect* r, const QCPRange& rx, const QCPRange& ry) {
+    QCPAxis* x = r->axis(QCPAxis::atBottom);
+    QCPAxis* y = r->axis(QCPAxis::atLeft);
+    x->setRange(rx.lower, rx.upper);
+    y->setRange(ry.lower, ry.upper);
     modelo_.setInt(kHayZoom, 1);
     modelo_.setDoubles(kZoomMinX, {x->range().lower});
     modelo_.setDoubles(kZoomMaxX, {x->range().upper});

@@ -12,6 +12,7 @@
 #include <QPicture>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QRubberBand>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -999,6 +1000,55 @@ TEST(ChartNotifications, EachUserActionSendsItsCode) {
     EXPECT_EQ(m.getInt(2619), 2);
 }
 
+
+TEST(ChartNotifications, ARectangleDraggedWithTheLeftButtonZoomsToIt) {
+    Grafico g;
+    g.resize(500, 300);
+    Modelo& m = g.modelo();
+    m.setInt(2115, 1);
+    m.setInt(2120, 5);
+    m.setDoubles(3013, {0, 1, 2, 3, 4});
+    m.setDoubles(3014, {0, 1, 2, 3, 4});
+    mostrar(g);
+    Oyente o(g);
+    QCustomPlot* plot = g.plot();
+    QCPAxis* x = plot->axisRect(0)->axis(QCPAxis::atBottom);
+    QCPAxis* y = plot->axisRect(0)->axis(QCPAxis::atLeft);
+    auto en = [&](double vx, double vy) {
+        return QPoint(static_cast<int>(std::lround(x->coordToPixel(vx))), static_cast<int>(std::lround(y->coordToPixel(vy))));
+    };
+    const QPoint desde = en(1, 1), hasta = en(3, 3);
+    const double pixelX = 1 / std::fabs(x->coordToPixel(1) - x->coordToPixel(0)),
+                 pixelY = 1 / std::fabs(y->coordToPixel(1) - y->coordToPixel(0));
+    QTest::mousePress(plot, Qt::LeftButton, {}, desde);
+    for (const QPoint& p : {QPoint((desde + hasta) / 2), hasta}) {
+        QMouseEvent mover(QEvent::MouseMove, QPointF(p), QPointF(plot->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(plot, &mover);
+    }
+    auto* banda = plot->findChild<QRubberBand*>();
+    ASSERT_NE(banda, nullptr);
+    EXPECT_TRUE(banda->isVisible());
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, hasta);
+    EXPECT_FALSE(banda->isVisible());
+    EXPECT_NE(std::find(o.codigos.begin(), o.codigos.end(), 3966), o.codigos.end());
+    EXPECT_EQ(m.getInt(3283), 1);
+    EXPECT_NEAR(m.doubles(3248).at(0), 1, 2 * pixelX);
+    EXPECT_NEAR(m.doubles(3249).at(0), 3, 2 * pixelX);
+    EXPECT_NEAR(m.doubles(3284).at(0), 1, 2 * pixelY);
+    EXPECT_NEAR(m.doubles(3285).at(0), 3, 2 * pixelY);
+    EXPECT_NEAR(x->range().lower, 1, 2 * pixelX);
+    EXPECT_NEAR(y->range().upper, 3, 2 * pixelY);
+
+    // A click that hardly moves selects, and zooms nothing more.
+    o.codigos.clear();
+    QTest::mousePress(plot, Qt::LeftButton, {}, en(2, 2));
+    QMouseEvent temblor(QEvent::MouseMove, QPointF(en(2, 2) + QPoint(1, 0)), QPointF(plot->mapToGlobal(en(2, 2))),
+                        Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &temblor);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, en(2, 2) + QPoint(1, 0));
+    EXPECT_EQ(std::find(o.codigos.begin(), o.codigos.end(), 3966), o.codigos.end());
+}
 
 TEST(ChartNotifications, AClickInsideABarSelectsThatBar) {
     // Days of a month as energy bars, tall ones beside short ones: a click low inside a tall bar is nearer a
