@@ -13,6 +13,7 @@
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QAction>
+#include <qcustomplot.h>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -56,7 +57,7 @@ protected:
         for (const char* v : {"NOVERWIZZARD", "COMPACTAR", "HISTERESIS", "VERTRIFASICOS"})
             fxshipped::clave().deleteValue(v);
         for (const char* k : {"PROPIEDADESTES", "PROPIEDADESECBEMA", "PROPIEDADESCBEMA", "PROPIEDADESEH",
-                              "PROPIEDADESTD", "FLICKER"})
+                              "PROPIEDADESED", "PROPIEDADESTD", "PROPIEDADESTH", "FLICKER"})
             fxshipped::clave().deleteSubKey(k);
     }
     fxtest::TempDir carpeta;
@@ -338,6 +339,40 @@ TEST_F(Ajustes, TheEventTablesSettingsChangeTheirTablesAndAreKept) {
     EXPECT_EQ(filasDe(w), (std::vector<std::vector<std::string>>{{"SEMI F47", "", "1"}}));
     w = abrirEventos(s, "Tables", "Events history", "WMiTablaEH");
     EXPECT_EQ(filasDe(w), historia);
+    s.principal.CerrarVistas();
+}
+
+// The segments of the tolerance curve drawn on the chart of window w.
+int segmentosCurva(QWidget* w) {
+    int n = 0;
+    if (auto* p = w ? w->findChild<QCustomPlot*>() : nullptr)
+        for (int i = 0; i < p->itemCount(); ++i)
+            n += qobject_cast<QCPItemLine*>(p->item(i)) != nullptr;
+    return n;
+}
+
+TEST_F(Ajustes, TheToleranceCurveGraphDrawsTheCurveChosenInItsSettingsAndKeepsIt) {
+    constexpr int kITIC = 12, kSEMI = 8; // its upper and lower limits of seven points; its nine points
+    {
+        Sesion s({eventos}, QSize(1200, 800));
+        ASSERT_TRUE(s.principal.construida());
+        QWidget* w = abrirEventos(s, "Graphics", "Tolerance curve", "WMiGraficaCBEMA");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(segmentosCurva(w), kITIC);
+        propiedades(s, w, "WConfigurarCBEMA", [](QWidget* d) {
+            EXPECT_TRUE(control<QRadioButton>(d, "RBITIC")->isChecked());
+            control<QRadioButton>(d, "RBSEMIF47")->click();
+        });
+        EXPECT_EQ(segmentosCurva(w), kSEMI);
+        for (const std::string& f : fx::pilot::revisarGraficos(w))
+            ADD_FAILURE() << f;
+        s.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    Sesion s({eventos}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    QWidget* w = abrirEventos(s, "Graphics", "Tolerance curve", "WMiGraficaCBEMA");
+    EXPECT_EQ(segmentosCurva(w), kSEMI);
     s.principal.CerrarVistas();
 }
 
