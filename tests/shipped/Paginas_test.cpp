@@ -7,6 +7,7 @@
 #include "tests/shipped/sesion.h"
 #include "tests/support/fxtest.h"
 #include "tools/pilot/Piloto.h"
+#include "tools/stdgen/stdgen.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -517,6 +518,40 @@ TEST_F(Paginas, ADisturbanceFilterFromTheToolBarShowsTheOneBadRecord) {
     EXPECT_GT(pixelesVerdes(w), 100);
     for (const std::string& falta : fx::pilot::revisarGraficos(w))
         ADD_FAILURE() << falta;
+    cerrar(s);
+}
+
+// The sample generator's recordings of these pages open from the menu as the fixtures do, every chart holding
+// its points: a day with the neutral and the leakages, and one of two-cycle captures with their interharmonic.
+TEST_F(Paginas, TheGeneratorsRecordingsOfThesePagesOpenFromTheMenu) {
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 144;
+    o.ondas = true;
+    o.neutro = true;
+    o.fugas = true;
+    fx::stdgen::Resumen r;
+    std::string error;
+    const std::string dia = (carpeta / "day.std").string(), dos = (carpeta / "day-two-cycles.std").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, dia, r, error)) << error;
+    o.neutro = o.fugas = false;
+    o.dosCiclos = true;
+    ASSERT_TRUE(fx::stdgen::generar(o, dos, r, error)) << error;
+    {
+        Sesion s({dia}, QSize(1200, 800));
+        ASSERT_TRUE(s.principal.construida());
+        EXPECT_NE(abrir(s, "Graphics", "Harmonics", "WMiGraficaFOAN", {"Current wave form"}), nullptr);
+        EXPECT_NE(abrir(s, "Graphics", "Harmonics", "WMiGraficaARMAN", {"Current harmonics"}), nullptr);
+        EXPECT_NE(abrir(s, "Graphics", "Leakages", "WMiGraficaVEF"), nullptr);
+        cerrar(s);
+    }
+    Sesion s({dos}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    QWidget* w = abrir(s, "Graphics", "Harmonics", "WMiGraficaIARM", {"Interharmonics"});
+    ASSERT_NE(w, nullptr);
+    const auto b = barras(grafico(w), deInterarmonico);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(b.at(QStringLiteral("%Vn L%1").arg(k + 1)).at(3.5), 0.5, 0.05) << "L" << k + 1;
     cerrar(s);
 }
 

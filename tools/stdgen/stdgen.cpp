@@ -22,6 +22,7 @@ using cplx = std::complex<double>;
 
 constexpr double kPi = 3.14159265358979323846;
 const cplx kA = std::polar(1.0, 2 * kPi / 3); // the 120-degree operator
+constexpr double kInterarmonico = 0.5;          // of two-cycle captures, at 3.5 times the fundamental [%]
 
 // Harmonic content [% of the fundamental] of a supply voltage and of a mixed commercial load current.
 double armonicoTension(int h) {
@@ -145,10 +146,16 @@ public:
             var(U16, c);
         var(U8, 366);
         if (o_.ondas) {
-            for (int a = 0; a < 6; ++a) // VL1-VL3, IL1-IL3
-                f.variables.push_back(fxfix::arrayDesc(fxfix::WORDS, 8, a));
+            // VL1-VL3, IL1-IL3: one cycle (sub-codes 0-5) or two (156-161), of 128 points.
+            for (int a = 0; a < 6; ++a)
+                f.variables.push_back(fxfix::arrayDesc(fxfix::WORDS, 8, o_.dosCiclos ? 156 + a : a));
+            if (o_.neutro) f.variables.push_back(fxfix::arrayDesc(fxfix::WORDS, 8, 143));
             for (auto& h : f.header)
                 if (h.descriptor == desc(U32, 318)) h.value = Value(5); // CT 5/5: cycles of the current itself
+        }
+        if (o_.fugas) {
+            f.variables.push_back(fxfix::arrayDesc(fxfix::WORDS, 7, 154)); // leakage current
+            f.variables.push_back(fxfix::arrayDesc(fxfix::WORDS, 7, 155)); // leakage voltage
         }
         return f;
     }
@@ -362,29 +369,55 @@ public:
             put(c);
         put(info);
         if (o_.ondas) {
+            const int ciclos = o_.dosCiclos ? 2 : 1;
             for (int p = 0; p < 3; ++p) // [0.1 V]
-                x[n++] = Value(ciclo(10 * std::abs(fv[p]), std::arg(fv[p]), false));
+                x[n++] = Value(ciclo(10 * std::abs(fv[p]), std::arg(fv[p]), false, ciclos));
             // [0.1 A]: the driver reads current cycles x the CT ratio x 10^(-eA - 3), eA = -2 (header 321).
-            for (int p = 0; p < 3; ++p)
-                x[n++] = Value(ciclo(10 * std::abs(fi[p]), std::arg(fi[p]), true));
+            // The neutral's cycle is the sum of the three currents' cycles, sample by sample.
+            fxfix::Words neutro(128, 0);
+            for (int p = 0; p < 3; ++p) {
+                x[n++] = Value(ciclo(10 * std::abs(fi[p]), std::arg(fi[p]), true, ciclos));
+                const fxfix::Words w = ciclo(10 * std::abs(fi[p]), std::arg(fi[p]), true, 1);
+                for (size_t i = 0; i < neutro.size(); ++i)
+                    neutro[i] = int16_t(std::clamp<int>(neutro[i] + w[i], -32768, 32767));
+            }
+            if (o_.neutro) x[n++] = Value(neutro);
+        }
+        if (o_.fugas) {
+            // A few hundred milliamperes to earth and a couple of volts between neutral and earth, with the
+            // load's third harmonic in the current.
+            x[n++] = Value(onda(64, 3 * (0.5 + carga_), 0.3, 3)); // [0.1 A]
+            x[n++] = Value(onda(64, 20, 0.05, 3));               // [0.1 V]
         }
         return true;
     }
 
-    // One cycle of 128 points of a phase of rms value `rms` and angle `angulo` [rad], with the harmonic content
-    // of this record's load (harmonic h turning h times the fundamental's angle).
-    fxfix::Words ciclo(double rms, double angulo, bool esCorriente) const {
+    // `ciclos` cycles in 128 points of a phase of rms value `rms` and angle `angulo` [rad], with the harmonic
+    // content of this record's load (harmonic h turning h times the fundamental's angle); two cycles also carry
+    // an interharmonic at 3.5 times the fundamental.
+    fxfix::Words ciclo(double rms, double angulo, bool esCorriente, int ciclos) const {
         constexpr int kPuntos = 128;
         fxfix::Words w(kPuntos);
         for (int i = 0; i < kPuntos; ++i) {
-            const double th = 2 * kPi * i / kPuntos + angulo;
+            const double th = 2 * kPi * ciclos * i / kPuntos + angulo;
             double y = std::sin(th);
             for (int h = 2; h <= o_.armonicos && h <= 50; ++h) {
                 const double a = esCorriente ? armonicoCorriente(h) * (1.2 - 0.5 * carga_)
                                              : tensionArmonica(h);
                 y += a / 100 * std::sin(h * th);
             }
+            if (ciclos == 2) y += kInterarmonico / 100 * std::sin(3.5 * th);
             w[size_t(i)] = int16_t(std::clamp<long>(std::lround(std::sqrt(2.0) * rms * y), -32768, 32767));
+        }
+        return w;
+    }
+
+    // One cycle of `puntos` points of rms value `rms` with a `parte` share of harmonic h.
+    static fxfix::Words onda(int puntos, double rms, double parte, int h) {
+        fxfix::Words w(static_cast<size_t>(puntos));
+        for (int i = 0; i < puntos; ++i) {
+            const double th = 2 * kPi * i / puntos;
+            w[size_t(i)] = int16_t(std::lround(std::sqrt(2.0) * rms * (std::sin(th) + parte * std::sin(h * th))));
         }
         return w;
     }

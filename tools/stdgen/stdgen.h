@@ -32,6 +32,10 @@ struct Options {
     std::string eve;            // when not empty, also the device's event log (EVE) of the interruptions and sags
     bool ondas = false;         // also one cycle of each phase voltage and current per record (128 points),
                                 // carrying the same harmonics, for the driver's harmonic analysis
+    bool dosCiclos = false;     // with ondas: two cycles in the 128 points in place of one, whose odd bins carry the
+                                // interharmonics (one of 0.5 % at 3.5 times the fundamental)
+    bool neutro = false;        // with ondas: also the neutral current's cycle, the sum of the three currents'
+    bool fugas = false;         // also a cycle of the leakage current and voltage per record (64 points each)
     bool muestrario = false;    // what an engineer looks for, whatever the seed: every day a sag at 07:20, a
                                 // swell at 14:40 and a flicker burst at 18:00; an interruption of three minutes
                                 // at 03:10 of the first day and of every seventh after it; the 5th and 7th voltage

@@ -1,12 +1,16 @@
 // The reader on recordings of the sample generator: every record kept, values where the generator put them.
 #include "tests/drivers/std/stdtest.h"
 
+#include "drivers/std/catalogue/stdcatalogue.h"
+#include "drivers/std/harmonics/stdharmonics.h"
 #include "drivers/std/reader/stdformat.h"
+#include "framework/values/TValor.h"
 #include "tools/stdgen/stdgen.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -123,4 +127,80 @@ TEST(Generador, TheShowcaseHasItsEventsAndItsPollutedDay) {
     EXPECT_EQ(int(tipos[0].size()), resumen.huecos);
     EXPECT_EQ(int(tipos[1].size()), resumen.interrupciones);
     EXPECT_EQ(int(tipos[2].size()), resumen.sobretensiones);
+}
+
+namespace {
+
+// The words of array `subcodigo` in record r (an array the reader keeps by sub-code, not a fixed wave form).
+std::vector<int16_t> palabras(const TFileSTD& f, int r, int subcodigo) {
+    std::vector<int16_t> v;
+    const int i = f.IndiceArray(subcodigo);
+    if (i < 0) return v;
+    TValor x;
+    f.DameRegistros()[static_cast<size_t>(r)].DameValor(i, x);
+    const auto* p = static_cast<const uint8_t*>(x.DamePuntero());
+    for (size_t q = 0; p && q < x.DameBytes() / 2; ++q) {
+        int16_t w;
+        std::memcpy(&w, p + 2 * q, sizeof w);
+        v.push_back(w);
+    }
+    return v;
+}
+
+fx::stdgen::Options deUnDia() {
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 144;
+    o.ondas = true;
+    return o;
+}
+
+} // namespace
+
+// By option, the pages beyond the trend that the reader knows: the neutral's cycle, the leakages, and two-cycle
+// captures with their interharmonics.
+TEST(Generador, TheNeutralTheLeakagesAndTwoCycleCapturesByOption) {
+    fxtest::TempDir dir;
+    fx::stdgen::Options o = deUnDia();
+    o.neutro = true;
+    o.fugas = true;
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    const std::string ruta = (dir / "neutral.std").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, ruta, resumen, error)) << error;
+    TFileSTD f(0, ruta);
+    ASSERT_EQ(f.Cargar(ruta), 0);
+    const fx::stdfile::TCatalogoSTD c = fx::stdfile::TCatalogoSTD::Construir(f, false);
+    EXPECT_TRUE(c.DameBanderas().HayOndaNeutro);
+    EXPECT_TRUE(c.DameBanderas().HayArmonicosNeutro);
+    EXPECT_FALSE(c.DameBanderas().HayInterarmonicos);
+    EXPECT_EQ(c.ContarPosiciones(81), 2); // the leakage current and voltage
+    for (int r = 0; r < f.DameNumeroRegistros(); ++r) {
+        // The neutral carries what the three currents leave: their sum, sample by sample.
+        const TRegSTD& reg = *f.DameRegistro(r);
+        const auto n = reg.DameArray(6);
+        ASSERT_EQ(n.size(), 128u);
+        const auto i1 = reg.DameArray(3), i2 = reg.DameArray(4), i3 = reg.DameArray(5);
+        for (size_t i = 0; i < n.size(); ++i)
+            ASSERT_EQ(n[i], i1.at(i) + i2.at(i) + i3.at(i)) << r << " " << i;
+        EXPECT_EQ(palabras(f, r, 154).size(), 64u);
+        EXPECT_EQ(palabras(f, r, 155).size(), 64u);
+    }
+
+    o = deUnDia();
+    o.dosCiclos = true;
+    const std::string dos = (dir / "two-cycles.std").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, dos, resumen, error)) << error;
+    TFileSTD g(0, dos);
+    ASSERT_EQ(g.Cargar(dos), 0);
+    EXPECT_TRUE(fx::stdfile::TCatalogoSTD::Construir(g, false).DameBanderas().HayInterarmonicos);
+    const fx::stdfile::FuenteSTD fuente(g);
+    const TArmonicos a(fuente);
+    for (int k = 0; k < 6; ++k) {
+        ASSERT_EQ(a.DameFamilia(k), fx::stdfile::Familia::DosCiclos) << k;
+        std::vector<double> bloque(static_cast<size_t>(a.DameNumeroArmonicos(0)));
+        ASSERT_TRUE(a.DameBloque(fx::stdfile::TablaOrdenes::Interarmonicos, k, 0, bloque));
+        EXPECT_NEAR(bloque.at(4), 0.5, 0.05) << "interharmonic 3.5 of series " << k;
+        EXPECT_LT(bloque.at(3), 0.05) << "interharmonic 2.5 of series " << k;
+    }
 }
