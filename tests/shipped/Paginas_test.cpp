@@ -138,31 +138,33 @@ protected:
     std::string dosCiclos;
 };
 
-// The one window that the entry of the Graphics menu `menu` opens on the picker's page `pagina` (its
-// variables `variables`, all when none), checked as a person sees it: its texts whole, every point and bar
-// inside the axes, its tool bar in the style's colours with pictures, its columns uncut.
+// The `cuantas` windows (one per chart) that the entry of the Graphics menu `menu` opens on the picker's page
+// `pagina` (its variables `variables`, all when none), each checked as a person sees it: its texts whole, every
+// point and bar inside the axes, its tool bar in the style's colours with pictures, its columns uncut. The last.
 QWidget* abrir(Sesion& s, const char* menu, const char* pagina, const char* forma,
-               std::vector<std::string> variables = {}) {
+               std::vector<std::string> variables = {}, size_t cuantas = 1) {
     const size_t antes = fx::pilot::ventanas(s.principal).size();
     s.conductor.esperar(fx::pilot::elegirVariables("", pagina, std::move(variables)));
     EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QString::fromLatin1(menu))) << menu;
     fx::pilot::procesar();
     const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
-    EXPECT_EQ(v.size(), antes + 1) << menu << " > " << pagina;
-    if (v.size() != antes + 1) return nullptr;
-    QWidget* w = v.back();
-    EXPECT_EQ(w->objectName(), QLatin1String(forma));
-    QWidget* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget()) ? w->parentWidget() : w;
-    for (const auto& faltas : {fx::pilot::revisarTextos(marco), fx::pilot::revisarGraficos(marco),
-                               fx::pilot::revisarBarras(marco), fx::pilot::revisarIconos(marco),
-                               fx::pilot::revisarColumnas(marco)})
-        for (const std::string& f : faltas)
-            ADD_FAILURE() << f;
+    EXPECT_EQ(v.size(), antes + cuantas) << menu << " > " << pagina;
+    if (v.size() != antes + cuantas) return nullptr;
+    for (size_t i = antes; i < v.size(); ++i) {
+        QWidget* w = v[i];
+        EXPECT_EQ(w->objectName(), QLatin1String(forma));
+        QWidget* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget()) ? w->parentWidget() : w;
+        for (const auto& faltas : {fx::pilot::revisarTextos(marco), fx::pilot::revisarGraficos(marco),
+                                   fx::pilot::revisarBarras(marco), fx::pilot::revisarIconos(marco),
+                                   fx::pilot::revisarColumnas(marco)})
+            for (const std::string& f : faltas)
+                ADD_FAILURE() << f;
+    }
     for (const std::string& f : s.conductor.faltas())
         ADD_FAILURE() << f;
     s.conductor.faltas().clear();
     EXPECT_TRUE(s.conductor.pendientes().empty()) << ::testing::PrintToString(s.conductor.pendientes());
-    return w;
+    return v.back();
 }
 
 void cerrar(Sesion& s) {
@@ -522,7 +524,8 @@ TEST_F(Paginas, ADisturbanceFilterFromTheToolBarShowsTheOneBadRecord) {
 }
 
 // The sample generator's recordings of these pages open from the menu as the fixtures do, every chart holding
-// its points: a day with the neutral and the leakages, and one of two-cycle captures with their interharmonic.
+// its points: a day with the neutral and the leakages, its statistics file, and a day of two-cycle captures
+// with their interharmonic.
 TEST_F(Paginas, TheGeneratorsRecordingsOfThesePagesOpenFromTheMenu) {
     fx::stdgen::Options o;
     o.periodo = 600;
@@ -530,11 +533,13 @@ TEST_F(Paginas, TheGeneratorsRecordingsOfThesePagesOpenFromTheMenu) {
     o.ondas = true;
     o.neutro = true;
     o.fugas = true;
+    o.estadisticas = (carpeta / "statistics.std").string();
     fx::stdgen::Resumen r;
     std::string error;
     const std::string dia = (carpeta / "day.std").string(), dos = (carpeta / "day-two-cycles.std").string();
     ASSERT_TRUE(fx::stdgen::generar(o, dia, r, error)) << error;
     o.neutro = o.fugas = false;
+    o.estadisticas.clear();
     o.dosCiclos = true;
     ASSERT_TRUE(fx::stdgen::generar(o, dos, r, error)) << error;
     {
@@ -543,6 +548,15 @@ TEST_F(Paginas, TheGeneratorsRecordingsOfThesePagesOpenFromTheMenu) {
         EXPECT_NE(abrir(s, "Graphics", "Harmonics", "WMiGraficaFOAN", {"Current wave form"}), nullptr);
         EXPECT_NE(abrir(s, "Graphics", "Harmonics", "WMiGraficaARMAN", {"Current harmonics"}), nullptr);
         EXPECT_NE(abrir(s, "Graphics", "Leakages", "WMiGraficaVEF"), nullptr);
+        cerrar(s);
+    }
+    {
+        Sesion s({(carpeta / "statistics.std").string()}, QSize(1200, 800));
+        ASSERT_TRUE(s.principal.construida());
+        EXPECT_NE(abrir(s, "Graphics", "cvsmax (3 seg)", "WMiGraficaARMH24", {}, 3), nullptr); // a chart a phase
+        EXPECT_NE(abrir(s, "Graphics", "Statistical distribution curve L2", "WMiGraficaARMH24", {"Harmonic 5"}),
+                  nullptr);
+        EXPECT_NE(abrir(s, "Tables", "95% value L3", "WMiTabla", {"Harmonic 5"}), nullptr);
         cerrar(s);
     }
     Sesion s({dos}, QSize(1200, 800));

@@ -13,7 +13,7 @@ void uso() {
     std::fprintf(stderr,
                  "usage: stdgen FILE [--period SECONDS] [--days N | --records N] [--start YYYY-MM-DD]\n"
                  "              [--seed N] [--harmonics N] [--waveforms] [--utc] [--events FILE] [--eve FILE]\n"
-                 "              [--two-cycles] [--neutral] [--leakages]\n"
+                 "              [--two-cycles] [--neutral] [--leakages] [--statistics FILE]\n"
                  "              [--showcase] [--without CODE]... [--event S,MS,PHASE,KIND,MS,LEVEL]...\n"
                  "Writes an STD recording of three-phase voltages and currents with sags, swells, interruptions,\n"
                  "harmonics, flicker, unbalance and energy counters; --events also an STD-layout file of the sags,\n"
@@ -28,7 +28,8 @@ void uso() {
                  "1 interruption, 2 swell, duration [ms], extreme [p.u.]), and the event file then holds those\n"
                  "events alone. --waveforms writes one cycle of each phase voltage and current per record;\n"
                  "--two-cycles makes them two cycles (with an interharmonic), --neutral adds the neutral current's\n"
-                 "cycle; --leakages writes a cycle of the leakage current and voltage per record.\n");
+                 "cycle; --leakages writes a cycle of the leakage current and voltage per record; --statistics\n"
+                 "also a statistics file of each whole day's highest voltage harmonics and their distribution.\n");
 }
 
 using fx::tools::numero;
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
             o.neutro = true;
         else if (a == "--leakages")
             o.fugas = true;
+        else if (a == "--statistics")
+            o.estadisticas = siguiente();
         else if (a == "--showcase")
             o.muestrario = true;
         else if (a == "--events")

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -203,4 +204,48 @@ TEST(Generador, TheNeutralTheLeakagesAndTwoCycleCapturesByOption) {
         EXPECT_NEAR(bloque.at(4), 0.5, 0.05) << "interharmonic 3.5 of series " << k;
         EXPECT_LT(bloque.at(3), 0.05) << "interharmonic 2.5 of series " << k;
     }
+}
+
+// The statistics file beside a recording: a record per whole day, each phase voltage's orders at their highest
+// over the day's records (10 minutes) and over 3 seconds, and their distribution over those records.
+TEST(Generador, TheStatisticsFileHoldsEachDaysHighestHarmonicsAndTheirDistribution) {
+    fxtest::TempDir dir;
+    fx::stdgen::Options o = deUnDia();
+    o.ondas = false;
+    o.registros = 2 * 144;
+    o.armonicos = 11;
+    o.estadisticas = (dir / "statistics.std").string();
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    const std::string ruta = (dir / "trend.std").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, ruta, resumen, error)) << error;
+    EXPECT_EQ(resumen.dias, 2);
+    TFileSTD t(0, ruta), e(0, o.estadisticas);
+    ASSERT_EQ(t.Cargar(ruta), 0);
+    ASSERT_EQ(e.Cargar(o.estadisticas), 0);
+    ASSERT_EQ(e.DameNumeroRegistros(), 2);
+    EXPECT_TRUE(e.TieneCodigos1300());
+    for (int d = 0; d < 2; ++d)
+        for (int p = 0; p < 3; ++p)
+            for (int h = 2; h <= 11; ++h) {
+                SCOPED_TRACE(testing::Message() << "day " << d << " L" << p + 1 << " order " << h);
+                // The harmonic voltage of each of the day's trend records [0.1 V].
+                std::vector<double> dia;
+                for (int i = 144 * d; i < 144 * (d + 1) && i < t.DameNumeroRegistros(); ++i)
+                    dia.push_back(valor(t, i, 4 + p) * 0.1 * valor(t, i, 500 + 50 * p + h - 1) * 0.001 * 10);
+                const double mayor = *std::max_element(dia.begin(), dia.end());
+                EXPECT_NEAR(valor(e, d, 1450 + 50 * p + h - 2), mayor, 0.5 + 1e-9);
+                EXPECT_GE(valor(e, d, 1300 + 50 * p + h - 2), valor(e, d, 1450 + 50 * p + h - 2));
+                const int subcodigo = (p == 0 ? 6 : p == 1 ? 55 : 104) + h - 2;
+                const auto clases = palabras(e, d, subcodigo);
+                ASSERT_EQ(clases.size(), 32u);
+                const double ancho = valor(e, d, 1600 + 50 * p + h - 2);
+                ASSERT_GT(ancho, 0);
+                for (size_t c = 0; c < clases.size(); ++c) {
+                    int cuenta = 0;
+                    for (double x : dia)
+                        cuenta += std::min<int>(31, int(x / ancho)) == int(c);
+                    EXPECT_EQ(clases[c], cuenta) << "class " << c;
+                }
+            }
 }
