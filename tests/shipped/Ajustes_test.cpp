@@ -376,4 +376,39 @@ TEST_F(Ajustes, TheToleranceCurveGraphDrawsTheCurveChosenInItsSettingsAndKeepsIt
     s.principal.CerrarVistas();
 }
 
+// The event line of the TES window's readout ("Interruption (L1)  Act: ...").
+QString lineaEvento(QWidget* w) {
+    if (auto* p = w ? w->findChild<QCustomPlot*>() : nullptr)
+        for (int i = 0; i < p->itemCount(); ++i)
+            if (auto* t = qobject_cast<QCPItemText*>(p->item(i)))
+                for (const QString& l : t->text().split(QLatin1Char('\n')))
+                    if (l.startsWith(QLatin1String("Interruption"))) return l.simplified();
+    return {};
+}
+
+// The TES window's settings from its tool bar: three-phase events seen as one, kept over a restart.
+TEST_F(Ajustes, TheSemicyclesGraphSeesTheThreePhasesInterruptionAsOneWhenItsSettingsSaySo) {
+    {
+        Sesion s({eventos}, QSize(1200, 800));
+        ASSERT_TRUE(s.principal.construida());
+        QWidget* w = abrirEventos(s, "Graphics", "Semicycles", "WMiGraficaTES");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(lineaEvento(w), QStringLiteral("Interruption (L1) Act: 01.01.23 03:10:00.887 Duration (ms): 180000"));
+        EXPECT_EQ(w->findChild<QAction*>(QStringLiteral("Next"))->toolTip(), QStringLiteral("Next interval (2/3)"));
+        propiedades(s, w, "WConfigurarTES", [](QWidget* d) {
+            ASSERT_FALSE(control<QCheckBox>(d, "CBTrifasicos")->isChecked());
+            control<QCheckBox>(d, "CBTrifasicos")->click();
+        });
+        EXPECT_EQ(lineaEvento(w), QStringLiteral("Interruption (III) Act: 01.01.23 03:10:00.887 Duration (ms): 180000"));
+        EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("Next"))->isEnabled());
+        s.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    Sesion s({eventos}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    QWidget* w = abrirEventos(s, "Graphics", "Semicycles", "WMiGraficaTES");
+    EXPECT_EQ(lineaEvento(w), QStringLiteral("Interruption (III) Act: 01.01.23 03:10:00.887 Duration (ms): 180000"));
+    s.principal.CerrarVistas();
+}
+
 } // namespace
