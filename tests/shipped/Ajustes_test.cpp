@@ -388,6 +388,7 @@ QString lineaEvento(QWidget* w) {
 
 // The TES window's settings from its tool bar: three-phase events seen as one, kept over a restart.
 TEST_F(Ajustes, TheSemicyclesGraphSeesTheThreePhasesInterruptionAsOneWhenItsSettingsSaySo) {
+    const QString kTrifasico = QStringLiteral("Interruption (III) Act: 01.01.23 03:10:00.887 Duration (ms): 180000");
     {
         Sesion s({eventos}, QSize(1200, 800));
         ASSERT_TRUE(s.principal.construida());
@@ -399,7 +400,7 @@ TEST_F(Ajustes, TheSemicyclesGraphSeesTheThreePhasesInterruptionAsOneWhenItsSett
             ASSERT_FALSE(control<QCheckBox>(d, "CBTrifasicos")->isChecked());
             control<QCheckBox>(d, "CBTrifasicos")->click();
         });
-        EXPECT_EQ(lineaEvento(w), QStringLiteral("Interruption (III) Act: 01.01.23 03:10:00.887 Duration (ms): 180000"));
+        EXPECT_EQ(lineaEvento(w), kTrifasico);
         EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("Next"))->isEnabled());
         s.principal.CerrarVistas();
         fx::pilot::procesar();
@@ -407,7 +408,7 @@ TEST_F(Ajustes, TheSemicyclesGraphSeesTheThreePhasesInterruptionAsOneWhenItsSett
     Sesion s({eventos}, QSize(1200, 800));
     ASSERT_TRUE(s.principal.construida());
     QWidget* w = abrirEventos(s, "Graphics", "Semicycles", "WMiGraficaTES");
-    EXPECT_EQ(lineaEvento(w), QStringLiteral("Interruption (III) Act: 01.01.23 03:10:00.887 Duration (ms): 180000"));
+    EXPECT_EQ(lineaEvento(w), kTrifasico);
     s.principal.CerrarVistas();
 }
 

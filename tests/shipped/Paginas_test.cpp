@@ -1,7 +1,8 @@
 // The pages of a recording beyond its trends, each window opened from its menu in the real main window on a
 // recording written byte by byte: the current and neutral wave forms, the current harmonics and interharmonics
 // that the wave forms give, the maximum harmonics and the distribution curves of the day, the leakages; and the
-// disturbance captures of an analyser with their filter. What each window draws is held against what the recording stores.
+// disturbance captures of an analyser with their filter. What each window draws is held against what the
+// recording stores.
 #include "tests/fixtures/analyserfile.h"
 #include "tests/fixtures/stdfile.h"
 #include "tests/shipped/sesion.h"
@@ -11,6 +12,8 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
@@ -25,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -122,7 +126,8 @@ Bytes deDosCiclos() {
 class Paginas : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const std::string falta = fxshipped::prepararPrograma(); !falta.empty()) GTEST_SKIP() << falta << " is not built";
+        if (const std::string falta = fxshipped::prepararPrograma(); !falta.empty())
+            GTEST_SKIP() << falta << " is not built";
         fichero = (carpeta / "pages.std").string();
         fxtest::writeFile(fichero, grabacion());
         dosCiclos = (carpeta / "two-cycles.std").string();
@@ -566,6 +571,116 @@ TEST_F(Paginas, TheGeneratorsRecordingsOfThesePagesOpenFromTheMenu) {
     const auto b = barras(grafico(w), deInterarmonico);
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(b.at(QStringLiteral("%Vn L%1").arg(k + 1)).at(3.5), 0.5, 0.05) << "L" << k + 1;
+    cerrar(s);
+}
+
+// The lines of an exported text file, cut at ';', each ending in CR LF.
+std::vector<QStringList> lineasExportadas(const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    const QString t = QString::fromStdString(std::string((std::istreambuf_iterator<char>(in)), {}));
+    std::vector<QStringList> v;
+    for (const QString& l : t.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        EXPECT_FALSE(l.contains(QLatin1Char('\n'))) << "a line without its CR";
+        v.push_back(l.split(QLatin1Char(';')));
+    }
+    return v;
+}
+
+// The numbers of a line from field `desde` on, as written with the decimal comma.
+std::vector<double> cifras(const QStringList& l, int desde) {
+    std::vector<double> v;
+    for (int i = desde; i < l.size(); ++i)
+        v.push_back(QString(l[i]).replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
+    return v;
+}
+
+// The window's Export to TXT, from its chart's menu, into `fichero`: one file name asked for.
+void exportarVentana(Sesion& s, QWidget* w, const fs::path& fichero) {
+    s.conductor.esperar(fx::pilot::pulsar("ExpMenu", "Button1"));
+    s.conductor.esperar(fx::pilot::guardarEn(fichero));
+    QCustomPlot* p = grafico(w);
+    QTest::mouseClick(p, Qt::RightButton, {}, p->axisRect(0)->rect().center());
+    fx::pilot::procesar();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* exportar = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().remove(QLatin1Char('&')) == QLatin1String("Export to TXT")) exportar = a;
+    ASSERT_NE(exportar, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(exportar).center());
+    fx::pilot::procesar();
+    EXPECT_TRUE(s.conductor.pendientes().empty()) << ::testing::PrintToString(s.conductor.pendientes());
+    s.conductor.olvidar();
+    for (const std::string& f : s.conductor.faltas())
+        ADD_FAILURE() << f;
+    s.conductor.faltas().clear();
+}
+
+// The lines that the Export to TXT of the window of Graphics on page `pagina` writes into `nombre`; the window is
+// closed again.
+std::vector<QStringList> exportada(Sesion& s, const fs::path& carpeta, const char* pagina, const char* forma,
+                                   std::vector<std::string> variables, const char* nombre) {
+    QWidget* w = abrir(s, "Graphics", pagina, forma, std::move(variables));
+    if (w == nullptr) return {};
+    exportarVentana(s, w, carpeta / nombre);
+    cerrar(s);
+    return lineasExportadas(carpeta / nombre);
+}
+
+// The exports of these windows (the current wave form, the bursts of the leakages, one series of harmonics or
+// of voltage bands) write what the window shows of the recording.
+TEST_F(Paginas, TheExportsOfTheseWindowsWriteTheRecordedValues) {
+    Sesion s({fichero}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    // The current wave form: a line per phase, in amperes to three decimals, and the neutral's.
+    auto l = exportada(s, carpeta.path(), "Harmonics", "WMiGraficaFOAN", {"Current wave form"}, "current.txt");
+    ASSERT_GE(l.size(), 4u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(l[size_t(k)].mid(0, 3),
+                  (QStringList{"01.03.2024", "00:00:00", QStringLiteral("Current Phase %1 (A)").arg(k + 1)}));
+        const std::vector<double> v = cifras(l[size_t(k)], 3);
+        ASSERT_EQ(v.size(), size_t(kPuntos));
+        for (int i = 0; i < kPuntos; ++i)
+            EXPECT_NEAR(v[size_t(i)], unCiclo(k + 3)[size_t(i)] * kAmperios, 0.0005 + 1e-9) << k << " " << i;
+    }
+    const std::vector<double> neutral = cifras(l[3], 3);
+    ASSERT_EQ(neutral.size(), size_t(kPuntos));
+    for (int i = 0; i < kPuntos; ++i)
+        EXPECT_NEAR(neutral[size_t(i)], neutro()[size_t(i)] * kAmperios, 0.0005 + 1e-9) << i;
+
+    // The leakages: the shown record's current and voltage cycle, as recorded.
+    l = exportada(s, carpeta.path(), "Leakages", "WMiGraficaVEF", {}, "leakages.txt");
+    ASSERT_EQ(l.size(), 2u);
+    for (int slot = 0; slot < 2; ++slot) {
+        EXPECT_TRUE(l[size_t(slot)][2].contains(slot == 0 ? QLatin1String("Leakage current")
+                                                          : QLatin1String("Leakage voltage")));
+        const std::vector<double> v = cifras(l[size_t(slot)], 4);
+        const Words o = fuga(slot, 0);
+        ASSERT_EQ(v.size(), o.size());
+        for (size_t i = 0; i < o.size(); ++i)
+            EXPECT_EQ(v[i], o[i]) << slot << " " << i;
+    }
+
+    // The day's maxima of the record shown, and its distribution curve.
+    l = exportada(s, carpeta.path(), "cvsmax (3 seg)", "WMiGraficaARMH24", {}, "maxima.txt");
+    ASSERT_EQ(l.size(), 2u);
+    ASSERT_EQ(l[0].size(), 2 + kOrdenes);
+    for (int o = 0; o < kOrdenes; ++o) {
+        EXPECT_EQ(l[0][2 + o], QStringLiteral("Harmonics 3 sec. L1 Harmonic %1 (V)").arg(o + 2));
+        EXPECT_NEAR(cifras(l[1], 2).at(size_t(o)), maximo(o, 0) / 10.0, 0.0005) << o;
+    }
+    l = exportada(s, carpeta.path(), "Statistical distribution curve L1", "WMiGraficaARMH24", {}, "distribution.txt");
+    ASSERT_EQ(l.size(), 2u);
+    ASSERT_EQ(l[0].size(), 2 + kClases);
+    EXPECT_EQ(l[0][2 + 10], QStringLiteral("Statistical distribution curve L1: Harmonic 2 [5.0 V - 5.5 V] (%)"));
+    const Words h = histograma(0);
+    const std::vector<double> v = cifras(l[1], 2);
+    ASSERT_EQ(v.size(), size_t(kClases));
+    for (int i = 0; i < kClases; ++i) {
+        const int coma = static_cast<int>(l[1][2 + i].indexOf(QLatin1Char(',')));
+        const double media = coma < 0 ? 0.5 : 0.5 * std::pow(10.0, -(l[1][2 + i].size() - coma - 1));
+        EXPECT_NEAR(v[size_t(i)], 100.0 * h[size_t(i)] / (kClases - 1 + 50), media + 1e-9) << i;
+    }
     cerrar(s);
 }
 

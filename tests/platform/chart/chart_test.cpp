@@ -1015,7 +1015,8 @@ TEST(ChartNotifications, ARectangleDraggedWithTheLeftButtonZoomsToIt) {
     QCPAxis* x = plot->axisRect(0)->axis(QCPAxis::atBottom);
     QCPAxis* y = plot->axisRect(0)->axis(QCPAxis::atLeft);
     auto en = [&](double vx, double vy) {
-        return QPoint(static_cast<int>(std::lround(x->coordToPixel(vx))), static_cast<int>(std::lround(y->coordToPixel(vy))));
+        return QPoint(static_cast<int>(std::lround(x->coordToPixel(vx))),
+                      static_cast<int>(std::lround(y->coordToPixel(vy))));
     };
     const QPoint desde = en(1, 1), hasta = en(3, 3);
     const double pixelX = 1 / std::fabs(x->coordToPixel(1) - x->coordToPixel(0)),
