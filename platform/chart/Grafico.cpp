@@ -1125,9 +1125,10 @@ void Grafico::arrastrar(QMouseEvent* e) {
 void Grafico::soltar(QMouseEvent*) {
     QCPAxisRect* r = ejeArrastre_;
     ejeArrastre_ = nullptr;
-    if (banda_ == nullptr || !banda_->isVisible() || r == nullptr) return;
+    if (banda_ == nullptr || !banda_->isVisible()) return;
     const QRect area = banda_->geometry();
     banda_->hide();
+    if (r == nullptr) return;
     // A rectangle too thin to read says nothing of where to zoom.
     if (area.width() < 3 || area.height() < 3) return;
     QCPAxis* x = r->axis(QCPAxis::atBottom);

@@ -6,6 +6,7 @@
 
 #include <QPicture>
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -81,7 +82,7 @@ private:
     bool expuesto_ = false;
     // A rectangle dragged with the left button: where it began, on which axis rect, and its outline.
     QPoint origen_;
-    QCPAxisRect* ejeArrastre_ = nullptr;
+    QPointer<QCPAxisRect> ejeArrastre_; // null once a rebuild of the chart drops it
     QRubberBand* banda_ = nullptr;
 };
 

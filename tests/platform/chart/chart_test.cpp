@@ -1049,6 +1049,17 @@ TEST(ChartNotifications, ARectangleDraggedWithTheLeftButtonZoomsToIt) {
     QApplication::sendEvent(plot, &temblor);
     QTest::mouseRelease(plot, Qt::LeftButton, {}, en(2, 2) + QPoint(1, 0));
     EXPECT_EQ(std::find(o.codigos.begin(), o.codigos.end(), 3966), o.codigos.end());
+
+    // A chart rebuilt while the button is down (a window answering the click) forgets the drag.
+    o.codigos.clear();
+    QTest::mousePress(plot, Qt::LeftButton, {}, desde);
+    m.setDoubles(3014, {0, 1, 2, 3, 5});
+    g.reinicializar();
+    QMouseEvent tarde(QEvent::MouseMove, QPointF(hasta), QPointF(plot->mapToGlobal(hasta)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &tarde);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, hasta);
+    EXPECT_EQ(std::find(o.codigos.begin(), o.codigos.end(), 3966), o.codigos.end());
 }
 
 TEST(ChartNotifications, AClickInsideABarSelectsThatBar) {
