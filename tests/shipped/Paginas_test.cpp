@@ -684,4 +684,34 @@ TEST_F(Paginas, TheExportsOfTheseWindowsWriteTheRecordedValues) {
     cerrar(s);
 }
 
+// A trend grouped by days from the tool bar and stepped to the second day exports that day's rows alone.
+TEST_F(Paginas, ATrendGroupedByDaysExportsTheDayShown) {
+    fx::stdgen::Options o;
+    o.periodo = 3600;
+    o.registros = 72; // three days of hourly records
+    fx::stdgen::Resumen r;
+    std::string error;
+    const std::string dias = (carpeta / "days.std").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, dias, r, error)) << error;
+    Sesion s({dias}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    QWidget* w = abrir(s, "Graphics", "Voltage", "WMiGrafica");
+    ASSERT_NE(w, nullptr);
+    for (const char* siguiente : {"Divide by Weeks", "Divide by Days", "Divide by Hours"}) {
+        pulsar(w, "Group"); // months, weeks, then days
+        EXPECT_EQ(sugerencia(w, "Group"), QLatin1String(siguiente));
+    }
+    pulsar(w, "Next");
+    exportarVentana(s, w, carpeta / "day2.txt");
+    const auto l = lineasExportadas(carpeta / "day2.txt");
+    ASSERT_EQ(l.size(), 1u + 24u);
+    EXPECT_EQ(l[0].mid(0, 2), (QStringList{"Date", "Time"}));
+    for (int h = 0; h < 24; ++h) {
+        ASSERT_GE(l[size_t(h) + 1].size(), 3);
+        EXPECT_EQ(l[size_t(h) + 1].mid(0, 2),
+                  (QStringList{"02.01.2023", QStringLiteral("%1:00:00").arg(h, 2, 10, QLatin1Char('0'))}));
+    }
+    cerrar(s);
+}
+
 } // namespace
