@@ -13,6 +13,7 @@
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QAction>
+#include <QListWidget>
 #include <qcustomplot.h>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -59,6 +61,8 @@ protected:
         for (const char* k : {"PROPIEDADESTES", "PROPIEDADESECBEMA", "PROPIEDADESCBEMA", "PROPIEDADESEH",
                               "PROPIEDADESED", "PROPIEDADESTD", "PROPIEDADESTH", "FLICKER"})
             fxshipped::clave().deleteSubKey(k);
+        std::error_code e;
+        std::filesystem::remove(fx::settings::scopeFile(fx::settings::Scope::Machine), e);
     }
     fxtest::TempDir carpeta;
     std::string eventos;
@@ -410,6 +414,76 @@ TEST_F(Ajustes, TheSemicyclesGraphSeesTheThreePhasesInterruptionAsOneWhenItsSett
     QWidget* w = abrirEventos(s, "Graphics", "Semicycles", "WMiGraficaTES");
     EXPECT_EQ(lineaEvento(w), kTrifasico);
     s.principal.CerrarVistas();
+}
+
+// The customer's fixed layout, from File > Export File on a machine that enables it: the supply data typed in,
+// then a line per ten minutes of the recording with its fixed columns.
+TEST_F(Ajustes, TheCustomersFixedLayoutFromTheFileMenuWritesTheSupplyBlockAndTheGrid) {
+    // The machine's registry as an installer leaves it, with the customer's layout enabled.
+    fxtest::writeText(fx::settings::scopeFile(fx::settings::Scope::Machine),
+                      "[Software\\Tessaly\\Fluxara]\n\"HASPXOEXPORT\"=dword:00000001\n");
+    if (!std::filesystem::exists(std::filesystem::path(FXTEST_BIN_DIR) / "Linepump.qlx"))
+        GTEST_SKIP() << "Linepump.qlx is not built";
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 12;
+    fx::stdgen::Resumen r;
+    std::string error;
+    const std::string f = (carpeta / "PXO.STD").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, f, r, error)) << error;
+    Sesion s({f}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    s.conductor.esperar(fx::pilot::pulsar("SelViewer", "Button1"));
+    s.conductor.esperar(fx::pilot::pulsar("MenuSelec", "Accept", [](QWidget* d) {
+        auto* l = control<QListWidget>(d, "ListBox1");
+        ASSERT_EQ(l->count(), 3);
+        EXPECT_EQ(l->item(2)->text(), QStringLiteral("PXO Customer"));
+        l->setCurrentRow(2);
+    }));
+    s.conductor.esperar(fx::pilot::guardarEn(carpeta / "pxo.txt"));
+    s.conductor.esperar(fx::pilot::pulsar("PXODlg", "BAceptar", [](QWidget* d) {
+        const std::pair<const char*, const char*> campos[] = {
+            {"EEquipoNumero", "E1"}, {"EIntervalo", "10"}, {"EDiaInicio", "01/01/2023"}, {"EHoraInicio", "00:00"},
+            {"ETension", "230"},     {"ECodigoCliente", "C7"}, {"ECorriente", "5"}, {"EFactorCorreccion", "1,0"},
+            {"EVNominal", "230"}};
+        for (const auto& [campo, valor] : campos)
+            control<QLineEdit>(d, campo)->setText(QLatin1String(valor));
+    }));
+    s.conductor.esperar(fx::pilot::pulsar("ExpMenu", "Button1"));
+    QAction* exportar = s.principal.findChild<QAction*>(QStringLiteral("ExportFile1"));
+    ASSERT_NE(exportar, nullptr);
+    ASSERT_EQ(exportar->text().remove(QLatin1Char('&')), QStringLiteral("Export File"));
+    exportar->trigger();
+    fx::pilot::procesar();
+    respondido(s);
+    const std::string t = leer(carpeta / "pxo.txt");
+    EXPECT_EQ(t.substr(0, t.find("\"Date\"")), "\"Device number\";E1;\"Customer code\";C7\r\n"
+                                              "\"Interval\";10\r\n"
+                                              "\"Voltage\";230;\"Correction factor\";1,0\r\n"
+                                              "\"Current\";5;\"Correction factor\";1,0\r\n"
+                                              "\"Nominal voltage\";230\r\n"
+                                              "\"Begin day\";01/01/2023\r\n"
+                                              "\"Begin time\";00:00\r\n");
+    const QStringList lineas = QString::fromStdString(t.substr(t.find("\"Date\"")))
+                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 1 + 12);
+    EXPECT_EQ(lineas[0], QStringLiteral("\"Date\";\"Time\";\"V-Med R\";\"V-Max R\";\"V-Min R\";\"(KW) R\";"
+                                        "\"Arm (%)\";\"Flick (%)\""));
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE(k);
+        // A line per record, its stamp one quoted field, the average between the minimum and the maximum.
+        const QString sello = QStringLiteral("\"01/01/2023;%1:%2:00\"")
+                                  .arg(k / 6, 2, 10, QLatin1Char('0'))
+                                  .arg(10 * (k % 6), 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(lineas[k + 1].startsWith(sello + QLatin1Char(';'))) << lineas[k + 1].toStdString();
+        const QStringList c = lineas[k + 1].mid(int(sello.size()) + 1).split(QLatin1Char(';'));
+        ASSERT_EQ(c.size(), 6);
+        auto v = [&c](int i) { return QString(c[i]).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); };
+        EXPECT_LE(v(2), v(0));
+        EXPECT_LE(v(0), v(1));
+        EXPECT_GT(v(0), 215);
+        EXPECT_LT(v(0), 245);
+    }
 }
 
 } // namespace
