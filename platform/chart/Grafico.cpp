@@ -5,8 +5,10 @@
 
 #include <qcustomplot.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QRubberBand>
 #include <QShowEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -184,6 +186,29 @@ double primero(const std::vector<double>& v, double defecto) {
     return v.empty() ? defecto : v.front();
 }
 
+// Text labels of an x axis stand upright where, side by side, they would print over each other at the axis's
+// present width and range.
+void enderezarRotulos(QCustomPlot* plot) {
+    for (QCPAxisRect* r : plot->axisRects()) {
+        QCPAxis* x = r->axis(QCPAxis::atBottom);
+        const auto ticker = x->ticker().dynamicCast<QCPAxisTickerText>();
+        if (!ticker || !x->tickLabels()) continue;
+        const QFontMetrics fm(x->tickLabelFont());
+        double ancho = 0, paso = std::numeric_limits<double>::infinity(), anterior = 0;
+        bool primero = true;
+        for (auto t = ticker->ticks().cbegin(); t != ticker->ticks().cend(); ++t) {
+            if (!x->range().contains(t.key())) continue;
+            for (const QString& linea : t.value().split(QLatin1Char('\n')))
+                ancho = std::max<double>(ancho, fm.horizontalAdvance(linea));
+            const double p = x->coordToPixel(t.key());
+            if (!primero) paso = std::min(paso, std::fabs(p - anterior));
+            anterior = p;
+            primero = false;
+        }
+        x->setTickLabelRotation(ancho + fm.averageCharWidth() > paso ? 90 : 0);
+    }
+}
+
 // The plot of a chart: every redraw it is asked for waits for the event loop (or for the next paint, whichever
 // comes first), so that the calls and resizes of one change of the chart draw it once. A hidden plot draws when
 // it is shown. Its full redraws are counted in the chart's property "redibujados".
@@ -191,7 +216,10 @@ class Lienzo : public QCustomPlot {
 public:
     explicit Lienzo(QWidget* padre) : QCustomPlot(padre) {
         // A redraw asked for directly takes the pending one along.
-        connect(this, &QCustomPlot::beforeReplot, this, [this] { pendiente_ = false; });
+        connect(this, &QCustomPlot::beforeReplot, this, [this] {
+            pendiente_ = false;
+            enderezarRotulos(this);
+        });
         connect(this, &QCustomPlot::afterReplot, this, [this, padre] {
             padre->setProperty("redibujados", padre->property("redibujados").toInt() + 1);
         });
@@ -994,9 +1022,14 @@ bool Grafico::eventFilter(QObject* objeto, QEvent* evento) {
     case QEvent::MouseButtonPress:
         pulsar(static_cast<QMouseEvent*>(evento));
         return false;
+    case QEvent::MouseMove:
+        arrastrar(static_cast<QMouseEvent*>(evento));
+        return false;
     case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton)
+        if (static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
+            soltar(static_cast<QMouseEvent*>(evento));
             emit notificacion(kNotificaSoltado);
+        }
         return false;
     case QEvent::MouseButtonDblClick: {
         auto* e = static_cast<QMouseEvent*>(evento);
@@ -1022,6 +1055,8 @@ void Grafico::pulsar(QMouseEvent* e) {
         return;
     }
     if (e->button() != Qt::LeftButton) return;
+    origen_ = e->position().toPoint();
+    ejeArrastre_ = plot_->axisRectAt(e->position());
     emit notificacion(kNotificaPulsado);
     if (modelo_.getInt(kModoCursor) == 0) return;
     const auto [serie, punto] = puntoCercano(e->position());
@@ -1101,6 +1136,40 @@ void Grafico::rueda(QWheelEvent* e) {
     QCPAxis* y = r->axis(QCPAxis::atLeft);
     x->scaleRange(factor, x->pixelToCoord(p.x()));
     y->scaleRange(factor, y->pixelToCoord(p.y()));
+    zoomUsuario(r, x->range(), y->range());
+}
+
+void Grafico::arrastrar(QMouseEvent* e) {
+    if (!(e->buttons() & Qt::LeftButton) || ejeArrastre_ == nullptr) return;
+    const QRect area = QRect(origen_, e->position().toPoint()).normalized() & ejeArrastre_->rect();
+    if (banda_ == nullptr) {
+        if ((e->position().toPoint() - origen_).manhattanLength() < QApplication::startDragDistance()) return;
+        banda_ = new QRubberBand(QRubberBand::Rectangle, plot_);
+    }
+    banda_->setGeometry(area);
+    banda_->show();
+}
+
+void Grafico::soltar(QMouseEvent*) {
+    QCPAxisRect* r = ejeArrastre_;
+    ejeArrastre_ = nullptr;
+    if (banda_ == nullptr || !banda_->isVisible()) return;
+    const QRect area = banda_->geometry();
+    banda_->hide();
+    if (r == nullptr) return;
+    // A rectangle too thin to read says nothing of where to zoom.
+    if (area.width() < 3 || area.height() < 3) return;
+    QCPAxis* x = r->axis(QCPAxis::atBottom);
+    QCPAxis* y = r->axis(QCPAxis::atLeft);
+    zoomUsuario(r, QCPRange(x->pixelToCoord(area.left()), x->pixelToCoord(area.right())),
+                QCPRange(y->pixelToCoord(area.bottom()), y->pixelToCoord(area.top())));
+}
+
+void Grafico::zoomUsuario(QCPAxisRect* r, const QCPRange& rx, const QCPRange& ry) {
+    QCPAxis* x = r->axis(QCPAxis::atBottom);
+    QCPAxis* y = r->axis(QCPAxis::atLeft);
+    x->setRange(rx.lower, rx.upper);
+    y->setRange(ry.lower, ry.upper);
     modelo_.setInt(kHayZoom, 1);
     modelo_.setDoubles(kZoomMinX, {x->range().lower});
     modelo_.setDoubles(kZoomMaxX, {x->range().upper});

@@ -5,6 +5,8 @@
 #include "platform/export.h"
 
 #include <QPicture>
+#include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -14,6 +16,8 @@
 
 class QCustomPlot;
 class QCPAxisRect;
+class QCPRange;
+class QRubberBand;
 
 namespace fx::chart {
 
@@ -50,8 +54,11 @@ protected:
 private:
     void pulsar(QMouseEvent* e);
     void rueda(QWheelEvent* e);
+    void arrastrar(QMouseEvent* e);
+    void soltar(QMouseEvent* e);
+    // The user's zoom of axis rect r to these ranges, kept in the model and told to the window.
+    void zoomUsuario(QCPAxisRect* r, const QCPRange& x, const QCPRange& y);
     void moverCursor(int serie, int punto);
-    void guardarZoom(int eje);
     void ponerTrazador();
     void ponerTextoCursor();
     struct Extremos {
@@ -73,6 +80,10 @@ private:
     std::vector<Extremos> extremos_; // per axis rect, in the order of the layout
     Extremos extremosX_;             // the x of every point with a mark
     bool expuesto_ = false;
+    // A rectangle dragged with the left button: where it began, on which axis rect, and its outline.
+    QPoint origen_;
+    QPointer<QCPAxisRect> ejeArrastre_; // null once a rebuild of the chart drops it
+    QRubberBand* banda_ = nullptr;
 };
 
 } // namespace fx::chart

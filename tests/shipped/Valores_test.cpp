@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
@@ -86,11 +87,7 @@ Bytes grabacion() {
 class Valores : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* f : {"fluxara", "Plotmill.qlx", "Gridmill.qlx", "Rekord.qlx", "Varlens.qlx",
-                              "Picklens.qlx", "Lensdock.qlx", "Fluxchart.so", "Graf.feg"})
-            if (!fs::exists(fs::path(FXTEST_BIN_DIR) / f)) GTEST_SKIP() << f << " is not built";
-        fx::files::setProgramFolder(FXTEST_BIN_DIR);
-        clave().writeDword("NOVERWIZZARD", 1);
+        if (const std::string falta = fxshipped::prepararPrograma(); !falta.empty()) GTEST_SKIP() << falta << " is not built";
         fichero = (carpeta / "thd.std").string();
         fxtest::writeFile(fichero, grabacion());
     }
@@ -98,9 +95,7 @@ protected:
         for (const char* v : {"NOVERWIZZARD", "UNIDADDISTORSION", "ARMPRIORITY", "DECIMALESDISTORSION"})
             clave().deleteValue(v);
     }
-    static fx::settings::Key clave() {
-        return fx::settings::Key::create(fx::settings::Scope::User, "Software\\Tessaly\\Fluxara");
-    }
+    static fx::settings::Key clave() { return fxshipped::clave(); }
 
     fxtest::TempDir carpeta;
     std::string fichero;
@@ -353,6 +348,23 @@ TEST_F(Valores, ZoomOutRestoresTheWholeChartFromTheKeyTheToolBarAndTheMenu) {
         EXPECT_EQ(rangos(p), entero);
         EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("ZoomOut"))->isEnabled());
     }
+    // A rectangle dragged over the middle of the chart zooms to it, and Zoom out undoes it.
+    const QRect marco = p->axisRect(0)->rect();
+    const QPoint desde = marco.topLeft() + QPoint(marco.width() / 4, marco.height() / 4),
+                 hasta = marco.topLeft() + QPoint(3 * marco.width() / 4, 3 * marco.height() / 4);
+    QCPAxis* x = p->axisRect(0)->axis(QCPAxis::atBottom);
+    const double izquierda = x->pixelToCoord(desde.x()), derecha = x->pixelToCoord(hasta.x());
+    QTest::mousePress(p, Qt::LeftButton, {}, desde);
+    QMouseEvent mover(QEvent::MouseMove, QPointF(hasta), QPointF(p->mapToGlobal(hasta)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(p, &mover);
+    QTest::mouseRelease(p, Qt::LeftButton, {}, hasta);
+    fx::pilot::procesar();
+    const double pixel = (derecha - izquierda) / (hasta.x() - desde.x());
+    EXPECT_NEAR(x->range().lower, izquierda, 2 * pixel);
+    EXPECT_NEAR(x->range().upper, derecha, 2 * pixel);
+    pulsarBoton(w, "ZoomOut");
+    EXPECT_EQ(rangos(p), entero);
     for (const std::string& f : sesion.conductor.faltas())
         ADD_FAILURE() << f;
     sesion.principal.CerrarVistas();

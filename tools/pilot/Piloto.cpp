@@ -104,6 +104,8 @@ Faltas revisarTextos(const QWidget* ventana, bool conTitulo, const std::vector<Q
     for (QWidget* c : ventana->findChildren<QWidget*>()) {
         if (!c->isVisibleTo(ventana)) continue;
         const std::string n = nombreDe(c);
+        // A table's corner button is Qt's own, with no caption by design.
+        if (c->inherits("QTableCornerButton")) continue;
         if (auto* b = qobject_cast<QAbstractButton*>(c)) {
             // A tool button shows its icon and tells its name in the tool tip.
             auto* herramienta = qobject_cast<QToolButton*>(b);
@@ -225,16 +227,30 @@ Faltas revisarGraficos(const QWidget* ventana, const QString& etiquetasX) {
             if (!x->visible() || !x->tickLabels()) continue;
             const QFontMetrics m(x->tickLabelFont());
             int leidas = 0;
+            // Neighbouring labels keep apart along the axis: by their widths, or their heights when upright.
+            const bool derechas = std::abs(x->tickLabelRotation()) == 90;
+            double finAnterior = -1e300;
+            QString anterior;
+            bool encima = false;
             for (int i = 0; i < x->tickVector().size() && i < x->tickVectorLabels().size(); ++i) {
                 const QString t = x->tickVectorLabels().at(i);
                 const double px = x->coordToPixel(x->tickVector().at(i));
-                const double ancho = m.boundingRect(QRect(), Qt::AlignCenter, t).width();
+                const QRect caja = m.boundingRect(QRect(), Qt::AlignCenter, t);
+                const double ancho = caja.width();
                 if (t.trimmed().isEmpty() || !dentro(x->range(), x->tickVector().at(i)) ||
                     px - ancho / 2 < 0 || px + ancho / 2 > p->width())
                     continue;
                 ++leidas;
                 if (!etiquetasX.isEmpty() && !tipoX.match(t).hasMatch())
                     f.push_back(donde + ": the x label \"" + u(t) + "\" is not of the kind " + u(etiquetasX));
+                const double mitad = (derechas ? caja.height() : ancho) / 2;
+                if (!encima && px - mitad < finAnterior) {
+                    f.push_back(donde + ": the x labels \"" + u(anterior) + "\" and \"" + u(t) +
+                                "\" print over each other");
+                    encima = true;
+                }
+                finAnterior = px + mitad;
+                anterior = t;
             }
             if (leidas < 2)
                 f.push_back(donde + ": " + std::to_string(leidas) + " readable x labels of " +

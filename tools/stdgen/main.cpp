@@ -13,6 +13,7 @@ void uso() {
     std::fprintf(stderr,
                  "usage: stdgen FILE [--period SECONDS] [--days N | --records N] [--start YYYY-MM-DD]\n"
                  "              [--seed N] [--harmonics N] [--waveforms] [--utc] [--events FILE] [--eve FILE]\n"
+                 "              [--two-cycles] [--neutral] [--leakages] [--statistics FILE]\n"
                  "              [--showcase] [--without CODE]... [--event S,MS,PHASE,KIND,MS,LEVEL]...\n"
                  "Writes an STD recording of three-phase voltages and currents with sags, swells, interruptions,\n"
                  "harmonics, flicker, unbalance and energy counters; --events also an STD-layout file of the sags,\n"
@@ -25,7 +26,10 @@ void uso() {
                  "--without leaves a variable code out of the recording (another meter setup); --event places an\n"
                  "event by hand (start in seconds and milliseconds after the first record, phase 0-2, kind 0 sag,\n"
                  "1 interruption, 2 swell, duration [ms], extreme [p.u.]), and the event file then holds those\n"
-                 "events alone.\n");
+                 "events alone. --waveforms writes one cycle of each phase voltage and current per record;\n"
+                 "--two-cycles makes them two cycles (with an interharmonic), --neutral adds the neutral current's\n"
+                 "cycle; --leakages writes a cycle of the leakage current and voltage per record; --statistics\n"
+                 "also a statistics file of each whole day's highest voltage harmonics and their distribution.\n");
 }
 
 using fx::tools::numero;
@@ -54,6 +58,14 @@ int main(int argc, char** argv) {
             o.utc = true;
         else if (a == "--waveforms")
             o.ondas = true;
+        else if (a == "--two-cycles")
+            o.dosCiclos = true;
+        else if (a == "--neutral")
+            o.neutro = true;
+        else if (a == "--leakages")
+            o.fugas = true;
+        else if (a == "--statistics")
+            o.estadisticas = siguiente();
         else if (a == "--showcase")
             o.muestrario = true;
         else if (a == "--events")

@@ -22,6 +22,7 @@ using cplx = std::complex<double>;
 
 constexpr double kPi = 3.14159265358979323846;
 const cplx kA = std::polar(1.0, 2 * kPi / 3); // the 120-degree operator
+constexpr double kInterarmonico = 0.5;          // of two-cycle captures, at 3.5 times the fundamental [%]
 
 // Harmonic content [% of the fundamental] of a supply voltage and of a mixed commercial load current.
 double armonicoTension(int h) {
@@ -145,10 +146,16 @@ public:
             var(U16, c);
         var(U8, 366);
         if (o_.ondas) {
-            for (int a = 0; a < 6; ++a) // VL1-VL3, IL1-IL3
-                f.variables.push_back(fxfix::arrayDesc(fxfix::WORDS, 8, a));
+            // VL1-VL3, IL1-IL3: one cycle (sub-codes 0-5) or two (156-161), of 128 points.
+            for (int a = 0; a < 6; ++a)
+                f.variables.push_back(fxfix::arrayDesc(fxfix::WORDS, 8, o_.dosCiclos ? 156 + a : a));
+            if (o_.neutro) f.variables.push_back(fxfix::arrayDesc(fxfix::WORDS, 8, 143));
             for (auto& h : f.header)
                 if (h.descriptor == desc(U32, 318)) h.value = Value(5); // CT 5/5: cycles of the current itself
+        }
+        if (o_.fugas) {
+            f.variables.push_back(fxfix::arrayDesc(fxfix::WORDS, 7, 154)); // leakage current
+            f.variables.push_back(fxfix::arrayDesc(fxfix::WORDS, 7, 155)); // leakage voltage
         }
         return f;
     }
@@ -362,29 +369,55 @@ public:
             put(c);
         put(info);
         if (o_.ondas) {
+            const int ciclos = o_.dosCiclos ? 2 : 1;
             for (int p = 0; p < 3; ++p) // [0.1 V]
-                x[n++] = Value(ciclo(10 * std::abs(fv[p]), std::arg(fv[p]), false));
+                x[n++] = Value(ciclo(10 * std::abs(fv[p]), std::arg(fv[p]), false, ciclos));
             // [0.1 A]: the driver reads current cycles x the CT ratio x 10^(-eA - 3), eA = -2 (header 321).
-            for (int p = 0; p < 3; ++p)
-                x[n++] = Value(ciclo(10 * std::abs(fi[p]), std::arg(fi[p]), true));
+            // The neutral's cycle is the sum of the three currents' cycles, sample by sample.
+            fxfix::Words neutro(128, 0);
+            for (int p = 0; p < 3; ++p) {
+                x[n++] = Value(ciclo(10 * std::abs(fi[p]), std::arg(fi[p]), true, ciclos));
+                const fxfix::Words w = ciclo(10 * std::abs(fi[p]), std::arg(fi[p]), true, 1);
+                for (size_t i = 0; i < neutro.size(); ++i)
+                    neutro[i] = int16_t(std::clamp<int>(neutro[i] + w[i], -32768, 32767));
+            }
+            if (o_.neutro) x[n++] = Value(neutro);
+        }
+        if (o_.fugas) {
+            // A few hundred milliamperes to earth and a couple of volts between neutral and earth, with the
+            // load's third harmonic in the current.
+            x[n++] = Value(onda(64, 3 * (0.5 + carga_), 0.3, 3)); // [0.1 A]
+            x[n++] = Value(onda(64, 20, 0.05, 3));               // [0.1 V]
         }
         return true;
     }
 
-    // One cycle of 128 points of a phase of rms value `rms` and angle `angulo` [rad], with the harmonic content
-    // of this record's load (harmonic h turning h times the fundamental's angle).
-    fxfix::Words ciclo(double rms, double angulo, bool esCorriente) const {
+    // `ciclos` cycles in 128 points of a phase of rms value `rms` and angle `angulo` [rad], with the harmonic
+    // content of this record's load (harmonic h turning h times the fundamental's angle); two cycles also carry
+    // an interharmonic at 3.5 times the fundamental.
+    fxfix::Words ciclo(double rms, double angulo, bool esCorriente, int ciclos) const {
         constexpr int kPuntos = 128;
         fxfix::Words w(kPuntos);
         for (int i = 0; i < kPuntos; ++i) {
-            const double th = 2 * kPi * i / kPuntos + angulo;
+            const double th = 2 * kPi * ciclos * i / kPuntos + angulo;
             double y = std::sin(th);
             for (int h = 2; h <= o_.armonicos && h <= 50; ++h) {
                 const double a = esCorriente ? armonicoCorriente(h) * (1.2 - 0.5 * carga_)
                                              : tensionArmonica(h);
                 y += a / 100 * std::sin(h * th);
             }
+            if (ciclos == 2) y += kInterarmonico / 100 * std::sin(3.5 * th);
             w[size_t(i)] = int16_t(std::clamp<long>(std::lround(std::sqrt(2.0) * rms * y), -32768, 32767));
+        }
+        return w;
+    }
+
+    // One cycle of `puntos` points of rms value `rms` with a `parte` share of harmonic h.
+    static fxfix::Words onda(int puntos, double rms, double parte, int h) {
+        fxfix::Words w(static_cast<size_t>(puntos));
+        for (int i = 0; i < puntos; ++i) {
+            const double th = 2 * kPi * i / puntos;
+            w[size_t(i)] = int16_t(std::lround(std::sqrt(2.0) * rms * (std::sin(th) + parte * std::sin(h * th))));
         }
         return w;
     }
@@ -566,6 +599,78 @@ bool escribirEventos(const Options& o, const Generador& g, Resumen& resumen, std
 // kind 0, base year 92; records of 6 bytes): "Voltage OFF" and "Voltage ON" around each interruption, "In low
 // voltage" and "Out low voltage" of each phase a sag touches. Swells have no event code of their own and are
 // left out.
+// The harmonic voltages of the trend's records, gathered a day at a time for the statistics file: per phase and
+// order, the value of each of the day's records [V].
+struct Estadisticas {
+    static constexpr int kClases = 32;
+    std::vector<uint16_t> variables; // of the trend record: VL1-VL3 [0.1 V], then the orders [0.1 %]
+    std::vector<size_t> indices;     // where each stands in the trend record
+    int ordenes = 0;                 // 2..ordenes + 1
+    std::vector<std::vector<double>> dia; // [p * ordenes + o], the day's values
+    std::vector<Record> registros;
+
+    static int subcodigo(int p, int i) { return p == 0 ? 6 + i : p == 1 ? 55 + i : 104 + i + (i > 38 ? 1 : 0); }
+
+    void anotar(const Record& r) {
+        if (dia.empty()) dia.resize(size_t(3 * ordenes));
+        auto numero = [&r, this](size_t j) { return double(std::get<int64_t>(r.values[indices[j]].v)); };
+        for (int p = 0; p < 3; ++p)
+            for (int o = 0; o < ordenes; ++o)
+                dia[size_t(p * ordenes + o)].push_back(numero(size_t(p)) * 0.1 *
+                                                       numero(size_t(3 + p * ordenes + o)) * 0.001);
+    }
+    // The day's record: maxima [0.1 V], histograms of kClases classes, class widths [0.1 V].
+    void cerrarDia(uint32_t palabra) {
+        if (dia.empty() || dia.front().empty()) return;
+        std::vector<Value> v = {palabra};
+        std::vector<double> maximos(dia.size());
+        for (size_t j = 0; j < dia.size(); ++j)
+            maximos[j] = *std::max_element(dia[j].begin(), dia[j].end());
+        for (double m : maximos) // 3 s: a short burst above the highest 10 minutes
+            v.push_back(std::clamp<int64_t>(std::llround(m * 1.15 * 10), 0, 65535));
+        for (double m : maximos)
+            v.push_back(std::clamp<int64_t>(std::llround(m * 10), 0, 65535));
+        std::vector<int64_t> anchos(dia.size());
+        for (size_t j = 0; j < dia.size(); ++j) {
+            anchos[j] = std::max<int64_t>(1, int64_t(std::ceil(maximos[j] * 1.15 * 10 / kClases)));
+            fxfix::Words h(kClases, 0);
+            for (double x : dia[j])
+                ++h[size_t(std::min<int64_t>(kClases - 1, int64_t(x * 10 / double(anchos[j]))))];
+            v.push_back(h);
+        }
+        for (int64_t a : anchos)
+            v.push_back(a);
+        registros.push_back(Record(v));
+        dia.assign(dia.size(), {});
+    }
+};
+
+bool escribirEstadisticas(const Options& o, const StdFile& tendencia, Estadisticas& e, Resumen& resumen,
+                          std::string& error) {
+    StdFile f;
+    f.header = tendencia.header;
+    f.variables = {desc(U32, 313)};
+    for (int base : {1300, 1450}) // over 3 s, over 10 min; VL1 at base, VL2 at base + 50, VL3 at base + 100
+        for (int p = 0; p < 3; ++p)
+            for (int i = 0; i < e.ordenes; ++i)
+                f.variables.push_back(desc(U16, base + 50 * p + i));
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < e.ordenes; ++i)
+            f.variables.push_back(fxfix::arrayDesc(fxfix::WORDS, 6, Estadisticas::subcodigo(p, i)));
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < e.ordenes; ++i)
+            f.variables.push_back(desc(U16, 1600 + 50 * p + i));
+    f.records = std::move(e.registros);
+    resumen.dias = int(f.records.size());
+    Salida out(o.estadisticas);
+    out.buffer = build(f);
+    if (!out.ok || !out.cerrar()) {
+        error = "cannot write " + o.estadisticas;
+        return false;
+    }
+    return true;
+}
+
 bool escribirEve(const Options& o, const Generador& g, Resumen& resumen, std::string& error) {
     constexpr int kAnyoBase = 1992;
     constexpr uint8_t kTensionOn = 2, kTensionOff = 3, kEntraBajaL1 = 80, kSaleBajaL1 = 83;
@@ -666,9 +771,24 @@ bool generar(const Options& o, const std::string& ruta, Resumen& resumen, std::s
     Record r, w;
     g.prepararValores(r);
     w.values.assign(quedan.size(), Value(0));
+    Estadisticas estadisticas;
+    const bool conEstadisticas = !o.estadisticas.empty() && o.armonicos >= 2;
+    if (conEstadisticas) {
+        estadisticas.ordenes = std::min(o.armonicos, 50) - 1;
+        std::vector<int> codigos = {4, 5, 6};
+        for (int base : {500, 550, 600})
+            for (int h = 2; h <= estadisticas.ordenes + 1; ++h)
+                codigos.push_back(base + h - 1);
+        for (int c : codigos)
+            for (size_t i = 0; i < f.variables.size(); ++i)
+                if (f.variables[i] == desc(U16, c)) estadisticas.indices.push_back(i);
+    }
+    const int64_t porDia = std::max<int64_t>(1, 86400 / o.periodo);
     for (int64_t k = 0; k < o.registros; ++k) {
+        if (conEstadisticas && k > 0 && k % porDia == 0) estadisticas.cerrarDia(g.palabra(k - porDia));
         if (!g.registro(k, r, resumen))
             continue;
+        if (conEstadisticas) estadisticas.anotar(r);
         for (size_t j = 0; j < quedan.size(); ++j)
             w.values[j] = r.values[quedan[j]];
         w.info = r.info;
@@ -682,6 +802,10 @@ bool generar(const Options& o, const std::string& ruta, Resumen& resumen, std::s
         return false;
     }
     resumen.bytes = out.bytes;
+    if (conEstadisticas) {
+        if (o.registros % porDia == 0) estadisticas.cerrarDia(g.palabra(o.registros - porDia));
+        if (!escribirEstadisticas(o, f, estadisticas, resumen, error)) return false;
+    }
     if (!o.eventos.empty() && !escribirEventos(o, g, resumen, error))
         return false;
     if (!o.eve.empty())

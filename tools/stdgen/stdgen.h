@@ -32,6 +32,13 @@ struct Options {
     std::string eve;            // when not empty, also the device's event log (EVE) of the interruptions and sags
     bool ondas = false;         // also one cycle of each phase voltage and current per record (128 points),
                                 // carrying the same harmonics, for the driver's harmonic analysis
+    bool dosCiclos = false;     // with ondas: two cycles in the 128 points in place of one, whose odd bins carry the
+                                // interharmonics (one of 0.5 % at 3.5 times the fundamental)
+    bool neutro = false;        // with ondas: also the neutral current's cycle, the sum of the three currents'
+    bool fugas = false;         // also a cycle of the leakage current and voltage per record (64 points each)
+    std::string estadisticas;   // when not empty (and armonicos), also a statistics file: per whole day, each
+                                // phase voltage's harmonic orders at their highest over 10 minutes (the day's
+                                // records) and over 3 seconds, and their distribution over the day's records
     bool muestrario = false;    // what an engineer looks for, whatever the seed: every day a sag at 07:20, a
                                 // swell at 14:40 and a flicker burst at 18:00; an interruption of three minutes
                                 // at 03:10 of the first day and of every seventh after it; the 5th and 7th voltage
@@ -49,6 +56,7 @@ struct Resumen {
     int interrupciones = 0;
     int eventos = 0;    // records of the event file
     int avisosEve = 0;  // records of the EVE event log
+    int dias = 0;       // records of the statistics file
 };
 
 // The showcase's days (0 the first) whose quality study under EN 50160 fails a limit: the harmonics on the

@@ -28,10 +28,18 @@ int32_t entero(const std::vector<double>& v, size_t i) {
 }
 
 bool dialogoPorDefecto(QWidget* owner, AjustesPlt& a) {
-    // The dialog's texts and the plug-in's warning title.
+    // The dialog's texts, with the plug-in's own OK, Cancel and warning title.
+    static constexpr int32_t kPropios[] = {1310, 1320, fx::tables::kTextoAviso};
+    static const std::vector<std::string> propios = [] {
+        std::vector<std::string> t;
+        for (int32_t id : kPropios)
+            t.push_back(fx::tables::textosGridmill().text(id));
+        return t;
+    }();
     static const std::vector<fx::strings::Entry> entradas = [] {
         std::vector<fx::strings::Entry> e = fx::views::textosFlicker();
-        e.push_back({fx::tables::kTextoAviso, "Warning"});
+        for (size_t i = 0; i < propios.size(); ++i)
+            e.push_back({kPropios[i], propios[i].c_str()});
         return e;
     }();
     static const fx::strings::Table textos("Gridmill.qlx", entradas.data(), entradas.size());

@@ -1,12 +1,17 @@
 // The reader on recordings of the sample generator: every record kept, values where the generator put them.
 #include "tests/drivers/std/stdtest.h"
 
+#include "drivers/std/catalogue/stdcatalogue.h"
+#include "drivers/std/harmonics/stdharmonics.h"
 #include "drivers/std/reader/stdformat.h"
+#include "framework/values/TValor.h"
 #include "tools/stdgen/stdgen.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -123,4 +128,124 @@ TEST(Generador, TheShowcaseHasItsEventsAndItsPollutedDay) {
     EXPECT_EQ(int(tipos[0].size()), resumen.huecos);
     EXPECT_EQ(int(tipos[1].size()), resumen.interrupciones);
     EXPECT_EQ(int(tipos[2].size()), resumen.sobretensiones);
+}
+
+namespace {
+
+// The words of array `subcodigo` in record r (an array the reader keeps by sub-code, not a fixed wave form).
+std::vector<int16_t> palabras(const TFileSTD& f, int r, int subcodigo) {
+    std::vector<int16_t> v;
+    const int i = f.IndiceArray(subcodigo);
+    if (i < 0) return v;
+    TValor x;
+    f.DameRegistros()[static_cast<size_t>(r)].DameValor(i, x);
+    const auto* p = static_cast<const uint8_t*>(x.DamePuntero());
+    for (size_t q = 0; p && q < x.DameBytes() / 2; ++q) {
+        int16_t w;
+        std::memcpy(&w, p + 2 * q, sizeof w);
+        v.push_back(w);
+    }
+    return v;
+}
+
+fx::stdgen::Options deUnDia() {
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 144;
+    o.ondas = true;
+    return o;
+}
+
+} // namespace
+
+// By option, the pages beyond the trend that the reader knows: the neutral's cycle, the leakages, and two-cycle
+// captures with their interharmonics.
+TEST(Generador, TheNeutralTheLeakagesAndTwoCycleCapturesByOption) {
+    fxtest::TempDir dir;
+    fx::stdgen::Options o = deUnDia();
+    o.neutro = true;
+    o.fugas = true;
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    const std::string ruta = (dir / "neutral.std").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, ruta, resumen, error)) << error;
+    TFileSTD f(0, ruta);
+    ASSERT_EQ(f.Cargar(ruta), 0);
+    const fx::stdfile::TCatalogoSTD c = fx::stdfile::TCatalogoSTD::Construir(f, false);
+    EXPECT_TRUE(c.DameBanderas().HayOndaNeutro);
+    EXPECT_TRUE(c.DameBanderas().HayArmonicosNeutro);
+    EXPECT_FALSE(c.DameBanderas().HayInterarmonicos);
+    EXPECT_EQ(c.ContarPosiciones(81), 2); // the leakage current and voltage
+    for (int r = 0; r < f.DameNumeroRegistros(); ++r) {
+        // The neutral carries what the three currents leave: their sum, sample by sample.
+        const TRegSTD& reg = *f.DameRegistro(r);
+        const auto n = reg.DameArray(6);
+        ASSERT_EQ(n.size(), 128u);
+        const auto i1 = reg.DameArray(3), i2 = reg.DameArray(4), i3 = reg.DameArray(5);
+        for (size_t i = 0; i < n.size(); ++i)
+            ASSERT_EQ(n[i], i1.at(i) + i2.at(i) + i3.at(i)) << r << " " << i;
+        EXPECT_EQ(palabras(f, r, 154).size(), 64u);
+        EXPECT_EQ(palabras(f, r, 155).size(), 64u);
+    }
+
+    o = deUnDia();
+    o.dosCiclos = true;
+    const std::string dos = (dir / "two-cycles.std").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, dos, resumen, error)) << error;
+    TFileSTD g(0, dos);
+    ASSERT_EQ(g.Cargar(dos), 0);
+    EXPECT_TRUE(fx::stdfile::TCatalogoSTD::Construir(g, false).DameBanderas().HayInterarmonicos);
+    const fx::stdfile::FuenteSTD fuente(g);
+    const TArmonicos a(fuente);
+    for (int k = 0; k < 6; ++k) {
+        ASSERT_EQ(a.DameFamilia(k), fx::stdfile::Familia::DosCiclos) << k;
+        std::vector<double> bloque(static_cast<size_t>(a.DameNumeroArmonicos(0)));
+        ASSERT_TRUE(a.DameBloque(fx::stdfile::TablaOrdenes::Interarmonicos, k, 0, bloque));
+        EXPECT_NEAR(bloque.at(4), 0.5, 0.05) << "interharmonic 3.5 of series " << k;
+        EXPECT_LT(bloque.at(3), 0.05) << "interharmonic 2.5 of series " << k;
+    }
+}
+
+// The statistics file beside a recording: a record per whole day, each phase voltage's orders at their highest
+// over the day's records (10 minutes) and over 3 seconds, and their distribution over those records.
+TEST(Generador, TheStatisticsFileHoldsEachDaysHighestHarmonicsAndTheirDistribution) {
+    fxtest::TempDir dir;
+    fx::stdgen::Options o = deUnDia();
+    o.ondas = false;
+    o.registros = 2 * 144;
+    o.armonicos = 11;
+    o.estadisticas = (dir / "statistics.std").string();
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    const std::string ruta = (dir / "trend.std").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, ruta, resumen, error)) << error;
+    EXPECT_EQ(resumen.dias, 2);
+    TFileSTD t(0, ruta), e(0, o.estadisticas);
+    ASSERT_EQ(t.Cargar(ruta), 0);
+    ASSERT_EQ(e.Cargar(o.estadisticas), 0);
+    ASSERT_EQ(e.DameNumeroRegistros(), 2);
+    EXPECT_TRUE(e.TieneCodigos1300());
+    for (int d = 0; d < 2; ++d)
+        for (int p = 0; p < 3; ++p)
+            for (int h = 2; h <= 11; ++h) {
+                SCOPED_TRACE(testing::Message() << "day " << d << " L" << p + 1 << " order " << h);
+                // The harmonic voltage of each of the day's trend records [0.1 V].
+                std::vector<double> dia;
+                for (int i = 144 * d; i < 144 * (d + 1) && i < t.DameNumeroRegistros(); ++i)
+                    dia.push_back(valor(t, i, 4 + p) * 0.1 * valor(t, i, 500 + 50 * p + h - 1) * 0.001 * 10);
+                const double mayor = *std::max_element(dia.begin(), dia.end());
+                EXPECT_NEAR(valor(e, d, 1450 + 50 * p + h - 2), mayor, 0.5 + 1e-9);
+                EXPECT_GE(valor(e, d, 1300 + 50 * p + h - 2), valor(e, d, 1450 + 50 * p + h - 2));
+                const int subcodigo = (p == 0 ? 6 : p == 1 ? 55 : 104) + h - 2;
+                const auto clases = palabras(e, d, subcodigo);
+                ASSERT_EQ(clases.size(), 32u);
+                const double ancho = valor(e, d, 1600 + 50 * p + h - 2);
+                ASSERT_GT(ancho, 0);
+                for (size_t c = 0; c < clases.size(); ++c) {
+                    int cuenta = 0;
+                    for (double x : dia)
+                        cuenta += std::min<int>(31, int(x / ancho)) == int(c);
+                    EXPECT_EQ(clases[c], cuenta) << "class " << c;
+                }
+            }
 }

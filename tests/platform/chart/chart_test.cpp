@@ -12,6 +12,7 @@
 #include <QPicture>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QRubberBand>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -866,6 +867,72 @@ TEST(ChartDrawing, PointsWithoutXDataAreNumberedUnderTheirLabelsAndNeverDated) {
     EXPECT_FALSE(rotulos(vacio).join(' ').contains(QStringLiteral("1899")));
 }
 
+// The narrowest room between two neighbouring text labels of the x axis, less the extent of a label along the
+// axis as it is drawn (its width, or its height when upright) [px]; negative where labels print over each other.
+double holguraRotulos(Grafico& g) {
+    g.plot()->replot(QCustomPlot::rpImmediateRefresh);
+    QCPAxis* x = g.plot()->axisRect(0)->axis(QCPAxis::atBottom);
+    const auto ticker = x->ticker().dynamicCast<QCPAxisTickerText>();
+    if (!ticker) return -1e9;
+    const QFontMetrics fm(x->tickLabelFont());
+    const bool derecho = std::fabs(x->tickLabelRotation()) == 90;
+    double holgura = 1e9, anterior = 0, extension = 0;
+    bool primero = true;
+    for (auto t = ticker->ticks().cbegin(); t != ticker->ticks().cend(); ++t) {
+        const double e = derecho ? fm.height() : fm.horizontalAdvance(t.value());
+        const double p = x->coordToPixel(t.key());
+        if (!primero) holgura = std::min(holgura, std::fabs(p - anterior) - (e + extension) / 2);
+        anterior = p;
+        extension = e;
+        primero = false;
+    }
+    return holgura;
+}
+
+TEST(ChartDrawing, BandLabelsThatWouldOverprintStandUpright) {
+    // The distribution curve of 32 voltage bands, in the window's first size; then ten harmonic orders.
+    struct Caso {
+        int barras;
+        const char* formato;
+        bool derechos;
+    } casos[] = {{32, "|B%.1f - %.1f V", true}, {10, "|h%.0f", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.formato);
+        Grafico g;
+        g.resize(538, 371);
+        Modelo& m = g.modelo();
+        m.setInt(2115, 1);
+        m.setInt(2120, c.barras);
+        std::vector<double> xs, ys;
+        std::string rotulos;
+        for (int i = 0; i < c.barras; ++i) {
+            xs.push_back(0.5 * (i + 1));
+            ys.push_back(i % 7);
+            char t[64];
+            if (c.barras == 32)
+                std::snprintf(t, sizeof t, c.formato, 0.5 * i, 0.5 * (i + 1));
+            else
+                std::snprintf(t, sizeof t, c.formato, double(i + 2));
+            rotulos += std::string(t) + '\t';
+        }
+        m.setDoubles(3013, xs);
+        m.setDoubles(3014, ys);
+        m.setInt(3090, fx::chart::kEstiloBarras);
+        m.setDoubles(3218, xs);
+        m.setArray(3219, rotulos.c_str(), c.barras);
+        m.setInts(3221, std::vector<int32_t>(static_cast<size_t>(c.barras), 7));
+        mostrar(g);
+        EXPECT_GE(holguraRotulos(g), 0.0);
+        QCPAxis* x = g.plot()->axisRect(0)->axis(QCPAxis::atBottom);
+        EXPECT_EQ(x->tickLabelRotation() == 90, c.derechos);
+        // Wide enough, the bands lie down again.
+        g.resize(3000, 371);
+        g.redibujar();
+        EXPECT_GE(holguraRotulos(g), 0.0);
+        EXPECT_EQ(x->tickLabelRotation(), 0);
+    }
+}
+
 TEST(ChartDrawing, AnAnnotatedCurveAndALevelLineWidenTheAutomaticYRange) {
     // Events up to 90 % under a tolerance curve that reaches 120 %, and a level line at -5.
     Grafico g;
@@ -1002,6 +1069,67 @@ TEST(ChartNotifications, EachUserActionSendsItsCode) {
     EXPECT_EQ(m.getInt(2619), 2);
 }
 
+
+TEST(ChartNotifications, ARectangleDraggedWithTheLeftButtonZoomsToIt) {
+    Grafico g;
+    g.resize(500, 300);
+    Modelo& m = g.modelo();
+    m.setInt(2115, 1);
+    m.setInt(2120, 5);
+    m.setDoubles(3013, {0, 1, 2, 3, 4});
+    m.setDoubles(3014, {0, 1, 2, 3, 4});
+    mostrar(g);
+    Oyente o(g);
+    QCustomPlot* plot = g.plot();
+    QCPAxis* x = plot->axisRect(0)->axis(QCPAxis::atBottom);
+    QCPAxis* y = plot->axisRect(0)->axis(QCPAxis::atLeft);
+    auto en = [&](double vx, double vy) {
+        return QPoint(static_cast<int>(std::lround(x->coordToPixel(vx))),
+                      static_cast<int>(std::lround(y->coordToPixel(vy))));
+    };
+    const QPoint desde = en(1, 1), hasta = en(3, 3);
+    const double pixelX = 1 / std::fabs(x->coordToPixel(1) - x->coordToPixel(0)),
+                 pixelY = 1 / std::fabs(y->coordToPixel(1) - y->coordToPixel(0));
+    QTest::mousePress(plot, Qt::LeftButton, {}, desde);
+    for (const QPoint& p : {QPoint((desde + hasta) / 2), hasta}) {
+        QMouseEvent mover(QEvent::MouseMove, QPointF(p), QPointF(plot->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(plot, &mover);
+    }
+    auto* banda = plot->findChild<QRubberBand*>();
+    ASSERT_NE(banda, nullptr);
+    EXPECT_TRUE(banda->isVisible());
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, hasta);
+    EXPECT_FALSE(banda->isVisible());
+    EXPECT_NE(std::find(o.codigos.begin(), o.codigos.end(), 3966), o.codigos.end());
+    EXPECT_EQ(m.getInt(3283), 1);
+    EXPECT_NEAR(m.doubles(3248).at(0), 1, 2 * pixelX);
+    EXPECT_NEAR(m.doubles(3249).at(0), 3, 2 * pixelX);
+    EXPECT_NEAR(m.doubles(3284).at(0), 1, 2 * pixelY);
+    EXPECT_NEAR(m.doubles(3285).at(0), 3, 2 * pixelY);
+    EXPECT_NEAR(x->range().lower, 1, 2 * pixelX);
+    EXPECT_NEAR(y->range().upper, 3, 2 * pixelY);
+
+    // A click that hardly moves selects, and zooms nothing more.
+    o.codigos.clear();
+    QTest::mousePress(plot, Qt::LeftButton, {}, en(2, 2));
+    QMouseEvent temblor(QEvent::MouseMove, QPointF(en(2, 2) + QPoint(1, 0)), QPointF(plot->mapToGlobal(en(2, 2))),
+                        Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &temblor);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, en(2, 2) + QPoint(1, 0));
+    EXPECT_EQ(std::find(o.codigos.begin(), o.codigos.end(), 3966), o.codigos.end());
+
+    // A chart rebuilt while the button is down (a window answering the click) forgets the drag.
+    o.codigos.clear();
+    QTest::mousePress(plot, Qt::LeftButton, {}, desde);
+    m.setDoubles(3014, {0, 1, 2, 3, 5});
+    g.reinicializar();
+    QMouseEvent tarde(QEvent::MouseMove, QPointF(hasta), QPointF(plot->mapToGlobal(hasta)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &tarde);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, hasta);
+    EXPECT_EQ(std::find(o.codigos.begin(), o.codigos.end(), 3966), o.codigos.end());
+}
 
 TEST(ChartNotifications, AClickInsideABarSelectsThatBar) {
     // Days of a month as energy bars, tall ones beside short ones: a click low inside a tall bar is nearer a

@@ -193,6 +193,8 @@ void TWConfigurarTablaED::PonerTextos() {
     setWindowTitle(texto(62129));
     findChild<QGroupBox*>(QStringLiteral("Umbrales"))->setTitle(texto(62101));
     findChild<QGroupBox*>(QStringLiteral("Intervalos"))->setTitle(texto(62131));
+    // The phases shown, titled as the tolerance-curve dialog's.
+    findChild<QGroupBox*>(QStringLiteral("GBFases"))->setTitle(texto(34014));
     compactar_->setText(texto(62130));
     const QString desde = texto(62002), hasta = texto(62003);
     findChild<QLabel*>(QStringLiteral("LDesde"))->setText(desde + QStringLiteral(" (>=)"));

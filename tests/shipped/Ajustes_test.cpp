@@ -1,0 +1,489 @@
+// The settings dialogs of the program as a user reaches them: from the menu entry or the button that opens
+// them, each doing its job on a recording and remembered by the next time.
+#include "tests/fixtures/stdfile.h"
+#include "tests/shipped/sesion.h"
+#include "tests/support/fxtest.h"
+#include "tools/pilot/Piloto.h"
+#include "tools/stdgen/stdgen.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QTableView>
+#include <QTime>
+#include <QTimeEdit>
+#include <QToolBar>
+#include <QAction>
+#include <QListWidget>
+#include <qcustomplot.h>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+using fxshipped::Sesion;
+
+namespace {
+
+class Ajustes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const std::string falta = fxshipped::prepararPrograma({"fluxara", "Plotmill.qlx", "Gridmill.qlx",
+                                                                   "Outmill.qlx", "Rekord.qlx", "Varlens.qlx",
+                                                                   "Picklens.qlx", "Lensdock.qlx", "Graf.feg"});
+            !falta.empty())
+            GTEST_SKIP() << falta << " is not built";
+        // An interruption of three minutes on the three phases at once.
+        fx::stdgen::Options o;
+        for (int fase = 0; fase < 3; ++fase)
+            o.fijos.push_back({3 * 3600 + 10 * 60, 887, fase, 1, 180'000, 0.02});
+        o.periodo = 600;
+        o.registros = 144;
+        o.eventos = (carpeta / "events.std").string();
+        fx::stdgen::Resumen r;
+        std::string error;
+        ASSERT_TRUE(fx::stdgen::generar(o, (carpeta / "day.std").string(), r, error)) << error;
+        eventos = o.eventos;
+    }
+    void TearDown() override {
+        for (const char* v : {"NOVERWIZZARD", "COMPACTAR", "HISTERESIS", "VERTRIFASICOS"})
+            fxshipped::clave().deleteValue(v);
+        for (const char* k : {"PROPIEDADESTES", "PROPIEDADESECBEMA", "PROPIEDADESCBEMA", "PROPIEDADESEH",
+                              "PROPIEDADESED", "PROPIEDADESTD", "PROPIEDADESTH", "FLICKER"})
+            fxshipped::clave().deleteSubKey(k);
+        std::error_code e;
+        std::filesystem::remove(fx::settings::scopeFile(fx::settings::Scope::Machine), e);
+    }
+    fxtest::TempDir carpeta;
+    std::string eventos;
+};
+
+std::string leer(const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every dialog awaited came up, and none showed a fault.
+void respondido(Sesion& s) {
+    EXPECT_TRUE(s.conductor.pendientes().empty()) << ::testing::PrintToString(s.conductor.pendientes());
+    s.conductor.olvidar();
+    for (const std::string& f : s.conductor.faltas())
+        ADD_FAILURE() << f;
+    s.conductor.faltas().clear();
+}
+
+// The Export menu's export of page "Events" variable `variable` into `fichero`, its settings dialog `dialogo`
+// answered by `responder`.
+void exportar(Sesion& s, const char* variable, const fs::path& fichero, const char* dialogo,
+              std::function<void(QWidget*)> responder) {
+    s.conductor.esperar(fx::pilot::elegirVariables("", "Events", {variable}));
+    s.conductor.esperar(fx::pilot::guardarEn(fichero));
+    s.conductor.esperar(fx::pilot::pulsar("ExpMenu", "Button1"));
+    fx::pilot::Respuesta r;
+    r.nombre = dialogo;
+    r.acepta = [dialogo](QWidget* w) { return w->objectName() == QLatin1String(dialogo); };
+    r.responder = std::move(responder);
+    s.conductor.esperar(r);
+    EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QStringLiteral("Export")));
+    fx::pilot::procesar();
+    respondido(s);
+}
+
+template <typename T>
+T* control(QWidget* d, const char* nombre) {
+    T* c = d->findChild<T*>(QLatin1String(nombre));
+    EXPECT_NE(c, nullptr) << nombre;
+    return c;
+}
+
+// Typed into the hysteresis box as a person types: the letters do not go in.
+void teclearHisteresis(QWidget* d, const char* teclas, const char* queda) {
+    control<QCheckBox>(d, "Compactar")->setChecked(true);
+    auto* h = control<QLineEdit>(d, "Histeresis");
+    h->selectAll();
+    QTest::keyClicks(h, QLatin1String(teclas));
+    EXPECT_EQ(h->text().toStdString(), queda);
+}
+
+void aceptar(QWidget* d) { control<QPushButton>(d, "Aceptar")->click(); }
+
+TEST_F(Ajustes, TheSemicyclesExportSettingsTakeOnlyDigitsAndAreKeptForTheNextExport) {
+    const fs::path primero = carpeta / "tes.txt", segundo = carpeta / "tes2.txt";
+    {
+        Sesion s({eventos}, QSize(1200, 800));
+        ASSERT_TRUE(s.principal.construida());
+        exportar(s, "Semicycles", primero, "WConfigurarExportarTES", [](QWidget* d) {
+            teclearHisteresis(d, "12ab5", "125");
+            control<QCheckBox>(d, "CBTrifasicos")->setChecked(true);
+            aceptar(d);
+        });
+        EXPECT_EQ(fxshipped::clave().readDword("HISTERESIS"), 125u);
+        EXPECT_EQ(fxshipped::clave().readDword("COMPACTAR"), 1u);
+        EXPECT_EQ(fxshipped::clave().readDword("VERTRIFASICOS"), 1u);
+        s.principal.CerrarVistas();
+    }
+    // The three phases' interruption, one event with every phase's samples.
+    const std::string escrito = leer(primero);
+    EXPECT_NE(escrito.find("Date;Time;Phase 1 (V);Phase 2 (V);Phase 3 (V)\r\n"), std::string::npos) << escrito;
+    EXPECT_NE(escrito.find("01.01.2023;03:10:00,887;5;5;5\r\n"), std::string::npos) << escrito;
+    // After a restart the dialog opens as it was left.
+    Sesion s({eventos}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    exportar(s, "Semicycles", segundo, "WConfigurarExportarTES", [](QWidget* d) {
+        EXPECT_TRUE(control<QCheckBox>(d, "Compactar")->isChecked());
+        EXPECT_EQ(control<QLineEdit>(d, "Histeresis")->text(), QStringLiteral("125"));
+        EXPECT_TRUE(control<QCheckBox>(d, "CBTrifasicos")->isChecked());
+        aceptar(d);
+    });
+    EXPECT_EQ(leer(segundo), escrito);
+    s.principal.CerrarVistas();
+}
+
+TEST_F(Ajustes, TheToleranceCurveExportCountsOnTheCurveChosenAndKeepsIt) {
+    const fs::path primero = carpeta / "curve.txt", segundo = carpeta / "curve2.txt";
+    {
+        Sesion s({eventos}, QSize(1200, 800));
+        ASSERT_TRUE(s.principal.construida());
+        exportar(s, "Tolerance curve", primero, "WConfigurarExportarCBEMA", [](QWidget* d) {
+            teclearHisteresis(d, "x40", "40");
+            control<QRadioButton>(d, "RBSEMIF47")->setChecked(true);
+            aceptar(d);
+        });
+        s.principal.CerrarVistas();
+    }
+    EXPECT_EQ(leer(primero).rfind("Date;Time;SEMI F47 - OK events;SEMI F47 - Not OK events\r\n", 0), 0u)
+        << leer(primero);
+    Sesion s({eventos}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    exportar(s, "Tolerance curve", segundo, "WConfigurarExportarCBEMA", [](QWidget* d) {
+        EXPECT_TRUE(control<QRadioButton>(d, "RBSEMIF47")->isChecked());
+        EXPECT_EQ(control<QLineEdit>(d, "Histeresis")->text(), QStringLiteral("40"));
+        EXPECT_TRUE(control<QCheckBox>(d, "Compactar")->isChecked());
+        aceptar(d);
+    });
+    EXPECT_EQ(leer(segundo), leer(primero));
+    s.principal.CerrarVistas();
+}
+
+// The window that the entry `menu` of the Graphics menu opens on variable `variable` of page "Events".
+QWidget* abrirEventos(Sesion& s, const char* menu, const char* variable, const char* forma) {
+    const size_t antes = fx::pilot::ventanas(s.principal).size();
+    s.conductor.esperar(fx::pilot::elegirVariables("", "Events", {variable}));
+    EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QLatin1String(menu)));
+    fx::pilot::procesar();
+    const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
+    EXPECT_EQ(v.size(), antes + 1);
+    if (v.size() != antes + 1) return nullptr;
+    EXPECT_EQ(v.back()->objectName(), QLatin1String(forma));
+    return v.back();
+}
+
+// The window's Properties pressed on its tool bar, its dialog `dialogo` answered by `responder` and then its OK
+// button `ok`.
+void propiedades(Sesion& s, QWidget* w, const char* dialogo, std::function<void(QWidget*)> responder,
+                 const char* ok = "Aceptar") {
+    s.conductor.esperar(fx::pilot::pulsar(dialogo, ok, std::move(responder)));
+    auto* barra = w->findChild<QToolBar*>(QStringLiteral("Botones"));
+    ASSERT_NE(barra, nullptr);
+    QWidget* boton = barra->widgetForAction(w->findChild<QAction*>(QStringLiteral("MegaConfig")));
+    ASSERT_TRUE(boton && boton->isVisible() && boton->isEnabled());
+    QTest::mouseClick(boton, Qt::LeftButton);
+    fx::pilot::procesar();
+    respondido(s);
+}
+
+// Ten-minute Pst of L1 over five hours [0.01]: 50, 60, ... 140, then again.
+int pst(int r) { return 50 + 10 * (r % 10); }
+constexpr int kRegistrosPst = 30;
+
+fxfix::Bytes conPst() {
+    using namespace fxfix;
+    StdFile f;
+    f.header = {{desc(U16, 300), 2000}, {desc(U16, 301), 230}, {desc(U16, 302), 500}, {desc(U32, 310), 600},
+                {desc(S8, 494), -1}};
+    f.variables = {desc(U32, 313), desc(U16, 63)};
+    for (int r = 0; r < kRegistrosPst; ++r)
+        f.records.push_back(Record({timeWord(2024, 3, 1, r / 6, 10 * (r % 6), 0), pst(r)}));
+    return build(f);
+}
+
+// The Plt cells of the table as the recording gives them: over the `ventana` records up to each row, the cube
+// root of the mean of the cubes; "?" before a whole window; " (*)" above `maximo` (none when negative).
+std::vector<std::string> plts(int ventana, double maximo) {
+    std::vector<std::string> v;
+    for (int r = 0; r < kRegistrosPst; ++r) {
+        if (r < ventana - 1) {
+            v.push_back("?");
+            continue;
+        }
+        double suma = 0;
+        for (int k = r - ventana + 1; k <= r; ++k)
+            suma += std::pow(pst(k) / 100.0, 3);
+        const double plt = std::cbrt(suma / ventana);
+        v.push_back(QString::number(plt, 'f', 3).toStdString() + (maximo >= 0 && plt > maximo ? " (*)" : ""));
+    }
+    return v;
+}
+
+std::vector<std::string> columna(QWidget* w, int c) {
+    std::vector<std::string> v;
+    auto* t = w->findChild<QTableView*>();
+    EXPECT_NE(t, nullptr);
+    for (int r = 0; t && r < t->model()->rowCount(); ++r)
+        v.push_back(t->model()->index(r, c).data().toString().toStdString());
+    return v;
+}
+
+QWidget* tablaPlt(Sesion& s) {
+    s.conductor.esperar(fx::pilot::elegirVariables("", "Flicker (Plt)", {}));
+    EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QStringLiteral("Tables")));
+    fx::pilot::procesar();
+    const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
+    EXPECT_EQ(v.size(), 1u);
+    EXPECT_TRUE(!v.empty() && v.back()->objectName() == QLatin1String("WMiTablaPLT"));
+    return v.empty() ? nullptr : v.back();
+}
+
+TEST_F(Ajustes, ThePltSettingsFromTheTablesToolBarRecomputeItAndAreKeptForTheNextTable) {
+    const std::string f = (carpeta / "pst.std").string();
+    fxtest::writeFile(f, conPst());
+    {
+        Sesion s({f}, QSize(1200, 800));
+        ASSERT_TRUE(s.principal.construida());
+        QWidget* w = tablaPlt(s);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(columna(w, 1), plts(12, -1)); // two hours of ten-minute records, no maximum
+        // A maximum ticked but left empty is refused with a message; then 1.05 over an hour.
+        propiedades(
+            s, w, "WFlicker",
+            [&s](QWidget* d) {
+                QTest::mouseClick(control<QCheckBox>(d, "CBMaximoPlt"), Qt::LeftButton);
+                ASSERT_TRUE(control<QLineEdit>(d, "EMaximoPlt")->isEnabled());
+                s.conductor.esperar(fx::pilot::aceptarMensaje("There are empty fields"));
+                control<QPushButton>(d, "BAceptar")->click();
+                ASSERT_TRUE(d->isVisible());
+                QTest::keyClicks(control<QLineEdit>(d, "EMaximoPlt"), QStringLiteral("1.05"));
+                control<QTimeEdit>(d, "DTWindow")->setTime(QTime(1, 0));
+            },
+            "BAceptar");
+        EXPECT_EQ(columna(w, 1), plts(6, 1.05));
+        s.principal.CerrarVistas();
+    }
+    const fx::settings::Key flicker = fxshipped::clave().create("FLICKER");
+    EXPECT_EQ(flicker.readDword("MAXIMO"), 1050u);
+    EXPECT_EQ(flicker.readDword("VENTANA"), 3600u);
+    EXPECT_EQ(flicker.readDword("IGNORAR"), 0u);
+    // The next Plt table, after a restart, computes with them.
+    Sesion s({f}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    QWidget* w = tablaPlt(s);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(columna(w, 1), plts(6, 1.05));
+    s.principal.CerrarVistas();
+}
+
+std::vector<std::vector<std::string>> filasDe(QWidget* w) {
+    std::vector<std::vector<std::string>> v;
+    auto* t = w ? w->findChild<QTableView*>() : nullptr;
+    EXPECT_NE(t, nullptr);
+    for (int r = 0; t && r < t->model()->rowCount(); ++r) {
+        v.emplace_back();
+        for (int c = 0; c < t->model()->columnCount(); ++c)
+            v.back().push_back(t->model()->index(r, c).data().toString().toStdString());
+    }
+    return v;
+}
+
+// The event tables' settings from their tool bar: each changes what its table counts or lists, and the next
+// table of that kind, after a restart, opens with it.
+TEST_F(Ajustes, TheEventTablesSettingsChangeTheirTablesAndAreKept) {
+    const std::vector<std::vector<std::string>> historia = {
+        {"01.01.23 03:10:00.887", "3 min", "2.0% (Vm 51.0%, Va 100.0%)"}};
+    {
+        Sesion s({eventos}, QSize(1200, 800));
+        ASSERT_TRUE(s.principal.construida());
+        // The tolerance curve: the SEMI F47 curve instead of ITIC, phase 1 alone.
+        QWidget* w = abrirEventos(s, "Tables", "Tolerance curve", "WMiTablaCBEMA");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(filasDe(w), (std::vector<std::vector<std::string>>{{"ITIC/CBEMA", "", "1, 1, 1"}}));
+        propiedades(s, w, "WConfigurarTablaCBEMA", [](QWidget* d) {
+            control<QRadioButton>(d, "RBSEMIF47")->click();
+            control<QRadioButton>(d, "RBFase1")->click();
+        });
+        EXPECT_EQ(filasDe(w), (std::vector<std::vector<std::string>>{{"SEMI F47", "", "1"}}));
+        // The events history: the events and the column of phase 1 alone.
+        w = abrirEventos(s, "Tables", "Events history", "WMiTablaEH");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(filasDe(w).size(), 3u);
+        propiedades(s, w, "WConfigurarTablaEH", [](QWidget* d) {
+            for (const char* c : {"CBVerL2", "CBVerL3"})
+                control<QCheckBox>(d, c)->click();
+        });
+        EXPECT_EQ(filasDe(w), historia);
+        // The events duration: its settings dialog, every text whole.
+        w = abrirEventos(s, "Tables", "Events duration", "WMiTablaED");
+        ASSERT_NE(w, nullptr);
+        propiedades(s, w, "WConfigurarTablaED", [](QWidget* d) { control<QRadioButton>(d, "RBFase1")->click(); });
+        s.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    Sesion s({eventos}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    QWidget* w = abrirEventos(s, "Tables", "Tolerance curve", "WMiTablaCBEMA");
+    EXPECT_EQ(filasDe(w), (std::vector<std::vector<std::string>>{{"SEMI F47", "", "1"}}));
+    w = abrirEventos(s, "Tables", "Events history", "WMiTablaEH");
+    EXPECT_EQ(filasDe(w), historia);
+    s.principal.CerrarVistas();
+}
+
+// The segments of the tolerance curve drawn on the chart of window w.
+int segmentosCurva(QWidget* w) {
+    int n = 0;
+    if (auto* p = w ? w->findChild<QCustomPlot*>() : nullptr)
+        for (int i = 0; i < p->itemCount(); ++i)
+            n += qobject_cast<QCPItemLine*>(p->item(i)) != nullptr;
+    return n;
+}
+
+TEST_F(Ajustes, TheToleranceCurveGraphDrawsTheCurveChosenInItsSettingsAndKeepsIt) {
+    constexpr int kITIC = 12, kSEMI = 8; // its upper and lower limits of seven points; its nine points
+    {
+        Sesion s({eventos}, QSize(1200, 800));
+        ASSERT_TRUE(s.principal.construida());
+        QWidget* w = abrirEventos(s, "Graphics", "Tolerance curve", "WMiGraficaCBEMA");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(segmentosCurva(w), kITIC);
+        propiedades(s, w, "WConfigurarCBEMA", [](QWidget* d) {
+            EXPECT_TRUE(control<QRadioButton>(d, "RBITIC")->isChecked());
+            control<QRadioButton>(d, "RBSEMIF47")->click();
+        });
+        EXPECT_EQ(segmentosCurva(w), kSEMI);
+        for (const std::string& f : fx::pilot::revisarGraficos(w))
+            ADD_FAILURE() << f;
+        s.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    Sesion s({eventos}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    QWidget* w = abrirEventos(s, "Graphics", "Tolerance curve", "WMiGraficaCBEMA");
+    EXPECT_EQ(segmentosCurva(w), kSEMI);
+    s.principal.CerrarVistas();
+}
+
+// The event line of the TES window's readout ("Interruption (L1)  Act: ...").
+QString lineaEvento(QWidget* w) {
+    if (auto* p = w ? w->findChild<QCustomPlot*>() : nullptr)
+        for (int i = 0; i < p->itemCount(); ++i)
+            if (auto* t = qobject_cast<QCPItemText*>(p->item(i)))
+                for (const QString& l : t->text().split(QLatin1Char('\n')))
+                    if (l.startsWith(QLatin1String("Interruption"))) return l.simplified();
+    return {};
+}
+
+// The TES window's settings from its tool bar: three-phase events seen as one, kept over a restart.
+TEST_F(Ajustes, TheSemicyclesGraphSeesTheThreePhasesInterruptionAsOneWhenItsSettingsSaySo) {
+    const QString kTrifasico = QStringLiteral("Interruption (III) Act: 01.01.23 03:10:00.887 Duration (ms): 180000");
+    {
+        Sesion s({eventos}, QSize(1200, 800));
+        ASSERT_TRUE(s.principal.construida());
+        QWidget* w = abrirEventos(s, "Graphics", "Semicycles", "WMiGraficaTES");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(lineaEvento(w), QStringLiteral("Interruption (L1) Act: 01.01.23 03:10:00.887 Duration (ms): 180000"));
+        EXPECT_EQ(w->findChild<QAction*>(QStringLiteral("Next"))->toolTip(), QStringLiteral("Next interval (2/3)"));
+        propiedades(s, w, "WConfigurarTES", [](QWidget* d) {
+            ASSERT_FALSE(control<QCheckBox>(d, "CBTrifasicos")->isChecked());
+            control<QCheckBox>(d, "CBTrifasicos")->click();
+        });
+        EXPECT_EQ(lineaEvento(w), kTrifasico);
+        EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("Next"))->isEnabled());
+        s.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    Sesion s({eventos}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    QWidget* w = abrirEventos(s, "Graphics", "Semicycles", "WMiGraficaTES");
+    EXPECT_EQ(lineaEvento(w), kTrifasico);
+    s.principal.CerrarVistas();
+}
+
+// The customer's fixed layout, from File > Export File on a machine that enables it: the supply data typed in,
+// then a line per ten minutes of the recording with its fixed columns.
+TEST_F(Ajustes, TheCustomersFixedLayoutFromTheFileMenuWritesTheSupplyBlockAndTheGrid) {
+    // The machine's registry as an installer leaves it, with the customer's layout enabled.
+    fxtest::writeText(fx::settings::scopeFile(fx::settings::Scope::Machine),
+                      "[Software\\Tessaly\\Fluxara]\n\"HASPXOEXPORT\"=dword:00000001\n");
+    if (!std::filesystem::exists(std::filesystem::path(FXTEST_BIN_DIR) / "Linepump.qlx"))
+        GTEST_SKIP() << "Linepump.qlx is not built";
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 12;
+    fx::stdgen::Resumen r;
+    std::string error;
+    const std::string f = (carpeta / "PXO.STD").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, f, r, error)) << error;
+    Sesion s({f}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    s.conductor.esperar(fx::pilot::pulsar("SelViewer", "Button1"));
+    s.conductor.esperar(fx::pilot::pulsar("MenuSelec", "Accept", [](QWidget* d) {
+        auto* l = control<QListWidget>(d, "ListBox1");
+        ASSERT_EQ(l->count(), 3);
+        EXPECT_EQ(l->item(2)->text(), QStringLiteral("PXO Customer"));
+        l->setCurrentRow(2);
+    }));
+    s.conductor.esperar(fx::pilot::guardarEn(carpeta / "pxo.txt"));
+    s.conductor.esperar(fx::pilot::pulsar("PXODlg", "BAceptar", [](QWidget* d) {
+        const std::pair<const char*, const char*> campos[] = {
+            {"EEquipoNumero", "E1"}, {"EIntervalo", "10"}, {"EDiaInicio", "01/01/2023"}, {"EHoraInicio", "00:00"},
+            {"ETension", "230"},     {"ECodigoCliente", "C7"}, {"ECorriente", "5"}, {"EFactorCorreccion", "1,0"},
+            {"EVNominal", "230"}};
+        for (const auto& [campo, valor] : campos)
+            control<QLineEdit>(d, campo)->setText(QLatin1String(valor));
+    }));
+    s.conductor.esperar(fx::pilot::pulsar("ExpMenu", "Button1"));
+    QAction* exportar = s.principal.findChild<QAction*>(QStringLiteral("ExportFile1"));
+    ASSERT_NE(exportar, nullptr);
+    ASSERT_EQ(exportar->text().remove(QLatin1Char('&')), QStringLiteral("Export File"));
+    exportar->trigger();
+    fx::pilot::procesar();
+    respondido(s);
+    const std::string t = leer(carpeta / "pxo.txt");
+    EXPECT_EQ(t.substr(0, t.find("\"Date\"")), "\"Device number\";E1;\"Customer code\";C7\r\n"
+                                              "\"Interval\";10\r\n"
+                                              "\"Voltage\";230;\"Correction factor\";1,0\r\n"
+                                              "\"Current\";5;\"Correction factor\";1,0\r\n"
+                                              "\"Nominal voltage\";230\r\n"
+                                              "\"Begin day\";01/01/2023\r\n"
+                                              "\"Begin time\";00:00\r\n");
+    const QStringList lineas = QString::fromStdString(t.substr(t.find("\"Date\"")))
+                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 1 + 12);
+    EXPECT_EQ(lineas[0], QStringLiteral("\"Date\";\"Time\";\"V-Med R\";\"V-Max R\";\"V-Min R\";\"(KW) R\";"
+                                        "\"Arm (%)\";\"Flick (%)\""));
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE(k);
+        // A line per record, its stamp one quoted field, the average between the minimum and the maximum.
+        const QString sello = QStringLiteral("\"01/01/2023;%1:%2:00\"")
+                                  .arg(k / 6, 2, 10, QLatin1Char('0'))
+                                  .arg(10 * (k % 6), 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(lineas[k + 1].startsWith(sello + QLatin1Char(';'))) << lineas[k + 1].toStdString();
+        const QStringList c = lineas[k + 1].mid(int(sello.size()) + 1).split(QLatin1Char(';'));
+        ASSERT_EQ(c.size(), 6);
+        auto v = [&c](int i) { return QString(c[i]).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); };
+        EXPECT_LE(v(2), v(0));
+        EXPECT_LE(v(0), v(1));
+        EXPECT_GT(v(0), 215);
+        EXPECT_LT(v(0), 245);
+    }
+}
+
+} // namespace
