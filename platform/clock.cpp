@@ -17,6 +17,7 @@ namespace {
 using Steady = std::chrono::steady_clock;
 
 std::atomic<double> g_scale{1.0};
+std::atomic<int64_t> g_skipped_ms{0}; // what skipAhead() added to the real clock
 
 int scaled(int interval_ms) {
     double v = std::llround(static_cast<double>(interval_ms) * g_scale.load());
@@ -124,7 +125,7 @@ struct Timer::Core : std::enable_shared_from_this<Timer::Core> {
             QObject::connect(qt.get(), &QTimer::timeout, [this] { realTimeout(); });
         }
         dueReal = due;
-        due_ms = steadyMs(due);
+        due_ms = steadyMs(due) + g_skipped_ms.load();
         active = true;
         qt->start(remainingMs(due, Steady::now()));
     }
@@ -181,7 +182,13 @@ int64_t now_ms() {
         std::lock_guard<std::mutex> guard(m.lock);
         if (m.installed) return m.now_ms;
     }
-    return steadyMs(Steady::now());
+    return steadyMs(Steady::now()) + g_skipped_ms.load();
+}
+
+bool skipAhead(int64_t ms) {
+    if (manual().installed.load()) return false;
+    g_skipped_ms += std::max<int64_t>(0, ms);
+    return true;
 }
 
 Manual::Manual(int64_t start_ms) {

@@ -36,6 +36,11 @@ namespace clock {
 // A steady time [ms] from an arbitrary origin; never goes back.
 FX_EXPORT int64_t now_ms();
 
+// For tests, on the real clock: now_ms() moves `ms` (>= 0) ahead at once, for a wait that nothing can end early
+// (a silent line). Timers keep their real due times. Only where nothing else on the clock runs meanwhile; false
+// (nothing moves) under a Manual clock, whose time only advance() moves.
+FX_EXPORT bool skipAhead(int64_t ms);
+
 class FX_EXPORT Manual {
 public:
     explicit Manual(int64_t start_ms = 0);

@@ -4,10 +4,32 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace devsim {
+
+namespace {
+
+unsigned long long g_lineIn = 0, g_lineOut = 0;
+
+// The descriptor of the idle reports, -1 without one. Never blocking: a report nobody reads is dropped, and the
+// reader keeps the last one it got, which stays true until it sends more.
+int idleFd() {
+    static const int fd = [] {
+        const char* v = std::getenv("DEVSIM_IDLE_FD");
+        const int f = v && *v ? std::atoi(v) : -1;
+        if (f < 0 || ::fcntl(f, F_SETFD, FD_CLOEXEC) != 0) return -1;
+        ::fcntl(f, F_SETFL, ::fcntl(f, F_GETFL) | O_NONBLOCK);
+        return f;
+    }();
+    return fd;
+}
+
+} // namespace
 
 bool WriteAll(int fd, const void* bytes, size_t n) {
     const auto* p = static_cast<const char*>(bytes);
@@ -15,10 +37,24 @@ bool WriteAll(int fd, const void* bytes, size_t n) {
         const ssize_t w = ::write(fd, p, n);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return false;
+        if (fd == 1) g_lineOut += size_t(w);
         p += w;
         n -= size_t(w);
     }
     return true;
+}
+
+long ReadLine(void* buffer, size_t n) {
+    int waiting = 0;
+    if (idleFd() >= 0 && ::ioctl(0, FIONREAD, &waiting) == 0 && waiting == 0) {
+        char report[64];
+        const int len = std::snprintf(report, sizeof report, "%llu %llu\n", g_lineIn, g_lineOut);
+        const ssize_t w = ::write(idleFd(), report, size_t(len)); // full or gone: the reader keeps an older one
+        (void)w;
+    }
+    const ssize_t got = ::read(0, buffer, n);
+    if (got > 0) g_lineIn += size_t(got);
+    return got;
 }
 
 int RunOnLine(const std::vector<std::string>& argv, std::string& unread, size_t cutAfter) {
@@ -68,6 +104,7 @@ int RunOnLine(const std::vector<std::string>& argv, std::string& unread, size_t 
         }
         if (lineOpen && fds[1].revents) {
             const ssize_t n = ::read(0, buffer, sizeof buffer);
+            if (n > 0) g_lineIn += size_t(n);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 // The line is gone: the program sees its input end and gives up as it would on the line.

@@ -16,7 +16,13 @@ namespace devsim {
 // cancel follows them.
 int RunOnLine(const std::vector<std::string>& argv, std::string& unread, size_t cutAfter = 0);
 
-// Writes all of `n` bytes to fd (false when the descriptor fails).
+// Writes all of `n` bytes to fd (false when the descriptor fails); those to the line (1) are counted.
 bool WriteAll(int fd, const void* bytes, size_t n);
+
+// Reads up to `n` bytes of the line (standard input), waiting for them. When nothing is waiting there and the
+// environment names a descriptor in DEVSIM_IDLE_FD, the line's byte counts are written to it first, "IN OUT\n"
+// (taken from the line, put on it): the meter has answered all of the IN bytes and holds nothing more to say, so
+// a test may skip a silent wait on its side.
+long ReadLine(void* buffer, size_t n);
 
 } // namespace devsim

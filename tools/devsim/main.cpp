@@ -23,6 +23,8 @@
 // file's own oldest and newest record and "SZP" sends only the records of its range; --dif-err-at N: the N-th
 // "DIF" request is answered "ERR"; --fail: the N-th "DIF", "SZC" or "SZP" (STAGE) of the file NAME is answered
 // "ERR", or with STAGE "CUT" the N-th transfer of NAME starts and is cut (sz killed, the line cancels).
+// With DEVSIM_IDLE_FD=N in the environment, the KVR and MRXC meters write the line's byte counts to descriptor N
+// each time they wait for the line with nothing in hand (devsim::ReadLine).
 //
 //     devsim mrxd [--address N] [--version 1.08] [--std FILE [--std-position P]] [--eve FILE [--eve-position P]]
 //                 [--setup-type T] [--relays BITS] [--serial N] [--silent COIL] [--log-requests 1] [--reg32 R=V]...
@@ -72,7 +74,7 @@ namespace {
 std::string g_unread;
 
 bool readByte(char& c) {
-    if (g_unread.empty()) return ::read(0, &c, 1) == 1;
+    if (g_unread.empty()) return devsim::ReadLine(&c, 1) == 1;
     c = g_unread.front();
     g_unread.erase(0, 1);
     return true;

@@ -14,6 +14,7 @@
 #include "platform/comm/port.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "tests/platform/comm/idle_line.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
 
@@ -68,10 +69,13 @@ struct SimCall {
     }
     // The call, once the device's files are in place; the simulator's log.
     std::string run(const std::vector<std::string>& args) {
-        sim = std::make_unique<fxtest::PtyPeer>(args, dir / "device", dir / "devsim.log");
-        auto port = std::make_shared<std::unique_ptr<fx::comm::Port>>(sim->takePort());
+        auto line = std::make_shared<fxtest::IdleLine>();
+        sim = std::make_unique<fxtest::PtyPeer>(args, dir / "device", dir / "devsim.log", false, line->reportEnd());
+        line->simulatorStarted();
+        auto port = std::make_shared<std::unique_ptr<fx::comm::Port>>(fxtest::withIdleLine(line, sim->takePort()));
         fx::comm::setPortOpener([port](int, std::string*) { return std::move(*port); });
-        auto driver = call->RunCall(device);
+        // The call is all that runs: its waits for a meter that has said all it will pass at once.
+        auto driver = line->skipping([&] { return call->RunCall(device); });
         EXPECT_TRUE(driver);
         if (driver) driver->Disconnect(true);
         fx::comm::setPortOpener({});

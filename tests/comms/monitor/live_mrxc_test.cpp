@@ -38,7 +38,8 @@ struct MrxcLive : Sim {
         device.SetAddress(7);
         if (!connect) return;
         driver = std::make_unique<CDeviceMRXC>(device);
-        EXPECT_EQ(driver->Connect(1), 1);
+        // Nothing but the connect runs yet: its waits for a meter that has said all it will pass at once.
+        EXPECT_EQ(line->skipping([&] { return driver->Connect(1); }), 1);
     }
     ~MrxcLive() {
         if (driver) driver->Disconnect(true);

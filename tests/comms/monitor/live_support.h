@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/comm/port.h"
+#include "tests/platform/comm/idle_line.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
 
@@ -49,12 +50,15 @@ inline bool buttonOn(QWidget& w, int id) { return w.findChild<QPushButton*>(QStr
 // The simulator (devsim and its arguments) on a pty; the next link the drivers open is its line.
 struct Sim {
     fxtest::TempDir dir;
+    std::shared_ptr<fxtest::IdleLine> line = std::make_shared<fxtest::IdleLine>();
     std::unique_ptr<fxtest::PtyPeer> peer;
     // What a case puts between the driver and the line (an observer of the requests), when it gives one.
     using Wrap = std::function<std::unique_ptr<fx::comm::Port>(std::unique_ptr<fx::comm::Port>)>;
     explicit Sim(const std::vector<std::string>& args, const Wrap& wrap = {}) {
-        peer = std::make_unique<fxtest::PtyPeer>(args, dir.path(), dir / "devsim.log");
-        auto port = std::make_shared<std::unique_ptr<fx::comm::Port>>(wrap ? wrap(peer->takePort()) : peer->takePort());
+        peer = std::make_unique<fxtest::PtyPeer>(args, dir.path(), dir / "devsim.log", false, line->reportEnd());
+        line->simulatorStarted();
+        auto port = std::make_shared<std::unique_ptr<fx::comm::Port>>(
+            fxtest::withIdleLine(line, wrap ? wrap(peer->takePort()) : peer->takePort()));
         fx::comm::setPortOpener([port](int, std::string*) { return std::move(*port); });
     }
     ~Sim() { fx::comm::setPortOpener({}); }

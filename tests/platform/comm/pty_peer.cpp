@@ -8,6 +8,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <pty.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -47,24 +48,33 @@ void ignoreModeChanges() {
 }
 
 PtyPeer::PtyPeer(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
-                 const std::filesystem::path& log, bool ownModes) {
+                 const std::filesystem::path& log, bool ownModes, int idleFd) {
     int slaveFd = -1;
     char name[256] = {};
     if (openpty(&master_, &slaveFd, name, nullptr, nullptr) != 0) return;
     slave_ = name;
     port_ = fx::comm::openSerial(slave_);
     const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Made before the fork: the child may only call what is safe there.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("DEVSIM_IDLE_FD=", 0) != 0) env.emplace_back(*e);
+    if (idleFd >= 0) env.emplace_back("DEVSIM_IDLE_FD=3");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         if (chdir(cwd.c_str()) != 0) _exit(126);
         dup2(master_, 0);
         dup2(master_, 1);
         if (logFd >= 0) dup2(logFd, 2);
+        if (idleFd >= 0 && (idleFd == 3 ? fcntl(3, F_SETFD, 0) : dup2(idleFd, 3)) < 0) _exit(126);
         if (ownModes) ignoreModeChanges();
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
+        execvpe(args[0], args.data(), envp.data());
         _exit(127);
     }
     if (logFd >= 0) ::close(logFd);

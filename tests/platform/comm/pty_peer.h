@@ -14,9 +14,10 @@ namespace fxtest {
 class PtyPeer {
 public:
     // Starts argv[0] (found on PATH) in `cwd`, its standard input and output on the line; stderr to `log`. With
-    // `ownModes`, the program's mode changes leave our side alone (ignoreModeChanges), as across a cable.
+    // `ownModes`, the program's mode changes leave our side alone (ignoreModeChanges), as across a cable. With
+    // `idleFd`, the program has that descriptor as its 3, named in DEVSIM_IDLE_FD (the simulator's idle reports).
     PtyPeer(const std::vector<std::string>& argv, const std::filesystem::path& cwd, const std::filesystem::path& log,
-            bool ownModes = false);
+            bool ownModes = false, int idleFd = -1);
     ~PtyPeer();
     PtyPeer(const PtyPeer&) = delete;
     PtyPeer& operator=(const PtyPeer&) = delete;
