@@ -34,7 +34,8 @@ QIcon trayIcon(int id) {
     return QIcon(p);
 }
 
-constexpr int kMenuItems[][3] = {{57, 249, 252}, {75, 214, 251}, {58, 306, 241}};
+// Manual mode, the message log, exit: command, text, picture.
+constexpr int kMenuItems[][3] = {{57, 5240, 252}, {75, 214, 251}, {58, 306, 241}};
 
 } // namespace
 
@@ -51,9 +52,11 @@ CAutoConnectWnd::CAutoConnectWnd(const std::vector<CCfgDevice*>* devices, CAutoC
         emit leaveAutomaticMode();
     };
     h.showClosingMessage = [this] {
-        QMessageBox box(QMessageBox::Information, text(207), text(5027), QMessageBox::Ok, this);
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
-        box.exec();
+        // Said during a call, from the loop the call pumps: the box must not hold the call until it is closed.
+        auto* box = new QMessageBox(QMessageBox::Information, text(207), text(5027), QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
+        box->show();
     };
     h.exitProgram = [this] {
         RemoveTrayIcon();
@@ -69,8 +72,10 @@ CAutoConnectWnd::~CAutoConnectWnd() {
     delete trayMenu_.data();
 }
 
+std::function<bool()> CAutoConnectWnd::trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+
 void CAutoConnectWnd::Start() {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (trayAvailable()) {
         tray_ = new QSystemTrayIcon(this);
         connect(tray_, &QSystemTrayIcon::activated, this, &CAutoConnectWnd::OnActivated);
     } else {
@@ -147,7 +152,9 @@ void CAutoConnectWnd::OnActivated(QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::DoubleClick) {
         scheduler_->OnCommand(57);
     } else if (reason == QSystemTrayIcon::Context) {
+        // The menu runs from the loop that delivered the click, which may be a call's own pumping: a nested exec()
+        // there would hold the call until the menu closes.
         activateWindow();
-        TrayMenu()->exec(QCursor::pos());
+        TrayMenu()->popup(QCursor::pos());
     }
 }
