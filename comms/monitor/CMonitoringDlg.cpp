@@ -151,42 +151,6 @@ void LiveConnection::Wait() {
     stopAsked_ = false;
 }
 
-namespace {
-
-// Drops what a person does to one window while its requests run beside the event loop.
-class InputHold : public QObject {
-public:
-    explicit InputHold(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
-    ~InputHold() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* target, QEvent* e) override {
-        auto* widget = qobject_cast<QWidget*>(target);
-        if (!widget || widget->window() != &window_) return false;
-        switch (e->type()) {
-        case QEvent::Close:
-            // The person's close (the title bar's button) waits; a close the program asks for goes through.
-            if (!e->spontaneous()) return false;
-            e->ignore();
-            return true;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::Wheel: return true;
-        default: return false;
-        }
-    }
-
-private:
-    QWidget& window_;
-};
-
-} // namespace
-
 void CMonitoringDlg::RunAside(const std::function<void()>& call) {
     const InputHold hold(*this);
     RunBesideEventLoop(call);

@@ -534,24 +534,32 @@ void CWSetupGeneralFamily::closeLink(CDevice& driver) {
 void CWSetupGeneralFamily::OnSetClock() {
     fx::messages::Busy wait;
     CanLeave();
-    auto driver = openDriver();
+    std::unique_ptr<CDevice> driver;
+    DeviceDialog kind = DeviceDialog::Clock;
+    bool answered = true, cancelled = false;
+    {
+        CSetupDeviceDialogScope busy(CSetupLink::Current());
+        cancelled = !RunDeviceWait(window(), DeviceWaitText(5244, m_pDevice), [&] {
+            driver = openDriver();
+            if (!driver || family_ != 6000)
+                return;
+            uint8_t reply[256] = {};
+            answered = driver->SendCommand("SET", reply, 7000);
+            if (!answered) {
+                KvrPause(*KvrFamily().link, 100);
+                answered = driver->SendCommand("SET", reply, 7000);
+            }
+            if (answered && AsciiToInt(std::string_view(reinterpret_cast<const char*>(reply) + 3, 6)) >= 15)
+                kind = DeviceDialog::ClockWithChangeDates;
+        });
+    }
     if (!driver)
         return;
-    DeviceDialog kind = DeviceDialog::Clock;
-    if (family_ == 6000) {
-        uint8_t reply[256] = {};
-        bool answered = driver->SendCommand("SET", reply, 7000);
-        if (!answered) {
-            KvrPause(*KvrFamily().link, 100);
-            answered = driver->SendCommand("SET", reply, 7000);
-        }
-        if (!answered) {
-            closeLink(*driver);
-            return;
-        }
-        const int version = AsciiToInt(std::string_view(reinterpret_cast<const char*>(reply) + 3, 6));
-        if (version >= 15)
-            kind = DeviceDialog::ClockWithChangeDates;
+    if (!answered || cancelled) {
+        closeLink(*driver);
+        if (!cancelled)
+            box(fx::strings::cp1252ToUtf8(m_pDevice->GetName()) + ": " + GetResourceSource()->LoadText(5150));
+        return;
     }
     {
         CSetupDeviceDialogScope busy(CSetupLink::Current());

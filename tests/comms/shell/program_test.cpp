@@ -24,6 +24,7 @@
 #include "platform/ui/icons.h"
 #include "tools/pilot/Piloto.h"
 #include "tests/comms/shell/dialmark_menu.h"
+#include "tests/comms/shell/paint_times.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
 
@@ -98,8 +99,6 @@ struct Person {
     std::vector<Box> boxes;
     // Where the first box is saved as the person saw it (none: not saved).
     const char* boxShot = nullptr;
-    // The paints of the main window, on the suite's clock.
-    std::vector<int64_t> paints;
     // A modal window that is not a box (a live window): given to the case, which closes it.
     std::function<void(QWidget&)> onWindow;
     QTimer timer;
@@ -122,24 +121,13 @@ struct Person {
                 onWindow(*modal);
             }
         });
-        watched.installEventFilter(&painted);
-        painted.paints = &paints;
+        painted.watch(watched);
         timer.start();
     }
     // Longest time on the suite's clock between two paints of the main window [ms].
-    int64_t longestWithoutPaint() const {
-        int64_t longest = 0;
-        for (size_t i = 1; i < paints.size(); ++i) longest = std::max(longest, paints[i] - paints[i - 1]);
-        return longest;
-    }
+    int64_t longestWithoutPaint() const { return painted.longestWithoutPaint(); }
 
-    struct Painted : QObject {
-        std::vector<int64_t>* paints = nullptr;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) paints->push_back(fx::clock::now_ms());
-            return false;
-        }
-    } painted;
+    dmtest::PaintTimes painted; // the paints of the main window, on the suite's clock
 };
 
 struct DialmarkShipped : ::testing::Test {
@@ -301,7 +289,7 @@ TEST_F(DialmarkShipped, ConnectToASilentDeviceKeepsTheWindowPaintingAndShowsItsB
     QTest::mouseClick(connect, Qt::LeftButton);
     // Three password-state requests of 7.5 s and two "SET" of 7 s went unanswered, the window painting all along.
     EXPECT_GE(clock.now_ms(), 3 * 7500 + 2 * 7000);
-    ASSERT_FALSE(person.paints.empty());
+    ASSERT_FALSE(person.painted.paints.empty());
     EXPECT_LE(person.longestWithoutPaint(), 100);
     ASSERT_EQ(person.boxes.size(), 1u);
     EXPECT_EQ(person.boxes[0].caption, text(207));
@@ -497,8 +485,8 @@ TEST_F(DialmarkShipped, ALiveWindowsOwnRequestsToASilentAnalyserKeepTheWindowPai
     EXPECT_GE(opened, 3 * 7000) << fxtest::readText(dir / "peer.log");
     EXPECT_EQ(serial, QStringLiteral("ERROR"));
     EXPECT_EQ(version, QStringLiteral("ERROR"));
-    ASSERT_FALSE(person.paints.empty());
-    EXPECT_GE(person.paints.back(), opened);
+    ASSERT_FALSE(person.painted.paints.empty());
+    EXPECT_GE(person.painted.paints.back(), opened);
     EXPECT_LE(person.longestWithoutPaint(), 100);
 }
 
@@ -542,8 +530,8 @@ TEST_F(DialmarkShipped, AModemCallShowsItsWindowKeepsTheMainWindowPaintingAndIts
     // The call ended at the Cancel, not at the dial's 50 s time-out: the modem has hung up and the port is free
     // within 5 s (and the box said so).
     EXPECT_LT(clock.now_ms(), cancelled + 5000);
-    ASSERT_FALSE(person.paints.empty());
-    EXPECT_GE(person.paints.back(), cancelled);
+    ASSERT_FALSE(person.painted.paints.empty());
+    EXPECT_GE(person.painted.paints.back(), cancelled);
     EXPECT_LE(person.longestWithoutPaint(), 100);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* window = qobject_cast<CConnectionInfoDlg*>(w)) { EXPECT_FALSE(window->isVisible()); }
