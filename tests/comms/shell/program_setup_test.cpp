@@ -243,13 +243,15 @@ namespace {
 struct SilentWait {
     fx::clock::Manual& clock;
     bool cancel = false;
+    bool pressReturn = false; // Return at the question before an erase
     dmtest::PaintTimes painted;
     std::vector<std::string> boxes;
     std::string waitText;
     int64_t cancelledAt = -1;
     QTimer timer;
 
-    SilentWait(fx::clock::Manual& c, QWidget& watched, bool cancelIt) : clock(c), cancel(cancelIt) {
+    SilentWait(fx::clock::Manual& c, QWidget& watched, bool cancelIt, bool returnKey)
+        : clock(c), cancel(cancelIt), pressReturn(returnKey) {
         painted.watch(watched);
         timer.setInterval(5);
         QObject::connect(&timer, &QTimer::timeout, [this, &watched] {
@@ -257,7 +259,12 @@ struct SilentWait {
             watched.update();
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 boxes.push_back(box->text().toStdString());
-                // Yes to the question before an erase, No to a download of the recordings first.
+                // Yes to the question before an erase (or Return), No to a download of the recordings first.
+                const bool question = box->button(QMessageBox::Yes) && !box->button(QMessageBox::Cancel);
+                if (question && pressReturn) {
+                    QTest::keyClick(box, Qt::Key_Return);
+                    return;
+                }
                 QAbstractButton* b = box->button(box->button(QMessageBox::Cancel) ? QMessageBox::No : QMessageBox::Yes);
                 if (!b) b = box->button(QMessageBox::Ok);
                 if (!b && !box->buttons().isEmpty()) b = box->buttons().front();
@@ -282,7 +289,8 @@ struct SilentWait {
 
 // Receive (to its end), Send, Factory setup and Set clock (each cancelled in its wait window) against a device that
 // never answers: the dialog paints all along, each wait says what it waits for, a Cancel ends the wait within a
-// second, and the failure names the device and says it did not answer.
+// second, and the failure names the device and says it did not answer. Return at the factory setup's question
+// answers No.
 TEST_F(DialmarkSetupShipped, EveryDeviceOperationOfTheSetupDialogWaitsForASilentDeviceWithTheWindowAlive) {
     line({"sleep", "3600"});
     writeList(6000);
@@ -296,15 +304,17 @@ TEST_F(DialmarkSetupShipped, EveryDeviceOperationOfTheSetupDialogWaitsForASilent
         const char* name;
         int tab;            // 0 the General page, 2 the KVR page
         const char* button;
-        int waitText;
+        int waitText;       // 0: nothing is waited for
         bool cancel;
         std::vector<std::string> boxes; // a Cancel is no failure: nothing more is said
+        bool pressReturn = false;
     };
     const std::string name = "Feeder 1";
     const Case cases[] = {
         {"Receive", 2, "1032", 5241, false,
          {"The file could not be downloaded: STD-PROG.SET (" + name + "): the device did not answer", text(5105)}},
         {"Send", 2, "1007", 5242, true, {}},
+        {"Factory setup, Return", 2, "1034", 0, false, {FormatText(670, {name})}, true}, // No: nothing is asked of it
         {"Factory setup", 2, "1034", 5243, true, {FormatText(670, {name}), text(451)}},
         {"Set clock", 0, "1160", 5244, true, {}}};
     struct Seen {
@@ -335,7 +345,7 @@ TEST_F(DialmarkSetupShipped, EveryDeviceOperationOfTheSetupDialogWaitsForASilent
                     ADD_FAILURE() << c.name << ": no button to press";
                     continue;
                 }
-                SilentWait wait(clock, *setup, c.cancel);
+                SilentWait wait(clock, *setup, c.cancel, c.pressReturn);
                 QTest::mouseClick(b, Qt::LeftButton);
                 Seen s;
                 s.longest = wait.painted.longestWithoutPaint();
@@ -356,10 +366,14 @@ TEST_F(DialmarkSetupShipped, EveryDeviceOperationOfTheSetupDialogWaitsForASilent
         const Case& c = cases[i];
         const Seen& s = seen[i];
         SCOPED_TRACE(c.name);
+        EXPECT_EQ(s.boxes, c.boxes);
+        if (c.waitText == 0) {
+            EXPECT_EQ(s.waitText, "");
+            continue;
+        }
         EXPECT_GE(s.paints, 10u);
         EXPECT_LE(s.longest, 100);
         EXPECT_EQ(s.waitText, FormatText(c.waitText, {name}));
-        EXPECT_EQ(s.boxes, c.boxes);
         if (c.cancel) {
             ASSERT_GE(s.cancelledAt, 0);
             EXPECT_LE(s.endedAt - s.cancelledAt, 1000);
