@@ -16,6 +16,7 @@
 #include "comms/shell/DialmarkPictures.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "comms/shell/app/CDialmarkDlg.h"
+#include "comms/shell/DialmarkWindows.h"
 #include "comms/shell/app/DialmarkProgram.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -101,6 +102,8 @@ struct Person {
     const char* boxShot = nullptr;
     // A modal window that is not a box (a live window): given to the case, which closes it.
     std::function<void(QWidget&)> onWindow;
+    // The window of a wait, while it is up: given to the case.
+    std::function<void(CWaitDlg&)> onWait;
     QTimer timer;
 
     // With a clock: it moves by `step` every `interval_ms` of real time.
@@ -120,6 +123,8 @@ struct Person {
             } else if (modal && modal != &watched && onWindow) {
                 onWindow(*modal);
             }
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* wait = qobject_cast<CWaitDlg*>(w); wait && wait->isVisible() && onWait) onWait(*wait);
         });
         painted.watch(watched);
         timer.start();
@@ -295,6 +300,41 @@ TEST_F(DialmarkShipped, ConnectToASilentDeviceKeepsTheWindowPaintingAndShowsItsB
     EXPECT_EQ(person.boxes[0].caption, text(207));
     EXPECT_EQ(person.boxes[0].text, text(5005));
     EXPECT_FALSE(person.boxes[0].text.isEmpty());
+}
+
+// The connection to a silent device says what it waits for once a second has passed; meanwhile the main window
+// cannot be closed, and the wait's Cancel ends the connection within a second without a failure to say.
+TEST_F(DialmarkShipped, ConnectToASilentDeviceSaysWhatItWaitsForAndItsCancelEndsIt) {
+    fxtest::TempDir dir;
+    auto silent = line({"sleep", "3600"}, dir);
+    fx::clock::Manual clock;
+    CDialmarkDlg& dialog = start();
+    Person person(dialog, &clock, 25, 5);
+    selectFirst(dialog);
+    std::string waiting;
+    int64_t shownAt = -1, cancelledAt = -1;
+    bool closed = true;
+    person.onWait = [&](CWaitDlg& wait) {
+        if (shownAt < 0) {
+            shownAt = clock.now_ms();
+            waiting = wait.What().toStdString();
+            return;
+        }
+        if (cancelledAt >= 0 || clock.now_ms() < shownAt + 2000) return;
+        dialog.close(); // the person closes the main window first
+        closed = !dialog.isVisible();
+        cancelledAt = clock.now_ms();
+        QTest::mouseClick(wait.findChild<QAbstractButton*>("2"), Qt::LeftButton);
+    };
+    QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
+    EXPECT_EQ(waiting, "Feeder 1: identifying the device");
+    EXPECT_GE(shownAt, kWaitShownAfter_ms);
+    EXPECT_LE(shownAt, kWaitShownAfter_ms + 100);
+    ASSERT_GE(cancelledAt, 0);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_LE(clock.now_ms() - cancelledAt, 1000);
+    EXPECT_TRUE(person.boxes.empty());
 }
 
 TEST_F(DialmarkShipped, ConnectToAnAnalyserWithoutPasswordShowsItsLiveValues) {
