@@ -477,6 +477,8 @@ void CWSetupGeneralFamily::DetectDevice() {
     DetectResult result = DetectResult::NotFound;
     RunBesideEventLoop([&] { result = DetectLine(*m_pDevice, family_, hooks); });
     QCoreApplication::sendPostedEvents(&progress); // the last try's line, before the window goes
+    // A foreign device met on the last tries is told before the result, not over its box.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     progress_ = nullptr;
     progress.hide();
     busy_ = false;
