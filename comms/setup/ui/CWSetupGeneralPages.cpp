@@ -20,6 +20,7 @@
 #include "comms/shell/DialmarkDialogs.h"
 #include "comms/shell/FormatText.h"
 #include "platform/messages.h"
+#include "platform/settings.h"
 #include "platform/strings.h"
 
 #include <QApplication>
@@ -294,12 +295,28 @@ void CWSetupGeneralFamily::OnModemClicked() {
 
 void CWSetupGeneralFamily::OnPhoneNumberChanged() { enableLine(); }
 
+namespace {
+
+fx::settings::Key portsKey(bool create) {
+    const std::string path = std::string(kDialmarkKey) + "\\Ports";
+    return create ? fx::settings::Key::create(fx::settings::Scope::User, path)
+                  : fx::settings::Key::open(fx::settings::Scope::User, path);
+}
+
+} // namespace
+
 void CWSetupGeneralFamily::OnPortChanged() {
-    // A line that no COM number reached takes the number it was offered under, in the Ports key.
+    // A line that no COM number reached takes the number it was offered under, in the Ports key: at once, as
+    // the page's device operations reach the line by its number; Cancel puts the key back.
     const int i = port_->currentIndex();
     if (const QString path = port_->currentData().toString(); i >= 0 && i < static_cast<int>(ports_.size()) &&
                                                                 !path.isEmpty()) {
-        fx::comm::mapComPort(ports_[static_cast<size_t>(i)], path.toStdString());
+        const int comm = ports_[static_cast<size_t>(i)];
+        if (!mappedBefore_.count(comm)) {
+            const fx::settings::Key key = portsKey(false);
+            mappedBefore_[comm] = key ? key.readString("COM" + std::to_string(comm)) : std::nullopt;
+        }
+        fx::comm::mapComPort(comm, path.toStdString());
         port_->setItemData(i, QString());
     }
     keepControls();
@@ -394,6 +411,17 @@ int CWSetupGeneralFamily::Finish() {
     m_pDevice->SetCommPar(controlParams());
     finalName_ = m_pDevice->GetName();
     return 1;
+}
+
+void CWSetupGeneralFamily::Discard() {
+    for (const auto& [comm, before] : mappedBefore_) {
+        const std::string name = "COM" + std::to_string(comm);
+        if (before)
+            portsKey(true).writeString(name, *before);
+        else if (const fx::settings::Key key = portsKey(false))
+            key.deleteValue(name);
+    }
+    mappedBefore_.clear();
 }
 
 void CWSetupGeneralFamily::OnAddressKillFocus() {
