@@ -1,5 +1,6 @@
 #include "comms/monitor/CMonitoringDlg.h"
 
+#include "comms/devices/CDevice.h"
 #include "comms/shell/CImageButton.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkWindows.h"
@@ -152,8 +153,8 @@ void LiveConnection::Wait() {
 }
 
 void CMonitoringDlg::RunAside(const std::function<void()>& call) {
-    const InputHold hold(*this);
-    RunBesideEventLoop(call);
+    // A wait over a second says so and can be cancelled; the window's buttons wait meanwhile.
+    RunDeviceWait(this, DeviceWaitText(5249, g_pCurrentDevice.load()), call);
 }
 
 void LiveConnection::Report(int code) {

@@ -158,12 +158,17 @@ bool RunDeviceWait(QWidget* window, const QString& what, const std::function<voi
     std::optional<InputHold> hold;
     if (window) hold.emplace(*window);
     QPointer<CWaitDlg> shown;
+    QObject here; // the window is made on this thread, and not once the wait is over
     fx::Timer later;
     later.setSingleShot(true);
     later.onTimeout([&] {
-        shown = new CWaitDlg(window, what);
-        QObject::connect(shown.data(), &QDialog::rejected, [&stop] { stop = true; });
-        shown->show();
+        // A manual clock may be advanced by the call's own thread (a test's line).
+        QMetaObject::invokeMethod(&here, [&] {
+            if (shown) return;
+            shown = new CWaitDlg(window, what);
+            QObject::connect(shown.data(), &QDialog::rejected, [&stop] { stop = true; });
+            shown->show();
+        });
     });
     later.start(kWaitShownAfter_ms);
     RunBesideEventLoop([&] {

@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -520,9 +521,13 @@ TEST_F(DialmarkShipped, ALiveWindowsOwnRequestsToASilentAnalyserKeepTheWindowPai
         closing = true;
         QTimer::singleShot(0, live, [live] { live->reject(); });
     };
+    std::set<std::string> waits;
+    person.onWait = [&](CWaitDlg& w) { waits.insert(w.What().toStdString()); };
     selectFirst(dialog);
     QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
     EXPECT_GE(opened, 3 * 7000) << fxtest::readText(dir / "peer.log");
+    // The identification's wait said what it waited for.
+    EXPECT_EQ(waits, (std::set<std::string>{"Feeder 1: waiting for the device's answer"}));
     EXPECT_EQ(serial, QStringLiteral("ERROR"));
     EXPECT_EQ(version, QStringLiteral("ERROR"));
     ASSERT_FALSE(person.painted.paints.empty());
