@@ -412,6 +412,12 @@ std::unique_ptr<CDeviceKVR> CSetupKVRDlg::driver() {
         if (!connected)
             d->Disconnect(true);
     });
+    if (connected && cancelled_) {
+        // Cancelled as the line came up: it is closed again (a modem hangs up), beside the loop as well.
+        cancelled_ = false;
+        aside([&] { d->Disconnect(true); });
+        cancelled_ = true;
+    }
     return connected && !cancelled_ ? std::move(d) : nullptr;
 }
 
