@@ -301,6 +301,7 @@ bool CDeviceKVR::receiveImage(const std::string& localPath, const std::string& d
         if (r == kCancelled || r == kWaitCancelled) return false; // the user stopped it: nothing to apply
         std::filesystem::remove(localPath, ec);
     }
+    if (CLink::ThreadStopRequested()) return false; // the person's Cancel of the wait: nothing failed
     fx::messages::show(DownloadFailureText(deviceName, cause), text(207), fx::messages::Kind::Error);
     return false;
 }

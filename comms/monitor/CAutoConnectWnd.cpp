@@ -34,6 +34,7 @@ QIcon trayIcon(int id) {
     return QIcon(p);
 }
 
+// Manual mode, the message log, exit: command, text, picture.
 constexpr int kMenuItems[][3] = {{57, 5028, 252}, {75, 214, 251}, {58, 306, 241}};
 
 } // namespace
@@ -65,8 +66,10 @@ CAutoConnectWnd::~CAutoConnectWnd() {
     delete trayMenu_.data();
 }
 
+std::function<bool()> CAutoConnectWnd::trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+
 void CAutoConnectWnd::Start() {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (trayAvailable()) {
         tray_ = new QSystemTrayIcon(this);
         connect(tray_, &QSystemTrayIcon::activated, this, &CAutoConnectWnd::OnActivated);
     } else {
@@ -154,7 +157,9 @@ void CAutoConnectWnd::OnActivated(QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::DoubleClick) {
         scheduler_->OnCommand(57);
     } else if (reason == QSystemTrayIcon::Context) {
+        // The menu runs from the loop that delivered the click, which may be a call's own pumping: a nested exec()
+        // there would hold the call until the menu closes.
         activateWindow();
-        TrayMenu()->exec(QCursor::pos());
+        TrayMenu()->popup(QCursor::pos());
     }
 }

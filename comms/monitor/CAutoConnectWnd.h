@@ -10,6 +10,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     // The tray menu as it is shown (made again each time, as on every right click).
     CVelmoraMenu* TrayMenu();
     bool UsesTray() const { return tray_ != nullptr; }
+    QSystemTrayIcon* Tray() const { return tray_; }
+    // Whether the desktop has a system tray (tests stand in for a desktop that has one).
+    static std::function<bool()> trayAvailable;
     QString Tip() const { return tip_; }
 
 signals:

@@ -1,5 +1,6 @@
 #include "comms/monitor/CMonitoringDlg.h"
 
+#include "comms/devices/CDevice.h"
 #include "comms/shell/CImageButton.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkWindows.h"
@@ -151,45 +152,9 @@ void LiveConnection::Wait() {
     stopAsked_ = false;
 }
 
-namespace {
-
-// Drops what a person does to one window while its requests run beside the event loop.
-class InputHold : public QObject {
-public:
-    explicit InputHold(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
-    ~InputHold() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* target, QEvent* e) override {
-        auto* widget = qobject_cast<QWidget*>(target);
-        if (!widget || widget->window() != &window_) return false;
-        switch (e->type()) {
-        case QEvent::Close:
-            // The person's close (the title bar's button) waits; a close the program asks for goes through.
-            if (!e->spontaneous()) return false;
-            e->ignore();
-            return true;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::Wheel: return true;
-        default: return false;
-        }
-    }
-
-private:
-    QWidget& window_;
-};
-
-} // namespace
-
 void CMonitoringDlg::RunAside(const std::function<void()>& call) {
-    const InputHold hold(*this);
-    RunBesideEventLoop(call);
+    // A wait over a second says so and can be cancelled; the window's buttons wait meanwhile.
+    RunDeviceWait(this, DeviceWaitText(5249, g_pCurrentDevice.load()), call);
 }
 
 void LiveConnection::Report(int code) {

@@ -161,7 +161,8 @@ protected:
     void StopAndWait();
     // Runs `call` (requests of the window's own, while no worker polls) on a thread of its own and returns when
     // it has ended; the GUI thread serves its events meanwhile (the window paints), but a click, key or close
-    // meant for this window waits for none of them: it is dropped.
+    // meant for this window waits for none of them: it is dropped. A wait over a second shows the wait window,
+    // whose Cancel ends the requests' waits.
     void RunAside(const std::function<void()>& call);
     bool event(QEvent* event) override;
 

@@ -99,14 +99,23 @@ bool RunLiveConnection(CCfgDevice& device, QWidget* parent, LiveRelay relay) {
         return RunLiveWindow(window, driver, d, parent, relay);
     };
     // A line's requests wait seconds for a silent device and a modem call dials for up to a minute: both run
-    // beside the event loop, which keeps the windows painted (the call's connection window included).
-    hooks.aside = RunBesideEventLoop;
+    // beside the event loop, which keeps the windows painted (the call's connection window included). A wait on a
+    // direct line says what it waits for and can be cancelled; a call has its own window with its Cancel.
+    QWidget* held = parent ? parent->window() : nullptr;
+    const QString waiting = DeviceWaitText(5248, &device);
+    auto cancelled = std::make_shared<bool>(false); // a person's Cancel is no failure to say
+    hooks.aside = [held, waiting, cancelled, dialled = device.CommPar().PhoneActive](const std::function<void()>& part) {
+        if (dialled)
+            RunBesideEventLoop(part);
+        else if (!RunDeviceWait(held, waiting, part))
+            *cancelled = true;
+    };
     hooks.pause = [](int ms) {
         const int64_t due = fx::clock::now_ms() + ms;
         while (fx::clock::now_ms() < due) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
-    hooks.message = [](int id) {
-        fx::messages::show(GetResourceSource()->LoadText(id), GetResourceSource()->LoadText(207));
+    hooks.message = [cancelled](int id) {
+        if (!*cancelled) fx::messages::show(GetResourceSource()->LoadText(id), GetResourceSource()->LoadText(207));
     };
     CMonitoring monitoring(device, std::move(hooks));
     return monitoring.Run();

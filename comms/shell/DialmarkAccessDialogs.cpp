@@ -6,6 +6,7 @@
 #include "comms/shell/CImageButton.h"
 #include "comms/shell/DialmarkAccess.h"
 #include "comms/shell/DialmarkDialogs.h"
+#include "comms/shell/DialmarkWindows.h"
 #include "comms/shell/DialmarkPictures.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CHistoricFile.h"
@@ -244,6 +245,51 @@ void CMonitor::log(std::string_view line) {
 
 int CMonitor::abortCode() { return dialog_->IsCancelled() ? fx::comm::zmodem::kAborted : 0; }
 
+struct CMonitorAside::Shared {
+    std::atomic<bool> cancelled{false};
+    QPointer<CMonitorInfoDlg> window;
+};
+
+CMonitorAside::CMonitorAside(CLink& link) : CTransferMonitor(link), shared_(std::make_shared<Shared>()) {}
+
+CMonitorAside::~CMonitorAside() {
+    onGuiThread([shared = shared_] { delete shared->window.data(); });
+}
+
+void CMonitorAside::started(std::string_view name, int64_t) {
+    const QString shown = QString::fromStdString(fx::strings::escapeControls(name));
+    onGuiThread([shared = shared_, shown] {
+        if (!shared->window) {
+            shared->window = new CMonitorInfoDlg(QApplication::activeWindow());
+            QObject::connect(shared->window.data(), &QDialog::rejected, [shared] { shared->cancelled = true; });
+        }
+        shared->window->setWindowTitle(text(317));
+        shared->window->SetFile(shown);
+        shared->window->show();
+    });
+}
+
+void CMonitorAside::progress(int64_t done, int64_t total) {
+    onGuiThread([shared = shared_, done, total] {
+        if (shared->window) shared->window->SetProgress(done, total);
+    });
+}
+
+void CMonitorAside::log(std::string_view line) {
+    CTransferMonitor::log(line);
+    const QString shown = QString::fromStdString(fx::strings::escapeControls(line));
+    onGuiThread([shared = shared_, shown] {
+        if (shared->window) shared->window->SetStatus(shown);
+    });
+}
+
+int CMonitorAside::abortCode() {
+    // The window's Cancel, and the Cancel of the wait the transfer runs under.
+    if (!shared_->cancelled && !link_.StopRequested() && !CLink::ThreadStopRequested()) return 0;
+    closeLog();
+    return fx::comm::zmodem::kAborted;
+}
+
 void InstallAccessDialogs() {
     SetPasswordPrompt([](int kind, bool& remember, std::string& entry) {
         auto ask = [&] {
@@ -264,7 +310,10 @@ void InstallAccessDialogs() {
             return std::make_unique<CConnectionInfoDlg>(QApplication::activeWindow());
         return std::make_unique<CConnectionInfoAside>();
     });
-    CCommunication::SetGraphicMonitorFactory([](CLink& link) { return std::make_unique<CMonitor>(link); });
+    CCommunication::SetGraphicMonitorFactory([](CLink& link) -> std::unique_ptr<CTransferMonitor> {
+        if (QThread::currentThread() == qApp->thread()) return std::make_unique<CMonitor>(link);
+        return std::make_unique<CMonitorAside>(link);
+    });
 }
 
 namespace {
@@ -763,7 +812,9 @@ void CSendDateTimeDlg::showEvent(QShowEvent* event) {
 void CSendDateTimeDlg::ReadDeviceClock() {
     fx::messages::Busy busy;
     std::string text;
-    if (!driver_.GetDateTime(text)) report(5005);
+    bool read = false;
+    if (!RunDeviceWait(this, DeviceWaitText(5244, g_pCurrentDevice.load()), [&] { read = driver_.GetDateTime(text); })) return;
+    if (!read) report(5005);
     showTime(date_, time_, DeviceTextToCivil(text, 88));
 }
 
@@ -781,7 +832,9 @@ void CSendDateTimeDlg::SendClock(bool pcTime) {
     bool ok;
     {
         fx::messages::Busy busy;
-        ok = driver_.SetDateTime(fx::datetime::OleDate::fromCivil(t), false);
+        if (!RunDeviceWait(this, DeviceWaitText(5245, g_pCurrentDevice.load()),
+                           [&] { ok = driver_.SetDateTime(fx::datetime::OleDate::fromCivil(t), false); }))
+            return;
     }
     report(ok ? 353 : 354);
     if (ok) ReadDeviceClock();
@@ -793,7 +846,10 @@ void CSendDateTimeDlg::ReadChangeDates() {
     for (int y = 0; y < 2; ++y) {
         uint8_t reply[256] = {};
         std::optional<fx::datetime::Civil> forward, back;
-        const bool answered = driver_.SendCommand(y == 0 ? "RCD" : "RCA", reply, 2000);
+        bool answered = false;
+        if (!RunDeviceWait(this, DeviceWaitText(5246, g_pCurrentDevice.load()),
+                           [&] { answered = driver_.SendCommand(y == 0 ? "RCD" : "RCA", reply, 2000); }))
+            return;
         const int n = static_cast<int>(strnlen(reinterpret_cast<char*>(reply), sizeof reply));
         if (!answered || !ParseChangeDates(reply, n, forward, back)) {
             report(5005);
@@ -818,9 +874,15 @@ void CSendDateTimeDlg::SendChangeDates() {
     const ChangeDates d = CurrentChangeDates();
     uint8_t reply[256];
     fx::messages::Busy busy;
-    if (!driver_.SendCommand(ChangeDateCommand(false, d.currentOn, d.currentForward, d.currentBack), reply, 2000))
-        report(5005);
-    if (driver_.SendCommand(ChangeDateCommand(true, d.nextOn, d.nextForward, d.nextBack), reply, 2000)) {
+    bool current = false, next = false;
+    if (!RunDeviceWait(this, DeviceWaitText(5247, g_pCurrentDevice.load()), [&] {
+            current = driver_.SendCommand(ChangeDateCommand(false, d.currentOn, d.currentForward, d.currentBack),
+                                          reply, 2000);
+            next = driver_.SendCommand(ChangeDateCommand(true, d.nextOn, d.nextForward, d.nextBack), reply, 2000);
+        }))
+        return;
+    if (!current) report(5005);
+    if (next) {
         StoreChangeDates();
         report(600);
     } else {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/datetime.h"
@@ -109,6 +110,22 @@ public:
 private:
     CMonitorInfoDlg* dialog_;
     QString name_;
+};
+
+// The same window for a transfer beside the event loop: the window lives on the GUI thread; the transfer's thread
+// hands it the file, the lines and the counts, and reads its Cancel (and the Cancel of the wait it runs under).
+class CMonitorAside : public CTransferMonitor {
+public:
+    explicit CMonitorAside(CLink& link);
+    ~CMonitorAside() override;
+    void started(std::string_view name, int64_t size) override;
+    void progress(int64_t done, int64_t total) override;
+    void log(std::string_view line) override;
+    int abortCode() override;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
 };
 
 // Installs the password dialog as the password prompt and the two link windows into CCommunication.

@@ -3,10 +3,13 @@
 // window: Escape does not close them, and the window's close asks CanClose first.
 
 #include <QDialog>
+#include <QObject>
 #include <QRect>
 #include <QWidget>
 
 #include <functional>
+
+class QLabel;
 
 class CBorder : public QWidget {
     Q_OBJECT
@@ -65,3 +68,43 @@ void RunBesideEventLoop(const std::function<void()>& call);
 // True on the thread of a RunBesideEventLoop call: the GUI thread serves its events until that thread ends, so
 // the thread may wait for a box to be answered.
 bool OnThreadBesideEventLoop();
+
+// Drops what a person does to one window (clicks, keys, the title bar's close) for its lifetime, while that
+// window's requests run beside the event loop; a close the program asks for goes through.
+class InputHold : public QObject {
+public:
+    explicit InputHold(QWidget& window);
+    ~InputHold() override;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* e) override;
+
+private:
+    QWidget& window_;
+};
+
+// The window of a wait for a device: what the program waits for, and Cancel (Escape as well).
+class CWaitDlg : public QDialog {
+    Q_OBJECT
+public:
+    CWaitDlg(QWidget* owner, const QString& what);
+    QString What() const;
+
+private:
+    QLabel* what_;
+};
+
+class CCfgDevice;
+
+// The text `id` of a device wait ("%s: receiving the setup"), naming `device`.
+QString DeviceWaitText(int id, const CCfgDevice* device);
+
+// A wait shorter than this shows nothing but the wait cursor [ms].
+constexpr int kWaitShownAfter_ms = 1000;
+
+// Runs `call` (requests to a device, which may wait long for their replies) beside the event loop, with what a
+// person does to `window` held meanwhile; once the call has taken kWaitShownAfter_ms on the suite's clock a
+// CWaitDlg says `what`. Its Cancel stops the call's link waits (the call's thread has the stop as its
+// CLink::StopOnThisThread token). False when the wait was cancelled. On a thread already beside the event loop
+// the call simply runs.
+bool RunDeviceWait(QWidget* window, const QString& what, const std::function<void()>& call);

@@ -253,6 +253,8 @@ void CSetupDlg::OnOK() {
 void CSetupDlg::OnCancel() {
     enableButtons(false);
     link_.CloseForCancel();
+    if (general_)
+        general_->Discard();
     enableButtons(true);
     done(QDialog::Rejected);
 }

@@ -16,6 +16,7 @@
 #include "comms/shell/CImageButton.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkDialogs.h"
+#include "comms/shell/DialmarkWindows.h"
 #include "comms/shell/FormatText.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -302,20 +303,23 @@ bool CSetupKVRDlg::WriteSetupFile(const std::string& path, CDeviceKVR* driver) {
     std::string version = versionText, identification = "0", firmware = "00";
     if (driver) {
         uint8_t idf[256] = {}, ver[256] = {}, set[256] = {};
+        bool answered = false;
+        aside([&] {
+            answered = driver->SendCommand("IDF", idf, 7000) && driver->SendCommand("VER", ver, 7000) &&
+                       driver->SendCommand("SET", set, 7000);
+            const int analyser = static_cast<int>(KvrReplyNumber(set, 6, -1));
+            if (answered && (analyser == 17 || (analyser >= 22 && modelClass() == 3))) {
+                uint8_t rnp[256] = {};
+                if (driver->SendCommand("RNP", rnp, 7000))
+                    image_->RecordingLetter = KvrReplyNumber(rnp, 2, -1) == m_pDevice->GetAddress() ? 'A' : 'B';
+            }
+        });
         // A silent analyser leaves the previous file: nothing is committed before Write.
-        if (!driver->SendCommand("IDF", idf, 7000) || !driver->SendCommand("VER", ver, 7000) ||
-            !driver->SendCommand("SET", set, 7000)) {
+        if (!answered || cancelled_) {
             image_->Close();
             return false;
         }
         version = replyText(set, 3, 6);
-        const int analyser = static_cast<int>(KvrReplyNumber(set, 6, -1));
-        if (analyser == 17 || (analyser >= 22 && modelClass() == 3)) {
-            uint8_t rnp[256] = {};
-            if (driver->SendCommand("RNP", rnp, 7000))
-                image_->RecordingLetter =
-                    KvrReplyNumber(rnp, 2, -1) == m_pDevice->GetAddress() ? 'A' : 'B';
-        }
         identification += replyText(idf, 3, 9);
         firmware += replyText(ver, 3, 4);
     }
@@ -402,11 +406,19 @@ std::unique_ptr<CDeviceKVR> CSetupKVRDlg::driver() {
     if (CLink* open = CSetupLink::OpenLink())
         return std::make_unique<CDeviceKVR>(*m_pDevice, *open);
     auto d = std::make_unique<CDeviceKVR>(*m_pDevice);
-    if (d->Connect(1) != 1) {
-        d->Disconnect(true);
-        return nullptr;
+    bool connected = false;
+    aside([&] {
+        connected = d->Connect(1) == 1;
+        if (!connected)
+            d->Disconnect(true);
+    });
+    if (connected && cancelled_) {
+        // Cancelled as the line came up: it is closed again (a modem hangs up), beside the loop as well.
+        cancelled_ = false;
+        aside([&] { d->Disconnect(true); });
+        cancelled_ = true;
     }
-    return d;
+    return connected && !cancelled_ ? std::move(d) : nullptr;
 }
 
 void CSetupKVRDlg::release(std::unique_ptr<CDeviceKVR>& d) {
@@ -433,30 +445,38 @@ bool CSetupKVRDlg::offerDownload(CDeviceKVR& d) {
 }
 
 void CSetupKVRDlg::receiveWith(CDeviceKVR& d) {
-    ReadFreeMemory(d);
     CSetupDeviceDialogScope busy(CSetupLink::Current());
-    hardware_->Load();
-    if (!d.ReceiveSetupFile(ExchangeFile())) {
+    bool received = false;
+    aside([&] {
+        ReadFreeMemory(d);
+        hardware_->Load();
+        received = d.ReceiveSetupFile(ExchangeFile());
+        if (!received)
+            return;
+        CKvrSetupContext& c = KvrSetupContext();
+        c.g_memType = 0;
+        uint8_t reply[256] = {};
+        if (d.SendCommand("RTD", reply, 7000))
+            battery_ = static_cast<int>(KvrReplyNumber(reply, 4, battery_));
+        int v = 0;
+        if (d.SendCommand("SET", reply, 7000))
+            v = static_cast<int>(KvrReplyNumber(reply, 6, 0));
+        CSetupKVR* kvr = specific(m_pDevice);
+        if (v >= 15 && kvr)
+            kvr->HardVector = (d.Hardware() ? d.Hardware() : hardware_.get())->GetVectorHigh();
+        if (d.SendCommand("CAP", reply, 7000))
+            c.g_memType = KvrMemTypeFromCapacity(KvrReplyNumber(reply, 10, 0), v, modelClass());
+        if (kvr) {
+            kvr->SetMemType(c.g_memType);
+            kvr->SetBatteryTime(battery_);
+        }
+    });
+    if (cancelled_)
+        return; // the person stopped it: nothing failed, nothing to apply
+    if (!received) {
         // The transfer's own code is in the transfer log; the user needs to know nothing arrived.
         setupui::box(GetResourceSource()->LoadText(5105));
         return;
-    }
-    CKvrSetupContext& c = KvrSetupContext();
-    c.g_memType = 0;
-    uint8_t reply[256] = {};
-    if (d.SendCommand("RTD", reply, 7000))
-        battery_ = static_cast<int>(KvrReplyNumber(reply, 4, battery_));
-    int v = 0;
-    if (d.SendCommand("SET", reply, 7000))
-        v = static_cast<int>(KvrReplyNumber(reply, 6, 0));
-    CSetupKVR* kvr = specific(m_pDevice);
-    if (v >= 15 && kvr)
-        kvr->HardVector = (d.Hardware() ? d.Hardware() : hardware_.get())->GetVectorHigh();
-    if (d.SendCommand("CAP", reply, 7000))
-        c.g_memType = KvrMemTypeFromCapacity(KvrReplyNumber(reply, 10, 0), v, modelClass());
-    if (kvr) {
-        kvr->SetMemType(c.g_memType);
-        kvr->SetBatteryTime(battery_);
     }
     if (LoadSetupFile(ExchangeFile(), &d)) {
         UpdateMemoryInfo();
@@ -467,34 +487,60 @@ void CSetupKVRDlg::receiveWith(CDeviceKVR& d) {
 }
 
 void CSetupKVRDlg::OnReceive() {
-    fx::messages::Busy wait;
-    auto d = driver();
-    if (!d)
-        return;
-    receiveWith(*d);
-    release(d);
+    deviceWait(5241, [this] {
+        auto d = driver();
+        if (!d)
+            return;
+        receiveWith(*d);
+        release(d);
+    });
 }
 
-void CSetupKVRDlg::OnSend() {
+void CSetupKVRDlg::deviceWait(int what, const std::function<void()>& operation) {
     fx::messages::Busy wait;
+    // The link stays open while the operation waits, whatever its idle time.
+    CSetupDeviceDialogScope busy(CSetupLink::Current());
+    waitText_ = DeviceWaitText(what, m_pDevice);
+    cancelled_ = false;
+    operation();
+}
+
+bool CSetupKVRDlg::aside(const std::function<void()>& requests) {
+    if (cancelled_)
+        return false;
+    cancelled_ = !RunDeviceWait(window(), waitText_, requests);
+    return !cancelled_;
+}
+
+void CSetupKVRDlg::OnSend() { deviceWait(5242, [this] { sendSetup(); }); }
+
+void CSetupKVRDlg::sendSetup() {
     auto d = driver();
     if (!d)
         return;
     {
         CSetupDeviceDialogScope busy(CSetupLink::Current());
-        hardware_->Load();
-        uint8_t reply[256] = {};
-        if (d->SendCommand("SET", reply, 7000)) {
-            const int v = static_cast<int>(KvrReplyNumber(reply, 6, 0));
-            if (v == 17 || (v == 22 && modelClass() == 3))
-                setupui::box(loadText(5082), fx::messages::Kind::Warning);
-        }
+        int v = -1;
+        aside([&] {
+            hardware_->Load();
+            uint8_t reply[256] = {};
+            if (d->SendCommand("SET", reply, 7000))
+                v = static_cast<int>(KvrReplyNumber(reply, 6, 0));
+        });
+        if (v == 17 || (v == 22 && modelClass() == 3))
+            setupui::box(loadText(5082), fx::messages::Kind::Warning);
         // The local copy changes only when the analyser took the setup.
-        if (offerDownload(*d) && WriteSetupFile(ExchangeFile(), d.get()) && d->SendSetupFile(ExchangeFile(), version_)) {
+        bool sent = false;
+        if (!cancelled_ && offerDownload(*d) && WriteSetupFile(ExchangeFile(), d.get()))
+            aside([&] { sent = d->SendSetupFile(ExchangeFile(), version_); });
+        if (sent && !cancelled_) {
             SaveLocalCopy(d.get());
-            char wtd[16];
-            std::snprintf(wtd, sizeof wtd, "WTD%4d", battery_);
-            d->SendCommand(wtd, reply, 7000);
+            aside([&] {
+                char wtd[16];
+                std::snprintf(wtd, sizeof wtd, "WTD%4d", battery_);
+                uint8_t reply[256] = {};
+                d->SendCommand(wtd, reply, 7000);
+            });
             if (visible_)
                 visible_->setFocus();
             LoadLocalCopy(d.get());
@@ -507,12 +553,19 @@ void CSetupKVRDlg::OnFactorySetup() {
     if (!fx::messages::askBeforeLoss(FormatText(670, {fx::strings::cp1252ToUtf8(m_pDevice->GetName())}),
                                      loadText(207)))
         return;
-    fx::messages::Busy wait;
+    deviceWait(5243, [this] { restoreFactorySetup(); });
+}
+
+void CSetupKVRDlg::restoreFactorySetup() {
     auto d = driver();
     if (!d)
         return;
-    const auto closeAll = [](std::unique_ptr<CDeviceKVR>& x) {
-        x->Disconnect(true);
+    const auto closeAll = [this](std::unique_ptr<CDeviceKVR>& x) {
+        // The hang-up of a modem line waits for the modem: beside the loop, even after a Cancel.
+        const bool wasCancelled = cancelled_;
+        cancelled_ = false;
+        aside([&] { x->Disconnect(true); });
+        cancelled_ = cancelled_ || wasCancelled;
         x.reset();
         if (CSetupLink* setup = CSetupLink::Current())
             setup->Close();
@@ -521,8 +574,12 @@ void CSetupKVRDlg::OnFactorySetup() {
         release(d);
         return;
     }
-    uint8_t reply[256] = {};
-    if (!d->SendCommand("DEF", reply, 7000)) {
+    bool restored = false;
+    aside([&] {
+        uint8_t reply[256] = {};
+        restored = d->SendCommand("DEF", reply, 7000);
+    });
+    if (!restored) {
         closeAll(d);
         return;
     }
@@ -542,7 +599,10 @@ void CSetupKVRDlg::OnFactorySetup() {
         const std::string wrs =
             EncodeWrs(address, remembered.Parity, remembered.DataBits, remembered.StopBits, remembered.Speed);
         if (!wrs.empty())
-            d->SendCommand(wrs, reply, 7000);
+            aside([&] {
+                uint8_t reply[256] = {};
+                d->SendCommand(wrs, reply, 7000);
+            });
         closeAll(d);
         m_pDevice->SetCommPar(remembered);
         m_pDevice->SetAddress(address);

@@ -8,6 +8,8 @@
 #include "comms/setup/KvrSetupPlan.h"
 #include "comms/setup/ui/CWSetup.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,6 +88,13 @@ private:
     void release(std::unique_ptr<CDeviceKVR>& driver);
     // Receive from its second step on: the image, "RTD", "SET", "CAP", the record, the pages.
     void receiveWith(CDeviceKVR& driver);
+    // Runs a device operation whose requests go through aside(): the window keeps painting, and a wait says
+    // text `what` and can be cancelled (the rest of the operation is then left out).
+    void deviceWait(int what, const std::function<void()>& operation);
+    // The operation's requests beside the event loop; false once the person cancelled a wait.
+    bool aside(const std::function<void()>& requests);
+    void sendSetup();
+    void restoreFactorySetup();
     // The download question before a send or a factory setup: false for Cancel.
     bool offerDownload(CDeviceKVR& driver);
     void setTabs(const std::vector<KvrPage>& pages);
@@ -112,5 +121,7 @@ private:
     std::vector<KvrPage> tabPages_;
     std::unique_ptr<CReadSetupKVR> image_;
     int battery_ = 900; // [s]
+    QString waitText_;       // what the operation in progress waits for
+    bool cancelled_ = false; // the person cancelled one of its waits
     bool paramVisible_ = true;
 };

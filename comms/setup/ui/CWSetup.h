@@ -53,6 +53,8 @@ public:
     int Finish() override; // keeps the record's name
     // The name of the last successful Finish (Windows-1252).
     const std::string& FinalName() const { return finalName_; }
+    // Cancel of the dialog: what the page had to write at once (a line's COM number) is put back.
+    virtual void Discard() {}
 
 protected:
     std::vector<std::string>* names_ = nullptr;

@@ -20,6 +20,7 @@
 #include "comms/shell/DialmarkDialogs.h"
 #include "comms/shell/FormatText.h"
 #include "platform/messages.h"
+#include "platform/settings.h"
 #include "platform/strings.h"
 
 #include <QApplication>
@@ -294,12 +295,28 @@ void CWSetupGeneralFamily::OnModemClicked() {
 
 void CWSetupGeneralFamily::OnPhoneNumberChanged() { enableLine(); }
 
+namespace {
+
+fx::settings::Key portsKey(bool create) {
+    const std::string path = std::string(kDialmarkKey) + "\\Ports";
+    return create ? fx::settings::Key::create(fx::settings::Scope::User, path)
+                  : fx::settings::Key::open(fx::settings::Scope::User, path);
+}
+
+} // namespace
+
 void CWSetupGeneralFamily::OnPortChanged() {
-    // A line that no COM number reached takes the number it was offered under, in the Ports key.
+    // A line that no COM number reached takes the number it was offered under, in the Ports key: at once, as
+    // the page's device operations reach the line by its number; Cancel puts the key back.
     const int i = port_->currentIndex();
     if (const QString path = port_->currentData().toString(); i >= 0 && i < static_cast<int>(ports_.size()) &&
                                                                 !path.isEmpty()) {
-        fx::comm::mapComPort(ports_[static_cast<size_t>(i)], path.toStdString());
+        const int comm = ports_[static_cast<size_t>(i)];
+        if (!mappedBefore_.count(comm)) {
+            const fx::settings::Key key = portsKey(false);
+            mappedBefore_[comm] = key ? key.readString("COM" + std::to_string(comm)) : std::nullopt;
+        }
+        fx::comm::mapComPort(comm, path.toStdString());
         port_->setItemData(i, QString());
     }
     keepControls();
@@ -396,6 +413,17 @@ int CWSetupGeneralFamily::Finish() {
     return 1;
 }
 
+void CWSetupGeneralFamily::Discard() {
+    for (const auto& [comm, before] : mappedBefore_) {
+        const std::string name = "COM" + std::to_string(comm);
+        if (before)
+            portsKey(true).writeString(name, *before);
+        else if (const fx::settings::Key key = portsKey(false))
+            key.deleteValue(name);
+    }
+    mappedBefore_.clear();
+}
+
 void CWSetupGeneralFamily::OnAddressKillFocus() {
     if (address_->text().toInt() != m_pDevice->GetAddress())
         OnLineParameterChanged();
@@ -477,6 +505,8 @@ void CWSetupGeneralFamily::DetectDevice() {
     DetectResult result = DetectResult::NotFound;
     RunBesideEventLoop([&] { result = DetectLine(*m_pDevice, family_, hooks); });
     QCoreApplication::sendPostedEvents(&progress); // the last try's line, before the window goes
+    // A foreign device met on the last tries is told before the result, not over its box.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     progress_ = nullptr;
     progress.hide();
     busy_ = false;
@@ -534,24 +564,32 @@ void CWSetupGeneralFamily::closeLink(CDevice& driver) {
 void CWSetupGeneralFamily::OnSetClock() {
     fx::messages::Busy wait;
     CanLeave();
-    auto driver = openDriver();
+    std::unique_ptr<CDevice> driver;
+    DeviceDialog kind = DeviceDialog::Clock;
+    bool answered = true, cancelled = false;
+    {
+        CSetupDeviceDialogScope busy(CSetupLink::Current());
+        cancelled = !RunDeviceWait(window(), DeviceWaitText(5244, m_pDevice), [&] {
+            driver = openDriver();
+            if (!driver || family_ != 6000)
+                return;
+            uint8_t reply[256] = {};
+            answered = driver->SendCommand("SET", reply, 7000);
+            if (!answered) {
+                KvrPause(*KvrFamily().link, 100);
+                answered = driver->SendCommand("SET", reply, 7000);
+            }
+            if (answered && AsciiToInt(std::string_view(reinterpret_cast<const char*>(reply) + 3, 6)) >= 15)
+                kind = DeviceDialog::ClockWithChangeDates;
+        });
+    }
     if (!driver)
         return;
-    DeviceDialog kind = DeviceDialog::Clock;
-    if (family_ == 6000) {
-        uint8_t reply[256] = {};
-        bool answered = driver->SendCommand("SET", reply, 7000);
-        if (!answered) {
-            KvrPause(*KvrFamily().link, 100);
-            answered = driver->SendCommand("SET", reply, 7000);
-        }
-        if (!answered) {
-            closeLink(*driver);
-            return;
-        }
-        const int version = AsciiToInt(std::string_view(reinterpret_cast<const char*>(reply) + 3, 6));
-        if (version >= 15)
-            kind = DeviceDialog::ClockWithChangeDates;
+    if (!answered || cancelled) {
+        closeLink(*driver);
+        if (!cancelled)
+            box(fx::strings::cp1252ToUtf8(m_pDevice->GetName()) + ": " + GetResourceSource()->LoadText(5150));
+        return;
     }
     {
         CSetupDeviceDialogScope busy(CSetupLink::Current());

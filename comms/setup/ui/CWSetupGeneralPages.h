@@ -10,6 +10,9 @@
 #include <QDialog>
 
 #include <atomic>
+#include <map>
+#include <optional>
+#include <string>
 
 #include <memory>
 
@@ -46,6 +49,7 @@ class CWSetupGeneralFamily : public CWSetupGeneral {
 public:
     int CreateGeneralPage(QWidget* host, CCfgDevice* device, std::vector<std::string>* names) override;
     int Finish() override;
+    void Discard() override;
     int CanLeave() override;
     int HelpContext() const override;
     void FillPortList();
@@ -75,6 +79,8 @@ protected:
     CWSetupGeneralFamily(int family, QWidget* parent);
 
 private:
+    // The Ports key's values that a choice of line replaced (none: there was no value), for Cancel.
+    std::map<int, std::optional<std::string>> mappedBefore_;
     void build();
     void enableLine();
     bool hasLine() const { return family_ != 6004; }

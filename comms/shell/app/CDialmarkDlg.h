@@ -66,6 +66,8 @@ public:
     // Loads the list, builds the rows, the menu and the tool bar, restores the placement; enters the automatic
     // mode when "AutoDown" is 1.
     void OnInitDialog();
+    // Not while a live connection starts: its requests run beside the event loop and would keep the program on.
+    bool CanClose() override { return !connecting_; }
     void OnCommand(int id);
     void OnOK();
     void EnterAutomaticMode();

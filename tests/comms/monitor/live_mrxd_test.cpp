@@ -34,7 +34,7 @@ struct TimedRequests {
     struct Request {
         int function, address;
         int64_t sent_ms;
-        int wait_ms;
+        int wait_ms; // every wait for its reply, added up (a stoppable wait goes in slices)
     };
     std::vector<Request> requests;
 };
@@ -46,7 +46,7 @@ public:
         {
             std::lock_guard<std::mutex> g(log_.lock);
             if (log_.clock && n >= 4) {
-                log_.requests.push_back({bytes[1], bytes[2] << 8 | bytes[3], log_.clock->now_ms(), -1});
+                log_.requests.push_back({bytes[1], bytes[2] << 8 | bytes[3], log_.clock->now_ms(), 0});
                 log_.lastUnanswered = log_.unanswered && log_.unanswered(bytes);
             }
         }
@@ -58,7 +58,7 @@ public:
             g.unlock();
             return PortTap::waitReadable(timeout_ms);
         }
-        log_.requests.back().wait_ms = timeout_ms;
+        log_.requests.back().wait_ms += timeout_ms;
         if (log_.requests.size() == 1)
             log_.servedBeforeFirstWait =
                 log_.changed.wait_for(g, std::chrono::milliseconds(kBound_ms), [this] { return log_.served; });

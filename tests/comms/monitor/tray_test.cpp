@@ -1,4 +1,5 @@
-// The automatic mode's window offscreen (no system tray there: the status window).
+// The automatic mode's window offscreen: the status window (no system tray there), and the tray's menu with a
+// desktop that has a tray standing in.
 
 #include "comms/devices/CDevice.h"
 #include "comms/monitor/CAutoConnectWnd.h"
@@ -14,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -76,6 +79,7 @@ TEST(TrayWindow, StatusWindowCommandsAndMenu) {
 
     auto* manual = wnd.findChild<QPushButton*>("command57");
     ASSERT_NE(manual, nullptr);
+    EXPECT_EQ(manual->text(), "Ma&nual mode"); // not the device list's "No"
     QTest::mouseClick(manual, Qt::LeftButton);
     EXPECT_EQ(left.count(), 1);
     EXPECT_FALSE(wnd.isVisible());
@@ -145,4 +149,59 @@ TEST(TrayWindow, ManualModeDuringACallSaysSoAndTheCallGoesOn) {
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(kept.isNull());
+}
+
+// A right click on the tray icon during a call: the call pumps its events (as a transfer does) and goes on while
+// the menu is open; Manual mode chosen there is said without holding the call, and the mode ends after it.
+TEST(TrayWindow, TheMenuOpenedDuringACallDoesNotHoldTheCall) {
+    fx::clock::Manual clock;
+    SetDialmarkCalendar(fx::datetime::Civil{2024, 3, 5, 10, 0, 0});
+    const auto desktop = CAutoConnectWnd::trayAvailable;
+    CAutoConnectWnd::trayAvailable = [] { return true; };
+    CCfgDevice device(0);
+    device.SetName("Feeder");
+    device.SetType(GetResourceSource()->LoadText(6000));
+    std::vector<CCfgDevice*> list{&device};
+    CAutoConnectWnd* shown = nullptr;
+    bool wentOn = false, menuOpen = false;
+    QString item, box;
+    CAutoConnectWnd wnd(&list, [&](CCfgDevice&, int, const std::atomic<bool>&) -> std::unique_ptr<CDevice> {
+        // The click reaches the tray from the loop that the call's transfer pumps.
+        QSystemTrayIcon* tray = shown->Tray();
+        QMetaObject::invokeMethod(tray, [tray] { emit tray->activated(QSystemTrayIcon::Context); },
+                                  Qt::QueuedConnection);
+        // Were the menu run as a loop of its own here, only this guard would bring the call back.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        });
+        guard.start(5000);
+        QCoreApplication::processEvents();
+        wentOn = true;
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        menuOpen = menu && menu->isVisible();
+        if (!menuOpen) return nullptr;
+        QAction* manual = menu->actions().value(0);
+        item = manual ? manual->text() : QString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(manual).center());
+        QCoreApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b->text();
+        return nullptr; // the call goes on to its end (here: no driver)
+    });
+    shown = &wnd;
+    QSignalSpy left(&wnd, &CAutoConnectWnd::leaveAutomaticMode);
+    wnd.Start();
+    ASSERT_TRUE(wnd.UsesTray());
+    clock.advance(CAutoConnect::kFirstPass_ms);
+    EXPECT_TRUE(wentOn);
+    EXPECT_TRUE(menuOpen);
+    EXPECT_EQ(item, "Ma&nual mode");
+    EXPECT_EQ(box, "Dialmark returns to the manual mode when the current call ends");
+    QApplication::processEvents();
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_EQ(fx::settings::Key::create(fx::settings::Scope::User, kDialmarkKey).readDword("AutoDown").value_or(-1), 0);
+    CAutoConnectWnd::trayAvailable = desktop;
+    SetDialmarkCalendar(std::nullopt);
 }

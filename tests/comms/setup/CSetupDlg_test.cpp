@@ -354,3 +354,39 @@ TEST(CWSetupDownload, Screenshots) {
         screenshot(dlg, file);
     }
 }
+
+// A line that no COM number reached, chosen on the General tab, takes its number in the Ports key at once (the
+// tab's device operations reach the line by it); Cancel puts the key back as it was, OK keeps it.
+TEST(CSetupDlg, ALinesNewComNumberStaysOnlyWithOk) {
+    Texts texts;
+    fxtest::TempDir out;
+    const std::string kPorts = "Software\\Tessaly\\Dialmark\\Ports";
+    for (const char* press : {"2", "1"}) {
+        SCOPED_TRACE(press);
+        texts.ports.systemLines = {"/dev/ttyUSB97"}; // no machine has it, nor sysfs a word on it
+        auto device = record(6000, "Feeder 3");
+        device->CommPar().Comm = 1;
+        Recorder rec;
+        CSetupDlg dlg(device.get(), nullptr);
+        child<QLineEdit>(dlg, "1040")->setText(QString::fromStdString((out / "kept").string()));
+        auto* combo = child<QComboBox>(dlg, "1024");
+        ASSERT_EQ(combo->count(), 2);
+        ASSERT_EQ(combo->itemText(1), QStringLiteral("COM2   /dev/ttyUSB97"));
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        ASSERT_EQ(combo->currentIndex(), 1);
+        EXPECT_EQ(fx::comm::comPortPath(2), "/dev/ttyUSB97");
+        QTest::mouseClick(child<QAbstractButton>(dlg, press), Qt::LeftButton);
+        if (std::string(press) == "2") {
+            EXPECT_EQ(dlg.result(), QDialog::Rejected);
+            EXPECT_EQ(fx::comm::comPortPath(2), "/dev/ttyS1");
+            const Key k = Key::open(Scope::User, kPorts);
+            EXPECT_FALSE(k && k.readString("COM2"));
+        } else {
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(fx::comm::comPortPath(2), "/dev/ttyUSB97");
+            EXPECT_EQ(device->CommPar().Comm, 2);
+        }
+    }
+    if (const Key k = Key::open(Scope::User, "Software\\Tessaly\\Dialmark")) k.deleteSubKey("Ports");
+}

@@ -307,10 +307,12 @@ TEST(CWSetupGeneral, KvrDetectionMeetsAnotherAddress) {
         Page p(*device);
         p.page->DetectDevice();
         if (networked) {
-            // Another device on a network: told, and the other parities of that speed are skipped.
+            // Another device on a network: told (before the search's result, not over it), and the other
+            // parities of that speed are skipped.
             EXPECT_TRUE(has(rec, FormatText(5084, {std::string("03"), std::string("12")})));
             EXPECT_EQ(ports.count("VER"), 10);
-            EXPECT_TRUE(has(rec, message(5017)));
+            ASSERT_FALSE(rec.messages.empty());
+            EXPECT_EQ(rec.messages.back().text, message(5017));
             EXPECT_EQ(device->GetAddress(), 5);
         } else {
             EXPECT_EQ(ports.count("VER"), 1);

@@ -19,11 +19,14 @@
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/app/CDialmarkDlg.h"
 #include "comms/shell/app/DialmarkProgram.h"
+#include "comms/shell/DialmarkWindows.h"
+#include "comms/shell/FormatText.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "tests/comms/setup/kvrsetup_fakes.h"
 #include "tests/comms/shell/dialmark_menu.h"
+#include "tests/comms/shell/paint_times.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
 
@@ -530,4 +533,151 @@ TEST_F(DialmarkSetupShipped, TheMrxdDistortionAlarmAndAnalogOutputChoicesAreWord
     EXPECT_EQ(session.shown[text(1905)], "d");
     EXPECT_EQ(session.shown[text(1918)], answers.lists[1][1]);
     EXPECT_EQ(session.shown[text(1923)], answers.lists[2][1]);
+}
+
+namespace {
+
+// What a person at the screen sees of one device operation of the setup dialog on a silent line, with the clock:
+// every 5 ms of real time the clock moves 50 ms and the dialog is asked to repaint; boxes are read and answered
+// (a question as the comment below says), and the wait's window is read and, when `cancel` is set, its Cancel clicked.
+struct SilentWait {
+    fx::clock::Manual& clock;
+    bool cancel = false;
+    bool pressReturn = false; // Return at the question before an erase
+    dmtest::PaintTimes painted;
+    std::vector<std::string> boxes;
+    std::string waitText;
+    int64_t cancelledAt = -1;
+    QTimer timer;
+
+    SilentWait(fx::clock::Manual& c, QWidget& watched, bool cancelIt, bool returnKey)
+        : clock(c), cancel(cancelIt), pressReturn(returnKey) {
+        painted.watch(watched);
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this, &watched] {
+            clock.advance(50);
+            watched.update();
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxes.push_back(box->text().toStdString());
+                // Yes to the question before an erase (or Return), No to a download of the recordings first.
+                const bool question = box->button(QMessageBox::Yes) && !box->button(QMessageBox::Cancel);
+                if (question && pressReturn) {
+                    QTest::keyClick(box, Qt::Key_Return);
+                    return;
+                }
+                QAbstractButton* b = box->button(box->button(QMessageBox::Cancel) ? QMessageBox::No : QMessageBox::Yes);
+                if (!b) b = box->button(QMessageBox::Ok);
+                if (!b && !box->buttons().isEmpty()) b = box->buttons().front();
+                if (b) b->click();
+                return;
+            }
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* wait = qobject_cast<CWaitDlg*>(w); wait && wait->isVisible()) {
+                    waitText = wait->What().toStdString();
+                    if (cancel && cancelledAt < 0) {
+                        cancelledAt = clock.now_ms();
+                        QTest::mouseClick(wait->findChild<QAbstractButton*>("2"), Qt::LeftButton);
+                    }
+                }
+        });
+        timer.start();
+    }
+    ~SilentWait() { timer.stop(); }
+};
+
+} // namespace
+
+// Receive (to its end), Send, Factory setup and Set clock (each cancelled in its wait window) against a device that
+// never answers: the dialog paints all along, each wait says what it waits for, a Cancel ends the wait within a
+// second, and the failure names the device and says it did not answer. Return at the factory setup's question
+// answers No.
+TEST_F(DialmarkSetupShipped, EveryDeviceOperationOfTheSetupDialogWaitsForASilentDeviceWithTheWindowAlive) {
+    line({"sleep", "3600"});
+    writeList(6000);
+    fx::clock::Manual clock;
+    CDialmarkDlg& dialog = start();
+    // A local copy, so that Send is offered.
+    setuptest::writeSetup(fx::files::dataFile(dialog.Devices()[0]->Download().GetGuidText() + ".SET"), 13,
+                          setuptest::kModel(0),
+                          {{1, 1}, {2, 10}, {7, 2300}, {8, 500}, {13, 1100}, {14, 900}, {15, 100}, {34, 10}}, {4, 5, 6});
+    struct Case {
+        const char* name;
+        int tab;            // 0 the General page, 2 the KVR page
+        const char* button;
+        int waitText;       // 0: nothing is waited for
+        bool cancel;
+        std::vector<std::string> boxes; // a Cancel is no failure: nothing more is said
+        bool pressReturn = false;
+    };
+    const std::string name = "Feeder 1";
+    const Case cases[] = {
+        {"Receive", 2, "1032", 5241, false,
+         {"The file could not be downloaded: STD-PROG.SET (" + name + "): the device did not answer", text(5105)}},
+        {"Send", 2, "1007", 5242, true, {}},
+        {"Factory setup, Return", 2, "1034", 0, false, {FormatText(670, {name})}, true}, // No: nothing is asked of it
+        {"Factory setup", 2, "1034", 5243, true, {FormatText(670, {name}), text(451)}},
+        {"Set clock", 0, "1160", 5244, true, {}}};
+    struct Seen {
+        int64_t longest = 0, cancelledAt = -1, endedAt = 0;
+        size_t paints = 0;
+        std::string waitText;
+        std::vector<std::string> boxes;
+    };
+    std::vector<Seen> seen;
+    bool done = false;
+    QTimer opened;
+    opened.setInterval(10);
+    QObject::connect(&opened, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            box->buttons().front()->click(); // what the local copy's reading says
+            return;
+        }
+        auto* setup = qobject_cast<CSetupDlg*>(QApplication::activeModalWidget());
+        if (!setup || done) return;
+        done = true;
+        opened.stop();
+        QTimer::singleShot(0, setup, [&, setup] {
+            for (const Case& c : cases) {
+                clickTab(*setup, c.tab);
+                QWidget* page = c.tab == 0 ? static_cast<QWidget*>(setup->GeneralPage()) : setup->FamilyPage();
+                auto* b = page->findChild<QAbstractButton*>(c.button);
+                if (!b || !b->isEnabled()) {
+                    ADD_FAILURE() << c.name << ": no button to press";
+                    continue;
+                }
+                SilentWait wait(clock, *setup, c.cancel, c.pressReturn);
+                QTest::mouseClick(b, Qt::LeftButton);
+                Seen s;
+                s.longest = wait.painted.longestWithoutPaint();
+                s.paints = wait.painted.paints.size();
+                s.cancelledAt = wait.cancelledAt;
+                s.endedAt = clock.now_ms();
+                s.waitText = wait.waitText;
+                s.boxes = wait.boxes;
+                seen.push_back(s);
+            }
+            click(*setup, "2");
+        });
+    });
+    opened.start();
+    dmtest::devicesMenuCommand(dialog, 50);
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const Case& c = cases[i];
+        const Seen& s = seen[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(s.boxes, c.boxes);
+        if (c.waitText == 0) {
+            EXPECT_EQ(s.waitText, "");
+            continue;
+        }
+        EXPECT_GE(s.paints, 10u);
+        EXPECT_LE(s.longest, 100);
+        EXPECT_EQ(s.waitText, FormatText(c.waitText, {name}));
+        if (c.cancel) {
+            ASSERT_GE(s.cancelledAt, 0);
+            EXPECT_LE(s.endedAt - s.cancelledAt, 1000);
+        }
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -16,6 +16,7 @@
 #include "comms/shell/DialmarkPictures.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "comms/shell/app/CDialmarkDlg.h"
+#include "comms/shell/DialmarkWindows.h"
 #include "comms/shell/app/DialmarkProgram.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/icons.h"
 #include "tools/pilot/Piloto.h"
 #include "tests/comms/shell/dialmark_menu.h"
+#include "tests/comms/shell/paint_times.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
 
@@ -44,6 +46,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -98,10 +101,10 @@ struct Person {
     std::vector<Box> boxes;
     // Where the first box is saved as the person saw it (none: not saved).
     const char* boxShot = nullptr;
-    // The paints of the main window, on the suite's clock.
-    std::vector<int64_t> paints;
     // A modal window that is not a box (a live window): given to the case, which closes it.
     std::function<void(QWidget&)> onWindow;
+    // The window of a wait, while it is up: given to the case.
+    std::function<void(CWaitDlg&)> onWait;
     QTimer timer;
 
     // With a clock: it moves by `step` every `interval_ms` of real time.
@@ -121,25 +124,16 @@ struct Person {
             } else if (modal && modal != &watched && onWindow) {
                 onWindow(*modal);
             }
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* wait = qobject_cast<CWaitDlg*>(w); wait && wait->isVisible() && onWait) onWait(*wait);
         });
-        watched.installEventFilter(&painted);
-        painted.paints = &paints;
+        painted.watch(watched);
         timer.start();
     }
     // Longest time on the suite's clock between two paints of the main window [ms].
-    int64_t longestWithoutPaint() const {
-        int64_t longest = 0;
-        for (size_t i = 1; i < paints.size(); ++i) longest = std::max(longest, paints[i] - paints[i - 1]);
-        return longest;
-    }
+    int64_t longestWithoutPaint() const { return painted.longestWithoutPaint(); }
 
-    struct Painted : QObject {
-        std::vector<int64_t>* paints = nullptr;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) paints->push_back(fx::clock::now_ms());
-            return false;
-        }
-    } painted;
+    dmtest::PaintTimes painted; // the paints of the main window, on the suite's clock
 };
 
 struct DialmarkShipped : ::testing::Test {
@@ -301,12 +295,47 @@ TEST_F(DialmarkShipped, ConnectToASilentDeviceKeepsTheWindowPaintingAndShowsItsB
     QTest::mouseClick(connect, Qt::LeftButton);
     // Three password-state requests of 7.5 s and two "SET" of 7 s went unanswered, the window painting all along.
     EXPECT_GE(clock.now_ms(), 3 * 7500 + 2 * 7000);
-    ASSERT_FALSE(person.paints.empty());
+    ASSERT_FALSE(person.painted.paints.empty());
     EXPECT_LE(person.longestWithoutPaint(), 100);
     ASSERT_EQ(person.boxes.size(), 1u);
     EXPECT_EQ(person.boxes[0].caption, text(207));
     EXPECT_EQ(person.boxes[0].text, text(5005));
     EXPECT_FALSE(person.boxes[0].text.isEmpty());
+}
+
+// The connection to a silent device says what it waits for once a second has passed; meanwhile the main window
+// cannot be closed, and the wait's Cancel ends the connection within a second without a failure to say.
+TEST_F(DialmarkShipped, ConnectToASilentDeviceSaysWhatItWaitsForAndItsCancelEndsIt) {
+    fxtest::TempDir dir;
+    auto silent = line({"sleep", "3600"}, dir);
+    fx::clock::Manual clock;
+    CDialmarkDlg& dialog = start();
+    Person person(dialog, &clock, 25, 5);
+    selectFirst(dialog);
+    std::string waiting;
+    int64_t shownAt = -1, cancelledAt = -1;
+    bool closed = true;
+    person.onWait = [&](CWaitDlg& wait) {
+        if (shownAt < 0) {
+            shownAt = clock.now_ms();
+            waiting = wait.What().toStdString();
+            return;
+        }
+        if (cancelledAt >= 0 || clock.now_ms() < shownAt + 2000) return;
+        dialog.close(); // the person closes the main window first
+        closed = !dialog.isVisible();
+        cancelledAt = clock.now_ms();
+        QTest::mouseClick(wait.findChild<QAbstractButton*>("2"), Qt::LeftButton);
+    };
+    QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
+    EXPECT_EQ(waiting, "Feeder 1: identifying the device");
+    EXPECT_GE(shownAt, kWaitShownAfter_ms);
+    EXPECT_LE(shownAt, kWaitShownAfter_ms + 100);
+    ASSERT_GE(cancelledAt, 0);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_LE(clock.now_ms() - cancelledAt, 1000);
+    EXPECT_TRUE(person.boxes.empty());
 }
 
 TEST_F(DialmarkShipped, ConnectToAnAnalyserWithoutPasswordShowsItsLiveValues) {
@@ -492,13 +521,17 @@ TEST_F(DialmarkShipped, ALiveWindowsOwnRequestsToASilentAnalyserKeepTheWindowPai
         closing = true;
         QTimer::singleShot(0, live, [live] { live->reject(); });
     };
+    std::set<std::string> waits;
+    person.onWait = [&](CWaitDlg& w) { waits.insert(w.What().toStdString()); };
     selectFirst(dialog);
     QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
     EXPECT_GE(opened, 3 * 7000) << fxtest::readText(dir / "peer.log");
+    // The identification's wait said what it waited for.
+    EXPECT_EQ(waits, (std::set<std::string>{"Feeder 1: waiting for the device's answer"}));
     EXPECT_EQ(serial, QStringLiteral("ERROR"));
     EXPECT_EQ(version, QStringLiteral("ERROR"));
-    ASSERT_FALSE(person.paints.empty());
-    EXPECT_GE(person.paints.back(), opened);
+    ASSERT_FALSE(person.painted.paints.empty());
+    EXPECT_GE(person.painted.paints.back(), opened);
     EXPECT_LE(person.longestWithoutPaint(), 100);
 }
 
@@ -542,8 +575,8 @@ TEST_F(DialmarkShipped, AModemCallShowsItsWindowKeepsTheMainWindowPaintingAndIts
     // The call ended at the Cancel, not at the dial's 50 s time-out: the modem has hung up and the port is free
     // within 5 s (and the box said so).
     EXPECT_LT(clock.now_ms(), cancelled + 5000);
-    ASSERT_FALSE(person.paints.empty());
-    EXPECT_GE(person.paints.back(), cancelled);
+    ASSERT_FALSE(person.painted.paints.empty());
+    EXPECT_GE(person.painted.paints.back(), cancelled);
     EXPECT_LE(person.longestWithoutPaint(), 100);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* window = qobject_cast<CConnectionInfoDlg*>(w)) { EXPECT_FALSE(window->isVisible()); }
