@@ -9,7 +9,7 @@
 //                                  of that name (ListaFicheros1 shows the list of open files).
 // With the offscreen or minimal platform, or with FLUXARA_SCREENSHOT, messages go to stderr instead of boxes.
 
-#include "main/CajaMensajes.h"
+#include "platform/ui/CajaMensajes.h"
 #include "main/TFluxaraWin.h"
 #include "main/excepciones.h"
 #include "main/instancia.h"
