@@ -13,7 +13,7 @@
 #include "main/TFluxaraWin.h"
 #include "main/excepciones.h"
 #include "main/instancia.h"
-#include "main/oem.h"
+#include "platform/oem/oem.h"
 #include "main/traspaso.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
