@@ -55,10 +55,6 @@ EXCEPTIONS = [
     ("framework/viewers/Listlens", "views/shared/CListasFicheros.h", "Listlens may not share the file list"),
     ("framework/viewers/Listlens", "views/shared/TextoPantalla.h", "screen-text conversion below the viewers"),
     ("framework/viewers/Varlens", "views/shared/TextoPantalla.h", "screen-text conversion below the viewers"),
-    # The viewer shell's contract sits inside the Lensdock plug-in: it moves next to the plug-in framework.
-    ("framework/monitors", "framework/viewers/Lensdock/Lensdock.h", "Lensdock.h next to the plug-in framework"),
-    ("framework/viewers/Lensbase", "framework/viewers/Lensdock/Lensdock.h", "Lensdock.h next to the plug-in framework"),
-    ("views", "framework/viewers/Lensdock/Lensdock.h", "Lensdock.h next to the plug-in framework"),
     # The event settings dialogs and rules become shared view units.
     ("views/tables", "views/graphs", "event settings dialogs and rules among the shared view units"),
     ("views/export", "views/tables", "event settings dialogs and rules among the shared view units"),
