@@ -1,6 +1,6 @@
 #include "main/TFluxara.h"
 
-#include "main/oem.h"
+#include "platform/oem/oem.h"
 #include "main/textos.h"
 #include "platform/files.h"
 #include "platform/strings.h"

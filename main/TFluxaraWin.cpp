@@ -7,7 +7,7 @@
 #include "main/automatizacion.h"
 #include "main/catalogo.h"
 #include "main/excepciones.h"
-#include "main/oem.h"
+#include "platform/oem/oem.h"
 #include "main/textos.h"
 #include "platform/files.h"
 #include "platform/settings.h"

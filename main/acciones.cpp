@@ -10,7 +10,7 @@
 #include "main/TWUnidades.h"
 #include "main/excepciones.h"
 #include "main/nucleo.h"
-#include "main/oem.h"
+#include "platform/oem/oem.h"
 #include "main/registro.h"
 #include "main/textos.h"
 #include "platform/files.h"

@@ -9,11 +9,11 @@
 //                                  of that name (ListaFicheros1 shows the list of open files).
 // With the offscreen or minimal platform, or with FLUXARA_SCREENSHOT, messages go to stderr instead of boxes.
 
-#include "main/CajaMensajes.h"
+#include "platform/ui/CajaMensajes.h"
 #include "main/TFluxaraWin.h"
 #include "main/excepciones.h"
 #include "main/instancia.h"
-#include "main/oem.h"
+#include "platform/oem/oem.h"
 #include "main/traspaso.h"
 #include "platform/files.h"
 #include "platform/numbers.h"

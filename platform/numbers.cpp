@@ -177,3 +177,16 @@ char userDecimalSeparator() {
 }
 
 } // namespace fx::numbers
+
+bool EsNumero(const char* texto, int longitud, bool decimales) {
+    if (longitud < 1) return true;
+    if (texto == nullptr) return false;
+    int separadores = 0;
+    for (int k = 0; k < longitud; ++k) {
+        const signed char c = static_cast<signed char>(texto[k]);
+        if (c >= '0' && c <= '9') continue;
+        if (decimales && (c == ',' || c == '.') && ++separadores == 1) continue;
+        return false;
+    }
+    return true;
+}

@@ -38,3 +38,7 @@ FX_EXPORT double leadingDouble(std::string_view text, char decimalSeparator = '.
 FX_EXPORT char userDecimalSeparator();
 
 } // namespace fx::numbers
+
+// Whether the first `longitud` bytes of `texto` are digits 0-9; with `decimales` one ',' or '.' may be among
+// them. A length below 1 is true. No sign, blank, exponent or byte of 0x80 and above passes.
+FX_EXPORT bool EsNumero(const char* texto, int longitud, bool decimales);

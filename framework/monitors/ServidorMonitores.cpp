@@ -2,7 +2,7 @@
 
 #include "framework/driver/TextosComunes.h"
 #include "framework/values/TSYExcepcion.h"
-#include "framework/viewers/Lensdock/Lensdock.h"
+#include "framework/driver/Lensdock.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
 #include "platform/timer.h"

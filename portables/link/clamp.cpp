@@ -3,7 +3,7 @@
 #include "framework/values/TTiempo.h"
 #include "portables/link/Communication.h"
 #include "portables/link/telegram.h"
-#include "views/shared/RutinasVista.h"
+#include "platform/numbers.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "portables/plugin/TWXJ4.h"
 
-#include "main/oem.h"
+#include "platform/oem/oem.h"
 #include "platform/comm/port.h"
 #include "platform/comm/port_list.h"
 #include "platform/messages.h"

@@ -1,6 +1,6 @@
 #include "main/TAboutBox.h"
 #include "main/TFluxara.h"
-#include "main/oem.h"
+#include "platform/oem/oem.h"
 #include "platform/files.h"
 #include "tests/support/fxtest.h"
 

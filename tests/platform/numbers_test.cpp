@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace n = fx::numbers;
 
@@ -88,4 +89,26 @@ TEST(Numbers, SameBytesUnderCAndDecimalCommaLocales) {
     EXPECT_EQ(here, underC);
     EXPECT_EQ(here, underDe);
     EXPECT_NE(here.find("1234567.89 "), std::string::npos);
+}
+
+TEST(EsNumero, Cases) {
+    struct Caso {
+        std::string texto;
+        bool decimales;
+        bool numero;
+    };
+    const Caso casos[] = {
+        {"12,5", true, true},        {"12.5", true, true},    {"1.2.3", true, false}, {"1,2.3", true, false},
+        {"-1", true, false},         {"-1", false, false},    {"+1", true, false},    {"1e3", true, false},
+        {" 1", true, false},         {"12\xE9", true, false}, {"12.5", false, false}, {"12,5", false, false},
+        {"0123456789", false, true}, {".", true, true},       {"", true, true},       {"", false, true},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(EsNumero(c.texto.data(), int(c.texto.size()), c.decimales), c.numero)
+            << c.texto << " " << c.decimales;
+    // Only the first `longitud` bytes count; a length below 1 is true whatever the text.
+    EXPECT_TRUE(EsNumero("12a", 2, false));
+    EXPECT_TRUE(EsNumero("abc", -4, false));
+    EXPECT_TRUE(EsNumero(nullptr, 0, true));
+    EXPECT_FALSE(EsNumero(nullptr, 3, true));
 }

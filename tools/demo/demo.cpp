@@ -8,7 +8,7 @@
 //   fxdemo OUT RECORDING EVENTS          (offscreen: everything, then exit)
 //   fxdemo --show RECORDING [EVENTS]     (with a display: the trend graph of the phase voltages, then the user's;
 //                                         with FLUXARA_SCREENSHOT=<file.png> its picture there, and the end)
-#include "main/CajaMensajes.h"
+#include "platform/ui/CajaMensajes.h"
 #include "main/TFluxaraWin.h"
 #include "main/nucleo.h"
 

@@ -1,6 +1,6 @@
 #include "tools/pilot/Piloto.h"
 
-#include "main/CajaMensajes.h"
+#include "platform/ui/CajaMensajes.h"
 #include "main/TFluxaraWin.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,7 @@
 #include "framework/driver/TextosComunes.h"
 #include "framework/values/Comando.h"
 #include "framework/values/TValorMultiple.h"
-#include "framework/viewers/Lensdock/Lensdock.h"
+#include "framework/driver/Lensdock.h"
 #include "platform/files.h"
 #include "platform/loader.h"
 #include "platform/strings.h"

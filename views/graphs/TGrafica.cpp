@@ -5,7 +5,7 @@
 #include "framework/values/Comando.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
-#include "framework/viewers/Lensdock/Lensdock.h"
+#include "framework/driver/Lensdock.h"
 #include "platform/chart/pegrp.h"
 #include "platform/chart/propiedades.h"
 #include "platform/loader.h"

@@ -7,7 +7,7 @@
 #include "framework/values/Comando.h"
 #include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValor.h"
-#include "framework/viewers/Lensdock/Lensdock.h"
+#include "framework/driver/Lensdock.h"
 #include "platform/chart/propiedades.h"
 #include "platform/messages.h"
 #include "views/graphs/RegistroVentanas.h"

@@ -60,19 +60,6 @@ int DiasEntreFechas(int anyoFin, int mesFin, int diaFin, int anyoInicio, int mes
     return dias < 0 ? -1 : static_cast<int>(dias);
 }
 
-bool EsNumero(const char* texto, int longitud, bool decimales) {
-    if (longitud < 1) return true;
-    if (texto == nullptr) return false;
-    int separadores = 0;
-    for (int k = 0; k < longitud; ++k) {
-        const signed char c = static_cast<signed char>(texto[k]);
-        if (c >= '0' && c <= '9') continue;
-        if (decimales && (c == ',' || c == '.') && ++separadores == 1) continue;
-        return false;
-    }
-    return true;
-}
-
 std::string FormatearValor(double valor, int decimales) {
     constexpr double kLimite = 1.23456789e13;
     if (valor == kSinDato || std::isnan(valor) || valor >= kLimite || valor <= -kLimite) return "?";

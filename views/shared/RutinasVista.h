@@ -2,6 +2,8 @@
 // Small routines that the chart, table, export and quality windows share: the long-term flicker of one Pst
 // record, the days between two dates, the check of a numeric edit box and the text of a value.
 
+#include "platform/numbers.h" // EsNumero, which Fieldkit checks its edit boxes with too
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,10 +27,6 @@ int CalcularPlt(int i, const double* pst, const TTiempo* tiempos, int n, const u
 // Days from the start date to the end date on the Gregorian calendar (months 1 to 12): 0 for equal dates, -1
 // when the start is later than the end or either date does not exist.
 int DiasEntreFechas(int anyoFin, int mesFin, int diaFin, int anyoInicio, int mesInicio, int diaInicio);
-
-// Whether the first `longitud` bytes of `texto` are digits 0-9; with `decimales` one ',' or '.' may be among
-// them. A length below 1 is true. No sign, blank, exponent or byte of 0x80 and above passes.
-bool EsNumero(const char* texto, int longitud, bool decimales);
 
 // The value with `decimales` digits after a '.' whatever the locale (9 for 9 to 15, none above 15 or below
 // 0);

@@ -6,7 +6,7 @@
 #include "framework/values/Comando.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
-#include "framework/viewers/Lensdock/Lensdock.h"
+#include "framework/driver/Lensdock.h"
 #include "platform/loader.h"
 #include "platform/messages.h"
 #include "views/tables/RegistroTablas.h"

@@ -6,7 +6,7 @@
 // question waits for the answer. What is still queued when the sink goes is dropped with it (a waiting question
 // takes its safe answer).
 
-#include "main/CajaMensajes.h"
+#include "platform/ui/CajaMensajes.h"
 #include "platform/messages.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "comms/shell/app/CDialmarkDlg.h"
 #include "comms/shell/app/DialmarkProgram.h"
-#include "main/instancia.h"
+#include "platform/instance/instancia.h"
 
 #include <QApplication>
 #include <QCoreApplication>

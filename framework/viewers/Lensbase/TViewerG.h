@@ -4,7 +4,7 @@
 // the commands every viewer understands (title, label, active tab) and announces its closing to the shell.
 
 #include "framework/viewers/Lensbase/Referencia.h"
-#include "framework/viewers/Lensdock/Lensdock.h"
+#include "framework/driver/Lensdock.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // The viewer table: for each viewer number the entry points of the viewer library that serves it, from the
 // catalogue Viewers.beg in the program folder or, without it, from the built-in list.
 
-#include "framework/viewers/Lensdock/Lensdock.h"
+#include "framework/driver/Lensdock.h"
 
 #include <string>
 #include <string_view>

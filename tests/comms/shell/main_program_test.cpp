@@ -3,7 +3,7 @@
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CDeviceListFile.h"
 #include "comms/shell/CResourceSource.h"
-#include "main/instancia.h"
+#include "platform/instance/instancia.h"
 #include "platform/files.h"
 #include "platform/settings.h"
 

@@ -2,7 +2,7 @@
 // The program's own message boxes (Fluxara's sink, which the plug-in's windows reach inside the program) in
 // place of whatever sink was installed, for as long as it lives.
 
-#include "main/CajaMensajes.h"
+#include "platform/ui/CajaMensajes.h"
 #include "platform/messages.h"
 
 namespace fxtest {

@@ -2,7 +2,7 @@
 // opened by the real STD driver and its device event log opened by the real EVE driver: the "&Export to DBF" entry
 // lists the recording alone and writes its monthly tables, which Debian's python3-dbf reads back.
 #include "main/TFluxaraWin.h"
-#include "main/CajaMensajes.h"
+#include "platform/ui/CajaMensajes.h"
 #include "main/nucleo.h"
 
 #include "platform/files.h"

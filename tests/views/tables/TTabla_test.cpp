@@ -3,7 +3,7 @@
 
 #include "framework/values/Comando.h"
 #include "framework/values/TValorMultiple.h"
-#include "framework/viewers/Lensdock/Lensdock.h"
+#include "framework/driver/Lensdock.h"
 #include "platform/files.h"
 #include "platform/loader.h"
 #include "platform/settings.h"

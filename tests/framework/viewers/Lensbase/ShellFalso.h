@@ -4,7 +4,7 @@
 
 #include "framework/values/Comando.h"
 #include "framework/values/TValorMultiple.h"
-#include "framework/viewers/Lensdock/Lensdock.h"
+#include "framework/driver/Lensdock.h"
 #include "tests/framework/monitors/DriverContado.h"
 
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "framework/values/Comando.h"
 #include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValorMultiple.h"
-#include "framework/viewers/Lensdock/Lensdock.h"
+#include "framework/driver/Lensdock.h"
 #include "platform/export.h"
 
 #include <cstring>

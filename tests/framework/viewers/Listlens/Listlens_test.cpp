@@ -1,5 +1,5 @@
 #include "framework/values/TSYExcepcion.h"
-#include "framework/viewers/Lensdock/Lensdock.h"
+#include "framework/driver/Lensdock.h"
 #include "framework/viewers/Listlens/TSourceViewer.h"
 #include "platform/clock.h"
 #include "platform/loader.h"

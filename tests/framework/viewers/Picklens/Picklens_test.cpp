@@ -1,7 +1,7 @@
 #include "framework/driver/Fabricas.h"
 #include "framework/values/TSYExcepcion.h"
 #include "framework/values/TValorMultiple.h"
-#include "framework/viewers/Lensdock/Lensdock.h"
+#include "framework/driver/Lensdock.h"
 #include "platform/files.h"
 #include "platform/loader.h"
 #include "platform/settings.h"

@@ -1,6 +1,6 @@
 // The variable viewer over real recordings: two files written by the recording generator, opened with the STD
 // driver plug-in as the main program opens them, inside the real driver list.
-#include "framework/viewers/Lensdock/Lensdock.h"
+#include "framework/driver/Lensdock.h"
 #include "platform/loader.h"
 #include "tests/framework/viewers/Lensbase/ShellFalso.h"
 #include "tests/support/fxtest.h"

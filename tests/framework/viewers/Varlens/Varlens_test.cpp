@@ -1,5 +1,5 @@
 #include "framework/values/TSYExcepcion.h"
-#include "framework/viewers/Lensdock/Lensdock.h"
+#include "framework/driver/Lensdock.h"
 #include "platform/loader.h"
 #include "platform/messages.h"
 #include "platform/settings.h"

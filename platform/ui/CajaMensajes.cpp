@@ -1,4 +1,4 @@
-#include "main/CajaMensajes.h"
+#include "platform/ui/CajaMensajes.h"
 
 #include <QApplication>
 #include <QMessageBox>

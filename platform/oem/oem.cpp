@@ -1,4 +1,4 @@
-#include "main/oem.h"
+#include "platform/oem/oem.h"
 
 #include "platform/loader.h"
 #include "platform/strings.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The viewers shell's contracts: with its callers (the factory, viewer numbers, commands) and with the viewer
 // libraries (the entry points and what a viewer form offers the shell). Kept free of Qt: the shell's logic
-// does not see widgets, only this interface, which a viewer form implements.
+// does not see widgets, only this interface, which a viewer form implements. Beside the plug-in framework,
+// because the monitor server, the viewers and the view plug-ins all speak it.
 
 #include "framework/driver/Fabricas.h"
 
