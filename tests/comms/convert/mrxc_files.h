@@ -4,8 +4,12 @@
 #include "tests/fixtures/stdfile.h"
 #include "tests/support/fxtest.h"
 
+#include <array>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace mrxcfix {
 
@@ -68,6 +72,30 @@ inline Bytes join(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
+}
+
+// A big-endian word of a data file.
+inline uint32_t wordAt(const Bytes& b, size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+// The events of an EVE data file: time word and code of each record.
+inline std::vector<std::pair<uint32_t, int>> eventsIn(const std::filesystem::path& file) {
+    const Bytes b = fxtest::readFile(file);
+    std::vector<std::pair<uint32_t, int>> out;
+    for (size_t p = 34; p + 6 <= b.size(); p += 6) out.emplace_back(wordAt(b, p), b[p + 4]);
+    return out;
+}
+
+// Each record of an STD data file of the narrow MRX layout: its time, and group 1's demand time and value.
+inline std::vector<std::array<uint32_t, 3>> demandsIn(const std::filesystem::path& file) {
+    const Bytes b = fxtest::readFile(file);
+    std::vector<std::array<uint32_t, 3>> out;
+    if (b.size() < 22) return out;
+    const size_t h = size_t(b[18]) << 8 | b[19], r = size_t(b[20]) << 8 | b[21];
+    for (size_t p = h; r >= 280 && p + r <= b.size(); p += r)
+        out.push_back({wordAt(b, p), wordAt(b, p + 272), wordAt(b, p + 276)});
+    return out;
 }
 
 } // namespace mrxcfix

@@ -90,15 +90,6 @@ struct MeterBench {
     }
 };
 
-// The events of a data file: time word and code of each record.
-std::vector<std::pair<uint32_t, int>> eventsIn(const fs::path& file) {
-    const Bytes b = fxtest::readFile(file);
-    std::vector<std::pair<uint32_t, int>> out;
-    for (size_t p = 34; p + 6 <= b.size(); p += 6)
-        out.emplace_back(uint32_t(b[p]) << 24 | uint32_t(b[p + 1]) << 16 | uint32_t(b[p + 2]) << 8 | b[p + 3], b[p + 4]);
-    return out;
-}
-
 } // namespace
 
 TEST(MrxcDownloadSimulator, EventsCrossingAMonthArriveOnceOverThreeDownloads) {
@@ -191,20 +182,6 @@ TEST(MrxcDownloadSimulator, APeriodFromItsButtonIsAskedForAndSaved) {
 }
 
 namespace {
-
-uint32_t be32(const Bytes& b, size_t at) {
-    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
-}
-
-// Each record of an STD data file of the narrow MRX layout: its time, and group 1's demand time and value.
-std::vector<std::array<uint32_t, 3>> demandsIn(const fs::path& file) {
-    const Bytes b = fxtest::readFile(file);
-    std::vector<std::array<uint32_t, 3>> out;
-    if (b.size() < 22) return out;
-    const size_t h = size_t(b[18]) << 8 | b[19], r = size_t(b[20]) << 8 | b[21];
-    for (size_t p = h; r >= 280 && p + r <= b.size(); p += r) out.push_back({be32(b, p), be32(b, p + 272), be32(b, p + 276)});
-    return out;
-}
 
 // The message of a failed download: the file and, once the transfer itself was tried, what it ended on (5151 a
 // refusal, 5152 a transfer that broke off); a failed look at the newest record before it names the file alone.

@@ -1,7 +1,9 @@
 // Automatic calls through the real drivers against the simulator on a pseudo-terminal (sz sends the files): the
-// records reach the device's data files and the call counts as done.
+// records reach the device's data files and the call counts as done; a companion file that fails keeps its pair
+// out of them until a good call brings both.
 
 #include "comms/devices/CDeviceKolvane.h"
+#include "comms/devices/KvrDownload.h"
 #include "comms/devices/mrxc/CDeviceMRXC.h"
 #include "comms/monitor/CAutoCall.h"
 #include "comms/monitor/CAutoConnect.h"
@@ -14,6 +16,7 @@
 #include "platform/comm/port.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "tests/comms/convert/mrxc_files.h"
 #include "tests/platform/comm/idle_line.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
@@ -21,7 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <optional>
+#include <ostream>
 
 namespace fs = std::filesystem;
 using fx::settings::Key;
@@ -61,14 +67,17 @@ struct SimCall {
         device.Download().SetGuid(NewGuid());
         device.Download().SetSavePath((dir / "j.smith" / "Field data").string());
         device.Download().SetSincronize(0);
-        CAutoConnect::Hooks hooks;
-        hooks.runCall = [this](CCfgDevice& d) { return call->RunCall(d); };
-        hooks.pause = [](int) {}; // the transfers run on real time; the pauses between steps need none
-        sched = std::make_unique<CAutoConnect>(&list, std::move(hooks));
-        call = std::make_unique<CAutoCall>(*sched, std::move(drivers));
+        drivers_ = std::move(drivers);
     }
     // The call, once the device's files are in place; the simulator's log.
     std::string run(const std::vector<std::string>& args) {
+        // A scheduler of its own for each call, as each pass starts with no failure.
+        CAutoConnect::Hooks hooks;
+        hooks.runCall = [this](CCfgDevice& d) { return call->RunCall(d); };
+        hooks.pause = [](int) {}; // the transfers run on real time; the pauses between steps need none
+        call.reset();
+        sched = std::make_unique<CAutoConnect>(&list, std::move(hooks));
+        call = std::make_unique<CAutoCall>(*sched, drivers_);
         auto line = std::make_shared<fxtest::IdleLine>();
         sim = std::make_unique<fxtest::PtyPeer>(args, dir / "device", dir / "devsim.log", false, line->reportEnd());
         line->simulatorStarted();
@@ -84,6 +93,9 @@ struct SimCall {
     bool pcTimeWritten() const {
         return Key::create(Scope::User, CRetries::kPCTimeKey).readString(device.Download().GetGuidText()).has_value();
     }
+
+private:
+    CAutoCall::DriverFactory drivers_;
 };
 
 } // namespace
@@ -237,3 +249,143 @@ sys.exit(status)
     mrxcCall();
     setenv("PATH", path.c_str(), 1);
 }
+
+namespace {
+
+using mrxcfix::demandsIn;
+using mrxcfix::eventsIn;
+using mrxcfix::join;
+using mrxcfix::mxeRecord;
+using mrxcfix::mxpRecord;
+using mrxcfix::mrxRecord;
+using mrxcfix::mxxRecord;
+
+uint32_t when08(int month, int day, int hour, int minute) { return fxfix::timeWord(2008, month, day, hour, minute, 0, 1992); }
+
+// One companion of a record or event pair that fails at one stage of an automatic call.
+struct CompanionFailure {
+    const char* file;  // the meter file that fails
+    const char* stage; // devsim's stage: "DIF" or "SZC"/"SZP" answered "ERR", "CUT" a transfer that breaks off
+    bool later;        // a call after a good one (the files then come from their stored times)
+    int cause;         // the text of what the failed transfer ended on
+};
+
+void PrintTo(const CompanionFailure& c, std::ostream* os) {
+    *os << c.file << " " << c.stage << (c.later ? " later" : " first");
+}
+
+std::string caseName(const testing::TestParamInfo<CompanionFailure>& info) {
+    return std::string(info.param.file).substr(9) + info.param.stage + (info.param.later ? "Later" : "First");
+}
+
+class AutoCallCompanion : public testing::TestWithParam<CompanionFailure> {};
+
+} // namespace
+
+// The meter's pairs are kept whole: a companion that does not come merges nothing of its pair and stores no
+// time, so the next call fetches both again. Lost otherwise: the late MXP event, older than MXE's newest, which
+// the EVE writer passes over for good; the demands of the records, left all zero for good.
+TEST_P(AutoCallCompanion, AFailedCompanionMergesNothingOfItsPairAndTheNextCallBringsEverythingOnce) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    const CompanionFailure& c = GetParam();
+    SimCall call(6004, [](CCfgDevice& d, int family, const std::atomic<bool>&) {
+        return family == 6004 ? std::make_unique<CDeviceMRXC>(d) : nullptr;
+    });
+    call.device.Download().SetIdentifier("7");
+    call.device.Download().SetGroupWeekly(0); // monthly data files: M, the identifier, month and year
+    const auto& dir = call.dir;
+    const fs::path data = dir / "j.smith" / "Field data";
+    const std::string guid = call.device.Download().GetGuidText();
+    const auto holds = [&](int generation) {
+        const bool two = generation == 2;
+        const fxtest::Bytes mrx1 = join({mrxRecord(when08(3, 5, 10, 0), 0, 1, 100), mrxRecord(when08(3, 5, 10, 15), 0, 1, 200)});
+        const fxtest::Bytes mxx1 = mxxRecord(when08(3, 5, 9, 50), 11, 0x04);
+        const fxtest::Bytes mxe1 = mxeRecord(when08(3, 30, 10, 0), 0), mxp1 = mxpRecord(when08(3, 30, 11, 0), 1, 0);
+        fxtest::writeFile(dir / "device" / "MRXC0001.MRX", two ? join({mrx1, mrxRecord(when08(3, 5, 10, 30), 0, 1, 300)}) : mrx1);
+        fxtest::writeFile(dir / "device" / "MRXC0001.MXX", two ? join({mxx1, mxxRecord(when08(3, 5, 10, 20), 12, 0x04)}) : mxx1);
+        fxtest::writeFile(dir / "device" / "MRXC0001.MXE", two ? join({mxe1, mxeRecord(when08(3, 31, 12, 0), 1)}) : mxe1);
+        fxtest::writeFile(dir / "device" / "MRXC0001.MXP", two ? join({mxp1, mxpRecord(when08(3, 31, 11, 0), 0, 2)}) : mxp1);
+    };
+    const auto deviceTime = [&](const char* file) { return LoadDeviceTimeIn(std::string(file) + "File", guid); };
+    const std::vector<std::string> meter = {DEVSIM_PATH, "mrxc", "--reply", "RCR=0003001002003", "--record-times", "1"};
+    const auto good = [&] {
+        call.messages.messages.clear();
+        const std::string log = call.run(meter);
+        EXPECT_FALSE(call.sched->CallFailed()) << log;
+        for (const auto& m : call.messages.messages) ADD_FAILURE() << m.text;
+    };
+
+    const bool events = std::string(c.file).find(".MXE") != std::string::npos ||
+                        std::string(c.file).find(".MXP") != std::string::npos;
+    const fs::path pairFile = data / (events ? "M0070308.EVE" : "M0070308.STD");
+    const std::vector<const char*> pairTimes = events ? std::vector<const char*>{"MXE", "MXP"} : std::vector<const char*>{"MRX"};
+    std::optional<fxtest::Bytes> before;
+    std::vector<std::optional<std::string>> timesBefore(pairTimes.size());
+    if (c.later) {
+        holds(1);
+        good();
+        before = fxtest::readFile(pairFile);
+        for (size_t i = 0; i < pairTimes.size(); ++i) timesBefore[i] = deviceTime(pairTimes[i]);
+        ASSERT_TRUE(timesBefore[0].has_value());
+    }
+
+    // The failing call: a later call fetches every file but the demand file from its stored time, which the
+    // driver tries three times; the demand file and a first call's files come whole, tried once.
+    holds(2);
+    const bool fromTime = c.later && std::string(c.file).find(".MXX") == std::string::npos;
+    std::vector<std::string> failing = meter;
+    for (int n = 1; n <= (fromTime ? 3 : 1); ++n) {
+        const std::string stage = std::string(c.stage) == "SZ" ? (fromTime ? "SZP" : "SZC") : c.stage;
+        failing.insert(failing.end(), {"--fail", stage + ":" + c.file + ":" + std::to_string(n)});
+    }
+    call.messages.messages.clear();
+    const std::string log = call.run(failing);
+    EXPECT_TRUE(call.sched->CallFailed()) << log;
+    ASSERT_EQ(call.messages.messages.size(), 1u) << log;
+    EXPECT_EQ(call.messages.messages[0].text, GetResourceSource()->LoadText(5007) + " " + std::string(c.file).substr(9) +
+                                                  " (Meter): " + GetResourceSource()->LoadText(c.cause));
+    if (before) EXPECT_EQ(fxtest::readFile(pairFile), *before) << log;
+    else EXPECT_FALSE(fs::exists(pairFile)) << log;
+    for (size_t i = 0; i < pairTimes.size(); ++i) EXPECT_EQ(deviceTime(pairTimes[i]), timesBefore[i]) << pairTimes[i];
+    // Only data files stay beside each other: nothing downloaded is left for a later call to take as its own.
+    for (const auto& e : fs::directory_iterator(data))
+        EXPECT_TRUE(e.path().extension() == ".STD" || e.path().extension() == ".EVE" || e.path().extension() == ".INF")
+            << e.path();
+
+    // The good call after it: every record with the meter's demands and every event, once, and the newest times.
+    good();
+    EXPECT_EQ(demandsIn(data / "M0070308.STD"),
+              (std::vector<std::array<uint32_t, 3>>{{when08(3, 5, 10, 0), when08(3, 5, 9, 50), 11},
+                                                    {when08(3, 5, 10, 15), when08(3, 5, 9, 50), 11},
+                                                    {when08(3, 5, 10, 30), when08(3, 5, 10, 20), 12}}));
+    EXPECT_EQ(eventsIn(data / "M0070308.EVE"),
+              (std::vector<std::pair<uint32_t, int>>{{when08(3, 30, 10, 0), 1},
+                                                     {when08(3, 30, 11, 0), 41},
+                                                     {when08(3, 31, 11, 0), 48},
+                                                     {when08(3, 31, 12, 0), 0}}));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(data)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"M007.INF", "M0070308.EVE", "M0070308.STD"}));
+    EXPECT_EQ(deviceTime("MRX"), std::optional<std::string>("05/03/08 10:30:00"));
+    EXPECT_EQ(deviceTime("MXE"), std::optional<std::string>("31/03/08 12:00:00"));
+    EXPECT_EQ(deviceTime("MXP"), std::optional<std::string>("31/03/08 11:00:00"));
+}
+
+// "SZ" is the file's transfer request: SZC for a whole file, SZP for one from a time.
+INSTANTIATE_TEST_SUITE_P(AutoCallSimulator, AutoCallCompanion,
+                         testing::Values(CompanionFailure{"MRXC0001.MXP", "DIF", false, 5151},
+                                         CompanionFailure{"MRXC0001.MXP", "SZ", false, 5151},
+                                         CompanionFailure{"MRXC0001.MXP", "CUT", false, 5152},
+                                         CompanionFailure{"MRXC0001.MXP", "DIF", true, 5151},
+                                         CompanionFailure{"MRXC0001.MXP", "SZ", true, 5151},
+                                         CompanionFailure{"MRXC0001.MXP", "CUT", true, 5152},
+                                         CompanionFailure{"MRXC0001.MXE", "DIF", false, 5151},
+                                         CompanionFailure{"MRXC0001.MXE", "CUT", true, 5152},
+                                         CompanionFailure{"MRXC0001.MXX", "DIF", false, 5151},
+                                         CompanionFailure{"MRXC0001.MXX", "SZ", false, 5151},
+                                         CompanionFailure{"MRXC0001.MXX", "CUT", false, 5152},
+                                         CompanionFailure{"MRXC0001.MXX", "DIF", true, 5151},
+                                         CompanionFailure{"MRXC0001.MXX", "SZ", true, 5151},
+                                         CompanionFailure{"MRXC0001.MXX", "CUT", true, 5152}),
+                         caseName);
