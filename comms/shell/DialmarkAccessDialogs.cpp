@@ -144,6 +144,20 @@ void onGuiThread(std::function<void()> call) {
     QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
 }
 
+// The window of a wait that has ended. A box may have opened over it in the meantime (it was still the active
+// window): deleting the window would take that running box with it, so the window goes once the box has gone.
+void deleteAside(QPointer<QWidget> window) {
+    if (!window) return;
+    for (QObject* child : window->children()) {
+        auto* box = qobject_cast<QWidget*>(child);
+        if (box != nullptr && box->isWindow() && box->isVisible()) {
+            QObject::connect(box, &QObject::destroyed, qApp, [window] { deleteAside(window); }, Qt::QueuedConnection);
+            return;
+        }
+    }
+    delete window.data();
+}
+
 } // namespace
 
 // The window lives on the GUI thread; the dialling thread only hands it texts and reads its Cancel.
@@ -155,7 +169,7 @@ struct CConnectionInfoAside::Shared {
 CConnectionInfoAside::CConnectionInfoAside() : shared_(std::make_shared<Shared>()) {}
 
 CConnectionInfoAside::~CConnectionInfoAside() {
-    onGuiThread([shared = shared_] { delete shared->window.data(); });
+    onGuiThread([shared = shared_] { deleteAside(shared->window.data()); });
 }
 
 void CConnectionInfoAside::Show(int captionText, int statusText) {
@@ -253,7 +267,7 @@ struct CMonitorAside::Shared {
 CMonitorAside::CMonitorAside(CLink& link) : CTransferMonitor(link), shared_(std::make_shared<Shared>()) {}
 
 CMonitorAside::~CMonitorAside() {
-    onGuiThread([shared = shared_] { delete shared->window.data(); });
+    onGuiThread([shared = shared_] { deleteAside(shared->window.data()); });
 }
 
 void CMonitorAside::started(std::string_view name, int64_t) {

@@ -14,6 +14,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -518,4 +521,32 @@ TEST(AccessDialogs, OutcomesReadAsWhatHappened) {
         EXPECT_FALSE(text.empty()) << id;
         EXPECT_EQ(text.find("PIN"), std::string::npos) << id << ": " << text;
     }
+}
+
+// A box can open over the transfer window of a wait that has just ended, while the window's deletion is still on
+// its way: the box runs to its answer, and the window goes after it.
+TEST(LinkDialogs, ABoxOverAnEndedTransfersWindowRunsToItsAnswerAndTheWindowGoesAfterIt) {
+    CCommunication link;
+    auto aside = std::make_unique<CMonitorAside>(link);
+    aside->started("STD-PROG.SET", 100);
+    QApplication::processEvents();
+    QPointer<CMonitorInfoDlg> window;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<CMonitorInfoDlg*>(w)) window = d;
+    ASSERT_TRUE(window);
+    aside.reset(); // the window's deletion is posted
+    bool windowDuringTheBox = false;
+    {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Setup"), QStringLiteral("Some values were replaced"),
+                        QMessageBox::Ok, window.data());
+        QTimer::singleShot(0, &box, [&] {
+            QApplication::processEvents(); // the posted deletion arrives while the box runs
+            windowDuringTheBox = !window.isNull();
+            box.button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(box.exec(), QMessageBox::Ok);
+    }
+    EXPECT_TRUE(windowDuringTheBox);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isNull());
 }
