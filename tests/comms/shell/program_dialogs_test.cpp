@@ -27,6 +27,7 @@
 #include "tests/comms/setup/kvrimage_fixtures.h"
 #include "tests/comms/setup/kvrsetup_fakes.h"
 #include "tests/comms/shell/dialmark_menu.h"
+#include "tests/comms/shell/program_support.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
 
@@ -223,23 +224,6 @@ Step pinEntry(const char* oldPin, const char* newPin, const char* puk = nullptr)
     };
 }
 
-// One KVR analyser at address 7 on COM1, written as the program keeps its list; its GUID text.
-std::string writeList() {
-    DeviceList devices;
-    auto d = std::make_unique<CCfgDevice>(0);
-    d->SetGroup("North");
-    d->SetName("Feeder 1");
-    d->SetType(GetResourceSource()->LoadBytes(6000));
-    d->SetAddress(7);
-    CCfgDeviceCommPar line = d->CommPar();
-    line.Comm = 1;
-    d->SetCommPar(line);
-    const std::string guid = d->Download().GetGuidText();
-    devices.push_back(std::move(d));
-    EXPECT_TRUE(CDeviceListFile(fx::files::dataFile("DIALMARK.CFG")).Save(devices));
-    return guid;
-}
-
 struct DialmarkDialogsShipped : ::testing::Test {
     fxtest::TempDir dir;
     std::string guid;
@@ -249,7 +233,7 @@ struct DialmarkDialogsShipped : ::testing::Test {
 
     void SetUp() override {
         fx::files::setProgramFolder(FXTEST_BIN_DIR);
-        guid = writeList();
+        guid = dmtest::writeDeviceList(6000);
     }
     void TearDown() override {
         program.reset();
@@ -275,18 +259,9 @@ struct DialmarkDialogsShipped : ::testing::Test {
     void line(std::vector<std::string> argv) {
         argv.insert(argv.begin(), {DEVSIM_PATH, "kvr", "--password", "5926"});
         device = std::make_unique<fxtest::PtyPeer>(argv, dir.path(), dir / "devsim.log");
-        device->takePort().reset(); // the program opens the line itself
-        Key::create(Scope::User, "Software\\Tessaly\\Dialmark\\Ports").writeString("COM1", device->slavePath());
+        dmtest::offerAsCom1(*device);
     }
-    CDialmarkDlg& start() {
-        program = std::make_unique<DialmarkProgram>();
-        CDialmarkDlg& dialog = program->Dialog();
-        dialog.show();
-        dialog.List()->setFocus();
-        dialog.List()->selectRow(0);
-        QApplication::processEvents();
-        return dialog;
-    }
+    CDialmarkDlg& start() { return dmtest::startWithFirstDevice(program); }
     // Configure from the Devices menu, the steps run in it; false when they did not all run.
     bool configure(std::vector<Step> steps) {
         CDialmarkDlg& dialog = start();

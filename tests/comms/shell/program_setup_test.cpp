@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "tests/comms/setup/kvrsetup_fakes.h"
+#include "tests/comms/shell/program_support.h"
 #include "tests/comms/shell/dialmark_menu.h"
 #include "tests/comms/shell/paint_times.h"
 #include "tests/platform/comm/pty_peer.h"
@@ -61,23 +62,6 @@ namespace {
 constexpr int kBound_ms = 120000; // a loaded machine; never a measured time
 
 std::string text(int id) { return GetResourceSource()->LoadText(id); }
-
-// One device of `family` at address 7 on COM1, written as the program keeps its list.
-void writeList(int family, const std::string& phone = {}) {
-    DeviceList devices;
-    auto d = std::make_unique<CCfgDevice>(0);
-    d->SetGroup("North");
-    d->SetName("Feeder 1");
-    d->SetType(GetResourceSource()->LoadBytes(family));
-    d->SetAddress(7);
-    CCfgDeviceCommPar line = d->CommPar();
-    line.Comm = 1;
-    line.PhoneActive = !phone.empty();
-    line.PhoneNumber = phone;
-    d->SetCommPar(line);
-    devices.push_back(std::move(d));
-    EXPECT_TRUE(CDeviceListFile(fx::files::dataFile("DIALMARK.CFG")).Save(devices));
-}
 
 // What the person does in the setup dialog, one step a pass while no step of theirs is running; what an editor
 // that opens gets is `edit`'s (given the editor), boxes are answered with No or OK and kept.
@@ -213,24 +197,15 @@ struct DialmarkSetupShipped : ::testing::Test {
         argv.insert(argv.begin(), DEVSIM_PATH);
         if (modem) argv.insert(argv.begin(), {"/usr/bin/python3", "-c", kModem});
         device = std::make_unique<fxtest::PtyPeer>(argv, dir.path(), dir / "devsim.log");
-        device->takePort().reset(); // the program opens the line itself
-        Key::create(Scope::User, "Software\\Tessaly\\Dialmark\\Ports").writeString("COM1", device->slavePath());
+        dmtest::offerAsCom1(*device);
     }
-    CDialmarkDlg& start() {
-        program = std::make_unique<DialmarkProgram>();
-        CDialmarkDlg& dialog = program->Dialog();
-        dialog.show();
-        dialog.List()->setFocus();
-        dialog.List()->selectRow(0);
-        QApplication::processEvents();
-        return dialog;
-    }
+    CDialmarkDlg& start() { return dmtest::startWithFirstDevice(program); }
     std::string log() { return fxtest::readText(dir / "devsim.log"); }
     // A version 13 KVR-Rudo analyser on COM1 whose setup is the image STD-PROG.SET in `dir`, in the device list.
     void kvrAnalyser() {
         line({"kvr", "--password", "5926", "--set", "13", "--free", "2097152", "--battery", "1200", "--capacity",
               "20480"});
-        writeList(6000);
+        dmtest::writeDeviceList(6000);
     }
 };
 
@@ -394,7 +369,7 @@ TEST_F(DialmarkSetupShipped, AnMrxcSetupIsReceivedEditedInItsEditorsAndSentBack)
     // The meter is called through its modem, as every MRXC is; its window starts on a date and ends at a time
     // of day, as a meter reports it.
     line({"mrxc", "--log-requests", "1", "--always", "RTD=01/02/26 10:30:00 00/00/00 12:00:00"}, true);
-    writeList(6004, "5550100");
+    dmtest::writeDeviceList(6004, "5550100");
     CDialmarkDlg& dialog = start();
     Ticker ticker;
     Person person;
@@ -431,7 +406,7 @@ TEST_F(DialmarkSetupShipped, AnMrxdSetupIsReceivedEditedInItsEditorsAndSentBack)
     line({"mrxd", "--address", "7", "--log-requests", "1", "--std", (dir / "std.bin").string(), "--reg32",
           "10100=20000", "--reg32", "10102=7208965", "--reg32", "10110=150733300", "--reg32", "10250=15", "--reg32",
           "10140=58982400"});
-    writeList(6002);
+    dmtest::writeDeviceList(6002);
     CDialmarkDlg& dialog = start();
     Ticker ticker;
     Person person;
@@ -503,7 +478,7 @@ TEST_F(DialmarkSetupShipped, TheMrxdDistortionAlarmAndAnalogOutputChoicesAreWord
     fxtest::writeFile(dir / "std.bin", header);
     line({"mrxd", "--address", "7", "--setup-type", "5", "--std", (dir / "std.bin").string(), "--reg32",
           "10110=150733300", "--reg32", "10250=15", "--reg32", "10140=58982400"});
-    writeList(6002);
+    dmtest::writeDeviceList(6002);
     CDialmarkDlg& dialog = start();
     Ticker ticker;
     Person person;
@@ -593,7 +568,7 @@ struct SilentWait {
 // answers No.
 TEST_F(DialmarkSetupShipped, EveryDeviceOperationOfTheSetupDialogWaitsForASilentDeviceWithTheWindowAlive) {
     line({"sleep", "3600"});
-    writeList(6000);
+    dmtest::writeDeviceList(6000);
     fx::clock::Manual clock;
     CDialmarkDlg& dialog = start();
     // A local copy, so that Send is offered.

@@ -25,6 +25,7 @@
 #include "platform/ui/icons.h"
 #include "tools/pilot/Piloto.h"
 #include "tests/comms/shell/dialmark_menu.h"
+#include "tests/comms/shell/program_support.h"
 #include "tests/comms/shell/paint_times.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
@@ -57,7 +58,7 @@ using fx::settings::Scope;
 namespace {
 
 constexpr int kBound_ms = 120000; // a loaded machine; never a measured time
-const char* const kPortsKey = "Software\\Tessaly\\Dialmark\\Ports";
+using dmtest::kPortsKey;
 
 QString text(int id) { return QString::fromStdString(GetResourceSource()->LoadText(id)); }
 
@@ -65,26 +66,6 @@ void saveShot(QWidget& w, const char* name) {
     const auto dir = std::filesystem::path(FXTEST_BUILD_DIR) / "screenshots";
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(w.grab().save(QString::fromStdString((dir / name).string())));
-}
-
-// One KVR analyser at address 7 on COM1 (behind a dial-up modem when `phone` is given), written as the program
-// keeps its list; its GUID text.
-std::string writeList(const std::string& phone = {}) {
-    DeviceList devices;
-    auto d = std::make_unique<CCfgDevice>(0);
-    d->SetGroup("North");
-    d->SetName("Feeder 1");
-    d->SetType(GetResourceSource()->LoadBytes(6000));
-    d->SetAddress(7);
-    CCfgDeviceCommPar line = d->CommPar();
-    line.Comm = 1;
-    line.PhoneActive = !phone.empty();
-    line.PhoneNumber = phone;
-    d->SetCommPar(line);
-    const std::string guid = d->Download().GetGuidText();
-    devices.push_back(std::move(d));
-    EXPECT_TRUE(CDeviceListFile(fx::files::dataFile("DIALMARK.CFG")).Save(devices));
-    return guid;
 }
 
 // The person at the screen and the clock: every pass of the event loop (a 10 ms timer) the clock moves on by
@@ -142,7 +123,7 @@ struct DialmarkShipped : ::testing::Test {
 
     void SetUp() override {
         fx::files::setProgramFolder(FXTEST_BIN_DIR);
-        guid = writeList();
+        guid = dmtest::writeDeviceList(6000);
     }
     void TearDown() override {
         program.reset();
@@ -160,8 +141,7 @@ struct DialmarkShipped : ::testing::Test {
     // The device's line: a program on a pseudo-terminal whose other side is COM1.
     std::unique_ptr<fxtest::PtyPeer> line(const std::vector<std::string>& argv, const fxtest::TempDir& dir) {
         auto peer = std::make_unique<fxtest::PtyPeer>(argv, dir.path(), dir / "peer.log");
-        peer->takePort().reset(); // the program opens the line itself
-        Key::create(Scope::User, kPortsKey).writeString("COM1", peer->slavePath());
+        dmtest::offerAsCom1(*peer);
         return peer;
     }
     static void selectFirst(CDialmarkDlg& dialog) {
@@ -536,7 +516,7 @@ TEST_F(DialmarkShipped, ALiveWindowsOwnRequestsToASilentAnalyserKeepTheWindowPai
 }
 
 TEST_F(DialmarkShipped, AModemCallShowsItsWindowKeepsTheMainWindowPaintingAndItsCancelEndsIt) {
-    guid = writeList("5550100");
+    guid = dmtest::writeDeviceList(6000, "5550100");
     fxtest::TempDir dir;
     // A modem that takes every command and never connects (as a Hayes modem, it finds the AT after the +++ of
     // the hang-up).
