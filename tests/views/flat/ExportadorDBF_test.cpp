@@ -247,12 +247,18 @@ TEST(MonthlyDbfTables, UnwritableFolderNamesTheTable) {
         EXPECT_FALSE(r.completo);
         EXPECT_NE(r.error.find("missing/0401ABXX.DBF"), std::string::npos) << r.error;
     }
-    if (fxtest::isRoot()) GTEST_SKIP() << "root writes everywhere";
+    // A read-only folder, written by another user than root (who writes everywhere).
     fs::create_directories(dir / "ro");
     fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
     Fichero f({{"A", 37176, "kWh", {1}}}, {TTiempo(2004, 1, 30, 0, 0, 0, -1)});
-    const fx::flat::ResultadoDBF r = fx::flat::ExportarDBF(&f, (dir / "ro").string(), "AB", siempre);
-    EXPECT_FALSE(r.completo);
-    EXPECT_NE(r.error.find("0401ABXX.DBF"), std::string::npos) << r.error;
+    const std::string resultado = fxtest::asAnotherUser(
+        [&]() -> std::string {
+            const fx::flat::ResultadoDBF r = fx::flat::ExportarDBF(&f, (dir / "ro").string(), "AB", siempre);
+            if (r.completo) return "written";
+            return r.error.find("0401ABXX.DBF") == std::string::npos ? "said \"" + r.error + "\"" : "";
+        },
+        {dir.path()});
     fs::permissions(dir / "ro", fs::perms::owner_all);
+    EXPECT_EQ(resultado, "");
+    EXPECT_TRUE(fs::is_empty(dir / "ro"));
 }

@@ -153,8 +153,8 @@ TEST(TextExportAutomation, StaleHandleIsBadParameters) {
     }
 }
 
+// Exported by another user than root, who writes anywhere.
 TEST(TextExportAutomation, UnwritableFolderIsCategoryNineAndKeepsTheOlderFile) {
-    if (fxtest::isRoot()) GTEST_SKIP() << "root writes anywhere";
     fxtest::TempDir dir;
     fxtest::writeText(dir / "X_STD.TXT", "older");
     ::chmod(dir.path().c_str(), 0555);
@@ -163,16 +163,24 @@ TEST(TextExportAutomation, UnwritableFolderIsCategoryNineAndKeepsTheOlderFile) {
     suite().writeString("EXPORTPATH", dir.path().string());
     TValorMultiple peticion;
     fx::enterWords(&peticion, {0, 0, d->handle(), 0, 0});
-    try {
-        TExport e(nullptr, &peticion);
-        ADD_FAILURE() << "no exception";
-    } catch (const TSYExcepcion& x) {
-        EXPECT_EQ(x.Codigo, 9);
-        EXPECT_EQ(x.DescripcionError, "ERROR OF FILES: I can not write at disk");
-        EXPECT_EQ(x.NombreFuncion, "Text Exporter Builder");
-        EXPECT_NE(x.Descripcion.find("X_STD.TXT"), std::string::npos);
-    }
+    const std::string resultado = fxtest::asAnotherUser(
+        [&]() -> std::string {
+            try {
+                TExport e(nullptr, &peticion);
+                return "no exception";
+            } catch (const TSYExcepcion& x) {
+                std::string mal;
+                if (x.Codigo != 9) mal += "category " + std::to_string(x.Codigo) + "; ";
+                if (x.DescripcionError != "ERROR OF FILES: I can not write at disk")
+                    mal += "error \"" + x.DescripcionError + "\"; ";
+                if (x.NombreFuncion != "Text Exporter Builder") mal += "function \"" + x.NombreFuncion + "\"; ";
+                if (x.Descripcion.find("X_STD.TXT") == std::string::npos) mal += "told \"" + x.Descripcion + "\"";
+                return mal;
+            }
+        },
+        {dir.path(), fs::path(fx::settings::scopeFile(fx::settings::Scope::User)).parent_path()});
     ::chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(resultado, "");
     EXPECT_EQ(fxtest::readText(dir / "X_STD.TXT"), "older");
 }
 

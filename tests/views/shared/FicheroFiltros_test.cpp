@@ -209,15 +209,20 @@ TEST_F(Filtros, AFailedRenameLeavesTheFileAsItWas) {
     EXPECT_TRUE(restos().empty());
 }
 
+// Deleted by another user than root, who writes into a read-only folder.
 TEST_F(Filtros, AReadOnlyFolderLeavesTheFileAsItWas) {
-    if (fxtest::isRoot()) GTEST_SKIP() << "root writes into a read-only folder";
     const std::string antes = "B\r\n1,7,\r\n1,7,\r\n";
     escribir(antes);
     fs::permissions(fx::files::dataFolder(), fs::perms::owner_read | fs::perms::owner_exec);
-    std::string error;
-    EXPECT_FALSE(EliminarFiltro(kFicheroFiltros, "B", error));
-    EXPECT_FALSE(error.empty());
+    const std::string resultado = fxtest::asAnotherUser(
+        []() -> std::string {
+            std::string error;
+            if (EliminarFiltro(kFicheroFiltros, "B", error)) return "deleted";
+            return error.empty() ? "nothing said" : "";
+        },
+        {fx::files::dataFolder()});
     fs::permissions(fx::files::dataFolder(), fs::perms::owner_all);
+    EXPECT_EQ(resultado, "");
     EXPECT_EQ(leer(), antes);
     EXPECT_TRUE(restos().empty());
 }
