@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace devsim {
 
@@ -78,6 +81,57 @@ std::vector<std::filesystem::directory_entry> files() {
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.path() < b.path(); });
     return found;
+}
+
+// "dd/mm/yy hh:mm:ss" at `at`, as the packed time word of a recording whose years count from `baseYear`; 0 when
+// the text is no instant.
+uint32_t instant(const std::string& text, size_t at, int baseYear) {
+    if (text.size() < at + 17) return 0;
+    const std::string t = text.substr(at, 17);
+    for (size_t i = 0; i < t.size(); ++i) {
+        const bool digit = t[i] >= '0' && t[i] <= '9';
+        const char sep = i == 2 || i == 5 ? '/' : i == 8 ? ' ' : i == 11 || i == 14 ? ':' : 0;
+        if (sep ? t[i] != sep : !digit) return 0;
+    }
+    const auto at2 = [&](size_t i) { return uint32_t(std::atoi(t.substr(i, 2).c_str())); };
+    const int year = 2000 + int(at2(6)) - baseYear;
+    if (year < 0) return 0;
+    return uint32_t(year) << 26 | at2(3) << 22 | at2(0) << 17 | at2(9) << 12 | at2(12) << 6 | at2(15);
+}
+
+unsigned be16(const std::string& b, size_t at) {
+    return unsigned(uint8_t(b[at])) << 8 | uint8_t(b[at + 1]);
+}
+
+// What the analyser sends for a period of one of its recordings: the header and the records stamped within
+// [from, to] (to empty: up to the newest), in a file of the same name under a hidden folder. Empty when the file
+// is not a recording whose records open with their time word; the file is then sent whole.
+std::string period(const std::string& name, const std::string& from, const std::string& to) {
+    if (name.empty() || name.find('/') != std::string::npos) return {};
+    std::ifstream in(name, std::ios::binary);
+    const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (b.size() < 24) return {};
+    const size_t header = be16(b, 18), record = be16(b, 20), headerCount = be16(b, 22);
+    const size_t variablesAt = 24 + 2 * headerCount;
+    if (record < 5 || header > b.size() || b.size() < variablesAt + 4 || be16(b, variablesAt) < 1 ||
+        be16(b, variablesAt + 2) != 0x1139) // U32 313: the time word
+        return {};
+    // The base year, when the header opens with it (U16 300).
+    const size_t valuesAt = variablesAt + 2 + 2 * be16(b, variablesAt);
+    const int baseYear =
+        headerCount >= 1 && be16(b, 24) == 0x512C && b.size() >= valuesAt + 2 ? int(be16(b, valuesAt)) : 2000;
+    const uint32_t first = instant(from, 0, baseYear), last = to.empty() ? 0xFFFFFFFFu : instant(to, 0, baseYear);
+    if (first == 0 || last == 0) return {};
+    std::string sent = b.substr(0, header);
+    for (size_t at = header; at + record <= b.size(); at += record) {
+        const uint32_t t = uint32_t(be16(b, at)) << 16 | be16(b, at + 2);
+        if (t >= first && t <= last) sent += b.substr(at, record);
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(".period", ec);
+    const std::string path = ".period/" + name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << sent;
+    return path;
 }
 
 } // namespace
@@ -176,10 +230,18 @@ Action Answer(KvrSettings& s, const std::string& request) {
         const bool known = argument.find('/') == std::string::npos && !argument.empty() &&
                            std::filesystem::is_regular_file(argument, ec);
         a.lines.push_back(Frame(s.address, known && std::filesystem::remove(argument, ec) ? "ACK" : "ERR"));
-    } else if (command == "SZC" || command == "SZP") {
-        const std::string file = argument.substr(0, 12);
+    } else if (command == "SZC") {
         a.lines.push_back(Frame(s.address, "ACK"));
-        a.run = {"sz", "-q", file};
+        a.run = {"sz", "-q", argument.substr(0, 12)};
+    } else if (command == "SZP") {
+        // The name, then the first instant and, in automatic mode, the last one (17 characters each).
+        const bool both = argument.size() > 34 && instant(argument, argument.size() - 34, 2000) != 0;
+        const size_t dates = both ? 34 : 17;
+        const std::string file = argument.size() > dates ? argument.substr(0, argument.size() - dates) : argument;
+        const std::string from = argument.substr(file.size(), 17), to = both ? argument.substr(file.size() + 17) : "";
+        const std::string cut = period(file, from, to);
+        a.lines.push_back(Frame(s.address, "ACK"));
+        a.run = {"sz", "-q", cut.empty() ? file : cut};
     } else if (command == "RZC") {
         a.lines.push_back(Frame(s.address, "ACK"));
         a.run = {"rz", "-q", "-y"};

@@ -21,6 +21,7 @@
 #include "comms/shell/DialmarkDialogs.h"
 #include "comms/shell/app/CDialmarkDlg.h"
 #include "comms/shell/app/DialmarkProgram.h"
+#include "drivers/std/reader/TFileSTD.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/settings.h"
@@ -28,6 +29,7 @@
 #include "tests/comms/setup/kvrsetup_fakes.h"
 #include "tests/comms/shell/dialmark_menu.h"
 #include "tests/comms/shell/program_support.h"
+#include "tests/fixtures/stdfile.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
 
@@ -521,9 +523,22 @@ TEST_F(DialmarkDialogsShipped, EveryRowOfTheVariablePagesOfAReceivedSetupIsNamed
 // OK the analyser sends the file and that is written.
 TEST_F(DialmarkDialogsShipped, APeriodOfAFileInTheDeviceIsAskedForAndWritten) {
     if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
-    fxtest::Bytes records(4096);
-    for (size_t i = 0; i < records.size(); ++i) records[i] = uint8_t(i * 7);
-    fxtest::writeFile(dir / "STD-PROG.STD", records);
+    // A recording of hourly voltages from the 3rd of March 2007 to the 5th at noon; the period chosen below
+    // (the 4th at 08:00 to the newest record's 10:15 of the 5th) holds the 27 records from 04/03 08:00 to 05/03 10:00.
+    fxfix::StdFile recording;
+    recording.header = {{fxfix::desc(fxfix::U16, 300), 2000}};
+    recording.variables = {fxfix::desc(fxfix::U32, 313), fxfix::desc(fxfix::U16, 4)};
+    fxfix::StdFile expected = recording;
+    std::vector<uint32_t> expectedTimes;
+    for (int hour = 0; hour <= 60; ++hour) {
+        const uint32_t time = fxfix::timeWord(2007, 3, 3 + hour / 24, hour % 24, 0, 0);
+        recording.records.push_back(fxfix::Record({time, 2300 + hour}));
+        if (hour >= 32 && hour <= 58) {
+            expected.records.push_back(recording.records.back());
+            expectedTimes.push_back(time);
+        }
+    }
+    fxtest::writeFile(dir / "STD-PROG.STD", fxfix::build(recording));
     line({"--always", "SET=000008", "--newest", "05/03/07 10:15:00", "--reply", "SZP=ERR", "--reply", "SZP=ERR",
           "--reply", "SZP=ERR"});
     fxtest::TempDir out;
@@ -572,5 +587,11 @@ TEST_F(DialmarkDialogsShipped, APeriodOfAFileInTheDeviceIsAskedForAndWritten) {
     EXPECT_EQ(writtenAfter, (std::vector<bool>{false, true}));
     EXPECT_EQ(proposedTo, "05/03/07 10:15:00");
     EXPECT_EQ(heard("SZPSTD-PROG.STD04/03/07 08:00:00"), 4u) << log();
-    EXPECT_EQ(fxtest::readFile(saved), records) << log();
+    EXPECT_EQ(fxtest::readFile(saved), fxfix::build(expected)) << log();
+    // The file written opens as a recording of exactly the period's records.
+    TFileSTD opened(0, saved);
+    ASSERT_EQ(opened.Cargar(saved), 0) << saved;
+    std::vector<uint32_t> times;
+    for (const auto& r : opened.DameRegistros()) times.push_back(r.DameTiempo());
+    EXPECT_EQ(times, expectedTimes);
 }
