@@ -16,6 +16,7 @@
 #include "tests/fixtures/analyserfile.h"
 #include "tests/shipped/sesion.h"
 #include "tests/support/fxtest.h"
+#include "tests/support/pdfmarcos.h"
 #include "tools/j4igen/j4igen.h"
 #include "tools/pilot/Piloto.h"
 #include "tools/stdgen/stdgen.h"
@@ -49,6 +50,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <numeric>
 
 namespace fs = std::filesystem;
@@ -1113,6 +1115,92 @@ TEST_F(Programa, ThePaperAndOrientationChosenInThePrintDialogHold) {
         // Qt's own properties dialog keeps an empty label for a warning it has not given.
         for (const std::string& f : sesion.conductor.faltas())
             if (f != "QPrintPropertiesDialog: label pageSizeWarningLabel is empty") ADD_FAILURE() << f;
+        sesion.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    fx::pilot::procesar();
+}
+
+// Two recordings' voltages in one table, reached as a person reaches it (Tables, the picker taking each file's
+// variables in turn) and printed with Ctrl+P to a PDF: on every page each heading stands whole, every word of it
+// inside its frame as poppler draws the page, and each file's phases can be told apart.
+TEST_F(Programa, AMergedTablePrintedFromTheMainWindowKeepsItsHeadingsWhole) {
+    if (!fxtest::havePeer("pdftotext") || !fxtest::havePeer("pdftoppm")) GTEST_SKIP() << "no poppler-utils";
+    std::vector<std::string> ficheros;
+    for (const char* nombre : {"north-feeder-a.std", "north-feeder-c.std"}) {
+        fx::stdgen::Options o;
+        o.periodo = 600;
+        o.registros = 144;
+        o.anyo = 2024;
+        fx::stdgen::Resumen r;
+        std::string error;
+        ficheros.push_back((carpeta.path() / nombre).string());
+        ASSERT_TRUE(fx::stdgen::generar(o, ficheros.back(), r, error)) << error;
+    }
+    const Caso combinada{"MergedTable", Grabacion::Semana, "Tables",
+                         [](Contexto& c) {
+                             const std::vector<std::string> fases = {"Phase 1", "Phase 2", "Phase 3",
+                                                                     "Triphasic ~"};
+                             c.conductor.esperar(fx::pilot::elegirVariables(
+                                 {{"north-feeder-a", "Voltage", fases}, {"north-feeder-c", "Voltage", fases}}));
+                         },
+                         "WMiTabla", {}};
+    {
+        Sesion sesion(ficheros, QSize(1200, 800));
+        ASSERT_TRUE(sesion.principal.construida());
+        Contexto c{sesion.conductor, sesion.principal, carpeta.path()};
+        const std::vector<QWidget*> abiertas = abrir(c, combinada);
+        ASSERT_FALSE(abiertas.empty()) << ::testing::PrintToString(sesion.conductor.mensajes());
+        QWidget* w = abiertas.front();
+        auto* vista = w->findChild<QTableView*>();
+        ASSERT_NE(vista, nullptr);
+        const QAbstractItemModel* m = vista->model();
+        std::vector<QStringList> cabeceras;
+        for (int col = 0; col < m->columnCount(); ++col)
+            cabeceras.push_back(
+                m->headerData(col, Qt::Horizontal).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        // Both files' four columns are in the one table.
+        int deA = 0, deC = 0;
+        for (const QStringList& h : cabeceras) {
+            deA += h.join(' ').contains(QStringLiteral("north-feeder-a")) ? 1 : 0;
+            deC += h.join(' ').contains(QStringLiteral("north-feeder-c")) ? 1 : 0;
+        }
+        EXPECT_EQ(deA, 4);
+        EXPECT_EQ(deC, 4);
+
+        const fs::path pdf = carpeta.path() / "merged.pdf";
+        sesion.conductor.esperar(imprimirEnPDF(pdf));
+        sesion.principal.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sesion.principal));
+        QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
+        fx::pilot::procesar();
+        EXPECT_TRUE(sesion.conductor.pendientes().empty()) << ::testing::PrintToString(sesion.conductor.pendientes());
+        revisarPDF(pdf, w->windowTitle(), 0);
+        const fxtest::PdfInfo info = fxtest::pdfInfo(pdf.string());
+        ASSERT_GT(info.pages, 0);
+        for (int pagina = 1; pagina <= info.pages; ++pagina) {
+            SCOPED_TRACE("page " + std::to_string(pagina));
+            const std::string h = fxtest::hojaDePdf(pdf.string(), pagina);
+            const std::vector<fxtest::PdfWord> p = fxtest::pdfWords(h);
+            for (const std::string& x : fxtest::palabrasCruzadas(h, p))
+                ADD_FAILURE() << "'" << x << "' is crossed by a frame";
+            auto cuantas = [&](const QString& palabra) {
+                return std::count_if(p.begin(), p.end(), [&](const fxtest::PdfWord& x) {
+                    return x.text == palabra.toStdString() && x.x1 <= info.width_pt && x.y1 <= info.height_pt;
+                });
+            };
+            // Each word of a heading, as often as the headings hold it: once a column on every page.
+            std::map<QString, long> veces;
+            for (const QStringList& cabecera : cabeceras)
+                for (const QString& palabra : cabecera)
+                    ++veces[palabra];
+            for (const auto& [palabra, n] : veces)
+                EXPECT_GE(cuantas(palabra), n) << palabra.toStdString();
+        }
+        for (const std::string& f : sesion.conductor.faltas())
+            ADD_FAILURE() << f;
+        for (const std::string& x : sesion.conductor.mensajes())
+            ADD_FAILURE() << "message: " << x;
         sesion.principal.CerrarVistas();
         fx::pilot::procesar();
     }

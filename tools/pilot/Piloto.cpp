@@ -457,41 +457,49 @@ const std::vector<std::string>& Conductor::mensajes() const {
 }
 
 Respuesta elegirVariables(std::string fichero, std::string pagina, std::vector<std::string> variables) {
-    Respuesta r;
+    Respuesta r = elegirVariables(std::vector<Eleccion>{{fichero, pagina, std::move(variables)}});
     r.nombre = "the picker on " + fichero + " / " + pagina;
+    return r;
+}
+
+Respuesta elegirVariables(std::vector<Eleccion> elecciones) {
+    Respuesta r;
+    r.nombre = "the picker";
     r.acepta = [](QWidget* w) { return esDialogo(w, "MVarViewer"); };
-    r.responder = [fichero, pagina, variables](QWidget* d) {
+    r.responder = [elecciones](QWidget* d) {
         auto* ficheros = d->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
         auto* paginas = d->findChild<QListWidget*>(QStringLiteral("LBPaginas"));
         auto* propiedades = d->findChild<QListWidget*>(QStringLiteral("LBPropiedades"));
-        for (int i = 0; ficheros && i < ficheros->count(); ++i)
-            if (ficheros->itemText(i).contains(QString::fromStdString(fichero), Qt::CaseInsensitive))
-                ficheros->setCurrentIndex(i);
-        bool hay = false;
-        for (int i = 0; paginas && i < paginas->count(); ++i)
-            if (u(paginas->item(i)->text()) == pagina) {
-                paginas->setCurrentRow(i);
-                hay = true;
+        for (const auto& [fichero, pagina, variables] : elecciones) {
+            for (int i = 0; ficheros && i < ficheros->count(); ++i)
+                if (ficheros->itemText(i).contains(QString::fromStdString(fichero), Qt::CaseInsensitive))
+                    ficheros->setCurrentIndex(i);
+            bool hay = false;
+            for (int i = 0; paginas && i < paginas->count(); ++i)
+                if (u(paginas->item(i)->text()) == pagina) {
+                    paginas->setCurrentRow(i);
+                    hay = true;
+                }
+            if ((!hay || std::getenv("FXPILOT_TRAZA")) && paginas) {
+                std::string lista;
+                for (int i = 0; i < paginas->count(); ++i)
+                    lista += " \"" + u(paginas->item(i)->text()) + "\"";
+                std::fprintf(stderr, "pilot: %s page \"%s\" in the picker; it lists%s\n", hay ? "the" : "no",
+                             pagina.c_str(), lista.c_str());
             }
-        if ((!hay || std::getenv("FXPILOT_TRAZA")) && paginas) {
-            std::string lista;
-            for (int i = 0; i < paginas->count(); ++i)
-                lista += " \"" + u(paginas->item(i)->text()) + "\"";
-            std::fprintf(stderr, "pilot: %s page \"%s\" in the picker; it lists%s\n", hay ? "the" : "no",
-                         pagina.c_str(), lista.c_str());
+            if (std::getenv("FXPILOT_TRAZA") && propiedades) {
+                std::string lista;
+                for (int i = 0; i < propiedades->count(); ++i)
+                    lista += " \"" + u(propiedades->item(i)->text()) + "\"";
+                std::fprintf(stderr, "pilot: the page lists%s\n", lista.c_str());
+            }
+            for (int i = 0; propiedades && i < propiedades->count(); ++i) {
+                const std::string v = u(propiedades->item(i)->text());
+                propiedades->item(i)->setSelected(
+                    variables.empty() || std::find(variables.begin(), variables.end(), v) != variables.end());
+            }
+            if (QAbstractButton* b = botonDe(d, "Button4")) b->click();
         }
-        if (std::getenv("FXPILOT_TRAZA") && propiedades) {
-            std::string lista;
-            for (int i = 0; i < propiedades->count(); ++i)
-                lista += " \"" + u(propiedades->item(i)->text()) + "\"";
-            std::fprintf(stderr, "pilot: the page lists%s\n", lista.c_str());
-        }
-        for (int i = 0; propiedades && i < propiedades->count(); ++i) {
-            const std::string v = u(propiedades->item(i)->text());
-            propiedades->item(i)->setSelected(
-                variables.empty() || std::find(variables.begin(), variables.end(), v) != variables.end());
-        }
-        if (QAbstractButton* b = botonDe(d, "Button4")) b->click();
         if (QAbstractButton* b = botonDe(d, "Button1")) b->click();
     };
     return r;

@@ -75,6 +75,12 @@ private:
 // The variable picker: on file `fichero` (its name as listed), page `pagina`, the variables named (all when
 // none), added and accepted.
 Respuesta elegirVariables(std::string fichero, std::string pagina, std::vector<std::string> variables = {});
+// The same over several files in turn, each file's variables added to one selection: one table of them all.
+struct Eleccion {
+    std::string fichero, pagina;
+    std::vector<std::string> variables; // all when none
+};
+Respuesta elegirVariables(std::vector<Eleccion> elecciones);
 // A dialog of class or object name `dialogo`: a click on its button of object name or text `boton` (after
 // `antes`, when given).
 Respuesta pulsar(std::string dialogo, std::string boton, std::function<void(QWidget*)> antes = {});

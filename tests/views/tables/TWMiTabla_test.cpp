@@ -11,6 +11,7 @@
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
+#include "tests/support/pdfmarcos.h"
 #include "tests/views/graphs/LensdockFalso.h"
 #include "tests/views/graphs/VistaFalsa.h"
 #include "tests/views/shared/CasaPrueba.h"
@@ -508,41 +509,8 @@ TEST_F(VentanaTabla, PrintoutRepeatsTheHeaderOnEveryPageAndNoPageHoldsItAlone) {
     }
 }
 
-namespace {
-
-// Page `pagina` of a PDF as a file of its own.
-std::string hoja(const std::string& pdf, int pagina) {
-    const std::string h = pdf + "-" + std::to_string(pagina) + ".pdf";
-    fxtest::run("pdfseparate -f " + std::to_string(pagina) + " -l " + std::to_string(pagina) + " '" + pdf + "' '" +
-                h + "'");
-    return h;
-}
-
-// The words of a one-page PDF that a vertical frame line crosses, as pdftoppm draws the page: a dark run from
-// above the word to below it at a column inside it.
-std::vector<std::string> palabrasCruzadas(const std::string& pdf, const std::vector<fxtest::PdfWord>& p) {
-    constexpr int kPuntos = 100; // dots per inch
-    if (fxtest::run("pdftoppm -r " + std::to_string(kPuntos) + " -gray -singlefile '" + pdf + "' '" + pdf + "'") != 0)
-        return {"the page is not rendered"};
-    const QImage imagen(QString::fromStdString(pdf + ".pgm"));
-    if (imagen.isNull()) return {"the page is not read"};
-    auto px = [](double pt) { return static_cast<int>(pt * kPuntos / 72.0); };
-    auto oscuro = [&](int x, int y) { return imagen.valid(x, y) && qGray(imagen.pixel(x, y)) < 128; };
-    std::vector<std::string> cruzadas;
-    for (const fxtest::PdfWord& w : p)
-        for (int col = px(w.x0) + 2; col <= px(w.x1) - 2; ++col) {
-            bool linea = true;
-            for (int y = px(w.y0) - 2; y <= px(w.y1) + 2 && linea; ++y)
-                linea = oscuro(col, y);
-            if (linea) {
-                cruzadas.push_back(w.text);
-                break;
-            }
-        }
-    return cruzadas;
-}
-
-} // namespace
+using fxtest::hojaDePdf;
+using fxtest::palabrasCruzadas;
 
 // Two recordings' columns in one table, on A4 and on Letter, in landscape and portrait: every heading wraps within
 // the heading row, whole to its last word, and every stamp stands whole on one line; no frame crosses a word.
@@ -584,7 +552,7 @@ TEST_F(VentanaTabla, PrintedHeadingsWrapAndStampsStayWholeOnEveryPaper) {
         ASSERT_GT(info.pages, 0);
         std::vector<fxtest::PdfWord> p;
         for (int pagina = 1; pagina <= info.pages; ++pagina) {
-            const std::string h = hoja(pdf, pagina);
+            const std::string h = hojaDePdf(pdf, pagina);
             const std::vector<fxtest::PdfWord> aqui = fxtest::pdfWords(h);
             for (const std::string& w : palabrasCruzadas(h, aqui))
                 ADD_FAILURE() << "'" << w << "' is crossed by a frame on page " << pagina;
