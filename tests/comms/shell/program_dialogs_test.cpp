@@ -67,9 +67,9 @@ using fx::settings::Scope;
 
 namespace {
 
-constexpr int kBound_ms = 120000; // a loaded machine; never a measured time
+using dmtest::kBound_ms;
+using dmtest::text;
 
-std::string text(int id) { return GetResourceSource()->LoadText(id); }
 
 // The person: every 5 ms of real time the clock moves on (`step_ms`, or 2 s while a window says it waits for the
 // analyser's restart), a box or message dialog that is up is read and answered (Yes where it asks, else OK),

@@ -59,9 +59,9 @@ using fx::settings::Scope;
 
 namespace {
 
-constexpr int kBound_ms = 120000; // a loaded machine; never a measured time
+using dmtest::kBound_ms;
+using dmtest::text;
 
-std::string text(int id) { return GetResourceSource()->LoadText(id); }
 
 // What the person does in the setup dialog, one step a pass while no step of theirs is running; what an editor
 // that opens gets is `edit`'s (given the editor), boxes are answered with No or OK and kept.

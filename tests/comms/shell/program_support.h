@@ -21,6 +21,9 @@
 namespace dmtest {
 
 inline constexpr const char* kPortsKey = "Software\\Tessaly\\Dialmark\\Ports";
+inline constexpr int kBound_ms = 120000; // a loaded machine; never a measured time
+
+inline std::string text(int id) { return GetResourceSource()->LoadText(id); }
 
 // One device of `family` (its resource id) at address 7 on COM1, behind a dial-up modem when `phone` is given,
 // written as the program keeps its list; its GUID text.

@@ -57,7 +57,7 @@ using fx::settings::Scope;
 
 namespace {
 
-constexpr int kBound_ms = 120000; // a loaded machine; never a measured time
+using dmtest::kBound_ms;
 using dmtest::kPortsKey;
 
 QString text(int id) { return QString::fromStdString(GetResourceSource()->LoadText(id)); }
