@@ -61,7 +61,16 @@ Bytes readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + path.string());
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In blocks: a character at a time costs seconds on the large exports under the sanitizers.
+    Bytes b;
+    std::array<char, 1 << 16> buf{};
+    while (in.read(buf.data(), buf.size()) || in.gcount() > 0) {
+        b.insert(b.end(), buf.begin(), buf.begin() + in.gcount());
+        if (!in) break;
+    }
+    if (in.bad())
+        throw std::runtime_error("cannot read " + path.string());
+    return b;
 }
 
 std::string readText(const fs::path& path) {

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -473,16 +474,23 @@ public:
     }
     int GestionarEncuesta(int codigo, Comando* c, TValorMultiple* r) override {
         if (codigo != 604 || c->NumParametros() < 4) return reenviar(codigo, c, c->NumParametros(), r);
-        TValorMultiple entera;
-        reenviar(codigo, c, 2, &entera);
-        std::vector<double> v;
-        if (entera.ObtNumArrays() > 0) {
-            entera.Posicionar(0);
-            if (entera.DameTipo() == TIPO_DOBLE) {
-                v.resize(static_cast<size_t>(entera.DameNumero()));
-                std::memcpy(v.data(), entera.DamePuntero(), v.size() * 8);
+        // The whole series is read once: the analysis's series are worked out from every wave form at each read.
+        const std::pair<double, double> clave{(*c)[0]->DameDouble(0), (*c)[1]->DameDouble(0)};
+        auto hallada = enteras_.find(clave);
+        if (hallada == enteras_.end()) {
+            TValorMultiple entera;
+            reenviar(codigo, c, 2, &entera);
+            std::vector<double> leida;
+            if (entera.ObtNumArrays() > 0) {
+                entera.Posicionar(0);
+                if (entera.DameTipo() == TIPO_DOBLE) {
+                    leida.resize(static_cast<size_t>(entera.DameNumero()));
+                    std::memcpy(leida.data(), entera.DamePuntero(), leida.size() * 8);
+                }
             }
+            hallada = enteras_.emplace(clave, std::move(leida)).first;
         }
+        const std::vector<double>& v = hallada->second;
         const size_t n = static_cast<size_t>(std::max(registros_, 0));
         if (n == 0 || v.size() <= n || v.size() % n != 0) return reenviar(codigo, c, c->NumParametros(), r);
         const size_t por = v.size() / n;
@@ -496,6 +504,7 @@ public:
 
 private:
     int registros_ = 0;
+    std::map<std::pair<double, double>, std::vector<double>> enteras_; // by page and property
 };
 
 // The texts of a recording with wave forms and 25 recorded harmonic orders of `registros` records, exported
