@@ -21,13 +21,13 @@
 #include "comms/shell/DialmarkDialogs.h"
 #include "comms/shell/app/CDialmarkDlg.h"
 #include "comms/shell/app/DialmarkProgram.h"
-#include "drivers/std/reader/TFileSTD.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "tests/comms/setup/kvrimage_fixtures.h"
 #include "tests/comms/setup/kvrsetup_fakes.h"
 #include "tests/comms/shell/dialmark_menu.h"
+#include "tests/comms/shell/opened_in_fluxara.h"
 #include "tests/comms/shell/program_support.h"
 #include "tests/fixtures/stdfile.h"
 #include "tests/platform/comm/pty_peer.h"
@@ -520,7 +520,7 @@ TEST_F(DialmarkDialogsShipped, EveryRowOfTheVariablePagesOfAReceivedSetupIsNamed
 // "Download a period" of "Files in the device": the save dialog takes the name typed, the from/to dialog proposes
 // the span the analyser's file covers, the analyser is asked for the period chosen. It refuses three times: the
 // failure names the file, the device and the cause, nothing is written and the from/to dialog stays; at its next
-// OK the analyser sends the file and that is written.
+// OK the analyser sends the file and that is written, and Fluxara's STD plug-in opens it as the period's records.
 TEST_F(DialmarkDialogsShipped, APeriodOfAFileInTheDeviceIsAskedForAndWritten) {
     if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
     // A recording of hourly voltages from the 3rd of March 2007 to the 5th at noon; the period chosen below
@@ -529,13 +529,17 @@ TEST_F(DialmarkDialogsShipped, APeriodOfAFileInTheDeviceIsAskedForAndWritten) {
     recording.header = {{fxfix::desc(fxfix::U16, 300), 2000}};
     recording.variables = {fxfix::desc(fxfix::U32, 313), fxfix::desc(fxfix::U16, 4)};
     fxfix::StdFile expected = recording;
-    std::vector<uint32_t> expectedTimes;
+    std::vector<std::string> heldTimes; // the period's records as the analyser holds them
+    std::vector<double> heldValues;
     for (int hour = 0; hour <= 60; ++hour) {
         const uint32_t time = fxfix::timeWord(2007, 3, 3 + hour / 24, hour % 24, 0, 0);
         recording.records.push_back(fxfix::Record({time, 2300 + hour}));
         if (hour >= 32 && hour <= 58) {
             expected.records.push_back(recording.records.back());
-            expectedTimes.push_back(time);
+            char at[32];
+            std::snprintf(at, sizeof at, "%02d/03/07 %02d:00:00", 3 + hour / 24, hour % 24);
+            heldTimes.push_back(at);
+            heldValues.push_back(2300 + hour);
         }
     }
     fxtest::writeFile(dir / "STD-PROG.STD", fxfix::build(recording));
@@ -588,10 +592,10 @@ TEST_F(DialmarkDialogsShipped, APeriodOfAFileInTheDeviceIsAskedForAndWritten) {
     EXPECT_EQ(proposedTo, "05/03/07 10:15:00");
     EXPECT_EQ(heard("SZPSTD-PROG.STD04/03/07 08:00:00"), 4u) << log();
     EXPECT_EQ(fxtest::readFile(saved), fxfix::build(expected)) << log();
-    // The file written opens as a recording of exactly the period's records.
-    TFileSTD opened(0, saved);
-    ASSERT_EQ(opened.Cargar(saved), 0) << saved;
-    std::vector<uint32_t> times;
-    for (const auto& r : opened.DameRegistros()) times.push_back(r.DameTiempo());
-    EXPECT_EQ(times, expectedTimes);
+    // The file written opens in Fluxara as a recording of exactly the period's records.
+    const dmtest::OpenedRecording opened = dmtest::openInFluxara(saved);
+    ASSERT_EQ(opened.error, "");
+    ASSERT_EQ(opened.variables.size(), 1u);
+    EXPECT_EQ(opened.variables[0].times, heldTimes);
+    EXPECT_EQ(opened.variables[0].values, heldValues);
 }
