@@ -6,7 +6,9 @@
 
 #include "comms/devices/CPassword.h"
 #include "comms/devices/ui/CDownFileKVRDlg.h"
+#include "comms/devices/mrxc/ui/CDownFileMRXCDlg.h"
 #include "comms/monitor/CMonitoringDlg.h"
+#include "comms/monitor/CMonitoringMRXCDlg.h"
 #include "comms/setup/CReadAlarmKVR.h"
 #include "comms/setup/ui/CSetupAlarmKVR.h"
 #include "comms/setup/ui/CSetupDlg.h"
@@ -24,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "tests/comms/convert/mrxc_files.h"
 #include "tests/comms/setup/kvrimage_fixtures.h"
 #include "tests/comms/setup/kvrsetup_fakes.h"
 #include "tests/comms/shell/dialmark_menu.h"
@@ -259,7 +262,12 @@ struct DialmarkDialogsShipped : ::testing::Test {
     }
     // The simulator (password 5926, the factory's) as the analyser on COM1, working in `dir`.
     void line(std::vector<std::string> argv) {
-        argv.insert(argv.begin(), {DEVSIM_PATH, "kvr", "--password", "5926"});
+        argv.insert(argv.begin(), {"kvr", "--password", "5926"});
+        simulator(std::move(argv));
+    }
+    // The simulator of `argv` ("kvr", "mrxc" ...) on COM1, working in `dir`.
+    void simulator(std::vector<std::string> argv) {
+        argv.insert(argv.begin(), DEVSIM_PATH);
         device = std::make_unique<fxtest::PtyPeer>(argv, dir.path(), dir / "devsim.log");
         dmtest::offerAsCom1(*device);
     }
@@ -598,4 +606,89 @@ TEST_F(DialmarkDialogsShipped, APeriodOfAFileInTheDeviceIsAskedForAndWritten) {
     ASSERT_EQ(opened.variables.size(), 1u);
     EXPECT_EQ(opened.variables[0].times, heldTimes);
     EXPECT_EQ(opened.variables[0].values, heldValues);
+}
+
+// "Download a period" of an MRXC's files from its live window, converted for Fluxara: the conversion is asked,
+// the save dialog takes the name typed, the from/to dialog proposes the span the meter gives for its register
+// file, the meter is asked for the period chosen of the file and of its demand companion, and the STD written
+// opens in Fluxara's STD plug-in as the meter's records of that period.
+TEST_F(DialmarkDialogsShipped, AnMrxcPeriodIsAskedForConvertedAndOpensInFluxara) {
+    if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    using namespace mrxcfix;
+    guid = dmtest::writeDeviceList(6004);
+    // Hourly register records and their demands from the 30th of March 2008 at 20:00 to the 31st at 07:00; the
+    // period chosen (from the 31st at 00:00 to the newest) holds the last eight.
+    fxtest::Bytes registers, demands;
+    std::vector<std::string> heldTimes;
+    for (int i = 0; i < 12; ++i) {
+        const int day = 30 + (20 + i) / 24, hour = (20 + i) % 24;
+        const uint32_t time = fxfix::timeWord(2008, 3, day, hour, 0, 0, 1992);
+        registers = join({registers, mrxRecord(time, 0, 1, 100 * uint32_t(i + 1))});
+        demands = join({demands, mxxRecord(time, 50 + i, 0)});
+        char at[32];
+        std::snprintf(at, sizeof at, "%02d/03/08 %02d:00:00", day, hour);
+        if (i >= 4) heldTimes.push_back(at);
+    }
+    fxtest::writeFile(dir / "FEED0007.MRX", registers);
+    fxtest::writeFile(dir / "FEED0007.MXX", demands);
+    simulator({"mrxc", "--base", "FEED0007", "--record-times", "1", "--log-requests", "1"});
+    fxtest::TempDir out;
+    const std::string saved = (out / "Feeder period.STD").string();
+    CDialmarkDlg& dialog = start();
+    std::string proposed;
+    const auto files = at<CDownFileMRXCDlg>;
+    person.steps = {
+        // Receive once the window shows the meter's values.
+        [](QWidget& w) -> std::function<void()> {
+            auto* receive = as<CMonitoringMRXCDlg>(w) ? w.findChild<QAbstractButton*>("1043") : nullptr;
+            if (!receive || !receive->isEnabled()) return {};
+            return [&w] { click(w, "1043"); };
+        },
+        files([](QWidget& w) {
+            auto* list = w.findChild<QTreeWidget*>("1128");
+            const auto found = list->findItems(QStringLiteral("FEED0007.MRX"), Qt::MatchExactly, 0);
+            ASSERT_EQ(found.size(), 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+            click(w, "1028");
+        }),
+        [&](QWidget& w) -> std::function<void()> {
+            if (!as<QFileDialog>(w)) return {};
+            return [&w, saved] {
+                auto* name = w.findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_TRUE(name);
+                name->selectAll();
+                QTest::keyClicks(name, QString::fromStdString(saved));
+                QTest::keyClick(name, Qt::Key_Return);
+            };
+        },
+        in("CSelectDateTimeDlg",
+           [&](QWidget& w) {
+               const auto shown = [&w](const char* date, const char* time) {
+                   return (w.findChild<QDateEdit*>(date)->date().toString("dd/MM/yy") + " " +
+                           w.findChild<QTimeEdit*>(time)->time().toString("HH:mm:ss"))
+                       .toStdString();
+               };
+               proposed = shown("1136", "1132") + " - " + shown("1139", "1134");
+               w.findChild<QDateEdit*>("1136")->setDate(QDate(2008, 3, 31));
+               w.findChild<QTimeEdit*>("1132")->setTime(QTime(0, 0, 0));
+               click(w, "1");
+           }),
+        files([](QWidget& w) { click(w, "1"); }), press<CMonitoringDlg>("2")};
+    QTest::mouseClick(dialog.ToolBar()->findChild<QToolButton*>("51"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return person.done(); }, kBound_ms)) << log();
+    EXPECT_EQ(person.said, std::vector<std::string>{text(466)}) << log();
+    EXPECT_EQ(proposed, "30/03/08 20:00:00 - 31/03/08 07:00:00");
+    EXPECT_NE(log().find("SZPFEED0007.MRX31/03/08 00:00:00"), std::string::npos) << log();
+    EXPECT_NE(log().find("SZPFEED0007.MXX31/03/08 00:00:00"), std::string::npos) << log();
+    const dmtest::OpenedRecording opened = dmtest::openInFluxara(saved);
+    ASSERT_EQ(opened.error, "");
+    // The register page's first values: value k of a record is its base + k in hundredths.
+    ASSERT_GE(opened.variables.size(), 3u);
+    for (size_t k = 0; k < opened.variables.size(); ++k) {
+        const dmtest::OpenedVariable& v = opened.variables[k];
+        SCOPED_TRACE(v.name);
+        EXPECT_EQ(v.times, heldTimes);
+        ASSERT_EQ(v.values.size(), heldTimes.size());
+        for (size_t i = 0; i < v.values.size(); ++i) EXPECT_NEAR(v.values[i], (100.0 * double(i + 5) + double(k)) / 100, 1e-9);
+    }
 }
