@@ -1,5 +1,5 @@
 // The analyser's dialogs in the program as it ships: the General page's PIN, alarm, GPRS and restart buttons of
-// the setup dialog opened from the Devices menu, and "Files in the device" of the live window, against the
+// the setup dialog opened from the Devices menu, and the files in the device of the KVR's and the MRXC's live windows, against the
 // simulator on a pseudo-terminal that refuses, stays silent and cuts its replies before it answers. What a person
 // reads is checked word for word: the boxes, the message dialogs and the wait windows. The person at the screen
 // and the clock are the only doubles.
@@ -39,13 +39,21 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabBar>
 #include <QTableView>
@@ -288,6 +296,110 @@ struct DialmarkDialogsShipped : ::testing::Test {
     }
 };
 
+// The text a person reads beside `w` in its row: a label whose buddy it is, or the nearest label or box before it
+// in its form row, grid row or line (the line's own row when it stands alone in it); empty when there is none.
+QString captionOf(QWidget* w) {
+    const auto textOf = [](QWidget* c) -> QString {
+        if (!c || !c->isVisible()) return {};
+        if (auto* l = qobject_cast<QLabel*>(c)) return l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) return b->text();
+        return {};
+    };
+    for (QLabel* l : w->window()->findChildren<QLabel*>())
+        if (l->buddy() == w && l->isVisible() && !l->text().isEmpty()) return l->text();
+    // The layout holding `item` (a widget or a layout) under `in`, and its index there.
+    std::function<QLayout*(QLayout*, QLayoutItem*, int&)> holder = [&](QLayout* in, QLayoutItem* item, int& at) -> QLayout* {
+        for (int i = 0; in && i < in->count(); ++i) {
+            QLayoutItem* it = in->itemAt(i);
+            if (it == item || (item->widget() && it->widget() == item->widget()) || (item->layout() && it->layout() == item->layout())) {
+                at = i;
+                return in;
+            }
+            if (it->layout())
+                if (QLayout* found = holder(it->layout(), item, at)) return found;
+        }
+        return nullptr;
+    };
+    QWidget* parent = w->parentWidget();
+    QLayout* top = parent ? parent->layout() : nullptr;
+    if (!top) return {};
+    QWidgetItem probe(w);
+    int first = -1;
+    QLayout* own = holder(top, &probe, first);
+    if (!own) return {};
+    QLayoutItem* item = own->itemAt(first);
+    for (;;) {
+        int at = -1;
+        QLayout* in = holder(top, item, at);
+        if (!in) return {};
+        if (auto* form = qobject_cast<QFormLayout*>(in)) {
+            int row = -1;
+            QFormLayout::ItemRole role;
+            form->getItemPosition(at, &row, &role);
+            if (QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole)) return textOf(label->widget());
+            return {};
+        }
+        if (auto* grid = qobject_cast<QGridLayout*>(in)) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(at, &row, &column, &rows, &columns);
+            for (int c = column - 1; c >= 0; --c)
+                if (QLayoutItem* before = grid->itemAtPosition(row, c); before && !textOf(before->widget()).isEmpty())
+                    return textOf(before->widget());
+            return {};
+        }
+        if (auto* box = qobject_cast<QBoxLayout*>(in); box && (box->direction() == QBoxLayout::LeftToRight)) {
+            for (int i = at - 1; i >= 0; --i)
+                if (!textOf(box->itemAt(i)->widget()).isEmpty()) return textOf(box->itemAt(i)->widget());
+            item = in; // the line as an item of the layout around it
+            continue;
+        }
+        return {};
+    }
+}
+
+// Every caption of the dialog `w` as it stands: buttons, boxes, group titles, tab texts and labels hold words
+// (no placeholder, no bare number but a box's own), none cut by its frame, and every field shown has its row's
+// caption or a group title over it. What it read, in order.
+std::vector<std::string> expectCaptionsWhole(QWidget& w) {
+    std::vector<std::string> read;
+    const auto whole = [&](const QString& t, const QString& where) {
+        read.push_back(t.toStdString());
+        EXPECT_FALSE(t.contains('%')) << where.toStdString() << ": " << t.toStdString();
+        EXPECT_FALSE(t.trimmed().isEmpty()) << where.toStdString();
+    };
+    const auto name = [](QWidget* c) { return QString::fromLatin1(c->metaObject()->className()) + " " + c->objectName(); };
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(&w)) continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(c); b && !qobject_cast<QToolButton*>(b)) {
+            if (b->text().isEmpty() && !b->icon().isNull()) continue; // a picture button
+            if (b->text().isEmpty()) {
+                EXPECT_FALSE(captionOf(b).isEmpty()) << name(b).toStdString() << " has no number or words beside it";
+                continue;
+            }
+            whole(b->text(), name(b));
+            EXPECT_LE(b->sizeHint().width(), b->width()) << name(b).toStdString() << " cut: " << b->text().toStdString();
+        } else if (auto* l = qobject_cast<QLabel*>(c); l && !l->text().trimmed().isEmpty()) { // blank: no value yet
+            whole(l->text(), name(l));
+            if (!l->wordWrap()) {
+                EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+                    << name(l).toStdString() << " cut: " << l->text().toStdString();
+            }
+        } else if (auto* g = qobject_cast<QGroupBox*>(c); g && !g->title().isEmpty()) {
+            whole(g->title(), name(g));
+        } else if (auto* tabs = qobject_cast<QTabBar*>(c)) {
+            for (int i = 0; i < tabs->count(); ++i) whole(tabs->tabText(i), name(tabs));
+        } else if (qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractSpinBox*>(c) ||
+                   qobject_cast<QPlainTextEdit*>(c)) {
+            if (qobject_cast<QAbstractSpinBox*>(c->parentWidget()) || qobject_cast<QComboBox*>(c->parentWidget())) continue;
+            bool grouped = false;
+            for (QWidget* p = c->parentWidget(); p && p != &w; p = p->parentWidget())
+                if (auto* g = qobject_cast<QGroupBox*>(p); g && !g->title().isEmpty()) grouped = true;
+            EXPECT_TRUE(grouped || !captionOf(c).isEmpty()) << name(c).toStdString() << " has no caption";
+        }
+    }
+    return read;
+}
+
 // Nothing a person reads ends at a colon, and no restart speaks of a PIN.
 void expectWhole(const std::vector<std::string>& said, const std::vector<std::string>& waits, bool pinDialog) {
     for (const std::string& s : said) {
@@ -388,6 +500,89 @@ TEST_F(DialmarkDialogsShipped, TheAlarmAndGprsImagesAreReceivedAfterEachFailureS
         EXPECT_EQ(heard(c.apply), 1u) << log();
         EXPECT_LT(log().find(std::string("heard ") + c.apply), log().find("heard INI")) << log();
     }
+}
+
+// The alarm and GPRS dialogs of an analyser with both options, from the General page: on every alarm page,
+// with "Alarm enabled" ticked, the Variable list opened as the mouse opens it names every variable, each once;
+// every caption of the alarm pages, of their phone page and of the GPRS dialog holds its words whole, and every
+// field has its caption.
+TEST_F(DialmarkDialogsShipped, EveryAlarmVariableAndEveryRowOfTheAlarmAndGprsDialogsHasItsText) {
+    line({"--rte", "0", "--always", "TAR=9000000200000000"});
+    std::vector<std::vector<std::string>> lists; // the Variable list of each alarm page as it dropped down
+    std::vector<std::string> alarmRead, phoneRead, gprsRead;
+    const auto alarmPages = [&](QWidget& w) {
+        auto* tabs = w.findChild<QTabBar*>("1033");
+        ASSERT_TRUE(tabs);
+        ASSERT_GT(tabs->count(), 0);
+        for (int t = 0; t < tabs->count(); ++t) {
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(t).center());
+            auto* page = w.findChild<QWidget*>(QStringLiteral("CSetupAlarmKVRWnd%1").arg(t));
+            ASSERT_TRUE(page && page->isVisible()) << t;
+            auto* enabled = page->findChild<QCheckBox*>("1428");
+            if (!enabled->isChecked()) QTest::mouseClick(enabled, Qt::LeftButton, {}, QPoint(6, enabled->height() / 2));
+            ASSERT_TRUE(enabled->isChecked());
+            auto* variable = page->findChild<QComboBox*>("1425");
+            ASSERT_TRUE(variable->isEnabled());
+            QTest::mouseClick(variable, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return variable->view()->isVisible(); }, kBound_ms));
+            std::vector<std::string> entries;
+            const QAbstractItemModel* m = variable->view()->model();
+            for (int r = 0; r < m->rowCount(); ++r) entries.push_back(m->index(r, 0).data().toString().toStdString());
+            lists.push_back(entries);
+            variable->hidePopup();
+            // The "Call" row: each phone's number read right of its box, 1 to 8 from left to right.
+            std::vector<std::pair<int, std::string>> calls; // x, number
+            const char* boxes[8] = {"1435", "1454", "1455", "1457", "1458", "1459", "1460", "1461"};
+            for (const char* id : boxes) {
+                auto* box = page->findChild<QCheckBox*>(id);
+                ASSERT_TRUE(box && box->isVisible()) << id;
+                const QString number = box->text().isEmpty() ? captionOf(box) : box->text();
+                int x = box->mapTo(page, QPoint(0, 0)).x();
+                for (QLabel* l : page->findChildren<QLabel*>())
+                    if (l->buddy() == box) {
+                        EXPECT_GT(l->mapTo(page, QPoint(0, 0)).x(), x) << id << " numbered left of its box";
+                        x = l->mapTo(page, QPoint(0, 0)).x();
+                    }
+                calls.emplace_back(x, number.toStdString());
+            }
+            std::sort(calls.begin(), calls.end());
+            std::string numbers;
+            for (const auto& c : calls) numbers += c.second;
+            EXPECT_EQ(numbers, "12345678");
+            const auto read = expectCaptionsWhole(w);
+            alarmRead.insert(alarmRead.end(), read.begin(), read.end());
+        }
+        click(w, "1034");
+    };
+    ASSERT_TRUE(configure({generalButton("1164"), in("CSetupAlarmKVR", alarmPages),
+                           in("CSetupAlarmKVRPhone",
+                              [&](QWidget& w) {
+                                  phoneRead = expectCaptionsWhole(w);
+                                  click(w, "2");
+                              }),
+                           in("CSetupAlarmKVR", [](QWidget& w) { click(w, "1"); }), generalButton("1165"),
+                           in("CSetupGprsKVR",
+                              [&](QWidget& w) {
+                                  gprsRead = expectCaptionsWhole(w);
+                                  click(w, "1");
+                              }),
+                           press<CSetupDlg>("2")}))
+        << log();
+    EXPECT_EQ(person.said, std::vector<std::string>{}) << log();
+    ASSERT_FALSE(lists.empty());
+    for (const auto& entries : lists) {
+        EXPECT_EQ(entries, lists.front());
+        EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()).size(), entries.size());
+        for (const std::string& e : entries) {
+            EXPECT_FALSE(e.empty());
+            EXPECT_EQ(e.find('%'), std::string::npos) << e;
+            EXPECT_TRUE(std::any_of(e.begin(), e.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) << e;
+        }
+    }
+    EXPECT_EQ(lists.front().front(), "Voltage L1");
+    EXPECT_NE(std::find(alarmRead.begin(), alarmRead.end(), "Alarm enabled"), alarmRead.end());
+    EXPECT_NE(std::find(phoneRead.begin(), phoneRead.end(), "Phone 8"), phoneRead.end());
+    EXPECT_NE(std::find(gprsRead.begin(), gprsRead.end(), "Access point (APN)"), gprsRead.end());
 }
 
 // The Restart button of an analyser whose hardware has the restart flag: it restarts, the wait is said without a
