@@ -67,6 +67,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <filesystem>
 #include <functional>
@@ -178,6 +179,16 @@ void click(QWidget& in, const char* name) {
     ASSERT_TRUE(b) << "no button " << name << " in " << in.objectName().toStdString();
     ASSERT_TRUE(b->isEnabled()) << name;
     QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Types `value` over what the line edit `name` of `in` holds, as the keyboard does.
+void type(QWidget& in, const char* name, const char* value) {
+    auto* e = in.findChild<QLineEdit*>(name);
+    ASSERT_TRUE(e && e->isEnabled()) << name;
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, QString::fromLatin1(value));
 }
 
 // A button of the setup dialog's General page (the page it opens on).
@@ -445,7 +456,8 @@ TEST_F(DialmarkDialogsShipped, ThePinButtonChangesTheSimsPinAndSaysSo) {
 
 // The alarm and GPRS buttons: a Receive from an analyser that stays silent, then one that refuses, each names the
 // image, the device and the cause; the next Receive loads the analyser's image; Send makes the analyser receive
-// exactly that image and apply it, and the restart is followed and said without a word of a PIN.
+// exactly that image with the person's edit and apply it, and the restart is followed and said without a word of a
+// PIN; a Receive after it reads the edit back.
 TEST_F(DialmarkDialogsShipped, TheAlarmAndGprsImagesAreReceivedAfterEachFailureSentAndApplied) {
     if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
     struct Case {
@@ -454,9 +466,11 @@ TEST_F(DialmarkDialogsShipped, TheAlarmAndGprsImagesAreReceivedAfterEachFailureS
         const char* image;
         int applied; // the text of the SIM ready after the restart
         const char* apply;
+        const char* field; // a field the person types into before Send
+        const char* typed;
     };
-    for (const Case& c : {Case{"1164", "CSetupAlarmKVR", "STD-PROG.ALM", 650, "ASA"},
-                          Case{"1165", "CSetupGprsKVR", "STD-PROG.GPR", 648, "ASG"}}) {
+    for (const Case& c : {Case{"1164", "CSetupAlarmKVR", "STD-PROG.ALM", 650, "ASA", "1422", "612345678"},
+                          Case{"1165", "CSetupGprsKVR", "STD-PROG.GPR", 648, "ASG", "1469", "apn.tessaly"}}) {
         SCOPED_TRACE(c.image);
         again();
         if (c.applied == 650) {
@@ -473,7 +487,7 @@ TEST_F(DialmarkDialogsShipped, TheAlarmAndGprsImagesAreReceivedAfterEachFailureS
         // next two refused.
         line({"--rte", "0", "--always", "TAR=9000000200000000", "--reply", "SZC=silent", "--reply", "SZC=silent",
               "--reply", "SZC=ERR", "--reply", "SZC=ERR"});
-        std::string exchange;
+        std::string exchange, readBack;
         const auto receive = [](QWidget& w) { click(w, "1032"); };
         ASSERT_TRUE(configure({generalButton(c.button), in(c.dialog, receive), in(c.dialog, receive),
                                in(c.dialog, receive),
@@ -486,10 +500,29 @@ TEST_F(DialmarkDialogsShipped, TheAlarmAndGprsImagesAreReceivedAfterEachFailureS
                                       auto* gprs = qobject_cast<CSetupGprsKVR*>(&w);
                                       exchange = alarms ? alarms->ExchangeFile() : gprs->ExchangeFile();
                                       std::filesystem::remove(dir / c.image);
+                                      type(w, c.field, c.typed);
                                       click(w, "1007");
+                                  }),
+                               // Read back: the field emptied, Receive shows what the analyser keeps.
+                               in(c.dialog,
+                                  [&](QWidget& w) {
+                                      type(w, c.field, "");
+                                      click(w, "1032");
+                                      readBack = w.findChild<QLineEdit*>(c.field)->text().toStdString();
                                   }),
                                in(c.dialog, [](QWidget& w) { click(w, "1"); }), press<CSetupDlg>("2")}))
             << log();
+        EXPECT_EQ(readBack, c.typed) << log();
+        // What the analyser keeps: the alarm image's CS phone of 18 digits, the GPRS image's APN as text.
+        if (c.applied == 650) {
+            CReadAlarmKVR kept;
+            ASSERT_TRUE(kept.OpenRead((dir / c.image).string()) && kept.Read()) << log();
+            kept.Close();
+            EXPECT_EQ(kept.GetCsPhone(), std::string("000000000") + c.typed);
+        } else {
+            const fxtest::Bytes kept = fxtest::readFile(dir / c.image);
+            EXPECT_NE(std::search(kept.begin(), kept.end(), c.typed, c.typed + std::strlen(c.typed)), kept.end());
+        }
         const std::string failed = text(5007) + " " + c.image + " (Feeder 1): ";
         const std::vector<std::string> said = {failed + text(5150), failed + text(5151), text(328), text(c.applied)};
         EXPECT_EQ(person.said, said) << log();
