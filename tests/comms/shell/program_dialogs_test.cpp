@@ -906,8 +906,12 @@ TEST_F(DialmarkDialogsShipped, AnMrxcPeriodIsAskedForConvertedAndOpensInFluxara)
     ASSERT_TRUE(QTest::qWaitFor([&] { return person.done(); }, kBound_ms)) << log();
     EXPECT_EQ(person.said, std::vector<std::string>{text(466)}) << log();
     EXPECT_EQ(proposed, "30/03/08 20:00:00 - 31/03/08 07:00:00");
-    EXPECT_NE(log().find("SZPFEED0007.MRX31/03/08 00:00:00"), std::string::npos) << log();
-    EXPECT_NE(log().find("SZPFEED0007.MXX31/03/08 00:00:00"), std::string::npos) << log();
+    // The period from the start chosen to the end proposed, for the file and then for its companion.
+    const size_t file = log().find("SZPFEED0007.MRX31/03/08 00:00:0031/03/08 07:00:00");
+    EXPECT_NE(file, std::string::npos) << log();
+    const size_t companion = log().find("SZPFEED0007.MXX31/03/08 00:00:0031/03/08 07:00:00");
+    EXPECT_NE(companion, std::string::npos) << log();
+    EXPECT_GT(companion, file) << log();
     const dmtest::OpenedRecording opened = dmtest::openInFluxara(saved);
     ASSERT_EQ(opened.error, "");
     // The register page's first values: value k of a record is its base + k in hundredths.
