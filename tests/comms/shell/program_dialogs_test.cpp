@@ -224,6 +224,37 @@ Step in(const char* name, std::function<void(QWidget&)> act) {
     };
 }
 
+// Clicks the row of the file `name` in the list of the files in the device, as the mouse does.
+void chooseFile(QWidget& w, const char* name) {
+    auto* list = w.findChild<QTreeWidget*>("1128");
+    ASSERT_TRUE(list);
+    const auto found = list->findItems(QString::fromLatin1(name), Qt::MatchExactly, 0);
+    ASSERT_EQ(found.size(), 1) << name;
+    list->scrollToItem(found.front());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+}
+
+// The save dialog: `path` typed as the name, then Return.
+Step saveAs(std::string path) {
+    return [path](QWidget& w) -> std::function<void()> {
+        if (!as<QFileDialog>(w)) return {};
+        return [&w, path] {
+            auto* name = w.findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(name);
+            name->selectAll();
+            QTest::keyClicks(name, QString::fromStdString(path));
+            QTest::keyClick(name, Qt::Key_Return);
+        };
+    };
+}
+
+// The time a date and a time picker of `w` show, "dd/mm/yy hh:mm:ss".
+std::string shownTime(QWidget& w, const char* date, const char* time) {
+    return (w.findChild<QDateEdit*>(date)->date().toString("dd/MM/yy") + " " +
+            w.findChild<QTimeEdit*>(time)->time().toString("HH:mm:ss"))
+        .toStdString();
+}
+
 // Types into the PIN dialog as a person does and presses OK; a PUK checks "New SIM card" first.
 Step pinEntry(const char* oldPin, const char* newPin, const char* puk = nullptr) {
     return [=](QWidget& w) -> std::function<void()> {
@@ -660,12 +691,7 @@ TEST_F(DialmarkDialogsShipped, DeletingAFileOfAWriteProtectedAnalyserAsksForTheW
         return names;
     };
     const auto deleteEve = [&](QWidget& w) {
-        auto* list = w.findChild<QTreeWidget*>("1128");
-        ASSERT_TRUE(list);
-        const auto found = list->findItems(QStringLiteral("STD-PROG.EVE"), Qt::MatchExactly, 0);
-        ASSERT_EQ(found.size(), 1) << log();
-        list->scrollToItem(found.front());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+        chooseFile(w, "STD-PROG.EVE");
         click(w, "2");
         const auto now = rows(w);
         listed.insert(listed.end(), now.begin(), now.end());
@@ -794,27 +820,13 @@ TEST_F(DialmarkDialogsShipped, APeriodOfAFileInTheDeviceIsAskedForAndWritten) {
     person.steps = {
         press<CMonitoringDlg>("1043"),
         files([](QWidget& w) {
-            auto* list = w.findChild<QTreeWidget*>("1128");
-            const auto found = list->findItems(QStringLiteral("STD-PROG.STD"), Qt::MatchExactly, 0);
-            ASSERT_EQ(found.size(), 1);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+            chooseFile(w, "STD-PROG.STD");
             click(w, "1028");
         }),
-        [&](QWidget& w) -> std::function<void()> {
-            if (!as<QFileDialog>(w)) return {};
-            return [&w, saved] {
-                auto* name = w.findChild<QLineEdit*>("fileNameEdit");
-                ASSERT_TRUE(name);
-                name->selectAll();
-                QTest::keyClicks(name, QString::fromStdString(saved));
-                QTest::keyClick(name, Qt::Key_Return);
-            };
-        },
+        saveAs(saved),
         in("CSelectDateTimeDlg",
            [&](QWidget& w) {
-               proposedTo = (w.findChild<QDateEdit*>("1139")->date().toString("dd/MM/yy") + " " +
-                             w.findChild<QTimeEdit*>("1134")->time().toString("HH:mm:ss"))
-                                .toStdString();
+               proposedTo = shownTime(w, "1139", "1134");
                // From the 4th of March, 08:00.
                w.findChild<QDateEdit*>("1136")->setDate(QDate(2007, 3, 4));
                w.findChild<QTimeEdit*>("1132")->setTime(QTime(8, 0, 0));
@@ -873,30 +885,13 @@ TEST_F(DialmarkDialogsShipped, AnMrxcPeriodIsAskedForConvertedAndOpensInFluxara)
             return [&w] { click(w, "1043"); };
         },
         files([](QWidget& w) {
-            auto* list = w.findChild<QTreeWidget*>("1128");
-            const auto found = list->findItems(QStringLiteral("FEED0007.MRX"), Qt::MatchExactly, 0);
-            ASSERT_EQ(found.size(), 1);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+            chooseFile(w, "FEED0007.MRX");
             click(w, "1028");
         }),
-        [&](QWidget& w) -> std::function<void()> {
-            if (!as<QFileDialog>(w)) return {};
-            return [&w, saved] {
-                auto* name = w.findChild<QLineEdit*>("fileNameEdit");
-                ASSERT_TRUE(name);
-                name->selectAll();
-                QTest::keyClicks(name, QString::fromStdString(saved));
-                QTest::keyClick(name, Qt::Key_Return);
-            };
-        },
+        saveAs(saved),
         in("CSelectDateTimeDlg",
            [&](QWidget& w) {
-               const auto shown = [&w](const char* date, const char* time) {
-                   return (w.findChild<QDateEdit*>(date)->date().toString("dd/MM/yy") + " " +
-                           w.findChild<QTimeEdit*>(time)->time().toString("HH:mm:ss"))
-                       .toStdString();
-               };
-               proposed = shown("1136", "1132") + " - " + shown("1139", "1134");
+               proposed = shownTime(w, "1136", "1132") + " - " + shownTime(w, "1139", "1134");
                w.findChild<QDateEdit*>("1136")->setDate(QDate(2008, 3, 31));
                w.findChild<QTimeEdit*>("1132")->setTime(QTime(0, 0, 0));
                click(w, "1");
