@@ -10,11 +10,13 @@
 #include "comms/monitor/CMonitoringDlg.h"
 #include "comms/monitor/CMonitoringMRXCDlg.h"
 #include "comms/setup/CReadAlarmKVR.h"
+#include "comms/setup/CReadSetupKVR.h"
 #include "comms/setup/ui/CSetupAlarmKVR.h"
 #include "comms/setup/ui/CSetupDlg.h"
 #include "comms/setup/ui/CSetupGprsKVR.h"
 #include "comms/setup/ui/CSetupKVRDlg.h"
 #include "comms/setup/ui/CWSetupVarPages.h"
+#include "comms/setup/ui/MyCugView.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CDeviceListFile.h"
 #include "comms/shell/CGenericListBox.h"
@@ -67,6 +69,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <filesystem>
@@ -777,6 +780,97 @@ TEST_F(DialmarkDialogsShipped, EveryRowOfTheVariablePagesOfAReceivedSetupIsNamed
     EXPECT_EQ(tabs, (std::vector<std::string>{text(397), text(530), text(659)}));
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pages[1].second.size(), 40u); // the fundamental and harmonics 2 to 40
+}
+
+// The harmonic and flicker pages of a version 22 setup received from an analyser with the flicker option: a free
+// cell of each ticked with the mouse is sent, the analyser keeps one harmonic and one flicker code more than it
+// had, and the next Receive shows both cells ticked.
+TEST_F(DialmarkDialogsShipped, AHarmonicAndAFlickerValueTickedAreSentAndReadBack) {
+    if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
+    const uint32_t hardware = setuptest::kModel(2) | 1u << 19;
+    setuptest::writeSetup((dir / "STD-PROG.SET").string(), 22, hardware, {{46, 10}}, {4, 5, 6}); // ten flicker rows
+    CReadSetupKVR before;
+    ASSERT_TRUE(before.OpenForRead((dir / "STD-PROG.SET").string()) && before.Read());
+    const uint8_t vector[8] = {uint8_t(hardware), uint8_t(hardware >> 8), uint8_t(hardware >> 16), uint8_t(hardware >> 24)};
+    fxtest::writeFile(fx::files::dataFile(guid + ".IDH"), fxtest::Bytes(vector, vector + 8));
+    line({"--set", "22", "--free", "2097152", "--battery", "1200", "--capacity", "20480", "--always",
+          "TAR=0000080200000000"});
+    const auto kvr = [](QWidget& w) { return dynamic_cast<CSetupKVRDlg*>(as<CSetupDlg>(w)->FamilyPage()); };
+    const auto view = [&](QWidget& w, int tab) -> MyCugView* {
+        QTabBar* tabs = kvr(w)->Tabs();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+        auto* page = dynamic_cast<CWSetupVarGrid*>(kvr(w)->VisiblePage());
+        return page ? &page->view() : nullptr;
+    };
+    constexpr int kChecked = Qt::UserRole + 1, kUnavailable = Qt::UserRole + 2; // as the grid paints its cells
+    // The first free cell of each page (harmonic, flicker), as row and column, and whether it showed ticked
+    // after the click and after the next Receive.
+    std::vector<std::pair<int, int>> cells;
+    std::vector<bool> afterClick, afterReceive;
+    ASSERT_TRUE(configure({in("CSetupDlg",
+                              [](QWidget& w) {
+                                  auto* tabs = w.findChild<QTabBar*>("1033", Qt::FindDirectChildrenOnly);
+                                  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+                              }),
+                           in("CSetupDlg", [&](QWidget& w) { click(*kvr(w), "1032"); }),
+                           in("CSetupDlg",
+                              [&](QWidget& w) {
+                                  for (int tab : {2, 3}) {
+                                      MyCugView* v = view(w, tab);
+                                      ASSERT_TRUE(v) << tab;
+                                      const QAbstractItemModel* m = v->model();
+                                      QModelIndex free;
+                                      for (int r = 0; r < m->rowCount() && !free.isValid(); ++r)
+                                          for (int c = 0; c < m->columnCount() && !free.isValid(); ++c)
+                                              if (!m->index(r, c).data(kChecked).toBool() && !m->index(r, c).data(kUnavailable).toBool())
+                                                  free = m->index(r, c);
+                                      ASSERT_TRUE(free.isValid()) << tab;
+                                      v->scrollTo(free);
+                                      QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(free).center());
+                                      cells.emplace_back(free.row(), free.column());
+                                      afterClick.push_back(m->index(free.row(), free.column()).data(kChecked).toBool());
+                                  }
+                                  click(*kvr(w), "1007");
+                              }),
+                           // Yes to the download of the recordings first: the files in the device, closed.
+                           at<CDownFileKVRDlg>([](QWidget& w) { click(w, "1"); }),
+                           in("CSetupDlg", [&](QWidget& w) { click(*kvr(w), "1032"); }),
+                           in("CSetupDlg",
+                              [&](QWidget& w) {
+                                  for (size_t i = 0; i < cells.size(); ++i) {
+                                      MyCugView* v = view(w, int(i) + 2);
+                                      ASSERT_TRUE(v);
+                                      afterReceive.push_back(v->model()->index(cells[i].first, cells[i].second).data(kChecked).toBool());
+                                  }
+                              }),
+                           press<CSetupDlg>("2")}))
+        << log();
+    // The made-up image's parameters of 0 replaced by their defaults at the first Receive (the image sent holds
+    // the defaults), then the question of a download before the setup changes; no failure.
+    ASSERT_EQ(person.said.size(), 2u) << log();
+    for (const std::string& x : person.said) EXPECT_EQ(x.find(text(5005)), std::string::npos) << x;
+    EXPECT_EQ(afterClick, (std::vector<bool>{true, true}));
+    EXPECT_EQ(afterReceive, (std::vector<bool>{true, true}));
+    CReadSetupKVR after;
+    ASSERT_TRUE(after.OpenForRead((dir / "STD-PROG.SET").string()) && after.Read()) << log();
+    const auto codes = [](const CReadSetupKVR& image) {
+        std::multiset<int> all;
+        for (int n = 2; n < 400; ++n) {
+            const double v = image.GetVariable(n);
+            if (std::isnan(v) || v == -1) break;
+            all.insert(int(v));
+        }
+        return all;
+    };
+    std::multiset<int> added = codes(after);
+    for (int c : codes(before))
+        if (auto at = added.find(c); at != added.end()) added.erase(at);
+    // One harmonic order and one flicker value more (beside the codes the pages always record).
+    const auto within = [&](int low, int high) {
+        return std::count_if(added.begin(), added.end(), [&](int c) { return c >= low && c <= high; });
+    };
+    EXPECT_EQ(within(500, 799), 1) << log();
+    EXPECT_EQ(within(905, 964), 1) << log();
 }
 
 // "Download a period" of "Files in the device": the save dialog takes the name typed, the from/to dialog proposes
