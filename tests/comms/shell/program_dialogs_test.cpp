@@ -74,6 +74,7 @@
 #include <thread>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -183,6 +184,9 @@ void click(QWidget& in, const char* name) {
     ASSERT_TRUE(b->isEnabled()) << name;
     QTest::mouseClick(b, Qt::LeftButton);
 }
+
+// The KVR page of the setup dialog `w` (its family tab).
+CSetupKVRDlg* kvr(QWidget& w) { return dynamic_cast<CSetupKVRDlg*>(as<CSetupDlg>(w)->FamilyPage()); }
 
 // Types `value` over what the line edit `name` of `in` holds, as the keyboard does.
 void type(QWidget& in, const char* name, const char* value) {
@@ -323,6 +327,17 @@ struct DialmarkDialogsShipped : ::testing::Test {
         argv.insert(argv.begin(), DEVSIM_PATH);
         device = std::make_unique<fxtest::PtyPeer>(argv, dir.path(), dir / "devsim.log");
         dmtest::offerAsCom1(*device);
+    }
+    // An analyser of a full model with the flicker option whose setup is the version 22 image of `params`, and
+    // the hardware vector it gave at its last connection.
+    void flickerAnalyser(const std::map<int, double>& params = {}) {
+        const uint32_t hardware = setuptest::kModel(2) | 1u << 19;
+        setuptest::writeSetup((dir / "STD-PROG.SET").string(), 22, hardware, params, {4, 5, 6});
+        const uint8_t vector[8] = {uint8_t(hardware), uint8_t(hardware >> 8), uint8_t(hardware >> 16),
+                                   uint8_t(hardware >> 24)};
+        fxtest::writeFile(fx::files::dataFile(guid + ".IDH"), fxtest::Bytes(vector, vector + 8));
+        line({"--set", "22", "--free", "2097152", "--battery", "1200", "--capacity", "20480", "--always",
+              "TAR=0000080200000000"});
     }
     CDialmarkDlg& start() { return dmtest::startWithFirstDevice(program); }
     // Configure from the Devices menu, the steps run in it; false when they did not all run.
@@ -727,15 +742,8 @@ TEST_F(DialmarkDialogsShipped, DeletingAFileOfAWriteProtectedAnalyserAsksForTheW
 // every row of the register, harmonic and flicker pages named in words, none a bare id or a placeholder.
 TEST_F(DialmarkDialogsShipped, EveryRowOfTheVariablePagesOfAReceivedSetupIsNamed) {
     if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
-    const uint32_t hardware = setuptest::kModel(2) | 1u << 19; // a full model, the flicker option
-    setuptest::writeSetup((dir / "STD-PROG.SET").string(), 22, hardware, {}, {4, 5, 6});
-    // The hardware vector the analyser gave at its last connection.
-    const uint8_t vector[8] = {uint8_t(hardware), uint8_t(hardware >> 8), uint8_t(hardware >> 16), uint8_t(hardware >> 24)};
-    fxtest::writeFile(fx::files::dataFile(guid + ".IDH"), fxtest::Bytes(vector, vector + 8));
-    line({"--set", "22", "--free", "2097152", "--battery", "1200", "--capacity", "20480", "--always",
-          "TAR=0000080200000000"});
+    flickerAnalyser();
     std::vector<std::pair<std::string, std::vector<std::string>>> pages; // tab, row names
-    const auto kvr = [](QWidget& w) { return dynamic_cast<CSetupKVRDlg*>(as<CSetupDlg>(w)->FamilyPage()); };
     ASSERT_TRUE(configure({in("CSetupDlg",
                               [](QWidget& w) {
                                   auto* tabs = w.findChild<QTabBar*>("1033", Qt::FindDirectChildrenOnly);
@@ -787,15 +795,9 @@ TEST_F(DialmarkDialogsShipped, EveryRowOfTheVariablePagesOfAReceivedSetupIsNamed
 // had, and the next Receive shows both cells ticked.
 TEST_F(DialmarkDialogsShipped, AHarmonicAndAFlickerValueTickedAreSentAndReadBack) {
     if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
-    const uint32_t hardware = setuptest::kModel(2) | 1u << 19;
-    setuptest::writeSetup((dir / "STD-PROG.SET").string(), 22, hardware, {{46, 10}}, {4, 5, 6}); // ten flicker rows
+    flickerAnalyser({{46, 10}}); // ten flicker rows
     CReadSetupKVR before;
     ASSERT_TRUE(before.OpenForRead((dir / "STD-PROG.SET").string()) && before.Read());
-    const uint8_t vector[8] = {uint8_t(hardware), uint8_t(hardware >> 8), uint8_t(hardware >> 16), uint8_t(hardware >> 24)};
-    fxtest::writeFile(fx::files::dataFile(guid + ".IDH"), fxtest::Bytes(vector, vector + 8));
-    line({"--set", "22", "--free", "2097152", "--battery", "1200", "--capacity", "20480", "--always",
-          "TAR=0000080200000000"});
-    const auto kvr = [](QWidget& w) { return dynamic_cast<CSetupKVRDlg*>(as<CSetupDlg>(w)->FamilyPage()); };
     const auto view = [&](QWidget& w, int tab) -> MyCugView* {
         QTabBar* tabs = kvr(w)->Tabs();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
