@@ -1,12 +1,13 @@
-// The analyser's dialogs in the program as it ships: the General page's PIN, alarm, GPRS and restart buttons of
-// the setup dialog opened from the Devices menu, and the files in the device of the KVR's and the MRXC's live windows, against the
-// simulator on a pseudo-terminal that refuses, stays silent and cuts its replies before it answers. What a person
-// reads is checked word for word: the boxes, the message dialogs and the wait windows. The person at the screen
-// and the clock are the only doubles.
+// The analyser's dialogs in the program as it ships: the General page's PIN, alarm, GPRS and restart buttons
+// of the setup dialog opened from the Devices menu, its variable pages, and the files in the device of the
+// KVR's and the MRXC's live windows, against the simulator on a pseudo-terminal that refuses, stays silent
+// and cuts its replies before it answers. What a person reads is checked word for word: the boxes, the
+// message dialogs and the wait windows; a file downloaded is opened by Fluxara's own plug-in. The person at
+// the screen and the clock are the only doubles.
 
 #include "comms/devices/CPassword.h"
-#include "comms/devices/ui/CDownFileKVRDlg.h"
 #include "comms/devices/mrxc/ui/CDownFileMRXCDlg.h"
+#include "comms/devices/ui/CDownFileKVRDlg.h"
 #include "comms/monitor/CMonitoringDlg.h"
 #include "comms/monitor/CMonitoringMRXCDlg.h"
 #include "comms/setup/CReadAlarmKVR.h"
@@ -71,12 +72,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 using fx::settings::Key;
 using fx::settings::Scope;
@@ -186,7 +187,9 @@ void click(QWidget& in, const char* name) {
 }
 
 // The KVR page of the setup dialog `w` (its family tab).
-CSetupKVRDlg* kvr(QWidget& w) { return dynamic_cast<CSetupKVRDlg*>(as<CSetupDlg>(w)->FamilyPage()); }
+CSetupKVRDlg* kvr(QWidget& w) {
+    return dynamic_cast<CSetupKVRDlg*>(as<CSetupDlg>(w)->FamilyPage());
+}
 
 // Types `value` over what the line edit `name` of `in` holds, as the keyboard does.
 void type(QWidget& in, const char* name, const char* value) {
@@ -328,8 +331,8 @@ struct DialmarkDialogsShipped : ::testing::Test {
         device = std::make_unique<fxtest::PtyPeer>(argv, dir.path(), dir / "devsim.log");
         dmtest::offerAsCom1(*device);
     }
-    // An analyser of a full model with the flicker option whose setup is the version 22 image of `params`, and
-    // the hardware vector it gave at its last connection.
+    // An analyser of a full model with the flicker option whose setup is the version 22 image of `params`,
+    // and the hardware vector it gave at its last connection.
     void flickerAnalyser(const std::map<int, double>& params = {}) {
         const uint32_t hardware = setuptest::kModel(2) | 1u << 19;
         setuptest::writeSetup((dir / "STD-PROG.SET").string(), 22, hardware, params, {4, 5, 6});
@@ -356,8 +359,9 @@ struct DialmarkDialogsShipped : ::testing::Test {
     }
 };
 
-// The text a person reads beside `w` in its row: a label whose buddy it is, or the nearest label or box before it
-// in its form row, grid row or line (the line's own row when it stands alone in it); empty when there is none.
+// The text a person reads beside `w` in its row: a label whose buddy it is, or the nearest label or box
+// before it in its form row, grid row or line (the line's own row when it stands alone in it); empty when
+// there is none.
 QString captionOf(QWidget* w) {
     const auto textOf = [](QWidget* c) -> QString {
         if (!c || !c->isVisible()) return {};
@@ -368,10 +372,12 @@ QString captionOf(QWidget* w) {
     for (QLabel* l : w->window()->findChildren<QLabel*>())
         if (l->buddy() == w && l->isVisible() && !l->text().isEmpty()) return l->text();
     // The layout holding `item` (a widget or a layout) under `in`, and its index there.
-    std::function<QLayout*(QLayout*, QLayoutItem*, int&)> holder = [&](QLayout* in, QLayoutItem* item, int& at) -> QLayout* {
+    std::function<QLayout*(QLayout*, QLayoutItem*, int&)> holder = [&](QLayout* in, QLayoutItem* item,
+                                                                       int& at) -> QLayout* {
         for (int i = 0; in && i < in->count(); ++i) {
             QLayoutItem* it = in->itemAt(i);
-            if (it == item || (item->widget() && it->widget() == item->widget()) || (item->layout() && it->layout() == item->layout())) {
+            if (it == item || (item->widget() && it->widget() == item->widget()) ||
+                (item->layout() && it->layout() == item->layout())) {
                 at = i;
                 return in;
             }
@@ -396,14 +402,16 @@ QString captionOf(QWidget* w) {
             int row = -1;
             QFormLayout::ItemRole role;
             form->getItemPosition(at, &row, &role);
-            if (QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole)) return textOf(label->widget());
+            if (QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole))
+                return textOf(label->widget());
             return {};
         }
         if (auto* grid = qobject_cast<QGridLayout*>(in)) {
             int row = 0, column = 0, rows = 0, columns = 0;
             grid->getItemPosition(at, &row, &column, &rows, &columns);
             for (int c = column - 1; c >= 0; --c)
-                if (QLayoutItem* before = grid->itemAtPosition(row, c); before && !textOf(before->widget()).isEmpty())
+                if (QLayoutItem* before = grid->itemAtPosition(row, c);
+                    before && !textOf(before->widget()).isEmpty())
                     return textOf(before->widget());
             return {};
         }
@@ -418,8 +426,8 @@ QString captionOf(QWidget* w) {
 }
 
 // Every caption of the dialog `w` as it stands: buttons, boxes, group titles, tab texts and labels hold words
-// (no placeholder, no bare number but a box's own), none cut by its frame, and every field shown has its row's
-// caption or a group title over it. What it read, in order.
+// (no placeholder, no bare number but a box's own), none cut by its frame, and every field shown has its
+// row's caption or a group title over it. What it read, in order.
 std::vector<std::string> expectCaptionsWhole(QWidget& w) {
     std::vector<std::string> read;
     const auto whole = [&](const QString& t, const QString& where) {
@@ -427,18 +435,23 @@ std::vector<std::string> expectCaptionsWhole(QWidget& w) {
         EXPECT_FALSE(t.contains('%')) << where.toStdString() << ": " << t.toStdString();
         EXPECT_FALSE(t.trimmed().isEmpty()) << where.toStdString();
     };
-    const auto name = [](QWidget* c) { return QString::fromLatin1(c->metaObject()->className()) + " " + c->objectName(); };
+    const auto name = [](QWidget* c) {
+        return QString::fromLatin1(c->metaObject()->className()) + " " + c->objectName();
+    };
     for (QWidget* c : w.findChildren<QWidget*>()) {
         if (!c->isVisibleTo(&w)) continue;
         if (auto* b = qobject_cast<QAbstractButton*>(c); b && !qobject_cast<QToolButton*>(b)) {
             if (b->text().isEmpty() && !b->icon().isNull()) continue; // a picture button
             if (b->text().isEmpty()) {
-                EXPECT_FALSE(captionOf(b).isEmpty()) << name(b).toStdString() << " has no number or words beside it";
+                EXPECT_FALSE(captionOf(b).isEmpty())
+                    << name(b).toStdString() << " has no number or words beside it";
                 continue;
             }
             whole(b->text(), name(b));
-            EXPECT_LE(b->sizeHint().width(), b->width()) << name(b).toStdString() << " cut: " << b->text().toStdString();
-        } else if (auto* l = qobject_cast<QLabel*>(c); l && !l->text().trimmed().isEmpty()) { // blank: no value yet
+            EXPECT_LE(b->sizeHint().width(), b->width())
+                << name(b).toStdString() << " cut: " << b->text().toStdString();
+        } else if (auto* l = qobject_cast<QLabel*>(c);
+                   l && !l->text().trimmed().isEmpty()) { // blank: no value yet
             whole(l->text(), name(l));
             if (!l->wordWrap()) {
                 EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
@@ -447,10 +460,13 @@ std::vector<std::string> expectCaptionsWhole(QWidget& w) {
         } else if (auto* g = qobject_cast<QGroupBox*>(c); g && !g->title().isEmpty()) {
             whole(g->title(), name(g));
         } else if (auto* tabs = qobject_cast<QTabBar*>(c)) {
-            for (int i = 0; i < tabs->count(); ++i) whole(tabs->tabText(i), name(tabs));
-        } else if (qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractSpinBox*>(c) ||
-                   qobject_cast<QPlainTextEdit*>(c)) {
-            if (qobject_cast<QAbstractSpinBox*>(c->parentWidget()) || qobject_cast<QComboBox*>(c->parentWidget())) continue;
+            for (int i = 0; i < tabs->count(); ++i)
+                whole(tabs->tabText(i), name(tabs));
+        } else if (qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) ||
+                   qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QPlainTextEdit*>(c)) {
+            if (qobject_cast<QAbstractSpinBox*>(c->parentWidget()) ||
+                qobject_cast<QComboBox*>(c->parentWidget()))
+                continue;
             bool grouped = false;
             for (QWidget* p = c->parentWidget(); p && p != &w; p = p->parentWidget())
                 if (auto* g = qobject_cast<QGroupBox*>(p); g && !g->title().isEmpty()) grouped = true;
@@ -503,10 +519,10 @@ TEST_F(DialmarkDialogsShipped, ThePinButtonChangesTheSimsPinAndSaysSo) {
     EXPECT_EQ(heard("INI"), 2u) << log();
 }
 
-// The alarm and GPRS buttons: a Receive from an analyser that stays silent, then one that refuses, each names the
-// image, the device and the cause; the next Receive loads the analyser's image; Send makes the analyser receive
-// exactly that image with the person's edit and apply it, and the restart is followed and said without a word of a
-// PIN; a Receive after it reads the edit back.
+// The alarm and GPRS buttons: a Receive from an analyser that stays silent, then one that refuses, each names
+// the image, the device and the cause; the next Receive loads the analyser's image; Send makes the analyser
+// receive exactly that image with the person's edit and apply it, and the restart is followed and said
+// without a word of a PIN; a Receive after it reads the edit back.
 TEST_F(DialmarkDialogsShipped, TheAlarmAndGprsImagesAreReceivedAfterEachFailureSentAndApplied) {
     if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
     struct Case {
@@ -570,7 +586,8 @@ TEST_F(DialmarkDialogsShipped, TheAlarmAndGprsImagesAreReceivedAfterEachFailureS
             EXPECT_EQ(kept.GetCsPhone(), std::string("000000000") + c.typed);
         } else {
             const fxtest::Bytes kept = fxtest::readFile(dir / c.image);
-            EXPECT_NE(std::search(kept.begin(), kept.end(), c.typed, c.typed + std::strlen(c.typed)), kept.end());
+            EXPECT_NE(std::search(kept.begin(), kept.end(), c.typed, c.typed + std::strlen(c.typed)),
+                      kept.end());
         }
         const std::string failed = text(5007) + " " + c.image + " (Feeder 1): ";
         const std::vector<std::string> said = {failed + text(5150), failed + text(5151), text(328), text(c.applied)};
@@ -585,9 +602,9 @@ TEST_F(DialmarkDialogsShipped, TheAlarmAndGprsImagesAreReceivedAfterEachFailureS
 }
 
 // The alarm and GPRS dialogs of an analyser with both options, from the General page: on every alarm page,
-// with "Alarm enabled" ticked, the Variable list opened as the mouse opens it names every variable, each once;
-// every caption of the alarm pages, of their phone page and of the GPRS dialog holds its words whole, and every
-// field has its caption.
+// with "Alarm enabled" ticked, the Variable list opened as the mouse opens it names every variable, each
+// once; every caption of the alarm pages, of their phone page and of the GPRS dialog holds its words whole,
+// and every field has its caption.
 TEST_F(DialmarkDialogsShipped, EveryAlarmVariableAndEveryRowOfTheAlarmAndGprsDialogsHasItsText) {
     line({"--rte", "0", "--always", "TAR=9000000200000000"});
     std::vector<std::vector<std::string>> lists; // the Variable list of each alarm page as it dropped down
@@ -601,7 +618,8 @@ TEST_F(DialmarkDialogsShipped, EveryAlarmVariableAndEveryRowOfTheAlarmAndGprsDia
             auto* page = w.findChild<QWidget*>(QStringLiteral("CSetupAlarmKVRWnd%1").arg(t));
             ASSERT_TRUE(page && page->isVisible()) << t;
             auto* enabled = page->findChild<QCheckBox*>("1428");
-            if (!enabled->isChecked()) QTest::mouseClick(enabled, Qt::LeftButton, {}, QPoint(6, enabled->height() / 2));
+            if (!enabled->isChecked())
+                QTest::mouseClick(enabled, Qt::LeftButton, {}, QPoint(6, enabled->height() / 2));
             ASSERT_TRUE(enabled->isChecked());
             auto* variable = page->findChild<QComboBox*>("1425");
             ASSERT_TRUE(variable->isEnabled());
@@ -609,7 +627,8 @@ TEST_F(DialmarkDialogsShipped, EveryAlarmVariableAndEveryRowOfTheAlarmAndGprsDia
             ASSERT_TRUE(QTest::qWaitFor([&] { return variable->view()->isVisible(); }, kBound_ms));
             std::vector<std::string> entries;
             const QAbstractItemModel* m = variable->view()->model();
-            for (int r = 0; r < m->rowCount(); ++r) entries.push_back(m->index(r, 0).data().toString().toStdString());
+            for (int r = 0; r < m->rowCount(); ++r)
+                entries.push_back(m->index(r, 0).data().toString().toStdString());
             lists.push_back(entries);
             variable->hidePopup();
             // The "Call" row: each phone's number read right of its box, 1 to 8 from left to right.
@@ -629,7 +648,8 @@ TEST_F(DialmarkDialogsShipped, EveryAlarmVariableAndEveryRowOfTheAlarmAndGprsDia
             }
             std::sort(calls.begin(), calls.end());
             std::string numbers;
-            for (const auto& c : calls) numbers += c.second;
+            for (const auto& c : calls)
+                numbers += c.second;
             EXPECT_EQ(numbers, "12345678");
             const auto read = expectCaptionsWhole(w);
             alarmRead.insert(alarmRead.end(), read.begin(), read.end());
@@ -658,7 +678,9 @@ TEST_F(DialmarkDialogsShipped, EveryAlarmVariableAndEveryRowOfTheAlarmAndGprsDia
         for (const std::string& e : entries) {
             EXPECT_FALSE(e.empty());
             EXPECT_EQ(e.find('%'), std::string::npos) << e;
-            EXPECT_TRUE(std::any_of(e.begin(), e.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) << e;
+            EXPECT_TRUE(std::any_of(e.begin(), e.end(), [](char c) {
+                return std::isalpha(static_cast<unsigned char>(c));
+            })) << e;
         }
     }
     EXPECT_EQ(lists.front().front(), "Voltage L1");
@@ -790,9 +812,9 @@ TEST_F(DialmarkDialogsShipped, EveryRowOfTheVariablePagesOfAReceivedSetupIsNamed
     EXPECT_EQ(pages[1].second.size(), 40u); // the fundamental and harmonics 2 to 40
 }
 
-// The harmonic and flicker pages of a version 22 setup received from an analyser with the flicker option: a free
-// cell of each ticked with the mouse is sent, the analyser keeps one harmonic and one flicker code more than it
-// had, and the next Receive shows both cells ticked.
+// The harmonic and flicker pages of a version 22 setup received from an analyser with the flicker option: a
+// free cell of each ticked with the mouse is sent, the analyser keeps one harmonic and one flicker code more
+// than it had, and the next Receive shows both cells ticked.
 TEST_F(DialmarkDialogsShipped, AHarmonicAndAFlickerValueTickedAreSentAndReadBack) {
     if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
     flickerAnalyser({{46, 10}}); // ten flicker rows
@@ -804,53 +826,58 @@ TEST_F(DialmarkDialogsShipped, AHarmonicAndAFlickerValueTickedAreSentAndReadBack
         auto* page = dynamic_cast<CWSetupVarGrid*>(kvr(w)->VisiblePage());
         return page ? &page->view() : nullptr;
     };
-    constexpr int kChecked = Qt::UserRole + 1, kUnavailable = Qt::UserRole + 2; // as the grid paints its cells
+    constexpr int kChecked = Qt::UserRole + 1,
+                  kUnavailable = Qt::UserRole + 2; // as the grid paints its cells
     // The first free cell of each page (harmonic, flicker), as row and column, and whether it showed ticked
     // after the click and after the next Receive.
     std::vector<std::pair<int, int>> cells;
     std::vector<bool> afterClick, afterReceive;
-    ASSERT_TRUE(configure({in("CSetupDlg",
-                              [](QWidget& w) {
-                                  auto* tabs = w.findChild<QTabBar*>("1033", Qt::FindDirectChildrenOnly);
-                                  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
-                              }),
-                           in("CSetupDlg", [&](QWidget& w) { click(*kvr(w), "1032"); }),
-                           in("CSetupDlg",
-                              [&](QWidget& w) {
-                                  for (int tab : {2, 3}) {
-                                      MyCugView* v = view(w, tab);
-                                      ASSERT_TRUE(v) << tab;
-                                      const QAbstractItemModel* m = v->model();
-                                      QModelIndex free;
-                                      for (int r = 0; r < m->rowCount() && !free.isValid(); ++r)
-                                          for (int c = 0; c < m->columnCount() && !free.isValid(); ++c)
-                                              if (!m->index(r, c).data(kChecked).toBool() && !m->index(r, c).data(kUnavailable).toBool())
-                                                  free = m->index(r, c);
-                                      ASSERT_TRUE(free.isValid()) << tab;
-                                      v->scrollTo(free);
-                                      QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(free).center());
-                                      cells.emplace_back(free.row(), free.column());
-                                      afterClick.push_back(m->index(free.row(), free.column()).data(kChecked).toBool());
-                                  }
-                                  click(*kvr(w), "1007");
-                              }),
-                           // Yes to the download of the recordings first: the files in the device, closed.
-                           at<CDownFileKVRDlg>([](QWidget& w) { click(w, "1"); }),
-                           in("CSetupDlg", [&](QWidget& w) { click(*kvr(w), "1032"); }),
-                           in("CSetupDlg",
-                              [&](QWidget& w) {
-                                  for (size_t i = 0; i < cells.size(); ++i) {
-                                      MyCugView* v = view(w, int(i) + 2);
-                                      ASSERT_TRUE(v);
-                                      afterReceive.push_back(v->model()->index(cells[i].first, cells[i].second).data(kChecked).toBool());
-                                  }
-                              }),
-                           press<CSetupDlg>("2")}))
+    ASSERT_TRUE(configure(
+        {in("CSetupDlg",
+            [](QWidget& w) {
+                auto* tabs = w.findChild<QTabBar*>("1033", Qt::FindDirectChildrenOnly);
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+            }),
+         in("CSetupDlg", [&](QWidget& w) { click(*kvr(w), "1032"); }),
+         in("CSetupDlg",
+            [&](QWidget& w) {
+                for (int tab : {2, 3}) {
+                    MyCugView* v = view(w, tab);
+                    ASSERT_TRUE(v) << tab;
+                    const QAbstractItemModel* m = v->model();
+                    QModelIndex free;
+                    for (int r = 0; r < m->rowCount() && !free.isValid(); ++r)
+                        for (int c = 0; c < m->columnCount() && !free.isValid(); ++c)
+                            if (!m->index(r, c).data(kChecked).toBool() &&
+                                !m->index(r, c).data(kUnavailable).toBool())
+                                free = m->index(r, c);
+                    ASSERT_TRUE(free.isValid()) << tab;
+                    v->scrollTo(free);
+                    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(free).center());
+                    cells.emplace_back(free.row(), free.column());
+                    afterClick.push_back(m->index(free.row(), free.column()).data(kChecked).toBool());
+                }
+                click(*kvr(w), "1007");
+            }),
+         // Yes to the download of the recordings first: the files in the device, closed.
+         at<CDownFileKVRDlg>([](QWidget& w) { click(w, "1"); }),
+         in("CSetupDlg", [&](QWidget& w) { click(*kvr(w), "1032"); }),
+         in("CSetupDlg",
+            [&](QWidget& w) {
+                for (size_t i = 0; i < cells.size(); ++i) {
+                    MyCugView* v = view(w, int(i) + 2);
+                    ASSERT_TRUE(v);
+                    afterReceive.push_back(
+                        v->model()->index(cells[i].first, cells[i].second).data(kChecked).toBool());
+                }
+            }),
+         press<CSetupDlg>("2")}))
         << log();
-    // The made-up image's parameters of 0 replaced by their defaults at the first Receive (the image sent holds
-    // the defaults), then the question of a download before the setup changes; no failure.
+    // The made-up image's parameters of 0 replaced by their defaults at the first Receive (the image sent
+    // holds the defaults), then the question of a download before the setup changes; no failure.
     ASSERT_EQ(person.said.size(), 2u) << log();
-    for (const std::string& x : person.said) EXPECT_EQ(x.find(text(5005)), std::string::npos) << x;
+    for (const std::string& x : person.said)
+        EXPECT_EQ(x.find(text(5005)), std::string::npos) << x;
     EXPECT_EQ(afterClick, (std::vector<bool>{true, true}));
     EXPECT_EQ(afterReceive, (std::vector<bool>{true, true}));
     CReadSetupKVR after;
@@ -875,10 +902,11 @@ TEST_F(DialmarkDialogsShipped, AHarmonicAndAFlickerValueTickedAreSentAndReadBack
     EXPECT_EQ(within(905, 964), 1) << log();
 }
 
-// "Download a period" of "Files in the device": the save dialog takes the name typed, the from/to dialog proposes
-// the span the analyser's file covers, the analyser is asked for the period chosen. It refuses three times: the
-// failure names the file, the device and the cause, nothing is written and the from/to dialog stays; at its next
-// OK the analyser sends the file and that is written, and Fluxara's STD plug-in opens it as the period's records.
+// "Download a period" of "Files in the device": the save dialog takes the name typed, the from/to dialog
+// proposes the span the analyser's file covers, the analyser is asked for the period chosen. It refuses three
+// times: the failure names the file, the device and the cause, nothing is written and the from/to dialog
+// stays; at its next OK the analyser sends the file and that is written, and Fluxara's STD plug-in opens it
+// as the period's records.
 TEST_F(DialmarkDialogsShipped, APeriodOfAFileInTheDeviceIsAskedForAndWritten) {
     if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
     // A recording of hourly voltages from the 3rd of March 2007 to the 5th at noon; the period chosen below
@@ -913,22 +941,23 @@ TEST_F(DialmarkDialogsShipped, APeriodOfAFileInTheDeviceIsAskedForAndWritten) {
         click(w, "1");
         writtenAfter.push_back(std::filesystem::exists(saved));
     };
-    person.steps = {
-        press<CMonitoringDlg>("1043"),
-        files([](QWidget& w) {
-            chooseFile(w, "STD-PROG.STD");
-            click(w, "1028");
-        }),
-        saveAs(saved),
-        in("CSelectDateTimeDlg",
-           [&](QWidget& w) {
-               proposedTo = shownTime(w, "1139", "1134");
-               // From the 4th of March, 08:00.
-               w.findChild<QDateEdit*>("1136")->setDate(QDate(2007, 3, 4));
-               w.findChild<QTimeEdit*>("1132")->setTime(QTime(8, 0, 0));
-               ok(w);
-           }),
-        in("CSelectDateTimeDlg", ok), files([](QWidget& w) { click(w, "1"); }), press<CMonitoringDlg>("2")};
+    person.steps = {press<CMonitoringDlg>("1043"),
+                    files([](QWidget& w) {
+                        chooseFile(w, "STD-PROG.STD");
+                        click(w, "1028");
+                    }),
+                    saveAs(saved),
+                    in("CSelectDateTimeDlg",
+                       [&](QWidget& w) {
+                           proposedTo = shownTime(w, "1139", "1134");
+                           // From the 4th of March, 08:00.
+                           w.findChild<QDateEdit*>("1136")->setDate(QDate(2007, 3, 4));
+                           w.findChild<QTimeEdit*>("1132")->setTime(QTime(8, 0, 0));
+                           ok(w);
+                       }),
+                    in("CSelectDateTimeDlg", ok),
+                    files([](QWidget& w) { click(w, "1"); }),
+                    press<CMonitoringDlg>("2")};
     QTest::mouseClick(dialog.ToolBar()->findChild<QToolButton*>("51"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return person.done(); }, kBound_ms)) << log();
     EXPECT_EQ(person.said, std::vector<std::string>{text(5007) + " STD-PROG.STD (Feeder 1): " + text(5151)}) << log();
@@ -944,16 +973,17 @@ TEST_F(DialmarkDialogsShipped, APeriodOfAFileInTheDeviceIsAskedForAndWritten) {
     EXPECT_EQ(opened.variables[0].values, heldValues);
 }
 
-// "Download a period" of an MRXC's files from its live window, converted for Fluxara: the conversion is asked,
-// the save dialog takes the name typed, the from/to dialog proposes the span the meter gives for its register
-// file, the meter is asked for the period chosen of the file and of its demand companion, and the STD written
-// opens in Fluxara's STD plug-in as the meter's records of that period.
+// "Download a period" of an MRXC's files from its live window, converted for Fluxara (the files dialog and
+// the from/to dialog read whole): the conversion is asked, the save dialog takes the name typed, the from/to
+// dialog proposes the span the meter gives for its register file, the meter is asked for the period chosen of
+// the file and of its demand companion, and the STD written opens in Fluxara's STD plug-in as the meter's
+// records of that period.
 TEST_F(DialmarkDialogsShipped, AnMrxcPeriodIsAskedForConvertedAndOpensInFluxara) {
     if (!haveZmodemPeers()) GTEST_SKIP() << "lrzsz (sz, rz) is not installed";
     using namespace mrxcfix;
     guid = dmtest::writeDeviceList(6004);
-    // Hourly register records and their demands from the 30th of March 2008 at 20:00 to the 31st at 07:00; the
-    // period chosen (from the 31st at 00:00 to the newest) holds the last eight.
+    // Hourly register records and their demands from the 30th of March 2008 at 20:00 to the 31st at 07:00;
+    // the period chosen (from the 31st at 00:00 to the newest) holds the last eight.
     fxtest::Bytes registers, demands;
     std::vector<std::string> heldTimes;
     for (int i = 0; i < 12; ++i) {
@@ -973,26 +1003,29 @@ TEST_F(DialmarkDialogsShipped, AnMrxcPeriodIsAskedForConvertedAndOpensInFluxara)
     CDialmarkDlg& dialog = start();
     std::string proposed;
     const auto files = at<CDownFileMRXCDlg>;
-    person.steps = {
-        // Receive once the window shows the meter's values.
-        [](QWidget& w) -> std::function<void()> {
-            auto* receive = as<CMonitoringMRXCDlg>(w) ? w.findChild<QAbstractButton*>("1043") : nullptr;
-            if (!receive || !receive->isEnabled()) return {};
-            return [&w] { click(w, "1043"); };
-        },
-        files([](QWidget& w) {
-            chooseFile(w, "FEED0007.MRX");
-            click(w, "1028");
-        }),
-        saveAs(saved),
-        in("CSelectDateTimeDlg",
-           [&](QWidget& w) {
-               proposed = shownTime(w, "1136", "1132") + " - " + shownTime(w, "1139", "1134");
-               w.findChild<QDateEdit*>("1136")->setDate(QDate(2008, 3, 31));
-               w.findChild<QTimeEdit*>("1132")->setTime(QTime(0, 0, 0));
-               click(w, "1");
-           }),
-        files([](QWidget& w) { click(w, "1"); }), press<CMonitoringDlg>("2")};
+    person.steps = {// Receive once the window shows the meter's values.
+                    [](QWidget& w) -> std::function<void()> {
+                        auto* receive =
+                            as<CMonitoringMRXCDlg>(w) ? w.findChild<QAbstractButton*>("1043") : nullptr;
+                        if (!receive || !receive->isEnabled()) return {};
+                        return [&w] { click(w, "1043"); };
+                    },
+                    files([](QWidget& w) {
+                        expectCaptionsWhole(w);
+                        chooseFile(w, "FEED0007.MRX");
+                        click(w, "1028");
+                    }),
+                    saveAs(saved),
+                    in("CSelectDateTimeDlg",
+                       [&](QWidget& w) {
+                           expectCaptionsWhole(w);
+                           proposed = shownTime(w, "1136", "1132") + " - " + shownTime(w, "1139", "1134");
+                           w.findChild<QDateEdit*>("1136")->setDate(QDate(2008, 3, 31));
+                           w.findChild<QTimeEdit*>("1132")->setTime(QTime(0, 0, 0));
+                           click(w, "1");
+                       }),
+                    files([](QWidget& w) { click(w, "1"); }),
+                    press<CMonitoringDlg>("2")};
     QTest::mouseClick(dialog.ToolBar()->findChild<QToolButton*>("51"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return person.done(); }, kBound_ms)) << log();
     EXPECT_EQ(person.said, std::vector<std::string>{text(466)}) << log();
@@ -1012,6 +1045,7 @@ TEST_F(DialmarkDialogsShipped, AnMrxcPeriodIsAskedForConvertedAndOpensInFluxara)
         SCOPED_TRACE(v.name);
         EXPECT_EQ(v.times, heldTimes);
         ASSERT_EQ(v.values.size(), heldTimes.size());
-        for (size_t i = 0; i < v.values.size(); ++i) EXPECT_NEAR(v.values[i], (100.0 * double(i + 5) + double(k)) / 100, 1e-9);
+        for (size_t i = 0; i < v.values.size(); ++i)
+            EXPECT_NEAR(v.values[i], (100.0 * double(i + 5) + double(k)) / 100, 1e-9);
     }
 }
