@@ -1,6 +1,7 @@
 #pragma once
 // A downloaded file opened as Fluxara opens it: by Rekord.qlx of the program folder (set by the caller), each
-// variable of its first page read back through the driver's own answers.
+// variable of its first page read back through the driver's own answers. Fluxara's settings that the open
+// writes go again.
 
 #include "framework/driver/DrivFlex.h"
 #include "framework/driver/Fabricas.h"
@@ -9,6 +10,7 @@
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
 #include "platform/loader.h"
+#include "platform/settings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -54,6 +56,20 @@ template <class T> std::vector<T> elements(TValorMultiple& l) {
 } // namespace detail
 
 inline OpenedRecording openInFluxara(const std::string& path) {
+    using fx::settings::Key;
+    using fx::settings::Scope;
+    struct Kept { // the program's settings as they were before the open
+        bool key = bool(Key::open(Scope::User, "Software\\Tessaly\\Fluxara"));
+        bool discard =
+            key && Key::open(Scope::User, "Software\\Tessaly\\Fluxara").readDword("DESCARTARINCOMPLETOS");
+        ~Kept() {
+            if (!key) {
+                if (const Key k = Key::open(Scope::User, "Software\\Tessaly")) k.deleteSubKey("Fluxara");
+            } else if (!discard) {
+                Key::open(Scope::User, "Software\\Tessaly\\Fluxara").deleteValue("DESCARTARINCOMPLETOS");
+            }
+        }
+    } kept;
     OpenedRecording out;
     fx::loader::Library rekord = fx::loader::Library::load("Rekord.qlx");
     if (!rekord) return out.error = "Rekord.qlx: " + rekord.status().message, out;
