@@ -376,7 +376,7 @@ TEST_F(DialmarkShipped, AWrongReadPasswordIsSaidAtOnceAndTheRightOneOpensTheLive
         auto* ok = w.findChild<QAbstractButton*>("1");
         ASSERT_TRUE(edit && ok) << w.objectName().toStdString();
         ASSERT_LT(asked, std::size(entries));
-        edit->setText(entries[asked++]);
+        QTest::keyClicks(edit, QString::fromLatin1(entries[asked++])); // typed, as a person types it
         QTimer::singleShot(0, ok, [ok] { ok->click(); });
     };
     selectFirst(dialog);
