@@ -128,6 +128,11 @@ int CCommunication::Connect(const CCfgDeviceCommPar& par, bool showDialog) {
     halfDuplex_ = par.EnableHalfDuplex;
     port_ = fx::comm::openComPort(par.Comm);
     if (!port_) return -1;
+    // A line that flow control holds keeps a request waiting as a reply does: a stop ends that wait too.
+    port_->setBusyAbort([] {
+        serveWaitingCall();
+        return ThreadStopRequested();
+    });
     if (par.PhoneActive || halfDuplex_) {
         port_->setRts(true);
         port_->setFlow(fx::comm::Flow::None);
