@@ -8,9 +8,12 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -256,6 +259,31 @@ std::unique_ptr<Port> openComPort(int comm, std::string* error) {
     }
     if (opener) return opener(comm, error);
     return openSerial(comPortPath(comm), error);
+}
+
+bool hasUart(const std::string& path, const std::string& sys) {
+    std::error_code ec;
+    std::filesystem::path node = std::filesystem::canonical(path, ec);
+    const std::string name = (ec ? std::filesystem::path(path) : node).filename().string();
+    if (name.size() <= 4 || name.compare(0, 4, "ttyS") != 0 ||
+        !std::all_of(name.begin() + 4, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return true;
+    std::ifstream type(std::filesystem::path(sys) / "class" / "tty" / name / "type");
+    int value = -1;
+    return !(type >> value) || value != 0; // 0: PORT_UNKNOWN
+}
+
+bool comPortAvailable(int comm) {
+    PortOpener opener;
+    {
+        std::lock_guard<std::mutex> guard(g_openerLock);
+        opener = g_opener;
+    }
+    if (opener) return opener(comm, nullptr) != nullptr;
+    const std::string path = comPortPath(comm);
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && ::access(path.c_str(), R_OK | W_OK) == 0 &&
+           hasUart(path);
 }
 
 PortOpener setPortOpener(PortOpener opener) {

@@ -80,6 +80,17 @@ std::string comPortPath(int comm);
 // Opens COM port `comm` through the installed opener (by default openSerial(comPortPath(comm))).
 std::unique_ptr<Port> openComPort(int comm, std::string* error = nullptr);
 
+// Whether COM port `comm` is there to open, told without opening a serial line (any open raises its DTR and
+// RTS): through the installed opener, an open closed again at once; else its path is a terminal we may read and
+// write and, for a /dev/ttyS node, one with a UART behind it (hasUart). A line another program holds is not told
+// from a free one; its open says so.
+bool comPortAvailable(int comm);
+
+// Whether the serial line at `path` has a UART behind it: a /dev/ttyS node exists for every possible one, and
+// only those whose driver found one have a type in sysfs (`sys` its root). True for other lines and when sysfs
+// says nothing.
+bool hasUart(const std::string& path, const std::string& sys = "/sys");
+
 using PortOpener = std::function<std::unique_ptr<Port>(int comm, std::string* error)>;
 // Replaces the opener (tests hand in memory lines); an empty function restores the default. Returns the previous.
 PortOpener setPortOpener(PortOpener opener);
