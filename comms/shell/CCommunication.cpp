@@ -66,6 +66,18 @@ CLink::StopOnThisThread::StopOnThisThread(const std::atomic<bool>* token) : prev
 
 CLink::StopOnThisThread::~StopOnThisThread() { t_threadStop = previous_; }
 
+namespace {
+thread_local std::atomic<int>* t_tried = nullptr;
+} // namespace
+
+CLink::TriesOnThisThread::TriesOnThisThread(std::atomic<int>* tried) : previous_(t_tried) { t_tried = tried; }
+
+CLink::TriesOnThisThread::~TriesOnThisThread() { t_tried = previous_; }
+
+void CLink::ReportTry(int attempt, int tries) {
+    if (t_tried) *t_tried = attempt > 0 && tries > 0 ? attempt * 1000 + tries : 0;
+}
+
 int CLink::ReceivePrivateFile(const std::string& localPath, bool graphic) { return ReceiveFile(localPath, graphic); }
 CConnectionUi::~CConnectionUi() = default;
 
