@@ -43,6 +43,18 @@ CCfgDeviceCommPar direct(int speed = 9600) {
     return p;
 }
 
+// A pseudo-terminal, its master side raw, its slave opened as our serial line `port`.
+void openPtyLine(int& master, int& slave, std::unique_ptr<fx::comm::Port>& port) {
+    char name[128] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios raw{};
+    tcgetattr(master, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(master, TCSANOW, &raw);
+    port = fx::comm::openSerial(name);
+    ASSERT_TRUE(port);
+}
+
 std::string text(const uint8_t* b, int n) { return std::string(reinterpret_cast<const char*>(b), static_cast<size_t>(n)); }
 
 } // namespace
@@ -385,15 +397,9 @@ TEST(CCommunication, AModemLineThatHangsUpIsTheCarrierLost) {
     fx::clock::Manual clock;
     fxtest::TempDir dir;
     int master = -1, slave = -1;
-    char name[128] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    termios raw{};
-    tcgetattr(master, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(master, TCSANOW, &raw);
-    std::unique_ptr<fx::comm::Port> port = fx::comm::openSerial(name);
+    std::unique_ptr<fx::comm::Port> port;
+    ASSERT_NO_FATAL_FAILURE(openPtyLine(master, slave, port));
     ::close(slave);
-    ASSERT_TRUE(port);
     // The modem: OK to every command, CONNECT to the dial; then the line drops at the transfer's first bytes.
     std::thread modem([master] {
         std::string line;
@@ -442,14 +448,8 @@ TEST(CCommunication, ARequestOnALineHeldByFlowControlWaitsOnceEndsAtTheStopAndLe
     constexpr int kGuard_ms = 120000; // a loaded machine; never a measured time
     fx::clock::Manual clock;
     int master = -1, slave = -1;
-    char name[128] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    termios raw{};
-    tcgetattr(master, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(master, TCSANOW, &raw);
-    std::unique_ptr<fx::comm::Port> port = fx::comm::openSerial(name);
-    ASSERT_TRUE(port);
+    std::unique_ptr<fx::comm::Port> port;
+    ASSERT_NO_FATAL_FAILURE(openPtyLine(master, slave, port));
     fx::comm::setPortOpener([&](int, std::string*) { return std::move(port); });
     struct Restore {
         int master, slave;

@@ -158,6 +158,20 @@ struct DialmarkShipped : ::testing::Test {
     }
 };
 
+// A device that never answers on COM1, the program started on the manual clock, which the person moves by 25 ms
+// every 5 ms, and the first device chosen.
+struct SilentStart {
+    fxtest::TempDir dir;
+    std::unique_ptr<fxtest::PtyPeer> silent;
+    fx::clock::Manual clock;
+    CDialmarkDlg& dialog;
+    Person person;
+    explicit SilentStart(DialmarkShipped& test)
+        : silent(test.line({"sleep", "3600"}, dir)), dialog(test.start()), person(dialog, &clock, 25, 5) {
+        DialmarkShipped::selectFirst(dialog);
+    }
+};
+
 } // namespace
 
 TEST_F(DialmarkShipped, MainWindowShowsTheShippedPicturesAndWholeHeadings) {
@@ -288,12 +302,10 @@ TEST_F(DialmarkShipped, ConnectToASilentDeviceKeepsTheWindowPaintingAndShowsItsB
 // The connection to a silent device says what it waits for once a second has passed; meanwhile the main window
 // cannot be closed, and the wait's Cancel ends the connection within a second without a failure to say.
 TEST_F(DialmarkShipped, ConnectToASilentDeviceSaysWhatItWaitsForAndItsCancelEndsIt) {
-    fxtest::TempDir dir;
-    auto silent = line({"sleep", "3600"}, dir);
-    fx::clock::Manual clock;
-    CDialmarkDlg& dialog = start();
-    Person person(dialog, &clock, 25, 5);
-    selectFirst(dialog);
+    SilentStart silent(*this);
+    fx::clock::Manual& clock = silent.clock;
+    CDialmarkDlg& dialog = silent.dialog;
+    Person& person = silent.person;
     std::string waiting;
     int64_t shownAt = -1, cancelledAt = -1;
     bool closed = true;
@@ -333,12 +345,10 @@ TEST_F(DialmarkShipped, ConnectToASilentDeviceSaysWhichTryItIsAtAndItsCancelEnds
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dmtest::writeDeviceList(c.family);
-        fxtest::TempDir dir;
-        auto silent = line({"sleep", "3600"}, dir);
-        fx::clock::Manual clock;
-        CDialmarkDlg& dialog = start();
-        Person person(dialog, &clock, 25, 5);
-        selectFirst(dialog);
+        SilentStart silent(*this);
+        fx::clock::Manual& clock = silent.clock;
+        CDialmarkDlg& dialog = silent.dialog;
+        Person& person = silent.person;
         std::vector<std::string> tries;
         bool whole = true;
         int64_t cancelledAt = -1, endedAt = -1;
