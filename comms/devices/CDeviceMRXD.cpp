@@ -211,9 +211,11 @@ int CDeviceMRXD::Connect(int flag) {
     for (int i = 0; i < 10; ++i) MrxdSendRequest(2, nullptr, reply, 500);
     bool read = false;
     for (int i = 0; i < 3 && !read; ++i) {
+        CLink::ReportTry(i + 1, 3);
         std::memset(reply, 0, sizeof reply);
         read = MrxdSendRequest(2, nullptr, reply, 3000);
     }
+    CLink::ReportTry(0, 0);
     family_.version = 0;
     if (read) {
         // A decimal point whatever the user's locale.

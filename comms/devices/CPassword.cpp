@@ -1,6 +1,7 @@
 #include "comms/devices/CPassword.h"
 
 #include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CCommunication.h"
 #include "comms/shell/CHistoricFile.h"
 #include "comms/shell/CResourceSource.h"
 #include "platform/messages.h"
@@ -40,7 +41,11 @@ CPassword::CPassword(CDevice& driver, CCfgDevice& device, int timeout_ms, CKvrFa
     readPassword_ = writePassword_ = MakePassword(factory);
     uint8_t reply[256] = {};
     bool answered = false;
-    for (int i = 0; i < 3 && !answered; ++i) answered = driver.SendCommand(factory + "RPS", reply, timeout_ms);
+    for (int i = 0; i < 3 && !answered; ++i) {
+        CLink::ReportTry(i + 1, 3);
+        answered = driver.SendCommand(factory + "RPS", reply, timeout_ms);
+    }
+    CLink::ReportTry(0, 0);
     if (!answered) {
         // A reply from another address means a protected device that took the request for someone else.
         const bool foreign = reply[0] == '$' && reply[1] >= '0' && reply[1] <= '9' && reply[2] >= '0' && reply[2] <= '9' &&
@@ -113,7 +118,12 @@ bool CPassword::AskWritePassword() {
 bool CPassword::CheckReadPassword(int timeout_ms) {
     if (!readProtected_) return true;
     uint8_t reply[256];
-    if (driver_->SendCommand("SET", reply, timeout_ms) || driver_->SendCommand("SET", reply, timeout_ms)) return true;
+    for (int i = 0; i < 2; ++i) {
+        CLink::ReportTry(i + 1, 2);
+        const bool probed = driver_->SendCommand("SET", reply, timeout_ms);
+        CLink::ReportTry(0, 0);
+        if (probed) return true;
+    }
     if (!family_.interactive) {
         report(5044); // into the message log: nobody is there to answer
         return false;

@@ -70,7 +70,7 @@ int CheckIdentity(const GeneralIdentity& id, const std::vector<std::string>& oth
 std::vector<int> OpenablePorts() {
     std::vector<int> out;
     for (int n = 1; n <= 32; ++n)
-        if (fx::comm::openComPort(n))
+        if (fx::comm::comPortAvailable(n))
             out.push_back(n);
     return out;
 }

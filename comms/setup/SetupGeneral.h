@@ -29,7 +29,7 @@ struct GeneralIdentity {
 // name of another device, 5212 an address outside the family's range.
 int CheckIdentity(const GeneralIdentity& identity, const std::vector<std::string>& otherNames, int family);
 
-// COM numbers 1-32 that open now (each is closed again at once).
+// COM numbers 1-32 whose line is there to open (fx::comm::comPortAvailable: a serial line is not opened).
 std::vector<int> OpenablePorts();
 
 // "IsParamVisible" is a DWORD 0: the line settings, port, detection, clock and password stay disabled.

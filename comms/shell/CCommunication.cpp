@@ -66,6 +66,18 @@ CLink::StopOnThisThread::StopOnThisThread(const std::atomic<bool>* token) : prev
 
 CLink::StopOnThisThread::~StopOnThisThread() { t_threadStop = previous_; }
 
+namespace {
+thread_local std::atomic<int>* t_tried = nullptr;
+} // namespace
+
+CLink::TriesOnThisThread::TriesOnThisThread(std::atomic<int>* tried) : previous_(t_tried) { t_tried = tried; }
+
+CLink::TriesOnThisThread::~TriesOnThisThread() { t_tried = previous_; }
+
+void CLink::ReportTry(int attempt, int tries) {
+    if (t_tried) *t_tried = attempt > 0 && tries > 0 ? attempt * 1000 + tries : 0;
+}
+
 int CLink::ReceivePrivateFile(const std::string& localPath, bool graphic) { return ReceiveFile(localPath, graphic); }
 CConnectionUi::~CConnectionUi() = default;
 
@@ -128,6 +140,11 @@ int CCommunication::Connect(const CCfgDeviceCommPar& par, bool showDialog) {
     halfDuplex_ = par.EnableHalfDuplex;
     port_ = fx::comm::openComPort(par.Comm);
     if (!port_) return -1;
+    // A line that flow control holds keeps a request waiting as a reply does: a stop ends that wait too.
+    port_->setBusyAbort([] {
+        serveWaitingCall();
+        return ThreadStopRequested();
+    });
     if (par.PhoneActive || halfDuplex_) {
         port_->setRts(true);
         port_->setFlow(fx::comm::Flow::None);

@@ -69,6 +69,22 @@ public:
     static bool ThreadStopRequested();
     static bool ThreadStoppable();
 
+    // While it lives, ReportTry on this thread writes to `tried` (attempt x 1000 + tries), where a device wait's
+    // window reads it.
+    class TriesOnThisThread {
+    public:
+        explicit TriesOnThisThread(std::atomic<int>* tried);
+        ~TriesOnThisThread();
+        TriesOnThisThread(const TriesOnThisThread&) = delete;
+        TriesOnThisThread& operator=(const TriesOnThisThread&) = delete;
+
+    private:
+        std::atomic<int>* previous_;
+    };
+    // Says that a request is at its try `attempt` (1-based) of `tries`, for the window of the wait it runs in;
+    // ReportTry(0, 0) once the request is no longer retried. Nothing happens on a thread that no wait watches.
+    static void ReportTry(int attempt, int tries);
+
 private:
     std::mutex transaction_;
     std::atomic<const std::atomic<bool>*> stop_{nullptr};

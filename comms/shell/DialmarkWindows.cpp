@@ -137,12 +137,28 @@ CWaitDlg::CWaitDlg(QWidget* owner, const QString& what) : QDialog(owner) {
     row->addStretch();
     row->addWidget(cancel);
     row->addStretch();
+    try_ = new QLabel(this);
+    try_->setTextFormat(Qt::PlainText);
+    try_->hide();
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(what_);
+    outer->addWidget(try_);
     outer->addLayout(row);
 }
 
 QString CWaitDlg::What() const { return what_->text(); }
+
+QString CWaitDlg::Try() const { return try_->isVisible() ? try_->text() : QString(); }
+
+void CWaitDlg::SetTry(int attempt, int tries) {
+    // The first try is no retry: nothing to say yet.
+    if (attempt < 2 || tries < attempt) {
+        try_->hide();
+        return;
+    }
+    try_->setText(QString::fromStdString(FormatText(5250, {std::to_string(attempt), std::to_string(tries)})));
+    try_->show();
+}
 
 QString DeviceWaitText(int id, const CCfgDevice* device) {
     const std::string name = device ? fx::strings::cp1252ToUtf8(device->GetName()) : std::string();
@@ -155,11 +171,15 @@ bool RunDeviceWait(QWidget* window, const QString& what, const std::function<voi
         return !CLink::ThreadStopRequested();
     }
     std::atomic<bool> stop{false};
+    std::atomic<int> tried{0}; // attempt x 1000 + tries (CLink::ReportTry)
     std::optional<InputHold> hold;
     if (window) hold.emplace(*window);
     QPointer<CWaitDlg> shown;
     QObject here; // the window is made on this thread, and not once the wait is over
-    fx::Timer later;
+    const auto showTry = [&] {
+        if (shown) shown->SetTry(tried / 1000, tried % 1000);
+    };
+    fx::Timer later, retried;
     later.setSingleShot(true);
     later.onTimeout([&] {
         // A manual clock may be advanced by the call's own thread (a test's line).
@@ -167,15 +187,21 @@ bool RunDeviceWait(QWidget* window, const QString& what, const std::function<voi
             if (shown) return;
             shown = new CWaitDlg(window, what);
             QObject::connect(shown.data(), &QDialog::rejected, [&stop] { stop = true; });
+            showTry();
             shown->show();
+            retried.start();
         });
     });
+    retried.setInterval(100);
+    retried.onTimeout([&] { QMetaObject::invokeMethod(&here, showTry); });
     later.start(kWaitShownAfter_ms);
     RunBesideEventLoop([&] {
         const CLink::StopOnThisThread token(&stop);
+        const CLink::TriesOnThisThread tries(&tried);
         call();
     });
     later.stop();
+    retried.stop();
     delete shown.data();
     return !stop;
 }

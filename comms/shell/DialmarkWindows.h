@@ -83,15 +83,21 @@ private:
     QWidget& window_;
 };
 
-// The window of a wait for a device: what the program waits for, and Cancel (Escape as well).
+// The window of a wait for a device: what the program waits for, the try a retried request is at ("Try 2 of
+// 3", from the second on), and Cancel (Escape as well).
 class CWaitDlg : public QDialog {
     Q_OBJECT
 public:
     CWaitDlg(QWidget* owner, const QString& what);
     QString What() const;
+    // Empty while no request is retried.
+    QString Try() const;
+    // attempt 0: nothing is retried now.
+    void SetTry(int attempt, int tries);
 
 private:
     QLabel* what_;
+    QLabel* try_;
 };
 
 class CCfgDevice;
@@ -105,6 +111,7 @@ constexpr int kWaitShownAfter_ms = 1000;
 // Runs `call` (requests to a device, which may wait long for their replies) beside the event loop, with what a
 // person does to `window` held meanwhile; once the call has taken kWaitShownAfter_ms on the suite's clock a
 // CWaitDlg says `what`. Its Cancel stops the call's link waits (the call's thread has the stop as its
-// CLink::StopOnThisThread token). False when the wait was cancelled. On a thread already beside the event loop
+// CLink::StopOnThisThread token); the tries the call reports (CLink::ReportTry) show in it. False when the wait
+// was cancelled. On a thread already beside the event loop
 // the call simply runs.
 bool RunDeviceWait(QWidget* window, const QString& what, const std::function<void()>& call);

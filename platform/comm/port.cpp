@@ -8,9 +8,12 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -18,6 +21,8 @@
 namespace fx::comm {
 
 Port::~Port() = default;
+
+void Port::setBusyAbort(std::function<bool()> abort) { busyAbort_ = std::move(abort); }
 
 namespace {
 
@@ -48,8 +53,34 @@ void pauseOnClock(int ms) {
     }
 }
 
+// How long a line may keep what was written [ms on the suite's clock] before it is taken as held; the clock
+// alone ends these waits, so that a test's hand decides when a held line gives up.
+class HeldLine {
+public:
+    explicit HeldLine(int bound_ms) : bound_ms_(bound_ms) {}
+    // Whether a wait for the line should end now: it has been held for the bound, or is known as held.
+    bool over() {
+        if (held_) return true;
+        if (due_ < 0) due_ = fx::clock::now_ms() + bound_ms_;
+        held_ = fx::clock::now_ms() >= due_;
+        return held_;
+    }
+    // A wait that ends without the line held starts the next one afresh.
+    void endWait() { due_ = -1; }
+    void moved() {
+        held_ = false;
+        due_ = fx::clock::now_ms() + bound_ms_;
+    }
+
+private:
+    int bound_ms_;
+    int64_t due_ = -1;
+    bool held_ = false;
+};
+
 class SerialPort final : public Port {
     static constexpr int kDrainBound_ms = 3000; // 19 bytes at 300 baud take 0.7 s
+    static constexpr int kWriteStall_ms = 30000;
 public:
     explicit SerialPort(int fd) : fd_(fd) {}
     // A pseudo-terminal's slave outlives its close while the master stays open, and so does its exclusive mode:
@@ -117,19 +148,21 @@ public:
 
     size_t write(const uint8_t* bytes, size_t n) override {
         size_t done = 0;
-        int idle = 0;
         while (done < n) {
             const ssize_t w = ::write(fd_, bytes + done, n - done);
             if (w > 0) {
                 done += static_cast<size_t>(w);
-                idle = 0;
+                writeHeld_.moved();
                 continue;
             }
             if (w < 0 && errno != EAGAIN && errno != EINTR) break;
-            // The line is busy (a full output queue, flow control held): wait for room, but not for ever.
+            // The line is busy (a full output queue, flow control held): wait for room, but not for ever, and
+            // not again on a line already found held.
+            if (writeHeld_.over() || busyAborted()) break;
             pollfd p{fd_, POLLOUT, 0};
-            if (::poll(&p, 1, 100) <= 0 && ++idle > 300) break;
+            ::poll(&p, 1, 10);
         }
+        writeHeld_.endWait();
         return done;
     }
 
@@ -137,13 +170,19 @@ public:
     void purgeOutput() override { tcflush(fd_, TCOFLUSH); }
     // Not tcdrain: a line held by flow control would keep it waiting for ever.
     void drainOutput() override {
-        const auto realDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainBound_ms);
         for (;;) {
             int queued = 0;
-            if (hungUp_ || ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return; // nothing leaves a dead line
-            if (std::chrono::steady_clock::now() >= realDue) return;
+            if (hungUp_ || ioctl(fd_, TIOCOUTQ, &queued) != 0) break; // nothing leaves a dead line
+            if (queued <= 0 || queued < queued_) drainHeld_.moved();
+            if (queued <= 0) {
+                queued_ = 0;
+                break;
+            }
+            queued_ = queued;
+            if (drainHeld_.over() || busyAborted()) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        drainHeld_.endWait();
     }
     void pause(int ms) override { pauseOnClock(ms); }
 
@@ -156,6 +195,9 @@ private:
     }
     int fd_;
     bool hungUp_ = false;
+    HeldLine writeHeld_{kWriteStall_ms};
+    HeldLine drainHeld_{kDrainBound_ms};
+    int queued_ = 0; // [bytes] in the output queue at the drain's last look
 };
 
 std::mutex g_openerLock;
@@ -217,6 +259,31 @@ std::unique_ptr<Port> openComPort(int comm, std::string* error) {
     }
     if (opener) return opener(comm, error);
     return openSerial(comPortPath(comm), error);
+}
+
+bool hasUart(const std::string& path, const std::string& sys) {
+    std::error_code ec;
+    std::filesystem::path node = std::filesystem::canonical(path, ec);
+    const std::string name = (ec ? std::filesystem::path(path) : node).filename().string();
+    if (name.size() <= 4 || name.compare(0, 4, "ttyS") != 0 ||
+        !std::all_of(name.begin() + 4, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return true;
+    std::ifstream type(std::filesystem::path(sys) / "class" / "tty" / name / "type");
+    int value = -1;
+    return !(type >> value) || value != 0; // 0: PORT_UNKNOWN
+}
+
+bool comPortAvailable(int comm) {
+    PortOpener opener;
+    {
+        std::lock_guard<std::mutex> guard(g_openerLock);
+        opener = g_opener;
+    }
+    if (opener) return opener(comm, nullptr) != nullptr;
+    const std::string path = comPortPath(comm);
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && ::access(path.c_str(), R_OK | W_OK) == 0 &&
+           hasUart(path);
 }
 
 PortOpener setPortOpener(PortOpener opener) {

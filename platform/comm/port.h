@@ -44,15 +44,25 @@ public:
     virtual bool waitReadable(int timeout_ms) = 0;
     // Reads what is pending, up to `max` bytes, without waiting.
     virtual size_t read(uint8_t* buffer, size_t max) = 0;
-    // Writes every byte, waiting while the line is busy; the count written (short only on a broken line).
+    // Writes every byte, waiting while the line is busy; the count written (short on a broken line, on a line that
+    // takes nothing for a long while or at the busy-wait's abort).
     virtual size_t write(const uint8_t* bytes, size_t n) = 0;
     virtual void purgeInput() = 0;
     // Discards what was written and has not left yet.
     virtual void purgeOutput() = 0;
     // Waits (a few seconds at most) until what was written has left.
     virtual void drainOutput() = 0;
+    // Asked in every slice of a wait for the line to take or send bytes (write, drainOutput): true ends that wait.
+    // A line that ran such a wait out is taken as held, and later waits on it give up at once until it moves.
+    virtual void setBusyAbort(std::function<bool()> abort);
     // A pause of at least `ms` on the suite's clock.
     virtual void pause(int ms) = 0;
+
+protected:
+    bool busyAborted() const { return busyAbort_ && busyAbort_(); }
+
+private:
+    std::function<bool()> busyAbort_;
 };
 
 // The termios flags of a line (speed, word length, parity, stop bits) on `attrs`; false for a value the line
@@ -69,6 +79,17 @@ std::string comPortPath(int comm);
 
 // Opens COM port `comm` through the installed opener (by default openSerial(comPortPath(comm))).
 std::unique_ptr<Port> openComPort(int comm, std::string* error = nullptr);
+
+// Whether COM port `comm` is there to open, told without opening a serial line (any open raises its DTR and
+// RTS): through the installed opener, an open closed again at once; else its path is a terminal we may read and
+// write and, for a /dev/ttyS node, one with a UART behind it (hasUart). A line another program holds is not told
+// from a free one; its open says so.
+bool comPortAvailable(int comm);
+
+// Whether the serial line at `path` has a UART behind it: a /dev/ttyS node exists for every possible one, and
+// only those whose driver found one have a type in sysfs (`sys` its root). True for other lines and when sysfs
+// says nothing.
+bool hasUart(const std::string& path, const std::string& sys = "/sys");
 
 using PortOpener = std::function<std::unique_ptr<Port>(int comm, std::string* error)>;
 // Replaces the opener (tests hand in memory lines); an empty function restores the default. Returns the previous.

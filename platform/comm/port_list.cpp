@@ -7,11 +7,7 @@
 #include <fstream>
 #include <cstdlib>
 #include <dirent.h>
-#include <fcntl.h>
-#include <linux/serial.h>
 #include <mutex>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace fx::comm {
 namespace {
@@ -19,16 +15,6 @@ namespace {
 std::mutex g_lock;
 PortLister g_lister;
 PathOpener g_opener;
-
-// A ttyS node exists for every possible UART; only those whose driver found one have a type.
-bool hasUart(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return true; // busy or not ours: keep it, the open will tell later
-    serial_struct info{};
-    const bool known = ::ioctl(fd, TIOCGSERIAL, &info) != 0 || info.type != PORT_UNKNOWN;
-    ::close(fd);
-    return known;
-}
 
 std::vector<std::string> scan() {
     std::vector<std::pair<std::string, long>> found[3];

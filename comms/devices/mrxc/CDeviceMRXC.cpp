@@ -175,10 +175,12 @@ int CDeviceMRXC::Connect(int flag) {
     AppendChecksum(ver);
     for (int sent = 1; sent <= 10 && !link.StopRequested(); ++sent) {
         auto lock = link.Transaction();
+        CLink::ReportTry(sent, 10);
         link.Send(reinterpret_cast<const uint8_t*>(ver.data()), ver.size());
         if (sent == 10) break;
         if (link.ReadLine(line, n, kRequest_ms, 255) && n > 0) break;
     }
+    CLink::ReportTry(0, 0);
     KvrPause(link, 2000);
     return 1;
 }

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -39,6 +41,18 @@ CCfgDeviceCommPar direct(int speed = 9600) {
     p.DataBits = 8;
     p.Parity = 0;
     return p;
+}
+
+// A pseudo-terminal, its master side raw, its slave opened as our serial line `port`.
+void openPtyLine(int& master, int& slave, std::unique_ptr<fx::comm::Port>& port) {
+    char name[128] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios raw{};
+    tcgetattr(master, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(master, TCSANOW, &raw);
+    port = fx::comm::openSerial(name);
+    ASSERT_TRUE(port);
 }
 
 std::string text(const uint8_t* b, int n) { return std::string(reinterpret_cast<const char*>(b), static_cast<size_t>(n)); }
@@ -383,15 +397,9 @@ TEST(CCommunication, AModemLineThatHangsUpIsTheCarrierLost) {
     fx::clock::Manual clock;
     fxtest::TempDir dir;
     int master = -1, slave = -1;
-    char name[128] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    termios raw{};
-    tcgetattr(master, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(master, TCSANOW, &raw);
-    std::unique_ptr<fx::comm::Port> port = fx::comm::openSerial(name);
+    std::unique_ptr<fx::comm::Port> port;
+    ASSERT_NO_FATAL_FAILURE(openPtyLine(master, slave, port));
     ::close(slave);
-    ASSERT_TRUE(port);
     // The modem: OK to every command, CONNECT to the dial; then the line drops at the transfer's first bytes.
     std::thread modem([master] {
         std::string line;
@@ -430,6 +438,96 @@ TEST(CCommunication, AModemLineThatHangsUpIsTheCarrierLost) {
     EXPECT_LT(clock.now_ms(), 60000); // no retries on a dead line
     link.Disconnect();
     EXPECT_FALSE(link.IsOpen());
+}
+
+// The far end of a pseudo-terminal holds the line by flow control (its XOFF, with the line's software flow control
+// turned on through a second descriptor of the same line), then lets it go (XON). A request on the held line
+// waits for it until the call's stop or the bound on the suite's clock; a retry on the line still held gives up
+// at once instead of waiting again; once the line moves, requests leave as before.
+TEST(CCommunication, ARequestOnALineHeldByFlowControlWaitsOnceEndsAtTheStopAndLeavesOnceTheLineMoves) {
+    constexpr int kGuard_ms = 120000; // a loaded machine; never a measured time
+    fx::clock::Manual clock;
+    int master = -1, slave = -1;
+    std::unique_ptr<fx::comm::Port> port;
+    ASSERT_NO_FATAL_FAILURE(openPtyLine(master, slave, port));
+    fx::comm::setPortOpener([&](int, std::string*) { return std::move(port); });
+    struct Restore {
+        int master, slave;
+        ~Restore() {
+            fx::comm::setPortOpener({});
+            ::close(slave);
+            ::close(master);
+        }
+    } restore{master, slave};
+    CCommunication link;
+    ASSERT_EQ(link.Connect(direct(), false), 1);
+    // The far end's flow byte, then a mark: once the mark is readable, the line has taken the flow byte.
+    const auto farEndSends = [&](char flow) {
+        termios t{};
+        ASSERT_EQ(tcgetattr(slave, &t), 0);
+        t.c_iflag |= IXON;
+        ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+        const char bytes[] = {flow, 'M'};
+        ASSERT_EQ(::write(master, bytes, 2), 2);
+        pollfd p{slave, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, kGuard_ms), 1);
+        char mark = 0;
+        ASSERT_EQ(::read(slave, &mark, 1), 1);
+        ASSERT_EQ(mark, 'M');
+    };
+    farEndSends('\x13');
+    const uint8_t request[] = {'R', 'Q', '\n'};
+    const auto sendBeside = [&](const std::atomic<bool>* stop) {
+        return std::async(std::launch::async, [&link, &request, stop] {
+            const CLink::StopOnThisThread token(stop);
+            return link.Send(request, sizeof request);
+        });
+    };
+    const auto ended = [&](std::future<bool>& sent) {
+        return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+    };
+
+    // The call's stop ends the wait with the clock where it was.
+    std::atomic<bool> stop{false};
+    auto stopped = sendBeside(&stop);
+    stop = true;
+    ASSERT_EQ(stopped.wait_for(std::chrono::milliseconds(kGuard_ms)), std::future_status::ready);
+    EXPECT_FALSE(stopped.get());
+    EXPECT_EQ(clock.now_ms(), 0);
+
+    // Nobody stops it: the request gives up once the line has taken nothing for its bound on the suite's clock.
+    auto timedOut = sendBeside(nullptr);
+    for (int steps = 0; !ended(timedOut) && steps < kGuard_ms / 10; ++steps) {
+        clock.advance(1000);
+        timedOut.wait_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(ended(timedOut));
+    EXPECT_FALSE(timedOut.get());
+    const int64_t gaveUp = clock.now_ms();
+    EXPECT_GE(gaveUp, 30000);
+
+    // The driver's retries on the line still held: each fails at once, the clock not moved (a wait would never end).
+    for (int retry = 0; retry < 3; ++retry) {
+        auto again = sendBeside(nullptr);
+        if (again.wait_for(std::chrono::milliseconds(kGuard_ms)) != std::future_status::ready) {
+            ADD_FAILURE() << "retry " << retry << " waits on the held line again";
+            clock.advance(60000);
+        }
+        EXPECT_FALSE(again.get());
+    }
+    EXPECT_EQ(clock.now_ms(), gaveUp);
+    // Nothing of the requests crept through the held line.
+    pollfd nothing{master, POLLIN, 0};
+    EXPECT_EQ(::poll(&nothing, 1, 0), 0);
+
+    // The far end lets the line go: the next request leaves whole.
+    farEndSends('\x11');
+    EXPECT_TRUE(link.Send(request, sizeof request));
+    char heard[3] = {};
+    pollfd p{master, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, kGuard_ms), 1);
+    ASSERT_EQ(::read(master, heard, sizeof heard), 3);
+    EXPECT_EQ(std::string(heard, 3), "RQ\n");
 }
 
 TEST(CCommunication, TwoThreadsEachGetTheirOwnRepliesUnderTheTransactionLock) {

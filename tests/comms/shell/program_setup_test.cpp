@@ -44,6 +44,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cctype>
 #include <cmath>
@@ -655,4 +658,47 @@ TEST_F(DialmarkSetupShipped, EveryDeviceOperationOfTheSetupDialogWaitsForASilent
         }
     }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Device setup's port list, opened from the menu with the device's line as COM1 and closed with Cancel: it names
+// COM1 and the line, chosen, and the line is never opened meanwhile (an open raises DTR and RTS on an idle line).
+TEST_F(DialmarkSetupShipped, ThePortListNamesTheLinesWithoutOpeningThem) {
+    line({"sleep", "3600"});
+    dmtest::writeDeviceList(6000);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } closeWatch{watch};
+    ASSERT_GE(::inotify_add_watch(watch, device->slavePath().c_str(), IN_OPEN), 0);
+    CDialmarkDlg& dialog = start();
+    std::vector<std::string> items;
+    std::string chosen;
+    bool done = false;
+    QTimer person;
+    person.setInterval(10);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            box->buttons().front()->click();
+            return;
+        }
+        auto* setup = qobject_cast<CSetupDlg*>(modal);
+        if (!setup || done) return;
+        done = true;
+        auto* ports = setup->GeneralPage()->findChild<QComboBox*>("1024");
+        if (!ports) return ADD_FAILURE() << "no port list";
+        for (int i = 0; i < ports->count(); ++i) items.push_back(ports->itemText(i).toStdString());
+        chosen = ports->currentText().toStdString();
+        QTimer::singleShot(0, setup, [setup] { click(*setup, "2"); });
+    });
+    person.start();
+    dmtest::devicesMenuCommand(dialog, 50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, kBound_ms));
+    const std::string com1 = "COM1   " + device->slavePath();
+    EXPECT_NE(std::find(items.begin(), items.end(), com1), items.end()) << ::testing::PrintToString(items);
+    EXPECT_EQ(chosen, com1);
+    alignas(inotify_event) char events[4096];
+    EXPECT_LE(::read(watch, events, sizeof events), 0) << "the line was opened";
 }

@@ -17,6 +17,7 @@
 #include "comms/shell/DialmarkUtils.h"
 #include "comms/shell/app/CDialmarkDlg.h"
 #include "comms/shell/DialmarkWindows.h"
+#include "comms/shell/FormatText.h"
 #include "comms/shell/app/DialmarkProgram.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -39,6 +40,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -153,6 +155,20 @@ struct DialmarkShipped : ::testing::Test {
     static void menuCommand(CDialmarkDlg& dialog, int command) { dmtest::devicesMenuCommand(dialog, command); }
     static QToolButton* toolButton(CDialmarkDlg& dialog, int command) {
         return dialog.ToolBar()->findChild<QToolButton*>(QString::number(command));
+    }
+};
+
+// A device that never answers on COM1, the program started on the manual clock, which the person moves by 25 ms
+// every 5 ms, and the first device chosen.
+struct SilentStart {
+    fxtest::TempDir dir;
+    std::unique_ptr<fxtest::PtyPeer> silent;
+    fx::clock::Manual clock;
+    CDialmarkDlg& dialog;
+    Person person;
+    explicit SilentStart(DialmarkShipped& test)
+        : silent(test.line({"sleep", "3600"}, dir)), dialog(test.start()), person(dialog, &clock, 25, 5) {
+        DialmarkShipped::selectFirst(dialog);
     }
 };
 
@@ -286,12 +302,10 @@ TEST_F(DialmarkShipped, ConnectToASilentDeviceKeepsTheWindowPaintingAndShowsItsB
 // The connection to a silent device says what it waits for once a second has passed; meanwhile the main window
 // cannot be closed, and the wait's Cancel ends the connection within a second without a failure to say.
 TEST_F(DialmarkShipped, ConnectToASilentDeviceSaysWhatItWaitsForAndItsCancelEndsIt) {
-    fxtest::TempDir dir;
-    auto silent = line({"sleep", "3600"}, dir);
-    fx::clock::Manual clock;
-    CDialmarkDlg& dialog = start();
-    Person person(dialog, &clock, 25, 5);
-    selectFirst(dialog);
+    SilentStart silent(*this);
+    fx::clock::Manual& clock = silent.clock;
+    CDialmarkDlg& dialog = silent.dialog;
+    Person& person = silent.person;
     std::string waiting;
     int64_t shownAt = -1, cancelledAt = -1;
     bool closed = true;
@@ -316,6 +330,63 @@ TEST_F(DialmarkShipped, ConnectToASilentDeviceSaysWhatItWaitsForAndItsCancelEnds
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_LE(clock.now_ms() - cancelledAt, 1000);
     EXPECT_TRUE(person.boxes.empty());
+}
+
+// The connection to a silent analyser or meter of each family retries its identification: from the second try on,
+// its wait window says which try it is at, whole, and its Cancel then ends the wait within a second without a
+// failure to say. (The MRXC connection goes on to its live window whatever its meter said; a window that opens is
+// closed.)
+TEST_F(DialmarkShipped, ConnectToASilentDeviceSaysWhichTryItIsAtAndItsCancelEndsIt) {
+    const struct {
+        const char* name;
+        int family;
+        int tries;
+    } cases[] = {{"KVR", 6000, 3}, {"MRXC", 6004, 10}, {"MRXD", 6002, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dmtest::writeDeviceList(c.family);
+        SilentStart silent(*this);
+        fx::clock::Manual& clock = silent.clock;
+        CDialmarkDlg& dialog = silent.dialog;
+        Person& person = silent.person;
+        std::vector<std::string> tries;
+        bool whole = true;
+        int64_t cancelledAt = -1, endedAt = -1;
+        QPointer<CWaitDlg> cancelled; // goes once the wait is over
+        QTimer ended;
+        QObject::connect(&ended, &QTimer::timeout, [&] {
+            if (cancelledAt >= 0 && !cancelled && endedAt < 0) endedAt = clock.now_ms();
+        });
+        ended.start(1);
+        person.onWait = [&](CWaitDlg& wait) {
+            const std::string shown = wait.Try().toStdString();
+            if (shown.empty() || cancelledAt >= 0) return;
+            tries.push_back(shown);
+            for (QLabel* label : wait.findChildren<QLabel*>())
+                if (label->isVisible() && (label->width() < label->sizeHint().width() ||
+                                           label->height() < label->sizeHint().height()))
+                    whole = false;
+            cancelledAt = clock.now_ms();
+            cancelled = &wait;
+            QTest::mouseClick(wait.findChild<QAbstractButton*>("2"), Qt::LeftButton);
+        };
+        bool closing = false;
+        person.onWindow = [&](QWidget& w) {
+            auto* live = qobject_cast<CMonitoringDlg*>(&w);
+            if (!live || closing) return;
+            closing = true;
+            QTimer::singleShot(0, live, [live] { live->reject(); });
+        };
+        QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
+        EXPECT_EQ(tries, std::vector<std::string>{FormatText(5250, {"2", std::to_string(c.tries)})});
+        EXPECT_TRUE(whole);
+        ASSERT_GE(cancelledAt, 0);
+        ASSERT_GE(endedAt, 0);
+        EXPECT_LE(endedAt - cancelledAt, 1000);
+        EXPECT_TRUE(person.boxes.empty());
+        EXPECT_TRUE(dialog.isVisible());
+        program.reset();
+    }
 }
 
 TEST_F(DialmarkShipped, ConnectToAnAnalyserWithoutPasswordShowsItsLiveValues) {

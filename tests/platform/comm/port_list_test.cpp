@@ -97,3 +97,21 @@ TEST_F(Lines, ComLinesAddTheUnlistedLinesOfThePortsKey) {
     EXPECT_EQ(fx::comm::comLinePath(2), "/dev/ttyUSB0");
     EXPECT_EQ(fx::comm::comLinePath(9), "/dev/ttyS8"); // nothing reaches it: the default line
 }
+
+// Every possible built-in port has a node; sysfs gives a type to those with a UART (0: none), and says nothing of
+// other lines. Read from sysfs, no line is opened.
+TEST(SerialLines, ABuiltInPortIsListedWhenSysfsGivesItsUartAType) {
+    fxtest::TempDir sys;
+    const fs::path tty = sys.path() / "class" / "tty";
+    fs::create_directories(tty / "ttyS0");
+    fxtest::writeText(tty / "ttyS0" / "type", "4\n");
+    fs::create_directories(tty / "ttyS1");
+    fxtest::writeText(tty / "ttyS1" / "type", "0\n");
+    fs::create_directories(tty / "ttyS2");
+    const struct {
+        const char* path;
+        bool listed;
+    } cases[] = {{"/dev/ttyS0", true}, {"/dev/ttyS1", false}, {"/dev/ttyS2", true}, {"/dev/ttyUSB0", true},
+                 {"/dev/ttySX", true}};
+    for (const auto& c : cases) EXPECT_EQ(fx::comm::hasUart(c.path, sys.path().string()), c.listed) << c.path;
+}

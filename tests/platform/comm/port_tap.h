@@ -25,6 +25,7 @@ public:
     void purgeInput() override { line_->purgeInput(); }
     void purgeOutput() override { line_->purgeOutput(); }
     void drainOutput() override { line_->drainOutput(); }
+    void setBusyAbort(std::function<bool()> abort) override { line_->setBusyAbort(std::move(abort)); }
     void pause(int ms) override { line_->pause(ms); }
 
 private:
