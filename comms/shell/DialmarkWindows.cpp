@@ -8,17 +8,12 @@
 #include "platform/clock.h"
 
 #include <QAbstractEventDispatcher>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
 #include <QStyleOption>
 #include <QStyle>
 #include <QEventLoop>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <atomic>
 #include <optional>
@@ -99,50 +94,9 @@ void RunBesideEventLoop(const std::function<void()>& call) {
     aside.join();
 }
 
-InputHold::InputHold(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
-InputHold::~InputHold() { qApp->removeEventFilter(this); }
-
-bool InputHold::eventFilter(QObject* target, QEvent* e) {
-    auto* widget = qobject_cast<QWidget*>(target);
-    if (!widget || widget->window() != &window_) return false;
-    switch (e->type()) {
-    case QEvent::Close:
-        // The person's close (the title bar's button) waits; a close the program asks for goes through.
-        if (!e->spontaneous()) return false;
-        e->ignore();
-        return true;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::Wheel: return true;
-    default: return false;
-    }
-}
-
-CWaitDlg::CWaitDlg(QWidget* owner, const QString& what) : QDialog(owner) {
-    setObjectName(QStringLiteral("CWaitDlg"));
-    setWindowTitle(QString::fromStdString(GetResourceSource()->LoadText(207)));
-    what_ = new QLabel(what, this);
-    what_->setTextFormat(Qt::PlainText); // device names are shown as they are
-    what_->setMinimumWidth(260);
-    auto* cancel = new QPushButton(QString::fromStdString(GetResourceSource()->LoadText(209)), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(cancel);
-    row->addStretch();
-    auto* outer = new QVBoxLayout(this);
-    outer->addWidget(what_);
-    outer->addLayout(row);
-}
-
-QString CWaitDlg::What() const { return what_->text(); }
+CWaitDlg::CWaitDlg(QWidget* owner, const QString& what)
+    : fx::ui::WaitWindow(owner, QString::fromStdString(GetResourceSource()->LoadText(207)), what,
+                         QString::fromStdString(GetResourceSource()->LoadText(209))) {}
 
 QString DeviceWaitText(int id, const CCfgDevice* device) {
     const std::string name = device ? fx::strings::cp1252ToUtf8(device->GetName()) : std::string();
@@ -155,7 +109,7 @@ bool RunDeviceWait(QWidget* window, const QString& what, const std::function<voi
         return !CLink::ThreadStopRequested();
     }
     std::atomic<bool> stop{false};
-    std::optional<InputHold> hold;
+    std::optional<fx::ui::InputHold> hold;
     if (window) hold.emplace(*window);
     QPointer<CWaitDlg> shown;
     QObject here; // the window is made on this thread, and not once the wait is over
