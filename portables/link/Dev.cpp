@@ -58,7 +58,12 @@ bool TDev::Request(const std::string& command, char* reply, int timeout_ms, bool
     const std::string request = Telegram(command);
     for (int attempt = 0; attempt < 4; ++attempt) {
         int n = 0;
-        if (!link_->Send(request) || !link_->ReadLine(reply, &n, timeout_ms) || !CheckTelegram(reply, n)) continue;
+        if (!link_->Send(request)) continue;
+        if (!link_->ReadLine(reply, &n, timeout_ms)) {
+            if (link_->Cancelled()) break; // the person gave up the wait: the request is not sent again
+            continue;
+        }
+        if (!CheckTelegram(reply, n)) continue;
         const int data = n - 6;
         if (errFails && data >= 3) {
             outcome_ = refusal(reply + 3);

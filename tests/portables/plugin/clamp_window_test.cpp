@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -24,8 +26,11 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -414,6 +419,97 @@ TEST_F(ClampWindow, KeysEraseNothingEveryLossAsksFirstAndTheTimeTriggerComesBack
     fxtest::press(window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(clamp.asked.empty());
+}
+
+// What a person sees of a wait for the clamp: the wait window, once the wait has lasted a second on the suite's
+// clock, and what its Cancel leaves.
+struct WaitSeen {
+    int64_t shownAt_ms = -1;
+    int64_t cancelledAt_ms = -1;
+    QString caption, what, cancel;
+    int shown = 0;
+};
+
+// Watches for the wait window while `act` runs (a timer of its own, served inside the wait) and presses its Cancel.
+WaitSeen cancelTheWait(const std::function<void()>& act) {
+    WaitSeen seen;
+    QTimer person;
+    person.setInterval(0);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w->objectName() != QStringLiteral("CWaitDlg") || seen.cancelledAt_ms >= 0) continue;
+            ++seen.shown;
+            seen.shownAt_ms = fx::clock::now_ms();
+            seen.caption = w->windowTitle();
+            for (QLabel* l : w->findChildren<QLabel*>()) seen.what += l->text();
+            auto* cancel = w->findChild<QPushButton*>();
+            if (cancel == nullptr) return;
+            seen.cancel = cancel->text();
+            seen.cancelledAt_ms = fx::clock::now_ms();
+            fxtest::clickOn(*cancel);
+        }
+    });
+    person.start();
+    act();
+    person.stop();
+    return seen;
+}
+
+bool aWaitWindowIsUp() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QStringLiteral("CWaitDlg")) return true;
+    return false;
+}
+
+// A clamp that falls silent: each wait past a second shows the window saying, with the clamp named, what is
+// awaited, and its Cancel ends the wait (and what the button does after it) within a second. The window's own
+// reads when it opens show the same.
+TEST_F(ClampWindow, AWaitOverASecondSaysWhatItAwaitsAndItsCancelEndsIt) {
+    const struct {
+        const char* button;
+        bool asks; // an erase: the question comes first, answered Yes
+        const char* what;
+    } cases[] = {
+        {"BRefrescar", false, "TSYCLAMP CL00004711: reading what the device holds"},
+        {"BActualizar", false, "TSYCLAMP CL00004711: reading what the device holds"},
+        {"BEnviar", false, "TSYCLAMP CL00004711: sending to the device"},
+        {"BEnviarPC", false, "TSYCLAMP CL00004711: sending to the device"},
+        {"RBRun", false, "TSYCLAMP CL00004711: sending to the device"},
+        {"BBorrar", true, "TSYCLAMP CL00004711: erasing"},
+        {"BParametros", true, "TSYCLAMP CL00004711: sending to the device"},
+    };
+    fieldkit::TWClamp window(nullptr, settings);
+    fxtest::showActive(window);
+    clamp.replies.clear();
+    for (const auto& c : cases) {
+        recorder.messages.clear();
+        recorder.answers.clear();
+        if (c.asks) recorder.answers = {Answer::Yes};
+        const int64_t began = clock.now_ms();
+        const WaitSeen seen = cancelTheWait([&] { fxtest::clickOn(*get<QAbstractButton>(window, c.button)); });
+        const int64_t ended = clock.now_ms();
+        EXPECT_EQ(seen.shown, 1) << c.button;
+        EXPECT_GE(seen.shownAt_ms - began, 1000) << c.button;
+        EXPECT_LT(seen.shownAt_ms - began, 1100) << c.button;
+        EXPECT_LT(ended - seen.cancelledAt_ms, 1000) << c.button;
+        EXPECT_EQ(seen.what.toStdString(), c.what) << c.button;
+        EXPECT_EQ(seen.caption, QStringLiteral("Waiting for the device"));
+        EXPECT_EQ(seen.cancel, QStringLiteral("&Cancel"));
+        EXPECT_FALSE(aWaitWindowIsUp()) << c.button;
+    }
+    // A wait shorter than a second shows nothing.
+    clamp.replies["RCL"] = "03/02/01 04:05:06";
+    const WaitSeen quick = cancelTheWait([&] { fxtest::clickOn(*get<QPushButton>(window, "BActualizar")); });
+    EXPECT_EQ(quick.shown, 0);
+
+    // The window opening on a silent clamp: its reads say so, and Cancel lets it open at once.
+    const int64_t began = clock.now_ms();
+    std::unique_ptr<fieldkit::TWClamp> opened;
+    clamp.replies.clear();
+    const WaitSeen opening = cancelTheWait([&] { opened = std::make_unique<fieldkit::TWClamp>(nullptr, settings); });
+    EXPECT_EQ(opening.what.toStdString(), "TSYCLAMP: reading what the device holds");
+    EXPECT_LT(opening.shownAt_ms - began, 1100);
+    EXPECT_LT(clock.now_ms() - opening.cancelledAt_ms, 1000);
 }
 
 } // namespace
