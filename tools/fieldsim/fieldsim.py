@@ -16,7 +16,8 @@ variables and clock, answers its live values, sends --file as TERVANA.STD and --
 "SZP" (the range is not applied), refuses setup mode while --run is not 0, and takes a "WRS" speed once "FSS" is
 answered. Files go out with lrzsz's sz. Without a model's file, "SZC" of
 the other models answers "ACK" and sends --file. With --cut N the first file sent breaks off after N bytes of sz's
-stream (sz is ended, "cut N" is logged, and what the receiver says next is left unanswered); later files go whole.
+stream (sz is ended, "cut N" is logged, and what the receiver says next is left unanswered); later files go whole. Telegrams
+beginning with one of the --mute words are logged and left unanswered (a device that falls silent on them).
 """
 import argparse
 import os
@@ -328,6 +329,7 @@ def main():
     ap.add_argument("--count", type=int, help="the XJ4 analyser's directory count (default: its recordings)")
     ap.add_argument("--log", help="the telegram log")
     ap.add_argument("--idle", type=float, default=120.0)
+    ap.add_argument("--mute", nargs="*", default=[], help="the telegrams left unanswered, by their first letters")
     ap.add_argument("--cut", type=int, help="the bytes of the first file's stream that reach the line")
     args = ap.parse_args()
 
@@ -368,7 +370,7 @@ def main():
             data = text[3:-2]
             if log:
                 log.write("%d %s\n" % (speed, data))
-            if speed != args.speed or args.mode == "silent":
+            if speed != args.speed or args.mode == "silent" or any(data.startswith(m) for m in args.mute):
                 continue
             if data == "VER":
                 reply = frame(VERSION[args.kind])
