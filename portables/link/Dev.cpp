@@ -88,7 +88,11 @@ bool TDev::RequestTransfer(const std::string& request, const std::string& localP
     if (!link_ || !link_->Send(Telegram(request))) return false;
     char reply[kReplyBuffer];
     int n = 0;
-    if (!link_->ReadLine(reply, &n, timeout_ms)) return false;
+    // The transfer's Cancel is at hand from the request on: it ends the wait for the reply too.
+    link_->SetPump([this, view] { return (pump_ && pump_()) || (view && view->CheckAbort()); });
+    const bool replied = link_->ReadLine(reply, &n, timeout_ms);
+    link_->SetPump(pump_);
+    if (!replied) return false;
     if (framed) {
         // The tail of an earlier transfer (its "OO") may stand before the reply: the frame starts at its "$".
         const char* start = static_cast<const char*>(std::memchr(reply, '$', static_cast<size_t>(n)));

@@ -248,9 +248,13 @@ void TWXJ4::BDescargarClick() {
         const std::string path = askSavePath(this, request);
         if (path.empty()) continue;
         filterIndex_ = request.filterIndex;
+        // The transfer dialog, with its Cancel, is up from the request on: the analyser may take seconds to begin.
         TTMonitorInfoDlg monitor(this);
-        if (!device_.DownloadFile(path, DeviceFileName(caption), &monitor))
+        monitor.Requested(DeviceFileName(caption));
+        if (!device_.DownloadFile(path, DeviceFileName(caption), &monitor)) {
+            monitor.hide(); // not left behind the box
             fx::messages::show(texto(txt::kFalloTransferencia), texto(txt::kError), fx::messages::Kind::Error);
+        }
     }
 }
 

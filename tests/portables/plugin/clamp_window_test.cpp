@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -496,6 +497,28 @@ TEST_F(ClampWindow, AWaitOverASecondSaysWhatItAwaitsAndItsCancelEndsIt) {
         EXPECT_EQ(seen.caption, QStringLiteral("Waiting for the device"));
         EXPECT_EQ(seen.cancel, QStringLiteral("&Cancel"));
         EXPECT_FALSE(aWaitWindowIsUp()) << c.button;
+    }
+    // The download's wait: its transfer dialog is up from the request on, and its Cancel ends the wait as well.
+    {
+        fieldkit::setSaveDialog([&](QWidget*, fieldkit::SaveRequest&) { return std::string("/nonexistent/clamp.std"); });
+        int64_t cancelledAt = -1;
+        QTimer person;
+        person.setInterval(1);
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            if (cancelledAt >= 0) return;
+            for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("TTMonitorInfoDlg")))
+                if (auto* cancel = d->findChild<QPushButton*>(QStringLiteral("BCancel")); d->isVisible() && cancel) {
+                    cancelledAt = clock.now_ms();
+                    fxtest::clickOn(*cancel);
+                }
+        });
+        recorder.messages.clear();
+        person.start();
+        fxtest::clickOn(*get<QPushButton>(window, "BLeer"));
+        person.stop();
+        ASSERT_GE(cancelledAt, 0);
+        EXPECT_LT(clock.now_ms() - cancelledAt, 1000);
+        EXPECT_EQ(clamp.count("SZCCLAMPMEM.STD"), 1u); // not asked again after the Cancel
     }
     // A wait shorter than a second shows nothing.
     clamp.replies["RCL"] = "03/02/01 04:05:06";
