@@ -535,4 +535,28 @@ TEST_F(ClampWindow, AWaitOverASecondSaysWhatItAwaitsAndItsCancelEndsIt) {
     EXPECT_LT(clock.now_ms() - opening.cancelledAt_ms, 1000);
 }
 
+// The window as it opens: every control a person reads or presses, the bottom row's Run, Stop, Monitor and Exit
+// among them, lies whole inside the window, at least at its own smallest size, with its text.
+TEST_F(ClampWindow, EveryControlLiesWholeInsideTheWindow) {
+    fieldkit::TWClamp window(nullptr, settings);
+    fxtest::showActive(window);
+    int seen = 0;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) ||
+                             qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w);
+        if (!control || !w->isVisible() || w->objectName().startsWith(QStringLiteral("qt_"))) continue;
+        ++seen;
+        const QRect at(w->mapTo(&window, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(window.rect().contains(at)) << w->objectName().toStdString();
+        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->objectName().toStdString();
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            EXPECT_FALSE(b->text().isEmpty()) << w->objectName().toStdString();
+        }
+    }
+    for (const char* name : {"RBRun", "RBStop", "BMonitorizar", "BAceptar"})
+        EXPECT_NE(window.findChild<QAbstractButton*>(QLatin1String(name)), nullptr) << name;
+    EXPECT_GT(seen, 30);
+}
+
 } // namespace
