@@ -11,6 +11,7 @@
 #include "portables/plugin/TWClamp.h"
 #include "portables/plugin/TWXJ4.h"
 #include "tests/portables/plugin/real_boxes.h"
+#include "tests/portables/plugin/wait_watch.h"
 #include "tests/support/keys.h"
 
 #include <gtest/gtest.h>
@@ -422,46 +423,6 @@ TEST_F(ClampWindow, KeysEraseNothingEveryLossAsksFirstAndTheTimeTriggerComesBack
     EXPECT_TRUE(clamp.asked.empty());
 }
 
-// What a person sees of a wait for the clamp: the wait window, once the wait has lasted a second on the suite's
-// clock, and what its Cancel leaves.
-struct WaitSeen {
-    int64_t shownAt_ms = -1;
-    int64_t cancelledAt_ms = -1;
-    QString caption, what, cancel;
-    int shown = 0;
-};
-
-// Watches for the wait window while `act` runs (a timer of its own, served inside the wait) and presses its Cancel.
-WaitSeen cancelTheWait(const std::function<void()>& act) {
-    WaitSeen seen;
-    QTimer person;
-    person.setInterval(0);
-    QObject::connect(&person, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || w->objectName() != QStringLiteral("CWaitDlg") || seen.cancelledAt_ms >= 0) continue;
-            ++seen.shown;
-            seen.shownAt_ms = fx::clock::now_ms();
-            seen.caption = w->windowTitle();
-            for (QLabel* l : w->findChildren<QLabel*>()) seen.what += l->text();
-            auto* cancel = w->findChild<QPushButton*>();
-            if (cancel == nullptr) return;
-            seen.cancel = cancel->text();
-            seen.cancelledAt_ms = fx::clock::now_ms();
-            fxtest::clickOn(*cancel);
-        }
-    });
-    person.start();
-    act();
-    person.stop();
-    return seen;
-}
-
-bool aWaitWindowIsUp() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == QStringLiteral("CWaitDlg")) return true;
-    return false;
-}
-
 // A clamp that falls silent: each wait past a second shows the window saying, with the clamp named, what is
 // awaited, and its Cancel ends the wait (and what the button does after it) within a second. The window's own
 // reads when it opens show the same.
@@ -487,7 +448,7 @@ TEST_F(ClampWindow, AWaitOverASecondSaysWhatItAwaitsAndItsCancelEndsIt) {
         recorder.answers.clear();
         if (c.asks) recorder.answers = {Answer::Yes};
         const int64_t began = clock.now_ms();
-        const WaitSeen seen = cancelTheWait([&] { fxtest::clickOn(*get<QAbstractButton>(window, c.button)); });
+        const fxtest::WaitSeen seen = fxtest::cancelTheWait([&] { fxtest::clickOn(*get<QAbstractButton>(window, c.button)); });
         const int64_t ended = clock.now_ms();
         EXPECT_EQ(seen.shown, 1) << c.button;
         EXPECT_GE(seen.shownAt_ms - began, 1000) << c.button;
@@ -496,7 +457,7 @@ TEST_F(ClampWindow, AWaitOverASecondSaysWhatItAwaitsAndItsCancelEndsIt) {
         EXPECT_EQ(seen.what.toStdString(), c.what) << c.button;
         EXPECT_EQ(seen.caption, QStringLiteral("Waiting for the device"));
         EXPECT_EQ(seen.cancel, QStringLiteral("&Cancel"));
-        EXPECT_FALSE(aWaitWindowIsUp()) << c.button;
+        EXPECT_FALSE(fxtest::aWaitWindowIsUp()) << c.button;
     }
     // The download's wait: its transfer dialog is up from the request on, and its Cancel ends the wait as well.
     {
@@ -522,14 +483,14 @@ TEST_F(ClampWindow, AWaitOverASecondSaysWhatItAwaitsAndItsCancelEndsIt) {
     }
     // A wait shorter than a second shows nothing.
     clamp.replies["RCL"] = "03/02/01 04:05:06";
-    const WaitSeen quick = cancelTheWait([&] { fxtest::clickOn(*get<QPushButton>(window, "BActualizar")); });
+    const fxtest::WaitSeen quick = fxtest::cancelTheWait([&] { fxtest::clickOn(*get<QPushButton>(window, "BActualizar")); });
     EXPECT_EQ(quick.shown, 0);
 
     // The window opening on a silent clamp: its reads say so, and Cancel lets it open at once.
     const int64_t began = clock.now_ms();
     std::unique_ptr<fieldkit::TWClamp> opened;
     clamp.replies.clear();
-    const WaitSeen opening = cancelTheWait([&] { opened = std::make_unique<fieldkit::TWClamp>(nullptr, settings); });
+    const fxtest::WaitSeen opening = fxtest::cancelTheWait([&] { opened = std::make_unique<fieldkit::TWClamp>(nullptr, settings); });
     EXPECT_EQ(opening.what.toStdString(), "TSYCLAMP: reading what the device holds");
     EXPECT_LT(opening.shownAt_ms - began, 1100);
     EXPECT_LT(clock.now_ms() - opening.cancelledAt_ms, 1000);
