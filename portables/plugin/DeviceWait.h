@@ -18,19 +18,20 @@ class TDev;
 
 class DeviceWait {
 public:
-    // `what` names the device ("TSYCLAMP CL00004711: sending the setup"); `window` (may be null) is held.
+    // `what` names the device ("TSYCLAMP CL00004711: sending the setup"); `window` (may be null) is held. A wait
+    // begun inside another of the same device is part of it: the outer one's window and Cancel serve.
     DeviceWait(QWidget* window, TDev& device, const std::string& what);
     ~DeviceWait();
     DeviceWait(const DeviceWait&) = delete;
     DeviceWait& operator=(const DeviceWait&) = delete;
-    bool Cancelled() const { return pending_.Cancelled(); }
 
 private:
     fx::messages::Busy busy_;
     TDev& device_;
+    DeviceWait* outer_;
     std::function<bool()> previous_;
     std::optional<fx::ui::InputHold> hold_;
-    fx::ui::PendingWait pending_;
+    std::optional<fx::ui::PendingWait> pending_;
     bool pumping_ = false;
 };
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 
 namespace fxtest {
 
@@ -29,12 +30,14 @@ struct WaitSeen {
 // Watches for the wait window while `act` runs (a timer of its own, served inside the wait) and presses its Cancel.
 inline WaitSeen cancelTheWait(const std::function<void()>& act) {
     WaitSeen seen;
+    std::set<QWidget*> windows; // each wait window that showed, a second one after the Cancel too
     QTimer person;
     person.setInterval(0);
     QObject::connect(&person, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || w->objectName() != QStringLiteral("CWaitDlg") || seen.cancelledAt_ms >= 0) continue;
+            if (!w->isVisible() || w->objectName() != QStringLiteral("CWaitDlg") || !windows.insert(w).second) continue;
             ++seen.shown;
+            if (seen.cancelledAt_ms >= 0) continue;
             seen.shownAt_ms = fx::clock::now_ms();
             seen.caption = w->windowTitle();
             for (QLabel* l : w->findChildren<QLabel*>()) seen.what += l->text();
