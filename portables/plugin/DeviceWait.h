@@ -24,6 +24,8 @@ public:
     ~DeviceWait();
     DeviceWait(const DeviceWait&) = delete;
     DeviceWait& operator=(const DeviceWait&) = delete;
+    // True once the person cancelled this wait (or the one it is part of).
+    bool Cancelled() const { return pending_ ? pending_->Cancelled() : outer_->Cancelled(); }
 
 private:
     fx::messages::Busy busy_;

@@ -9,6 +9,7 @@
 #include "portables/link/telegram.h"
 #include "portables/plugin/TWXJ4.h"
 #include "tests/support/fxtest.h"
+#include "tests/portables/plugin/wait_watch.h"
 
 #include "tests/support/keys.h"
 
@@ -24,6 +25,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -123,7 +125,8 @@ TEST_F(XJ4Window, DownloadAsksPerRowAndGoesOnAfterARefusal) {
     EXPECT_EQ(analyser.count("SZCMM      .TXT"), 0u);
     EXPECT_EQ(analyser.count("SZCZZ      .J4I"), 1u);
     ASSERT_EQ(recorder.messages.size(), 2u);
-    EXPECT_EQ(recorder.messages[0].text, "Error: In transfer protocol of the file");
+    EXPECT_EQ(recorder.messages[0].text,
+              "Error: In transfer protocol of the file\nError: XJ4 analyser 004711 refused the request");
     EXPECT_FALSE(std::filesystem::exists("/tmp/never-written.J4M"));
 }
 
@@ -155,6 +158,22 @@ TEST_F(XJ4Window, ASilentDownloadShowsTheTransferDialogWhoseCancelEndsIt) {
     EXPECT_EQ(recorder.messages[0].text, "Error: In transfer protocol of the file");
     for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("TTMonitorInfoDlg"))) EXPECT_FALSE(d->isVisible());
     EXPECT_FALSE(std::filesystem::exists("/tmp/never-written.J4M"));
+}
+
+// An analyser silent as its window opens: the window's first reads show the wait naming the analyser, and its
+// Cancel lets the window open within a second, its directory left for Refresh.
+TEST_F(XJ4Window, ASilentAnalyserAtOpeningShowsTheWaitWhoseCancelEndsIt) {
+    analyser.replies.clear();
+    std::unique_ptr<fieldkit::TWXJ4> window;
+    const fxtest::WaitSeen seen =
+        fxtest::cancelTheWait([&] { window = std::make_unique<fieldkit::TWXJ4>(nullptr, settings); });
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_GE(seen.shownAt_ms, 1000);
+    EXPECT_EQ(seen.what.toStdString(), "XJ4 analyser: reading what the device holds");
+    EXPECT_EQ(seen.caption, QStringLiteral("Waiting for the device"));
+    EXPECT_EQ(seen.cancel, QStringLiteral("&Cancel"));
+    EXPECT_LT(clock.now_ms() - seen.cancelledAt_ms, 1000);
+    EXPECT_EQ(analyser.count("DIN"), 0u); // the directory waits for Refresh
 }
 
 // A device that counts 99999 entries and then falls silent: the window shows the read with a Cancel, and the
