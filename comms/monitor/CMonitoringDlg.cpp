@@ -395,6 +395,6 @@ void CMonitoringDlg::StopAndWait() {
     fx::messages::Busy busy;
     // A second click, Escape or Close while the worker ends would start another stop (or a new worker) inside
     // this wait: they are dropped as they are while the window's own requests run.
-    const InputHold hold(*this);
+    const fx::ui::InputHold hold(*this);
     connection_.Wait();
 }

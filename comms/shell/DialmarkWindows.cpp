@@ -8,17 +8,12 @@
 #include "platform/clock.h"
 
 #include <QAbstractEventDispatcher>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
 #include <QStyleOption>
 #include <QStyle>
 #include <QEventLoop>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <atomic>
 #include <optional>
@@ -99,65 +94,17 @@ void RunBesideEventLoop(const std::function<void()>& call) {
     aside.join();
 }
 
-InputHold::InputHold(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
-InputHold::~InputHold() { qApp->removeEventFilter(this); }
-
-bool InputHold::eventFilter(QObject* target, QEvent* e) {
-    auto* widget = qobject_cast<QWidget*>(target);
-    if (!widget || widget->window() != &window_) return false;
-    switch (e->type()) {
-    case QEvent::Close:
-        // The person's close (the title bar's button) waits; a close the program asks for goes through.
-        if (!e->spontaneous()) return false;
-        e->ignore();
-        return true;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::Wheel: return true;
-    default: return false;
-    }
-}
-
-CWaitDlg::CWaitDlg(QWidget* owner, const QString& what) : QDialog(owner) {
-    setObjectName(QStringLiteral("CWaitDlg"));
-    setWindowTitle(QString::fromStdString(GetResourceSource()->LoadText(207)));
-    what_ = new QLabel(what, this);
-    what_->setTextFormat(Qt::PlainText); // device names are shown as they are
-    what_->setMinimumWidth(260);
-    auto* cancel = new QPushButton(QString::fromStdString(GetResourceSource()->LoadText(209)), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(cancel);
-    row->addStretch();
-    try_ = new QLabel(this);
-    try_->setTextFormat(Qt::PlainText);
-    try_->hide();
-    auto* outer = new QVBoxLayout(this);
-    outer->addWidget(what_);
-    outer->addWidget(try_);
-    outer->addLayout(row);
-}
-
-QString CWaitDlg::What() const { return what_->text(); }
-
-QString CWaitDlg::Try() const { return try_->isVisible() ? try_->text() : QString(); }
+CWaitDlg::CWaitDlg(QWidget* owner, const QString& what)
+    : fx::ui::WaitWindow(owner, QString::fromStdString(GetResourceSource()->LoadText(207)), what,
+                         QString::fromStdString(GetResourceSource()->LoadText(209))) {}
 
 void CWaitDlg::SetTry(int attempt, int tries) {
     // The first try is no retry: nothing to say yet.
     if (attempt < 2 || tries < attempt) {
-        try_->hide();
+        SetDetail(QString());
         return;
     }
-    try_->setText(QString::fromStdString(FormatText(5250, {std::to_string(attempt), std::to_string(tries)})));
-    try_->show();
+    SetDetail(QString::fromStdString(FormatText(5250, {std::to_string(attempt), std::to_string(tries)})));
 }
 
 QString DeviceWaitText(int id, const CCfgDevice* device) {
@@ -172,7 +119,7 @@ bool RunDeviceWait(QWidget* window, const QString& what, const std::function<voi
     }
     std::atomic<bool> stop{false};
     std::atomic<int> tried{0}; // attempt x 1000 + tries (CLink::ReportTry)
-    std::optional<InputHold> hold;
+    std::optional<fx::ui::InputHold> hold;
     if (window) hold.emplace(*window);
     QPointer<CWaitDlg> shown;
     QObject here; // the window is made on this thread, and not once the wait is over

@@ -2,6 +2,8 @@
 // The frame around a list (a border window with a caption strip) and the base of the dialogs that act as a main
 // window: Escape does not close them, and the window's close asks CanClose first.
 
+#include "platform/ui/wait.h"
+
 #include <QDialog>
 #include <QObject>
 #include <QRect>
@@ -69,35 +71,16 @@ void RunBesideEventLoop(const std::function<void()>& call);
 // the thread may wait for a box to be answered.
 bool OnThreadBesideEventLoop();
 
-// Drops what a person does to one window (clicks, keys, the title bar's close) for its lifetime, while that
-// window's requests run beside the event loop; a close the program asks for goes through.
-class InputHold : public QObject {
-public:
-    explicit InputHold(QWidget& window);
-    ~InputHold() override;
-
-protected:
-    bool eventFilter(QObject* target, QEvent* e) override;
-
-private:
-    QWidget& window_;
-};
-
-// The window of a wait for a device: what the program waits for, the try a retried request is at ("Try 2 of
-// 3", from the second on), and Cancel (Escape as well).
-class CWaitDlg : public QDialog {
+// The window of a wait for a device, in Dialmark's words: what the program waits for, the try a retried request
+// is at ("Try 2 of 3", from the second on), and Cancel.
+class CWaitDlg : public fx::ui::WaitWindow {
     Q_OBJECT
 public:
     CWaitDlg(QWidget* owner, const QString& what);
-    QString What() const;
     // Empty while no request is retried.
-    QString Try() const;
+    QString Try() const { return Detail(); }
     // attempt 0: nothing is retried now.
     void SetTry(int attempt, int tries);
-
-private:
-    QLabel* what_;
-    QLabel* try_;
 };
 
 class CCfgDevice;
@@ -106,7 +89,7 @@ class CCfgDevice;
 QString DeviceWaitText(int id, const CCfgDevice* device);
 
 // A wait shorter than this shows nothing but the wait cursor [ms].
-constexpr int kWaitShownAfter_ms = 1000;
+constexpr int kWaitShownAfter_ms = fx::ui::kWaitShownAfter_ms;
 
 // Runs `call` (requests to a device, which may wait long for their replies) beside the event loop, with what a
 // person does to `window` held meanwhile; once the call has taken kWaitShownAfter_ms on the suite's clock a

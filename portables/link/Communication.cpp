@@ -120,6 +120,7 @@ bool TCommunication::Pump() { return pump_ && pump_(); }
 bool TCommunication::ReadLine(char* buffer, int* count, int timeout_ms) {
     *count = 0;
     buffer[0] = '\0';
+    cancelled_ = false;
     if (!port_) return false;
     const int64_t deadline = fx::clock::now_ms() + std::max(0, timeout_ms);
     int n = 0;
@@ -138,7 +139,10 @@ bool TCommunication::ReadLine(char* buffer, int* count, int timeout_ms) {
         const int64_t left = deadline - fx::clock::now_ms();
         if (left <= 0) break;
         port_->waitReadable(static_cast<int>(std::min<int64_t>(left, kSlice_ms)));
-        if (Pump()) break;
+        if (Pump()) {
+            cancelled_ = true;
+            break;
+        }
     }
     buffer[n] = '\0';
     *count = n;

@@ -88,6 +88,8 @@ public:
 
     // Called between the slices of every wait; answering true ends the wait at once (a cancel).
     void SetPump(std::function<bool()> pump) { pump_ = std::move(pump); }
+    // True when the pump ended the last ReadLine.
+    bool Cancelled() const { return cancelled_; }
 
     // The largest file a receive accepts [bytes]: the setting "MaxReceiveMiB" (default 256).
     static int64_t MaxReceiveBytes();
@@ -96,6 +98,7 @@ private:
     bool Pump();
     std::unique_ptr<fx::comm::Port> port_;
     std::function<bool()> pump_;
+    bool cancelled_ = false;
 };
 
 // The device path of a settings record: its portName, else the line of its COM number (fx::comm::comLinePath);

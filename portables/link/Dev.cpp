@@ -58,7 +58,12 @@ bool TDev::Request(const std::string& command, char* reply, int timeout_ms, bool
     const std::string request = Telegram(command);
     for (int attempt = 0; attempt < 4; ++attempt) {
         int n = 0;
-        if (!link_->Send(request) || !link_->ReadLine(reply, &n, timeout_ms) || !CheckTelegram(reply, n)) continue;
+        if (!link_->Send(request)) continue;
+        if (!link_->ReadLine(reply, &n, timeout_ms)) {
+            if (link_->Cancelled()) break; // the person gave up the wait: the request is not sent again
+            continue;
+        }
+        if (!CheckTelegram(reply, n)) continue;
         const int data = n - 6;
         if (errFails && data >= 3) {
             outcome_ = refusal(reply + 3);
@@ -83,7 +88,11 @@ bool TDev::RequestTransfer(const std::string& request, const std::string& localP
     if (!link_ || !link_->Send(Telegram(request))) return false;
     char reply[kReplyBuffer];
     int n = 0;
-    if (!link_->ReadLine(reply, &n, timeout_ms)) return false;
+    // The transfer's Cancel is at hand from the request on: it ends the wait for the reply too.
+    link_->SetPump([this, view] { return (pump_ && pump_()) || (view && view->CheckAbort()); });
+    const bool replied = link_->ReadLine(reply, &n, timeout_ms);
+    link_->SetPump(pump_);
+    if (!replied) return false;
     if (framed) {
         // The tail of an earlier transfer (its "OO") may stand before the reply: the frame starts at its "$".
         const char* start = static_cast<const char*>(std::memchr(reply, '$', static_cast<size_t>(n)));

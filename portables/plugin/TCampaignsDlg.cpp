@@ -5,6 +5,7 @@
 #include "platform/strings.h"
 #include "portables/link/telegram.h"
 #include "portables/link/tervana.h"
+#include "portables/plugin/DeviceWait.h"
 #include "portables/plugin/TCampaignDlg.h"
 #include "portables/plugin/TWXJ4.h"
 #include "portables/plugin/formtools.h"
@@ -80,7 +81,7 @@ bool TCampaignsDlg::LoadCampaigns() {
     if (const auto bytes = path.empty() ? std::nullopt : fx::files::readAll(path)) {
         loaded = ParseCampaignsFile(*bytes, texts_);
     } else {
-        fx::messages::Busy busy;
+        const DeviceWait wait(this, *device_, forms::filled(texto(txt::kEsperaLectura), {forms::TervanaName(device_->serial)}));
         CampaignTexts read;
         for (int n = 0; n < kCampaignSlots; ++n) {
             if (!device_->ReadCampaign(n, read[static_cast<size_t>(n)])) {
@@ -113,7 +114,7 @@ void TCampaignsDlg::BGrabarClick() {
         failure(txt::kTvCampanyasNoEnviadas);
         return;
     }
-    fx::messages::Busy busy;
+    const DeviceWait wait(this, *device_, forms::filled(texto(txt::kEsperaEnvio), {forms::TervanaName(device_->serial)}));
     bool entered = false;
     TDev::Outcome refused = TDev::Outcome::Answered;
     const bool sent = device_->InSetupMode(

@@ -3,6 +3,7 @@
 #include "platform/messages.h"
 #include "portables/link/telegram.h"
 #include "portables/link/tervana.h"
+#include "portables/plugin/DeviceWait.h"
 #include "portables/plugin/formtools.h"
 #include "portables/plugin/textos.h"
 
@@ -117,7 +118,7 @@ void TSelectVarTervanaDlg::BAceptarClick() {
         failure(txt::kTvRequiereParo);
         return;
     }
-    fx::messages::Busy busy;
+    const DeviceWait wait(this, *device_, forms::filled(texto(txt::kEsperaEnvio), {forms::TervanaName(device_->serial)}));
     const std::string selection = Selection();
     bool entered = false;
     TDev::Outcome refused = TDev::Outcome::Answered;

@@ -3,6 +3,7 @@
 #include "platform/messages.h"
 #include "portables/link/telegram.h"
 #include "portables/link/tervana.h"
+#include "portables/plugin/DeviceWait.h"
 #include "portables/plugin/formtools.h"
 #include "portables/plugin/textos.h"
 
@@ -96,7 +97,7 @@ TTDownloadTervanaDlg::TTDownloadTervanaDlg(QWidget* owner, TDevTervana* device) 
 TTDownloadTervanaDlg::~TTDownloadTervanaDlg() = default;
 
 void TTDownloadTervanaDlg::ReadSizes() {
-    fx::messages::Busy busy;
+    const DeviceWait wait(this, *device_, forms::filled(texto(txt::kEsperaLectura), {forms::TervanaName(device_->serial)}));
     stdSize = pofSize = 0;
     if (device_->runState != 0) {
         failure(txt::kTvRequiereParo);
@@ -159,7 +160,7 @@ void TTDownloadTervanaDlg::erase(const char* command, int question, int lost_byt
         return;
     }
     if (!forms::askBeforeLoss(forms::filled(texto(question), {forms::TervanaName(device_->serial)}), lost_bytes)) return;
-    fx::messages::Busy busy;
+    const DeviceWait wait(this, *device_, forms::filled(texto(txt::kEsperaBorrado), {forms::TervanaName(device_->serial)}));
     char reply[kReplyBuffer];
     if (!device_->SendCommand(command, reply, kReply_ms)) {
         failure(refused);

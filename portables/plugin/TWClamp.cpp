@@ -4,6 +4,7 @@
 #include "platform/comm/port_list.h"
 #include "platform/messages.h"
 #include "portables/link/telegram.h"
+#include "portables/plugin/DeviceWait.h"
 #include "portables/plugin/TTMonitorInfoDlg.h"
 #include "portables/plugin/TTMonitorPLKForm.h"
 #include "portables/plugin/TWXJ4.h"
@@ -245,11 +246,15 @@ TWClamp::TWClamp(QWidget* owner, const TCommPar& settings) : QDialog(owner), set
     FillPorts();
     showSpeed();
     newDevice(); // a link that did not connect makes every request fail
-    InitTexts();
-    ReadFileInfo();
-    ReadClock();
-    ReadSetup();
-    ReadState();
+    {
+        name_ = "TSYCLAMP";
+        const DeviceWait wait = waitFor(txt::kEsperaLectura);
+        InitTexts();
+        ReadFileInfo();
+        ReadClock();
+        ReadSetup();
+        ReadState();
+    }
     adjustSize();
 }
 
@@ -263,6 +268,8 @@ void TWClamp::newDevice() {
     keepPainted(*device_);
     device_->Connect(settings_);
 }
+
+DeviceWait TWClamp::waitFor(int what) { return DeviceWait(this, *device_, forms::filled(texto(what), {name_})); }
 
 void TWClamp::FillPorts() { FillPortList(port_, settings_); }
 
@@ -414,7 +421,6 @@ bool TWClamp::ReadState() {
 }
 
 void TWClamp::BParametrosClick() {
-    fx::messages::Busy busy;
     TDevPLK& d = *device_;
     if (!d.averages && !d.maxima && !d.minima) {
         errorBox(txt::kSinVariables);
@@ -422,6 +428,7 @@ void TWClamp::BParametrosClick() {
     }
     if (!time_->isChecked()) d.start = d.end = kNoTime;
     if (!forms::askBeforeLoss(name_ + ": " + texto(txt::kAvisoSetup), fileSize_)) return;
+    const DeviceWait wait = waitFor(txt::kEsperaEnvio);
     int taken = 0;
     if (!d.WriteSetup(&taken)) {
         // What stopped it, and whether its "CLR" had already emptied the memory.
@@ -438,7 +445,7 @@ void TWClamp::BParametrosClick() {
 }
 
 void TWClamp::BRefrescarClick() {
-    fx::messages::Busy busy;
+    const DeviceWait wait = waitFor(txt::kEsperaLectura);
     ReadFileInfo();
     ReadSetup();
     ReadState();
@@ -446,7 +453,7 @@ void TWClamp::BRefrescarClick() {
 
 void TWClamp::BBorrarClick() {
     if (!forms::askBeforeLoss(forms::filled(texto(txt::kPreguntaBorrar), {name_}), fileSize_)) return;
-    fx::messages::Busy busy;
+    const DeviceWait wait = waitFor(txt::kEsperaBorrado);
     char reply[kReplyBuffer];
     const bool erased = device_->SendCommand("CLR", reply, 1000) && ReplyDataLength(reply) == 3 &&
                         std::strncmp(reply + 3, "ACK", 3) == 0;
@@ -491,6 +498,7 @@ void TWClamp::BEnviarPCClick() {
     const QDateTime now = QDateTime::currentDateTime();
     const ClampClock clock{now.date().day(), now.date().month(), now.date().year(),
                            now.time().hour(), now.time().minute(), now.time().second()};
+    const DeviceWait wait = waitFor(txt::kEsperaEnvio);
     if (SendClock(clock))
         ReadClock();
     else
@@ -498,7 +506,7 @@ void TWClamp::BEnviarPCClick() {
 }
 
 void TWClamp::BEnviarClick() {
-    fx::messages::Busy busy;
+    const DeviceWait wait = waitFor(txt::kEsperaEnvio);
     const QDate d = fecha_->date();
     const QTime t = hora_->time();
     if (!SendClock({d.day(), d.month(), d.year(), t.hour(), t.minute(), t.second()}))
@@ -506,7 +514,7 @@ void TWClamp::BEnviarClick() {
 }
 
 void TWClamp::BActualizarClick() {
-    fx::messages::Busy busy;
+    const DeviceWait wait = waitFor(txt::kEsperaLectura);
     if (!ReadClock()) plainMessage(txt::kFalloLeerReloj);
 }
 
@@ -531,7 +539,7 @@ void TWClamp::CBComSelect(int index) {
 }
 
 void TWClamp::CBSpeedSelect(int index) {
-    fx::messages::Busy busy;
+    const DeviceWait wait = waitFor(txt::kEsperaVelocidad);
     switch (device_->ChangeSpeed(settings_, index == 0 ? 9600 : 19200)) {
     case TDevPLK::SpeedResult::Done: break;
     case TDevPLK::SpeedResult::NoSetupMode: plainMessage(txt::kFalloEntrarSetup); break;
@@ -544,6 +552,7 @@ void TWClamp::CBSpeedSelect(int index) {
 
 void TWClamp::BStartRegister() {
     if (running_) return;
+    const DeviceWait wait = waitFor(txt::kEsperaEnvio);
     char reply[kReplyBuffer];
     if (device_->SendCommand("RUN", reply, 1000)) {
         running_ = true;
@@ -555,6 +564,7 @@ void TWClamp::BStartRegister() {
 
 void TWClamp::BStopRegister() {
     if (!running_) return;
+    const DeviceWait wait = waitFor(txt::kEsperaEnvio);
     char reply[kReplyBuffer];
     if (device_->SendCommand("HOL", reply, 1000)) {
         running_ = false;

@@ -21,6 +21,8 @@ class QTimeEdit;
 
 namespace fieldkit {
 
+class DeviceWait;
+
 class TWClamp : public QDialog {
     Q_OBJECT
 public:
@@ -67,6 +69,8 @@ public slots:
 
 private:
     void newDevice();
+    // A wait for the clamp, shown as the text `what` naming it.
+    DeviceWait waitFor(int what);
     void showSpeed();
     void showRunState(bool running);
     void applyPeriod();

@@ -7,6 +7,7 @@
 #include "portables/plugin/TCampaignsDlg.h"
 #include "portables/plugin/TSelectVarTervanaDlg.h"
 #include "portables/plugin/TTDownloadTervanaDlg.h"
+#include "portables/plugin/DeviceWait.h"
 #include "portables/plugin/TTMonitorInfoDlg.h"
 #include "portables/plugin/TTervanaMonitor.h"
 #include "portables/plugin/TWXJ4.h"
@@ -244,7 +245,12 @@ TWTervana::TWTervana(QWidget* owner, const TCommPar& settings) : QDialog(owner),
     showSpeed();
     newDevice(); // a link that did not connect makes every request fail
     InitTexts();
-    if (!ReadDevice()) failure(txt::kTvSetupNoLeido);
+    bool read = false;
+    {
+        const DeviceWait wait = waitFor(txt::kEsperaLectura);
+        read = ReadDevice();
+    }
+    if (!read) failure(txt::kTvSetupNoLeido);
     adjustSize();
 }
 
@@ -258,6 +264,10 @@ void TWTervana::newDevice() {
     device_ = std::make_unique<TDevTervana>();
     keepPainted(*device_);
     device_->Connect(settings_);
+}
+
+DeviceWait TWTervana::waitFor(int what) {
+    return DeviceWait(this, *device_, forms::filled(texto(what), {forms::TervanaName(device_->serial)}));
 }
 
 void TWTervana::FillPorts() { FillPortList(port_, settings_); }
@@ -394,7 +404,7 @@ void TWTervana::BParametrosClick() {
         failure(txt::kTvSetupNoEnviado);
         return;
     }
-    fx::messages::Busy busy;
+    const DeviceWait wait = waitFor(txt::kEsperaEnvio);
     d.triggerBegin = d.triggerEnd = ClampClock{};
     if (time_->isChecked()) {
         d.triggerBegin = instantOf(beginDate_->date(), beginTime_->time());
@@ -422,13 +432,17 @@ void TWTervana::BParametrosClick() {
 }
 
 void TWTervana::BRefrescarClick() {
-    fx::messages::Busy busy;
-    if (!ReadDevice()) failure(txt::kTvSetupNoLeido);
+    bool read = false;
+    {
+        const DeviceWait wait = waitFor(txt::kEsperaLectura);
+        read = ReadDevice();
+    }
+    if (!read) failure(txt::kTvSetupNoLeido);
 }
 
 void TWTervana::BEnviarPCClick() {
     if (!inHold()) return;
-    fx::messages::Busy busy;
+    const DeviceWait wait = waitFor(txt::kEsperaEnvio);
     const QDateTime now = QDateTime::currentDateTime();
     if (SendClock(instantOf(now.date(), now.time()))) {
         ReadClock();
@@ -440,12 +454,12 @@ void TWTervana::BEnviarPCClick() {
 
 void TWTervana::BEnviarClick() {
     if (!inHold()) return;
-    fx::messages::Busy busy;
+    const DeviceWait wait = waitFor(txt::kEsperaEnvio);
     if (!SendClock(instantOf(fecha_->date(), hora_->time()))) failure(txt::kTvHoraNoEnviada);
 }
 
 void TWTervana::BActualizarClick() {
-    fx::messages::Busy busy;
+    const DeviceWait wait = waitFor(txt::kEsperaLectura);
     if (!ReadClock()) failure(txt::kTvHoraNoLeida);
     repaint();
 }
@@ -459,7 +473,7 @@ void TWTervana::CBComSelect(int index) {
 }
 
 void TWTervana::CBSpeedSelect(int index) {
-    fx::messages::Busy busy;
+    const DeviceWait wait = waitFor(txt::kEsperaVelocidad);
     if (inHold()) {
         switch (device_->ChangeSpeed(settings_, index == 0 ? 9600 : 19200)) {
         case TDevTervana::SpeedResult::Done:
@@ -477,7 +491,7 @@ void TWTervana::ChkBTimeClick() {
 }
 
 bool TWTervana::ReadCampaign() {
-    fx::messages::Busy busy;
+    const DeviceWait wait = waitFor(txt::kEsperaLectura);
     std::string text;
     if (!device_->ReadCampaign(campanya_->currentIndex(), text)) {
         failure(txt::kTvCampanyaNoLeida);

@@ -21,6 +21,8 @@ class QTimeEdit;
 
 namespace fieldkit {
 
+class DeviceWait;
+
 class TWTervana : public QDialog {
     Q_OBJECT
 public:
@@ -54,6 +56,8 @@ public slots:
     void BCampanyaClick();
 
 private:
+    // A wait for the recorder, shown as the text `what` naming it.
+    DeviceWait waitFor(int what);
     void newDevice();
     void showSpeed();
     void readIdentity();

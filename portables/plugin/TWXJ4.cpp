@@ -6,7 +6,9 @@
 #include "platform/messages.h"
 #include "portables/link/telegram.h"
 #include "portables/link/xj4.h"
+#include "portables/plugin/DeviceWait.h"
 #include "portables/plugin/TTMonitorInfoDlg.h"
+#include "portables/plugin/formtools.h"
 #include "portables/plugin/textos.h"
 
 #include <QComboBox>
@@ -170,8 +172,15 @@ TWXJ4::TWXJ4(QWidget* owner, const TCommPar& settings) : QDialog(owner), setting
 
     keepPainted(device_);
     device_.Connect(settings_); // a link that did not connect makes every request fail
-    InitTexts();
-    ReadDirectory();
+    name_ = texto(txt::kTituloXJ4Propio);
+    bool cancelled = false;
+    {
+        const DeviceWait wait(this, device_, forms::filled(texto(txt::kEsperaLectura), {name_}));
+        InitTexts();
+        cancelled = wait.Cancelled();
+    }
+    // A person who gave up the first reads is not kept waiting for the directory: Refresh reads it.
+    if (!cancelled) ReadDirectory();
 }
 
 TWXJ4::~TWXJ4() {
@@ -191,7 +200,10 @@ void TWXJ4::InitTexts() {
     port_->setText(QStringLiteral("%1 : COM %2").arg(q(txt::kPuerto)).arg(settings_.port));
     char reply[kReplyBuffer];
     QString serial, version;
-    if (device_.SendCommand("RNS", reply, 1000)) serial = QString::fromLatin1(reply + 3, 6);
+    if (device_.SendCommand("RNS", reply, 1000)) {
+        serial = QString::fromLatin1(reply + 3, 6);
+        name_ = texto(txt::kTituloXJ4Propio) + " " + serial.trimmed().toStdString();
+    }
     serial_->setText(QStringLiteral("%1 : %2").arg(q(txt::kNumeroSerie), serial));
     if (device_.SendCommand("VER", reply, 1000)) version = QString::fromLatin1(reply + 3, 4);
     version_->setText(QStringLiteral("%1 : %2").arg(q(txt::kVersion), version));
@@ -248,9 +260,17 @@ void TWXJ4::BDescargarClick() {
         const std::string path = askSavePath(this, request);
         if (path.empty()) continue;
         filterIndex_ = request.filterIndex;
+        // The transfer dialog, with its Cancel, is up from the request on: the analyser may take seconds to begin.
         TTMonitorInfoDlg monitor(this);
-        if (!device_.DownloadFile(path, DeviceFileName(caption), &monitor))
-            fx::messages::show(texto(txt::kFalloTransferencia), texto(txt::kError), fx::messages::Kind::Error);
+        monitor.Requested(DeviceFileName(caption));
+        if (!device_.DownloadFile(path, DeviceFileName(caption), &monitor)) {
+            monitor.hide(); // not left behind the box
+            // The file's text, then (unless the person cancelled) the analyser named and the cause.
+            std::string shown = texto(txt::kFalloTransferencia);
+            if (!monitor.Cancelled())
+                shown += "\n" + forms::transferFailureText(name_, device_.LastOutcome(), monitor.Begun(), monitor.Done());
+            fx::messages::show(shown, texto(txt::kError), fx::messages::Kind::Error);
+        }
     }
 }
 

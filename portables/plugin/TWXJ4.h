@@ -70,6 +70,7 @@ private:
     QTreeWidget* lista_;
     QPushButton* descargar_;
     int filterIndex_ = 1;
+    std::string name_; // as messages name the analyser: the model and its serial number
 };
 
 } // namespace fieldkit

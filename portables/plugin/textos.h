@@ -98,6 +98,12 @@ inline constexpr int kOcupado = 22522;
 inline constexpr int kCortada = 22523;
 inline constexpr int kSetupNoEnviado = 22524;
 inline constexpr int kSetupNoEnviadoBorrado = 22525;
+// A wait for the device: the window's caption, and what is awaited ("%s" the device).
+inline constexpr int kEsperando = 22526;
+inline constexpr int kEsperaLectura = 22527;
+inline constexpr int kEsperaEnvio = 22528;
+inline constexpr int kEsperaBorrado = 22529;
+inline constexpr int kEsperaVelocidad = 22530;
 inline constexpr int kPromedio = 50501;
 inline constexpr int kMaximo = 50502;
 inline constexpr int kMinimo = 50503;

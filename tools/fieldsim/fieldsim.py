@@ -15,7 +15,9 @@ speed; the device then listens at the new one). The Tervana recorder keeps its p
 variables and clock, answers its live values, sends --file as TERVANA.STD and --pof as TERVANA.POF on "SZC" and
 "SZP" (the range is not applied), refuses setup mode while --run is not 0, and takes a "WRS" speed once "FSS" is
 answered. Files go out with lrzsz's sz. Without a model's file, "SZC" of
-the other models answers "ACK" and sends --file.
+the other models answers "ACK" and sends --file. With --cut N the first file sent breaks off after N bytes of sz's
+stream (sz is ended, "cut N" is logged, and what the receiver says next is left unanswered); later files go whole. Telegrams
+beginning with one of the --mute words are logged and left unanswered (a device that falls silent on them).
 """
 import argparse
 import os
@@ -268,14 +270,31 @@ class Tervana:
         return None
 
 
-def send_file(master, path):
+def send_file(master, path, cut=None, log=None):
     """Sends path with sz, relaying what the line brings to sz's input; answers what came after the transfer (a
-    request the program sent while sz was ending, which sz would otherwise drop with its input)."""
-    proc = subprocess.Popen(["sz", "-q", path], stdin=subprocess.PIPE, stdout=master, stderr=subprocess.DEVNULL)
+    request the program sent while sz was ending, which sz would otherwise drop with its input). With `cut`, only
+    that many bytes of sz's stream reach the line, and sz is ended there."""
+    out = subprocess.PIPE if cut is not None else master
+    proc = subprocess.Popen(["sz", "-q", path], stdin=subprocess.PIPE, stdout=out, stderr=subprocess.DEVNULL)
     relayed = b""
+    sent = 0
     while proc.poll() is None:
-        ready, _, _ = select.select([master], [], [], 0.02)
-        if not ready:
+        watched = [master] + ([proc.stdout] if cut is not None else [])
+        ready, _, _ = select.select(watched, [], [], 0.02)
+        if cut is not None and proc.stdout in ready:
+            chunk = os.read(proc.stdout.fileno(), 4096)
+            chunk = chunk[:max(0, cut - sent)]
+            if chunk:
+                os.write(master, chunk)
+                sent += len(chunk)
+            if sent >= cut:
+                proc.kill()
+                proc.wait()
+                if log:
+                    log.write("cut %d\n" % sent)
+                # The receiver's retries and its cancel are no telegrams: dropped.
+                return b""
+        if master not in ready:
             continue
         try:
             chunk = os.read(master, 4096)
@@ -310,6 +329,8 @@ def main():
     ap.add_argument("--count", type=int, help="the XJ4 analyser's directory count (default: its recordings)")
     ap.add_argument("--log", help="the telegram log")
     ap.add_argument("--idle", type=float, default=120.0)
+    ap.add_argument("--mute", nargs="*", default=[], help="the telegrams left unanswered, by their first letters")
+    ap.add_argument("--cut", type=int, help="the bytes of the first file's stream that reach the line")
     args = ap.parse_args()
 
     master, slave = pty.openpty()
@@ -349,7 +370,7 @@ def main():
             data = text[3:-2]
             if log:
                 log.write("%d %s\n" % (speed, data))
-            if speed != args.speed or args.mode == "silent":
+            if speed != args.speed or args.mode == "silent" or any(data.startswith(m) for m in args.mute):
                 continue
             if data == "VER":
                 reply = frame(VERSION[args.kind])
@@ -367,7 +388,8 @@ def main():
                         args.speed, device.next_speed = device.next_speed, None
                     if answer.path:
                         time.sleep(0.2)
-                        pending += send_file(master, answer.path)
+                        pending += send_file(master, answer.path, args.cut, log)
+                        args.cut = None
                     continue
                 reply = frame(answer)
                 if data.startswith("WRS") and answer == "ACK" and args.kind == "clamp":

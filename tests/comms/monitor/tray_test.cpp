@@ -4,11 +4,13 @@
 #include "comms/devices/CDevice.h"
 #include "comms/monitor/CAutoConnectWnd.h"
 #include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CCommunication.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/CVelmoraMenu.h"
 #include "comms/shell/DialmarkClock.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "platform/clock.h"
+#include "platform/comm/memory_port.h"
 #include "platform/files.h"
 #include "platform/settings.h"
 
@@ -204,4 +206,91 @@ TEST(TrayWindow, TheMenuOpenedDuringACallDoesNotHoldTheCall) {
     EXPECT_EQ(fx::settings::Key::create(fx::settings::Scope::User, kDialmarkKey).readDword("AutoDown").value_or(-1), 0);
     CAutoConnectWnd::trayAvailable = desktop;
     SetDialmarkCalendar(std::nullopt);
+}
+
+// A call waiting on a device that says nothing, its driver reading as drivers do, or on a file transfer whose
+// sender never goes on: the tray's tip names the device being called, a right click opens the menu within a second
+// on the suite's clock, the Manual mode chosen there comes back at once while the call goes on waiting, and the
+// call ends by itself before the mode is left.
+TEST(TrayWindow, WhileACallWaitsOnASilentDeviceOrAStalledTransferTheTipShowsAndTheMenuOpensWithinASecond) {
+    for (const bool transfer : {false, true}) {
+        SCOPED_TRACE(transfer ? "stalled transfer" : "silent device");
+        fx::clock::Manual clock;
+        const OneKvr devices;
+        const std::vector<CCfgDevice*>& list = devices.list;
+        const auto desktop = CAutoConnectWnd::trayAvailable;
+        CAutoConnectWnd::trayAvailable = [] { return true; };
+        auto line = std::make_shared<fx::comm::MemoryLine>(&clock);
+        fx::comm::setPortOpener([line](int, std::string*) { return line->open(); });
+        CAutoConnectWnd* shown = nullptr;
+        int64_t clickedAt = -1, openedAt = -1, chosenAt = -1, endedAt = -1;
+        int readsAfterTheChoice = 0;
+        QString tip, item, box;
+        CAutoConnectWnd wnd(&list, [&](CCfgDevice&, int, const std::atomic<bool>&) -> std::unique_ptr<CDevice> {
+            CCommunication link;
+            CCfgDeviceCommPar p;
+            p.Comm = 1;
+            EXPECT_EQ(link.Connect(p, false), 1);
+            // The person: once the call has waited a while, a right click on the icon; in the menu, Manual mode.
+            QTimer person;
+            person.setInterval(1);
+            QObject::connect(&person, &QTimer::timeout, [&] {
+                if (clickedAt < 0 && clock.now_ms() >= 20000) {
+                    clickedAt = clock.now_ms();
+                    tip = shown->Tray()->toolTip();
+                    QSystemTrayIcon* tray = shown->Tray();
+                    emit tray->activated(QSystemTrayIcon::Context);
+                    return;
+                }
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (clickedAt < 0 || openedAt >= 0 || !menu || !menu->isVisible()) return;
+                openedAt = clock.now_ms();
+                QAction* manual = menu->actions().value(0);
+                item = manual ? manual->text() : QString();
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(manual).center());
+                chosenAt = clock.now_ms();
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b->text();
+            });
+            person.start();
+            if (transfer) {
+                // The analyser was asked for a file and sends nothing of it.
+                const auto local = std::filesystem::temp_directory_path() / "tray_test_stalled.EVE";
+                EXPECT_NE(link.ReceiveFile(local.string(), false), 0);
+                readsAfterTheChoice = chosenAt >= 0 && clock.now_ms() > chosenAt ? 1 : 0;
+                EXPECT_FALSE(std::filesystem::exists(local));
+            } else {
+                // The driver asks a silent analyser again and again: ten replies that never come.
+                for (int tries = 0; tries < 10; ++tries) {
+                    uint8_t reply[64];
+                    int n = 0;
+                    EXPECT_FALSE(link.ReadLine(reply, n, 4000, 63));
+                    if (chosenAt >= 0) ++readsAfterTheChoice;
+                }
+            }
+            endedAt = clock.now_ms();
+            return nullptr;
+        });
+        shown = &wnd;
+        QSignalSpy left(&wnd, &CAutoConnectWnd::leaveAutomaticMode);
+        wnd.Start();
+        ASSERT_TRUE(wnd.UsesTray());
+        const QString idle = wnd.Tray()->toolTip();
+        clock.advance(CAutoConnect::kFirstPass_ms);
+        fx::comm::setPortOpener({});
+        ASSERT_GE(clickedAt, 0);
+        EXPECT_EQ(tip, QStringLiteral("Calling Feeder"));
+        ASSERT_GE(openedAt, 0);
+        EXPECT_LE(openedAt - clickedAt, 1000);
+        EXPECT_EQ(item, "Ma&nual mode");
+        EXPECT_EQ(box, "Dialmark returns to the manual mode when the current call ends");
+        // The choice came back inside the call's wait, and the call went on to its own end.
+        EXPECT_LE(chosenAt - openedAt, 1000);
+        EXPECT_GT(readsAfterTheChoice, 0);
+        EXPECT_GE(endedAt, chosenAt);
+        QApplication::processEvents();
+        EXPECT_EQ(left.count(), 1);
+        EXPECT_EQ(wnd.Tray()->toolTip(), idle);
+        CAutoConnectWnd::trayAvailable = desktop;
+    }
 }

@@ -11,21 +11,28 @@
 #include "portables/plugin/TWClamp.h"
 #include "portables/plugin/TWXJ4.h"
 #include "tests/portables/plugin/real_boxes.h"
+#include "tests/portables/plugin/wait_watch.h"
 #include "tests/support/keys.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -414,6 +421,103 @@ TEST_F(ClampWindow, KeysEraseNothingEveryLossAsksFirstAndTheTimeTriggerComesBack
     fxtest::press(window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(clamp.asked.empty());
+}
+
+// A clamp that falls silent: each wait past a second shows the window saying, with the clamp named, what is
+// awaited, and its Cancel ends the wait (and what the button does after it) within a second. The window's own
+// reads when it opens show the same.
+TEST_F(ClampWindow, AWaitOverASecondSaysWhatItAwaitsAndItsCancelEndsIt) {
+    const struct {
+        const char* button;
+        bool asks; // an erase: the question comes first, answered Yes
+        const char* what;
+    } cases[] = {
+        {"BRefrescar", false, "TSYCLAMP CL00004711: reading what the device holds"},
+        {"BActualizar", false, "TSYCLAMP CL00004711: reading what the device holds"},
+        {"BEnviar", false, "TSYCLAMP CL00004711: sending to the device"},
+        {"BEnviarPC", false, "TSYCLAMP CL00004711: sending to the device"},
+        {"RBRun", false, "TSYCLAMP CL00004711: sending to the device"},
+        {"BBorrar", true, "TSYCLAMP CL00004711: erasing"},
+        {"BParametros", true, "TSYCLAMP CL00004711: sending to the device"},
+    };
+    fieldkit::TWClamp window(nullptr, settings);
+    fxtest::showActive(window);
+    clamp.replies.clear();
+    for (const auto& c : cases) {
+        recorder.messages.clear();
+        recorder.answers.clear();
+        if (c.asks) recorder.answers = {Answer::Yes};
+        const int64_t began = clock.now_ms();
+        const fxtest::WaitSeen seen = fxtest::cancelTheWait([&] { fxtest::clickOn(*get<QAbstractButton>(window, c.button)); });
+        const int64_t ended = clock.now_ms();
+        EXPECT_EQ(seen.shown, 1) << c.button;
+        EXPECT_GE(seen.shownAt_ms - began, 1000) << c.button;
+        EXPECT_LT(seen.shownAt_ms - began, 1100) << c.button;
+        EXPECT_LT(ended - seen.cancelledAt_ms, 1000) << c.button;
+        EXPECT_EQ(seen.what.toStdString(), c.what) << c.button;
+        EXPECT_EQ(seen.caption, QStringLiteral("Waiting for the device"));
+        EXPECT_EQ(seen.cancel, QStringLiteral("&Cancel"));
+        EXPECT_FALSE(fxtest::aWaitWindowIsUp()) << c.button;
+    }
+    // The download's wait: its transfer dialog is up from the request on, and its Cancel ends the wait as well.
+    {
+        fieldkit::setSaveDialog([&](QWidget*, fieldkit::SaveRequest&) { return std::string("/nonexistent/clamp.std"); });
+        int64_t cancelledAt = -1;
+        QTimer person;
+        person.setInterval(1);
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            if (cancelledAt >= 0) return;
+            for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("TTMonitorInfoDlg")))
+                if (auto* cancel = d->findChild<QPushButton*>(QStringLiteral("BCancel")); d->isVisible() && cancel) {
+                    cancelledAt = clock.now_ms();
+                    fxtest::clickOn(*cancel);
+                }
+        });
+        recorder.messages.clear();
+        person.start();
+        fxtest::clickOn(*get<QPushButton>(window, "BLeer"));
+        person.stop();
+        ASSERT_GE(cancelledAt, 0);
+        EXPECT_LT(clock.now_ms() - cancelledAt, 1000);
+        EXPECT_EQ(clamp.count("SZCCLAMPMEM.STD"), 1u); // not asked again after the Cancel
+    }
+    // A wait shorter than a second shows nothing.
+    clamp.replies["RCL"] = "03/02/01 04:05:06";
+    const fxtest::WaitSeen quick = fxtest::cancelTheWait([&] { fxtest::clickOn(*get<QPushButton>(window, "BActualizar")); });
+    EXPECT_EQ(quick.shown, 0);
+
+    // The window opening on a silent clamp: its reads say so, and Cancel lets it open at once.
+    const int64_t began = clock.now_ms();
+    std::unique_ptr<fieldkit::TWClamp> opened;
+    clamp.replies.clear();
+    const fxtest::WaitSeen opening = fxtest::cancelTheWait([&] { opened = std::make_unique<fieldkit::TWClamp>(nullptr, settings); });
+    EXPECT_EQ(opening.what.toStdString(), "TSYCLAMP: reading what the device holds");
+    EXPECT_LT(opening.shownAt_ms - began, 1100);
+    EXPECT_LT(clock.now_ms() - opening.cancelledAt_ms, 1000);
+}
+
+// The window as it opens: every control a person reads or presses, the bottom row's Run, Stop, Monitor and Exit
+// among them, lies whole inside the window, at least at its own smallest size, with its text.
+TEST_F(ClampWindow, EveryControlLiesWholeInsideTheWindow) {
+    fieldkit::TWClamp window(nullptr, settings);
+    fxtest::showActive(window);
+    int seen = 0;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) ||
+                             qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w);
+        if (!control || !w->isVisible() || w->objectName().startsWith(QStringLiteral("qt_"))) continue;
+        ++seen;
+        const QRect at(w->mapTo(&window, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(window.rect().contains(at)) << w->objectName().toStdString();
+        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->objectName().toStdString();
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            EXPECT_FALSE(b->text().isEmpty()) << w->objectName().toStdString();
+        }
+    }
+    for (const char* name : {"RBRun", "RBStop", "BMonitorizar", "BAceptar"})
+        EXPECT_NE(window.findChild<QAbstractButton*>(QLatin1String(name)), nullptr) << name;
+    EXPECT_GT(seen, 30);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "main/TFluxaraWin.h"
 #include "main/nucleo.h"
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -246,4 +248,79 @@ TEST(FieldkitPrograma, ThePortsKeyNamesTheLineTheSearchFindsAnAnalyserOn) {
     const auto producto = fx::settings::Key::open(fx::settings::Scope::User, kProducto);
     EXPECT_EQ(producto.readDword("COM").value_or(0), 1u);
     EXPECT_EQ(producto.readString("PortName").value_or(std::string()), sim.path());
+}
+
+// The clamp found through Files > Portable devices falls silent on the clock it is sent: the wait for it shows,
+// past a second on the suite's clock, the window saying what it awaits with the clamp named; Cancel ends the wait,
+// the failure is said, and the next request (the clock read) is answered.
+TEST(FieldkitPrograma, AClampSilentOnARequestShowsTheWaitAndCancelEndsIt) {
+    if (!fs::exists(fs::path(FXTEST_BIN_DIR) / "Fieldkit.qlx")) GTEST_SKIP() << "Fieldkit.qlx is not built";
+    const ClavesDeLaPrueba claves;
+    fxtest::TempDir dir;
+    fxtest::FieldSim sim({"--kind", "clamp", "--speed", "19200", "--mute", "WCL"}, dir / "log");
+    ASSERT_FALSE(sim.path().empty());
+    fx::settings::Key::create(fx::settings::Scope::User, kPuertos).writeString("COM1", sim.path());
+
+    fx::messages::Recorder avisos(fx::messages::Answer::Yes); // Exit on Stop: Yes, leave
+    Programa programa;
+    ASSERT_TRUE(programa.w.construida());
+    QAction* entrada = programa.entrada(QStringLiteral("Files"), QStringLiteral("Portable devices"));
+    ASSERT_NE(entrada, nullptr);
+    ASSERT_TRUE(entrada->isVisible()) << "Fieldkit.qlx is not in the program folder";
+
+    // The person: in the clamp's window presses "Send PC clock"; while the clamp is silent on it (its silence
+    // skipped on the suite's clock) reads the wait window and presses its Cancel; then reads the clock and leaves.
+    int paso = 0;
+    int64_t pedido_ms = -1, visto_ms = -1;
+    QString titulo, texto, cancelar;
+    QPointer<QWidget> ventana;
+    auto boton = [](QWidget* w, const char* nombre) { return w->findChild<QPushButton*>(QLatin1String(nombre)); };
+    QTimer persona;
+    persona.setInterval(5);
+    QObject::connect(&persona, &QTimer::timeout, [&] {
+        QWidget* activa = QApplication::activeModalWidget();
+        if (paso == 0 && activa && activa->objectName() == QStringLiteral("TWClamp") && boton(activa, "BEnviarPC")) {
+            paso = 1;
+            ventana = activa;
+            QTimer::singleShot(0, activa, [&, activa] {
+                pedido_ms = fx::clock::now_ms();
+                fxtest::clickOn(*boton(activa, "BEnviarPC"));
+                paso = 4; // the press has returned
+            });
+        } else if (paso == 1) {
+            for (QWidget* v : QApplication::topLevelWidgets()) {
+                if (!v->isVisible() || v->objectName() != QStringLiteral("CWaitDlg")) continue;
+                paso = 2;
+                visto_ms = fx::clock::now_ms();
+                titulo = v->windowTitle();
+                for (QLabel* l : v->findChildren<QLabel*>()) texto += l->text();
+                auto* c = v->findChild<QPushButton*>();
+                ASSERT_NE(c, nullptr);
+                cancelar = c->text();
+                fxtest::clickOn(*c);
+                return;
+            }
+            if (fxtest::readText(dir / "log").find(" WCL") != std::string::npos) fx::clock::skipAhead(100);
+        } else if (paso == 4 && ventana) {
+            paso = 5;
+            QTimer::singleShot(0, ventana, [&] {
+                avisos.messages.clear();
+                fxtest::clickOn(*boton(ventana, "BActualizar"));
+                fxtest::clickOn(*boton(ventana, "BAceptar"));
+            });
+        }
+    });
+    persona.start();
+    entrada->trigger();
+    persona.stop();
+
+    EXPECT_EQ(paso, 5);
+    EXPECT_GE(visto_ms - pedido_ms, 1000);
+    EXPECT_EQ(titulo, QStringLiteral("Waiting for the device"));
+    EXPECT_EQ(texto, QStringLiteral("TSYCLAMP CL00004711: sending to the device"));
+    EXPECT_EQ(cancelar, QStringLiteral("&Cancel"));
+    // After the Cancel the clock is read and answered: no failure is said for it.
+    for (const auto& m : avisos.messages) EXPECT_NE(m.text, "Error: Unable to receive clock") << m.text;
+    const std::string log = fxtest::readText(dir / "log");
+    EXPECT_NE(log.find(" RCL\n", log.find(" WCL")), std::string::npos) << log;
 }

@@ -3,6 +3,7 @@
 
 #include "../fieldsim_process.h"
 
+#include "platform/clock.h"
 #include "platform/messages.h"
 #include "portables/plugin/TWClamp.h"
 #include "portables/plugin/TWXJ4.h"
@@ -12,12 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <regex>
 #include <set>
 #include <vector>
 
@@ -56,6 +60,68 @@ TEST(SimWindows, ClampDownloadIsByteIdenticalAndTheSpeedChangeMovesBothEnds) {
     EXPECT_TRUE(logged(dir / "log", "9600 WRS0008119200"));
     EXPECT_TRUE(logged(dir / "log", "19200 FSS"));
     EXPECT_TRUE(recorder.messages.empty()) << recorder.messages[0].text;
+}
+
+// The clamp breaks off its memory file at a point of sz's stream (in its start, early, near the end): the failure
+// names the clamp and the bytes that arrived, the file already at the chosen path stays as it was and nothing
+// half-written is left beside it; the next download arrives whole.
+TEST(SimWindows, AClampDownloadBrokenOffSaysTheBytesReceivedKeepsNothingHalfWrittenAndTheNextGoesWhole) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    const auto bytes = pattern(30000, 11);
+    for (const int cut : {30, 4000, 27000}) {
+        fxtest::TempDir dir;
+        fs::create_directories(dir / "device");
+        fxtest::writeFile(dir / "device" / "CLAMPMEM.STD", bytes);
+        fxtest::FieldSim sim({"--kind", "clamp", "--file", (dir / "device" / "CLAMPMEM.STD").string(), "--cut",
+                              std::to_string(cut)},
+                             dir / "log");
+        ASSERT_FALSE(sim.path().empty());
+        fx::messages::Recorder recorder;
+        fieldkit::TCommPar settings;
+        settings.portName = sim.path();
+        fieldkit::TWClamp window(nullptr, settings);
+        const fs::path chosen = dir / "saved" / "clamp.std";
+        fs::create_directories(chosen.parent_path());
+        fxtest::writeText(chosen, "the earlier download");
+        fieldkit::setSaveDialog([&](QWidget*, fieldkit::SaveRequest&) { return chosen.string(); });
+        // Once the clamp has said all it will, its silence is skipped on the suite's clock.
+        QTimer silence;
+        silence.setInterval(5);
+        QObject::connect(&silence, &QTimer::timeout, [&] {
+            if (recorder.messages.empty() && fxtest::readText(dir / "log").find("cut ") != std::string::npos)
+                fx::clock::skipAhead(5000);
+        });
+        silence.start();
+        fxtest::clickOn(*window.findChild<QPushButton*>(QStringLiteral("BLeer")));
+        silence.stop();
+        ASSERT_TRUE(logged(dir / "log", "cut " + std::to_string(cut))) << cut;
+        ASSERT_EQ(recorder.messages.size(), 1u) << cut;
+        const std::string said = recorder.messages[0].text;
+        std::smatch got;
+        if (cut < 100) {
+            // Broken off before the file began: nothing was received.
+            EXPECT_EQ(said, "Error: TSYCLAMP CL00004711 does not answer");
+        } else {
+            ASSERT_TRUE(std::regex_match(said, got, std::regex("Error: the transfer from TSYCLAMP CL00004711 "
+                                                               "stopped after ([0-9]+) bytes")))
+                << said;
+            const long received = std::stol(got[1]);
+            EXPECT_GT(received, 0) << said;
+            EXPECT_LE(received, cut) << said;
+        }
+        EXPECT_EQ(fxtest::readText(chosen), "the earlier download") << cut;
+        EXPECT_EQ(std::distance(fs::directory_iterator(chosen.parent_path()), fs::directory_iterator{}), 1) << cut;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible() && w->objectName() == QStringLiteral("TTMonitorInfoDlg")) << cut;
+
+        // Asked again, the clamp sends the whole file.
+        recorder.messages.clear();
+        fxtest::clickOn(*window.findChild<QPushButton*>(QStringLiteral("BLeer")));
+        fieldkit::setSaveDialog(nullptr);
+        EXPECT_TRUE(recorder.messages.empty()) << recorder.messages[0].text;
+        EXPECT_EQ(fxtest::readFile(chosen), bytes) << cut;
+        EXPECT_EQ(std::distance(fs::directory_iterator(chosen.parent_path()), fs::directory_iterator{}), 1) << cut;
+    }
 }
 
 // The clamp holds a time trigger (08:00 to 18:30) and a memory file: keys erase nothing, Erase asks with the

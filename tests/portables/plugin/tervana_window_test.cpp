@@ -12,6 +12,7 @@
 #include "portables/plugin/TWTervana.h"
 #include "portables/plugin/TWXJ4.h"
 #include "tests/portables/plugin/real_boxes.h"
+#include "tests/portables/plugin/wait_watch.h"
 #include "tests/support/keys.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +333,35 @@ TEST_F(TervanaWindow, KeysSendNothingAndSendSetupAsksNamingTheRecorder) {
     fxtest::press(window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(recorder.asked.empty());
+}
+
+// A recorder that falls silent: Refresh, Read clock and Send clock each show, past a second, the wait naming the
+// recorder and what is awaited, and the wait's Cancel ends it within a second.
+TEST_F(TervanaWindow, AWaitOverASecondSaysWhatItAwaitsAndItsCancelEndsIt) {
+    fieldkit::TWTervana window(nullptr, settings);
+    fxtest::showActive(window);
+    recorder.replies.clear();
+    const struct {
+        const char* button;
+        const char* what;
+    } cases[] = {
+        {"BRefrescar", "Tervana TV00000042: reading what the device holds"},
+        {"BActualizar", "Tervana TV00000042: reading what the device holds"},
+        {"BEnviar", "Tervana TV00000042: sending to the device"},
+    };
+    for (const auto& c : cases) {
+        const int64_t began = clock.now_ms();
+        const fxtest::WaitSeen seen =
+            fxtest::cancelTheWait([&] { fxtest::clickOn(*get<QPushButton>(window, c.button)); });
+        EXPECT_EQ(seen.shown, 1) << c.button;
+        EXPECT_GE(seen.shownAt_ms - began, 1000) << c.button;
+        EXPECT_LT(seen.shownAt_ms - began, 1100) << c.button;
+        EXPECT_LT(clock.now_ms() - seen.cancelledAt_ms, 1000) << c.button;
+        EXPECT_EQ(seen.what.toStdString(), c.what);
+        EXPECT_EQ(seen.caption, QStringLiteral("Waiting for the device"));
+        EXPECT_EQ(seen.cancel, QStringLiteral("&Cancel"));
+        EXPECT_FALSE(fxtest::aWaitWindowIsUp()) << c.button;
+    }
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include "portables/link/telegram.h"
 #include "portables/plugin/TWXJ4.h"
 #include "tests/support/fxtest.h"
+#include "tests/portables/plugin/wait_watch.h"
+
+#include "tests/support/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +19,13 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QDialog>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <filesystem>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -119,8 +125,55 @@ TEST_F(XJ4Window, DownloadAsksPerRowAndGoesOnAfterARefusal) {
     EXPECT_EQ(analyser.count("SZCMM      .TXT"), 0u);
     EXPECT_EQ(analyser.count("SZCZZ      .J4I"), 1u);
     ASSERT_EQ(recorder.messages.size(), 2u);
-    EXPECT_EQ(recorder.messages[0].text, "Error: In transfer protocol of the file");
+    EXPECT_EQ(recorder.messages[0].text,
+              "Error: In transfer protocol of the file\nError: XJ4 analyser 004711 refused the request");
     EXPECT_FALSE(std::filesystem::exists("/tmp/never-written.J4M"));
+}
+
+// An analyser silent on the download's request: the transfer dialog, with its Cancel, is up while it is awaited,
+// and its Cancel ends the wait within a second; the failure is said with the dialog gone.
+TEST_F(XJ4Window, ASilentDownloadShowsTheTransferDialogWhoseCancelEndsIt) {
+    fieldkit::TWXJ4 window(nullptr, settings);
+    fieldkit::setSaveDialog([&](QWidget*, fieldkit::SaveRequest&) { return std::string("/tmp/never-written.J4M"); });
+    window.findChild<QTreeWidget*>(QStringLiteral("Lista"))->topLevelItem(0)->setSelected(true);
+    int64_t cancelledAt = -1;
+    QTimer person;
+    person.setInterval(1);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        if (cancelledAt >= 0 || clock.now_ms() < 1000) return;
+        for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("TTMonitorInfoDlg"))) {
+            auto* cancel = d->findChild<QPushButton*>(QStringLiteral("BCancel"));
+            if (!d->isVisible() || cancel == nullptr) continue;
+            EXPECT_EQ(cancel->text(), QStringLiteral("&Cancel"));
+            cancelledAt = clock.now_ms();
+            fxtest::clickOn(*cancel);
+        }
+    });
+    person.start();
+    fxtest::clickOn(*window.findChild<QPushButton*>(QStringLiteral("BDescargar")));
+    person.stop();
+    ASSERT_GE(cancelledAt, 0);
+    EXPECT_LT(clock.now_ms() - cancelledAt, 1000);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].text, "Error: In transfer protocol of the file");
+    for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("TTMonitorInfoDlg"))) EXPECT_FALSE(d->isVisible());
+    EXPECT_FALSE(std::filesystem::exists("/tmp/never-written.J4M"));
+}
+
+// An analyser silent as its window opens: the window's first reads show the wait naming the analyser, and its
+// Cancel lets the window open within a second, its directory left for Refresh.
+TEST_F(XJ4Window, ASilentAnalyserAtOpeningShowsTheWaitWhoseCancelEndsIt) {
+    analyser.replies.clear();
+    std::unique_ptr<fieldkit::TWXJ4> window;
+    const fxtest::WaitSeen seen =
+        fxtest::cancelTheWait([&] { window = std::make_unique<fieldkit::TWXJ4>(nullptr, settings); });
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_GE(seen.shownAt_ms, 1000);
+    EXPECT_EQ(seen.what.toStdString(), "XJ4 analyser: reading what the device holds");
+    EXPECT_EQ(seen.caption, QStringLiteral("Waiting for the device"));
+    EXPECT_EQ(seen.cancel, QStringLiteral("&Cancel"));
+    EXPECT_LT(clock.now_ms() - seen.cancelledAt_ms, 1000);
+    EXPECT_EQ(analyser.count("DIN"), 0u); // the directory waits for Refresh
 }
 
 // A device that counts 99999 entries and then falls silent: the window shows the read with a Cancel, and the
