@@ -186,6 +186,11 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
         fechas.resize(static_cast<size_t>(i + 1) * porSerie, kSinDatoY);
         anteriores = std::move(t);
     }
+    // The chart's points are written: the gathered columns are read no more, and a long recording's would
+    // otherwise stay beside them as long as the window.
+    anteriores = std::vector<TTiempo>();
+    valores.DeleteAll();
+    tiempos.DeleteAll();
     RecalcularExtremos(PEnget(hGrafica, fx::chart::kSerieCursor));
 
     CrearEjes();
