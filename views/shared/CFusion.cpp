@@ -294,6 +294,8 @@ void CFusion::ordenarPorTiempo(std::vector<int>& grupo) const {
 // holds a record per phase whose samples share their stamps, and its ranges index those samples). Empty when
 // they are in order already.
 std::vector<size_t> CFusion::ordenRegistros(const std::vector<int>& grupo) const {
+    // One member's records keep their order: nothing to merge (the stamps of a long recording are not copied).
+    if (grupo.size() < 2) return {};
     std::vector<std::vector<TTiempo>> porMiembro;
     for (const int ranura : {kTiempos, kTiemposPagina}) {
         porMiembro.clear();
