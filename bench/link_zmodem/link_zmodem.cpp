@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -136,19 +137,29 @@ void timed(benchmark::State& state, Completion& c) {
 void OurReceiveFromSz(benchmark::State& state) {
     const fs::path src = sample(state.range(0));
     const double self0 = selfCpu(), child0 = childCpu();
+    std::vector<double> colas; // [ms] from the file whole to the receiver's end
     for (auto _ : state) {
         // Each receiver writes a new file, no older one to replace, its stderr where the pair's goes: a log
         // truncated or a file freed on a busy disk costs milliseconds.
         fs::remove(kFolder / "received.bin");
         Completion done(kFolder, "received.bin", state.range(0));
+        const auto inicio = std::chrono::steady_clock::now();
         fxtest::PtyPeer sz({"sz", "-q", src.filename().string()}, src.parent_path(), "/dev/null", true);
         auto port = sz.takePort();
         zm::Events quiet;
         if (zm::receive(*port, (kFolder / "received.bin").string(), zm::Options{}, quiet) != 0) state.SkipWithError("receive failed");
+        const double fin = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        const double entero = done.seconds();
         timed(state, done);
+        if (entero >= 0) colas.push_back((fin - entero) * 1e3);
         sz.wait();
     }
     report(state, self0, child0);
+    if (!colas.empty()) {
+        std::sort(colas.begin(), colas.end());
+        state.counters["tail_ms_median"] = colas[colas.size() / 2];
+        state.counters["tail_ms_max"] = colas.back();
+    }
 }
 
 void OurSendToRz(benchmark::State& state) {

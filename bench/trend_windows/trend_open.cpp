@@ -8,6 +8,7 @@
 #include "bench/support/anyo.h"
 #include "bench/support/benchhome.h"
 #include "bench/support/pares.h"
+#include "bench/support/peer.h"
 #include "drivers/std/plugin/TDFicheroSTD.h"
 #include "drivers/std/catalogue/TFileGenSTD.h"
 #include "drivers/std/reader/TFileSTD.h"
@@ -306,10 +307,18 @@ Caso& caso(int dias) {
     return casos[dias] = c;
 }
 
+// The peak resident size of the runs above what the process held before [MB], beside the file's size.
+void contarMemoria(benchmark::State& state, const fxbench::PicoResidente& pico, const Caso& c) {
+    state.counters["peak_MB"] = pico.mb();
+    state.counters["file_MB"] = double(fs::file_size(c.ruta)) / (1 << 20);
+}
+
 void BM_TrendOpen(benchmark::State& state) {
     Caso& c = caso(int(state.range(0)));
     Apertura a;
+    fxbench::PicoResidente pico;
     for (auto _ : state) a = abrirProyecto(c.ruta);
+    contarMemoria(state, pico, c);
     state.counters["full_redraws"] = a.redibujados;
     state.counters["load_ms"] = a.fases[0];
     state.counters["window_ms"] = a.fases[1];
@@ -322,7 +331,9 @@ void BM_TrendOpen(benchmark::State& state) {
 void BM_TrendOpenPeer(benchmark::State& state) {
     Caso& c = caso(int(state.range(0)));
     Peer p;
+    fxbench::PicoResidente pico;
     for (auto _ : state) p = abrirPeer(c.ruta, c.dis, c.apertura.tamanyo, c.apertura);
+    contarMemoria(state, pico, c);
     state.counters["full_redraws"] = p.redibujados;
     state.counters["replot_ms"] = p.replot;
     for (int f = 0; f < kFases; ++f)
@@ -336,6 +347,9 @@ void BM_TrendOpenPeer(benchmark::State& state) {
 
 BENCHMARK(BM_TrendOpen)->Arg(365)->Arg(91)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TrendOpenPeer)->Arg(365)->Arg(91)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Ten years (about 1 GB): once each, for the time and the peak memory.
+BENCHMARK(BM_TrendOpen)->Arg(3650)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TrendOpenPeer)->Arg(3650)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -349,5 +363,7 @@ int main(int argc, char** argv) {
                                      {{"trend window, a year of one-minute records", "BM_TrendOpen/365/iterations:3",
                                        "BM_TrendOpenPeer/365/iterations:3"},
                                       {"trend window, 91 days", "BM_TrendOpen/91/iterations:3",
-                                       "BM_TrendOpenPeer/91/iterations:3"}});
+                                       "BM_TrendOpenPeer/91/iterations:3"},
+                                      {"trend window, ten years", "BM_TrendOpen/3650/iterations:1",
+                                       "BM_TrendOpenPeer/3650/iterations:1"}});
 }

@@ -55,6 +55,45 @@ uint8_t* mapHuge(size_t n, size_t& mapped) {
 }
 } // namespace
 
+namespace {
+// The whole pages inside [p, p + n): first and length, nothing when none lies inside.
+std::pair<uintptr_t, size_t> paginasDentro(const uint8_t* p, size_t n) {
+    static const uintptr_t pagina = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t a = (reinterpret_cast<uintptr_t>(p) + pagina - 1) / pagina * pagina;
+    const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + n) / pagina * pagina;
+    return b > a ? std::pair{a, size_t(b - a)} : std::pair{uintptr_t(0), size_t(0)};
+}
+} // namespace
+
+void releasePages(const uint8_t* p, size_t n) {
+    // Only ever on a private read-only file mapping, where a page dropped is the file's page again.
+    if (const auto [a, len] = paginasDentro(p, n); len)
+        ::madvise(reinterpret_cast<void*>(a), len, MADV_DONTNEED);
+}
+
+void fetchPages(const uint8_t* p, size_t n) {
+    // The partial pages at either end as well: they are part of the bytes asked for.
+    static const uintptr_t pagina = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p) / pagina * pagina;
+    const uintptr_t b = reinterpret_cast<uintptr_t>(p) + n;
+    if (n && ::madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_READ) != 0) {
+        // a kernel without it: the reads fault the pages in themselves
+    }
+}
+
+bool InputFile::map(Bytes& out) {
+    out = Bytes();
+    if (fd_ < 0 || size_ == 0 || size_ > SIZE_MAX)
+        return false;
+    const size_t n = static_cast<size_t>(size_);
+    void* p = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE, fd_, 0);
+    if (p == MAP_FAILED)
+        return false;
+    out.data = std::unique_ptr<uint8_t[], BytesRelease>(static_cast<uint8_t*>(p), BytesRelease{n, true});
+    out.size = n;
+    return true;
+}
+
 void BytesRelease::operator()(uint8_t* p) const {
     if (mapped)
         ::munmap(p, mapped);

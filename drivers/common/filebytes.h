@@ -20,15 +20,25 @@ enum class OpenError : int {
 
 // Gives back a block of Bytes, however it was had.
 struct BytesRelease {
-    size_t mapped = 0; // [bytes] of an anonymous mapping; 0 for a heap block
+    size_t mapped = 0;   // [bytes] of a mapping; 0 for a heap block
+    bool file = false;   // a read-only mapping of the file itself
     void operator()(uint8_t* p) const;
 };
 
-// Bytes owned without being zero-filled first (a file's worth of bytes is written once by read()).
+// Bytes owned without being zero-filled first (a file's worth of bytes is written once by read()), or the file
+// itself mapped read-only.
 struct Bytes {
     std::unique_ptr<uint8_t[], BytesRelease> data;
     size_t size = 0;
+    bool fromFile() const { return data && data.get_deleter().file; }
 };
+
+// For bytes of a file mapping only (Bytes::fromFile): the whole pages inside [p, p + n) leave the process's
+// memory and are read again from the file when next touched; their values do not change.
+void releasePages(const uint8_t* p, size_t n);
+// For bytes of a file mapping only: the pages of [p, p + n) brought in at once, where touching them one by one
+// would fault each.
+void fetchPages(const uint8_t* p, size_t n);
 
 class InputFile {
 public:
@@ -51,6 +61,9 @@ public:
     // The whole file, as far as the size known at open, into a new block; false when the block cannot be had.
     // Fewer bytes come when the file shrank meanwhile; what grew after the open is not read.
     bool readAll(Bytes& out);
+    // The whole file, as far as the size known at open, mapped read-only (a large file kept in memory only
+    // for the pages in use: see releasePages); false when it cannot be mapped (read it then).
+    bool map(Bytes& out);
     // false when closing fails; the handle is gone either way.
     bool close();
 

@@ -618,8 +618,12 @@ int receive(Port& port, const std::string& localPath, const Options& options, Ev
         const int t = w.header(h, options.timeout_ms);
         if (t == ZFIN) {
             w.sendHex(posHeader(ZFIN, 0));
+            // The sender's "OO" is eaten so that it reaches no later exchange, but waited for only briefly, as the
+            // protocol has it: a sender answers our ZFIN at once, and sz can throw its own "OO" away as it
+            // leaves (a dialled line's round trip takes longer).
+            const int brief = options.watchCarrier ? 1000 : kOverAndOut_ms;
             for (int i = 0; i < 2; ++i)
-                if (w.get(1000) != 'O') break;
+                if (w.get(brief) != 'O') break;
             return 0;
         }
         if (t == ZFILE) { // a second file: we take one only

@@ -22,6 +22,9 @@ inline constexpr int kSkipped = -934;      // the receiver refused the file
 inline constexpr int kNoFile = -935;       // the sender ended the session without a file
 inline constexpr int kProtocol = -936;     // a frame that has no place here (a remote command)
 
+// How long a receiver waits for each "O" of the sender's closing "OO" on a direct line [ms].
+inline constexpr int kOverAndOut_ms = 100;
+
 // What a transfer tells its monitor.
 class Events {
 public:

@@ -38,6 +38,18 @@
 #include <memory>
 
 namespace {
+// Whether entries a and b of a list hold the same bytes.
+bool mismosBytes(TValorMultiple& lista, int a, int b) {
+    int ta = 0, na = 0, tb = 0, nb = 0;
+    lista.Posicionar(a);
+    const void* pa = lista.DamePuntero(&ta, &na);
+    const size_t ba = lista.DameBytes();
+    lista.Posicionar(b);
+    const void* pb = lista.DamePuntero(&tb, &nb);
+    const size_t bb = lista.DameBytes();
+    return pa && pb && ta == tb && na == nb && ba == bb && std::memcmp(pa, pb, ba) == 0;
+}
+
 
 constexpr double kSinDatoY = -9999.9;
 constexpr double kMinimoInicial = 1.23456789e13;
@@ -109,6 +121,8 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
         a->setVisible(false);
 
     using namespace fx::views;
+    // The stamps of page -1 are no part of this window: a long recording's go at once.
+    c[kTiemposPagina].DeleteAll();
     valores.Intercambiar(c[kValores]);
     numSeries = valores.ObtNumArrays();
     tiempos.Intercambiar(c[kTiempos]);
@@ -158,11 +172,9 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
     fechas.clear();
     datos.reserve(total);
     fechas.reserve(total);
-    std::vector<TTiempo> anteriores; // the stamps of the series before
     for (int i = 0; i < numSeries; ++i) {
         valores.Posicionar(i);
         const int n = std::min(valores.DameNumero(), numPuntos);
-        std::vector<TTiempo> t = fx::views::TiemposEntrada(tiempos, i);
         for (int j = 0; j < n; ++j) {
             const double v = valores.DameDouble(j);
             datos.push_back(v);
@@ -172,20 +184,29 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
             }
         }
         datos.resize(static_cast<size_t>(i + 1) * porSerie, kSinDatoY);
-        const int m = std::min<int>(numPuntos, static_cast<int>(t.size()));
-        // The merged series share their stamps: the dates of the series before serve again.
-        if (i > 0 && t.size() == anteriores.size() &&
-            std::memcmp(t.data(), anteriores.data(), t.size() * sizeof(TTiempo)) == 0) {
-            const size_t antes = static_cast<size_t>(i - 1) * porSerie;
+        // The merged series share their stamps: a series whose stamps are the first's bytes takes the first's
+        // dates again; the first's stamps are the window's own.
+        if (i > 0 && mismosBytes(tiempos, 0, i)) {
+            const int m = std::min<int>(numPuntos, static_cast<int>(sellos.size()));
             for (int j = 0; j < m; ++j)
-                fechas.push_back(fechas[antes + static_cast<size_t>(j)]);
+                fechas.push_back(fechas[static_cast<size_t>(j)]);
         } else {
+            const std::vector<TTiempo> otros = i == 0 ? std::vector<TTiempo>() : fx::views::TiemposEntrada(tiempos, i);
+            const std::vector<TTiempo>& t = i == 0 ? sellos : otros;
+            const int m = std::min<int>(numPuntos, static_cast<int>(t.size()));
             for (int j = 0; j < m; ++j)
                 fechas.push_back(DameFechaSerial(t[j], &desde, &hasta, &desde, &hasta));
         }
         fechas.resize(static_cast<size_t>(i + 1) * porSerie, kSinDatoY);
-        anteriores = std::move(t);
+        // Each series' gathered values and stamps go once its points are written (the first's stamps last):
+        // a long recording's would otherwise stay beside them.
+        TValorMultiple escritos;
+        escritos.TomarValor(valores, i);
+        if (i > 0)
+            escritos.TomarValor(tiempos, i);
     }
+    valores.DeleteAll();
+    tiempos.DeleteAll();
     RecalcularExtremos(PEnget(hGrafica, fx::chart::kSerieCursor));
 
     CrearEjes();
@@ -234,6 +255,7 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
     HabilitarIntervalos();
     PEreinitialize(hGrafica);
     PEresetimage(hGrafica, 0, 0);
+    SoltarDatos();
     AjustarGrafica();
     MostrarVentana();
 }
@@ -336,11 +358,18 @@ void TWMiGrafica::ColorearPuntos() {
     std::vector<int32_t> colores(numSeries, 0);
     PEvget(hGrafica, fx::chart::kColoresSeries, colores.data(), numSeries);
     const size_t total = static_cast<size_t>(numSeries) * puntos;
-    // The chart's values read once into memory never zero-filled; the points it lacks count as values.
-    const std::unique_ptr<double[]> y(new double[total]);
-    const size_t leidos =
-        std::min<size_t>(total, static_cast<size_t>(std::max(PEvget(hGrafica, fx::chart::kDatosY, y.get(),
-                                                                     static_cast<int32_t>(total)), 0)));
+    // Without intervals the chart holds the window's own values; else they are read once into memory never
+    // zero-filled, and the points the chart lacks count as values.
+    std::unique_ptr<double[]> leidosGrafica;
+    const double* y = datos.data();
+    size_t leidos = total;
+    if (numIntervalos >= 2 || datos.size() != total) {
+        leidosGrafica.reset(new double[total]);
+        y = leidosGrafica.get();
+        leidos = std::min<size_t>(total, static_cast<size_t>(std::max(
+                                             PEvget(hGrafica, fx::chart::kDatosY, leidosGrafica.get(),
+                                                    static_cast<int32_t>(total)), 0)));
+    }
     std::vector<int32_t> puntosColor;
     puntosColor.reserve(total);
     for (size_t k = 0; k < total; ++k)
@@ -363,6 +392,7 @@ void TWMiGrafica::AnchoPunto() {
 void TWMiGrafica::CargarIntervalo(int k) {
     if (limitesIntervalo.empty() || k < 0 || k >= static_cast<int>(limitesIntervalo.size()))
         return;
+    RecuperarDatos();
     const fx::views::Limite l = limitesIntervalo[k];
     const int n = l.ultimo - l.primero + 1;
     desde = maximoTiempo();
@@ -397,6 +427,7 @@ void TWMiGrafica::RecalcularExtremos(int s) {
     // The whole data never changes: its extremes and each series' time range are computed once and kept, so a
     // cursor move does not walk every point again.
     if (!extremosValidos) {
+        RecuperarDatos();
         minimosTodos.assign(numSeries, kMinimoInicial);
         maximosTodos.assign(numSeries, -kMinimoInicial);
         for (int i = 0; i < numSeries; ++i)
@@ -418,6 +449,7 @@ void TWMiGrafica::RecalcularExtremos(int s) {
     if (s < 0 || s >= numSeries)
         return;
     if (!rangoValido[s]) {
+        RecuperarDatos();
         for (int j = 0; j < numPuntos && j < static_cast<int>(sellos.size()); ++j)
             if (datos[static_cast<size_t>(s) * numPuntos + j] != kSinDatoY) {
                 rangos[s].first = std::min(rangos[s].first, sellos[j]);
@@ -427,6 +459,34 @@ void TWMiGrafica::RecalcularExtremos(int s) {
     }
     desde = rangos[s].first;
     hasta = rangos[s].second;
+}
+
+void TWMiGrafica::SoltarDatos() {
+    const size_t total = static_cast<size_t>(std::max(numSeries, 0)) * static_cast<size_t>(std::max(numPuntos, 0));
+    if (numIntervalos >= 2 || datos.size() != total || fechas.size() != total ||
+        PEnget(hGrafica, fx::chart::kPuntos) != numPuntos)
+        return;
+    // Every series' time range found first, the window's state left as it was.
+    const std::vector<double> antesMinimos = minimos, antesMaximos = maximos;
+    const TTiempo antesDesde = desde, antesHasta = hasta;
+    for (int s = 0; s < numSeries; ++s)
+        RecalcularExtremos(s);
+    minimos = antesMinimos;
+    maximos = antesMaximos;
+    desde = antesDesde;
+    hasta = antesHasta;
+    datos = std::vector<double>();
+    fechas = std::vector<double>();
+}
+
+void TWMiGrafica::RecuperarDatos() {
+    const size_t total = static_cast<size_t>(std::max(numSeries, 0)) * static_cast<size_t>(std::max(numPuntos, 0));
+    if (total == 0 || datos.size() == total)
+        return;
+    datos.resize(total, kSinDatoY);
+    fechas.resize(total, kSinDatoY);
+    PEvget(hGrafica, fx::chart::kDatosY, datos.data(), static_cast<int32_t>(total));
+    PEvget(hGrafica, fx::chart::kDatosX, fechas.data(), static_cast<int32_t>(total));
 }
 
 int TWMiGrafica::ejeDeSerie(int s) {
@@ -573,6 +633,7 @@ void TWMiGrafica::CargarGrafica(int32_t* colores) {
         PEvset(hGrafica, fx::chart::kColoresPunto, c.data(), static_cast<int32_t>(c.size()));
     }
     if (numIntervalos < 2) {
+        RecuperarDatos();
         PEnset(hGrafica, fx::chart::kPuntos, numPuntos);
         PEvset(hGrafica, fx::chart::kDatosX, fechas.data(), static_cast<int32_t>(fechas.size()));
         PEvset(hGrafica, fx::chart::kDatosY, datos.data(), static_cast<int32_t>(datos.size()));
@@ -589,6 +650,8 @@ void TWMiGrafica::CargarGrafica(int32_t* colores) {
     ActualizarZoom(false, false);
     PonerAnotacion();
     ColorearPuntos();
+    // Before the chart builds its drawing: the copy is not held beside it.
+    SoltarDatos();
     PEreinitialize(hGrafica);
     PEresetimage(hGrafica, 0, 0);
     if (QWidget* g = ventanaGrafica()) {

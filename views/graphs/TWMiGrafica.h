@@ -68,6 +68,10 @@ private:
     void AnchoPunto();
     void CargarIntervalo(int k);
     void RecalcularExtremos(int s);
+    // Without intervals the chart holds the whole data as the window set it: the window's own copy goes, so that
+    // a long recording is not held twice, and comes back from the chart when the window needs it again.
+    void SoltarDatos();
+    void RecuperarDatos();
     void PonerAnotacion();
     void CerrarVentana();
     void Entregar(const char* libreria, fx::loader::Library& lib);

@@ -294,6 +294,8 @@ void CFusion::ordenarPorTiempo(std::vector<int>& grupo) const {
 // holds a record per phase whose samples share their stamps, and its ranges index those samples). Empty when
 // they are in order already.
 std::vector<size_t> CFusion::ordenRegistros(const std::vector<int>& grupo) const {
+    // One member's records keep their order: nothing to merge (the stamps of a long recording are not copied).
+    if (grupo.size() < 2) return {};
     std::vector<std::vector<TTiempo>> porMiembro;
     for (const int ranura : {kTiempos, kTiemposPagina}) {
         porMiembro.clear();
@@ -352,12 +354,14 @@ void CFusion::fusionarGrupo(const std::vector<int>& grupo, TValorMultiple* fusio
             std::vector<Entrada> partes;
             size_t bytes = 0;
             int numero = 0;
+            int posicionPrimera = -1; // of the first part in `lista`
             for (size_t t = 0; t < miembros; ++t) {
                 const Forma& f = formas_[grupo[t]];
                 if (r >= f.entradas[k] || f.posiciones[k] < 0) continue;
                 const Entrada e = entrada(lista, f.posiciones[k] + r);
                 // Only entries of the first member's shape can be laid end to end.
                 if (!e.datos || e.tamanyo != modelo.tamanyo || e.tipo != modelo.tipo) continue;
+                if (partes.empty()) posicionPrimera = f.posiciones[k] + r;
                 partes.push_back(e);
                 bytes += e.bytes;
                 numero += e.numero;
@@ -365,10 +369,12 @@ void CFusion::fusionarGrupo(const std::vector<int>& grupo, TValorMultiple* fusio
             const size_t registros = orden.size();
             const bool porRegistro = k == kValores || k == kTiempos || k == kTiemposPagina || k == kMarcas;
             const bool renombrar = k == kNombres && grupo.size() > 1 && modelo.datos;
-            // One file's entry in its own record order goes on as it stands, copied once.
+            // One file's entry in its own record order goes on as it stands, moved, not copied: a long
+            // recording's columns would otherwise be held twice until the lists are exchanged.
             if (partes.size() == 1 && !renombrar && (enOrden || !porRegistro) && bytes > 0 &&
                 bytes == size_t(numero) * size_t(std::max(modelo.tamanyo, 0))) {
-                fusionadas[k].EntrarValor(partes[0].datos, modelo.tamanyo, numero, modelo.tipo);
+                if (!fusionadas[k].TomarValor(*lista, posicionPrimera))
+                    fusionadas[k].EntrarValor(partes[0].datos, modelo.tamanyo, numero, modelo.tipo);
                 continue;
             }
             std::vector<uint8_t> datos(bytes);
@@ -444,7 +450,7 @@ void CFusion::Fusionar(bool reordenar) {
         series.push_back(formas_[grupo.front()]);
     }
 
-    // Nothing of the caller's changes before this point.
+    // The caller's lists change only here, but for the single entries moved above (which leave empty values).
     for (int k = 0; k < kRanuras; ++k)
         if (ranuras_[k]) ranuras_[k]->Intercambiar(fusionadas[k]);
     posicionar(series);

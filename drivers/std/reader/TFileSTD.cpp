@@ -202,23 +202,55 @@ int TFileSTD::Cargar(const std::string& nombre) {
     if (cabecera->DameTamanyoRegistro() < 1)
         return kRegistrosCorruptos;
 
-    // The records are read as their bytes arrive, each part while it is still in the cache.
-    fx::filebase::GradualRead lectura;
-    if (!lectura.start(fichero))
-        return kSinMemoria;
-
     Registros leidosRegistros;
     Opciones opciones;
     opciones.descartarIncompletos = descartarIncompletos_;
     FalloRegistros fallo;
-    try {
-        fallo = LeerRegistros(*cabecera, std::span<const uint8_t>(lectura.data(), lectura.capacity()),
-                              [&lectura](size_t n) { return lectura.ensure(n); }, opciones, leidosRegistros);
-    } catch (const std::bad_alloc&) {
-        vaciar();
-        return kSinMemoria;
+    // A large file is mapped, not read: only the pages in use stay in memory (the rest is the file's), so that
+    // a recording of years does not sit in memory whole beside the series made of it.
+    constexpr size_t kMapearDesde = size_t(8) << 20; // [bytes]
+    fx::filebase::Bytes mapa;
+    if (fichero.size() >= kMapearDesde && fichero.map(mapa)) {
+        constexpr size_t kParte = size_t(4) << 20; // [bytes]
+        const uint8_t* base = mapa.data.get();
+        const size_t total = mapa.size;
+        size_t traidos = 0, soltados = 0;
+        // The parser walks the records once: the part ahead comes in whole, the parts behind it go.
+        auto llegada = [&](size_t n) {
+            if (n > traidos) {
+                const size_t hasta = std::min(total, std::max(n, traidos + kParte));
+                fx::filebase::fetchPages(base + traidos, hasta - traidos);
+                traidos = hasta;
+            }
+            if (n > soltados + 2 * kParte) {
+                fx::filebase::releasePages(base + soltados, n - kParte - soltados);
+                soltados = n - kParte;
+            }
+            return traidos;
+        };
+        try {
+            fallo = LeerRegistros(*cabecera, std::span<const uint8_t>(base, total), llegada, opciones,
+                                  leidosRegistros);
+        } catch (const std::bad_alloc&) {
+            vaciar();
+            return kSinMemoria;
+        }
+        fx::filebase::releasePages(base, total);
+        bytes_ = std::move(mapa);
+    } else {
+        // The records are read as their bytes arrive, each part while it is still in the cache.
+        fx::filebase::GradualRead lectura;
+        if (!lectura.start(fichero))
+            return kSinMemoria;
+        try {
+            fallo = LeerRegistros(*cabecera, std::span<const uint8_t>(lectura.data(), lectura.capacity()),
+                                  [&lectura](size_t n) { return lectura.ensure(n); }, opciones, leidosRegistros);
+        } catch (const std::bad_alloc&) {
+            vaciar();
+            return kSinMemoria;
+        }
+        bytes_ = lectura.finish();
     }
-    bytes_ = lectura.finish();
     const bool cerrado = fichero.close();
     if (fallo != FalloRegistros::Ninguno) {
         vaciar();
@@ -231,6 +263,7 @@ int TFileSTD::Cargar(const std::string& nombre) {
     parametros_.puntosOnda = leidosRegistros.puntosOnda;
     periodo_ = parametros_.periodo;
     registros_ = std::move(leidosRegistros.registros);
+    registros_.DeFichero(bytes_.fromFile());
     eventos_ = leidosRegistros.eventos;
     maximaDemanda_ = leidosRegistros.maximaDemanda;
     rechazados_ = leidosRegistros.rechazados;

@@ -1,7 +1,7 @@
 #pragma once
-// The STD file reader: loads one STD measurement file completely into memory (header, and every valid record in
-// time order) and answers the table generator. The file's bytes are kept as they were read; records and values
-// are decoded from them on request.
+// The STD file reader: loads one STD measurement file (header, and every valid record in time order) and answers
+// the table generator. The file's bytes are kept as they were read (a large file mapped read-only, its pages in
+// memory only while in use); records and values are decoded from them on request.
 
 #include "drivers/common/TFileMem.h"
 #include "drivers/common/filebytes.h"

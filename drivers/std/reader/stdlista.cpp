@@ -1,5 +1,6 @@
 #include "drivers/std/reader/stdlista.h"
 
+#include "drivers/common/filebytes.h"
 #include "drivers/std/reader/stdformat.h"
 #include "drivers/std/reader/stdlayout.h"
 #include "framework/values/TValor.h" // the "no value" answer
@@ -20,6 +21,7 @@ ListaRegistros& ListaRegistros::operator=(ListaRegistros&& o) noexcept {
     capacidad_ = o.capacidad_;
     explicita_ = o.explicita_;
     conExtras_ = o.conExtras_;
+    mapeado_ = o.mapeado_;
     informacion_ = std::move(o.informacion_);
     desplazamientos_ = std::move(o.desplazamientos_);
     extras_ = std::move(o.extras_);
@@ -53,20 +55,31 @@ void ListaRegistros::LeerColumna(int indice, std::span<double> destino, size_t d
         return;
     }
     const Campo& c = disposicion_->campos[static_cast<size_t>(indice)];
-    // The field's class chosen once for the whole column.
-    auto columna = [&](const auto& leer) {
-        for (size_t i = 0; i < n; ++i)
-            destino[i] = leer(datos_ + desplazamiento(desde + i) + c.offset);
-    };
-    switch (c.clase) {
-    case Clase::Entero: columna([](const uint8_t* p) { return double(static_cast<int32_t>(be32(p))); }); break;
-    case Clase::EnteroSinSigno: columna([](const uint8_t* p) { return double(be32(p)); }); break;
-    case Clase::Corto: columna([](const uint8_t* p) { return double(static_cast<int16_t>(be16(p))); }); break;
-    case Clase::CortoSinSigno: columna([](const uint8_t* p) { return double(be16(p)); }); break;
-    default:
-        for (size_t i = 0; i < n; ++i)
-            destino[i] = numeroCampo(c, datos_ + desplazamiento(desde + i));
-        break;
+    // The field's class chosen once for the whole column; a mapped file's records lying one after another are
+    // read a block at a time, brought in whole and let go behind.
+    const size_t bloque = mapeado_ && !explicita_ ? std::max<size_t>(1, (size_t(2) << 20) / paso_) : n;
+    for (size_t b = 0; b < n; b += bloque) {
+        const size_t m = std::min(bloque, n - b);
+        const uint8_t* inicio = datos_ + desplazamiento(desde + b);
+        if (bloque < n)
+            fx::filebase::fetchPages(inicio, m * paso_);
+        std::span<double> parte = destino.subspan(b, m);
+        auto columna = [&](const auto& leer) {
+            for (size_t i = 0; i < m; ++i)
+                parte[i] = leer(datos_ + desplazamiento(desde + b + i) + c.offset);
+        };
+        switch (c.clase) {
+        case Clase::Entero: columna([](const uint8_t* p) { return double(static_cast<int32_t>(be32(p))); }); break;
+        case Clase::EnteroSinSigno: columna([](const uint8_t* p) { return double(be32(p)); }); break;
+        case Clase::Corto: columna([](const uint8_t* p) { return double(static_cast<int16_t>(be16(p))); }); break;
+        case Clase::CortoSinSigno: columna([](const uint8_t* p) { return double(be16(p)); }); break;
+        default:
+            for (size_t i = 0; i < m; ++i)
+                parte[i] = numeroCampo(c, datos_ + desplazamiento(desde + b + i));
+            break;
+        }
+        if (bloque < n)
+            fx::filebase::releasePages(inicio, m * paso_);
     }
 }
 

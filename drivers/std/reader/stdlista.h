@@ -91,6 +91,9 @@ public:
     void Reordenar(std::span<const size_t> orden);
     // Before any record is held by address (Fijo).
     void ModTiempo(size_t i, uint32_t tiempo) { tiempos_[i] = tiempo; }
+    // The bytes are a read-only mapping of the file (filebase::Bytes::fromFile): a whole column's read lets the
+    // pages go behind it.
+    void DeFichero(bool mapeado) { mapeado_ = mapeado; }
 
 private:
     size_t desplazamiento(size_t i) const { return explicita_ ? size_t(desplazamientos_[i]) : primero_ + i * paso_; }
@@ -104,6 +107,7 @@ private:
     size_t capacidad_ = 0;
     bool explicita_ = false;
     bool conExtras_ = false;
+    bool mapeado_ = false;
     std::vector<uint32_t> tiempos_;
     std::vector<uint8_t> informacion_;
     std::vector<uint64_t> desplazamientos_; // only once the records stop lying one after another

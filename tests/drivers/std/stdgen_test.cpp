@@ -4,6 +4,7 @@
 #include "drivers/std/catalogue/stdcatalogue.h"
 #include "drivers/std/harmonics/stdharmonics.h"
 #include "drivers/std/reader/stdformat.h"
+#include "drivers/std/reader/stdlayout.h"
 #include "framework/values/TValor.h"
 #include "tools/stdgen/stdgen.h"
 
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -248,4 +251,58 @@ TEST(Generador, TheStatisticsFileHoldsEachDaysHighestHarmonicsAndTheirDistributi
                     EXPECT_EQ(clases[c], cuenta) << "class " << c;
                 }
             }
+}
+
+// A recording large enough to be mapped rather than read: after its load and after each whole column read (which
+// let the file's pages go behind them) every record is still the file's bytes, and every column holds the values
+// the file's bytes give, read here straight from the file.
+TEST(Generador, ALargeRecordingReadsByteForByteAfterItsPagesAreLetGo) {
+    fxtest::TempDir dir;
+    fx::stdgen::Options o;
+    o.registros = 45000; // about 9 MB
+    o.armonicos = 0;
+    o.semilla = 3;
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    const std::string ruta = (dir / "largo.std").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, ruta, resumen, error)) << error;
+    std::ifstream in(ruta, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), size_t(8) << 20);
+
+    TFileSTD f(0, ruta);
+    ASSERT_EQ(f.Cargar(ruta), 0);
+    ASSERT_EQ(f.DameNumeroRegistros(), resumen.registros);
+    const size_t cabecera = size_t(f.DameSizeCabecera()), tam = size_t(f.DameSizeRegistro(0));
+    const auto& lista = f.DameRegistros();
+    ASSERT_EQ(f.DameRechazados(), 0u);
+    ASSERT_FALSE(lista.ConDesplazamientos());
+    auto mismosBytes = [&] {
+        for (size_t i = 0; i < lista.size(); ++i)
+            if (std::memcmp(lista[i].DameBytes(), bytes.data() + cabecera + i * tam, tam) != 0)
+                return ::testing::AssertionFailure() << "record " << i;
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(mismosBytes());
+    const fx::stdfile::Disposicion& dis = *lista.front().DameDisposicion();
+    for (int codigo : {4, 5, 6, 46, 104, 204}) {
+        const int indice = f.BuscarDescriptor(codigo, -1, true);
+        ASSERT_GE(indice, 0) << codigo;
+        const fx::stdfile::Campo& c = dis.campos[size_t(indice)];
+        std::vector<double> columna(lista.size());
+        lista.LeerColumna(indice, columna);
+        for (size_t i = 0; i < lista.size(); ++i) {
+            const uint8_t* p = bytes.data() + cabecera + i * tam + c.offset;
+            double esperado = 0;
+            switch (c.clase) {
+            case fx::stdfile::Clase::Entero: esperado = int32_t(fx::stdfile::be32(p)); break;
+            case fx::stdfile::Clase::EnteroSinSigno: esperado = fx::stdfile::be32(p); break;
+            case fx::stdfile::Clase::Corto: esperado = int16_t(fx::stdfile::be16(p)); break;
+            case fx::stdfile::Clase::CortoSinSigno: esperado = fx::stdfile::be16(p); break;
+            default: FAIL() << "code " << codigo << " is of another class";
+            }
+            ASSERT_EQ(columna[i], esperado) << "code " << codigo << " record " << i;
+        }
+    }
+    EXPECT_TRUE(mismosBytes());
 }

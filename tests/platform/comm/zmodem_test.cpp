@@ -318,6 +318,92 @@ TEST(ZmodemWire, TheReceiverOpensWithTheHexZrinitOfItsDuplex) {
     }
 }
 
+namespace {
+// CRC-16/XMODEM, bit by bit.
+uint16_t crc16Xmodem(const std::string& bytes) {
+    uint16_t crc = 0;
+    for (unsigned char c : bytes) {
+        crc ^= static_cast<uint16_t>(c << 8);
+        for (int i = 0; i < 8; ++i) crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    return crc;
+}
+// A hex header as a sender writes it: type and four bytes, their CRC, CR LF, XON but after ZFIN and ZACK.
+std::string hexFrame(int type, uint32_t pos = 0) {
+    std::string raw{char(type), char(pos), char(pos >> 8), char(pos >> 16), char(pos >> 24)};
+    const uint16_t crc = crc16Xmodem(raw);
+    raw += char(crc >> 8);
+    raw += char(crc);
+    static const char* digits = "0123456789abcdef";
+    std::string out = "**\x18" "B";
+    for (unsigned char c : raw) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    out += "\r\x8a";
+    if (type != 8 && type != 3) out += '\x11';
+    return out;
+}
+// A ZCRCW data subpacket of plain bytes (nothing to escape), its CRC escaped where it must be.
+std::string subpacketW(const std::string& data) {
+    const uint16_t crc = crc16Xmodem(data + 'k');
+    std::string out = data + "\x18" "k";
+    for (unsigned char c : {static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)}) {
+        if (c == 0x7f || c == 0xff) {
+            out += "\x18";
+            out += c == 0x7f ? 'l' : 'm';
+        } else if ((c & 0x7f) == 0x18 || (c & 0x7f) == 0x10 || (c & 0x7f) == 0x11 || (c & 0x7f) == 0x13 ||
+                   (c & 0x7f) == 0x0d) {
+            out += "\x18";
+            out += char(c ^ 0x40);
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+// The type of the hex header a write of ours begins with, or -1.
+int writtenType(const Bytes& w) {
+    const std::string t(w.begin(), w.end());
+    const size_t at = t.find("**\x18" "B");
+    return at == std::string::npos || at + 6 > t.size() ? -1 : std::stoi(t.substr(at + 4, 2), nullptr, 16);
+}
+} // namespace
+
+// The session's close on a direct line: the receiver answers ZFIN with its own and eats the sender's "OO", but a
+// sender that throws its "OO" away (as sz can, leaving) holds it only briefly, the file already whole.
+TEST(ZmodemWire, TheCloseEatsTheOverAndOutButWaitsForItOnlyBriefly) {
+    for (bool saysOverAndOut : {true, false}) {
+        fx::clock::Manual clock;
+        auto line = std::make_shared<fx::comm::MemoryLine>(&clock);
+        int rinits = 0;
+        int64_t ourFin_ms = -1;
+        line->respond([&](fx::comm::MemoryLine& l, const Bytes& w) {
+            switch (writtenType(w)) {
+            case 1: // ZRINIT: the file offered (an empty one), then, after its end, the session closed
+                l.feed(++rinits == 1 ? hexFrame(4) + subpacketW(std::string("f.bin\0" "0\0", 8)) : hexFrame(8));
+                break;
+            case 9: l.feed(hexFrame(11, 0)); break; // ZRPOS 0: the file's end at once
+            case 8: // our ZFIN
+                ourFin_ms = fx::clock::now_ms();
+                if (saysOverAndOut) l.feed("OO");
+                break;
+            default: break;
+            }
+        });
+        auto port = line->open();
+        zm::Options options;
+        Recorder events;
+        fxtest::TempDir dir;
+        ASSERT_EQ(zm::receive(*port, (dir / "f").string(), options, events), 0) << saysOverAndOut;
+        EXPECT_TRUE(std::filesystem::exists(dir / "f"));
+        EXPECT_EQ(std::filesystem::file_size(dir / "f"), 0u);
+        ASSERT_GE(ourFin_ms, 0);
+        EXPECT_LE(fx::clock::now_ms() - ourFin_ms, zm::kOverAndOut_ms) << saysOverAndOut;
+        EXPECT_EQ(line->unread(), 0u) << saysOverAndOut;
+    }
+}
+
 TEST(ZmodemWire, GarbageAndBadChecksumsFailWithAnErrorNeverSuccess) {
     fx::clock::Manual clock;
     struct Bad {

@@ -236,6 +236,22 @@ TEST_F(Generica, GroupButtonAtTheDataIntervalsGoesToMonthsThroughTheGraphObject)
     EXPECT_EQ(textoDe(fx::chart::kSubtitulo), "Months (1/3)");
 }
 
+// Shown whole, the points are the chart's alone; grouped afterwards, each month shows its own values and dates.
+TEST_F(Generica, GroupedAfterOpeningWholeEachMonthShowsItsOwnValuesAndDates) {
+    grafica.nivel = 5;
+    std::vector<TTiempo> t = {TTiempo(2024, 1, 30, 0, 0, 0, -1), TTiempo(2024, 2, 2, 0, 0, 0, -1),
+                              TTiempo(2024, 3, 2, 12, 0, 0, -1)};
+    abrir(columnas({{"A", "V", {1, 2, 3}, t}, {"B", "V", {4, 5, 6}, t}}));
+    ASSERT_EQ(ventana->DameNumIntervalos(), 1);
+    EXPECT_EQ(arreglo<double>(fx::chart::kDatosY, 6), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    ventana->findChild<QAction*>(QStringLiteral("Group"))->trigger();
+    ASSERT_EQ(ventana->DameNumIntervalos(), 3);
+    EXPECT_EQ(textoDe(fx::chart::kSubtitulo), "Months (1/3)");
+    EXPECT_EQ(n(fx::chart::kPuntos), 1);
+    EXPECT_EQ(arreglo<double>(fx::chart::kDatosY, 2), (std::vector<double>{1, 4}));
+    EXPECT_EQ(arreglo<double>(fx::chart::kDatosX, 2), (std::vector<double>{45321, 45321})); // 2024-01-30
+}
+
 TEST_F(Generica, SourcesWithLevelAndIntervalOpenThere) {
     struct Caso {
         int dias;
