@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <utility>
@@ -323,6 +324,36 @@ Resaltados resaltadosDe(QCPGraph* serie, const QVector<QCPGraphData>& datos, con
     return r;
 }
 
+// The heights that the annotated polylines reach inside the x window [desde, hasta] of axis `eje`: the points
+// inside it, and where a segment crosses one of its ends (straight in log x on a logarithmic axis). A curve's
+// part outside the window is not drawn and does not stretch the axis.
+void alturasVisibles(const std::vector<double>& xs, const std::vector<double>& ys, const std::vector<int32_t>& tipos,
+                     const std::function<int(size_t)>& ejeDe, int eje, double desde, double hasta, bool logaritmico,
+                     double& bajo, double& alto) {
+    auto incluir = [&](double y) {
+        bajo = std::min(bajo, y);
+        alto = std::max(alto, y);
+    };
+    auto f = [logaritmico](double x) { return logaritmico ? std::log10(x) : x; };
+    const size_t n = std::min(xs.size(), ys.size());
+    size_t inicio = n;
+    for (size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i]) || (logaritmico && xs[i] <= 0)) {
+            inicio = n;
+            continue;
+        }
+        const int tipo = i < tipos.size() ? tipos[i] : kAnotacionMarca;
+        if (ejeDe(i) == eje && xs[i] >= desde && xs[i] <= hasta) incluir(ys[i]);
+        if (tipo == kAnotacionSigue && inicio < n && ejeDe(inicio) == eje) {
+            const double x0 = xs[inicio], x1 = xs[i];
+            for (double b : {desde, hasta})
+                if (std::isfinite(b) && std::min(x0, x1) < b && b < std::max(x0, x1) && (!logaritmico || b > 0))
+                    incluir(ys[inicio] + (ys[i] - ys[inicio]) * (f(b) - f(x0)) / (f(x1) - f(x0)));
+        }
+        inicio = tipo == kAnotacionSigue || tipo == kAnotacionInicio ? i : n;
+    }
+}
+
 } // namespace
 
 Grafico::Grafico(QWidget* padre) : QWidget(padre), plot_(new Lienzo(this)) {
@@ -609,6 +640,15 @@ void Grafico::reinicializar() {
             xMin = std::min(xMin, anotX[i]);
             xMax = std::max(xMax, anotX[i]);
         }
+    // The x window that the axis keeps whatever the points: the ends the window fixes.
+    const int manualVisible = m.getInt(kEscalaManualX);
+    const std::vector<double>& desdeFijo = m.doubles(kMinimoX);
+    const std::vector<double>& hastaFijo = m.doubles(kMaximoX);
+    const double visibleDesde = (manualVisible & 1) && !desdeFijo.empty() ? desdeFijo.front()
+                                                                          : -std::numeric_limits<double>::infinity();
+    const double visibleHasta = (manualVisible & 2) && !hastaFijo.empty() ? hastaFijo.front()
+                                                                          : std::numeric_limits<double>::infinity();
+    const std::vector<int32_t>& anotTipo = m.ints(kAnotacionTipo);
     // Each axis's points and how large their marks are, for the margin in pixels once the layout is known.
     std::vector<Extremos>& extremos = extremos_;
     extremos.assign(ejes.size(), Extremos{});
@@ -638,12 +678,8 @@ void Grafico::reinicializar() {
             y->setRange(bajo, alto);
         }
         const double bajoDatos = bajo, altoDatos = alto;
-        for (size_t i = 0; i < std::min(anotX.size(), anotY.size()); ++i)
-            if (ejeDe(anotEje, i) == static_cast<int>(k) && std::isfinite(anotX[i]) &&
-                std::isfinite(anotY[i])) {
-                bajo = std::min(bajo, anotY[i]);
-                alto = std::max(alto, anotY[i]);
-            }
+        alturasVisibles(anotX, anotY, anotTipo, [&](size_t i) { return ejeDe(anotEje, i); }, static_cast<int>(k),
+                        visibleDesde, visibleHasta, m.getInt(kEscalaX) == 2, bajo, alto);
         for (size_t i = 0; i < nivelesH.size(); ++i)
             if (nivelEje(i) == static_cast<int>(k) && std::isfinite(nivelesH[i])) {
                 bajo = std::min(bajo, nivelesH[i]);

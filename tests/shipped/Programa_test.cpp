@@ -368,7 +368,47 @@ const Caso kCasos[] = {
      "Graphics",
      [](Contexto& c) { elegir(c, "Events", {}); },
      "WMiGraficaCBEMA",
-     {}},
+     [](Contexto&, QWidget* w) {
+         // The events and the part of the ITIC/CBEMA curve inside the duration axis (from 1 ms) are inside the
+         // magnitude axis, and the axis ends close above the highest of them.
+         for (QCustomPlot* p : w->findChildren<QCustomPlot*>()) {
+             p->replot(QCustomPlot::rpImmediateRefresh);
+             const QCPRange x = p->xAxis->range(), y = p->yAxis->range();
+             double alto = -1e300;
+             int puntos = 0, lineas = 0;
+             for (int g = 0; g < p->graphCount(); ++g)
+                 for (const QCPGraphData& d : *p->graph(g)->data()) {
+                     if (std::isnan(d.value)) continue;
+                     ++puntos;
+                     alto = std::max(alto, d.value);
+                     EXPECT_TRUE(x.contains(d.key) && y.contains(d.value)) << d.key << " s, " << d.value << " %";
+                 }
+             for (int i = 0; i < p->itemCount(); ++i) {
+                 auto* l = qobject_cast<QCPItemLine*>(p->item(i));
+                 if (l == nullptr || l->objectName() != QLatin1String("anotacion")) continue;
+                 // The segment as the log axis shows it, cut at the axis's ends.
+                 const QPointF a = l->start->coords(), b = l->end->coords();
+                 const double la = std::log10(a.x()), lb = std::log10(b.x());
+                 const double desde = std::max(std::min(la, lb), std::log10(x.lower));
+                 const double hasta = std::min(std::max(la, lb), std::log10(x.upper));
+                 if (desde > hasta) continue;
+                 ++lineas;
+                 for (double t : {desde, hasta}) {
+                     const double v = la == lb ? a.y() : a.y() + (b.y() - a.y()) * (t - la) / (lb - la);
+                     const double v2 = la == lb ? b.y() : v;
+                     for (double h : {v, v2}) {
+                         alto = std::max(alto, h);
+                         EXPECT_TRUE(y.contains(h)) << "limit line at " << std::pow(10, t) << " s, " << h << " %";
+                     }
+                 }
+             }
+             EXPECT_GT(puntos, 0);
+             EXPECT_GT(lineas, 0) << "no tolerance curve";
+             EXPECT_LE(y.upper, alto + 0.1 * (alto - y.lower)) << "the axis runs to " << y.upper << " % for "
+                                                                << alto << " %";
+         }
+     },
+     "tolerance-curve"},
     {"InterruptionSamples",
      Grabacion::Eventos,
      "Graphics",
