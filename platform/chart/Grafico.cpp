@@ -133,13 +133,18 @@ protected:
         static constexpr double kPasos_s[] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05,  0.1,   0.2,   0.5,
                                               1,     2,     5,     10,   15,   30,    60,    120,   300,
                                               600,   900,   1800,  3600, 7200, 10800, 21600, 43200, 86400};
-        const double ideal_s = range.size() * 86400.0 / (tickCount() + 1e-10);
+        // With the plot's width known, the finest step whose labels keep apart.
+        const double ideal_s = anchoPx_ > 0 ? range.size() * 86400.0 * etiquetaPx_ / anchoPx_
+                                            : range.size() * 86400.0 / (tickCount() + 1e-10);
         for (double p : kPasos_s)
             if (p >= ideal_s) {
                 paso_s_ = p;
                 return p / 86400.0;
             }
         paso_s_ = 86400;
+        static constexpr double kPasos_d[] = {1, 2, 3, 4, 5, 7, 10, 14, 30, 61, 91, 182, 365, 730, 1826, 3652};
+        for (double d : kPasos_d)
+            if (d * 86400.0 >= ideal_s) return d;
         return QCPAxisTicker::getTickStep(range);
     }
     QString getTickLabel(double tick, const QLocale&, QChar, int) override {
@@ -160,8 +165,15 @@ protected:
         return QString::fromLatin1(b);
     }
 
+public:
+    void ponerAncho(int anchoPx, int etiquetaPx) {
+        anchoPx_ = anchoPx;
+        etiquetaPx_ = etiquetaPx;
+    }
+
 private:
     double paso_s_ = 86400;
+    int anchoPx_ = 0, etiquetaPx_ = 0; // the plot area's width and a label's, with its gap [px]
 };
 
 // The share of a range left beyond its outermost points, so that their marks are drawn whole.
@@ -734,8 +746,17 @@ void Grafico::reinicializar() {
     }
 
     if (series > 1 && !etiquetas.empty() && !ejes.empty()) {
+        // Beside the plot area, level with its top, never over the curves whatever the window's size.
         auto* leyenda = new QCPLegend;
-        ejes.front()->insetLayout()->addElement(leyenda, Qt::AlignTop | Qt::AlignRight);
+        auto* columna = new QCPLayoutGrid;
+        plot_->plotLayout()->addElement(fila, 1, columna);
+        plot_->plotLayout()->setColumnStretchFactor(1, 0.001);
+        columna->addElement(0, 0, leyenda);
+        columna->addElement(1, 0, new QCPLayoutElement(plot_));
+        columna->setRowStretchFactor(0, 0.001);
+        auto* arriba = new QCPMarginGroup(plot_);
+        ejes.front()->setMarginGroup(QCP::msTop, arriba);
+        columna->setMarginGroup(QCP::msTop, arriba);
         leyenda->setLayer(QStringLiteral("legend"));
         leyenda->setBrush(QBrush(fondo));
         leyenda->setTextColor(texto);
@@ -774,6 +795,14 @@ void Grafico::margenEnPixeles() {
     capa->setOuterRect(plot_->viewport());
     for (auto fase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
         capa->update(fase);
+    // As many dates as fit side by side in the plot area's width.
+    for (QCPAxisRect* r : ejes) {
+        QCPAxis* x = r->axis(QCPAxis::atBottom);
+        const QSharedPointer<TickerSerial> t = x->ticker().dynamicCast<TickerSerial>();
+        if (t.isNull()) continue;
+        const int etiqueta = QFontMetrics(x->tickLabelFont()).horizontalAdvance(QStringLiteral("00/00/0000")) + 12;
+        t->ponerAncho(std::max(r->width(), etiqueta), std::max(etiqueta, r->width() / 5));
+    }
     for (qsizetype k = 0; k < ejes.size() && k < static_cast<qsizetype>(extremos.size()); ++k) {
         const Extremos& e = extremos[static_cast<size_t>(k)];
         QCPAxis* y = ejes[k]->axis(QCPAxis::atLeft);

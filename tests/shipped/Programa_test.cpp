@@ -1059,6 +1059,58 @@ TEST_F(Programa, MainWindowPrintReachesEveryWindow) {
     }
 }
 
+// The curve points of window w that lie under a legend, as a person sees them: "x, y" of each.
+std::vector<std::string> puntosBajoLeyenda(QWidget* w, int& leyendas) {
+    std::vector<std::string> bajo;
+    leyendas = 0;
+    for (QCustomPlot* p : w->findChildren<QCustomPlot*>()) {
+        p->replot(QCustomPlot::rpImmediateRefresh);
+        for (QCPLegend* l : p->findChildren<QCPLegend*>()) {
+            if (l->layout() == nullptr || !l->visible() || l->itemCount() == 0) continue;
+            ++leyendas;
+            const QRectF caja = l->outerRect();
+            for (int g = 0; g < p->graphCount(); ++g) {
+                QCPGraph* grafo = p->graph(g);
+                for (const QCPGraphData& d : *grafo->data()) {
+                    if (std::isnan(d.value) || !grafo->keyAxis()->range().contains(d.key)) continue;
+                    if (caja.contains(grafo->coordsToPixels(d.key, d.value)))
+                        bajo.push_back(std::to_string(d.key) + ", " + std::to_string(d.value));
+                }
+            }
+        }
+    }
+    return bajo;
+}
+
+// The trend and the wave-form windows show their legends clear of every curve point, as they open and after the
+// person makes them smaller or larger.
+TEST_F(Programa, TheLegendOfATrendOrAWaveFormCoversNoCurve) {
+    for (const char* nombre : {"Trend", "WaveForm"}) {
+        SCOPED_TRACE(nombre);
+        const Caso* caso = std::find_if(std::begin(kCasos), std::end(kCasos),
+                                        [nombre](const Caso& k) { return std::string(k.nombre) == nombre; });
+        ASSERT_NE(caso, std::end(kCasos));
+        Sesion sesion(grabaciones(caso->grabacion), QSize(1200, 800));
+        ASSERT_TRUE(sesion.principal.construida());
+        Contexto c{sesion.conductor, sesion.principal, carpeta.path()};
+        const std::vector<QWidget*> abiertas = abrir(c, *caso);
+        ASSERT_FALSE(abiertas.empty());
+        QWidget* w = abiertas.front();
+        QWidget* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget()) ? w->parentWidget() : w;
+        for (const QSize tamano : {QSize(), QSize(420, 300), QSize(1100, 700)}) {
+            if (tamano.isValid()) marco->resize(tamano);
+            fx::pilot::procesar();
+            int leyendas = 0;
+            const std::vector<std::string> bajo = puntosBajoLeyenda(w, leyendas);
+            EXPECT_GT(leyendas, 0);
+            EXPECT_TRUE(bajo.empty()) << bajo.size() << " points under the legend at " << marco->width() << " x "
+                                      << marco->height() << ", the first " << bajo.front();
+        }
+        sesion.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+}
+
 // "Pages from 2 to 3" chosen in the print dialog of a table of a week's records: the printout holds those two pages
 // alone, numbered as in the whole table.
 TEST_F(Programa, APageRangeChosenInThePrintDialogPrintsThosePages) {

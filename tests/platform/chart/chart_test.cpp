@@ -536,7 +536,7 @@ TEST(ChartDrawing, ATimeAxisOfMillisecondsKeepsItsLabelsBesideNamedLines) {
                                     QStringLiteral("02.05.24 10:00:00.025")}));
 }
 
-// The cursor's readout keeps clear of the plot area, where the curves are, and of the legend inside it, and it
+// The cursor's readout keeps clear of the plot area, where the curves are, and of the legend beside it, and it
 // stays on the widget; without a readout the plot area takes the room back.
 TEST(ChartDrawing, TheReadoutKeepsClearOfThePlotAreaAndTheLegend) {
     Grafico g;
@@ -559,9 +559,11 @@ TEST(ChartDrawing, TheReadoutKeepsClearOfThePlotAreaAndTheLegend) {
     const QRectF texto(lectura->topLeft->pixelPosition(), lectura->bottomRight->pixelPosition());
     const QRect area = g.plot()->axisRect(0)->rect();
     EXPECT_FALSE(texto.intersects(area)) << "the readout covers the plot area";
-    ASSERT_GT(g.plot()->axisRect(0)->insetLayout()->elementCount(), 0);
-    const QRect leyenda = g.plot()->axisRect(0)->insetLayout()->elementAt(0)->outerRect();
+    auto* lista = g.plot()->findChild<QCPLegend*>();
+    ASSERT_NE(lista, nullptr);
+    const QRect leyenda = lista->outerRect();
     EXPECT_FALSE(texto.intersects(leyenda)) << "the readout covers the legend";
+    EXPECT_FALSE(leyenda.intersects(area)) << "the legend covers the plot area";
     EXPECT_GE(texto.top(), 0);
     EXPECT_GT(area.top(), sinLectura);
     ASSERT_TRUE(m.setArray(2631, nullptr, 0));
