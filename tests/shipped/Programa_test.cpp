@@ -642,6 +642,13 @@ const Caso kCasos[] = {
 
 using fxshipped::Sesion;
 
+// The case of kCasos by its name; none when no case has it.
+const Caso* casoLlamado(const std::string& nombre) {
+    for (const Caso& k : kCasos)
+        if (nombre == k.nombre) return &k;
+    return nullptr;
+}
+
 // The windows of kind `caso.ventana` that the case's menu entry opens in the main window, through the case's
 // dialogs.
 std::vector<QWidget*> abrir(Contexto& c, const Caso& caso) {
@@ -748,6 +755,15 @@ protected:
         return {g == Grabacion::Eventos ? o.eventos : f};
     }
 
+
+    // The first window the case's menu entry opens in the session's main window; none when the program did not
+    // start or the entry opened nothing.
+    QWidget* abrirEn(Sesion& sesion, const Caso& caso) {
+        if (!sesion.principal.construida()) return nullptr;
+        Contexto c{sesion.conductor, sesion.principal, carpeta.path()};
+        const std::vector<QWidget*> abiertas = abrir(c, caso);
+        return abiertas.empty() ? nullptr : abiertas.front();
+    }
 
     fxtest::TempDir carpeta;
 };
@@ -1002,9 +1018,8 @@ TEST_F(Programa, MainWindowPrintReachesEveryWindow) {
     };
     for (const Impresion& impresion : impresiones) {
         SCOPED_TRACE(impresion.caso);
-        const Caso* caso = std::find_if(std::begin(kCasos), std::end(kCasos),
-                                        [&](const Caso& k) { return std::string(k.nombre) == impresion.caso; });
-        ASSERT_NE(caso, std::end(kCasos));
+        const Caso* caso = casoLlamado(impresion.caso);
+        ASSERT_NE(caso, nullptr);
         {
             Sesion sesion(grabaciones(caso->grabacion), QSize(1200, 800));
             TFluxaraWin& principal = sesion.principal;
@@ -1087,15 +1102,11 @@ std::vector<std::string> puntosBajoLeyenda(QWidget* w, int& leyendas) {
 TEST_F(Programa, TheLegendOfATrendOrAWaveFormCoversNoCurve) {
     for (const char* nombre : {"Trend", "WaveForm"}) {
         SCOPED_TRACE(nombre);
-        const Caso* caso = std::find_if(std::begin(kCasos), std::end(kCasos),
-                                        [nombre](const Caso& k) { return std::string(k.nombre) == nombre; });
-        ASSERT_NE(caso, std::end(kCasos));
+        const Caso* caso = casoLlamado(nombre);
+        ASSERT_NE(caso, nullptr);
         Sesion sesion(grabaciones(caso->grabacion), QSize(1200, 800));
-        ASSERT_TRUE(sesion.principal.construida());
-        Contexto c{sesion.conductor, sesion.principal, carpeta.path()};
-        const std::vector<QWidget*> abiertas = abrir(c, *caso);
-        ASSERT_FALSE(abiertas.empty());
-        QWidget* w = abiertas.front();
+        QWidget* w = abrirEn(sesion, *caso);
+        ASSERT_NE(w, nullptr);
         QWidget* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget()) ? w->parentWidget() : w;
         for (const QSize tamano : {QSize(), QSize(420, 300), QSize(1100, 700)}) {
             if (tamano.isValid()) marco->resize(tamano);
@@ -1114,15 +1125,11 @@ TEST_F(Programa, TheLegendOfATrendOrAWaveFormCoversNoCurve) {
 // "Pages from 2 to 3" chosen in the print dialog of a table of a week's records: the printout holds those two pages
 // alone, numbered as in the whole table.
 TEST_F(Programa, APageRangeChosenInThePrintDialogPrintsThosePages) {
-    const Caso* caso = std::find_if(std::begin(kCasos), std::end(kCasos),
-                                    [](const Caso& k) { return std::string(k.nombre) == "Table"; });
-    ASSERT_NE(caso, std::end(kCasos));
+    const Caso* caso = casoLlamado("Table");
+    ASSERT_NE(caso, nullptr);
     {
         Sesion sesion(grabaciones(caso->grabacion), QSize(1200, 800));
-        ASSERT_TRUE(sesion.principal.construida());
-        Contexto c{sesion.conductor, sesion.principal, carpeta.path()};
-        const std::vector<QWidget*> abiertas = abrir(c, *caso);
-        ASSERT_FALSE(abiertas.empty());
+        ASSERT_NE(abrirEn(sesion, *caso), nullptr);
         const fs::path pdf = carpeta.path() / "range.pdf";
         Respuesta rango = imprimirEnPDF(pdf, [](QWidget* d) {
             auto* paginas = d->findChild<QRadioButton*>(QStringLiteral("printRange"));
