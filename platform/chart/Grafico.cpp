@@ -452,12 +452,17 @@ void Grafico::reinicializar() {
     auto* margenes = new QCPMarginGroup(plot_);
     std::vector<QCPAxisRect*> ejes;
     const int numEjes = static_cast<int>(porEjeSeries.size());
+    // The axes one above the other, and the legend's column beside them all.
+    auto* cuerpo = new QCPLayoutGrid;
+    plot_->plotLayout()->addElement(fila, 0, cuerpo);
+    auto* pila = new QCPLayoutGrid;
+    cuerpo->addElement(0, 0, pila);
     for (int k = 0; k < numEjes; ++k) {
         auto* r = new QCPAxisRect(plot_);
-        plot_->plotLayout()->addElement(fila + k, 0, r);
+        pila->addElement(k, 0, r);
         const double p =
             k < static_cast<int>(proporciones.size()) ? proporciones[static_cast<size_t>(k)] : 0.0;
-        plot_->plotLayout()->setRowStretchFactor(fila + k, p > 0.0 ? p : 1.0);
+        pila->setRowStretchFactor(k, p > 0.0 ? p : 1.0);
         r->setMarginGroup(QCP::msLeft | QCP::msRight, margenes);
         r->setBackground(fondo);
         for (QCPAxis* a : r->axes()) {
@@ -746,11 +751,12 @@ void Grafico::reinicializar() {
     }
 
     if (series > 1 && !etiquetas.empty() && !ejes.empty()) {
-        // Beside the plot area, level with its top, never over the curves whatever the window's size.
+        // Beside the plot areas, level with the top of the first, never over the curves whatever the window's
+        // size.
         auto* leyenda = new QCPLegend;
         auto* columna = new QCPLayoutGrid;
-        plot_->plotLayout()->addElement(fila, 1, columna);
-        plot_->plotLayout()->setColumnStretchFactor(1, 0.001);
+        cuerpo->addElement(0, 1, columna);
+        cuerpo->setColumnStretchFactor(1, 0.001);
         columna->addElement(0, 0, leyenda);
         columna->addElement(1, 0, new QCPLayoutElement(plot_));
         columna->setRowStretchFactor(0, 0.001);
@@ -793,8 +799,30 @@ void Grafico::margenEnPixeles() {
     // The layout as the next paint makes it, without painting.
     QCPLayout* capa = plot_->plotLayout();
     capa->setOuterRect(plot_->viewport());
-    for (auto fase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
-        capa->update(fase);
+    auto disponer = [capa] {
+        for (auto fase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
+            capa->update(fase);
+    };
+    disponer();
+    // A legend taller than the axes beside it takes as many columns as its names need to be read whole.
+    QCPLegend* leyenda = plot_->findChild<QCPLegend*>();
+    int n = 0, alto = 1; // names, and the height of one with the spacing [px]
+    for (int i = 0; leyenda && i < leyenda->itemCount(); ++i)
+        if (QCPAbstractLegendItem* e = leyenda->item(i)) {
+            ++n;
+            alto = std::max(alto, e->minimumOuterSizeHint().height() + leyenda->rowSpacing());
+        }
+    if (n > 0) {
+        int espacio = 0;
+        for (QCPAxisRect* r : ejes)
+            espacio = std::max(espacio, r->outerRect().bottom() - ejes.front()->rect().top());
+        const int filas = std::clamp(espacio / alto, 1, n);
+        if (leyenda->wrap() != filas || leyenda->fillOrder() != QCPLayoutGrid::foRowsFirst) {
+            leyenda->setWrap(filas);
+            leyenda->setFillOrder(QCPLayoutGrid::foRowsFirst, true);
+            disponer();
+        }
+    }
     // As many dates as fit side by side in the plot area's width.
     for (QCPAxisRect* r : ejes) {
         QCPAxis* x = r->axis(QCPAxis::atBottom);

@@ -1074,7 +1074,8 @@ TEST_F(Programa, MainWindowPrintReachesEveryWindow) {
     }
 }
 
-// The curve points of window w that lie under a legend, as a person sees them: "x, y" of each.
+// The curve points and bar tops of window w that lie under a legend, as a person sees them ("x, y" of each), and
+// the legend's names that are cut.
 std::vector<std::string> puntosBajoLeyenda(QWidget* w, int& leyendas) {
     std::vector<std::string> bajo;
     leyendas = 0;
@@ -1084,23 +1085,33 @@ std::vector<std::string> puntosBajoLeyenda(QWidget* w, int& leyendas) {
             if (l->layout() == nullptr || !l->visible() || l->itemCount() == 0) continue;
             ++leyendas;
             const QRectF caja = l->outerRect();
-            for (int g = 0; g < p->graphCount(); ++g) {
-                QCPGraph* grafo = p->graph(g);
-                for (const QCPGraphData& d : *grafo->data()) {
-                    if (std::isnan(d.value) || !grafo->keyAxis()->range().contains(d.key)) continue;
-                    if (caja.contains(grafo->coordsToPixels(d.key, d.value)))
-                        bajo.push_back(std::to_string(d.key) + ", " + std::to_string(d.value));
-                }
+            // Each name whole, none squeezed under the next.
+            for (int i = 0; i < l->itemCount(); ++i)
+                if (l->item(i) != nullptr && l->item(i)->rect().height() < QFontMetrics(l->font()).height())
+                    bajo.push_back("the legend's item " + std::to_string(i) + " cut to " +
+                                   std::to_string(l->item(i)->rect().height()) + " px");
+            auto ver = [&](QCPAbstractPlottable* s, double x, double y) {
+                if (std::isnan(y) || !s->keyAxis()->range().contains(x)) return;
+                if (caja.contains(s->coordsToPixels(x, y)))
+                    bajo.push_back(std::to_string(x) + ", " + std::to_string(y));
+            };
+            for (int i = 0; i < p->plottableCount(); ++i) {
+                if (auto* g = qobject_cast<QCPGraph*>(p->plottable(i)))
+                    for (const QCPGraphData& d : *g->data())
+                        ver(g, d.key, d.value);
+                if (auto* b = qobject_cast<QCPBars*>(p->plottable(i)))
+                    for (const QCPBarsData& d : *b->data())
+                        ver(b, d.key, d.value);
             }
         }
     }
     return bajo;
 }
 
-// The trend and the wave-form windows show their legends clear of every curve point, as they open and after the
-// person makes them smaller or larger.
+// The trend, wave-form and harmonics windows show their legends whole and clear of every curve point and bar,
+// as they open and after the person makes them smaller or larger.
 TEST_F(Programa, TheLegendOfATrendOrAWaveFormCoversNoCurve) {
-    for (const char* nombre : {"Trend", "WaveForm"}) {
+    for (const char* nombre : {"Trend", "WaveForm", "HarmonicsJ4I"}) {
         SCOPED_TRACE(nombre);
         const Caso* caso = casoLlamado(nombre);
         ASSERT_NE(caso, nullptr);
