@@ -757,6 +757,8 @@ void Grafico::reinicializar() {
         auto* columna = new QCPLayoutGrid;
         cuerpo->addElement(0, 1, columna);
         cuerpo->setColumnStretchFactor(1, 0.001);
+        // Its frame inside the widget's edge.
+        columna->setMinimumMargins(QMargins(0, 0, 6, 0));
         columna->addElement(0, 0, leyenda);
         columna->addElement(1, 0, new QCPLayoutElement(plot_));
         columna->setRowStretchFactor(0, 0.001);
