@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <utility>
@@ -132,13 +133,18 @@ protected:
         static constexpr double kPasos_s[] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05,  0.1,   0.2,   0.5,
                                               1,     2,     5,     10,   15,   30,    60,    120,   300,
                                               600,   900,   1800,  3600, 7200, 10800, 21600, 43200, 86400};
-        const double ideal_s = range.size() * 86400.0 / (tickCount() + 1e-10);
+        // With the plot's width known, the finest step whose labels keep apart.
+        const double ideal_s = anchoPx_ > 0 ? range.size() * 86400.0 * etiquetaPx_ / anchoPx_
+                                            : range.size() * 86400.0 / (tickCount() + 1e-10);
         for (double p : kPasos_s)
             if (p >= ideal_s) {
                 paso_s_ = p;
                 return p / 86400.0;
             }
         paso_s_ = 86400;
+        static constexpr double kPasos_d[] = {1, 2, 3, 4, 5, 7, 10, 14, 30, 61, 91, 182, 365, 730, 1826, 3652};
+        for (double d : kPasos_d)
+            if (d * 86400.0 >= ideal_s) return d;
         return QCPAxisTicker::getTickStep(range);
     }
     QString getTickLabel(double tick, const QLocale&, QChar, int) override {
@@ -159,8 +165,15 @@ protected:
         return QString::fromLatin1(b);
     }
 
+public:
+    void ponerAncho(int anchoPx, int etiquetaPx) {
+        anchoPx_ = anchoPx;
+        etiquetaPx_ = etiquetaPx;
+    }
+
 private:
     double paso_s_ = 86400;
+    int anchoPx_ = 0, etiquetaPx_ = 0; // the plot area's width and a label's, with its gap [px]
 };
 
 // The share of a range left beyond its outermost points, so that their marks are drawn whole.
@@ -323,6 +336,36 @@ Resaltados resaltadosDe(QCPGraph* serie, const QVector<QCPGraphData>& datos, con
     return r;
 }
 
+// The heights that the annotated polylines reach inside the x window [desde, hasta] of axis `eje`: the points
+// inside it, and where a segment crosses one of its ends (straight in log x on a logarithmic axis). A curve's
+// part outside the window is not drawn and does not stretch the axis.
+void alturasVisibles(const std::vector<double>& xs, const std::vector<double>& ys, const std::vector<int32_t>& tipos,
+                     const std::function<int(size_t)>& ejeDe, int eje, double desde, double hasta, bool logaritmico,
+                     double& bajo, double& alto) {
+    auto incluir = [&](double y) {
+        bajo = std::min(bajo, y);
+        alto = std::max(alto, y);
+    };
+    auto f = [logaritmico](double x) { return logaritmico ? std::log10(x) : x; };
+    const size_t n = std::min(xs.size(), ys.size());
+    size_t inicio = n;
+    for (size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i]) || (logaritmico && xs[i] <= 0)) {
+            inicio = n;
+            continue;
+        }
+        const int tipo = i < tipos.size() ? tipos[i] : kAnotacionMarca;
+        if (ejeDe(i) == eje && xs[i] >= desde && xs[i] <= hasta) incluir(ys[i]);
+        if (tipo == kAnotacionSigue && inicio < n && ejeDe(inicio) == eje) {
+            const double x0 = xs[inicio], x1 = xs[i];
+            for (double b : {desde, hasta})
+                if (std::isfinite(b) && std::min(x0, x1) < b && b < std::max(x0, x1) && (!logaritmico || b > 0))
+                    incluir(ys[inicio] + (ys[i] - ys[inicio]) * (f(b) - f(x0)) / (f(x1) - f(x0)));
+        }
+        inicio = tipo == kAnotacionSigue || tipo == kAnotacionInicio ? i : n;
+    }
+}
+
 } // namespace
 
 Grafico::Grafico(QWidget* padre) : QWidget(padre), plot_(new Lienzo(this)) {
@@ -409,12 +452,17 @@ void Grafico::reinicializar() {
     auto* margenes = new QCPMarginGroup(plot_);
     std::vector<QCPAxisRect*> ejes;
     const int numEjes = static_cast<int>(porEjeSeries.size());
+    // The axes one above the other, and the legend's column beside them all.
+    auto* cuerpo = new QCPLayoutGrid;
+    plot_->plotLayout()->addElement(fila, 0, cuerpo);
+    auto* pila = new QCPLayoutGrid;
+    cuerpo->addElement(0, 0, pila);
     for (int k = 0; k < numEjes; ++k) {
         auto* r = new QCPAxisRect(plot_);
-        plot_->plotLayout()->addElement(fila + k, 0, r);
+        pila->addElement(k, 0, r);
         const double p =
             k < static_cast<int>(proporciones.size()) ? proporciones[static_cast<size_t>(k)] : 0.0;
-        plot_->plotLayout()->setRowStretchFactor(fila + k, p > 0.0 ? p : 1.0);
+        pila->setRowStretchFactor(k, p > 0.0 ? p : 1.0);
         r->setMarginGroup(QCP::msLeft | QCP::msRight, margenes);
         r->setBackground(fondo);
         for (QCPAxis* a : r->axes()) {
@@ -609,6 +657,15 @@ void Grafico::reinicializar() {
             xMin = std::min(xMin, anotX[i]);
             xMax = std::max(xMax, anotX[i]);
         }
+    // The x window that the axis keeps whatever the points: the ends the window fixes.
+    const int manualVisible = m.getInt(kEscalaManualX);
+    const std::vector<double>& desdeFijo = m.doubles(kMinimoX);
+    const std::vector<double>& hastaFijo = m.doubles(kMaximoX);
+    const double visibleDesde = (manualVisible & 1) && !desdeFijo.empty() ? desdeFijo.front()
+                                                                          : -std::numeric_limits<double>::infinity();
+    const double visibleHasta = (manualVisible & 2) && !hastaFijo.empty() ? hastaFijo.front()
+                                                                          : std::numeric_limits<double>::infinity();
+    const std::vector<int32_t>& anotTipo = m.ints(kAnotacionTipo);
     // Each axis's points and how large their marks are, for the margin in pixels once the layout is known.
     std::vector<Extremos>& extremos = extremos_;
     extremos.assign(ejes.size(), Extremos{});
@@ -638,12 +695,8 @@ void Grafico::reinicializar() {
             y->setRange(bajo, alto);
         }
         const double bajoDatos = bajo, altoDatos = alto;
-        for (size_t i = 0; i < std::min(anotX.size(), anotY.size()); ++i)
-            if (ejeDe(anotEje, i) == static_cast<int>(k) && std::isfinite(anotX[i]) &&
-                std::isfinite(anotY[i])) {
-                bajo = std::min(bajo, anotY[i]);
-                alto = std::max(alto, anotY[i]);
-            }
+        alturasVisibles(anotX, anotY, anotTipo, [&](size_t i) { return ejeDe(anotEje, i); }, static_cast<int>(k),
+                        visibleDesde, visibleHasta, m.getInt(kEscalaX) == 2, bajo, alto);
         for (size_t i = 0; i < nivelesH.size(); ++i)
             if (nivelEje(i) == static_cast<int>(k) && std::isfinite(nivelesH[i])) {
                 bajo = std::min(bajo, nivelesH[i]);
@@ -698,8 +751,20 @@ void Grafico::reinicializar() {
     }
 
     if (series > 1 && !etiquetas.empty() && !ejes.empty()) {
+        // Beside the plot areas, level with the top of the first, never over the curves whatever the window's
+        // size.
         auto* leyenda = new QCPLegend;
-        ejes.front()->insetLayout()->addElement(leyenda, Qt::AlignTop | Qt::AlignRight);
+        auto* columna = new QCPLayoutGrid;
+        cuerpo->addElement(0, 1, columna);
+        cuerpo->setColumnStretchFactor(1, 0.001);
+        // Its frame inside the widget's edge.
+        columna->setMinimumMargins(QMargins(0, 0, 6, 0));
+        columna->addElement(0, 0, leyenda);
+        columna->addElement(1, 0, new QCPLayoutElement(plot_));
+        columna->setRowStretchFactor(0, 0.001);
+        auto* arriba = new QCPMarginGroup(plot_);
+        ejes.front()->setMarginGroup(QCP::msTop, arriba);
+        columna->setMarginGroup(QCP::msTop, arriba);
         leyenda->setLayer(QStringLiteral("legend"));
         leyenda->setBrush(QBrush(fondo));
         leyenda->setTextColor(texto);
@@ -736,8 +801,38 @@ void Grafico::margenEnPixeles() {
     // The layout as the next paint makes it, without painting.
     QCPLayout* capa = plot_->plotLayout();
     capa->setOuterRect(plot_->viewport());
-    for (auto fase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
-        capa->update(fase);
+    auto disponer = [capa] {
+        for (auto fase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
+            capa->update(fase);
+    };
+    disponer();
+    // A legend taller than the axes beside it takes as many columns as its names need to be read whole.
+    QCPLegend* leyenda = plot_->findChild<QCPLegend*>();
+    int n = 0, alto = 1; // names, and the height of one with the spacing [px]
+    for (int i = 0; leyenda && i < leyenda->itemCount(); ++i)
+        if (QCPAbstractLegendItem* e = leyenda->item(i)) {
+            ++n;
+            alto = std::max(alto, e->minimumOuterSizeHint().height() + leyenda->rowSpacing());
+        }
+    if (n > 0) {
+        int espacio = 0;
+        for (QCPAxisRect* r : ejes)
+            espacio = std::max(espacio, r->outerRect().bottom() - ejes.front()->rect().top());
+        const int filas = std::clamp(espacio / alto, 1, n);
+        if (leyenda->wrap() != filas || leyenda->fillOrder() != QCPLayoutGrid::foRowsFirst) {
+            leyenda->setWrap(filas);
+            leyenda->setFillOrder(QCPLayoutGrid::foRowsFirst, true);
+            disponer();
+        }
+    }
+    // As many dates as fit side by side in the plot area's width.
+    for (QCPAxisRect* r : ejes) {
+        QCPAxis* x = r->axis(QCPAxis::atBottom);
+        const QSharedPointer<TickerSerial> t = x->ticker().dynamicCast<TickerSerial>();
+        if (t.isNull()) continue;
+        const int etiqueta = QFontMetrics(x->tickLabelFont()).horizontalAdvance(QStringLiteral("00/00/0000")) + 12;
+        t->ponerAncho(std::max(r->width(), etiqueta), std::max(etiqueta, r->width() / 5));
+    }
     for (qsizetype k = 0; k < ejes.size() && k < static_cast<qsizetype>(extremos.size()); ++k) {
         const Extremos& e = extremos[static_cast<size_t>(k)];
         QCPAxis* y = ejes[k]->axis(QCPAxis::atLeft);

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -484,6 +486,53 @@ TEST_F(Ajustes, TheCustomersFixedLayoutFromTheFileMenuWritesTheSupplyBlockAndThe
         EXPECT_GT(v(0), 215);
         EXPECT_LT(v(0), 245);
     }
+}
+
+// A recording of one record (a monthly file holding only its first) exported from File > Export File as text:
+// its line has as many fields as each line of the same recording with two records, every harmonic order with its
+// own value, under the same headings.
+TEST_F(Ajustes, AOneRecordRecordingExportsEveryValueOfItsRecord) {
+    if (!std::filesystem::exists(std::filesystem::path(FXTEST_BIN_DIR) / "Linepump.qlx"))
+        GTEST_SKIP() << "Linepump.qlx is not built";
+    std::map<int, QStringList> lineas; // by the recording's records
+    for (int registros : {1, 2}) {
+        SCOPED_TRACE(registros);
+        fx::stdgen::Options o;
+        o.periodo = 600;
+        o.registros = registros;
+        fx::stdgen::Resumen r;
+        std::string error;
+        const std::string f = (carpeta / ("R" + std::to_string(registros) + ".STD")).string();
+        ASSERT_TRUE(fx::stdgen::generar(o, f, r, error)) << error;
+        Sesion s({f}, QSize(1200, 800));
+        ASSERT_TRUE(s.principal.construida());
+        const fs::path salida = carpeta / ("r" + std::to_string(registros) + ".txt");
+        s.conductor.esperar(fx::pilot::pulsar("SelViewer", "Button1"));
+        s.conductor.esperar(fx::pilot::pulsar("MenuSelec", "Accept", [](QWidget* d) {
+            control<QListWidget>(d, "ListBox1")->setCurrentRow(0); // "General Data"
+        }));
+        s.conductor.esperar(fx::pilot::pulsar("WFlicker", "BAceptar")); // the Plt settings as they stand
+        s.conductor.esperar(fx::pilot::guardarEn(salida));
+        s.conductor.esperar(fx::pilot::pulsar("ExpMenu", "Button1"));
+        QAction* exportar = s.principal.findChild<QAction*>(QStringLiteral("ExportFile1"));
+        ASSERT_NE(exportar, nullptr);
+        exportar->trigger();
+        fx::pilot::procesar();
+        respondido(s);
+        lineas[registros] = QString::fromStdString(leer(salida)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    // The last line of each export is a record's; the two-record export's last two lines are both records.
+    const QStringList& uno = lineas[1];
+    const QStringList& dos = lineas[2];
+    ASSERT_GE(uno.size(), 2);
+    ASSERT_EQ(dos.size(), uno.size() + 1) << "one line more for the second record";
+    const qsizetype campos = dos.back().count(QLatin1Char(';'));
+    EXPECT_GT(campos, 50) << dos.back().toStdString();
+    EXPECT_EQ(dos[dos.size() - 2].count(QLatin1Char(';')), campos);
+    EXPECT_EQ(uno.back().count(QLatin1Char(';')), campos) << uno.back().toStdString();
+    // The same headings above.
+    for (qsizetype i = 0; i + 1 < uno.size(); ++i)
+        EXPECT_EQ(uno[i], dos[i]) << "line " << i;
 }
 
 } // namespace

@@ -368,7 +368,47 @@ const Caso kCasos[] = {
      "Graphics",
      [](Contexto& c) { elegir(c, "Events", {}); },
      "WMiGraficaCBEMA",
-     {}},
+     [](Contexto&, QWidget* w) {
+         // The events and the part of the ITIC/CBEMA curve inside the duration axis (from 1 ms) are inside the
+         // magnitude axis, and the axis ends close above the highest of them.
+         for (QCustomPlot* p : w->findChildren<QCustomPlot*>()) {
+             p->replot(QCustomPlot::rpImmediateRefresh);
+             const QCPRange x = p->xAxis->range(), y = p->yAxis->range();
+             double alto = -1e300;
+             int puntos = 0, lineas = 0;
+             for (int g = 0; g < p->graphCount(); ++g)
+                 for (const QCPGraphData& d : *p->graph(g)->data()) {
+                     if (std::isnan(d.value)) continue;
+                     ++puntos;
+                     alto = std::max(alto, d.value);
+                     EXPECT_TRUE(x.contains(d.key) && y.contains(d.value)) << d.key << " s, " << d.value << " %";
+                 }
+             for (int i = 0; i < p->itemCount(); ++i) {
+                 auto* l = qobject_cast<QCPItemLine*>(p->item(i));
+                 if (l == nullptr || l->objectName() != QLatin1String("anotacion")) continue;
+                 // The segment as the log axis shows it, cut at the axis's ends.
+                 const QPointF a = l->start->coords(), b = l->end->coords();
+                 const double la = std::log10(a.x()), lb = std::log10(b.x());
+                 const double desde = std::max(std::min(la, lb), std::log10(x.lower));
+                 const double hasta = std::min(std::max(la, lb), std::log10(x.upper));
+                 if (desde > hasta) continue;
+                 ++lineas;
+                 for (double t : {desde, hasta}) {
+                     const double v = la == lb ? a.y() : a.y() + (b.y() - a.y()) * (t - la) / (lb - la);
+                     const double v2 = la == lb ? b.y() : v;
+                     for (double h : {v, v2}) {
+                         alto = std::max(alto, h);
+                         EXPECT_TRUE(y.contains(h)) << "limit line at " << std::pow(10, t) << " s, " << h << " %";
+                     }
+                 }
+             }
+             EXPECT_GT(puntos, 0);
+             EXPECT_GT(lineas, 0) << "no tolerance curve";
+             EXPECT_LE(y.upper, alto + 0.1 * (alto - y.lower)) << "the axis runs to " << y.upper << " % for "
+                                                                << alto << " %";
+         }
+     },
+     "tolerance-curve"},
     {"InterruptionSamples",
      Grabacion::Eventos,
      "Graphics",
@@ -602,6 +642,13 @@ const Caso kCasos[] = {
 
 using fxshipped::Sesion;
 
+// The case of kCasos by its name; none when no case has it.
+const Caso* casoLlamado(const std::string& nombre) {
+    for (const Caso& k : kCasos)
+        if (nombre == k.nombre) return &k;
+    return nullptr;
+}
+
 // The windows of kind `caso.ventana` that the case's menu entry opens in the main window, through the case's
 // dialogs.
 std::vector<QWidget*> abrir(Contexto& c, const Caso& caso) {
@@ -708,6 +755,15 @@ protected:
         return {g == Grabacion::Eventos ? o.eventos : f};
     }
 
+
+    // The first window the case's menu entry opens in the session's main window; none when the program did not
+    // start or the entry opened nothing.
+    QWidget* abrirEn(Sesion& sesion, const Caso& caso) {
+        if (!sesion.principal.construida()) return nullptr;
+        Contexto c{sesion.conductor, sesion.principal, carpeta.path()};
+        const std::vector<QWidget*> abiertas = abrir(c, caso);
+        return abiertas.empty() ? nullptr : abiertas.front();
+    }
 
     fxtest::TempDir carpeta;
 };
@@ -962,9 +1018,8 @@ TEST_F(Programa, MainWindowPrintReachesEveryWindow) {
     };
     for (const Impresion& impresion : impresiones) {
         SCOPED_TRACE(impresion.caso);
-        const Caso* caso = std::find_if(std::begin(kCasos), std::end(kCasos),
-                                        [&](const Caso& k) { return std::string(k.nombre) == impresion.caso; });
-        ASSERT_NE(caso, std::end(kCasos));
+        const Caso* caso = casoLlamado(impresion.caso);
+        ASSERT_NE(caso, nullptr);
         {
             Sesion sesion(grabaciones(caso->grabacion), QSize(1200, 800));
             TFluxaraWin& principal = sesion.principal;
@@ -1019,18 +1074,73 @@ TEST_F(Programa, MainWindowPrintReachesEveryWindow) {
     }
 }
 
+// The curve points and bar tops of window w that lie under a legend, as a person sees them ("x, y" of each), and
+// the legend's names that are cut.
+std::vector<std::string> puntosBajoLeyenda(QWidget* w, int& leyendas) {
+    std::vector<std::string> bajo;
+    leyendas = 0;
+    for (QCustomPlot* p : w->findChildren<QCustomPlot*>()) {
+        p->replot(QCustomPlot::rpImmediateRefresh);
+        for (QCPLegend* l : p->findChildren<QCPLegend*>()) {
+            if (l->layout() == nullptr || !l->visible() || l->itemCount() == 0) continue;
+            ++leyendas;
+            const QRectF caja = l->outerRect();
+            // Each name whole, none squeezed under the next.
+            for (int i = 0; i < l->itemCount(); ++i)
+                if (l->item(i) != nullptr && l->item(i)->rect().height() < QFontMetrics(l->font()).height())
+                    bajo.push_back("the legend's item " + std::to_string(i) + " cut to " +
+                                   std::to_string(l->item(i)->rect().height()) + " px");
+            auto ver = [&](QCPAbstractPlottable* s, double x, double y) {
+                if (std::isnan(y) || !s->keyAxis()->range().contains(x)) return;
+                if (caja.contains(s->coordsToPixels(x, y)))
+                    bajo.push_back(std::to_string(x) + ", " + std::to_string(y));
+            };
+            for (int i = 0; i < p->plottableCount(); ++i) {
+                if (auto* g = qobject_cast<QCPGraph*>(p->plottable(i)))
+                    for (const QCPGraphData& d : *g->data())
+                        ver(g, d.key, d.value);
+                if (auto* b = qobject_cast<QCPBars*>(p->plottable(i)))
+                    for (const QCPBarsData& d : *b->data())
+                        ver(b, d.key, d.value);
+            }
+        }
+    }
+    return bajo;
+}
+
+// The trend, wave-form and harmonics windows show their legends whole and clear of every curve point and bar,
+// as they open and after the person makes them smaller or larger.
+TEST_F(Programa, TheLegendOfATrendOrAWaveFormCoversNoCurve) {
+    for (const char* nombre : {"Trend", "WaveForm", "HarmonicsJ4I"}) {
+        SCOPED_TRACE(nombre);
+        const Caso* caso = casoLlamado(nombre);
+        ASSERT_NE(caso, nullptr);
+        Sesion sesion(grabaciones(caso->grabacion), QSize(1200, 800));
+        QWidget* w = abrirEn(sesion, *caso);
+        ASSERT_NE(w, nullptr);
+        QWidget* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget()) ? w->parentWidget() : w;
+        for (const QSize tamano : {QSize(), QSize(420, 300), QSize(1100, 700)}) {
+            if (tamano.isValid()) marco->resize(tamano);
+            fx::pilot::procesar();
+            int leyendas = 0;
+            const std::vector<std::string> bajo = puntosBajoLeyenda(w, leyendas);
+            EXPECT_GT(leyendas, 0);
+            EXPECT_TRUE(bajo.empty()) << bajo.size() << " points under the legend at " << marco->width() << " x "
+                                      << marco->height() << ", the first " << bajo.front();
+        }
+        sesion.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+}
+
 // "Pages from 2 to 3" chosen in the print dialog of a table of a week's records: the printout holds those two pages
 // alone, numbered as in the whole table.
 TEST_F(Programa, APageRangeChosenInThePrintDialogPrintsThosePages) {
-    const Caso* caso = std::find_if(std::begin(kCasos), std::end(kCasos),
-                                    [](const Caso& k) { return std::string(k.nombre) == "Table"; });
-    ASSERT_NE(caso, std::end(kCasos));
+    const Caso* caso = casoLlamado("Table");
+    ASSERT_NE(caso, nullptr);
     {
         Sesion sesion(grabaciones(caso->grabacion), QSize(1200, 800));
-        ASSERT_TRUE(sesion.principal.construida());
-        Contexto c{sesion.conductor, sesion.principal, carpeta.path()};
-        const std::vector<QWidget*> abiertas = abrir(c, *caso);
-        ASSERT_FALSE(abiertas.empty());
+        ASSERT_NE(abrirEn(sesion, *caso), nullptr);
         const fs::path pdf = carpeta.path() / "range.pdf";
         Respuesta rango = imprimirEnPDF(pdf, [](QWidget* d) {
             auto* paginas = d->findChild<QRadioButton*>(QStringLiteral("printRange"));

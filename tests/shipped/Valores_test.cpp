@@ -92,7 +92,8 @@ protected:
         fxtest::writeFile(fichero, grabacion());
     }
     void TearDown() override {
-        for (const char* v : {"NOVERWIZZARD", "UNIDADDISTORSION", "ARMPRIORITY", "DECIMALESDISTORSION"})
+        for (const char* v :
+             {"NOVERWIZZARD", "UNIDADDISTORSION", "ARMPRIORITY", "DECIMALESDISTORSION", "UNIDADWH", "DECIMALESWH"})
             clave().deleteValue(v);
     }
     static fx::settings::Key clave() { return fxshipped::clave(); }
@@ -511,6 +512,107 @@ TEST_F(Valores, AClickInsideAnEnergyBarZoomsIntoThatDay) {
         ADD_FAILURE() << f;
     sesion.principal.CerrarVistas();
     fx::pilot::procesar();
+}
+
+// An energy counter of an hour, in Wh as the file's power exponent 0 says: its readings every ten minutes.
+const uint32_t kContador_Wh[] = {1000000, 1001500, 1003250, 1004000, 1006125, 1007000};
+
+std::string contador(const fs::path& carpeta) {
+    StdFile f;
+    f.header = {{desc(U16, 300), 2000}, {desc(U16, 301), 230}, {desc(U16, 302), 500},
+                {desc(U32, 310), 600},  {desc(S8, 322), 0}};
+    f.variables = {desc(U32, 313), desc(U32, 46)};
+    for (int r = 0; r < 6; ++r)
+        f.records.push_back(Record({timeWord(2024, 3, 1, 0, 10 * r, 0), kContador_Wh[r]}));
+    const std::string fichero = (carpeta / "energy.std").string();
+    fxtest::writeFile(fichero, build(f));
+    return fichero;
+}
+
+// The active energy counter under the units and decimals settings: the table's column, the trend's axis and
+// points and the energy study's cursor row show the unit and the decimals the settings give (by the file's
+// exponent, three decimals, when they choose none), and the recording's values in that unit.
+TEST_F(Valores, EnergyFollowsTheUnitsAndDecimalsSettingsInEveryView) {
+    const std::string fichero = contador(carpeta.path());
+    struct Caso {
+        int unidad, decimales; // UNIDADWH, DECIMALESWH
+        const char* texto;     // the unit shown
+        double factor;         // Wh to the unit shown
+        int mostrados;         // decimals shown
+    };
+    const Caso casos[] = {{0, 0, "Wh", 1, 3}, {4, 0, "kWh", 1e-3, 3}, {5, 3, "MWh", 1e-6, 2}, {0, 1, "Wh", 1, 0}};
+    Sesion sesion({fichero}, QSize(1200, 800));
+    ASSERT_TRUE(sesion.principal.construida());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << "UNIDADWH " << c.unidad << " DECIMALESWH " << c.decimales);
+        clave().writeDword("UNIDADWH", c.unidad);
+        clave().writeDword("DECIMALESWH", c.decimales);
+        const QString unidad = QString::fromLatin1(c.texto);
+
+        // The table: a column per counter, a row per record, each reading in the unit with its decimals.
+        const std::vector<QWidget*> tablas = abrir(sesion, "Tables", "Energy", {"Active energy +"});
+        ASSERT_EQ(tablas.size(), 1u);
+        auto* lista = tablas[0]->findChild<QTableView*>(QStringLiteral("Lista"));
+        ASSERT_NE(lista, nullptr);
+        QAbstractItemModel* m = lista->model();
+        ASSERT_EQ(m->rowCount(), 6);
+        ASSERT_EQ(m->columnCount(), 2);
+        EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Energy: Active energy + (%1)").arg(unidad));
+        for (int r = 0; r < 6; ++r)
+            EXPECT_EQ(m->index(r, 1).data().toString(),
+                      QString::number(kContador_Wh[r] * c.factor, 'f', c.mostrados)) << "record " << r;
+
+        // The trend: its points are the readings in the unit, its axis says which.
+        const std::vector<QWidget*> graficos = abrir(sesion, "Graphics", "Energy", {"Active energy +"});
+        ASSERT_EQ(graficos.size(), 1u);
+        auto* p = graficos[0]->findChild<QCustomPlot*>();
+        ASSERT_NE(p, nullptr);
+        ASSERT_GT(p->graphCount(), 0);
+        std::vector<double> puntos;
+        for (const QCPGraphData& d : *p->graph(0)->data())
+            if (!std::isnan(d.value)) puntos.push_back(d.value);
+        ASSERT_EQ(puntos.size(), 6u);
+        for (int r = 0; r < 6; ++r)
+            EXPECT_NEAR(puntos[static_cast<size_t>(r)], kContador_Wh[r] * c.factor, 1e-9 * kContador_Wh[r])
+                << "record " << r;
+        EXPECT_EQ(p->graph(0)->valueAxis()->label(), unidad);
+
+        // The energy study of the hour: 7000 Wh counted, in the unit with its decimals.
+        sesion.conductor.esperar(fx::pilot::elegirEnergias());
+        sesion.conductor.esperar(fx::pilot::elegirContador());
+        ASSERT_TRUE(fx::pilot::elegirMenu(sesion.principal, "Graficas2", QStringLiteral("Energy")));
+        fx::pilot::procesar();
+        QWidget* estudio = nullptr;
+        for (QWidget* w : fx::pilot::ventanas(sesion.principal))
+            if (w->objectName().startsWith(QLatin1String("WMiEnergia")))
+                estudio = w;
+            else if (w->parentWidget() && w->parentWidget()->objectName() == QLatin1String("WMiEnergia"))
+                estudio = w->parentWidget(); // a window that is its own frame
+        ASSERT_NE(estudio, nullptr);
+        auto* e = estudio->findChild<QCustomPlot*>();
+        ASSERT_NE(e, nullptr);
+        e->replot(QCustomPlot::rpImmediateRefresh);
+        EXPECT_EQ(e->axisRect(0)->axis(QCPAxis::atLeft)->label(), unidad);
+        double total = 0;
+        for (int i = 0; i < e->plottableCount(); ++i)
+            if (auto* b = qobject_cast<QCPBars*>(e->plottable(i)))
+                for (const QCPBarsData& d : *b->data())
+                    total += d.value;
+        EXPECT_NEAR(total, 7000 * c.factor, 1e-9);
+        QString lectura;
+        for (int i = 0; i < e->itemCount(); ++i)
+            if (auto* t = qobject_cast<QCPItemText*>(e->item(i)); t && t->objectName() == QLatin1String("lectura"))
+                lectura = t->text();
+        EXPECT_TRUE(lectura.contains(QStringLiteral("Act : %1 (%2)")
+                                         .arg(QString::number(7000 * c.factor, 'f', c.mostrados), unidad)))
+            << lectura.toStdString();
+
+        for (const std::string& f : sesion.conductor.faltas())
+            ADD_FAILURE() << f;
+        sesion.conductor.faltas().clear();
+        sesion.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
 }
 
 // The quality study's harmonics page under each unit choice: the distortion of each phase as the choice shows

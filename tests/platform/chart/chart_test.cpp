@@ -536,7 +536,7 @@ TEST(ChartDrawing, ATimeAxisOfMillisecondsKeepsItsLabelsBesideNamedLines) {
                                     QStringLiteral("02.05.24 10:00:00.025")}));
 }
 
-// The cursor's readout keeps clear of the plot area, where the curves are, and of the legend inside it, and it
+// The cursor's readout keeps clear of the plot area, where the curves are, and of the legend beside it, and it
 // stays on the widget; without a readout the plot area takes the room back.
 TEST(ChartDrawing, TheReadoutKeepsClearOfThePlotAreaAndTheLegend) {
     Grafico g;
@@ -559,9 +559,11 @@ TEST(ChartDrawing, TheReadoutKeepsClearOfThePlotAreaAndTheLegend) {
     const QRectF texto(lectura->topLeft->pixelPosition(), lectura->bottomRight->pixelPosition());
     const QRect area = g.plot()->axisRect(0)->rect();
     EXPECT_FALSE(texto.intersects(area)) << "the readout covers the plot area";
-    ASSERT_GT(g.plot()->axisRect(0)->insetLayout()->elementCount(), 0);
-    const QRect leyenda = g.plot()->axisRect(0)->insetLayout()->elementAt(0)->outerRect();
+    auto* lista = g.plot()->findChild<QCPLegend*>();
+    ASSERT_NE(lista, nullptr);
+    const QRect leyenda = lista->outerRect();
     EXPECT_FALSE(texto.intersects(leyenda)) << "the readout covers the legend";
+    EXPECT_FALSE(leyenda.intersects(area)) << "the legend covers the plot area";
     EXPECT_GE(texto.top(), 0);
     EXPECT_GT(area.top(), sinLectura);
     ASSERT_TRUE(m.setArray(2631, nullptr, 0));
@@ -1216,3 +1218,34 @@ TEST(ChartNotifications, DoubleClickOnAPointAndAResize) {
 }
 
 } // namespace
+
+// A curve that starts left of the x axis's fixed end (a tolerance curve's 500 % at 0.1 ms on an axis from 1 ms):
+// the y axis holds the points and the part of the curve drawn, where the curve enters at 200 %, not the 500 %
+// left of the axis.
+TEST(ChartDrawing, ACurvesPartLeftOfAFixedXEndDoesNotStretchTheYAxis) {
+    Grafico g;
+    g.resize(640, 400);
+    Modelo& m = g.modelo();
+    m.setInt(2115, 1);
+    m.setInt(2120, 3);
+    m.setDoubles(3013, {0.02, 0.1, 20});
+    m.setDoubles(3014, {0, 70, 115});
+    m.setInt(3610, 2);
+    m.setInt(3615, 1);
+    m.setDoubles(3620, {0.001});
+    m.setDoubles(3291, {0.0001, 0.001, 0.003, 0.003, 10000});
+    m.setDoubles(3292, {500, 200, 140, 120, 120});
+    m.setInts(3236, {0, 0, 0, 0, 0});
+    m.setInts(3002, {0, 0, 0, 0, 0});
+    m.setInts(3246, {38, 45, 45, 45, 45});
+    mostrar(g);
+    const QCPRange y = g.plot()->axisRect(0)->axis(QCPAxis::atLeft)->range();
+    const QCPRange x = g.plot()->axisRect(0)->axis(QCPAxis::atBottom)->range();
+    EXPECT_DOUBLE_EQ(x.lower, 0.001);
+    EXPECT_TRUE(y.contains(200) && y.contains(0) && y.contains(115)) << y.lower << " to " << y.upper;
+    EXPECT_LT(y.upper, 230) << "the axis runs to the curve's part left of it";
+    // Without the fixed end the whole curve is drawn, and the axis holds it.
+    m.setInt(3615, 0);
+    mostrar(g);
+    EXPECT_TRUE(g.plot()->axisRect(0)->axis(QCPAxis::atLeft)->range().contains(500));
+}
