@@ -1207,6 +1207,93 @@ TEST_F(Programa, AMergedTablePrintedFromTheMainWindowKeepsItsHeadingsWhole) {
     fx::pilot::procesar();
 }
 
+// A value window opened as a person opens it (Quality from the menu, a double click on a voltage row) and printed
+// from its own print button to a PDF of several pages: every page carries every column heading, each word whole
+// inside its frame and above the page's first row of values.
+TEST_F(Programa, AValueWindowsPrintoutHeadsEveryPageWithItsColumns) {
+    if (!fxtest::havePeer("pdftotext") || !fxtest::havePeer("pdftoppm")) GTEST_SKIP() << "no poppler-utils";
+    const Caso* caso = std::find_if(std::begin(kCasos), std::end(kCasos),
+                                    [](const Caso& k) { return std::string(k.nombre) == "Quality"; });
+    ASSERT_NE(caso, std::end(kCasos));
+    {
+        Sesion sesion(grabaciones(caso->grabacion), QSize(1200, 800));
+        ASSERT_TRUE(sesion.principal.construida());
+        Contexto c{sesion.conductor, sesion.principal, carpeta.path()};
+        const std::vector<QWidget*> abiertas = abrir(c, *caso);
+        ASSERT_FALSE(abiertas.empty()) << ::testing::PrintToString(sesion.conductor.mensajes());
+        QWidget* w = abiertas.front();
+        auto* paginas = w->findChild<QTabWidget*>(QStringLiteral("Paginas"));
+        auto* lista = w->findChild<QTreeWidget*>(QStringLiteral("Lista"));
+        ASSERT_TRUE(paginas && lista);
+        for (int i = 0; i < paginas->count(); ++i)
+            if (paginas->widget(i)->isAncestorOf(lista)) paginas->setCurrentIndex(i);
+        fx::pilot::procesar();
+        ASSERT_GT(lista->topLevelItemCount(), 0);
+
+        const fs::path pdf = carpeta.path() / "values.pdf";
+        QStringList cabeceras;
+        QString titulo;
+        int filas = 0;
+        Respuesta valores;
+        valores.nombre = "the value window";
+        valores.acepta = [](QWidget* d) {
+            return d->findChild<QTableView*>(QStringLiteral("ListView1")) != nullptr &&
+                   d->findChild<QToolButton*>(QStringLiteral("BImprimir")) != nullptr;
+        };
+        valores.responder = [&](QWidget* d) {
+            const QAbstractItemModel* m = d->findChild<QTableView*>(QStringLiteral("ListView1"))->model();
+            for (int col = 0; col < m->columnCount(); ++col)
+                cabeceras << m->headerData(col, Qt::Horizontal).toString();
+            filas = m->rowCount();
+            titulo = d->windowTitle();
+            sesion.conductor.esperar(imprimirEnPDF(pdf));
+            auto* imprimir = d->findChild<QToolButton*>(QStringLiteral("BImprimir"));
+            EXPECT_EQ(imprimir->toolTip(), QStringLiteral("Print"));
+            QTest::mouseClick(imprimir, Qt::LeftButton);
+            static_cast<QDialog*>(d)->reject();
+        };
+        sesion.conductor.esperar(valores);
+        QTreeWidgetItem* fila = lista->topLevelItem(0);
+        const QPoint centro = lista->visualItemRect(fila).center();
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, centro);
+        QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, centro);
+        fx::pilot::procesar();
+        EXPECT_TRUE(sesion.conductor.pendientes().empty()) << ::testing::PrintToString(sesion.conductor.pendientes());
+        ASSERT_GE(cabeceras.size(), 2);
+        revisarPDF(pdf, titulo, 0);
+        const fxtest::PdfInfo info = fxtest::pdfInfo(pdf.string());
+        ASSERT_GE(info.pages, 3) << filas << " rows";
+        const QRegularExpression sello(QStringLiteral("^\\d\\d[./]\\d\\d[./]\\d\\d"));
+        for (int pagina = 1; pagina <= info.pages; ++pagina) {
+            SCOPED_TRACE("page " + std::to_string(pagina));
+            const std::string h = fxtest::hojaDePdf(pdf.string(), pagina);
+            const std::vector<fxtest::PdfWord> p = fxtest::pdfWords(h);
+            for (const std::string& x : fxtest::palabrasCruzadas(h, p))
+                ADD_FAILURE() << "'" << x << "' is crossed by a frame";
+            // The top of the page's first row of values.
+            double primera = 1e300;
+            for (const fxtest::PdfWord& x : p)
+                if (sello.match(QString::fromStdString(x.text)).hasMatch()) primera = std::min(primera, x.y0);
+            ASSERT_LT(primera, 1e300) << "no row of values";
+            for (const QString& cabecera : cabeceras)
+                for (const QString& palabra : cabecera.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    EXPECT_TRUE(std::any_of(p.begin(), p.end(),
+                                            [&](const fxtest::PdfWord& x) {
+                                                return x.text == palabra.toStdString() && x.y1 <= primera &&
+                                                       x.x1 <= info.width_pt;
+                                            }))
+                        << palabra.toStdString() << " of the heading " << cabecera.toStdString();
+        }
+        for (const std::string& f : sesion.conductor.faltas())
+            ADD_FAILURE() << f;
+        for (const std::string& x : sesion.conductor.mensajes())
+            ADD_FAILURE() << "message: " << x;
+        sesion.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    fx::pilot::procesar();
+}
+
 INSTANTIATE_TEST_SUITE_P(Vistas, Programa, ::testing::ValuesIn(kCasos),
                          [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nombre); });
 
