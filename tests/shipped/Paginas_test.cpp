@@ -255,6 +255,17 @@ QString sugerencia(QWidget* w, const char* accion) {
     return a ? a->toolTip() : QString();
 }
 
+// A window whose records are never grouped: its Group and Ungroup buttons greyed, each saying so in its hint.
+void sinAgrupacion(QWidget* w) {
+    for (const char* boton : {"Group", "Ungroup"}) {
+        QAction* a = w->findChild<QAction*>(QLatin1String(boton));
+        ASSERT_NE(a, nullptr) << boton;
+        EXPECT_TRUE(a->isVisible()) << boton;
+        EXPECT_FALSE(a->isEnabled()) << boton;
+        EXPECT_EQ(a->toolTip(), QStringLiteral("No group")) << boton;
+    }
+}
+
 // The amplitude of a phase as the wave-form windows scale by it: its maximum, and the size of its minimum.
 double amplitud(const Words& w) {
     const auto [mn, mx] = std::minmax_element(w.begin(), w.end());
@@ -273,6 +284,7 @@ TEST_F(Paginas, CurrentWaveFormsShowTheThreePhasesAndTheNeutralAsRecorded) {
     ASSERT_TRUE(s.principal.construida());
     QWidget* w = abrir(s, "Graphics", "Harmonics", "WMiGraficaFOAN", {"Current wave form"});
     ASSERT_NE(w, nullptr);
+    sinAgrupacion(w);
     QCustomPlot* p = grafico(w);
     ASSERT_NE(p, nullptr);
     // The phases one after the other, each scaled up to the largest of the three.
@@ -504,6 +516,7 @@ TEST_F(Paginas, ADisturbanceFilterFromTheToolBarShowsTheOneBadRecord) {
                 return t->text().mid(t->text().indexOf(QLatin1String("Reg: "))).simplified();
         return QString();
     };
+    sinAgrupacion(w);
     muestras(0);
     EXPECT_EQ(lineaRegistro(), QStringLiteral("Reg: 1/4 Vn: 230.0 (V) Trigger: 0.0"));
     EXPECT_EQ(pixelesVerdes(w), 0);
