@@ -405,6 +405,17 @@ TEST_F(Paginas, TheDaysMaximumHarmonicsAndDistributionCurveStepThroughTheRecords
     // The distribution curve: each class's share of the record's counts [%], on bands of 0.5 V.
     w = abrir(s, "Graphics", "Statistical distribution curve L1", "WMiGraficaARMH24");
     ASSERT_NE(w, nullptr);
+    // Its 32 band labels keep apart at any size of the window, small to the whole workspace.
+    if (auto* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        for (const QSize tamano : {QSize(420, 320), QSize(640, 480), QSize(1100, 650), QSize(1180, 700)}) {
+            SCOPED_TRACE(testing::Message() << tamano.width() << " x " << tamano.height());
+            marco->resize(tamano);
+            fx::pilot::procesar();
+            for (QCustomPlot* p : w->findChildren<QCustomPlot*>())
+                p->replot(QCustomPlot::rpImmediateRefresh);
+            for (const std::string& f : fx::pilot::revisarGraficos(w))
+                ADD_FAILURE() << f;
+        }
     porRegistro(w, [w](int r) {
         const auto b = barras(grafico(w), tal);
         ASSERT_EQ(b.size(), 1u);
