@@ -1207,6 +1207,94 @@ TEST_F(Programa, AMergedTablePrintedFromTheMainWindowKeepsItsHeadingsWhole) {
     fx::pilot::procesar();
 }
 
+// A month's recording of a long name studied for quality from the menu, its window widened by its frame and the
+// report printed with Ctrl+P: on every page of the results and of the voltage tab each word of every heading and
+// caption stands whole inside its frame, as poppler draws the page, the phase at a caption's end too.
+TEST_F(Programa, AQualityReportOfLongNamesPrintedFromTheMainWindowKeepsEveryCaptionWhole) {
+    if (!fxtest::havePeer("pdftotext") || !fxtest::havePeer("pdftoppm")) GTEST_SKIP() << "no poppler-utils";
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 31 * 144; // January, in ten-minute records
+    o.anyo = 2024;
+    fx::stdgen::Resumen r;
+    std::string error;
+    const fs::path mes = carpeta.path() / "recording-of-the-substation-north-feeder-january-2024.std";
+    ASSERT_TRUE(fx::stdgen::generar(o, mes.string(), r, error)) << error;
+    const Caso* caso = std::find_if(std::begin(kCasos), std::end(kCasos),
+                                    [](const Caso& k) { return std::string(k.nombre) == "Quality"; });
+    ASSERT_NE(caso, std::end(kCasos));
+    {
+        Sesion sesion({mes.string()}, QSize(1400, 900));
+        ASSERT_TRUE(sesion.principal.construida());
+        Contexto c{sesion.conductor, sesion.principal, carpeta.path()};
+        const std::vector<QWidget*> abiertas = abrir(c, *caso);
+        ASSERT_FALSE(abiertas.empty()) << ::testing::PrintToString(sesion.conductor.mensajes());
+        QWidget* w = abiertas.front();
+        auto* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        ASSERT_NE(marco, nullptr);
+        marco->resize(1300, 800);
+        fx::pilot::procesar();
+        auto* paginas = w->findChild<QTabWidget*>(QStringLiteral("Paginas"));
+        ASSERT_NE(paginas, nullptr);
+        for (const char* nombre : {"ListaResultados", "Lista"}) {
+            SCOPED_TRACE(nombre);
+            auto* lista = w->findChild<QTreeWidget*>(QLatin1String(nombre));
+            ASSERT_NE(lista, nullptr);
+            for (int i = 0; i < paginas->count(); ++i)
+                if (paginas->widget(i)->isAncestorOf(lista)) paginas->setCurrentIndex(i);
+            fx::pilot::procesar();
+            ASSERT_GT(lista->topLevelItemCount(), 0);
+            const fs::path pdf = carpeta.path() / (std::string(nombre) + ".pdf");
+            sesion.conductor.esperar(imprimirEnPDF(pdf));
+            sesion.principal.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&sesion.principal));
+            QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
+            fx::pilot::procesar();
+            EXPECT_TRUE(sesion.conductor.pendientes().empty())
+                << ::testing::PrintToString(sesion.conductor.pendientes());
+            revisarPDF(pdf, w->windowTitle(), 0);
+            const fxtest::PdfInfo info = fxtest::pdfInfo(pdf.string());
+            std::map<std::string, long> impresas;
+            for (int pagina = 1; pagina <= info.pages; ++pagina) {
+                SCOPED_TRACE("page " + std::to_string(pagina));
+                const std::string h = fxtest::hojaDePdf(pdf.string(), pagina);
+                std::vector<fxtest::PdfWord> p = fxtest::pdfWords(h);
+                for (const std::string& x : fxtest::palabrasCruzadas(h, p))
+                    ADD_FAILURE() << "'" << x << "' is crossed by a frame";
+                for (fxtest::PdfWord& x : p) {
+                    // the letters of the font's ligatures
+                    x.text = QString::fromStdString(x.text)
+                                 .replace(QChar(0xFB01), QStringLiteral("fi"))
+                                 .replace(QChar(0xFB02), QStringLiteral("fl"))
+                                 .toStdString();
+                    if (x.x1 <= info.width_pt && x.y1 <= info.height_pt) ++impresas[x.text];
+                }
+            }
+            // Every word of the list's headings and rows, as often as the list holds it.
+            std::map<std::string, long> enLista;
+            std::vector<QTreeWidgetItem*> filas{lista->headerItem()};
+            for (int i = 0; i < lista->topLevelItemCount(); ++i)
+                filas.push_back(lista->topLevelItem(i));
+            for (QTreeWidgetItem* fila : filas)
+                for (int col = 0; col < lista->columnCount(); ++col)
+                    for (const QString& palabra : fila->text(col).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                        ++enLista[palabra.toStdString()];
+            if (std::string(nombre) == "Lista") { // the voltage rows name their recording
+                EXPECT_GT(enLista["recording-of-the-substation-north-feeder-january-2024.std"], 0);
+            }
+            for (const auto& [palabra, n] : enLista)
+                EXPECT_GE(impresas[palabra], n) << palabra;
+        }
+        for (const std::string& f : sesion.conductor.faltas())
+            ADD_FAILURE() << f;
+        for (const std::string& x : sesion.conductor.mensajes())
+            ADD_FAILURE() << "message: " << x;
+        sesion.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    fx::pilot::procesar();
+}
+
 // A value window opened as a person opens it (Quality from the menu, a double click on a voltage row) and printed
 // from its own print button to a PDF of several pages: every page carries every column heading, each word whole
 // inside its frame and above the page's first row of values.
