@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -105,6 +106,10 @@ Respuesta imprimirEnPDF(const fs::path& fichero, std::function<void(QWidget*)> a
     r.nombre = "the print dialog";
     r.acepta = [](QWidget* w) { return qobject_cast<QPrintDialog*>(w) != nullptr; };
     r.responder = [fichero, antes](QWidget* w) {
+        // Its Properties hold the paper and the orientation.
+        auto* propiedades = w->findChild<QPushButton*>(QStringLiteral("properties"));
+        EXPECT_TRUE(propiedades && propiedades->isVisible() && propiedades->isEnabled())
+            << "the print dialog offers no paper or orientation";
         if (antes) antes(w);
         auto* d = static_cast<QPrintDialog*>(w);
         const QString nombre = QString::fromStdString(fichero.string());
@@ -959,6 +964,24 @@ TEST_F(Programa, MainWindowPrintReachesEveryWindow) {
          },
          nullptr},
         {"Trend", {}, nullptr},
+        {"Harmonics", [](Contexto& c) { c.conductor.esperar(rangoDeUnInstante()); }, nullptr},
+        {"EventsHistory", {}, nullptr},
+        {"EventsDuration", {}, nullptr},
+        {"ToleranceCurve", {}, nullptr},
+        {"InterruptionSamples", {}, nullptr},
+        {"WaveForm", [](Contexto& c) { c.conductor.esperar(rangoDeUnInstante()); }, nullptr},
+        {"Table", {}, nullptr},
+        {"EventsDurationTable", {}, nullptr},
+        {"SemicyclesTable", {}, nullptr},
+        {"EventsHistoryTable", {}, nullptr},
+        {"HarmonicsJ4I", [](Contexto& c) { c.conductor.esperar(rangoDeUnInstante()); }, nullptr},
+        {"MeterDataTable",
+         [](Contexto& c) {
+             Respuesta cabecera = fx::pilot::pulsar("MenuHead", "Accept");
+             cabecera.conTitulo = false; // the form's caption is empty
+             c.conductor.esperar(cabecera);
+         },
+         nullptr},
     };
     for (const Impresion& impresion : impresiones) {
         SCOPED_TRACE(impresion.caso);
@@ -999,6 +1022,9 @@ TEST_F(Programa, MainWindowPrintReachesEveryWindow) {
             for (const auto& [modo, pulsar] : modos) {
                 if (modo == "own-button" && impresion.botonPropio == nullptr) continue;
                 SCOPED_TRACE(modo);
+                // The window brought to the front, as a person clicks on it among the others its menu opened.
+                if (auto* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget()); marco && marco->mdiArea())
+                    marco->mdiArea()->setActiveSubWindow(marco);
                 const fs::path pdf = carpeta.path() / (std::string(caso->nombre) + "-" + modo + ".pdf");
                 conductor.esperar(imprimirEnPDF(pdf));
                 if (impresion.trasDialogo) impresion.trasDialogo(c);
