@@ -472,11 +472,11 @@ TEST_F(Paginas, LeakagesShowEachRecordsCycle) {
     cerrar(s);
 }
 
-// A disturbance capture of 100 samples 0.5 ms apart; record 1 of 4 sags to 40 % for 50 of them [raw words,
-// 512 the zero].
+// A disturbance capture of 100 samples 0.5 ms apart; record 1 of 4 sags to 40 % for 50 of them and steps up by
+// 160 V for one sample at its 90th [raw words, 512 the zero].
 int16_t perturbacion(int r, int i) {
     const double a = r == 1 && i >= 20 && i < 70 ? 120 : 300;
-    return int16_t(std::lround(512 + a * std::sin(2 * M_PI * i / 20)));
+    return int16_t(std::lround(512 + a * std::sin(2 * M_PI * i / 20) + (r == 1 && i == 90 ? 200 : 0)));
 }
 // Its value on the scale word 1000 for a reference of 230 V [V].
 double voltios(int r, int i) { return (perturbacion(r, i) - 512) * 1000 * 8 * 1e-4; }
@@ -489,6 +489,17 @@ int pixelesVerdes(QWidget* w) {
         for (int x = 0; x < img.width(); ++x) {
             const QColor c = img.pixelColor(x, y);
             n += c.green() > 90 && c.red() < 60 && c.blue() < 60;
+        }
+    return n;
+}
+// The pixels in the magenta that the filter gives the point after a step by default.
+int pixelesMagenta(QWidget* w) {
+    const QImage img = grafico(w)->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.red() > 200 && c.blue() > 200 && c.green() < 60;
         }
     return n;
 }
@@ -531,11 +542,15 @@ TEST_F(Paginas, ADisturbanceFilterFromTheToolBarShowsTheOneBadRecord) {
     muestras(0);
     EXPECT_EQ(lineaRegistro(), QStringLiteral("Reg: 1/4 Vn: 230.0 (V) Trigger: 0.0"));
     EXPECT_EQ(pixelesVerdes(w), 0);
+    EXPECT_EQ(pixelesMagenta(w), 0);
 
-    // Properties: the low-voltage test shown at 50 %, only the bad records.
+    // Properties: the low-voltage test shown at 50 %, the step test at twice a sine's steepest step, only the bad
+    // records.
     s.conductor.esperar(fx::pilot::pulsar("WPerturbaciones", "BAceptar", [](QWidget* d) {
         d->findChild<QCheckBox*>(QStringLiteral("CBVerPorcentaje"))->setChecked(true);
         d->findChild<QLineEdit*>(QStringLiteral("EPorcentaje"))->setText(QStringLiteral("50"));
+        d->findChild<QCheckBox*>(QStringLiteral("CBVerTrigger"))->setChecked(true);
+        d->findChild<QLineEdit*>(QStringLiteral("ETrigger"))->setText(QStringLiteral("2"));
         d->findChild<QCheckBox*>(QStringLiteral("CBVerMalos"))->setChecked(true);
     }));
     pulsar(w, "MegaConfig");
@@ -543,10 +558,11 @@ TEST_F(Paginas, ADisturbanceFilterFromTheToolBarShowsTheOneBadRecord) {
     for (const std::string& falta : s.conductor.faltas())
         ADD_FAILURE() << falta;
     muestras(1);
-    EXPECT_EQ(lineaRegistro(), QStringLiteral("Reg: 2/1 Vn: 230.0 (V) Trigger: 0.0"));
+    EXPECT_EQ(lineaRegistro(), QStringLiteral("Reg: 2/1 Vn: 230.0 (V) Trigger: 2.0"));
     EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("Next"))->isEnabled());
     EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("Previous"))->isEnabled());
     EXPECT_GT(pixelesVerdes(w), 100);
+    EXPECT_GT(pixelesMagenta(w), 10);
     for (const std::string& falta : fx::pilot::revisarGraficos(w))
         ADD_FAILURE() << falta;
     cerrar(s);
