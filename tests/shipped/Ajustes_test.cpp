@@ -220,6 +220,13 @@ fxfix::Bytes conPst() {
     return build(f);
 }
 
+// That recording in folder `carpeta`, its path.
+std::string conPstEn(const fs::path& carpeta) {
+    const std::string f = (carpeta / "pst.std").string();
+    fxtest::writeFile(f, conPst());
+    return f;
+}
+
 // The Plt cells of the table as the recording gives them: over the `ventana` records up to each row, the cube
 // root of the mean of the cubes; "?" before a whole window; " (*)" above `maximo` (none when negative).
 std::vector<std::string> plts(int ventana, double maximo) {
@@ -258,8 +265,7 @@ QWidget* tablaPlt(Sesion& s) {
 }
 
 TEST_F(Ajustes, ThePltSettingsFromTheTablesToolBarRecomputeItAndAreKeptForTheNextTable) {
-    const std::string f = (carpeta / "pst.std").string();
-    fxtest::writeFile(f, conPst());
+    const std::string f = conPstEn(carpeta.path());
     {
         Sesion s({f}, QSize(1200, 800));
         ASSERT_TRUE(s.principal.construida());
@@ -406,9 +412,7 @@ TEST_F(Ajustes, EveryTablesPropertiesAreReachedFromItsToolBarAndItsMenu) {
         s.principal.CerrarVistas();
         fx::pilot::procesar();
     }
-    const std::string f = (carpeta / "pst.std").string();
-    fxtest::writeFile(f, conPst());
-    Sesion s({f}, QSize(1200, 800));
+    Sesion s({conPstEn(carpeta.path())}, QSize(1200, 800));
     ASSERT_TRUE(s.principal.construida());
     QWidget* w = tablaPlt(s);
     ASSERT_NE(w, nullptr);

@@ -481,27 +481,22 @@ int16_t perturbacion(int r, int i) {
 // Its value on the scale word 1000 for a reference of 230 V [V].
 double voltios(int r, int i) { return (perturbacion(r, i) - 512) * 1000 * 8 * 1e-4; }
 
-// The pixels of window w's chart in the pure green that the filter gives a low run by default.
-int pixelesVerdes(QWidget* w) {
+// The pixels of window w's chart of the colour `es` tells.
+int pixeles(QWidget* w, bool (*es)(const QColor&)) {
     const QImage img = grafico(w)->grab().toImage();
     int n = 0;
     for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QColor c = img.pixelColor(x, y);
-            n += c.green() > 90 && c.red() < 60 && c.blue() < 60;
-        }
+        for (int x = 0; x < img.width(); ++x)
+            n += es(img.pixelColor(x, y));
     return n;
 }
-// The pixels in the magenta that the filter gives the point after a step by default.
+// In the pure green that the filter gives a low run by default.
+int pixelesVerdes(QWidget* w) {
+    return pixeles(w, [](const QColor& c) { return c.green() > 90 && c.red() < 60 && c.blue() < 60; });
+}
+// In the magenta that the filter gives the point after a step by default.
 int pixelesMagenta(QWidget* w) {
-    const QImage img = grafico(w)->grab().toImage();
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QColor c = img.pixelColor(x, y);
-            n += c.red() > 200 && c.blue() > 200 && c.green() < 60;
-        }
-    return n;
+    return pixeles(w, [](const QColor& c) { return c.red() > 200 && c.blue() > 200 && c.green() < 60; });
 }
 
 TEST_F(Paginas, ADisturbanceFilterFromTheToolBarShowsTheOneBadRecord) {

@@ -607,6 +607,32 @@ const Caso kCasos[] = {
 
 using fxshipped::Sesion;
 
+// The case of kCasos named `nombre`.
+const Caso* casoLlamado(const char* nombre) {
+    const Caso* c = std::find_if(std::begin(kCasos), std::end(kCasos),
+                                 [nombre](const Caso& k) { return std::string(k.nombre) == nombre; });
+    return c == std::end(kCasos) ? nullptr : c;
+}
+
+// The end of a session: the faults its checks found and the messages it showed fail the test; its windows close.
+void terminar(Sesion& sesion) {
+    for (const std::string& f : sesion.conductor.faltas())
+        ADD_FAILURE() << f;
+    for (const std::string& x : sesion.conductor.mensajes())
+        ADD_FAILURE() << "message: " << x;
+    sesion.principal.CerrarVistas();
+    fx::pilot::procesar();
+}
+
+// The words of page `pagina` of a printout, each one that a frame line crosses a failure.
+std::vector<fxtest::PdfWord> palabrasSinCruzar(const fs::path& pdf, int pagina) {
+    const std::string h = fxtest::hojaDePdf(pdf.string(), pagina);
+    std::vector<fxtest::PdfWord> p = fxtest::pdfWords(h);
+    for (const std::string& x : fxtest::palabrasCruzadas(h, p))
+        ADD_FAILURE() << "'" << x << "' is crossed by a frame";
+    return p;
+}
+
 // The windows of kind `caso.ventana` that the case's menu entry opens in the main window, through the case's
 // dialogs.
 std::vector<QWidget*> abrir(Contexto& c, const Caso& caso) {
@@ -985,9 +1011,8 @@ TEST_F(Programa, MainWindowPrintReachesEveryWindow) {
     };
     for (const Impresion& impresion : impresiones) {
         SCOPED_TRACE(impresion.caso);
-        const Caso* caso = std::find_if(std::begin(kCasos), std::end(kCasos),
-                                        [&](const Caso& k) { return std::string(k.nombre) == impresion.caso; });
-        ASSERT_NE(caso, std::end(kCasos));
+        const Caso* caso = casoLlamado(impresion.caso);
+        ASSERT_NE(caso, nullptr);
         {
             Sesion sesion(grabaciones(caso->grabacion), QSize(1200, 800));
             TFluxaraWin& principal = sesion.principal;
@@ -1048,9 +1073,8 @@ TEST_F(Programa, MainWindowPrintReachesEveryWindow) {
 // "Pages from 2 to 3" chosen in the print dialog of a table of a week's records: the printout holds those two pages
 // alone, numbered as in the whole table.
 TEST_F(Programa, APageRangeChosenInThePrintDialogPrintsThosePages) {
-    const Caso* caso = std::find_if(std::begin(kCasos), std::end(kCasos),
-                                    [](const Caso& k) { return std::string(k.nombre) == "Table"; });
-    ASSERT_NE(caso, std::end(kCasos));
+    const Caso* caso = casoLlamado("Table");
+    ASSERT_NE(caso, nullptr);
     {
         Sesion sesion(grabaciones(caso->grabacion), QSize(1200, 800));
         ASSERT_TRUE(sesion.principal.construida());
@@ -1206,10 +1230,7 @@ TEST_F(Programa, AMergedTablePrintedFromTheMainWindowKeepsItsHeadingsWhole) {
         ASSERT_GT(info.pages, 0);
         for (int pagina = 1; pagina <= info.pages; ++pagina) {
             SCOPED_TRACE("page " + std::to_string(pagina));
-            const std::string h = fxtest::hojaDePdf(pdf.string(), pagina);
-            const std::vector<fxtest::PdfWord> p = fxtest::pdfWords(h);
-            for (const std::string& x : fxtest::palabrasCruzadas(h, p))
-                ADD_FAILURE() << "'" << x << "' is crossed by a frame";
+            const std::vector<fxtest::PdfWord> p = palabrasSinCruzar(pdf, pagina);
             auto cuantas = [&](const QString& palabra) {
                 return std::count_if(p.begin(), p.end(), [&](const fxtest::PdfWord& x) {
                     return x.text == palabra.toStdString() && x.x1 <= info.width_pt && x.y1 <= info.height_pt;
@@ -1223,12 +1244,7 @@ TEST_F(Programa, AMergedTablePrintedFromTheMainWindowKeepsItsHeadingsWhole) {
             for (const auto& [palabra, n] : veces)
                 EXPECT_GE(cuantas(palabra), n) << palabra.toStdString();
         }
-        for (const std::string& f : sesion.conductor.faltas())
-            ADD_FAILURE() << f;
-        for (const std::string& x : sesion.conductor.mensajes())
-            ADD_FAILURE() << "message: " << x;
-        sesion.principal.CerrarVistas();
-        fx::pilot::procesar();
+        terminar(sesion);
     }
     fx::pilot::procesar();
 }
@@ -1246,9 +1262,8 @@ TEST_F(Programa, AQualityReportOfLongNamesPrintedFromTheMainWindowKeepsEveryCapt
     std::string error;
     const fs::path mes = carpeta.path() / "recording-of-the-substation-north-feeder-january-2024.std";
     ASSERT_TRUE(fx::stdgen::generar(o, mes.string(), r, error)) << error;
-    const Caso* caso = std::find_if(std::begin(kCasos), std::end(kCasos),
-                                    [](const Caso& k) { return std::string(k.nombre) == "Quality"; });
-    ASSERT_NE(caso, std::end(kCasos));
+    const Caso* caso = casoLlamado("Quality");
+    ASSERT_NE(caso, nullptr);
     {
         Sesion sesion({mes.string()}, QSize(1400, 900));
         ASSERT_TRUE(sesion.principal.construida());
@@ -1283,10 +1298,7 @@ TEST_F(Programa, AQualityReportOfLongNamesPrintedFromTheMainWindowKeepsEveryCapt
             std::map<std::string, long> impresas;
             for (int pagina = 1; pagina <= info.pages; ++pagina) {
                 SCOPED_TRACE("page " + std::to_string(pagina));
-                const std::string h = fxtest::hojaDePdf(pdf.string(), pagina);
-                std::vector<fxtest::PdfWord> p = fxtest::pdfWords(h);
-                for (const std::string& x : fxtest::palabrasCruzadas(h, p))
-                    ADD_FAILURE() << "'" << x << "' is crossed by a frame";
+                std::vector<fxtest::PdfWord> p = palabrasSinCruzar(pdf, pagina);
                 for (fxtest::PdfWord& x : p) {
                     // the letters of the font's ligatures
                     x.text = QString::fromStdString(x.text)
@@ -1311,12 +1323,7 @@ TEST_F(Programa, AQualityReportOfLongNamesPrintedFromTheMainWindowKeepsEveryCapt
             for (const auto& [palabra, n] : enLista)
                 EXPECT_GE(impresas[palabra], n) << palabra;
         }
-        for (const std::string& f : sesion.conductor.faltas())
-            ADD_FAILURE() << f;
-        for (const std::string& x : sesion.conductor.mensajes())
-            ADD_FAILURE() << "message: " << x;
-        sesion.principal.CerrarVistas();
-        fx::pilot::procesar();
+        terminar(sesion);
     }
     fx::pilot::procesar();
 }
@@ -1326,9 +1333,8 @@ TEST_F(Programa, AQualityReportOfLongNamesPrintedFromTheMainWindowKeepsEveryCapt
 // inside its frame and above the page's first row of values.
 TEST_F(Programa, AValueWindowsPrintoutHeadsEveryPageWithItsColumns) {
     if (!fxtest::havePeer("pdftotext") || !fxtest::havePeer("pdftoppm")) GTEST_SKIP() << "no poppler-utils";
-    const Caso* caso = std::find_if(std::begin(kCasos), std::end(kCasos),
-                                    [](const Caso& k) { return std::string(k.nombre) == "Quality"; });
-    ASSERT_NE(caso, std::end(kCasos));
+    const Caso* caso = casoLlamado("Quality");
+    ASSERT_NE(caso, nullptr);
     {
         Sesion sesion(grabaciones(caso->grabacion), QSize(1200, 800));
         ASSERT_TRUE(sesion.principal.construida());
@@ -1380,10 +1386,7 @@ TEST_F(Programa, AValueWindowsPrintoutHeadsEveryPageWithItsColumns) {
         const QRegularExpression sello(QStringLiteral("^\\d\\d[./]\\d\\d[./]\\d\\d"));
         for (int pagina = 1; pagina <= info.pages; ++pagina) {
             SCOPED_TRACE("page " + std::to_string(pagina));
-            const std::string h = fxtest::hojaDePdf(pdf.string(), pagina);
-            const std::vector<fxtest::PdfWord> p = fxtest::pdfWords(h);
-            for (const std::string& x : fxtest::palabrasCruzadas(h, p))
-                ADD_FAILURE() << "'" << x << "' is crossed by a frame";
+            const std::vector<fxtest::PdfWord> p = palabrasSinCruzar(pdf, pagina);
             // The top of the page's first row of values.
             double primera = 1e300;
             for (const fxtest::PdfWord& x : p)
@@ -1398,12 +1401,7 @@ TEST_F(Programa, AValueWindowsPrintoutHeadsEveryPageWithItsColumns) {
                                             }))
                         << palabra.toStdString() << " of the heading " << cabecera.toStdString();
         }
-        for (const std::string& f : sesion.conductor.faltas())
-            ADD_FAILURE() << f;
-        for (const std::string& x : sesion.conductor.mensajes())
-            ADD_FAILURE() << "message: " << x;
-        sesion.principal.CerrarVistas();
-        fx::pilot::procesar();
+        terminar(sesion);
     }
     fx::pilot::procesar();
 }
