@@ -334,6 +334,7 @@ TEST_F(Paginas, CurrentHarmonicsAreThoseOfTheRecordedWaveForms) {
     ASSERT_TRUE(s.principal.construida());
     QWidget* w = abrir(s, "Graphics", "Harmonics", "WMiGraficaARMAN", {"Current harmonics"});
     ASSERT_NE(w, nullptr);
+    sinAgrupacion(w);
     // Each phase's orders referred to its fundamental [%]; the neutral's in amperes, on an axis of its own.
     auto b = barras(grafico(w), deOrden);
     for (int k = 3; k < 6; ++k) {

@@ -831,14 +831,7 @@ void TWTendencia::Imprimir() {
 
 void TWTendencia::SinAgrupacion(int registros) {
     CambiarAgrupacion(fx::graphs::kSinNiveles, 0);
-    // Greyed for good: the hint says why instead of showing an empty button.
-    const QString ninguna = QString::fromStdString(textos.text(50062));
-    for (const char* n : {"Group", "Ungroup"})
-        if (QAction* a = findChild<QAction*>(QLatin1String(n))) {
-            a->setEnabled(false);
-            a->setText(ninguna);
-            a->setToolTip(ninguna);
-        }
+    SinAgrupar();
     paginas.clear();
     numIntervalos = std::max(1, registros);
 }
