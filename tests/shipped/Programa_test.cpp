@@ -31,6 +31,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -624,6 +626,25 @@ void terminar(Sesion& sesion) {
     fx::pilot::procesar();
 }
 
+// The entry `entrada` of the pop-up menu that a right click on the window's chart or list opens, clicked.
+void elegirDelMenuPropio(QWidget* w, const QString& entrada) {
+    if (auto* p = w->findChild<QCustomPlot*>()) {
+        QTest::mouseClick(p, Qt::RightButton, {}, p->axisRect(0)->rect().center());
+    } else if (auto* lista = w->findChild<QTableView*>(QStringLiteral("Lista"))) {
+        const QPoint dentro = lista->viewport()->rect().center();
+        QContextMenuEvent clic(QContextMenuEvent::Mouse, dentro, lista->viewport()->mapToGlobal(dentro));
+        QApplication::sendEvent(lista->viewport(), &clic);
+    }
+    fx::pilot::procesar();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no pop-up menu";
+    QAction* elegida = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->isVisible() && a->text().remove(QLatin1Char('&')) == entrada) elegida = a;
+    ASSERT_NE(elegida, nullptr) << entrada.toStdString() << " is not in the pop-up menu";
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(elegida).center());
+}
+
 // The words of page `pagina` of a printout, each one that a frame line crosses a failure.
 std::vector<fxtest::PdfWord> palabrasSinCruzar(const fs::path& pdf, int pagina) {
     const std::string h = fxtest::hojaDePdf(pdf.string(), pagina);
@@ -969,8 +990,8 @@ TEST_F(Programa, QualityColumnWidthsComeBackAfterARestart) {
         if (n.rfind("C", 0) == 0 && n.find("OUT") != std::string::npos) calidad.deleteValue(n);
 }
 
-// The main window's Print as a person reaches it (Ctrl+P, the Files menu's entry, the tool bar's printer) and a
-// window's own print button, on every kind of view window: the print dialog comes up, with its printer turned to a
+// The main window's Print as a person reaches it (Ctrl+P, the Files menu's entry, the tool bar's printer), a
+// window's own print button and the Print of its chart's or list's pop-up menu, on every kind of view window: the print dialog comes up, with its printer turned to a
 // PDF file, and the window's printout is written, titled as the window, its pages numbered.
 TEST_F(Programa, MainWindowPrintReachesEveryWindow) {
     struct Impresion {
@@ -1043,9 +1064,14 @@ TEST_F(Programa, MainWindowPrintReachesEveryWindow) {
                      EXPECT_EQ(b->toolTip(), QStringLiteral("Print"));
                      b->click();
                  }},
+                {"own-menu", [&] { elegirDelMenuPropio(w, QStringLiteral("Print")); }},
             };
+            // A chart's or a table's window has a pop-up menu of its own.
+            const bool conMenu = w->findChild<QCustomPlot*>() != nullptr ||
+                                 w->findChild<QTableView*>(QStringLiteral("Lista")) != nullptr;
             for (const auto& [modo, pulsar] : modos) {
                 if (modo == "own-button" && impresion.botonPropio == nullptr) continue;
+                if (modo == "own-menu" && !conMenu) continue;
                 SCOPED_TRACE(modo);
                 // The window brought to the front, as a person clicks on it among the others its menu opened.
                 if (auto* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget()); marco && marco->mdiArea())
