@@ -199,26 +199,58 @@ double primero(const std::vector<double>& v, double defecto) {
     return v.empty() ? defecto : v.front();
 }
 
+// Text labels at fixed places that show only every `cada`-th of those in range, the first always: those between would
+// print over their neighbours. The ticks stay, so that every place keeps its mark.
+class TickerTextoRalo : public QCPAxisTickerText {
+public:
+    int cada = 1;
+
+protected:
+    QVector<QString> createLabelVector(const QVector<double>& ticks, const QLocale& locale, QChar formatChar,
+                                       int precision) override {
+        QVector<QString> v = QCPAxisTickerText::createLabelVector(ticks, locale, formatChar, precision);
+        int rotulo = 0; // among the labels that have a text
+        for (QString& t : v)
+            if (!t.isEmpty() && cada > 1 && rotulo++ % cada != 0) t.clear();
+        return v;
+    }
+};
+
 // Text labels of an x axis stand upright where, side by side, they would print over each other at the axis's
-// present width and range.
+// present width and range; where even upright they would, only every few of them are shown.
 void enderezarRotulos(QCustomPlot* plot) {
     for (QCPAxisRect* r : plot->axisRects()) {
         QCPAxis* x = r->axis(QCPAxis::atBottom);
         const auto ticker = x->ticker().dynamicCast<QCPAxisTickerText>();
         if (!ticker || !x->tickLabels()) continue;
         const QFontMetrics fm(x->tickLabelFont());
-        double ancho = 0, paso = std::numeric_limits<double>::infinity(), anterior = 0;
-        bool primero = true;
+        constexpr double kInfinito = std::numeric_limits<double>::infinity();
+        double ancho = 0, alto = 0, paso = kInfinito, anterior = 0;
+        double pasoRotulos = kInfinito, anteriorRotulo = 0; // between labels that have a text
+        bool primero = true, primerRotulo = true;
         for (auto t = ticker->ticks().cbegin(); t != ticker->ticks().cend(); ++t) {
             if (!x->range().contains(t.key())) continue;
-            for (const QString& linea : t.value().split(QLatin1Char('\n')))
+            const QStringList lineas = t.value().split(QLatin1Char('\n'));
+            for (const QString& linea : lineas)
                 ancho = std::max<double>(ancho, fm.horizontalAdvance(linea));
             const double p = x->coordToPixel(t.key());
             if (!primero) paso = std::min(paso, std::fabs(p - anterior));
             anterior = p;
             primero = false;
+            if (t.value().trimmed().isEmpty()) continue;
+            alto = std::max<double>(alto, fm.height() * lineas.size());
+            if (!primerRotulo) pasoRotulos = std::min(pasoRotulos, std::fabs(p - anteriorRotulo));
+            anteriorRotulo = p;
+            primerRotulo = false;
         }
-        x->setTickLabelRotation(ancho + fm.averageCharWidth() > paso ? 90 : 0);
+        const bool derechas = ancho + fm.averageCharWidth() > paso;
+        x->setTickLabelRotation(derechas ? 90 : 0);
+        if (const auto ralo = ticker.dynamicCast<TickerTextoRalo>()) {
+            const double ocupa = alto + fm.averageCharWidth();
+            ralo->cada = derechas && pasoRotulos > 0.5 && std::isfinite(pasoRotulos) && ocupa > pasoRotulos
+                             ? static_cast<int>(std::ceil(ocupa / pasoRotulos))
+                             : 1;
+        }
     }
 }
 
@@ -477,7 +509,7 @@ void Grafico::reinicializar() {
         if (fechas) {
             x->setTicker(QSharedPointer<QCPAxisTicker>(new TickerSerial));
         } else if (sinX && !etiquetasPunto.empty()) {
-            auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+            auto ticker = QSharedPointer<TickerTextoRalo>::create();
             for (int j = 0; j < puntos && static_cast<size_t>(j) < etiquetasPunto.size(); ++j)
                 ticker->addTick(j, QString::fromStdString(etiquetasPunto[static_cast<size_t>(j)]));
             x->setTicker(ticker);
@@ -924,7 +956,7 @@ void Grafico::dibujarLineas(const std::vector<QCPAxisRect*>& ejes) {
     const std::vector<int32_t>& tiposV = m.ints(kLineasVTipo);
     const std::vector<int32_t>& coloresV = m.ints(kLineasVColor);
     if (!posiciones.empty()) {
-        auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+        auto ticker = QSharedPointer<TickerTextoRalo>::create();
         bool rotulaEje = false;
         for (size_t i = 0; i < posiciones.size(); ++i) {
             if (!std::isfinite(posiciones[i])) continue;

@@ -7,6 +7,9 @@
 #include "tools/stdgen/stdgen.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QCheckBox>
 #include <QTableView>
 #include <QTime>
@@ -219,6 +222,13 @@ fxfix::Bytes conPst() {
     return build(f);
 }
 
+// That recording in folder `carpeta`, its path.
+std::string conPstEn(const fs::path& carpeta) {
+    const std::string f = (carpeta / "pst.std").string();
+    fxtest::writeFile(f, conPst());
+    return f;
+}
+
 // The Plt cells of the table as the recording gives them: over the `ventana` records up to each row, the cube
 // root of the mean of the cubes; "?" before a whole window; " (*)" above `maximo` (none when negative).
 std::vector<std::string> plts(int ventana, double maximo) {
@@ -257,8 +267,7 @@ QWidget* tablaPlt(Sesion& s) {
 }
 
 TEST_F(Ajustes, ThePltSettingsFromTheTablesToolBarRecomputeItAndAreKeptForTheNextTable) {
-    const std::string f = (carpeta / "pst.std").string();
-    fxtest::writeFile(f, conPst());
+    const std::string f = conPstEn(carpeta.path());
     {
         Sesion s({f}, QSize(1200, 800));
         ASSERT_TRUE(s.principal.construida());
@@ -345,6 +354,71 @@ TEST_F(Ajustes, TheEventTablesSettingsChangeTheirTablesAndAreKept) {
     EXPECT_EQ(filasDe(w), (std::vector<std::vector<std::string>>{{"SEMI F47", "", "1"}}));
     w = abrirEventos(s, "Tables", "Events history", "WMiTablaEH");
     EXPECT_EQ(filasDe(w), historia);
+    s.principal.CerrarVistas();
+}
+
+// The window's Properties chosen from the pop-up menu of its list, as a right click opens it; its dialog `dialogo`
+// answered by `responder` and then its Cancel button `cancelar`.
+void propiedadesDelMenu(Sesion& s, QWidget* w, const char* dialogo, std::function<void(QWidget*)> responder,
+                        const char* cancelar = "Cancelar") {
+    s.conductor.esperar(fx::pilot::pulsar(dialogo, cancelar, std::move(responder)));
+    auto* lista = w->findChild<QTableView*>(QStringLiteral("Lista"));
+    ASSERT_NE(lista, nullptr);
+    const QPoint dentro = lista->viewport()->rect().center();
+    QContextMenuEvent clic(QContextMenuEvent::Mouse, dentro, lista->viewport()->mapToGlobal(dentro));
+    QApplication::sendEvent(lista->viewport(), &clic);
+    fx::pilot::procesar();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no pop-up menu";
+    QAction* entrada = w->findChild<QAction*>(QStringLiteral("megaconfigurar1"));
+    ASSERT_TRUE(entrada && menu->actions().contains(entrada) && entrada->isVisible() && entrada->isEnabled())
+        << "the menu offers no Properties";
+    EXPECT_EQ(entrada->text().remove(QLatin1Char('&')), QStringLiteral("Properties"));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entrada).center());
+    fx::pilot::procesar();
+    respondido(s);
+}
+
+// Each table that has settings reaches them from its tool bar and from its menu: the semicycles table's three-phase
+// view and hysteresis (digits only) set from the tool bar and shown again from the menu, the others' dialogs opened
+// from the menu and left with Cancel.
+TEST_F(Ajustes, EveryTablesPropertiesAreReachedFromItsToolBarAndItsMenu) {
+    {
+        Sesion s({eventos}, QSize(1200, 800));
+        ASSERT_TRUE(s.principal.construida());
+        QWidget* w = abrirEventos(s, "Tables", "Semicycles", "WMiTablaTES");
+        ASSERT_NE(w, nullptr);
+        bool trifasicos = false;
+        propiedades(s, w, "WConfigurarTablaTES", [&trifasicos](QWidget* d) {
+            teclearHisteresis(d, "2b0", "20");
+            control<QCheckBox>(d, "CBTrifasicos")->click();
+            trifasicos = control<QCheckBox>(d, "CBTrifasicos")->isChecked();
+        });
+        EXPECT_EQ(fxshipped::clave().readDword("HISTERESIS"), 20u);
+        EXPECT_EQ(fxshipped::clave().readDword("VERTRIFASICOS"), trifasicos ? 1u : 0u);
+        propiedadesDelMenu(s, w, "WConfigurarTablaTES", [trifasicos](QWidget* d) {
+            EXPECT_EQ(control<QLineEdit>(d, "Histeresis")->text(), QStringLiteral("20"));
+            EXPECT_EQ(control<QCheckBox>(d, "CBTrifasicos")->isChecked(), trifasicos);
+        });
+        const std::pair<const char*, std::pair<const char*, const char*>> otras[] = {
+            {"Events duration", {"WMiTablaED", "WConfigurarTablaED"}},
+            {"Events history", {"WMiTablaEH", "WConfigurarTablaEH"}},
+            {"Tolerance curve", {"WMiTablaCBEMA", "WConfigurarTablaCBEMA"}},
+        };
+        for (const auto& [variable, formas] : otras) {
+            SCOPED_TRACE(variable);
+            QWidget* t = abrirEventos(s, "Tables", variable, formas.first);
+            ASSERT_NE(t, nullptr);
+            propiedadesDelMenu(s, t, formas.second, {});
+        }
+        s.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    Sesion s({conPstEn(carpeta.path())}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    QWidget* w = tablaPlt(s);
+    ASSERT_NE(w, nullptr);
+    propiedadesDelMenu(s, w, "WFlicker", {}, "BCancelar");
     s.principal.CerrarVistas();
 }
 

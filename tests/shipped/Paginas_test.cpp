@@ -255,6 +255,17 @@ QString sugerencia(QWidget* w, const char* accion) {
     return a ? a->toolTip() : QString();
 }
 
+// A window whose records are never grouped: its Group and Ungroup buttons greyed, each saying so in its hint.
+void sinAgrupacion(QWidget* w) {
+    for (const char* boton : {"Group", "Ungroup"}) {
+        QAction* a = w->findChild<QAction*>(QLatin1String(boton));
+        ASSERT_NE(a, nullptr) << boton;
+        EXPECT_TRUE(a->isVisible()) << boton;
+        EXPECT_FALSE(a->isEnabled()) << boton;
+        EXPECT_EQ(a->toolTip(), QStringLiteral("No group")) << boton;
+    }
+}
+
 // The amplitude of a phase as the wave-form windows scale by it: its maximum, and the size of its minimum.
 double amplitud(const Words& w) {
     const auto [mn, mx] = std::minmax_element(w.begin(), w.end());
@@ -273,6 +284,7 @@ TEST_F(Paginas, CurrentWaveFormsShowTheThreePhasesAndTheNeutralAsRecorded) {
     ASSERT_TRUE(s.principal.construida());
     QWidget* w = abrir(s, "Graphics", "Harmonics", "WMiGraficaFOAN", {"Current wave form"});
     ASSERT_NE(w, nullptr);
+    sinAgrupacion(w);
     QCustomPlot* p = grafico(w);
     ASSERT_NE(p, nullptr);
     // The phases one after the other, each scaled up to the largest of the three.
@@ -322,6 +334,7 @@ TEST_F(Paginas, CurrentHarmonicsAreThoseOfTheRecordedWaveForms) {
     ASSERT_TRUE(s.principal.construida());
     QWidget* w = abrir(s, "Graphics", "Harmonics", "WMiGraficaARMAN", {"Current harmonics"});
     ASSERT_NE(w, nullptr);
+    sinAgrupacion(w);
     // Each phase's orders referred to its fundamental [%]; the neutral's in amperes, on an axis of its own.
     auto b = barras(grafico(w), deOrden);
     for (int k = 3; k < 6; ++k) {
@@ -393,6 +406,17 @@ TEST_F(Paginas, TheDaysMaximumHarmonicsAndDistributionCurveStepThroughTheRecords
     // The distribution curve: each class's share of the record's counts [%], on bands of 0.5 V.
     w = abrir(s, "Graphics", "Statistical distribution curve L1", "WMiGraficaARMH24");
     ASSERT_NE(w, nullptr);
+    // Its 32 band labels keep apart at any size of the window, small to the whole workspace.
+    if (auto* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        for (const QSize tamano : {QSize(420, 320), QSize(640, 480), QSize(1100, 650), QSize(1180, 700)}) {
+            SCOPED_TRACE(testing::Message() << tamano.width() << " x " << tamano.height());
+            marco->resize(tamano);
+            fx::pilot::procesar();
+            for (QCustomPlot* p : w->findChildren<QCustomPlot*>())
+                p->replot(QCustomPlot::rpImmediateRefresh);
+            for (const std::string& f : fx::pilot::revisarGraficos(w))
+                ADD_FAILURE() << f;
+        }
     porRegistro(w, [w](int r) {
         const auto b = barras(grafico(w), tal);
         ASSERT_EQ(b.size(), 1u);
@@ -449,25 +473,31 @@ TEST_F(Paginas, LeakagesShowEachRecordsCycle) {
     cerrar(s);
 }
 
-// A disturbance capture of 100 samples 0.5 ms apart; record 1 of 4 sags to 40 % for 50 of them [raw words,
-// 512 the zero].
+// A disturbance capture of 100 samples 0.5 ms apart; record 1 of 4 sags to 40 % for 50 of them and steps up by
+// 160 V for one sample at its 90th [raw words, 512 the zero].
 int16_t perturbacion(int r, int i) {
     const double a = r == 1 && i >= 20 && i < 70 ? 120 : 300;
-    return int16_t(std::lround(512 + a * std::sin(2 * M_PI * i / 20)));
+    return int16_t(std::lround(512 + a * std::sin(2 * M_PI * i / 20) + (r == 1 && i == 90 ? 200 : 0)));
 }
 // Its value on the scale word 1000 for a reference of 230 V [V].
 double voltios(int r, int i) { return (perturbacion(r, i) - 512) * 1000 * 8 * 1e-4; }
 
-// The pixels of window w's chart in the pure green that the filter gives a low run by default.
-int pixelesVerdes(QWidget* w) {
+// The pixels of window w's chart of the colour `es` tells.
+int pixeles(QWidget* w, bool (*es)(const QColor&)) {
     const QImage img = grafico(w)->grab().toImage();
     int n = 0;
     for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QColor c = img.pixelColor(x, y);
-            n += c.green() > 90 && c.red() < 60 && c.blue() < 60;
-        }
+        for (int x = 0; x < img.width(); ++x)
+            n += es(img.pixelColor(x, y));
     return n;
+}
+// In the pure green that the filter gives a low run by default.
+int pixelesVerdes(QWidget* w) {
+    return pixeles(w, [](const QColor& c) { return c.green() > 90 && c.red() < 60 && c.blue() < 60; });
+}
+// In the magenta that the filter gives the point after a step by default.
+int pixelesMagenta(QWidget* w) {
+    return pixeles(w, [](const QColor& c) { return c.red() > 200 && c.blue() > 200 && c.green() < 60; });
 }
 
 TEST_F(Paginas, ADisturbanceFilterFromTheToolBarShowsTheOneBadRecord) {
@@ -504,14 +534,19 @@ TEST_F(Paginas, ADisturbanceFilterFromTheToolBarShowsTheOneBadRecord) {
                 return t->text().mid(t->text().indexOf(QLatin1String("Reg: "))).simplified();
         return QString();
     };
+    sinAgrupacion(w);
     muestras(0);
     EXPECT_EQ(lineaRegistro(), QStringLiteral("Reg: 1/4 Vn: 230.0 (V) Trigger: 0.0"));
     EXPECT_EQ(pixelesVerdes(w), 0);
+    EXPECT_EQ(pixelesMagenta(w), 0);
 
-    // Properties: the low-voltage test shown at 50 %, only the bad records.
+    // Properties: the low-voltage test shown at 50 %, the step test at twice a sine's steepest step, only the bad
+    // records.
     s.conductor.esperar(fx::pilot::pulsar("WPerturbaciones", "BAceptar", [](QWidget* d) {
         d->findChild<QCheckBox*>(QStringLiteral("CBVerPorcentaje"))->setChecked(true);
         d->findChild<QLineEdit*>(QStringLiteral("EPorcentaje"))->setText(QStringLiteral("50"));
+        d->findChild<QCheckBox*>(QStringLiteral("CBVerTrigger"))->setChecked(true);
+        d->findChild<QLineEdit*>(QStringLiteral("ETrigger"))->setText(QStringLiteral("2"));
         d->findChild<QCheckBox*>(QStringLiteral("CBVerMalos"))->setChecked(true);
     }));
     pulsar(w, "MegaConfig");
@@ -519,10 +554,11 @@ TEST_F(Paginas, ADisturbanceFilterFromTheToolBarShowsTheOneBadRecord) {
     for (const std::string& falta : s.conductor.faltas())
         ADD_FAILURE() << falta;
     muestras(1);
-    EXPECT_EQ(lineaRegistro(), QStringLiteral("Reg: 2/1 Vn: 230.0 (V) Trigger: 0.0"));
+    EXPECT_EQ(lineaRegistro(), QStringLiteral("Reg: 2/1 Vn: 230.0 (V) Trigger: 2.0"));
     EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("Next"))->isEnabled());
     EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("Previous"))->isEnabled());
     EXPECT_GT(pixelesVerdes(w), 100);
+    EXPECT_GT(pixelesMagenta(w), 10);
     for (const std::string& falta : fx::pilot::revisarGraficos(w))
         ADD_FAILURE() << falta;
     cerrar(s);

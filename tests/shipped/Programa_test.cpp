@@ -30,6 +30,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -105,6 +108,10 @@ Respuesta imprimirEnPDF(const fs::path& fichero, std::function<void(QWidget*)> a
     r.nombre = "the print dialog";
     r.acepta = [](QWidget* w) { return qobject_cast<QPrintDialog*>(w) != nullptr; };
     r.responder = [fichero, antes](QWidget* w) {
+        // Its Properties hold the paper and the orientation.
+        auto* propiedades = w->findChild<QPushButton*>(QStringLiteral("properties"));
+        EXPECT_TRUE(propiedades && propiedades->isVisible() && propiedades->isEnabled())
+            << "the print dialog offers no paper or orientation";
         if (antes) antes(w);
         auto* d = static_cast<QPrintDialog*>(w);
         const QString nombre = QString::fromStdString(fichero.string());
@@ -649,6 +656,44 @@ const Caso* casoLlamado(const std::string& nombre) {
     return nullptr;
 }
 
+// The end of a session: the faults its checks found and the messages it showed fail the test; its windows close.
+void terminar(Sesion& sesion) {
+    for (const std::string& f : sesion.conductor.faltas())
+        ADD_FAILURE() << f;
+    for (const std::string& x : sesion.conductor.mensajes())
+        ADD_FAILURE() << "message: " << x;
+    sesion.principal.CerrarVistas();
+    fx::pilot::procesar();
+}
+
+// The entry `entrada` of the pop-up menu that a right click on the window's chart or list opens, clicked.
+void elegirDelMenuPropio(QWidget* w, const QString& entrada) {
+    if (auto* p = w->findChild<QCustomPlot*>()) {
+        QTest::mouseClick(p, Qt::RightButton, {}, p->axisRect(0)->rect().center());
+    } else if (auto* lista = w->findChild<QTableView*>(QStringLiteral("Lista"))) {
+        const QPoint dentro = lista->viewport()->rect().center();
+        QContextMenuEvent clic(QContextMenuEvent::Mouse, dentro, lista->viewport()->mapToGlobal(dentro));
+        QApplication::sendEvent(lista->viewport(), &clic);
+    }
+    fx::pilot::procesar();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no pop-up menu";
+    QAction* elegida = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->isVisible() && a->text().remove(QLatin1Char('&')) == entrada) elegida = a;
+    ASSERT_NE(elegida, nullptr) << entrada.toStdString() << " is not in the pop-up menu";
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(elegida).center());
+}
+
+// The words of page `pagina` of a printout, each one that a frame line crosses a failure.
+std::vector<fxtest::PdfWord> palabrasSinCruzar(const fs::path& pdf, int pagina) {
+    const std::string h = fxtest::hojaDePdf(pdf.string(), pagina);
+    std::vector<fxtest::PdfWord> p = fxtest::pdfWords(h);
+    for (const std::string& x : fxtest::palabrasCruzadas(h, p))
+        ADD_FAILURE() << "'" << x << "' is crossed by a frame";
+    return p;
+}
+
 // The windows of kind `caso.ventana` that the case's menu entry opens in the main window, through the case's
 // dialogs.
 std::vector<QWidget*> abrir(Contexto& c, const Caso& caso) {
@@ -994,8 +1039,8 @@ TEST_F(Programa, QualityColumnWidthsComeBackAfterARestart) {
         if (n.rfind("C", 0) == 0 && n.find("OUT") != std::string::npos) calidad.deleteValue(n);
 }
 
-// The main window's Print as a person reaches it (Ctrl+P, the Files menu's entry, the tool bar's printer) and a
-// window's own print button, on every kind of view window: the print dialog comes up, with its printer turned to a
+// The main window's Print as a person reaches it (Ctrl+P, the Files menu's entry, the tool bar's printer), a
+// window's own print button and the Print of its chart's or list's pop-up menu, on every kind of view window: the print dialog comes up, with its printer turned to a
 // PDF file, and the window's printout is written, titled as the window, its pages numbered.
 TEST_F(Programa, MainWindowPrintReachesEveryWindow) {
     struct Impresion {
@@ -1015,6 +1060,24 @@ TEST_F(Programa, MainWindowPrintReachesEveryWindow) {
          },
          nullptr},
         {"Trend", {}, nullptr},
+        {"Harmonics", [](Contexto& c) { c.conductor.esperar(rangoDeUnInstante()); }, nullptr},
+        {"EventsHistory", {}, nullptr},
+        {"EventsDuration", {}, nullptr},
+        {"ToleranceCurve", {}, nullptr},
+        {"InterruptionSamples", {}, nullptr},
+        {"WaveForm", [](Contexto& c) { c.conductor.esperar(rangoDeUnInstante()); }, nullptr},
+        {"Table", {}, nullptr},
+        {"EventsDurationTable", {}, nullptr},
+        {"SemicyclesTable", {}, nullptr},
+        {"EventsHistoryTable", {}, nullptr},
+        {"HarmonicsJ4I", [](Contexto& c) { c.conductor.esperar(rangoDeUnInstante()); }, nullptr},
+        {"MeterDataTable",
+         [](Contexto& c) {
+             Respuesta cabecera = fx::pilot::pulsar("MenuHead", "Accept");
+             cabecera.conTitulo = false; // the form's caption is empty
+             c.conductor.esperar(cabecera);
+         },
+         nullptr},
     };
     for (const Impresion& impresion : impresiones) {
         SCOPED_TRACE(impresion.caso);
@@ -1050,10 +1113,18 @@ TEST_F(Programa, MainWindowPrintReachesEveryWindow) {
                      EXPECT_EQ(b->toolTip(), QStringLiteral("Print"));
                      b->click();
                  }},
+                {"own-menu", [&] { elegirDelMenuPropio(w, QStringLiteral("Print")); }},
             };
+            // A chart's or a table's window has a pop-up menu of its own.
+            const bool conMenu = w->findChild<QCustomPlot*>() != nullptr ||
+                                 w->findChild<QTableView*>(QStringLiteral("Lista")) != nullptr;
             for (const auto& [modo, pulsar] : modos) {
                 if (modo == "own-button" && impresion.botonPropio == nullptr) continue;
+                if (modo == "own-menu" && !conMenu) continue;
                 SCOPED_TRACE(modo);
+                // The window brought to the front, as a person clicks on it among the others its menu opened.
+                if (auto* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget()); marco && marco->mdiArea())
+                    marco->mdiArea()->setActiveSubWindow(marco);
                 const fs::path pdf = carpeta.path() / (std::string(caso->nombre) + "-" + modo + ".pdf");
                 conductor.esperar(imprimirEnPDF(pdf));
                 if (impresion.trasDialogo) impresion.trasDialogo(c);
@@ -1290,10 +1361,7 @@ TEST_F(Programa, AMergedTablePrintedFromTheMainWindowKeepsItsHeadingsWhole) {
         ASSERT_GT(info.pages, 0);
         for (int pagina = 1; pagina <= info.pages; ++pagina) {
             SCOPED_TRACE("page " + std::to_string(pagina));
-            const std::string h = fxtest::hojaDePdf(pdf.string(), pagina);
-            const std::vector<fxtest::PdfWord> p = fxtest::pdfWords(h);
-            for (const std::string& x : fxtest::palabrasCruzadas(h, p))
-                ADD_FAILURE() << "'" << x << "' is crossed by a frame";
+            const std::vector<fxtest::PdfWord> p = palabrasSinCruzar(pdf, pagina);
             auto cuantas = [&](const QString& palabra) {
                 return std::count_if(p.begin(), p.end(), [&](const fxtest::PdfWord& x) {
                     return x.text == palabra.toStdString() && x.x1 <= info.width_pt && x.y1 <= info.height_pt;
@@ -1307,12 +1375,164 @@ TEST_F(Programa, AMergedTablePrintedFromTheMainWindowKeepsItsHeadingsWhole) {
             for (const auto& [palabra, n] : veces)
                 EXPECT_GE(cuantas(palabra), n) << palabra.toStdString();
         }
-        for (const std::string& f : sesion.conductor.faltas())
-            ADD_FAILURE() << f;
-        for (const std::string& x : sesion.conductor.mensajes())
-            ADD_FAILURE() << "message: " << x;
-        sesion.principal.CerrarVistas();
+        terminar(sesion);
+    }
+    fx::pilot::procesar();
+}
+
+// A month's recording of a long name studied for quality from the menu, its window widened by its frame and the
+// report printed with Ctrl+P: on every page of the results and of the voltage tab each word of every heading and
+// caption stands whole inside its frame, as poppler draws the page, the phase at a caption's end too.
+TEST_F(Programa, AQualityReportOfLongNamesPrintedFromTheMainWindowKeepsEveryCaptionWhole) {
+    if (!fxtest::havePeer("pdftotext") || !fxtest::havePeer("pdftoppm")) GTEST_SKIP() << "no poppler-utils";
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 31 * 144; // January, in ten-minute records
+    o.anyo = 2024;
+    fx::stdgen::Resumen r;
+    std::string error;
+    const fs::path mes = carpeta.path() / "recording-of-the-substation-north-feeder-january-2024.std";
+    ASSERT_TRUE(fx::stdgen::generar(o, mes.string(), r, error)) << error;
+    const Caso* caso = casoLlamado("Quality");
+    ASSERT_NE(caso, nullptr);
+    {
+        Sesion sesion({mes.string()}, QSize(1400, 900));
+        ASSERT_TRUE(sesion.principal.construida());
+        Contexto c{sesion.conductor, sesion.principal, carpeta.path()};
+        const std::vector<QWidget*> abiertas = abrir(c, *caso);
+        ASSERT_FALSE(abiertas.empty()) << ::testing::PrintToString(sesion.conductor.mensajes());
+        QWidget* w = abiertas.front();
+        auto* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        ASSERT_NE(marco, nullptr);
+        marco->resize(1300, 800);
         fx::pilot::procesar();
+        auto* paginas = w->findChild<QTabWidget*>(QStringLiteral("Paginas"));
+        ASSERT_NE(paginas, nullptr);
+        for (const char* nombre : {"ListaResultados", "Lista"}) {
+            SCOPED_TRACE(nombre);
+            auto* lista = w->findChild<QTreeWidget*>(QLatin1String(nombre));
+            ASSERT_NE(lista, nullptr);
+            for (int i = 0; i < paginas->count(); ++i)
+                if (paginas->widget(i)->isAncestorOf(lista)) paginas->setCurrentIndex(i);
+            fx::pilot::procesar();
+            ASSERT_GT(lista->topLevelItemCount(), 0);
+            const fs::path pdf = carpeta.path() / (std::string(nombre) + ".pdf");
+            sesion.conductor.esperar(imprimirEnPDF(pdf));
+            sesion.principal.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&sesion.principal));
+            QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
+            fx::pilot::procesar();
+            EXPECT_TRUE(sesion.conductor.pendientes().empty())
+                << ::testing::PrintToString(sesion.conductor.pendientes());
+            revisarPDF(pdf, w->windowTitle(), 0);
+            const fxtest::PdfInfo info = fxtest::pdfInfo(pdf.string());
+            std::map<std::string, long> impresas;
+            for (int pagina = 1; pagina <= info.pages; ++pagina) {
+                SCOPED_TRACE("page " + std::to_string(pagina));
+                std::vector<fxtest::PdfWord> p = palabrasSinCruzar(pdf, pagina);
+                for (fxtest::PdfWord& x : p) {
+                    // the letters of the font's ligatures
+                    x.text = QString::fromStdString(x.text)
+                                 .replace(QChar(0xFB01), QStringLiteral("fi"))
+                                 .replace(QChar(0xFB02), QStringLiteral("fl"))
+                                 .toStdString();
+                    if (x.x1 <= info.width_pt && x.y1 <= info.height_pt) ++impresas[x.text];
+                }
+            }
+            // Every word of the list's headings and rows, as often as the list holds it.
+            std::map<std::string, long> enLista;
+            std::vector<QTreeWidgetItem*> filas{lista->headerItem()};
+            for (int i = 0; i < lista->topLevelItemCount(); ++i)
+                filas.push_back(lista->topLevelItem(i));
+            for (QTreeWidgetItem* fila : filas)
+                for (int col = 0; col < lista->columnCount(); ++col)
+                    for (const QString& palabra : fila->text(col).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                        ++enLista[palabra.toStdString()];
+            if (std::string(nombre) == "Lista") { // the voltage rows name their recording
+                EXPECT_GT(enLista["recording-of-the-substation-north-feeder-january-2024.std"], 0);
+            }
+            for (const auto& [palabra, n] : enLista)
+                EXPECT_GE(impresas[palabra], n) << palabra;
+        }
+        terminar(sesion);
+    }
+    fx::pilot::procesar();
+}
+
+// A value window opened as a person opens it (Quality from the menu, a double click on a voltage row) and printed
+// from its own print button to a PDF of several pages: every page carries every column heading, each word whole
+// inside its frame and above the page's first row of values.
+TEST_F(Programa, AValueWindowsPrintoutHeadsEveryPageWithItsColumns) {
+    if (!fxtest::havePeer("pdftotext") || !fxtest::havePeer("pdftoppm")) GTEST_SKIP() << "no poppler-utils";
+    const Caso* caso = casoLlamado("Quality");
+    ASSERT_NE(caso, nullptr);
+    {
+        Sesion sesion(grabaciones(caso->grabacion), QSize(1200, 800));
+        ASSERT_TRUE(sesion.principal.construida());
+        Contexto c{sesion.conductor, sesion.principal, carpeta.path()};
+        const std::vector<QWidget*> abiertas = abrir(c, *caso);
+        ASSERT_FALSE(abiertas.empty()) << ::testing::PrintToString(sesion.conductor.mensajes());
+        QWidget* w = abiertas.front();
+        auto* paginas = w->findChild<QTabWidget*>(QStringLiteral("Paginas"));
+        auto* lista = w->findChild<QTreeWidget*>(QStringLiteral("Lista"));
+        ASSERT_TRUE(paginas && lista);
+        for (int i = 0; i < paginas->count(); ++i)
+            if (paginas->widget(i)->isAncestorOf(lista)) paginas->setCurrentIndex(i);
+        fx::pilot::procesar();
+        ASSERT_GT(lista->topLevelItemCount(), 0);
+
+        const fs::path pdf = carpeta.path() / "values.pdf";
+        QStringList cabeceras;
+        QString titulo;
+        int filas = 0;
+        Respuesta valores;
+        valores.nombre = "the value window";
+        valores.acepta = [](QWidget* d) {
+            return d->findChild<QTableView*>(QStringLiteral("ListView1")) != nullptr &&
+                   d->findChild<QToolButton*>(QStringLiteral("BImprimir")) != nullptr;
+        };
+        valores.responder = [&](QWidget* d) {
+            const QAbstractItemModel* m = d->findChild<QTableView*>(QStringLiteral("ListView1"))->model();
+            for (int col = 0; col < m->columnCount(); ++col)
+                cabeceras << m->headerData(col, Qt::Horizontal).toString();
+            filas = m->rowCount();
+            titulo = d->windowTitle();
+            sesion.conductor.esperar(imprimirEnPDF(pdf));
+            auto* imprimir = d->findChild<QToolButton*>(QStringLiteral("BImprimir"));
+            EXPECT_EQ(imprimir->toolTip(), QStringLiteral("Print"));
+            QTest::mouseClick(imprimir, Qt::LeftButton);
+            static_cast<QDialog*>(d)->reject();
+        };
+        sesion.conductor.esperar(valores);
+        QTreeWidgetItem* fila = lista->topLevelItem(0);
+        const QPoint centro = lista->visualItemRect(fila).center();
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, centro);
+        QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, centro);
+        fx::pilot::procesar();
+        EXPECT_TRUE(sesion.conductor.pendientes().empty()) << ::testing::PrintToString(sesion.conductor.pendientes());
+        ASSERT_GE(cabeceras.size(), 2);
+        revisarPDF(pdf, titulo, 0);
+        const fxtest::PdfInfo info = fxtest::pdfInfo(pdf.string());
+        ASSERT_GE(info.pages, 3) << filas << " rows";
+        const QRegularExpression sello(QStringLiteral("^\\d\\d[./]\\d\\d[./]\\d\\d"));
+        for (int pagina = 1; pagina <= info.pages; ++pagina) {
+            SCOPED_TRACE("page " + std::to_string(pagina));
+            const std::vector<fxtest::PdfWord> p = palabrasSinCruzar(pdf, pagina);
+            // The top of the page's first row of values.
+            double primera = 1e300;
+            for (const fxtest::PdfWord& x : p)
+                if (sello.match(QString::fromStdString(x.text)).hasMatch()) primera = std::min(primera, x.y0);
+            ASSERT_LT(primera, 1e300) << "no row of values";
+            for (const QString& cabecera : cabeceras)
+                for (const QString& palabra : cabecera.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    EXPECT_TRUE(std::any_of(p.begin(), p.end(),
+                                            [&](const fxtest::PdfWord& x) {
+                                                return x.text == palabra.toStdString() && x.y1 <= primera &&
+                                                       x.x1 <= info.width_pt;
+                                            }))
+                        << palabra.toStdString() << " of the heading " << cabecera.toStdString();
+        }
+        terminar(sesion);
     }
     fx::pilot::procesar();
 }

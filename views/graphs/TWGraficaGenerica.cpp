@@ -435,6 +435,14 @@ int TWGraficaGenerica::CambiarAgrupacion(int accion_, int nivel) {
     return a.nivel;
 }
 
+void TWGraficaGenerica::SinAgrupar() {
+    // An empty hint would leave the greyed buttons saying nothing.
+    for (const char* n : {"Group", "Ungroup"}) {
+        accion(n)->setEnabled(false);
+        sugerencia(n, textos.text(50062));
+    }
+}
+
 bool TWGraficaGenerica::MismaUnidad(const std::string& a, const std::string& b) {
     return fx::graphs::MismaUnidad(a, b);
 }

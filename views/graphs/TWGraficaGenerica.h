@@ -82,6 +82,8 @@ public:
     // Shows the finished window; one without an owner, or in the main window's area, deletes itself when closed.
     void MostrarVentana();
     int CambiarAgrupacion(int accion, int nivel);
+    // For a window that never groups: Group and Ungroup greyed, their hints saying so.
+    void SinAgrupar();
     static bool MismaUnidad(const std::string& a, const std::string& b);
     bool HabilitarIntervalos();
     void ActualizarZoom(bool hayZoom, bool hayUltimo);

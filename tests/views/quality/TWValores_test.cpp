@@ -118,7 +118,7 @@ TEST_F(Valores, VoltageWindowControlsAndFilters) {
     EXPECT_TRUE(w.findChild<QRadioButton*>(QStringLiteral("Descartar"))->isChecked());
 }
 
-TEST_F(Valores, PrintsCaptionSettingsAndHeadersOnce) {
+TEST_F(Valores, PrintsCaptionAndSettingsOnceAndHeadersOnEveryPage) {
     if (!fxtest::havePeer("pdftotext")) GTEST_SKIP() << "no pdftotext";
     Tablas t(150);
     std::vector<double> v(150, 230);
@@ -134,15 +134,17 @@ TEST_F(Valores, PrintsCaptionSettingsAndHeadersOnce) {
     for (const char* esperado : {"Values (S)", "Day: 1, March, 2006", "Marked : Yes (Mark bad values)",
                                  "Mark registers with events = Yes", "(*) ", "260.0 (*)", "Data not found"})
         EXPECT_NE(todo.find(esperado), std::string::npos) << esperado << "\n" << todo.substr(0, 2000);
-    EXPECT_EQ(veces(todo, "Date"), 1u);
     EXPECT_GE(veces(todo, "\f"), 2u); // at least three pages
-    EXPECT_NE(pdfTexto(pdf, 1).find("Date"), std::string::npos);
-    EXPECT_EQ(pdfTexto(pdf, 3).find("Date"), std::string::npos);
-    // Every page ends with its number of the whole, and the PDF is titled as the window.
+    // Every page heads its rows with the columns' names, ends with its number of the whole, and the PDF is titled
+    // as the window; the title, interval and settings stand on the first page alone.
     const int paginas = fxtest::pdfInfo(pdf.string()).pages;
     ASSERT_GE(paginas, 3);
+    EXPECT_EQ(veces(todo, "Date"), static_cast<size_t>(paginas));
+    EXPECT_EQ(veces(todo, "Mark registers with events"), 1u);
     for (int k = 1; k <= paginas; ++k) {
         std::string hoja = pdfTexto(pdf, k);
+        for (const char* cabecera : {"Date", "L1", "L2"}) // the third column's cells say "Data not found" too
+            EXPECT_EQ(veces(hoja, cabecera), 1u) << cabecera << " on page " << k;
         hoja = hoja.substr(0, hoja.find_last_not_of(" \n\f") + 1);
         std::string pie = hoja.substr(hoja.find_last_of('\n') + 1);
         pie.erase(std::remove(pie.begin(), pie.end(), ' '), pie.end());

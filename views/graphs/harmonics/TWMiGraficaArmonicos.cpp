@@ -63,8 +63,7 @@ TWMiGraficaArmonicos::TWMiGraficaArmonicos(fx::graphs::Variante variante, QWidge
                                                      : variante == fx::graphs::Variante::ARMAN  ? "ARMAN"
                                                      : variante == fx::graphs::Variante::IARM   ? "IARM"
                                                                                                 : "ARMH24"));
-    findChild<QAction*>(QStringLiteral("Group"))->setEnabled(false);
-    findChild<QAction*>(QStringLiteral("Ungroup"))->setEnabled(false);
+    SinAgrupar();
     QAction* mega = findChild<QAction*>(QStringLiteral("MegaConfig"));
     QAction* megaMenu = findChild<QAction*>(QStringLiteral("megaconfigurar1"));
     if (politicaArm.filtro != Filtro::Ofrecido) {

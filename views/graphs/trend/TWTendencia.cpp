@@ -831,8 +831,7 @@ void TWTendencia::Imprimir() {
 
 void TWTendencia::SinAgrupacion(int registros) {
     CambiarAgrupacion(fx::graphs::kSinNiveles, 0);
-    for (const char* n : {"Group", "Ungroup"})
-        if (QAction* a = findChild<QAction*>(QLatin1String(n))) a->setEnabled(false);
+    SinAgrupar();
     paginas.clear();
     numIntervalos = std::max(1, registros);
 }

@@ -324,12 +324,14 @@ int TWValores::Paginar(QPainter& p, QPrinter& impresora, int total) {
     for (int fila = 0; fila <= n; ++fila) {
         ImprimirFila(p, fila, celda, espaciado);
         celda.y += celda.alto;
-        // The headers are not repeated on the next page.
+        // Each page heads its rows with the columns' names: without them a page's values cannot be told apart.
         if (fila < n && celda.y + celda.alto > H) {
             numerar();
             rango.siguiente();
             ++pagina;
             celda.y = 0;
+            ImprimirFila(p, 0, celda, espaciado);
+            celda.y += celda.alto;
         }
     }
     numerar();
