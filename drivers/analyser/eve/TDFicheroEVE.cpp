@@ -36,7 +36,7 @@ Celda celda(const Comando& c) {
 
 } // namespace
 
-TDFicheroEVE::TDFicheroEVE(void* servidor) : TDFicheroComun(servidor, textos(), kTipoEVE) {
+TDFicheroEVE::TDFicheroEVE(void* servidor) : TDFicheroInformes(servidor, textos(), kTipoEVE) {
     SalvarVariables();
     GenerarListaComandos();
 }
@@ -62,11 +62,7 @@ std::span<const TDFicheroEVE::Manejador> TDFicheroEVE::manejadores() {
         {fd::kTransformar, &TDFicheroEVE::Transformar, false},
         {fd::kTransformarTabla, &TDFicheroEVE::TransformarCodigoTabla},
         {fd::kNombreTabla, &TDFicheroEVE::NombreTabla, false},
-        {fd::kNumeroGrupos, &TDFicheroEVE::NumeroGrupos, false},
-        {fd::kColumnas, &TDFicheroEVE::Columnas, false},
-        {fd::kFilas, &TDFicheroEVE::Filas, false},
         {fd::kEtiquetaCasilla, &TDFicheroEVE::EtiquetaCasilla, false},
-        {fd::kCaracteristicasCasilla, &TDFicheroEVE::CaracteristicasCasilla, false},
         {fd::kValoresCasilla, &TDFicheroEVE::ValoresCasilla},
     };
     return kTabla;
@@ -78,6 +74,11 @@ fd::Comunes TDFicheroEVE::comunes() {
         fd::kNumeroTablas, fd::kNumeroPacks,
     };
     return {.codigos = kCodigos, .sinTabla = -1, .porTabla = false, .tablas = 1, .packs = 0};
+}
+
+std::span<const int> TDFicheroEVE::informes() {
+    static constexpr int kCodigos[] = {fd::kNumeroGrupos, fd::kColumnas, fd::kFilas, fd::kCaracteristicasCasilla};
+    return kCodigos;
 }
 
 void TDFicheroEVE::CargarFichero(const Comando& c, TValorMultiple&) {
@@ -118,18 +119,6 @@ void TDFicheroEVE::NombreTabla(const Comando& c, TValorMultiple& r) {
     fd::entrarTexto(r, b ? b->nombre : std::string());
 }
 
-void TDFicheroEVE::NumeroGrupos(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderGrupos(Bloque(fd::entero(&c, 0, 0)), r);
-}
-
-void TDFicheroEVE::Columnas(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderColumnas(Bloque(fd::entero(&c, 0, 0)), fd::entero(&c, 1, 0), r);
-}
-
-void TDFicheroEVE::Filas(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderFilas(Bloque(fd::entero(&c, 0, 0)), fd::entero(&c, 1, 0), r);
-}
-
 void TDFicheroEVE::EtiquetaCasilla(const Comando& c, TValorMultiple& r) {
     const Celda k = celda(c);
     const GraficaInforme* b = Bloque(k.g);
@@ -137,11 +126,6 @@ void TDFicheroEVE::EtiquetaCasilla(const Comando& c, TValorMultiple& r) {
     if (e.empty())
         return fx::analyser::VacioTexto(r);
     fd::entrarTexto(r, e);
-}
-
-void TDFicheroEVE::CaracteristicasCasilla(const Comando& c, TValorMultiple& r) {
-    const Celda k = celda(c);
-    fx::analyser::ResponderCaracteristicas(Bloque(k.g), k.grupo, k.fila, k.columna, r);
 }
 
 void TDFicheroEVE::ValoresCasilla(const Comando&, TValorMultiple& r) {

@@ -3,7 +3,7 @@
 // and one report page of the event texts.
 
 #include "drivers/analyser/common/informes.h"
-#include "drivers/common/TDFicheroComun.h"
+#include "drivers/analyser/common/TDFicheroInformes.h"
 
 #include <memory>
 #include <span>
@@ -14,7 +14,7 @@ namespace fx::incidex {
 
 inline constexpr int kTipoEVE = 12;
 
-class TDFicheroEVE final : public fx::filedriver::TDFicheroComun<TDFicheroEVE> {
+class TDFicheroEVE final : public fx::analyser::TDFicheroInformes<TDFicheroEVE> {
 public:
     // `servidor` is kept for the caller and never used.
     explicit TDFicheroEVE(void* servidor);
@@ -27,18 +27,16 @@ public:
 
 private:
     friend TDFicheroComun;
+    friend TDFicheroInformes;
     static std::span<const Manejador> manejadores();
     static fx::filedriver::Comunes comunes();
+    static std::span<const int> informes();
 
     void CargarFichero(const Comando& c, TValorMultiple& r);
     void Transformar(const Comando& c, TValorMultiple& r);
     void TransformarCodigoTabla(const Comando& c, TValorMultiple& r);
     void NombreTabla(const Comando& c, TValorMultiple& r);
-    void NumeroGrupos(const Comando& c, TValorMultiple& r);
-    void Columnas(const Comando& c, TValorMultiple& r);
-    void Filas(const Comando& c, TValorMultiple& r);
     void EtiquetaCasilla(const Comando& c, TValorMultiple& r);
-    void CaracteristicasCasilla(const Comando& c, TValorMultiple& r);
     void ValoresCasilla(const Comando& c, TValorMultiple& r);
 
     // The page, for page 0 only.

@@ -70,7 +70,7 @@ int TDFicheroGGM::AnchoCampo(int campo) {
     return TFileGenGGM::EsNumerico(campo) ? 8 : TFileGenGGM::kAnchoTexto;
 }
 
-TDFicheroGGM::TDFicheroGGM(void* servidor) : TDFicheroComun(servidor, textos(), kTipoGGM) {
+TDFicheroGGM::TDFicheroGGM(void* servidor) : TDFicheroInformes(servidor, textos(), kTipoGGM) {
     SalvarVariables();
     GenerarListaComandos();
 }
@@ -95,11 +95,7 @@ std::span<const TDFicheroGGM::Manejador> TDFicheroGGM::manejadores() {
         {fd::kTransformar, &TDFicheroGGM::Transformar, false},
         {fd::kTransformarTabla, &TDFicheroGGM::TransformarCodigoTabla},
         {fd::kNombreTabla, &TDFicheroGGM::NombreTabla, false},
-        {fd::kNumeroGrupos, &TDFicheroGGM::NumeroGrupos, false},
-        {fd::kColumnas, &TDFicheroGGM::Columnas, false},
-        {fd::kFilas, &TDFicheroGGM::Filas, false},
         {fd::kEtiquetaCasilla, &TDFicheroGGM::EtiquetaCasilla, false},
-        {fd::kCaracteristicasCasilla, &TDFicheroGGM::CaracteristicasCasilla, false},
         {fd::kValoresCasilla, &TDFicheroGGM::ValoresCasilla, false},
         {fd::kDecimalesCasilla, &TDFicheroGGM::DecimalesCasilla, false},
     };
@@ -112,6 +108,11 @@ fd::Comunes TDFicheroGGM::comunes() {
         fd::kNumeroTablas, fd::kNumeroPacks,
     };
     return {.codigos = kCodigos, .sinTabla = -1, .porTabla = false, .tablas = kInformes, .packs = 0};
+}
+
+std::span<const int> TDFicheroGGM::informes() {
+    static constexpr int kCodigos[] = {fd::kNumeroGrupos, fd::kColumnas, fd::kFilas, fd::kCaracteristicasCasilla};
+    return kCodigos;
 }
 
 void TDFicheroGGM::CargarFichero(const Comando& c, TValorMultiple&) {
@@ -172,27 +173,10 @@ void TDFicheroGGM::NombreTabla(const Comando& c, TValorMultiple& r) {
     fd::entrarTexto(r, b ? b->nombre : std::string());
 }
 
-void TDFicheroGGM::NumeroGrupos(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderGrupos(Bloque(fd::entero(&c, 0, 0)), r);
-}
-
-void TDFicheroGGM::Columnas(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderColumnas(Bloque(fd::entero(&c, 0, 0)), fd::entero(&c, 1, 0), r);
-}
-
-void TDFicheroGGM::Filas(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderFilas(Bloque(fd::entero(&c, 0, 0)), fd::entero(&c, 1, 0), r);
-}
-
 void TDFicheroGGM::EtiquetaCasilla(const Comando& c, TValorMultiple& r) {
     const Celda k = celda(c);
     const GraficaInforme* b = Bloque(k.g);
     fd::entrarTexto(r, b ? b->Casilla(k.grupo, k.fila, k.columna).etiqueta : std::string());
-}
-
-void TDFicheroGGM::CaracteristicasCasilla(const Comando& c, TValorMultiple& r) {
-    const Celda k = celda(c);
-    fx::analyser::ResponderCaracteristicas(Bloque(k.g), k.grupo, k.fila, k.columna, r);
 }
 
 void TDFicheroGGM::ValoresCasilla(const Comando& c, TValorMultiple& r) {

@@ -3,7 +3,7 @@
 // pages of its meter tests, sorted by date, policy and user name. It publishes no series.
 
 #include "drivers/analyser/common/informes.h"
-#include "drivers/common/TDFicheroComun.h"
+#include "drivers/analyser/common/TDFicheroInformes.h"
 
 #include <memory>
 #include <span>
@@ -14,7 +14,7 @@ namespace fx::meterlog {
 
 inline constexpr int kTipoGGM = 11;
 
-class TDFicheroGGM final : public fx::filedriver::TDFicheroComun<TDFicheroGGM> {
+class TDFicheroGGM final : public fx::analyser::TDFicheroInformes<TDFicheroGGM> {
 public:
     static constexpr int kInformes = 3;
 
@@ -32,18 +32,16 @@ public:
 
 private:
     friend TDFicheroComun;
+    friend TDFicheroInformes;
     static std::span<const Manejador> manejadores();
     static fx::filedriver::Comunes comunes();
+    static std::span<const int> informes();
 
     void CargarFichero(const Comando& c, TValorMultiple& r);
     void Transformar(const Comando& c, TValorMultiple& r);
     void TransformarCodigoTabla(const Comando& c, TValorMultiple& r);
     void NombreTabla(const Comando& c, TValorMultiple& r);
-    void NumeroGrupos(const Comando& c, TValorMultiple& r);
-    void Columnas(const Comando& c, TValorMultiple& r);
-    void Filas(const Comando& c, TValorMultiple& r);
     void EtiquetaCasilla(const Comando& c, TValorMultiple& r);
-    void CaracteristicasCasilla(const Comando& c, TValorMultiple& r);
     void ValoresCasilla(const Comando& c, TValorMultiple& r);
     void DecimalesCasilla(const Comando& c, TValorMultiple& r);
 

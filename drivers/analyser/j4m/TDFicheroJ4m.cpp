@@ -51,7 +51,7 @@ std::string texto(int id) { return textos().load(id, 38); }
 
 } // namespace
 
-TDFicheroJ4m::TDFicheroJ4m(void* servidor) : TDFicheroComun(servidor, textos(), kTipoJ4m) {
+TDFicheroJ4m::TDFicheroJ4m(void* servidor) : TDFicheroInformes(servidor, textos(), kTipoJ4m) {
     SalvarVariables();
     GenerarListaComandos();
 }
@@ -72,12 +72,6 @@ std::span<const TDFicheroJ4m::Manejador> TDFicheroJ4m::manejadores() {
         {fd::kValoresPack, &TDFicheroJ4m::LeerValores},
         {fd::kTransformar, &TDFicheroJ4m::Transformar},
         {fd::kTransformarTabla, &TDFicheroJ4m::TransformarCodigoTabla},
-        {fd::kNombreTabla, &TDFicheroJ4m::NombreTabla, false},
-        {fd::kNumeroGrupos, &TDFicheroJ4m::NumeroGrupos, false},
-        {fd::kColumnas, &TDFicheroJ4m::Columnas, false},
-        {fd::kFilas, &TDFicheroJ4m::Filas, false},
-        {fd::kEtiquetaCasilla, &TDFicheroJ4m::EtiquetaCasilla, false},
-        {fd::kCaracteristicasCasilla, &TDFicheroJ4m::CaracteristicasCasilla, false},
         {fd::kValoresCasilla, &TDFicheroJ4m::ValoresCasilla, false},
         {fd::kUnidadCasilla, &TDFicheroJ4m::UnidadCasilla},
         {fd::kDecimalesCasilla, &TDFicheroJ4m::DecimalesCasilla},
@@ -96,6 +90,14 @@ fd::Comunes TDFicheroJ4m::comunes() {
         fd::kNumeroTablas, fd::kNumeroPacks,
     };
     return {.codigos = kCodigos, .sinTabla = 0, .porTabla = false, .tablas = 2, .packs = 1};
+}
+
+std::span<const int> TDFicheroJ4m::informes() {
+    static constexpr int kCodigos[] = {
+        fd::kNombreTabla, fd::kNumeroGrupos, fd::kColumnas, fd::kFilas, fd::kEtiquetaCasilla,
+        fd::kCaracteristicasCasilla,
+    };
+    return kCodigos;
 }
 
 void TDFicheroJ4m::CargarFichero(const Comando& c, TValorMultiple&) {
@@ -150,32 +152,6 @@ void TDFicheroJ4m::TransformarCodigoTabla(const Comando& c, TValorMultiple& r) {
 
 const GraficaInforme* TDFicheroJ4m::Bloque(int g) const {
     return generador_ && g >= 0 && g <= 1 ? &informes_[g] : nullptr;
-}
-
-void TDFicheroJ4m::NombreTabla(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderNombre(Bloque(fd::entero(&c, 0, 0)), r);
-}
-
-void TDFicheroJ4m::NumeroGrupos(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderGrupos(Bloque(fd::entero(&c, 0, 0)), r);
-}
-
-void TDFicheroJ4m::Columnas(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderColumnas(Bloque(fd::entero(&c, 0, 0)), fd::entero(&c, 1, 0), r);
-}
-
-void TDFicheroJ4m::Filas(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderFilas(Bloque(fd::entero(&c, 0, 0)), fd::entero(&c, 1, 0), r);
-}
-
-void TDFicheroJ4m::EtiquetaCasilla(const Comando& c, TValorMultiple& r) {
-    const Celda k = celda(c);
-    fx::analyser::ResponderEtiqueta(Bloque(k.g), k.grupo, k.fila, k.columna, r);
-}
-
-void TDFicheroJ4m::CaracteristicasCasilla(const Comando& c, TValorMultiple& r) {
-    const Celda k = celda(c);
-    fx::analyser::ResponderCaracteristicas(Bloque(k.g), k.grupo, k.fila, k.columna, r);
 }
 
 void TDFicheroJ4m::ValoresCasilla(const Comando& c, TValorMultiple& r) {

@@ -3,7 +3,7 @@
 // positive and the negative direction) and one export list.
 
 #include "drivers/analyser/common/informes.h"
-#include "drivers/common/TDFicheroComun.h"
+#include "drivers/analyser/common/TDFicheroInformes.h"
 
 #include <memory>
 #include <span>
@@ -16,7 +16,7 @@ namespace fx::meanfile {
 
 inline constexpr int kTipoJ4m = 6;
 
-class TDFicheroJ4m final : public fx::filedriver::TDFicheroComun<TDFicheroJ4m> {
+class TDFicheroJ4m final : public fx::analyser::TDFicheroInformes<TDFicheroJ4m> {
 public:
     // `servidor` is kept for the caller and never used.
     explicit TDFicheroJ4m(void* servidor);
@@ -29,19 +29,15 @@ public:
 
 private:
     friend TDFicheroComun;
+    friend TDFicheroInformes;
     static std::span<const Manejador> manejadores();
     static fx::filedriver::Comunes comunes();
+    static std::span<const int> informes();
 
     void CargarFichero(const Comando& c, TValorMultiple& r);
     void LeerValores(const Comando& c, TValorMultiple& r);
     void Transformar(const Comando& c, TValorMultiple& r);
     void TransformarCodigoTabla(const Comando& c, TValorMultiple& r);
-    void NombreTabla(const Comando& c, TValorMultiple& r);
-    void NumeroGrupos(const Comando& c, TValorMultiple& r);
-    void Columnas(const Comando& c, TValorMultiple& r);
-    void Filas(const Comando& c, TValorMultiple& r);
-    void EtiquetaCasilla(const Comando& c, TValorMultiple& r);
-    void CaracteristicasCasilla(const Comando& c, TValorMultiple& r);
     void ValoresCasilla(const Comando& c, TValorMultiple& r);
     void UnidadCasilla(const Comando& c, TValorMultiple& r);
     void DecimalesCasilla(const Comando& c, TValorMultiple& r);

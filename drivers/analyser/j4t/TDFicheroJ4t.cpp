@@ -43,7 +43,7 @@ std::string texto(int id) { return textos().load(id, 59); }
 } // namespace
 
 // The kind word stays 0 until a file is loaded.
-TDFicheroJ4t::TDFicheroJ4t(void* servidor) : TDFicheroComun(servidor, textos(), 0) {
+TDFicheroJ4t::TDFicheroJ4t(void* servidor) : TDFicheroInformes(servidor, textos(), 0) {
     SalvarVariables();
     GenerarListaComandos();
 }
@@ -65,12 +65,6 @@ std::span<const TDFicheroJ4t::Manejador> TDFicheroJ4t::manejadores() {
         {fd::kTransformar, &TDFicheroJ4t::Transformar},
         {fd::kTransformarTabla, &TDFicheroJ4t::TransformarCodigoTabla},
         {fd::kNumeroTablas, &TDFicheroJ4t::NumeroTablas, false},
-        {fd::kNombreTabla, &TDFicheroJ4t::NombreTabla, false},
-        {fd::kNumeroGrupos, &TDFicheroJ4t::NumeroGrupos, false},
-        {fd::kColumnas, &TDFicheroJ4t::Columnas, false},
-        {fd::kFilas, &TDFicheroJ4t::Filas, false},
-        {fd::kEtiquetaCasilla, &TDFicheroJ4t::EtiquetaCasilla, false},
-        {fd::kCaracteristicasCasilla, &TDFicheroJ4t::CaracteristicasCasilla, false},
         {fd::kValoresCasilla, &TDFicheroJ4t::ValoresCasilla},
         {fd::kUnidadCasilla, &TDFicheroJ4t::UnidadCasilla},
         {fd::kDecimalesCasilla, &TDFicheroJ4t::DecimalesCasilla},
@@ -89,6 +83,14 @@ fd::Comunes TDFicheroJ4t::comunes() {
         fd::kNumeroPacks,
     };
     return {.codigos = kCodigos, .sinTabla = -1, .porTabla = false, .tablas = 0, .packs = 1};
+}
+
+std::span<const int> TDFicheroJ4t::informes() {
+    static constexpr int kCodigos[] = {
+        fd::kNombreTabla, fd::kNumeroGrupos, fd::kColumnas, fd::kFilas, fd::kEtiquetaCasilla,
+        fd::kCaracteristicasCasilla,
+    };
+    return kCodigos;
 }
 
 void TDFicheroJ4t::CargarFichero(const Comando& c, TValorMultiple&) {

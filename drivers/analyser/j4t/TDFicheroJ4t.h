@@ -3,7 +3,7 @@
 // (mean, maximum, minimum, energy and flicker values) and one export list of every published variable.
 
 #include "drivers/analyser/common/informes.h"
-#include "drivers/common/TDFicheroComun.h"
+#include "drivers/analyser/common/TDFicheroInformes.h"
 
 #include <memory>
 #include <span>
@@ -18,7 +18,7 @@ namespace fx::tallyfile {
 inline constexpr int kTipoJ4t = 9;
 inline constexpr int kTipoJ4tFlicker = 10;
 
-class TDFicheroJ4t final : public fx::filedriver::TDFicheroComun<TDFicheroJ4t> {
+class TDFicheroJ4t final : public fx::analyser::TDFicheroInformes<TDFicheroJ4t> {
 public:
     static constexpr int kInformes = 5;
 
@@ -33,8 +33,10 @@ public:
 
 private:
     friend TDFicheroComun;
+    friend TDFicheroInformes;
     static std::span<const Manejador> manejadores();
     static fx::filedriver::Comunes comunes();
+    static std::span<const int> informes();
 
     void CargarFichero(const Comando& c, TValorMultiple& r);
     void LeerValores(const Comando& c, TValorMultiple& r);
@@ -42,12 +44,6 @@ private:
     void TransformarCodigoTabla(const Comando& c, TValorMultiple& r);
     // Report pages (informesj4t.cpp).
     void NumeroTablas(const Comando& c, TValorMultiple& r);
-    void NombreTabla(const Comando& c, TValorMultiple& r);
-    void NumeroGrupos(const Comando& c, TValorMultiple& r);
-    void Columnas(const Comando& c, TValorMultiple& r);
-    void Filas(const Comando& c, TValorMultiple& r);
-    void EtiquetaCasilla(const Comando& c, TValorMultiple& r);
-    void CaracteristicasCasilla(const Comando& c, TValorMultiple& r);
     void ValoresCasilla(const Comando& c, TValorMultiple& r);
     void UnidadCasilla(const Comando& c, TValorMultiple& r);
     void DecimalesCasilla(const Comando& c, TValorMultiple& r);
