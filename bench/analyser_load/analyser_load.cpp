@@ -8,7 +8,7 @@
 #include "drivers/analyser/j4t/TFileGenJ4t.h"
 #include "framework/values/TValorMultiple.h"
 #include "drivers/common/filebytes.h"
-#include "tests/fixtures/analyserfile.h"
+#include "tools/recordings/analyserfile.h"
 #include "tools/j4igen/j4igen.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 #include "framework/values/Comando.h"
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
-#include "tests/fixtures/analyserfile.h"
+#include "tools/recordings/analyserfile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,7 @@
 #include "drivers/std/reader/stdlayout.h"
 #include "drivers/std/harmonics/stdharmonics.h"
 #include "drivers/std/harmonics/stdharmseries.h"
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/stdfile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -42,8 +42,11 @@ ALLOWED = {
     "comms/monitor": ["comms/devices", "comms/setup", "comms/convert"] + COMMS_BASE,
     "comms/shell/app": ["comms"] + ["platform"],
     # The tools sit above every deliverable, but are not built from the tests; the demo drives the pilot.
-    "tools": ["tools/support", "platform", "framework", "drivers", "views", "main", "portables", "comms"],
+    "tools": ["tools/support", "tools/recordings", "platform", "framework", "drivers", "views", "main", "portables",
+              "comms"],
     "tools/support": ["platform"],
+    # The recording writers state files from the formats' byte layouts alone, sharing no code with the readers.
+    "tools/recordings": [],
     "tools/demo": ["tools/pilot", "tools/support", "platform", "framework", "drivers", "views", "main", "portables",
                    "comms"],
 }
@@ -63,9 +66,6 @@ EXCEPTIONS = [
     # The devices and setup libraries use each other.
     ("comms/devices", "comms/setup", "untangle the devices/setup cycle"),
     ("comms/shell/DialmarkAccessDialogs.cpp", "comms/devices", "the access dialogs' device calls above the shell"),
-    # The shipped generators are built from the tests' fixtures.
-    ("tools/stdgen", "tests/fixtures", "the recording writers out of tests/fixtures"),
-    ("tools/j4igen", "tests/fixtures", "the recording writers out of tests/fixtures"),
 ]
 
 SOURCE_FOLDERS = ["platform", "framework", "drivers", "views", "main", "portables", "comms", "tools"]

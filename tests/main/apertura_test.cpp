@@ -8,7 +8,7 @@
 #include "platform/loader.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
-#include "tests/fixtures/analyserfile.h"
+#include "tools/recordings/analyserfile.h"
 #include "tests/fixtures/stdsamples.h"
 #include "tests/main/falsos.h"
 #include "tests/support/fxtest.h"

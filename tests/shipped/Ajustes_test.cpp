@@ -1,6 +1,6 @@
 // The settings dialogs of the program as a user reaches them: from the menu entry or the button that opens
 // them, each doing its job on a recording and remembered by the next time.
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/stdfile.h"
 #include "tests/shipped/sesion.h"
 #include "tests/support/fxtest.h"
 #include "tools/pilot/Piloto.h"

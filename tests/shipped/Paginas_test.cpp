@@ -3,8 +3,8 @@
 // that the wave forms give, the maximum harmonics and the distribution curves of the day, the leakages; and the
 // disturbance captures of an analyser with their filter. What each window draws is held against what the
 // recording stores.
-#include "tests/fixtures/analyserfile.h"
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/analyserfile.h"
+#include "tools/recordings/stdfile.h"
 #include "tests/shipped/sesion.h"
 #include "tests/support/fxtest.h"
 #include "tools/pilot/Piloto.h"

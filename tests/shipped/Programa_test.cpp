@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/ui/icons.h"
-#include "tests/fixtures/analyserfile.h"
+#include "tools/recordings/analyserfile.h"
 #include "tests/shipped/sesion.h"
 #include "tests/support/fxtest.h"
 #include "tests/support/pdfmarcos.h"

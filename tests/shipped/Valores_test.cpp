@@ -2,7 +2,7 @@
 // with known distortion values and wave forms, opened in the real main window and read through its menus.
 #include "platform/files.h"
 #include "platform/settings.h"
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/stdfile.h"
 #include "tests/shipped/sesion.h"
 #include "tests/support/fxtest.h"
 #include "tools/j4igen/j4igen.h"

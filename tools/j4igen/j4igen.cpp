@@ -1,6 +1,6 @@
 #include "tools/j4igen/j4igen.h"
 
-#include "tests/fixtures/analyserfile.h"
+#include "tools/recordings/analyserfile.h"
 
 #include <cmath>
 #include <cstdio>

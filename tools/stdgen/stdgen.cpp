@@ -1,7 +1,7 @@
 #include "tools/stdgen/stdgen.h"
 
-#include "tests/fixtures/analyserfile.h"
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/analyserfile.h"
+#include "tools/recordings/stdfile.h"
 
 #include <algorithm>
 #include <chrono>

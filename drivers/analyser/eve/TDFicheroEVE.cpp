@@ -36,7 +36,7 @@ Celda celda(const Comando& c) {
 
 } // namespace
 
-TDFicheroEVE::TDFicheroEVE(void* servidor) : TDFichero(servidor, textos(), kTipoEVE) {
+TDFicheroEVE::TDFicheroEVE(void* servidor) : TDFicheroInformes(servidor, textos(), kTipoEVE) {
     SalvarVariables();
     GenerarListaComandos();
 }
@@ -59,31 +59,26 @@ int TDFicheroEVE::GenerarListaComandos() {
 std::span<const TDFicheroEVE::Manejador> TDFicheroEVE::manejadores() {
     static const Manejador kTabla[] = {
         {fd::kCargarFichero, &TDFicheroEVE::CargarFichero, false},
-        {fd::kLeerTiempos, &TDFicheroEVE::LeerTiempos},
-        {fd::kLeerDefinicion, &TDFicheroEVE::LeerDefinicion},
-        {fd::kFicherosMultiples, &TDFicheroEVE::FicherosMultiples, false},
-        {fd::kCabeceraFichero, &TDFicheroEVE::CabeceraFichero},
-        {fd::kLeerInfoRegistros, &TDFicheroEVE::LeerInfoRegistros},
         {fd::kTransformar, &TDFicheroEVE::Transformar, false},
         {fd::kTransformarTabla, &TDFicheroEVE::TransformarCodigoTabla},
-        {fd::kNumeroTablas, &TDFicheroEVE::NumeroTablas, false},
         {fd::kNombreTabla, &TDFicheroEVE::NombreTabla, false},
-        {fd::kNumeroGrupos, &TDFicheroEVE::NumeroGrupos, false},
-        {fd::kColumnas, &TDFicheroEVE::Columnas, false},
-        {fd::kFilas, &TDFicheroEVE::Filas, false},
         {fd::kEtiquetaCasilla, &TDFicheroEVE::EtiquetaCasilla, false},
-        {fd::kCaracteristicasCasilla, &TDFicheroEVE::CaracteristicasCasilla, false},
         {fd::kValoresCasilla, &TDFicheroEVE::ValoresCasilla},
-        {fd::kNumeroPacks, &TDFicheroEVE::NumeroPacks, false},
     };
     return kTabla;
 }
 
-int TDFicheroEVE::GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) {
-    if (!comando || !resultados)
-        return 0;
-    fd::despachar(manejadores(), *this, generador_ != nullptr, codigo, *comando, *resultados);
-    return 0;
+fd::Comunes TDFicheroEVE::comunes() {
+    static constexpr int kCodigos[] = {
+        fd::kLeerTiempos, fd::kLeerDefinicion, fd::kFicherosMultiples, fd::kCabeceraFichero, fd::kLeerInfoRegistros,
+        fd::kNumeroTablas, fd::kNumeroPacks,
+    };
+    return {.codigos = kCodigos, .sinTabla = -1, .porTabla = false, .tablas = 1, .packs = 0};
+}
+
+std::span<const int> TDFicheroEVE::informes() {
+    static constexpr int kCodigos[] = {fd::kNumeroGrupos, fd::kColumnas, fd::kFilas, fd::kCaracteristicasCasilla};
+    return kCodigos;
 }
 
 void TDFicheroEVE::CargarFichero(const Comando& c, TValorMultiple&) {
@@ -109,21 +104,6 @@ void TDFicheroEVE::CargarFichero(const Comando& c, TValorMultiple&) {
 
 const GraficaInforme* TDFicheroEVE::Bloque(int g) const { return g == 0 ? &informe_ : nullptr; }
 
-void TDFicheroEVE::LeerTiempos(const Comando&, TValorMultiple& r) { generador_->LeerTiempos(-1, -1, &r); }
-
-void TDFicheroEVE::LeerDefinicion(const Comando& c, TValorMultiple& r) {
-    generador_->LeerDefinicion(fd::entero(&c, 0, 0), fd::entero(&c, 1, 0), &r);
-}
-
-void TDFicheroEVE::FicherosMultiples(const Comando&, TValorMultiple& r) {
-    fd::entrarEntero(r, 0);
-    fd::entrarEntero(r, 0);
-}
-
-void TDFicheroEVE::CabeceraFichero(const Comando&, TValorMultiple& r) { generador_->LeerCabecera(&r); }
-
-void TDFicheroEVE::LeerInfoRegistros(const Comando&, TValorMultiple& r) { generador_->LeerInfoRegistros(&r); }
-
 void TDFicheroEVE::Transformar(const Comando&, TValorMultiple& r) {
     const int32_t par[2] = {-1, -1};
     fd::entrarEnteros(r, par);
@@ -134,25 +114,9 @@ void TDFicheroEVE::TransformarCodigoTabla(const Comando& c, TValorMultiple& r) {
     fd::entrarEntero(r, t == 1000 ? 1 : t == 0 ? 0 : -1);
 }
 
-void TDFicheroEVE::NumeroTablas(const Comando&, TValorMultiple& r) { fd::entrarEntero(r, 1); }
-
-void TDFicheroEVE::NumeroPacks(const Comando&, TValorMultiple& r) { fd::entrarEntero(r, 0); }
-
 void TDFicheroEVE::NombreTabla(const Comando& c, TValorMultiple& r) {
     const GraficaInforme* b = Bloque(fd::entero(&c, 0, 0));
     fd::entrarTexto(r, b ? b->nombre : std::string());
-}
-
-void TDFicheroEVE::NumeroGrupos(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderGrupos(Bloque(fd::entero(&c, 0, 0)), r);
-}
-
-void TDFicheroEVE::Columnas(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderColumnas(Bloque(fd::entero(&c, 0, 0)), fd::entero(&c, 1, 0), r);
-}
-
-void TDFicheroEVE::Filas(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderFilas(Bloque(fd::entero(&c, 0, 0)), fd::entero(&c, 1, 0), r);
 }
 
 void TDFicheroEVE::EtiquetaCasilla(const Comando& c, TValorMultiple& r) {
@@ -162,11 +126,6 @@ void TDFicheroEVE::EtiquetaCasilla(const Comando& c, TValorMultiple& r) {
     if (e.empty())
         return fx::analyser::VacioTexto(r);
     fd::entrarTexto(r, e);
-}
-
-void TDFicheroEVE::CaracteristicasCasilla(const Comando& c, TValorMultiple& r) {
-    const Celda k = celda(c);
-    fx::analyser::ResponderCaracteristicas(Bloque(k.g), k.grupo, k.fila, k.columna, r);
 }
 
 void TDFicheroEVE::ValoresCasilla(const Comando&, TValorMultiple& r) {

@@ -3,8 +3,7 @@
 // and one report page of the event texts.
 
 #include "drivers/analyser/common/informes.h"
-#include "drivers/common/TDFichero.h"
-#include "drivers/common/drivercommands.h"
+#include "drivers/analyser/common/TDFicheroInformes.h"
 
 #include <memory>
 #include <span>
@@ -15,40 +14,30 @@ namespace fx::incidex {
 
 inline constexpr int kTipoEVE = 12;
 
-class TDFicheroEVE final : public fx::filedriver::TDFichero {
+class TDFicheroEVE final : public fx::analyser::TDFicheroInformes<TDFicheroEVE> {
 public:
     // `servidor` is kept for the caller and never used.
     explicit TDFicheroEVE(void* servidor);
     ~TDFicheroEVE() override;
 
     int GenerarListaComandos() override;
-    // The file-driver commands; answers 0 for every code. An absent optional parameter reads 0.
-    int GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) override;
 
     TFileGen* Generador() const override;
     const TFileGenEVE* DameGenerador() const { return generador_.get(); }
 
 private:
-    using Manejador = fx::filedriver::Manejador<TDFicheroEVE>;
+    friend TDFicheroComun;
+    friend TDFicheroInformes;
     static std::span<const Manejador> manejadores();
+    static fx::filedriver::Comunes comunes();
+    static std::span<const int> informes();
 
     void CargarFichero(const Comando& c, TValorMultiple& r);
-    void LeerTiempos(const Comando& c, TValorMultiple& r);
-    void LeerDefinicion(const Comando& c, TValorMultiple& r);
-    void FicherosMultiples(const Comando& c, TValorMultiple& r);
-    void CabeceraFichero(const Comando& c, TValorMultiple& r);
-    void LeerInfoRegistros(const Comando& c, TValorMultiple& r);
     void Transformar(const Comando& c, TValorMultiple& r);
     void TransformarCodigoTabla(const Comando& c, TValorMultiple& r);
-    void NumeroTablas(const Comando& c, TValorMultiple& r);
     void NombreTabla(const Comando& c, TValorMultiple& r);
-    void NumeroGrupos(const Comando& c, TValorMultiple& r);
-    void Columnas(const Comando& c, TValorMultiple& r);
-    void Filas(const Comando& c, TValorMultiple& r);
     void EtiquetaCasilla(const Comando& c, TValorMultiple& r);
-    void CaracteristicasCasilla(const Comando& c, TValorMultiple& r);
     void ValoresCasilla(const Comando& c, TValorMultiple& r);
-    void NumeroPacks(const Comando& c, TValorMultiple& r);
 
     // The page, for page 0 only.
     const fx::analyser::GraficaInforme* Bloque(int g) const;

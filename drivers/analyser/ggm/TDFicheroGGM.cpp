@@ -70,7 +70,7 @@ int TDFicheroGGM::AnchoCampo(int campo) {
     return TFileGenGGM::EsNumerico(campo) ? 8 : TFileGenGGM::kAnchoTexto;
 }
 
-TDFicheroGGM::TDFicheroGGM(void* servidor) : TDFichero(servidor, textos(), kTipoGGM) {
+TDFicheroGGM::TDFicheroGGM(void* servidor) : TDFicheroInformes(servidor, textos(), kTipoGGM) {
     SalvarVariables();
     GenerarListaComandos();
 }
@@ -92,32 +92,27 @@ int TDFicheroGGM::GenerarListaComandos() {
 std::span<const TDFicheroGGM::Manejador> TDFicheroGGM::manejadores() {
     static const Manejador kTabla[] = {
         {fd::kCargarFichero, &TDFicheroGGM::CargarFichero, false},
-        {fd::kLeerTiempos, &TDFicheroGGM::LeerTiempos},
-        {fd::kLeerDefinicion, &TDFicheroGGM::LeerDefinicion},
-        {fd::kFicherosMultiples, &TDFicheroGGM::FicherosMultiples, false},
-        {fd::kCabeceraFichero, &TDFicheroGGM::CabeceraFichero},
-        {fd::kLeerInfoRegistros, &TDFicheroGGM::LeerInfoRegistros},
         {fd::kTransformar, &TDFicheroGGM::Transformar, false},
         {fd::kTransformarTabla, &TDFicheroGGM::TransformarCodigoTabla},
-        {fd::kNumeroTablas, &TDFicheroGGM::NumeroTablas, false},
         {fd::kNombreTabla, &TDFicheroGGM::NombreTabla, false},
-        {fd::kNumeroGrupos, &TDFicheroGGM::NumeroGrupos, false},
-        {fd::kColumnas, &TDFicheroGGM::Columnas, false},
-        {fd::kFilas, &TDFicheroGGM::Filas, false},
         {fd::kEtiquetaCasilla, &TDFicheroGGM::EtiquetaCasilla, false},
-        {fd::kCaracteristicasCasilla, &TDFicheroGGM::CaracteristicasCasilla, false},
         {fd::kValoresCasilla, &TDFicheroGGM::ValoresCasilla, false},
         {fd::kDecimalesCasilla, &TDFicheroGGM::DecimalesCasilla, false},
-        {fd::kNumeroPacks, &TDFicheroGGM::NumeroPacks, false},
     };
     return kTabla;
 }
 
-int TDFicheroGGM::GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) {
-    if (!comando || !resultados)
-        return 0;
-    fd::despachar(manejadores(), *this, generador_ != nullptr, codigo, *comando, *resultados);
-    return 0;
+fd::Comunes TDFicheroGGM::comunes() {
+    static constexpr int kCodigos[] = {
+        fd::kLeerTiempos, fd::kLeerDefinicion, fd::kFicherosMultiples, fd::kCabeceraFichero, fd::kLeerInfoRegistros,
+        fd::kNumeroTablas, fd::kNumeroPacks,
+    };
+    return {.codigos = kCodigos, .sinTabla = -1, .porTabla = false, .tablas = kInformes, .packs = 0};
+}
+
+std::span<const int> TDFicheroGGM::informes() {
+    static constexpr int kCodigos[] = {fd::kNumeroGrupos, fd::kColumnas, fd::kFilas, fd::kCaracteristicasCasilla};
+    return kCodigos;
 }
 
 void TDFicheroGGM::CargarFichero(const Comando& c, TValorMultiple&) {
@@ -163,21 +158,6 @@ const GraficaInforme* TDFicheroGGM::Bloque(int g) const {
     return g >= 0 && g < kInformes ? &informes_[g] : nullptr;
 }
 
-void TDFicheroGGM::LeerTiempos(const Comando&, TValorMultiple& r) { generador_->LeerTiempos(-1, -1, &r); }
-
-void TDFicheroGGM::LeerDefinicion(const Comando& c, TValorMultiple& r) {
-    generador_->LeerDefinicion(fd::entero(&c, 0, 0), fd::entero(&c, 1, 0), &r);
-}
-
-void TDFicheroGGM::FicherosMultiples(const Comando&, TValorMultiple& r) {
-    fd::entrarEntero(r, 0);
-    fd::entrarEntero(r, 0);
-}
-
-void TDFicheroGGM::CabeceraFichero(const Comando&, TValorMultiple& r) { generador_->LeerCabecera(&r); }
-
-void TDFicheroGGM::LeerInfoRegistros(const Comando&, TValorMultiple& r) { generador_->LeerInfoRegistros(&r); }
-
 void TDFicheroGGM::Transformar(const Comando&, TValorMultiple& r) {
     const int32_t par[2] = {-1, -1};
     fd::entrarEnteros(r, par);
@@ -188,36 +168,15 @@ void TDFicheroGGM::TransformarCodigoTabla(const Comando& c, TValorMultiple& r) {
     fd::entrarEntero(r, t == 1000 ? kInformes : t >= 0 && t < kInformes ? t : -1);
 }
 
-void TDFicheroGGM::NumeroTablas(const Comando&, TValorMultiple& r) { fd::entrarEntero(r, kInformes); }
-
-void TDFicheroGGM::NumeroPacks(const Comando&, TValorMultiple& r) { fd::entrarEntero(r, 0); }
-
 void TDFicheroGGM::NombreTabla(const Comando& c, TValorMultiple& r) {
     const GraficaInforme* b = Bloque(fd::entero(&c, 0, 0));
     fd::entrarTexto(r, b ? b->nombre : std::string());
-}
-
-void TDFicheroGGM::NumeroGrupos(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderGrupos(Bloque(fd::entero(&c, 0, 0)), r);
-}
-
-void TDFicheroGGM::Columnas(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderColumnas(Bloque(fd::entero(&c, 0, 0)), fd::entero(&c, 1, 0), r);
-}
-
-void TDFicheroGGM::Filas(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderFilas(Bloque(fd::entero(&c, 0, 0)), fd::entero(&c, 1, 0), r);
 }
 
 void TDFicheroGGM::EtiquetaCasilla(const Comando& c, TValorMultiple& r) {
     const Celda k = celda(c);
     const GraficaInforme* b = Bloque(k.g);
     fd::entrarTexto(r, b ? b->Casilla(k.grupo, k.fila, k.columna).etiqueta : std::string());
-}
-
-void TDFicheroGGM::CaracteristicasCasilla(const Comando& c, TValorMultiple& r) {
-    const Celda k = celda(c);
-    fx::analyser::ResponderCaracteristicas(Bloque(k.g), k.grupo, k.fila, k.columna, r);
 }
 
 void TDFicheroGGM::ValoresCasilla(const Comando& c, TValorMultiple& r) {

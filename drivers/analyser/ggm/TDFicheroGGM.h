@@ -3,8 +3,7 @@
 // pages of its meter tests, sorted by date, policy and user name. It publishes no series.
 
 #include "drivers/analyser/common/informes.h"
-#include "drivers/common/TDFichero.h"
-#include "drivers/common/drivercommands.h"
+#include "drivers/analyser/common/TDFicheroInformes.h"
 
 #include <memory>
 #include <span>
@@ -15,7 +14,7 @@ namespace fx::meterlog {
 
 inline constexpr int kTipoGGM = 11;
 
-class TDFicheroGGM final : public fx::filedriver::TDFichero {
+class TDFicheroGGM final : public fx::analyser::TDFicheroInformes<TDFicheroGGM> {
 public:
     static constexpr int kInformes = 3;
 
@@ -24,8 +23,6 @@ public:
     ~TDFicheroGGM() override;
 
     int GenerarListaComandos() override;
-    // The file-driver commands; answers 0 for every code. An absent optional parameter reads 0.
-    int GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) override;
 
     TFileGen* Generador() const override;
     const TFileGenGGM* DameGenerador() const { return generador_.get(); }
@@ -34,27 +31,19 @@ public:
     static int AnchoCampo(int campo);
 
 private:
-    using Manejador = fx::filedriver::Manejador<TDFicheroGGM>;
+    friend TDFicheroComun;
+    friend TDFicheroInformes;
     static std::span<const Manejador> manejadores();
+    static fx::filedriver::Comunes comunes();
+    static std::span<const int> informes();
 
     void CargarFichero(const Comando& c, TValorMultiple& r);
-    void LeerTiempos(const Comando& c, TValorMultiple& r);
-    void LeerDefinicion(const Comando& c, TValorMultiple& r);
-    void FicherosMultiples(const Comando& c, TValorMultiple& r);
-    void CabeceraFichero(const Comando& c, TValorMultiple& r);
-    void LeerInfoRegistros(const Comando& c, TValorMultiple& r);
     void Transformar(const Comando& c, TValorMultiple& r);
     void TransformarCodigoTabla(const Comando& c, TValorMultiple& r);
-    void NumeroTablas(const Comando& c, TValorMultiple& r);
     void NombreTabla(const Comando& c, TValorMultiple& r);
-    void NumeroGrupos(const Comando& c, TValorMultiple& r);
-    void Columnas(const Comando& c, TValorMultiple& r);
-    void Filas(const Comando& c, TValorMultiple& r);
     void EtiquetaCasilla(const Comando& c, TValorMultiple& r);
-    void CaracteristicasCasilla(const Comando& c, TValorMultiple& r);
     void ValoresCasilla(const Comando& c, TValorMultiple& r);
     void DecimalesCasilla(const Comando& c, TValorMultiple& r);
-    void NumeroPacks(const Comando& c, TValorMultiple& r);
 
     void DefinirInforme();
     const fx::analyser::GraficaInforme* Bloque(int g) const;

@@ -30,7 +30,7 @@ PP tablaPropiedad(const Comando& c) { return {fd::entero(&c, 0, 0), fd::entero(&
 
 } // namespace
 
-TDFicheroJ4d::TDFicheroJ4d(void* servidor) : TDFichero(servidor, textos(), kTipoJ4d) {
+TDFicheroJ4d::TDFicheroJ4d(void* servidor) : TDFicheroComun(servidor, textos(), kTipoJ4d) {
     SalvarVariables();
     GenerarListaComandos();
 }
@@ -57,29 +57,20 @@ std::span<const TDFicheroJ4d::Manejador> TDFicheroJ4d::manejadores() {
     static const Manejador kTabla[] = {
         {fd::kCargarFichero, &TDFicheroJ4d::CargarFichero, false},
         {fd::kLeerValores, &TDFicheroJ4d::LeerValores},
-        {fd::kLeerTiempos, &TDFicheroJ4d::LeerTiempos},
-        {fd::kLeerUnidades, &TDFicheroJ4d::LeerUnidades},
-        {fd::kLeerNombre, &TDFicheroJ4d::LeerNombre},
-        {fd::kLeerDefinicion, &TDFicheroJ4d::LeerDefinicion},
-        {fd::kLeerIntervalos, &TDFicheroJ4d::LeerIntervalos},
         {fd::kLeerEtiquetas, &TDFicheroJ4d::LeerEtiquetas},
-        {fd::kLeerDecimales, &TDFicheroJ4d::LeerDecimales},
-        {fd::kFicherosMultiples, &TDFicheroJ4d::FicherosMultiples, false},
-        {fd::kCabeceraFichero, &TDFicheroJ4d::CabeceraFichero},
-        {fd::kLeerInfoRegistros, &TDFicheroJ4d::LeerInfoRegistros},
         {fd::kTransformar, &TDFicheroJ4d::Transformar},
         {fd::kTransformarTabla, &TDFicheroJ4d::TransformarCodigoTabla},
-        {fd::kNumeroTablas, &TDFicheroJ4d::Cero, false},
-        {fd::kNumeroPacks, &TDFicheroJ4d::Cero, false},
     };
     return kTabla;
 }
 
-int TDFicheroJ4d::GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) {
-    if (!comando || !resultados)
-        return 0;
-    fd::despachar(manejadores(), *this, generador_ != nullptr, codigo, *comando, *resultados);
-    return 0;
+fd::Comunes TDFicheroJ4d::comunes() {
+    static constexpr int kCodigos[] = {
+        fd::kLeerTiempos, fd::kLeerUnidades, fd::kLeerNombre, fd::kLeerDefinicion, fd::kLeerIntervalos,
+        fd::kLeerDecimales, fd::kFicherosMultiples, fd::kCabeceraFichero, fd::kLeerInfoRegistros, fd::kNumeroTablas,
+        fd::kNumeroPacks,
+    };
+    return {.codigos = kCodigos, .sinTabla = 0, .porTabla = true, .tablas = 0, .packs = 0};
 }
 
 void TDFicheroJ4d::CargarFichero(const Comando& c, TValorMultiple&) {
@@ -96,50 +87,11 @@ void TDFicheroJ4d::LeerValores(const Comando& c, TValorMultiple& r) {
     generador_->LeerValores(t, p, &r);
 }
 
-void TDFicheroJ4d::LeerTiempos(const Comando& c, TValorMultiple& r) {
-    const auto [t, p] = tablaPropiedad(c);
-    generador_->LeerTiempos(t, p, &r);
-}
-
-void TDFicheroJ4d::LeerUnidades(const Comando& c, TValorMultiple& r) {
-    const auto [t, p] = tablaPropiedad(c);
-    generador_->LeerUnidades(t, p, &r);
-}
-
-void TDFicheroJ4d::LeerNombre(const Comando& c, TValorMultiple& r) {
-    const auto [t, p] = tablaPropiedad(c);
-    generador_->LeerNombre(t, p, &r);
-}
-
-void TDFicheroJ4d::LeerDefinicion(const Comando& c, TValorMultiple& r) {
-    const auto [t, p] = tablaPropiedad(c);
-    generador_->LeerDefinicion(t, p, &r);
-}
-
-void TDFicheroJ4d::LeerIntervalos(const Comando& c, TValorMultiple& r) {
-    const auto [t, p] = tablaPropiedad(c);
-    generador_->LeerIntervalos(t, p, &r);
-}
-
 void TDFicheroJ4d::LeerEtiquetas(const Comando& c, TValorMultiple& r) {
     const auto [t, p] = tablaPropiedad(c);
     generador_->LeerEtiquetas(t, p + 1000, &r);
     generador_->LeerEtiquetas(t, p + 2000, &r);
 }
-
-void TDFicheroJ4d::LeerDecimales(const Comando& c, TValorMultiple& r) {
-    const auto [t, p] = tablaPropiedad(c);
-    generador_->LeerDecimales(t, p, &r);
-}
-
-void TDFicheroJ4d::FicherosMultiples(const Comando&, TValorMultiple& r) {
-    fd::entrarEntero(r, 0);
-    fd::entrarEntero(r, 0);
-}
-
-void TDFicheroJ4d::CabeceraFichero(const Comando&, TValorMultiple& r) { generador_->LeerCabecera(&r); }
-
-void TDFicheroJ4d::LeerInfoRegistros(const Comando&, TValorMultiple& r) { generador_->LeerInfoRegistros(&r); }
 
 void TDFicheroJ4d::Transformar(const Comando& c, TValorMultiple& r) {
     const auto [t, p] = tablaPropiedad(c);
@@ -150,7 +102,5 @@ void TDFicheroJ4d::Transformar(const Comando& c, TValorMultiple& r) {
 void TDFicheroJ4d::TransformarCodigoTabla(const Comando& c, TValorMultiple& r) {
     fd::entrarEntero(r, fd::entero(&c, 0, 0) == 1000 ? 0 : -1);
 }
-
-void TDFicheroJ4d::Cero(const Comando&, TValorMultiple& r) { fd::entrarEntero(r, 0); }
 
 } // namespace fx::dipfile

@@ -57,7 +57,7 @@ PP armonicosDeInforme(PP x) { return x.t == fd::kPaginaArmonicos && x.p == 10000
 
 } // namespace
 
-TDFicheroJ4i::TDFicheroJ4i(void* servidor) : TDFichero(servidor, textos(), kTipoJ4i) {
+TDFicheroJ4i::TDFicheroJ4i(void* servidor) : TDFicheroComun(servidor, textos(), kTipoJ4i) {
     SalvarVariables();
     GenerarListaComandos();
 }
@@ -86,14 +86,9 @@ std::span<const TDFicheroJ4i::Manejador> TDFicheroJ4i::manejadores() {
         {fd::kLeerDefinicion, &TDFicheroJ4i::LeerDefinicion},
         {fd::kLeerIntervalos, &TDFicheroJ4i::LeerIntervalos},
         {fd::kLeerEtiquetas, &TDFicheroJ4i::LeerEtiquetas},
-        {fd::kFicherosMultiples, &TDFicheroJ4i::FicherosMultiples, false},
-        {fd::kCabeceraFichero, &TDFicheroJ4i::CabeceraFichero},
-        {fd::kLeerInfoRegistros, &TDFicheroJ4i::LeerInfoRegistros},
         {fd::kLeerDecimales, &TDFicheroJ4i::LeerDecimales},
         {fd::kTransformar, &TDFicheroJ4i::Transformar},
         {fd::kTransformarTabla, &TDFicheroJ4i::TransformarCodigoTabla},
-        {fd::kNumeroTablas, &TDFicheroJ4i::NumeroTablas, false},
-        {fd::kNumeroPacks, &TDFicheroJ4i::NumeroPacks, false},
         {fd::kNombreTabla, &TDFicheroJ4i::NombreTabla, false},
         {fd::kNumeroGrupos, &TDFicheroJ4i::NumeroGrupos, false},
         {fd::kColumnas, &TDFicheroJ4i::Columnas, false},
@@ -113,11 +108,11 @@ std::span<const TDFicheroJ4i::Manejador> TDFicheroJ4i::manejadores() {
     return kTabla;
 }
 
-int TDFicheroJ4i::GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) {
-    if (!comando || !resultados)
-        return 0;
-    fd::despachar(manejadores(), *this, generador_ != nullptr, codigo, *comando, *resultados);
-    return 0;
+fd::Comunes TDFicheroJ4i::comunes() {
+    static constexpr int kCodigos[] = {
+        fd::kFicherosMultiples, fd::kCabeceraFichero, fd::kLeerInfoRegistros, fd::kNumeroTablas, fd::kNumeroPacks,
+    };
+    return {.codigos = kCodigos, .sinTabla = 0, .porTabla = false, .tablas = kReports, .packs = kReports};
 }
 
 void TDFicheroJ4i::CargarFichero(const Comando& c, TValorMultiple&) {
@@ -214,15 +209,6 @@ void TDFicheroJ4i::LeerEtiquetas(const Comando& c, TValorMultiple& r) {
             generador_->LeerEtiquetas(t, q, &r);
 }
 
-void TDFicheroJ4i::FicherosMultiples(const Comando&, TValorMultiple& r) {
-    fd::entrarEntero(r, 0);
-    fd::entrarEntero(r, 0);
-}
-
-void TDFicheroJ4i::CabeceraFichero(const Comando&, TValorMultiple& r) { generador_->LeerCabecera(&r); }
-
-void TDFicheroJ4i::LeerInfoRegistros(const Comando&, TValorMultiple& r) { generador_->LeerInfoRegistros(&r); }
-
 void TDFicheroJ4i::LeerDecimales(const Comando& c, TValorMultiple& r) {
     const auto [t, p] = armonicosDeInforme(tablaPropiedad(c));
     if (t < 0) {
@@ -249,9 +235,5 @@ void TDFicheroJ4i::TransformarCodigoTabla(const Comando& c, TValorMultiple& r) {
     const int t = fd::entero(&c, 0, 0);
     fd::entrarEntero(r, t == 1000 ? kReports : t >= 4 ? -1 : t);
 }
-
-void TDFicheroJ4i::NumeroTablas(const Comando&, TValorMultiple& r) { fd::entrarEntero(r, kReports); }
-
-void TDFicheroJ4i::NumeroPacks(const Comando&, TValorMultiple& r) { fd::entrarEntero(r, kReports); }
 
 } // namespace fx::harmonix

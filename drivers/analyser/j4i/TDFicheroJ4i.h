@@ -4,8 +4,7 @@
 // groups of harmonic series of the generator.
 
 #include "drivers/analyser/common/informes.h"
-#include "drivers/common/TDFichero.h"
-#include "drivers/common/drivercommands.h"
+#include "drivers/common/TDFicheroComun.h"
 
 #include <memory>
 #include <span>
@@ -18,22 +17,21 @@ namespace fx::harmonix {
 
 inline constexpr int kTipoJ4i = 7;
 
-class TDFicheroJ4i final : public fx::filedriver::TDFichero {
+class TDFicheroJ4i final : public fx::filedriver::TDFicheroComun<TDFicheroJ4i> {
 public:
     // `servidor` is kept for the caller and never used.
     explicit TDFicheroJ4i(void* servidor);
     ~TDFicheroJ4i() override;
 
     int GenerarListaComandos() override;
-    // The file-driver commands; answers 0 for every code. An absent optional parameter reads 0.
-    int GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) override;
 
     TFileGen* Generador() const override;
     const TFileGenJ4i* DameGenerador() const { return generador_.get(); }
 
 private:
-    using Manejador = fx::filedriver::Manejador<TDFicheroJ4i>;
+    friend TDFicheroComun;
     static std::span<const Manejador> manejadores();
+    static fx::filedriver::Comunes comunes();
 
     void CargarFichero(const Comando& c, TValorMultiple& r);
     void LeerValores(const Comando& c, TValorMultiple& r);
@@ -43,14 +41,9 @@ private:
     void LeerDefinicion(const Comando& c, TValorMultiple& r);
     void LeerIntervalos(const Comando& c, TValorMultiple& r);
     void LeerEtiquetas(const Comando& c, TValorMultiple& r);
-    void FicherosMultiples(const Comando& c, TValorMultiple& r);
-    void CabeceraFichero(const Comando& c, TValorMultiple& r);
-    void LeerInfoRegistros(const Comando& c, TValorMultiple& r);
     void LeerDecimales(const Comando& c, TValorMultiple& r);
     void Transformar(const Comando& c, TValorMultiple& r);
     void TransformarCodigoTabla(const Comando& c, TValorMultiple& r);
-    void NumeroTablas(const Comando& c, TValorMultiple& r);
-    void NumeroPacks(const Comando& c, TValorMultiple& r);
     // Report pages and export packs (informesj4i.cpp).
     void NombreTabla(const Comando& c, TValorMultiple& r);
     void NumeroGrupos(const Comando& c, TValorMultiple& r);

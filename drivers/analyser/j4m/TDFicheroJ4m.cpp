@@ -51,7 +51,7 @@ std::string texto(int id) { return textos().load(id, 38); }
 
 } // namespace
 
-TDFicheroJ4m::TDFicheroJ4m(void* servidor) : TDFichero(servidor, textos(), kTipoJ4m) {
+TDFicheroJ4m::TDFicheroJ4m(void* servidor) : TDFicheroInformes(servidor, textos(), kTipoJ4m) {
     SalvarVariables();
     GenerarListaComandos();
 }
@@ -70,30 +70,12 @@ std::span<const TDFicheroJ4m::Manejador> TDFicheroJ4m::manejadores() {
         {fd::kCargarFichero, &TDFicheroJ4m::CargarFichero, false},
         {fd::kLeerValores, &TDFicheroJ4m::LeerValores},
         {fd::kValoresPack, &TDFicheroJ4m::LeerValores},
-        {fd::kLeerTiempos, &TDFicheroJ4m::LeerTiempos},
-        {fd::kLeerUnidades, &TDFicheroJ4m::LeerUnidades},
-        {fd::kLeerNombre, &TDFicheroJ4m::LeerNombre},
-        {fd::kLeerDefinicion, &TDFicheroJ4m::LeerDefinicion},
-        {fd::kLeerIntervalos, &TDFicheroJ4m::LeerIntervalos},
-        {fd::kIntervalosPack, &TDFicheroJ4m::LeerIntervalos},
-        {fd::kFicherosMultiples, &TDFicheroJ4m::FicherosMultiples, false},
-        {fd::kCabeceraFichero, &TDFicheroJ4m::CabeceraFichero},
-        {fd::kLeerInfoRegistros, &TDFicheroJ4m::LeerInfoRegistros},
-        {fd::kLeerDecimales, &TDFicheroJ4m::LeerDecimales},
         {fd::kTransformar, &TDFicheroJ4m::Transformar},
         {fd::kTransformarTabla, &TDFicheroJ4m::TransformarCodigoTabla},
-        {fd::kNumeroTablas, &TDFicheroJ4m::NumeroTablas, false},
-        {fd::kNombreTabla, &TDFicheroJ4m::NombreTabla, false},
-        {fd::kNumeroGrupos, &TDFicheroJ4m::NumeroGrupos, false},
-        {fd::kColumnas, &TDFicheroJ4m::Columnas, false},
-        {fd::kFilas, &TDFicheroJ4m::Filas, false},
-        {fd::kEtiquetaCasilla, &TDFicheroJ4m::EtiquetaCasilla, false},
-        {fd::kCaracteristicasCasilla, &TDFicheroJ4m::CaracteristicasCasilla, false},
         {fd::kValoresCasilla, &TDFicheroJ4m::ValoresCasilla, false},
         {fd::kUnidadCasilla, &TDFicheroJ4m::UnidadCasilla},
         {fd::kDecimalesCasilla, &TDFicheroJ4m::DecimalesCasilla},
         {fd::kPropiedadesPack, &TDFicheroJ4m::PropiedadesPack, false},
-        {fd::kNumeroPacks, &TDFicheroJ4m::NumeroPacks, false},
         {fd::kNombrePack, &TDFicheroJ4m::NombrePack, false},
         {fd::kNombreColumna, &TDFicheroJ4m::NombreColumna, false},
         {fd::kClaseColumna, &TDFicheroJ4m::ClaseColumna, false},
@@ -101,11 +83,21 @@ std::span<const TDFicheroJ4m::Manejador> TDFicheroJ4m::manejadores() {
     return kTabla;
 }
 
-int TDFicheroJ4m::GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) {
-    if (!comando || !resultados)
-        return 0;
-    fd::despachar(manejadores(), *this, generador_ != nullptr, codigo, *comando, *resultados);
-    return 0;
+fd::Comunes TDFicheroJ4m::comunes() {
+    static constexpr int kCodigos[] = {
+        fd::kLeerTiempos, fd::kLeerUnidades, fd::kLeerNombre, fd::kLeerDefinicion, fd::kLeerIntervalos,
+        fd::kIntervalosPack, fd::kFicherosMultiples, fd::kCabeceraFichero, fd::kLeerInfoRegistros, fd::kLeerDecimales,
+        fd::kNumeroTablas, fd::kNumeroPacks,
+    };
+    return {.codigos = kCodigos, .sinTabla = 0, .porTabla = false, .tablas = 2, .packs = 1};
+}
+
+std::span<const int> TDFicheroJ4m::informes() {
+    static constexpr int kCodigos[] = {
+        fd::kNombreTabla, fd::kNumeroGrupos, fd::kColumnas, fd::kFilas, fd::kEtiquetaCasilla,
+        fd::kCaracteristicasCasilla,
+    };
+    return kCodigos;
 }
 
 void TDFicheroJ4m::CargarFichero(const Comando& c, TValorMultiple&) {
@@ -141,39 +133,6 @@ void TDFicheroJ4m::LeerValores(const Comando& c, TValorMultiple& r) {
     }
 }
 
-void TDFicheroJ4m::LeerTiempos(const Comando&, TValorMultiple& r) { generador_->LeerTiempos(0, 0, &r); }
-
-void TDFicheroJ4m::LeerUnidades(const Comando& c, TValorMultiple& r) {
-    const auto [t, p] = tablaPropiedad(c);
-    generador_->LeerUnidades(t, p, &r);
-}
-
-void TDFicheroJ4m::LeerNombre(const Comando& c, TValorMultiple& r) {
-    const auto [t, p] = tablaPropiedad(c);
-    generador_->LeerNombre(t, p, &r);
-}
-
-void TDFicheroJ4m::LeerDefinicion(const Comando& c, TValorMultiple& r) {
-    const auto [t, p] = tablaPropiedad(c);
-    generador_->LeerDefinicion(t, p, &r);
-}
-
-void TDFicheroJ4m::LeerIntervalos(const Comando&, TValorMultiple& r) { generador_->LeerIntervalos(0, 0, &r); }
-
-void TDFicheroJ4m::FicherosMultiples(const Comando&, TValorMultiple& r) {
-    fd::entrarEntero(r, 0);
-    fd::entrarEntero(r, 0);
-}
-
-void TDFicheroJ4m::CabeceraFichero(const Comando&, TValorMultiple& r) { generador_->LeerCabecera(&r); }
-
-void TDFicheroJ4m::LeerInfoRegistros(const Comando&, TValorMultiple& r) { generador_->LeerInfoRegistros(&r); }
-
-void TDFicheroJ4m::LeerDecimales(const Comando& c, TValorMultiple& r) {
-    const auto [t, p] = tablaPropiedad(c);
-    generador_->LeerDecimales(t, p, &r);
-}
-
 void TDFicheroJ4m::Transformar(const Comando& c, TValorMultiple& r) {
     const auto [t, p] = tablaPropiedad(c);
     int32_t par[2] = {-1, p};
@@ -189,40 +148,10 @@ void TDFicheroJ4m::TransformarCodigoTabla(const Comando& c, TValorMultiple& r) {
     fd::entrarEntero(r, t == 1000 ? 2 : t > 1 ? -1 : t);
 }
 
-void TDFicheroJ4m::NumeroTablas(const Comando&, TValorMultiple& r) { fd::entrarEntero(r, 2); }
-
-void TDFicheroJ4m::NumeroPacks(const Comando&, TValorMultiple& r) { fd::entrarEntero(r, 1); }
-
 // --- report pages ---
 
 const GraficaInforme* TDFicheroJ4m::Bloque(int g) const {
     return generador_ && g >= 0 && g <= 1 ? &informes_[g] : nullptr;
-}
-
-void TDFicheroJ4m::NombreTabla(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderNombre(Bloque(fd::entero(&c, 0, 0)), r);
-}
-
-void TDFicheroJ4m::NumeroGrupos(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderGrupos(Bloque(fd::entero(&c, 0, 0)), r);
-}
-
-void TDFicheroJ4m::Columnas(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderColumnas(Bloque(fd::entero(&c, 0, 0)), fd::entero(&c, 1, 0), r);
-}
-
-void TDFicheroJ4m::Filas(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderFilas(Bloque(fd::entero(&c, 0, 0)), fd::entero(&c, 1, 0), r);
-}
-
-void TDFicheroJ4m::EtiquetaCasilla(const Comando& c, TValorMultiple& r) {
-    const Celda k = celda(c);
-    fx::analyser::ResponderEtiqueta(Bloque(k.g), k.grupo, k.fila, k.columna, r);
-}
-
-void TDFicheroJ4m::CaracteristicasCasilla(const Comando& c, TValorMultiple& r) {
-    const Celda k = celda(c);
-    fx::analyser::ResponderCaracteristicas(Bloque(k.g), k.grupo, k.fila, k.columna, r);
 }
 
 void TDFicheroJ4m::ValoresCasilla(const Comando& c, TValorMultiple& r) {

@@ -3,8 +3,7 @@
 // positive and the negative direction) and one export list.
 
 #include "drivers/analyser/common/informes.h"
-#include "drivers/common/TDFichero.h"
-#include "drivers/common/drivercommands.h"
+#include "drivers/analyser/common/TDFicheroInformes.h"
 
 #include <memory>
 #include <span>
@@ -17,48 +16,32 @@ namespace fx::meanfile {
 
 inline constexpr int kTipoJ4m = 6;
 
-class TDFicheroJ4m final : public fx::filedriver::TDFichero {
+class TDFicheroJ4m final : public fx::analyser::TDFicheroInformes<TDFicheroJ4m> {
 public:
     // `servidor` is kept for the caller and never used.
     explicit TDFicheroJ4m(void* servidor);
     ~TDFicheroJ4m() override;
 
     int GenerarListaComandos() override;
-    // The file-driver commands; answers 0 for every code. An absent optional parameter reads 0.
-    int GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) override;
 
     TFileGen* Generador() const override;
     const TFileGenJ4m* DameGenerador() const { return generador_.get(); }
 
 private:
-    using Manejador = fx::filedriver::Manejador<TDFicheroJ4m>;
+    friend TDFicheroComun;
+    friend TDFicheroInformes;
     static std::span<const Manejador> manejadores();
+    static fx::filedriver::Comunes comunes();
+    static std::span<const int> informes();
 
     void CargarFichero(const Comando& c, TValorMultiple& r);
     void LeerValores(const Comando& c, TValorMultiple& r);
-    void LeerTiempos(const Comando& c, TValorMultiple& r);
-    void LeerUnidades(const Comando& c, TValorMultiple& r);
-    void LeerNombre(const Comando& c, TValorMultiple& r);
-    void LeerDefinicion(const Comando& c, TValorMultiple& r);
-    void LeerIntervalos(const Comando& c, TValorMultiple& r);
-    void FicherosMultiples(const Comando& c, TValorMultiple& r);
-    void CabeceraFichero(const Comando& c, TValorMultiple& r);
-    void LeerInfoRegistros(const Comando& c, TValorMultiple& r);
-    void LeerDecimales(const Comando& c, TValorMultiple& r);
     void Transformar(const Comando& c, TValorMultiple& r);
     void TransformarCodigoTabla(const Comando& c, TValorMultiple& r);
-    void NumeroTablas(const Comando& c, TValorMultiple& r);
-    void NombreTabla(const Comando& c, TValorMultiple& r);
-    void NumeroGrupos(const Comando& c, TValorMultiple& r);
-    void Columnas(const Comando& c, TValorMultiple& r);
-    void Filas(const Comando& c, TValorMultiple& r);
-    void EtiquetaCasilla(const Comando& c, TValorMultiple& r);
-    void CaracteristicasCasilla(const Comando& c, TValorMultiple& r);
     void ValoresCasilla(const Comando& c, TValorMultiple& r);
     void UnidadCasilla(const Comando& c, TValorMultiple& r);
     void DecimalesCasilla(const Comando& c, TValorMultiple& r);
     void PropiedadesPack(const Comando& c, TValorMultiple& r);
-    void NumeroPacks(const Comando& c, TValorMultiple& r);
     void NombrePack(const Comando& c, TValorMultiple& r);
     void NombreColumna(const Comando& c, TValorMultiple& r);
     void ClaseColumna(const Comando& c, TValorMultiple& r);

@@ -43,7 +43,7 @@ std::string texto(int id) { return textos().load(id, 59); }
 } // namespace
 
 // The kind word stays 0 until a file is loaded.
-TDFicheroJ4t::TDFicheroJ4t(void* servidor) : TDFichero(servidor, textos(), 0) {
+TDFicheroJ4t::TDFicheroJ4t(void* servidor) : TDFicheroInformes(servidor, textos(), 0) {
     SalvarVariables();
     GenerarListaComandos();
 }
@@ -62,30 +62,13 @@ std::span<const TDFicheroJ4t::Manejador> TDFicheroJ4t::manejadores() {
         {fd::kCargarFichero, &TDFicheroJ4t::CargarFichero, false},
         {fd::kLeerValores, &TDFicheroJ4t::LeerValores},
         {fd::kValoresPack, &TDFicheroJ4t::LeerValores},
-        {fd::kLeerTiempos, &TDFicheroJ4t::LeerTiempos},
-        {fd::kLeerUnidades, &TDFicheroJ4t::LeerUnidades},
-        {fd::kLeerNombre, &TDFicheroJ4t::LeerNombre},
-        {fd::kLeerDefinicion, &TDFicheroJ4t::LeerDefinicion},
-        {fd::kLeerIntervalos, &TDFicheroJ4t::LeerIntervalos},
-        {fd::kIntervalosPack, &TDFicheroJ4t::LeerIntervalos},
-        {fd::kFicherosMultiples, &TDFicheroJ4t::FicherosMultiples, false},
-        {fd::kCabeceraFichero, &TDFicheroJ4t::CabeceraFichero},
-        {fd::kLeerInfoRegistros, &TDFicheroJ4t::LeerInfoRegistros},
-        {fd::kLeerDecimales, &TDFicheroJ4t::LeerDecimales},
         {fd::kTransformar, &TDFicheroJ4t::Transformar},
         {fd::kTransformarTabla, &TDFicheroJ4t::TransformarCodigoTabla},
         {fd::kNumeroTablas, &TDFicheroJ4t::NumeroTablas, false},
-        {fd::kNombreTabla, &TDFicheroJ4t::NombreTabla, false},
-        {fd::kNumeroGrupos, &TDFicheroJ4t::NumeroGrupos, false},
-        {fd::kColumnas, &TDFicheroJ4t::Columnas, false},
-        {fd::kFilas, &TDFicheroJ4t::Filas, false},
-        {fd::kEtiquetaCasilla, &TDFicheroJ4t::EtiquetaCasilla, false},
-        {fd::kCaracteristicasCasilla, &TDFicheroJ4t::CaracteristicasCasilla, false},
         {fd::kValoresCasilla, &TDFicheroJ4t::ValoresCasilla},
         {fd::kUnidadCasilla, &TDFicheroJ4t::UnidadCasilla},
         {fd::kDecimalesCasilla, &TDFicheroJ4t::DecimalesCasilla},
         {fd::kPropiedadesPack, &TDFicheroJ4t::PropiedadesPack, false},
-        {fd::kNumeroPacks, &TDFicheroJ4t::NumeroPacks, false},
         {fd::kNombrePack, &TDFicheroJ4t::NombrePack, false},
         {fd::kNombreColumna, &TDFicheroJ4t::NombreColumna, false},
         {fd::kClaseColumna, &TDFicheroJ4t::ClaseColumna, false},
@@ -93,11 +76,21 @@ std::span<const TDFicheroJ4t::Manejador> TDFicheroJ4t::manejadores() {
     return kTabla;
 }
 
-int TDFicheroJ4t::GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) {
-    if (!comando || !resultados)
-        return 0;
-    fd::despachar(manejadores(), *this, generador_ != nullptr, codigo, *comando, *resultados);
-    return 0;
+fd::Comunes TDFicheroJ4t::comunes() {
+    static constexpr int kCodigos[] = {
+        fd::kLeerTiempos, fd::kLeerUnidades, fd::kLeerNombre, fd::kLeerDefinicion, fd::kLeerIntervalos,
+        fd::kIntervalosPack, fd::kFicherosMultiples, fd::kCabeceraFichero, fd::kLeerInfoRegistros, fd::kLeerDecimales,
+        fd::kNumeroPacks,
+    };
+    return {.codigos = kCodigos, .sinTabla = -1, .porTabla = false, .tablas = 0, .packs = 1};
+}
+
+std::span<const int> TDFicheroJ4t::informes() {
+    static constexpr int kCodigos[] = {
+        fd::kNombreTabla, fd::kNumeroGrupos, fd::kColumnas, fd::kFilas, fd::kEtiquetaCasilla,
+        fd::kCaracteristicasCasilla,
+    };
+    return kCodigos;
 }
 
 void TDFicheroJ4t::CargarFichero(const Comando& c, TValorMultiple&) {
@@ -134,39 +127,6 @@ void TDFicheroJ4t::LeerValores(const Comando& c, TValorMultiple& r) {
     }
 }
 
-void TDFicheroJ4t::LeerTiempos(const Comando&, TValorMultiple& r) { generador_->LeerTiempos(-1, -1, &r); }
-
-void TDFicheroJ4t::LeerUnidades(const Comando& c, TValorMultiple& r) {
-    const auto [t, p] = tablaPropiedad(c);
-    generador_->LeerUnidades(t, p, &r);
-}
-
-void TDFicheroJ4t::LeerNombre(const Comando& c, TValorMultiple& r) {
-    const auto [t, p] = tablaPropiedad(c);
-    generador_->LeerNombre(t, p, &r);
-}
-
-void TDFicheroJ4t::LeerDefinicion(const Comando& c, TValorMultiple& r) {
-    const auto [t, p] = tablaPropiedad(c);
-    generador_->LeerDefinicion(t, p, &r);
-}
-
-void TDFicheroJ4t::LeerIntervalos(const Comando&, TValorMultiple& r) { generador_->LeerIntervalos(-1, -1, &r); }
-
-void TDFicheroJ4t::FicherosMultiples(const Comando&, TValorMultiple& r) {
-    fd::entrarEntero(r, 0);
-    fd::entrarEntero(r, 0);
-}
-
-void TDFicheroJ4t::CabeceraFichero(const Comando&, TValorMultiple& r) { generador_->Fichero().DameInfoCabecera(&r); }
-
-void TDFicheroJ4t::LeerInfoRegistros(const Comando&, TValorMultiple& r) { generador_->LeerInfoRegistros(&r); }
-
-void TDFicheroJ4t::LeerDecimales(const Comando& c, TValorMultiple& r) {
-    const auto [t, p] = tablaPropiedad(c);
-    generador_->LeerDecimales(t, p, &r);
-}
-
 void TDFicheroJ4t::Transformar(const Comando& c, TValorMultiple& r) {
     const auto [t, p] = tablaPropiedad(c);
     generador_->Transformar(t, p, &r);
@@ -189,8 +149,6 @@ void TDFicheroJ4t::PropiedadesPack(const Comando&, TValorMultiple& r) {
         return fx::analyser::VacioEnteros(r);
     fd::entrarEnteros(r, exportar_);
 }
-
-void TDFicheroJ4t::NumeroPacks(const Comando&, TValorMultiple& r) { fd::entrarEntero(r, 1); }
 
 void TDFicheroJ4t::NombrePack(const Comando&, TValorMultiple& r) { fd::entrarTexto(r, texto(50219)); }
 

@@ -3,8 +3,7 @@
 // (mean, maximum, minimum, energy and flicker values) and one export list of every published variable.
 
 #include "drivers/analyser/common/informes.h"
-#include "drivers/common/TDFichero.h"
-#include "drivers/common/drivercommands.h"
+#include "drivers/analyser/common/TDFicheroInformes.h"
 
 #include <memory>
 #include <span>
@@ -19,7 +18,7 @@ namespace fx::tallyfile {
 inline constexpr int kTipoJ4t = 9;
 inline constexpr int kTipoJ4tFlicker = 10;
 
-class TDFicheroJ4t final : public fx::filedriver::TDFichero {
+class TDFicheroJ4t final : public fx::analyser::TDFicheroInformes<TDFicheroJ4t> {
 public:
     static constexpr int kInformes = 5;
 
@@ -28,43 +27,28 @@ public:
     ~TDFicheroJ4t() override;
 
     int GenerarListaComandos() override;
-    // The file-driver commands; answers 0 for every code. An absent optional parameter reads 0.
-    int GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) override;
 
     TFileGen* Generador() const override;
     const TFileGenJ4t* DameGenerador() const { return generador_.get(); }
 
 private:
-    using Manejador = fx::filedriver::Manejador<TDFicheroJ4t>;
+    friend TDFicheroComun;
+    friend TDFicheroInformes;
     static std::span<const Manejador> manejadores();
+    static fx::filedriver::Comunes comunes();
+    static std::span<const int> informes();
 
     void CargarFichero(const Comando& c, TValorMultiple& r);
     void LeerValores(const Comando& c, TValorMultiple& r);
-    void LeerTiempos(const Comando& c, TValorMultiple& r);
-    void LeerUnidades(const Comando& c, TValorMultiple& r);
-    void LeerNombre(const Comando& c, TValorMultiple& r);
-    void LeerDefinicion(const Comando& c, TValorMultiple& r);
-    void LeerIntervalos(const Comando& c, TValorMultiple& r);
-    void FicherosMultiples(const Comando& c, TValorMultiple& r);
-    void CabeceraFichero(const Comando& c, TValorMultiple& r);
-    void LeerInfoRegistros(const Comando& c, TValorMultiple& r);
-    void LeerDecimales(const Comando& c, TValorMultiple& r);
     void Transformar(const Comando& c, TValorMultiple& r);
     void TransformarCodigoTabla(const Comando& c, TValorMultiple& r);
     // Report pages (informesj4t.cpp).
     void NumeroTablas(const Comando& c, TValorMultiple& r);
-    void NombreTabla(const Comando& c, TValorMultiple& r);
-    void NumeroGrupos(const Comando& c, TValorMultiple& r);
-    void Columnas(const Comando& c, TValorMultiple& r);
-    void Filas(const Comando& c, TValorMultiple& r);
-    void EtiquetaCasilla(const Comando& c, TValorMultiple& r);
-    void CaracteristicasCasilla(const Comando& c, TValorMultiple& r);
     void ValoresCasilla(const Comando& c, TValorMultiple& r);
     void UnidadCasilla(const Comando& c, TValorMultiple& r);
     void DecimalesCasilla(const Comando& c, TValorMultiple& r);
     // The export list.
     void PropiedadesPack(const Comando& c, TValorMultiple& r);
-    void NumeroPacks(const Comando& c, TValorMultiple& r);
     void NombrePack(const Comando& c, TValorMultiple& r);
     void NombreColumna(const Comando& c, TValorMultiple& r);
     void ClaseColumna(const Comando& c, TValorMultiple& r);

@@ -399,3 +399,5 @@ void TFileGenJ4t::Transformar(int p, int q, TValorMultiple* resultado) const {
     }
     resultado->EntrarValor(par, 4, 2, TIPO_ENTERO);
 }
+
+void TFileGenJ4t::LeerCabecera(TValorMultiple* resultado) const { Fichero().DameInfoCabecera(resultado); }

@@ -89,6 +89,8 @@ public:
 
     TFileJ4t& Fichero() { return *fichero_; }
     const TFileJ4t& Fichero() const { return *fichero_; }
+    // The header fields of the file (command 10019).
+    void LeerCabecera(TValorMultiple* resultado) const;
 
 private:
     // The kind of a published page, or -1.

@@ -263,32 +263,6 @@ std::pair<int, int> TDFicheroJ4t::FuenteUnidad(int g, int gr, int columna, int f
 
 void TDFicheroJ4t::NumeroTablas(const Comando&, TValorMultiple& r) { fd::entrarEntero(r, numeroInformes_); }
 
-void TDFicheroJ4t::NombreTabla(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderNombre(Bloque(fd::entero(&c, 0, 0)), r);
-}
-
-void TDFicheroJ4t::NumeroGrupos(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderGrupos(Bloque(fd::entero(&c, 0, 0)), r);
-}
-
-void TDFicheroJ4t::Columnas(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderColumnas(Bloque(fd::entero(&c, 0, 0)), fd::entero(&c, 1, 0), r);
-}
-
-void TDFicheroJ4t::Filas(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderFilas(Bloque(fd::entero(&c, 0, 0)), fd::entero(&c, 1, 0), r);
-}
-
-void TDFicheroJ4t::EtiquetaCasilla(const Comando& c, TValorMultiple& r) {
-    const Celda k = celda(c);
-    fx::analyser::ResponderEtiqueta(Bloque(k.g), k.grupo, k.fila, k.columna, r);
-}
-
-void TDFicheroJ4t::CaracteristicasCasilla(const Comando& c, TValorMultiple& r) {
-    const Celda k = celda(c);
-    fx::analyser::ResponderCaracteristicas(Bloque(k.g), k.grupo, k.fila, k.columna, r);
-}
-
 void TDFicheroJ4t::ValoresCasilla(const Comando& c, TValorMultiple& r) {
     const Celda k = celda(c);
     const GraficaInforme* b = Bloque(k.g);

@@ -7,7 +7,7 @@
 #include "comms/shell/CResourceSource.h"
 #include "platform/messages.h"
 #include "tests/comms/convert/small_disk.h"
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/stdfile.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "comms/convert/XCStdFile.h"
 
 #include "platform/files.h"
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/stdfile.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Hand-built MRXC meter records, for the converter, read-back and download tests.
 
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/stdfile.h"
 #include "tests/support/fxtest.h"
 
 #include <array>

@@ -10,7 +10,7 @@
 #include "drivers/analyser/eve/TFileEVE.h"
 #include "platform/comm/modbus_crc.h"
 #include "platform/messages.h"
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/stdfile.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "comms/devices/CDeviceKVR.h"
 #include "comms/devices/KvrDownload.h"
 #include "comms/shell/CResourceSource.h"
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/stdfile.h"
 #include "tests/support/fxtest.h"
 
 #include "kvr_bench.h"

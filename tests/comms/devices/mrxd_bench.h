@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/comm/memory_port.h"
 #include "platform/messages.h"
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/stdfile.h"
 #include "tests/support/fxtest.h"
 #include "tools/devsim/mrxdsim.h"
 

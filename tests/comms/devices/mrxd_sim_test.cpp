@@ -10,7 +10,7 @@
 #include "platform/comm/memory_port.h"
 #include "platform/comm/port.h"
 #include "platform/messages.h"
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/stdfile.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
 #include "tools/devsim/mrxdsim.h"

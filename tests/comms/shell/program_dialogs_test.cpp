@@ -35,7 +35,7 @@
 #include "tests/comms/shell/dialmark_menu.h"
 #include "tests/comms/shell/opened_in_fluxara.h"
 #include "tests/comms/shell/program_support.h"
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/stdfile.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
 

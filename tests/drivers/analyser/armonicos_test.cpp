@@ -3,7 +3,7 @@
 #include "drivers/analyser/j4i/TArmonicos.h"
 #include "drivers/analyser/j4i/TFileJ4i.h"
 #include "framework/values/TSYExcepcion.h"
-#include "tests/fixtures/analyserfile.h"
+#include "tools/recordings/analyserfile.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/drivers/analyser/analysertest.h"
-#include "tests/fixtures/analyserfile.h"
+#include "tools/recordings/analyserfile.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "framework/values/TValorMultiple.h"
 #include "platform/messages.h"
 #include "tests/drivers/analyser/analysertest.h"
-#include "tests/fixtures/analyserfile.h"
+#include "tools/recordings/analyserfile.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // them) and records of raw value words.
 
 #include "platform/settings.h"
-#include "tests/fixtures/analyserfile.h"
+#include "tools/recordings/analyserfile.h"
 #include "tests/support/fxtest.h"
 
 #include <initializer_list>

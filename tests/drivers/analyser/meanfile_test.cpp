@@ -13,7 +13,7 @@
 #include "platform/loader.h"
 #include "platform/settings.h"
 #include "tests/drivers/analyser/analysertest.h"
-#include "tests/fixtures/analyserfile.h"
+#include "tools/recordings/analyserfile.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>

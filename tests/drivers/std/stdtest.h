@@ -3,7 +3,7 @@
 
 #include "drivers/std/reader/TFileSTD.h"
 #include "framework/values/TValor.h"
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/stdfile.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // fluxara started offscreen with an automation list whose line "5" exports a recording of the generator: the
 // real Linepump.qlx writes its text file into "EXPORTPATH".
 #include "platform/settings.h"
-#include "tests/fixtures/analyserfile.h"
+#include "tools/recordings/analyserfile.h"
 #include "tests/support/fxtest.h"
 
 #include <gtest/gtest.h>

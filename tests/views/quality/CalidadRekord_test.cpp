@@ -5,7 +5,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/messages.h"
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/stdfile.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/shared/Datos.h"
 #include "tests/views/shared/FicherosAbiertos.h"

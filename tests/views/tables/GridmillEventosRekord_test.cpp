@@ -7,7 +7,7 @@
 #include "framework/monitors/ServidorMonitores.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/stdfile.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/shared/FicherosAbiertos.h"
 #include "tools/stdgen/stdgen.h"

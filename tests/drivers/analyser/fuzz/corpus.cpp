@@ -1,6 +1,6 @@
 // Writes the seeds of the analyser fuzz runs into the folder given as the only argument: small sound files of
 // each format, written by the fixture writer, each led by the byte that names its format.
-#include "tests/fixtures/analyserfile.h"
+#include "tools/recordings/analyserfile.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "drivers/std/catalogue/TFileGenSTD.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValorMultiple.h"
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/stdfile.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "framework/driver/DrivFlex.h"
 #include "framework/values/TValorMultiple.h"
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/stdfile.h"
 #include "tests/support/fxtest.h"
 
 #include <cstdint>

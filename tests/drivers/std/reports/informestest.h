@@ -6,7 +6,7 @@
 #include "drivers/std/reports/stdreports.h"
 #include "framework/values/TValorMultiple.h"
 #include "tests/drivers/std/names/namestest.h"
-#include "tests/fixtures/stdfile.h"
+#include "tools/recordings/stdfile.h"
 
 #include <cstdint>
 #include <memory>
