@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QListWidget>
 #include <qcustomplot.h>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -419,6 +420,57 @@ TEST_F(Ajustes, EveryTablesPropertiesAreReachedFromItsToolBarAndItsMenu) {
     QWidget* w = tablaPlt(s);
     ASSERT_NE(w, nullptr);
     propiedadesDelMenu(s, w, "WFlicker", {}, "BCancelar");
+    s.principal.CerrarVistas();
+}
+
+// The rows of the semicycles table's page of the fixture's interruption: the samples the recording keeps of it,
+// eight before its start and eight from it, eight before its end and eight from it, 10 ms apart; the three
+// phases share each sample's time, so each row holds the three phases [V, no decimals].
+std::vector<std::vector<std::string>> muestrasInterrupcion() {
+    std::vector<std::vector<std::string>> v;
+    const int bloques[4][2] = {{-80, 230}, {0, 5}, {180'000 - 80, 5}, {180'000, 230}}; // [ms], [V]
+    for (const auto& [desde, voltios] : bloques)
+        for (int j = 0; j < 8; ++j) {
+            const int ms = 887 + desde + 10 * j; // from 03:10:00
+            const QTime t = QTime(3, 10).addMSecs(ms);
+            const std::string valor = std::to_string(voltios);
+            v.push_back({"01.01.23 " + t.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString(), valor, valor,
+                         valor});
+        }
+    return v;
+}
+
+// The semicycles table's three-phase view chosen from its menu: the interruption of the three phases, three
+// events (pages) apart, is one event seen on one page, its phase "III", its rows still the samples of the three
+// phases on one time axis.
+TEST_F(Ajustes, TheSemicyclesTableSeesTheThreePhasesInterruptionAsOneWhenItsSettingsSaySo) {
+    const QString kEvento = QStringLiteral(", 01.01.23 03:10:00.887 (180000 ms), 2.0% (Vm 51.0%, Va 100.0%)");
+    Sesion s({eventos}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    QWidget* w = abrirEventos(s, "Tables", "Semicycles", "WMiTablaTES");
+    ASSERT_NE(w, nullptr);
+    auto* subtitulo = w->findChild<QLabel*>(QStringLiteral("Subtitulo"));
+    QAction* siguiente = w->findChild<QAction*>(QStringLiteral("Next"));
+    ASSERT_TRUE(subtitulo && siguiente);
+    EXPECT_EQ(subtitulo->text(), QStringLiteral("Interruption (Phase 1)") + kEvento);
+    EXPECT_TRUE(siguiente->isEnabled());
+    EXPECT_EQ(siguiente->toolTip(), QStringLiteral("Next interval (2/3)"));
+    EXPECT_EQ(filasDe(w), muestrasInterrupcion());
+    propiedadesDelMenu(
+        s, w, "WConfigurarTablaTES",
+        [](QWidget* d) {
+            ASSERT_FALSE(control<QCheckBox>(d, "CBTrifasicos")->isChecked());
+            control<QCheckBox>(d, "CBTrifasicos")->click();
+        },
+        "Aceptar");
+    EXPECT_EQ(fxshipped::clave().readDword("VERTRIFASICOS"), 1u);
+    EXPECT_EQ(subtitulo->text(), QStringLiteral("Interruption (III)") + kEvento);
+    for (const char* boton : {"Previous", "Next", "PreviousRudo", "NextRudo"})
+        EXPECT_FALSE(w->findChild<QAction*>(QLatin1String(boton))->isEnabled()) << boton;
+    EXPECT_EQ(siguiente->toolTip(), QStringLiteral("Next interval"));
+    EXPECT_EQ(filasDe(w), muestrasInterrupcion());
+    for (const std::string& f : fx::pilot::revisarTextos(w))
+        ADD_FAILURE() << f;
     s.principal.CerrarVistas();
 }
 

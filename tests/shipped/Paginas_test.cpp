@@ -444,6 +444,7 @@ TEST_F(Paginas, LeakagesShowEachRecordsCycle) {
     ASSERT_TRUE(s.principal.construida());
     QWidget* w = abrir(s, "Graphics", "Leakages", "WMiGraficaVEF");
     ASSERT_NE(w, nullptr);
+    sinAgrupacion(w);
     EXPECT_EQ(sugerencia(w, "Next"), QStringLiteral("Next interval (2/%1)").arg(kRegistros));
     porRegistro(w, [w](int r) {
         QCustomPlot* p = grafico(w);
@@ -565,8 +566,8 @@ TEST_F(Paginas, ADisturbanceFilterFromTheToolBarShowsTheOneBadRecord) {
 }
 
 // The sample generator's recordings of these pages open from the menu as the fixtures do, every chart holding
-// its points: a day with the neutral and the leakages, its statistics file, and a day of two-cycle captures
-// with their interharmonic.
+// its points: a day with the neutral and the leakages, its statistics file, its events' semicycles, and a day of
+// two-cycle captures with their interharmonic.
 TEST_F(Paginas, TheGeneratorsRecordingsOfThesePagesOpenFromTheMenu) {
     fx::stdgen::Options o;
     o.periodo = 600;
@@ -575,12 +576,17 @@ TEST_F(Paginas, TheGeneratorsRecordingsOfThesePagesOpenFromTheMenu) {
     o.neutro = true;
     o.fugas = true;
     o.estadisticas = (carpeta / "statistics.std").string();
+    const std::string eventos = (carpeta / "events.std").string();
+    o.eventos = eventos;
+    for (int fase = 0; fase < 2; ++fase) // a sag on two phases
+        o.fijos.push_back({7 * 3600 + 20 * 60, 120, fase, 0, 200, 0.6});
     fx::stdgen::Resumen r;
     std::string error;
     const std::string dia = (carpeta / "day.std").string(), dos = (carpeta / "day-two-cycles.std").string();
     ASSERT_TRUE(fx::stdgen::generar(o, dia, r, error)) << error;
     o.neutro = o.fugas = false;
     o.estadisticas.clear();
+    o.eventos.clear();
     o.dosCiclos = true;
     ASSERT_TRUE(fx::stdgen::generar(o, dos, r, error)) << error;
     {
@@ -598,6 +604,15 @@ TEST_F(Paginas, TheGeneratorsRecordingsOfThesePagesOpenFromTheMenu) {
         EXPECT_NE(abrir(s, "Graphics", "Statistical distribution curve L2", "WMiGraficaARMH24", {"Harmonic 5"}),
                   nullptr);
         EXPECT_NE(abrir(s, "Tables", "95% value L3", "WMiTabla", {"Harmonic 5"}), nullptr);
+        cerrar(s);
+    }
+    {
+        Sesion s({eventos}, QSize(1200, 800));
+        ASSERT_TRUE(s.principal.construida());
+        QWidget* w = abrir(s, "Graphics", "Events", "WMiGraficaTES", {"Semicycles"});
+        ASSERT_NE(w, nullptr);
+        sinAgrupacion(w);
+        EXPECT_EQ(sugerencia(w, "Next"), QStringLiteral("Next interval (2/2)"));
         cerrar(s);
     }
     Sesion s({dos}, QSize(1200, 800));

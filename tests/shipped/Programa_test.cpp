@@ -62,7 +62,7 @@ using fx::pilot::Respuesta;
 
 namespace {
 
-enum class Grabacion { Semana, Eventos, J4I, Trifasica, GGM, J4T, J4TMismoSello, EVE };
+enum class Grabacion { Semana, Eventos, J4I, Trifasica, GGM, J4T, J4TMismoSello, EVE, J4D, J4M };
 
 struct Contexto {
     Conductor& conductor;
@@ -770,6 +770,34 @@ protected:
             fxtest::writeFile(f, fxfix::eveFile({}, registros));
             return {f.string()};
         }
+        if (g == Grabacion::J4D) {
+            // Three single-phase captures of 20 samples, a minute apart.
+            std::vector<fxfix::J4dRecord> capturas;
+            for (int i = 0; i < 3; ++i) {
+                fxfix::J4dRecord r;
+                r.time = fxfix::timeWordZ(2024, 1, 10, 12, i, 0);
+                for (int k = 0; k < 20; ++k)
+                    r.samples.push_back(static_cast<int16_t>(100 * (k % 5)));
+                capturas.push_back(r);
+            }
+            const fs::path f = carpeta / "DIPS.J4D";
+            fxtest::writeFile(f, fxfix::j4dFile(capturas));
+            return {f.string()};
+        }
+        if (g == Grabacion::J4M) {
+            // Three ten-minute standard records of the three phase voltages [V].
+            std::vector<fxfix::J4mRecord> registros;
+            for (int i = 0; i < 3; ++i) {
+                fxfix::J4mRecord r;
+                r.time = fxfix::timeWordZ(2024, 1, 10, 12, 10 * i, 0);
+                for (int t = 10; t < 13; ++t)
+                    r.setField(t, 230 + i);
+                registros.push_back(r);
+            }
+            const fs::path f = carpeta / "MEAN.J4M";
+            fxtest::writeFile(f, fxfix::j4mFile(registros));
+            return {f.string()};
+        }
         if (g == Grabacion::J4I) {
             fx::j4igen::Options o;
             fx::j4igen::Resumen r;
@@ -859,22 +887,31 @@ TEST_P(Programa, TheWindowShowsItsTextsAndHoldsItsData) {
     fx::pilot::procesar();
 }
 
-// A recording of each generator, a J4T and an event log cut short as a copy that stopped half way leaves them,
-// and a meter log led by a stray byte: each opens with what could be read, and a message naming the file says
-// what was left out.
+// A recording of each generator, a J4T, J4D, J4M and an event log cut short as a copy that stopped half way
+// leaves them, and a meter log and a capture file led by a stray byte: each opens with what could be read, and a
+// message naming the file says what was left out.
 TEST_F(Programa, ACutRecordingOpensAndSaysWhatWasLeftOut) {
-    for (const char* f : {"Meterlog.qlx", "Tallyfile.qlx", "Incidex.qlx"})
+    for (const char* f : {"Meterlog.qlx", "Tallyfile.qlx", "Incidex.qlx", "Dipfile.qlx", "Meanfile.qlx"})
         if (!fs::exists(fs::path(FXTEST_BIN_DIR) / f)) GTEST_SKIP() << f << " is not built";
-    for (const Grabacion g : {Grabacion::Semana, Grabacion::J4I, Grabacion::GGM, Grabacion::J4T, Grabacion::EVE}) {
+    constexpr int kDesviado = -1; // led by a stray byte
+    // The bytes cut off the end: inside the last record.
+    const std::pair<Grabacion, int> casos[] = {
+        {Grabacion::Semana, 100}, {Grabacion::J4I, 100}, {Grabacion::GGM, kDesviado}, {Grabacion::J4T, 3},
+        {Grabacion::EVE, 3},      {Grabacion::J4D, 3},   {Grabacion::J4M, 100},       {Grabacion::J4D, kDesviado},
+    };
+    for (const auto& [g, corte] : casos) {
         const std::string ruta = grabaciones(g).front();
-        SCOPED_TRACE(ruta);
+        SCOPED_TRACE(ruta + (corte == kDesviado ? " led by a stray byte" : " cut"));
         if (g == Grabacion::GGM) {
             // The log's one test written twice, the first after a stray byte.
             const std::string linea = fxtest::readText(ruta);
             fxtest::writeText(ruta, "\x1a" + linea + linea);
+        } else if (corte == kDesviado) {
+            auto b = fxtest::readFile(ruta);
+            b.insert(b.begin(), 0x1a);
+            fxtest::writeFile(ruta, b);
         } else {
-            // Inside the last record of the small files.
-            fs::resize_file(ruta, fs::file_size(ruta) - (g == Grabacion::J4T || g == Grabacion::EVE ? 3 : 100));
+            fs::resize_file(ruta, fs::file_size(ruta) - static_cast<uintmax_t>(corte));
         }
         fx::fluxara::Componentes componentes;
         Conductor conductor;

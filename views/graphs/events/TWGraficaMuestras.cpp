@@ -42,8 +42,7 @@ TWGraficaMuestras::TWGraficaMuestras(pe::Tipo tipo, QWidget* owner, DrivFlex* gr
                      fx::graphs::PoliticaMarco{66, false, false, false}),
       tipoAjustes(tipo) {
     // These windows do not group.
-    findChild<QAction*>(QStringLiteral("Group"))->setEnabled(false);
-    findChild<QAction*>(QStringLiteral("Ungroup"))->setEnabled(false);
+    SinAgrupar();
     if (l.Unidades != nullptr) Unidades = *l.Unidades;
     LeerDefinicionesYDecimales(l);
     if (l.Seleccion != nullptr) Seleccion = *l.Seleccion;
