@@ -8,6 +8,8 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QTableView>
 #include <QTime>
 #include <QTimeEdit>
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -413,6 +416,132 @@ TEST_F(Ajustes, TheSemicyclesGraphSeesTheThreePhasesInterruptionAsOneWhenItsSett
     ASSERT_TRUE(s.principal.construida());
     QWidget* w = abrirEventos(s, "Graphics", "Semicycles", "WMiGraficaTES");
     EXPECT_EQ(lineaEvento(w), kTrifasico);
+    s.principal.CerrarVistas();
+}
+
+// The limit lines of the chart of window w [% of the rated voltage], from the top.
+std::vector<double> lineasLimite(QWidget* w) {
+    std::vector<double> v;
+    if (auto* p = w ? w->findChild<QCustomPlot*>() : nullptr)
+        for (int i = 0; i < p->itemCount(); ++i)
+            if (auto* l = qobject_cast<QCPItemStraightLine*>(p->item(i));
+                l && l->objectName() == QLatin1String("lineaH"))
+                v.push_back(l->point1->coords().y());
+    std::sort(v.rbegin(), v.rend());
+    return v;
+}
+
+// Two days' event files of a recorder whose sag level was changed between them: their events history, from the
+// Graphics or Tables menu over both, first asks which thresholds to use; the chart draws and classifies with
+// the triple chosen, and the close box opens no view.
+TEST_F(Ajustes, EventFilesOfDifferentThresholdsAskWhichToUse) {
+    std::vector<std::string> ficheros;
+    for (int dia = 1; dia <= 2; ++dia) {
+        fx::stdgen::Options o;
+        o.dia = dia;
+        o.periodo = 600;
+        o.registros = 144;
+        o.umbralHueco = dia == 1 ? 900 : 850;
+        o.fijos = {{5 * 3600, 0, 0, 0, 200, 0.6}};
+        o.eventos = (carpeta / ("events" + std::to_string(dia) + ".std")).string();
+        fx::stdgen::Resumen r;
+        std::string error;
+        ASSERT_TRUE(fx::stdgen::generar(o, (carpeta / ("day" + std::to_string(dia) + ".std")).string(), r, error))
+            << error;
+        ficheros.push_back(o.eventos);
+    }
+    const std::vector<std::string> kElementos = {"(110.0; 90.0; 5.0)", "(110.0; 85.0; 5.0)"};
+    struct Caso {
+        const char* menu;
+        const char* forma;
+        std::function<void(QWidget*)> elegir; // empty: the close box
+        std::vector<std::string> umbrales;    // the chart's overvoltage, sag and interruption levels [%]
+    };
+    const Caso casos[] = {
+        {"Graphics", "WMiGraficaEH",
+         [](QWidget* d) {
+             auto* c = control<QComboBox>(d, "CBLevels");
+             c->setFocus();
+             QTest::keyClick(c, Qt::Key_Down);
+             EXPECT_EQ(c->currentIndex(), 1);
+             EXPECT_EQ(control<QLineEdit>(d, "UHueco")->text(), QStringLiteral("85.0"));
+         },
+         {"110.0", "85.0", "5.0"}},
+        {"Graphics", "WMiGraficaEH",
+         [](QWidget* d) {
+             control<QRadioButton>(d, "RBNewLevel")->click();
+             auto* h = control<QLineEdit>(d, "UHueco");
+             ASSERT_TRUE(h->isEnabled());
+             EXPECT_FALSE(control<QComboBox>(d, "CBLevels")->isEnabled());
+             h->selectAll();
+             QTest::keyClicks(h, QStringLiteral("80a"));
+             EXPECT_EQ(h->text(), QStringLiteral("80"));
+         },
+         {"110.0", "80.0", "5.0"}},
+        {"Graphics", "WMiGraficaEH", {}, {}},
+        {"Tables", "WMiTablaEH", [](QWidget*) {}, {}},
+    };
+    Sesion s(ficheros, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.menu) + (c.elegir ? "" : ", closed"));
+        const size_t antes = fx::pilot::ventanas(s.principal).size();
+        s.conductor.esperar(fx::pilot::elegirVariables(
+            {{"events1", "Events", {"Events history"}}, {"events2", "Events", {"Events history"}}}));
+        fx::pilot::Respuesta niveles;
+        niveles.nombre = "TWLevels";
+        niveles.acepta = [](QWidget* w) { return w->objectName() == QLatin1String("TWLevels"); };
+        niveles.responder = [&](QWidget* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Incompatible thresholds"));
+            EXPECT_EQ(control<QRadioButton>(d, "RBLevels")->text(),
+                      QStringLiteral("Thresholds (Overvoltage; Sag; Interruption)"));
+            EXPECT_EQ(control<QRadioButton>(d, "RBNewLevel")->text(), QStringLiteral("New threshold"));
+            const std::pair<const char*, const char*> etiquetas[] = {
+                {"LSobretension", "Overvoltage level"},
+                {"LHueco", "Sag level"},
+                {"LInterrupcion", "Interruption level"}};
+            for (const auto& [nombre, texto] : etiquetas)
+                EXPECT_EQ(control<QLabel>(d, nombre)->text(), QLatin1String(texto));
+            std::vector<std::string> elementos;
+            auto* lista = control<QComboBox>(d, "CBLevels");
+            for (int i = 0; i < lista->count(); ++i)
+                elementos.push_back(lista->itemText(i).toStdString());
+            EXPECT_EQ(elementos, kElementos);
+            EXPECT_EQ(control<QLineEdit>(d, "UHueco")->text(), QStringLiteral("90.0"));
+            EXPECT_FALSE(control<QLineEdit>(d, "UHueco")->isEnabled());
+            if (c.elegir) {
+                c.elegir(d);
+                control<QPushButton>(d, "BSalir")->click();
+            } else {
+                d->close(); // the window's close box
+            }
+        };
+        s.conductor.esperar(niveles);
+        EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QLatin1String(c.menu)));
+        fx::pilot::procesar();
+        respondido(s);
+        const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
+        if (!c.elegir) {
+            EXPECT_EQ(v.size(), antes);
+            continue;
+        }
+        ASSERT_EQ(v.size(), antes + 1);
+        EXPECT_EQ(v.back()->objectName(), QLatin1String(c.forma));
+        if (!c.umbrales.empty()) {
+            // The chart's settings show the triple chosen; its sag line, shown, is drawn at that level.
+            propiedades(s, v.back(), "WConfigurarEH", [&c](QWidget* d) {
+                std::vector<std::string> umbrales;
+                for (const char* u : {"USobretension", "UHueco", "UInterrupcion"})
+                    umbrales.push_back(control<QLineEdit>(d, u)->text().toStdString());
+                EXPECT_EQ(umbrales, c.umbrales);
+                auto* ver = control<QCheckBox>(d, "VerHueco");
+                if (!ver->isChecked()) ver->click();
+            });
+            EXPECT_EQ(lineasLimite(v.back()), std::vector<double>{std::stod(c.umbrales[1])});
+        }
+        v.back()->close();
+        fx::pilot::procesar();
+    }
     s.principal.CerrarVistas();
 }
 
