@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QTime>
+#include <QTimer>
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QAction>
@@ -543,6 +545,114 @@ TEST_F(Ajustes, EventFilesOfDifferentThresholdsAskWhichToUse) {
         fx::pilot::procesar();
     }
     s.principal.CerrarVistas();
+}
+
+// The voltage rows of the quality window w: each row's name and its share of records within the band [%].
+std::vector<std::pair<std::string, std::string>> dentroDeBanda(QWidget* w) {
+    std::vector<std::pair<std::string, std::string>> v;
+    auto* l = w ? w->findChild<QTreeWidget*>(QStringLiteral("Lista")) : nullptr;
+    EXPECT_NE(l, nullptr);
+    for (int i = 0; l && i < l->topLevelItemCount(); ++i)
+        v.emplace_back(l->topLevelItem(i)->text(0).toStdString(), l->topLevelItem(i)->text(4).toStdString());
+    return v;
+}
+
+// Two recordings of different rated voltages studied together: the study's input asks which nominal voltage
+// to judge them by, and the voltage page's shares of the first day (the 230 V recording's) follow the voltage
+// chosen or forced.
+TEST_F(Ajustes, RecordingsOfDifferentRatedVoltagesAskForTheStudysNominalVoltage) {
+    std::vector<std::string> ficheros;
+    for (int dia = 1; dia <= 2; ++dia) {
+        fx::stdgen::Options o;
+        o.dia = dia;
+        o.periodo = 600;
+        o.registros = 144;
+        o.tensionNominal = dia == 1 ? 230 : 110;
+        fx::stdgen::Resumen r;
+        std::string error;
+        ficheros.push_back((carpeta / ("rated" + std::to_string(dia) + ".std")).string());
+        ASSERT_TRUE(fx::stdgen::generar(o, ficheros.back(), r, error)) << error;
+    }
+    struct Caso {
+        const char* nombre;
+        std::function<void(Sesion&, QWidget*)> elegir; // empty: Cancel
+        std::vector<std::string> dentro; // share of the first day's three phases within the band [%]
+    };
+    const Caso casos[] = {
+        {"found 110.0",
+         [](Sesion&, QWidget* d) {
+             auto* c = control<QComboBox>(d, "CBTensiones");
+             c->setCurrentIndex(1);
+         },
+         {"0.0", "0.0", "0.0"}},
+        {"forced 23O, then 230,5 (read up to its comma)",
+         [](Sesion& s, QWidget* d) {
+             control<QRadioButton>(d, "RBForzar")->click();
+             auto* e = control<QLineEdit>(d, "ETension");
+             ASSERT_TRUE(e->isEnabled());
+             EXPECT_FALSE(control<QComboBox>(d, "CBTensiones")->isEnabled());
+             QTest::keyClicks(e, QStringLiteral("23O"));
+             s.conductor.esperar(fx::pilot::aceptarMensaje("Forced voltage is not a valid number"));
+             control<QPushButton>(d, "BAceptar")->click();
+             ASSERT_TRUE(d->isVisible());
+             e->clear();
+             QTest::keyClicks(e, QStringLiteral("230,5"));
+         },
+         {"100.0", "100.0", "100.0"}},
+        {"cancelled", {}, {}},
+    };
+    Sesion s(ficheros, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const size_t antes = fx::pilot::ventanas(s.principal).size();
+        s.conductor.esperar(fx::pilot::pulsar("TWCalidadIn", "BEstadisticas", [](QWidget* d) {
+            auto* l = control<QTreeWidget>(d, "Lista");
+            ASSERT_EQ(l->topLevelItemCount(), 2);
+            for (int i = 0; i < 2; ++i)
+                l->topLevelItem(i)->setSelected(true);
+        }));
+        fx::pilot::Respuesta tension;
+        tension.nombre = "FTensionesNominales";
+        tension.acepta = [](QWidget* w) { return w->objectName() == QLatin1String("FTensionesNominales"); };
+        tension.responder = [&c, &s](QWidget* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Different voltages found"));
+            EXPECT_EQ(control<QRadioButton>(d, "RBTensiones")->text(), QStringLiteral("Voltages found in files"));
+            EXPECT_EQ(control<QRadioButton>(d, "RBForzar")->text(), QStringLiteral("Forced voltage"));
+            auto* lista = control<QComboBox>(d, "CBTensiones");
+            std::vector<std::string> elementos;
+            for (int i = 0; i < lista->count(); ++i)
+                elementos.push_back(lista->itemText(i).toStdString());
+            EXPECT_EQ(elementos, (std::vector<std::string>{"230.0", "110.0"}));
+            EXPECT_FALSE(control<QLineEdit>(d, "ETension")->isEnabled());
+            if (!c.elegir) {
+                // Back in the study's input, which the person then closes.
+                QTimer::singleShot(0, d->parentWidget(), [p = d->parentWidget()] { p->close(); });
+                control<QPushButton>(d, "BCancelar")->click();
+                return;
+            }
+            c.elegir(s, d);
+            control<QPushButton>(d, "BAceptar")->click();
+        };
+        s.conductor.esperar(tension);
+        ASSERT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QStringLiteral("Quality")));
+        fx::pilot::procesar();
+        respondido(s);
+        const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
+        if (!c.elegir) {
+            EXPECT_EQ(v.size(), antes);
+            continue;
+        }
+        ASSERT_EQ(v.size(), antes + 1);
+        std::vector<std::string> dentro;
+        for (const auto& [fila, valor] : dentroDeBanda(v.back())) {
+            EXPECT_EQ(fila.rfind("rated1.std (Voltage: Phase ", 0), 0u) << fila;
+            dentro.push_back(valor);
+        }
+        EXPECT_EQ(dentro, c.dentro);
+        s.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
 }
 
 // The customer's fixed layout, from File > Export File on a machine that enables it: the supply data typed in,
