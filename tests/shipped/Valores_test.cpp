@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -690,6 +691,103 @@ TEST_F(Valores, TheEnergyChartsSettingsOfferTheUnitOfEnergyAndKeepTheColours) {
     QComboBox* color = entrada(c, QStringLiteral("Colors"), QStringLiteral("Line color 1"));
     ASSERT_NE(color, nullptr);
     EXPECT_EQ(color->currentText(), QStringLiteral("Red"));
+    s.principal.CerrarVistas();
+}
+
+// The labels and values of the configurator page shown, in their order: "label=value", a list's options after it.
+std::vector<std::string> paginaMostrada(QWidget* c, QString& pestana) {
+    std::vector<std::string> v;
+    auto* t = c->findChild<QTabWidget*>(QStringLiteral("PageControl"));
+    if (!t) return v;
+    pestana = t->tabText(t->currentIndex());
+    QWidget* p = t->currentWidget();
+    for (int k = 0;; ++k) {
+        auto* l = p->findChild<QLabel*>(QStringLiteral("Panel%1").arg(k));
+        if (!l) break;
+        std::string fila = l->text().toStdString() + "=";
+        if (auto* e = p->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(k))) fila += e->text().toStdString();
+        if (auto* b = p->findChild<QComboBox*>(QStringLiteral("ComboBox%1").arg(k))) {
+            fila += b->currentText().toStdString() + " of";
+            for (int i = 0; i < b->count(); ++i)
+                fila += " " + b->itemText(i).toStdString();
+        }
+        v.push_back(fila);
+    }
+    return v;
+}
+
+// The quality window's Configure, from its flicker, harmonics and unbalance tabs, opens the study's settings on
+// that tab's page with the norm's values; a share typed there and taken with OK heads that tab's percentile column.
+TEST_F(Valores, TheQualityStudysFlickerHarmonicAndUnbalancePagesFromItsConfigure) {
+    std::string error;
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 144;
+    fx::stdgen::Resumen r;
+    const std::string f = (carpeta / "day.std").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, f, r, error)) << error;
+    struct Caso {
+        int pestana;
+        const char* lista;
+        const char* pagina;
+        std::vector<std::string> filas;
+        const char* columna; // the percentile column's heading after 90 is taken
+    };
+    const Caso casos[] = {
+        {2, "ListaFlicker", "&Flicker",
+         {"% Of flicker OK=95", "Plt maximum=1.00", "Plt window=02:00:00", "Mark registers with events=No of No Yes"},
+         "Flicker of 90%"},
+        {3, "ListaArmonicos", "&Harmonic",
+         {"% Of harmonic OK=95", "Filter name=EN 50160 of EN 50160",
+          "Harmonics order=Order by harmonic of Order by harmonic Order by phase",
+          "Mark registers with events=No of No Yes"},
+         "Value of 90%"},
+        {5, "ListaDesequilibrio", "&Unbalance",
+         {"% Of unbalance OK=95", "Maximum unbalance=2.0", "Mark registers with events=No of No Yes"},
+         "Unbalance of 90%"},
+    };
+    Sesion s({f}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    s.conductor.esperar(fx::pilot::pulsar("TWCalidadIn", "BEstadisticas"));
+    ASSERT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QStringLiteral("Quality")));
+    fx::pilot::procesar();
+    const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
+    ASSERT_EQ(v.size(), 1u);
+    QWidget* w = v[0];
+    auto* paginas = w->findChild<QTabWidget*>(QStringLiteral("Paginas"));
+    ASSERT_NE(paginas, nullptr);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.pagina);
+        QTest::mouseClick(paginas->tabBar(), Qt::LeftButton, {}, paginas->tabBar()->tabRect(c.pestana).center());
+        auto* boton = w->findChild<QToolButton*>(QStringLiteral("Configure"));
+        ASSERT_TRUE(boton && boton->isVisible() && boton->isEnabled());
+        QTest::mouseClick(boton, Qt::LeftButton);
+        fx::pilot::procesar();
+        QWidget* conf = nullptr;
+        for (QWidget* x : fx::pilot::ventanas(s.principal))
+            if (x->objectName() == QLatin1String("ConfViewer")) conf = x;
+        ASSERT_NE(conf, nullptr);
+        for (const std::string& falta : fx::pilot::revisarTextos(conf))
+            ADD_FAILURE() << falta;
+        QString pestana;
+        EXPECT_EQ(paginaMostrada(conf, pestana), c.filas);
+        EXPECT_EQ(pestana, QLatin1String(c.pagina));
+        auto* t = conf->findChild<QTabWidget*>(QStringLiteral("PageControl"));
+        auto* cuota = t->currentWidget()->findChild<QLineEdit*>(QStringLiteral("Edit0"));
+        ASSERT_NE(cuota, nullptr);
+        cuota->selectAll();
+        QTest::keyClicks(cuota, QStringLiteral("90"));
+        QTest::keyClick(cuota, Qt::Key_Return);
+        for (QPushButton* b : conf->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("&OK")) QTest::mouseClick(b, Qt::LeftButton);
+        fx::pilot::procesar();
+        auto* lista = w->findChild<QTreeWidget*>(QLatin1String(c.lista));
+        ASSERT_NE(lista, nullptr);
+        EXPECT_EQ(lista->headerItem()->text(4), QLatin1String(c.columna));
+        for (QWidget* x : fx::pilot::ventanas(s.principal))
+            if (x->objectName() == QLatin1String("ConfViewer")) x->close();
+        fx::pilot::procesar();
+    }
     s.principal.CerrarVistas();
 }
 
