@@ -421,6 +421,39 @@ TEST_F(Ajustes, TheSemicyclesGraphSeesTheThreePhasesInterruptionAsOneWhenItsSett
     s.principal.CerrarVistas();
 }
 
+// The recordings of 1 and 2 January of ten-minute records, `nombre`1.std and `nombre`2.std in `carpeta`, each
+// as `ajustar` sets its options; empty when one cannot be written.
+std::vector<std::string> dosDias(const fs::path& carpeta, const std::string& nombre,
+                                 const std::function<void(int, fx::stdgen::Options&)>& ajustar) {
+    std::vector<std::string> v;
+    for (int dia = 1; dia <= 2; ++dia) {
+        fx::stdgen::Options o;
+        o.dia = dia;
+        o.periodo = 600;
+        o.registros = 144;
+        ajustar(dia, o);
+        fx::stdgen::Resumen r;
+        std::string error;
+        v.push_back((carpeta / (nombre + std::to_string(dia) + ".std")).string());
+        if (!fx::stdgen::generar(o, v.back(), r, error)) {
+            ADD_FAILURE() << error;
+            return {};
+        }
+    }
+    return v;
+}
+
+// The entry `menu` of the Graphics menu, its dialogs answered as awaited: the window it opened when `abre`, else
+// none opened (`antes` windows were open).
+QWidget* abrirTrasDialogos(Sesion& s, const char* menu, size_t antes, bool abre) {
+    EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QLatin1String(menu)));
+    fx::pilot::procesar();
+    respondido(s);
+    const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
+    EXPECT_EQ(v.size(), abre ? antes + 1 : antes);
+    return abre && v.size() == antes + 1 ? v.back() : nullptr;
+}
+
 // The limit lines of the chart of window w [% of the rated voltage], from the top.
 std::vector<double> lineasLimite(QWidget* w) {
     std::vector<double> v;
@@ -438,20 +471,12 @@ std::vector<double> lineasLimite(QWidget* w) {
 // the triple chosen, and the close box opens no view.
 TEST_F(Ajustes, EventFilesOfDifferentThresholdsAskWhichToUse) {
     std::vector<std::string> ficheros;
-    for (int dia = 1; dia <= 2; ++dia) {
-        fx::stdgen::Options o;
-        o.dia = dia;
-        o.periodo = 600;
-        o.registros = 144;
+    ASSERT_EQ(dosDias(carpeta.path(), "day", [&](int dia, fx::stdgen::Options& o) {
         o.umbralHueco = dia == 1 ? 900 : 850;
         o.fijos = {{5 * 3600, 0, 0, 0, 200, 0.6}};
         o.eventos = (carpeta / ("events" + std::to_string(dia) + ".std")).string();
-        fx::stdgen::Resumen r;
-        std::string error;
-        ASSERT_TRUE(fx::stdgen::generar(o, (carpeta / ("day" + std::to_string(dia) + ".std")).string(), r, error))
-            << error;
         ficheros.push_back(o.eventos);
-    }
+    }).size(), 2u);
     const std::vector<std::string> kElementos = {"(110.0; 90.0; 5.0)", "(110.0; 85.0; 5.0)"};
     struct Caso {
         const char* menu;
@@ -519,19 +544,12 @@ TEST_F(Ajustes, EventFilesOfDifferentThresholdsAskWhichToUse) {
             }
         };
         s.conductor.esperar(niveles);
-        EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QLatin1String(c.menu)));
-        fx::pilot::procesar();
-        respondido(s);
-        const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
-        if (!c.elegir) {
-            EXPECT_EQ(v.size(), antes);
-            continue;
-        }
-        ASSERT_EQ(v.size(), antes + 1);
-        EXPECT_EQ(v.back()->objectName(), QLatin1String(c.forma));
+        QWidget* w = abrirTrasDialogos(s, c.menu, antes, c.elegir != nullptr);
+        if (!w) continue;
+        EXPECT_EQ(w->objectName(), QLatin1String(c.forma));
         if (!c.umbrales.empty()) {
             // The chart's settings show the triple chosen; its sag line, shown, is drawn at that level.
-            propiedades(s, v.back(), "WConfigurarEH", [&c](QWidget* d) {
+            propiedades(s, w, "WConfigurarEH", [&c](QWidget* d) {
                 std::vector<std::string> umbrales;
                 for (const char* u : {"USobretension", "UHueco", "UInterrupcion"})
                     umbrales.push_back(control<QLineEdit>(d, u)->text().toStdString());
@@ -539,9 +557,9 @@ TEST_F(Ajustes, EventFilesOfDifferentThresholdsAskWhichToUse) {
                 auto* ver = control<QCheckBox>(d, "VerHueco");
                 if (!ver->isChecked()) ver->click();
             });
-            EXPECT_EQ(lineasLimite(v.back()), std::vector<double>{std::stod(c.umbrales[1])});
+            EXPECT_EQ(lineasLimite(w), std::vector<double>{std::stod(c.umbrales[1])});
         }
-        v.back()->close();
+        w->close();
         fx::pilot::procesar();
     }
     s.principal.CerrarVistas();
@@ -561,18 +579,10 @@ std::vector<std::pair<std::string, std::string>> dentroDeBanda(QWidget* w) {
 // to judge them by, and the voltage page's shares of the first day (the 230 V recording's) follow the voltage
 // chosen or forced.
 TEST_F(Ajustes, RecordingsOfDifferentRatedVoltagesAskForTheStudysNominalVoltage) {
-    std::vector<std::string> ficheros;
-    for (int dia = 1; dia <= 2; ++dia) {
-        fx::stdgen::Options o;
-        o.dia = dia;
-        o.periodo = 600;
-        o.registros = 144;
-        o.tensionNominal = dia == 1 ? 230 : 110;
-        fx::stdgen::Resumen r;
-        std::string error;
-        ficheros.push_back((carpeta / ("rated" + std::to_string(dia) + ".std")).string());
-        ASSERT_TRUE(fx::stdgen::generar(o, ficheros.back(), r, error)) << error;
-    }
+    const std::vector<std::string> ficheros =
+        dosDias(carpeta.path(), "rated",
+                [](int dia, fx::stdgen::Options& o) { o.tensionNominal = dia == 1 ? 230 : 110; });
+    ASSERT_EQ(ficheros.size(), 2u);
     struct Caso {
         const char* nombre;
         std::function<void(Sesion&, QWidget*)> elegir; // empty: Cancel
@@ -635,17 +645,10 @@ TEST_F(Ajustes, RecordingsOfDifferentRatedVoltagesAskForTheStudysNominalVoltage)
             control<QPushButton>(d, "BAceptar")->click();
         };
         s.conductor.esperar(tension);
-        ASSERT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QStringLiteral("Quality")));
-        fx::pilot::procesar();
-        respondido(s);
-        const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
-        if (!c.elegir) {
-            EXPECT_EQ(v.size(), antes);
-            continue;
-        }
-        ASSERT_EQ(v.size(), antes + 1);
+        QWidget* w = abrirTrasDialogos(s, "Quality", antes, c.elegir != nullptr);
+        if (!w) continue;
         std::vector<std::string> dentro;
-        for (const auto& [fila, valor] : dentroDeBanda(v.back())) {
+        for (const auto& [fila, valor] : dentroDeBanda(w)) {
             EXPECT_EQ(fila.rfind("rated1.std (Voltage: Phase ", 0), 0u) << fila;
             dentro.push_back(valor);
         }
