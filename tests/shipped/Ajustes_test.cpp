@@ -11,8 +11,12 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QTime>
+#include <QTimer>
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QAction>
@@ -26,10 +30,10 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -542,6 +546,243 @@ TEST_F(Ajustes, TheSemicyclesGraphSeesTheThreePhasesInterruptionAsOneWhenItsSett
     QWidget* w = abrirEventos(s, "Graphics", "Semicycles", "WMiGraficaTES");
     EXPECT_EQ(lineaEvento(w), kTrifasico);
     s.principal.CerrarVistas();
+}
+
+// The recordings of 1 and 2 January of ten-minute records, `nombre`1.std and `nombre`2.std in `carpeta`, each
+// as `ajustar` sets its options; empty when one cannot be written.
+std::vector<std::string> dosDias(const fs::path& carpeta, const std::string& nombre,
+                                 const std::function<void(int, fx::stdgen::Options&)>& ajustar) {
+    std::vector<std::string> v;
+    for (int dia = 1; dia <= 2; ++dia) {
+        fx::stdgen::Options o;
+        o.dia = dia;
+        o.periodo = 600;
+        o.registros = 144;
+        ajustar(dia, o);
+        fx::stdgen::Resumen r;
+        std::string error;
+        v.push_back((carpeta / (nombre + std::to_string(dia) + ".std")).string());
+        if (!fx::stdgen::generar(o, v.back(), r, error)) {
+            ADD_FAILURE() << error;
+            return {};
+        }
+    }
+    return v;
+}
+
+// The entry `menu` of the Graphics menu, its dialogs answered as awaited: the window it opened when `abre`, else
+// none opened (`antes` windows were open).
+QWidget* abrirTrasDialogos(Sesion& s, const char* menu, size_t antes, bool abre) {
+    EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QLatin1String(menu)));
+    fx::pilot::procesar();
+    respondido(s);
+    const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
+    EXPECT_EQ(v.size(), abre ? antes + 1 : antes);
+    return abre && v.size() == antes + 1 ? v.back() : nullptr;
+}
+
+// The limit lines of the chart of window w [% of the rated voltage], from the top.
+std::vector<double> lineasLimite(QWidget* w) {
+    std::vector<double> v;
+    if (auto* p = w ? w->findChild<QCustomPlot*>() : nullptr)
+        for (int i = 0; i < p->itemCount(); ++i)
+            if (auto* l = qobject_cast<QCPItemStraightLine*>(p->item(i));
+                l && l->objectName() == QLatin1String("lineaH"))
+                v.push_back(l->point1->coords().y());
+    std::sort(v.rbegin(), v.rend());
+    return v;
+}
+
+// Two days' event files of a recorder whose sag level was changed between them: their events history, from the
+// Graphics or Tables menu over both, first asks which thresholds to use; the chart draws and classifies with
+// the triple chosen, and the close box opens no view.
+TEST_F(Ajustes, EventFilesOfDifferentThresholdsAskWhichToUse) {
+    std::vector<std::string> ficheros;
+    ASSERT_EQ(dosDias(carpeta.path(), "day", [&](int dia, fx::stdgen::Options& o) {
+        o.umbralHueco = dia == 1 ? 900 : 850;
+        o.fijos = {{5 * 3600, 0, 0, 0, 200, 0.6}};
+        o.eventos = (carpeta / ("events" + std::to_string(dia) + ".std")).string();
+        ficheros.push_back(o.eventos);
+    }).size(), 2u);
+    const std::vector<std::string> kElementos = {"(110.0; 90.0; 5.0)", "(110.0; 85.0; 5.0)"};
+    struct Caso {
+        const char* menu;
+        const char* forma;
+        std::function<void(QWidget*)> elegir; // empty: the close box
+        std::vector<std::string> umbrales;    // the chart's overvoltage, sag and interruption levels [%]
+    };
+    const Caso casos[] = {
+        {"Graphics", "WMiGraficaEH",
+         [](QWidget* d) {
+             auto* c = control<QComboBox>(d, "CBLevels");
+             c->setFocus();
+             QTest::keyClick(c, Qt::Key_Down);
+             EXPECT_EQ(c->currentIndex(), 1);
+             EXPECT_EQ(control<QLineEdit>(d, "UHueco")->text(), QStringLiteral("85.0"));
+         },
+         {"110.0", "85.0", "5.0"}},
+        {"Graphics", "WMiGraficaEH",
+         [](QWidget* d) {
+             control<QRadioButton>(d, "RBNewLevel")->click();
+             auto* h = control<QLineEdit>(d, "UHueco");
+             ASSERT_TRUE(h->isEnabled());
+             EXPECT_FALSE(control<QComboBox>(d, "CBLevels")->isEnabled());
+             h->selectAll();
+             QTest::keyClicks(h, QStringLiteral("80a"));
+             EXPECT_EQ(h->text(), QStringLiteral("80"));
+         },
+         {"110.0", "80.0", "5.0"}},
+        {"Graphics", "WMiGraficaEH", {}, {}},
+        {"Tables", "WMiTablaEH", [](QWidget*) {}, {}},
+    };
+    Sesion s(ficheros, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.menu) + (c.elegir ? "" : ", closed"));
+        const size_t antes = fx::pilot::ventanas(s.principal).size();
+        s.conductor.esperar(fx::pilot::elegirVariables(
+            {{"events1", "Events", {"Events history"}}, {"events2", "Events", {"Events history"}}}));
+        fx::pilot::Respuesta niveles;
+        niveles.nombre = "TWLevels";
+        niveles.acepta = [](QWidget* w) { return w->objectName() == QLatin1String("TWLevels"); };
+        niveles.responder = [&](QWidget* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Incompatible thresholds"));
+            EXPECT_EQ(control<QRadioButton>(d, "RBLevels")->text(),
+                      QStringLiteral("Thresholds (Overvoltage; Sag; Interruption)"));
+            EXPECT_EQ(control<QRadioButton>(d, "RBNewLevel")->text(), QStringLiteral("New threshold"));
+            const std::pair<const char*, const char*> etiquetas[] = {
+                {"LSobretension", "Overvoltage level"},
+                {"LHueco", "Sag level"},
+                {"LInterrupcion", "Interruption level"}};
+            for (const auto& [nombre, texto] : etiquetas)
+                EXPECT_EQ(control<QLabel>(d, nombre)->text(), QLatin1String(texto));
+            std::vector<std::string> elementos;
+            auto* lista = control<QComboBox>(d, "CBLevels");
+            for (int i = 0; i < lista->count(); ++i)
+                elementos.push_back(lista->itemText(i).toStdString());
+            EXPECT_EQ(elementos, kElementos);
+            EXPECT_EQ(control<QLineEdit>(d, "UHueco")->text(), QStringLiteral("90.0"));
+            EXPECT_FALSE(control<QLineEdit>(d, "UHueco")->isEnabled());
+            if (c.elegir) {
+                c.elegir(d);
+                control<QPushButton>(d, "BSalir")->click();
+            } else {
+                d->close(); // the window's close box
+            }
+        };
+        s.conductor.esperar(niveles);
+        QWidget* w = abrirTrasDialogos(s, c.menu, antes, c.elegir != nullptr);
+        if (!w) continue;
+        EXPECT_EQ(w->objectName(), QLatin1String(c.forma));
+        if (!c.umbrales.empty()) {
+            // The chart's settings show the triple chosen; its sag line, shown, is drawn at that level.
+            propiedades(s, w, "WConfigurarEH", [&c](QWidget* d) {
+                std::vector<std::string> umbrales;
+                for (const char* u : {"USobretension", "UHueco", "UInterrupcion"})
+                    umbrales.push_back(control<QLineEdit>(d, u)->text().toStdString());
+                EXPECT_EQ(umbrales, c.umbrales);
+                auto* ver = control<QCheckBox>(d, "VerHueco");
+                if (!ver->isChecked()) ver->click();
+            });
+            EXPECT_EQ(lineasLimite(w), std::vector<double>{std::stod(c.umbrales[1])});
+        }
+        w->close();
+        fx::pilot::procesar();
+    }
+    s.principal.CerrarVistas();
+}
+
+// The voltage rows of the quality window w: each row's name and its share of records within the band [%].
+std::vector<std::pair<std::string, std::string>> dentroDeBanda(QWidget* w) {
+    std::vector<std::pair<std::string, std::string>> v;
+    auto* l = w ? w->findChild<QTreeWidget*>(QStringLiteral("Lista")) : nullptr;
+    EXPECT_NE(l, nullptr);
+    for (int i = 0; l && i < l->topLevelItemCount(); ++i)
+        v.emplace_back(l->topLevelItem(i)->text(0).toStdString(), l->topLevelItem(i)->text(4).toStdString());
+    return v;
+}
+
+// Two recordings of different rated voltages studied together: the study's input asks which nominal voltage
+// to judge them by, and the voltage page's shares of the first day (the 230 V recording's) follow the voltage
+// chosen or forced.
+TEST_F(Ajustes, RecordingsOfDifferentRatedVoltagesAskForTheStudysNominalVoltage) {
+    const std::vector<std::string> ficheros =
+        dosDias(carpeta.path(), "rated",
+                [](int dia, fx::stdgen::Options& o) { o.tensionNominal = dia == 1 ? 230 : 110; });
+    ASSERT_EQ(ficheros.size(), 2u);
+    struct Caso {
+        const char* nombre;
+        std::function<void(Sesion&, QWidget*)> elegir; // empty: Cancel
+        std::vector<std::string> dentro; // share of the first day's three phases within the band [%]
+    };
+    const Caso casos[] = {
+        {"found 110.0",
+         [](Sesion&, QWidget* d) {
+             auto* c = control<QComboBox>(d, "CBTensiones");
+             c->setCurrentIndex(1);
+         },
+         {"0.0", "0.0", "0.0"}},
+        {"forced 23O, then 230,5 (read up to its comma)",
+         [](Sesion& s, QWidget* d) {
+             control<QRadioButton>(d, "RBForzar")->click();
+             auto* e = control<QLineEdit>(d, "ETension");
+             ASSERT_TRUE(e->isEnabled());
+             EXPECT_FALSE(control<QComboBox>(d, "CBTensiones")->isEnabled());
+             QTest::keyClicks(e, QStringLiteral("23O"));
+             s.conductor.esperar(fx::pilot::aceptarMensaje("Forced voltage is not a valid number"));
+             control<QPushButton>(d, "BAceptar")->click();
+             ASSERT_TRUE(d->isVisible());
+             e->clear();
+             QTest::keyClicks(e, QStringLiteral("230,5"));
+         },
+         {"100.0", "100.0", "100.0"}},
+        {"cancelled", {}, {}},
+    };
+    Sesion s(ficheros, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const size_t antes = fx::pilot::ventanas(s.principal).size();
+        s.conductor.esperar(fx::pilot::pulsar("TWCalidadIn", "BEstadisticas", [](QWidget* d) {
+            auto* l = control<QTreeWidget>(d, "Lista");
+            ASSERT_EQ(l->topLevelItemCount(), 2);
+            for (int i = 0; i < 2; ++i)
+                l->topLevelItem(i)->setSelected(true);
+        }));
+        fx::pilot::Respuesta tension;
+        tension.nombre = "FTensionesNominales";
+        tension.acepta = [](QWidget* w) { return w->objectName() == QLatin1String("FTensionesNominales"); };
+        tension.responder = [&c, &s](QWidget* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Different voltages found"));
+            EXPECT_EQ(control<QRadioButton>(d, "RBTensiones")->text(), QStringLiteral("Voltages found in files"));
+            EXPECT_EQ(control<QRadioButton>(d, "RBForzar")->text(), QStringLiteral("Forced voltage"));
+            auto* lista = control<QComboBox>(d, "CBTensiones");
+            std::vector<std::string> elementos;
+            for (int i = 0; i < lista->count(); ++i)
+                elementos.push_back(lista->itemText(i).toStdString());
+            EXPECT_EQ(elementos, (std::vector<std::string>{"230.0", "110.0"}));
+            EXPECT_FALSE(control<QLineEdit>(d, "ETension")->isEnabled());
+            if (!c.elegir) {
+                // Back in the study's input, which the person then closes.
+                QTimer::singleShot(0, d->parentWidget(), [p = d->parentWidget()] { p->close(); });
+                control<QPushButton>(d, "BCancelar")->click();
+                return;
+            }
+            c.elegir(s, d);
+            control<QPushButton>(d, "BAceptar")->click();
+        };
+        s.conductor.esperar(tension);
+        QWidget* w = abrirTrasDialogos(s, "Quality", antes, c.elegir != nullptr);
+        if (!w) continue;
+        std::vector<std::string> dentro;
+        for (const auto& [fila, valor] : dentroDeBanda(w)) {
+            EXPECT_EQ(fila.rfind("rated1.std (Voltage: Phase ", 0), 0u) << fila;
+            dentro.push_back(valor);
+        }
+        EXPECT_EQ(dentro, c.dentro);
+        s.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
 }
 
 // The customer's fixed layout, from File > Export File on a machine that enables it: the supply data typed in,

@@ -12,12 +12,17 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -92,8 +97,8 @@ protected:
         fxtest::writeFile(fichero, grabacion());
     }
     void TearDown() override {
-        for (const char* v :
-             {"NOVERWIZZARD", "UNIDADDISTORSION", "ARMPRIORITY", "DECIMALESDISTORSION", "UNIDADWH", "DECIMALESWH"})
+        for (const char* v : {"NOVERWIZZARD", "UNIDADDISTORSION", "ARMPRIORITY", "DECIMALESDISTORSION", "Color1",
+                              "UNIDADWH", "DECIMALESWH", "UNIDADVARH"})
             clave().deleteValue(v);
     }
     static fx::settings::Key clave() { return fxshipped::clave(); }
@@ -665,6 +670,226 @@ TEST_F(Valores, TheQualityStudyJudgesTheDistortionAsTheUnitChoiceShowsIt) {
         sesion.principal.CerrarVistas();
         fx::pilot::procesar();
     }
+}
+
+// The energy window over two days, its counters chosen as a person chooses them.
+QWidget* ventanaEnergia(Sesion& s) {
+    s.conductor.esperar(fx::pilot::elegirEnergias());
+    s.conductor.esperar(fx::pilot::elegirContador());
+    EXPECT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QStringLiteral("Energy")));
+    fx::pilot::procesar();
+    const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
+    EXPECT_EQ(v.size(), 1u);
+    return v.size() == 1 ? v[0] : nullptr;
+}
+
+// The window's Configure on its tool bar: the Graph Configurator over the chart's settings pages.
+QWidget* configurador(Sesion& s, QWidget* w) {
+    EXPECT_TRUE(fx::pilot::pulsarAccion(w, "Configure"));
+    fx::pilot::procesar();
+    for (QWidget* x : fx::pilot::ventanas(s.principal))
+        if (x->objectName() == QLatin1String("ConfViewer")) return x;
+    ADD_FAILURE() << "no Graph Configurator";
+    return nullptr;
+}
+
+// The drop-down list beside the label `texto` on page `pagina` of the configurator, the page shown first.
+QComboBox* entrada(QWidget* c, const QString& pagina, const QString& texto) {
+    auto* paginas = c->findChild<QTabWidget*>(QStringLiteral("PageControl"));
+    if (!paginas) return nullptr;
+    for (int i = 0; i < paginas->count(); ++i)
+        if (paginas->tabText(i) == pagina)
+            QTest::mouseClick(paginas->tabBar(), Qt::LeftButton, {}, paginas->tabBar()->tabRect(i).center());
+    for (QLabel* l : paginas->currentWidget()->findChildren<QLabel*>())
+        if (l->text() == texto) {
+            const QString n = l->objectName().replace(QStringLiteral("Panel"), QStringLiteral("ComboBox"));
+            for (QComboBox* b : paginas->currentWidget()->findChildren<QComboBox*>(n)) return b;
+        }
+    ADD_FAILURE() << "no entry " << texto.toStdString() << " on " << pagina.toStdString();
+    return nullptr;
+}
+
+std::vector<std::string> elementos(QComboBox* b) {
+    std::vector<std::string> v;
+    for (int i = 0; b && i < b->count(); ++i)
+        v.push_back(b->itemText(i).toStdString());
+    return v;
+}
+
+QString tituloY(QWidget* w) {
+    auto* p = w ? w->findChild<QCustomPlot*>() : nullptr;
+    return p ? p->axisRect()->axis(QCPAxis::atLeft)->label() : QString();
+}
+
+QColor colorBarras(QWidget* w) {
+    auto* p = w ? w->findChild<QCustomPlot*>() : nullptr;
+    for (int i = 0; p && i < p->plottableCount(); ++i)
+        if (auto* b = qobject_cast<QCPBars*>(p->plottable(i))) return b->brush().color();
+    return {};
+}
+
+// The energy window's Configure offers the unit of energy among its chart's settings: kWh chosen shows the
+// energy in kWh at once; the series colour chosen is kept for the next window after a restart, the unit not.
+TEST_F(Valores, TheEnergyChartsSettingsOfferTheUnitOfEnergyAndKeepTheColours) {
+    std::string error;
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 2 * 144;
+    fx::stdgen::Resumen r;
+    const std::string f = (carpeta / "two.std").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, f, r, error)) << error;
+    QColor rojo;
+    {
+        Sesion s({f}, QSize(1200, 800));
+        ASSERT_TRUE(s.principal.construida());
+        QWidget* w = ventanaEnergia(s);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(tituloY(w), QStringLiteral("Wh"));
+        const QColor antes = colorBarras(w);
+        QWidget* c = configurador(s, w);
+        ASSERT_NE(c, nullptr);
+        for (const std::string& falta : fx::pilot::revisarTextos(c))
+            ADD_FAILURE() << falta;
+        QComboBox* unidad = entrada(c, QStringLiteral("Outputs"), QStringLiteral("Unit of energy"));
+        ASSERT_NE(unidad, nullptr);
+        EXPECT_EQ(elementos(unidad), (std::vector<std::string>{"MWh", "kWh", "Wh", "mWh", "uWh"}));
+        EXPECT_EQ(unidad->currentText(), QStringLiteral("Wh"));
+        unidad->setFocus();
+        QTest::keyClick(unidad, Qt::Key_Up);
+        fx::pilot::procesar();
+        EXPECT_EQ(tituloY(w), QStringLiteral("kWh"));
+        const QString total = titulo(w->findChild<QCustomPlot*>());
+        EXPECT_TRUE(total.contains(QLatin1String(" kWh"))) << total.toStdString();
+        QComboBox* color = entrada(c, QStringLiteral("Colors"), QStringLiteral("Line color 1"));
+        ASSERT_NE(color, nullptr);
+        EXPECT_EQ(color->currentText(), QStringLiteral("Blue"));
+        color->setCurrentIndex(-1);
+        color->setFocus();
+        for (int k = 0; k < 16 && color->currentText() != QStringLiteral("Red"); ++k)
+            QTest::keyClick(color, Qt::Key_Down);
+        ASSERT_EQ(color->currentText(), QStringLiteral("Red"));
+        fx::pilot::procesar();
+        rojo = colorBarras(w);
+        EXPECT_NE(rojo, antes);
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : c->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("&OK")) ok = b;
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        fx::pilot::procesar();
+        EXPECT_EQ(tituloY(w), QStringLiteral("kWh"));
+        s.principal.CerrarVistas();
+        fx::pilot::procesar();
+    }
+    Sesion s({f}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    QWidget* w = ventanaEnergia(s);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(tituloY(w), QStringLiteral("Wh"));
+    EXPECT_EQ(colorBarras(w), rojo);
+    QWidget* c = configurador(s, w);
+    ASSERT_NE(c, nullptr);
+    QComboBox* color = entrada(c, QStringLiteral("Colors"), QStringLiteral("Line color 1"));
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->currentText(), QStringLiteral("Red"));
+    s.principal.CerrarVistas();
+}
+
+// The labels and values of the configurator page shown, in their order: "label=value", a list's options after it.
+std::vector<std::string> paginaMostrada(QWidget* c, QString& pestana) {
+    std::vector<std::string> v;
+    auto* t = c->findChild<QTabWidget*>(QStringLiteral("PageControl"));
+    if (!t) return v;
+    pestana = t->tabText(t->currentIndex());
+    QWidget* p = t->currentWidget();
+    for (int k = 0;; ++k) {
+        auto* l = p->findChild<QLabel*>(QStringLiteral("Panel%1").arg(k));
+        if (!l) break;
+        std::string fila = l->text().toStdString() + "=";
+        if (auto* e = p->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(k))) fila += e->text().toStdString();
+        if (auto* b = p->findChild<QComboBox*>(QStringLiteral("ComboBox%1").arg(k))) {
+            fila += b->currentText().toStdString() + " of";
+            for (int i = 0; i < b->count(); ++i)
+                fila += " " + b->itemText(i).toStdString();
+        }
+        v.push_back(fila);
+    }
+    return v;
+}
+
+// The quality window's Configure, from its flicker, harmonics and unbalance tabs, opens the study's settings on
+// that tab's page with the norm's values; a share typed there and taken with OK heads that tab's percentile column.
+TEST_F(Valores, TheQualityStudysFlickerHarmonicAndUnbalancePagesFromItsConfigure) {
+    std::string error;
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 144;
+    fx::stdgen::Resumen r;
+    const std::string f = (carpeta / "day.std").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, f, r, error)) << error;
+    struct Caso {
+        int pestana;
+        const char* lista;
+        const char* pagina;
+        std::vector<std::string> filas;
+        const char* columna; // the percentile column's heading after 90 is taken
+    };
+    const Caso casos[] = {
+        {2, "ListaFlicker", "&Flicker",
+         {"% Of flicker OK=95", "Plt maximum=1.00", "Plt window=02:00:00", "Mark registers with events=No of No Yes"},
+         "Flicker of 90%"},
+        {3, "ListaArmonicos", "&Harmonic",
+         {"% Of harmonic OK=95", "Filter name=EN 50160 of EN 50160",
+          "Harmonics order=Order by harmonic of Order by harmonic Order by phase",
+          "Mark registers with events=No of No Yes"},
+         "Value of 90%"},
+        {5, "ListaDesequilibrio", "&Unbalance",
+         {"% Of unbalance OK=95", "Maximum unbalance=2.0", "Mark registers with events=No of No Yes"},
+         "Unbalance of 90%"},
+    };
+    Sesion s({f}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    s.conductor.esperar(fx::pilot::pulsar("TWCalidadIn", "BEstadisticas"));
+    ASSERT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QStringLiteral("Quality")));
+    fx::pilot::procesar();
+    const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
+    ASSERT_EQ(v.size(), 1u);
+    QWidget* w = v[0];
+    auto* paginas = w->findChild<QTabWidget*>(QStringLiteral("Paginas"));
+    ASSERT_NE(paginas, nullptr);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.pagina);
+        QTest::mouseClick(paginas->tabBar(), Qt::LeftButton, {}, paginas->tabBar()->tabRect(c.pestana).center());
+        auto* boton = w->findChild<QToolButton*>(QStringLiteral("Configure"));
+        ASSERT_TRUE(boton && boton->isVisible() && boton->isEnabled());
+        QTest::mouseClick(boton, Qt::LeftButton);
+        fx::pilot::procesar();
+        QWidget* conf = nullptr;
+        for (QWidget* x : fx::pilot::ventanas(s.principal))
+            if (x->objectName() == QLatin1String("ConfViewer")) conf = x;
+        ASSERT_NE(conf, nullptr);
+        for (const std::string& falta : fx::pilot::revisarTextos(conf))
+            ADD_FAILURE() << falta;
+        QString pestana;
+        EXPECT_EQ(paginaMostrada(conf, pestana), c.filas);
+        EXPECT_EQ(pestana, QLatin1String(c.pagina));
+        auto* t = conf->findChild<QTabWidget*>(QStringLiteral("PageControl"));
+        auto* cuota = t->currentWidget()->findChild<QLineEdit*>(QStringLiteral("Edit0"));
+        ASSERT_NE(cuota, nullptr);
+        cuota->selectAll();
+        QTest::keyClicks(cuota, QStringLiteral("90"));
+        QTest::keyClick(cuota, Qt::Key_Return);
+        for (QPushButton* b : conf->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("&OK")) QTest::mouseClick(b, Qt::LeftButton);
+        fx::pilot::procesar();
+        auto* lista = w->findChild<QTreeWidget*>(QLatin1String(c.lista));
+        ASSERT_NE(lista, nullptr);
+        EXPECT_EQ(lista->headerItem()->text(4), QLatin1String(c.columna));
+        for (QWidget* x : fx::pilot::ventanas(s.principal))
+            if (x->objectName() == QLatin1String("ConfViewer")) x->close();
+        fx::pilot::procesar();
+    }
+    s.principal.CerrarVistas();
 }
 
 } // namespace

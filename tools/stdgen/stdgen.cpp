@@ -109,8 +109,9 @@ public:
                     {desc(S8, 320), -1},  {desc(S8, 321), -2},   {desc(S8, 322), 0},
                     {desc(S8, 393), -2},  {desc(S8, 475), -2},   {desc(S8, 492), 0},
                     {desc(S8, 493), -1},
-                    {desc(S8, 494), -1},  {desc(U16, 338), 1100}, {desc(U16, 340), 900},
-                    {desc(U16, 341), 50}, {desc(U8, 389), 0},    {desc(U8, 392), o_.utc ? 1 : 0}};
+                    {desc(S8, 494), -1},  {desc(U16, 338), o_.umbralSobretension},
+                    {desc(U16, 340), o_.umbralHueco}, {desc(U16, 341), o_.umbralInterrupcion},
+                    {desc(U8, 389), 0},    {desc(U8, 392), o_.utc ? 1 : 0}};
         auto var = [&f](int type, int code) { f.variables.push_back(desc(type, code)); };
         var(U32, 313);
         for (int c : {0, 1, 2, 4, 5, 6, 104, 105, 106, 204, 205, 206})
@@ -525,7 +526,8 @@ bool escribirEventos(const Options& o, const Generador& g, Resumen& resumen, std
     f.serial = "FXG0000001";
     f.version = "GEN100";
     const int referencia = int(o.tensionNominal * 32);
-    f.header = {{desc(U16, 300), 2000}, {desc(U16, 338), 1100}, {desc(U16, 340), 900}, {desc(U16, 341), 50},
+    f.header = {{desc(U16, 300), 2000}, {desc(U16, 338), o.umbralSobretension}, {desc(U16, 340), o.umbralHueco},
+                {desc(U16, 341), o.umbralInterrupcion},
                 {desc(U8, 489), 1},     {desc(U16, 386), referencia}, {desc(U16, 387), referencia},
                 {desc(U16, 388), referencia}, {desc(U16, 367), 1}, {desc(U16, 368), 1}, {desc(U16, 369), 1},
                 {desc(S8, 467), -1},    {desc(U8, 392), o.utc ? 1 : 0}};

@@ -46,6 +46,9 @@ struct Options {
                                 // burst of an hour on those of diaConFlicker; no interruptions or bursts of chance
     std::vector<int> sinCodigos;     // variable codes the recording leaves out (another setup of the meter)
     std::vector<EventoFijo> fijos;   // when not empty, the event file holds these events instead
+    int umbralSobretension = 1100;   // the recorder's overvoltage, sag and interruption levels in its headers
+    int umbralHueco = 900;           // [0.1 % of the rated voltage]
+    int umbralInterrupcion = 50;
 };
 
 struct Resumen {
