@@ -1,0 +1,127 @@
+// What the start-up costs, the whole process: the real program from its program folder, every plug-in beside it,
+// started with an automation list of CLOSE alone (no file, no splash, no wizard), so that it ends as soon as its
+// main window has been shown; next to a bare Qt program that shows a main window with an MDI area of the same size,
+// the same menus and tool bar, and closes it once shown (bench_start_up_peer). The settings are a second
+// start's (one start first). Medians of fifteen interleaved rounds; the peak resident size of each process is a
+// counter.
+//
+// Run in a Release build: build-release/bench/bench_start_up (offscreen).
+#include "bench/support/benchhome.h"
+#include "bench/support/pares.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kCarpeta = FXBENCH_BUILD_DIR "/bench-data/start_up";
+constexpr int kVueltas = 15;
+
+struct Corrida {
+    double ms = 0;
+    double picoMb = 0;
+    int estado = -1;
+};
+
+// One process from its start to its end.
+Corrida correr(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Corrida c;
+    pid_t pid = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
+        rusage uso{};
+        int estado = 0;
+        while (::wait4(pid, &estado, 0, &uso) < 0 && errno == EINTR) {
+        }
+        c.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        c.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+        c.picoMb = double(uso.ru_maxrss) / 1024;
+    }
+    return c;
+}
+
+Corrida proyecto() { return correr({FXBENCH_BIN_DIR "/fluxara", kCarpeta + "/CLOSE.ACTIONS.LIS"}); }
+Corrida peer() { return correr({FXBENCH_BUILD_DIR "/bench/bench_start_up_peer"}); }
+
+struct Medianas {
+    double ms[2] = {}, picoMb[2] = {};
+    std::string error;
+};
+
+// Both runs interleaved, so that the machine's load falls on each side alike.
+const Medianas& medianas() {
+    static const Medianas r = [] {
+        Medianas r;
+        std::vector<double> tiempos[2];
+        for (int v = 0; v < kVueltas && r.error.empty(); ++v)
+            for (int k = 0; k < 2; ++k) {
+                const Corrida c = k == 0 ? proyecto() : peer();
+                if (c.estado != 0)
+                    r.error = k == 0 ? "the program failed" : "the peer failed";
+                tiempos[k].push_back(c.ms);
+                r.picoMb[k] = c.picoMb;
+            }
+        for (int k = 0; k < 2; ++k) {
+            std::sort(tiempos[k].begin(), tiempos[k].end());
+            r.ms[k] = tiempos[k][tiempos[k].size() / 2];
+        }
+        return r;
+    }();
+    return r;
+}
+
+// 0 the program, 1 the peer.
+void BM_Arranque(benchmark::State& state, int k) {
+    const Medianas& r = medianas();
+    for (auto _ : state) {
+        if (!r.error.empty()) {
+            state.SkipWithError(r.error.c_str());
+            return;
+        }
+        state.SetIterationTime(r.ms[k] / 1e3);
+    }
+    state.counters["peak_MB"] = r.picoMb[k];
+    state.counters["runs"] = kVueltas;
+}
+
+BENCHMARK_CAPTURE(BM_Arranque, project, 0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Arranque, peer, 1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    fs::remove_all(kCarpeta + "/home");
+    fxbench::usarCasaPropia(kCarpeta);
+    // A runtime folder of its own: no other instance of the program on the machine takes the start over.
+    const std::string runtime = kCarpeta + "/runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    std::ofstream(kCarpeta + "/CLOSE.ACTIONS.LIS", std::ios::binary) << "CLOSE\r\n";
+    proyecto(); // the settings as a second start finds them
+    const char* n = "/iterations:1/manual_time";
+    auto nombre = [n](const char* caso) { return std::string("BM_Arranque/") + caso + n; };
+    return fxbench::ejecutarConPares(argc, argv,
+                                     {{"start-up to a shown main window with every plug-in, whole process",
+                                       nombre("project"), nombre("peer")}});
+}
