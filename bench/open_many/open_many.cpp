@@ -6,28 +6,20 @@
 // each process is a counter.
 //
 // Run in a Release build: build-release/bench/bench_open_many (offscreen).
-#include "bench/support/benchhome.h"
 #include "bench/support/pares.h"
+#include "bench/support/proceso.h"
 #include "drivers/std/reader/TFileSTD.h"
 #include "tools/stdgen/stdgen.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -86,38 +78,11 @@ const Muestra& muestra() {
     return m;
 }
 
-struct Corrida {
-    double ms = 0;
-    double picoMb = 0;
-    int estado = -1;
-    std::string salida; // the first line of its stdout
-};
+using fxbench::Corrida;
 
 // One process from its start to its end, its stdout into a file.
 Corrida correr(std::vector<std::string> args) {
-    const std::string salida = kCarpeta + "/stdout.txt";
-    posix_spawn_file_actions_t acciones;
-    posix_spawn_file_actions_init(&acciones);
-    posix_spawn_file_actions_addopen(&acciones, 1, salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Corrida c;
-    pid_t pid = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    if (posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), environ) == 0) {
-        rusage uso{};
-        int estado = 0;
-        while (::wait4(pid, &estado, 0, &uso) < 0 && errno == EINTR) {
-        }
-        c.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        c.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-        c.picoMb = double(uso.ru_maxrss) / 1024;
-    }
-    posix_spawn_file_actions_destroy(&acciones);
-    std::ifstream(salida) >> c.salida;
-    return c;
+    return fxbench::correrProceso(std::move(args), kCarpeta + "/stdout.txt");
 }
 
 Corrida proyecto(const std::string& lista) { return correr({FXBENCH_BIN_DIR "/fluxara", lista}); }
@@ -192,13 +157,7 @@ BENCHMARK_CAPTURE(BM_Lista, peer_empty, 3)->UseManualTime()->Iterations(1)->Unit
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    fs::remove_all(kCarpeta + "/home");
-    fxbench::usarCasaPropia(kCarpeta);
-    // A runtime folder of its own: no other instance of the program on the machine takes the list over.
-    const std::string runtime = kCarpeta + "/runtime";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    fxbench::prepararCarpetas(kCarpeta);
     muestra();
     proyecto(muestra().lista); // the settings as a second run finds them
     const char* n = "/iterations:1/manual_time";

@@ -6,61 +6,27 @@
 // counter.
 //
 // Run in a Release build: build-release/bench/bench_start_up (offscreen).
-#include "bench/support/benchhome.h"
 #include "bench/support/pares.h"
+#include "bench/support/proceso.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
-
-namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kCarpeta = FXBENCH_BUILD_DIR "/bench-data/start_up";
 constexpr int kVueltas = 15;
 
-struct Corrida {
-    double ms = 0;
-    double picoMb = 0;
-    int estado = -1;
-};
+using fxbench::Corrida;
+using fxbench::correrProceso;
 
-// One process from its start to its end.
-Corrida correr(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Corrida c;
-    pid_t pid = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
-        rusage uso{};
-        int estado = 0;
-        while (::wait4(pid, &estado, 0, &uso) < 0 && errno == EINTR) {
-        }
-        c.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        c.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-        c.picoMb = double(uso.ru_maxrss) / 1024;
-    }
-    return c;
-}
-
-Corrida proyecto() { return correr({FXBENCH_BIN_DIR "/fluxara", kCarpeta + "/CLOSE.ACTIONS.LIS"}); }
-Corrida peer() { return correr({FXBENCH_BUILD_DIR "/bench/bench_start_up_peer"}); }
+Corrida proyecto() { return correrProceso({FXBENCH_BIN_DIR "/fluxara", kCarpeta + "/CLOSE.ACTIONS.LIS"}); }
+Corrida peer() { return correrProceso({FXBENCH_BUILD_DIR "/bench/bench_start_up_peer"}); }
 
 struct Medianas {
     double ms[2] = {}, picoMb[2] = {};
@@ -110,13 +76,7 @@ BENCHMARK_CAPTURE(BM_Arranque, peer, 1)->UseManualTime()->Iterations(1)->Unit(be
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    fs::remove_all(kCarpeta + "/home");
-    fxbench::usarCasaPropia(kCarpeta);
-    // A runtime folder of its own: no other instance of the program on the machine takes the start over.
-    const std::string runtime = kCarpeta + "/runtime";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    fxbench::prepararCarpetas(kCarpeta);
     std::ofstream(kCarpeta + "/CLOSE.ACTIONS.LIS", std::ios::binary) << "CLOSE\r\n";
     proyecto(); // the settings as a second start finds them
     const char* n = "/iterations:1/manual_time";
