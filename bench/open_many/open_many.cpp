@@ -100,53 +100,28 @@ bool abrioLaLista() {
 
 constexpr int kVueltas = 9;
 
-// The four runs interleaved, so that the machine's load falls on each side alike; the median of each [ms] and the
-// peak of its last run.
-struct Medianas {
-    double ms[4] = {}, picoMb[4] = {};
-    std::string error;
-};
-
-const Medianas& medianas() {
-    static const Medianas r = [] {
+// The four runs interleaved: 0 the project's list, 1 its empty list, 2 the peer's list, 3 its empty list.
+const fxbench::Medianas& medianas() {
+    static const fxbench::Medianas r = [] {
         const Muestra& m = muestra();
-        Medianas r;
-        std::vector<double> tiempos[4];
-        for (int v = 0; v < kVueltas && r.error.empty(); ++v)
-            for (int k = 0; k < 4; ++k) {
-                const std::string& lista = k % 2 ? m.vacia : m.lista;
-                const Corrida c = k < 2 ? proyecto(lista) : peer(lista);
+        return fxbench::medianasIntercaladas(
+            kVueltas,
+            {[&m] { return proyecto(m.lista); }, [&m] { return proyecto(m.vacia); }, [&m] { return peer(m.lista); },
+             [&m] { return peer(m.vacia); }},
+            [&m](size_t k, const Corrida& c) -> std::string {
                 if (c.estado != 0)
-                    r.error = k < 2 ? "the program failed" : "the peer failed";
-                else if (k == 2 && c.salida != std::to_string(m.registros))
-                    r.error = "the peer kept " + c.salida + " records, not " + std::to_string(m.registros);
-                else if (k == 0 && !abrioLaLista())
-                    r.error = "the program did not file the list's last file as recent";
-                tiempos[k].push_back(c.ms);
-                r.picoMb[k] = c.picoMb;
-            }
-        for (int k = 0; k < 4; ++k) {
-            std::sort(tiempos[k].begin(), tiempos[k].end());
-            r.ms[k] = tiempos[k][tiempos[k].size() / 2];
-        }
-        return r;
+                    return k < 2 ? "the program failed" : "the peer failed";
+                if (k == 2 && c.salida != std::to_string(m.registros))
+                    return "the peer kept " + c.salida + " records, not " + std::to_string(m.registros);
+                if (k == 0 && !abrioLaLista())
+                    return "the program did not file the list's last file as recent";
+                return {};
+            });
     }();
     return r;
 }
 
-// 0 the project's list, 1 its empty list, 2 the peer's list, 3 its empty list.
-void BM_Lista(benchmark::State& state, int k) {
-    const Medianas& r = medianas();
-    for (auto _ : state) {
-        if (!r.error.empty()) {
-            state.SkipWithError(r.error.c_str());
-            return;
-        }
-        state.SetIterationTime(r.ms[k] / 1e3);
-    }
-    state.counters["peak_MB"] = r.picoMb[k];
-    state.counters["runs"] = kVueltas;
-}
+void BM_Lista(benchmark::State& state, int k) { fxbench::informarCorrida(state, medianas(), size_t(k)); }
 
 BENCHMARK_CAPTURE(BM_Lista, project, 0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Lista, project_empty, 1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -28,46 +28,16 @@ using fxbench::correrProceso;
 Corrida proyecto() { return correrProceso({FXBENCH_BIN_DIR "/fluxara", kCarpeta + "/CLOSE.ACTIONS.LIS"}); }
 Corrida peer() { return correrProceso({FXBENCH_BUILD_DIR "/bench/bench_start_up_peer"}); }
 
-struct Medianas {
-    double ms[2] = {}, picoMb[2] = {};
-    std::string error;
-};
-
-// Both runs interleaved, so that the machine's load falls on each side alike.
-const Medianas& medianas() {
-    static const Medianas r = [] {
-        Medianas r;
-        std::vector<double> tiempos[2];
-        for (int v = 0; v < kVueltas && r.error.empty(); ++v)
-            for (int k = 0; k < 2; ++k) {
-                const Corrida c = k == 0 ? proyecto() : peer();
-                if (c.estado != 0)
-                    r.error = k == 0 ? "the program failed" : "the peer failed";
-                tiempos[k].push_back(c.ms);
-                r.picoMb[k] = c.picoMb;
-            }
-        for (int k = 0; k < 2; ++k) {
-            std::sort(tiempos[k].begin(), tiempos[k].end());
-            r.ms[k] = tiempos[k][tiempos[k].size() / 2];
-        }
-        return r;
-    }();
+// 0 the program, 1 the peer.
+const fxbench::Medianas& medianas() {
+    static const fxbench::Medianas r = fxbench::medianasIntercaladas(
+        kVueltas, {proyecto, peer}, [](size_t k, const Corrida& c) -> std::string {
+            return c.estado == 0 ? "" : k == 0 ? "the program failed" : "the peer failed";
+        });
     return r;
 }
 
-// 0 the program, 1 the peer.
-void BM_Arranque(benchmark::State& state, int k) {
-    const Medianas& r = medianas();
-    for (auto _ : state) {
-        if (!r.error.empty()) {
-            state.SkipWithError(r.error.c_str());
-            return;
-        }
-        state.SetIterationTime(r.ms[k] / 1e3);
-    }
-    state.counters["peak_MB"] = r.picoMb[k];
-    state.counters["runs"] = kVueltas;
-}
+void BM_Arranque(benchmark::State& state, int k) { fxbench::informarCorrida(state, medianas(), size_t(k)); }
 
 BENCHMARK_CAPTURE(BM_Arranque, project, 0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Arranque, peer, 1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

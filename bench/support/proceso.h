@@ -5,11 +5,15 @@
 
 #include "bench/support/benchhome.h"
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +69,50 @@ inline void prepararCarpetas(const std::string& carpeta) {
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+}
+
+// The runs interleaved, round after round, so that the machine's load falls on each side alike: the median of
+// each [ms] and the peak of its last run; `error` names the first run `comprobar` found wrong (text for the
+// report, empty when right), and the rounds stop there.
+struct Medianas {
+    std::vector<double> ms, picoMb;
+    std::string error;
+    int vueltas = 0;
+};
+
+inline Medianas medianasIntercaladas(int vueltas, const std::vector<std::function<Corrida()>>& corridas,
+                                     const std::function<std::string(size_t, const Corrida&)>& comprobar) {
+    Medianas r;
+    r.vueltas = vueltas;
+    r.ms.assign(corridas.size(), 0);
+    r.picoMb.assign(corridas.size(), 0);
+    std::vector<std::vector<double>> tiempos(corridas.size());
+    for (int v = 0; v < vueltas && r.error.empty(); ++v)
+        for (size_t k = 0; k < corridas.size(); ++k) {
+            const Corrida c = corridas[k]();
+            if (r.error.empty())
+                r.error = comprobar(k, c);
+            tiempos[k].push_back(c.ms);
+            r.picoMb[k] = c.picoMb;
+        }
+    for (size_t k = 0; k < corridas.size(); ++k) {
+        std::sort(tiempos[k].begin(), tiempos[k].end());
+        r.ms[k] = tiempos[k][tiempos[k].size() / 2];
+    }
+    return r;
+}
+
+// The median of run k as the benchmark's one iteration, with its peak and the number of rounds as counters.
+inline void informarCorrida(benchmark::State& state, const Medianas& r, size_t k) {
+    for (auto _ : state) {
+        if (!r.error.empty()) {
+            state.SkipWithError(r.error.c_str());
+            return;
+        }
+        state.SetIterationTime(r.ms[k] / 1e3);
+    }
+    state.counters["peak_MB"] = r.picoMb[k];
+    state.counters["runs"] = r.vueltas;
 }
 
 } // namespace fxbench
