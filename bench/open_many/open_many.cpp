@@ -6,28 +6,20 @@
 // each process is a counter.
 //
 // Run in a Release build: build-release/bench/bench_open_many (offscreen).
-#include "bench/support/benchhome.h"
 #include "bench/support/pares.h"
+#include "bench/support/proceso.h"
 #include "drivers/std/reader/TFileSTD.h"
 #include "tools/stdgen/stdgen.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -86,38 +78,11 @@ const Muestra& muestra() {
     return m;
 }
 
-struct Corrida {
-    double ms = 0;
-    double picoMb = 0;
-    int estado = -1;
-    std::string salida; // the first line of its stdout
-};
+using fxbench::Corrida;
 
 // One process from its start to its end, its stdout into a file.
 Corrida correr(std::vector<std::string> args) {
-    const std::string salida = kCarpeta + "/stdout.txt";
-    posix_spawn_file_actions_t acciones;
-    posix_spawn_file_actions_init(&acciones);
-    posix_spawn_file_actions_addopen(&acciones, 1, salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Corrida c;
-    pid_t pid = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    if (posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), environ) == 0) {
-        rusage uso{};
-        int estado = 0;
-        while (::wait4(pid, &estado, 0, &uso) < 0 && errno == EINTR) {
-        }
-        c.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        c.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-        c.picoMb = double(uso.ru_maxrss) / 1024;
-    }
-    posix_spawn_file_actions_destroy(&acciones);
-    std::ifstream(salida) >> c.salida;
-    return c;
+    return fxbench::correrProceso(std::move(args), kCarpeta + "/stdout.txt");
 }
 
 Corrida proyecto(const std::string& lista) { return correr({FXBENCH_BIN_DIR "/fluxara", lista}); }
@@ -135,53 +100,28 @@ bool abrioLaLista() {
 
 constexpr int kVueltas = 9;
 
-// The four runs interleaved, so that the machine's load falls on each side alike; the median of each [ms] and the
-// peak of its last run.
-struct Medianas {
-    double ms[4] = {}, picoMb[4] = {};
-    std::string error;
-};
-
-const Medianas& medianas() {
-    static const Medianas r = [] {
+// The four runs interleaved: 0 the project's list, 1 its empty list, 2 the peer's list, 3 its empty list.
+const fxbench::Medianas& medianas() {
+    static const fxbench::Medianas r = [] {
         const Muestra& m = muestra();
-        Medianas r;
-        std::vector<double> tiempos[4];
-        for (int v = 0; v < kVueltas && r.error.empty(); ++v)
-            for (int k = 0; k < 4; ++k) {
-                const std::string& lista = k % 2 ? m.vacia : m.lista;
-                const Corrida c = k < 2 ? proyecto(lista) : peer(lista);
+        return fxbench::medianasIntercaladas(
+            kVueltas,
+            {[&m] { return proyecto(m.lista); }, [&m] { return proyecto(m.vacia); }, [&m] { return peer(m.lista); },
+             [&m] { return peer(m.vacia); }},
+            [&m](size_t k, const Corrida& c) -> std::string {
                 if (c.estado != 0)
-                    r.error = k < 2 ? "the program failed" : "the peer failed";
-                else if (k == 2 && c.salida != std::to_string(m.registros))
-                    r.error = "the peer kept " + c.salida + " records, not " + std::to_string(m.registros);
-                else if (k == 0 && !abrioLaLista())
-                    r.error = "the program did not file the list's last file as recent";
-                tiempos[k].push_back(c.ms);
-                r.picoMb[k] = c.picoMb;
-            }
-        for (int k = 0; k < 4; ++k) {
-            std::sort(tiempos[k].begin(), tiempos[k].end());
-            r.ms[k] = tiempos[k][tiempos[k].size() / 2];
-        }
-        return r;
+                    return k < 2 ? "the program failed" : "the peer failed";
+                if (k == 2 && c.salida != std::to_string(m.registros))
+                    return "the peer kept " + c.salida + " records, not " + std::to_string(m.registros);
+                if (k == 0 && !abrioLaLista())
+                    return "the program did not file the list's last file as recent";
+                return {};
+            });
     }();
     return r;
 }
 
-// 0 the project's list, 1 its empty list, 2 the peer's list, 3 its empty list.
-void BM_Lista(benchmark::State& state, int k) {
-    const Medianas& r = medianas();
-    for (auto _ : state) {
-        if (!r.error.empty()) {
-            state.SkipWithError(r.error.c_str());
-            return;
-        }
-        state.SetIterationTime(r.ms[k] / 1e3);
-    }
-    state.counters["peak_MB"] = r.picoMb[k];
-    state.counters["runs"] = kVueltas;
-}
+void BM_Lista(benchmark::State& state, int k) { fxbench::informarCorrida(state, medianas(), size_t(k)); }
 
 BENCHMARK_CAPTURE(BM_Lista, project, 0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Lista, project_empty, 1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -192,13 +132,7 @@ BENCHMARK_CAPTURE(BM_Lista, peer_empty, 3)->UseManualTime()->Iterations(1)->Unit
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    fs::remove_all(kCarpeta + "/home");
-    fxbench::usarCasaPropia(kCarpeta);
-    // A runtime folder of its own: no other instance of the program on the machine takes the list over.
-    const std::string runtime = kCarpeta + "/runtime";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    fxbench::prepararCarpetas(kCarpeta);
     muestra();
     proyecto(muestra().lista); // the settings as a second run finds them
     const char* n = "/iterations:1/manual_time";

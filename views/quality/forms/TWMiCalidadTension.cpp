@@ -215,7 +215,8 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
                                        TValorMultiple* tiempos, TValorMultiple* tiemposRegistro,
                                        TValorMultiple* unidades, TValorMultiple* nombres,
                                        TValorMultiple* definiciones, TValorMultiple* decimales,
-                                       TValorMultiple* marcasRegistro, TValorMultiple* parametros)
+                                       TValorMultiple* marcasRegistro, TValorMultiple* parametros,
+                                       bool tomarSeries)
     : QWidget(nullptr), Calidad(calidad), DriverCalidad(calidad), calidad_(calidad ? calidad->handle() : 0) {
     setObjectName(QStringLiteral("TWMiCalidadTension"));
     setMinimumSize(300, 200);
@@ -298,15 +299,21 @@ TWMiCalidadTension::TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, 
     const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     carpetaGuardar = documentos.isEmpty() || !QDir(documentos).exists() ? QDir::homePath() : documentos;
     copiar(parametros, Estudio.Parametros);
-    copiar(valores, Estudio.Valores);
+    auto pasar = [tomarSeries](TValorMultiple* origen, TValorMultiple& destino) {
+        if (tomarSeries && origen)
+            destino.Tomar(*origen);
+        else
+            copiar(origen, destino);
+    };
+    pasar(valores, Estudio.Valores);
     NumVariables = Estudio.Valores.ObtNumArrays();
-    copiar(tiempos, Estudio.Tiempos);
-    copiar(tiemposRegistro, Estudio.TiemposRegistro);
+    pasar(tiempos, Estudio.Tiempos);
+    pasar(tiemposRegistro, Estudio.TiemposRegistro);
     copiar(unidades, Estudio.Unidades);
     copiar(nombres, Estudio.Nombres);
     copiar(decimales, Estudio.Decimales);
     copiar(definiciones, Estudio.Definiciones);
-    copiar(marcasRegistro, Estudio.MarcasRegistro);
+    pasar(marcasRegistro, Estudio.MarcasRegistro);
 
     LeerAnchosColumnas();
     Estudio.CalcularBloques();

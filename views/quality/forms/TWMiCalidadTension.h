@@ -34,11 +34,13 @@ public:
     static constexpr int kTagVista = 2;
     static constexpr int kIconoCumple = 4, kIconoFalla = 5, kIconoSinDatos = 6;
 
-    // The lists are copied; the caller keeps its own. Runs the first study before it returns.
+    // The lists are copied; the caller keeps its own. With `tomarSeries` the values, stamps and marks are
+    // moved in instead (the caller's lists are left empty), so that a large recording is not held twice. Runs
+    // the first study before it returns.
     TWMiCalidadTension(QWidget* propietario, DrivFlex* calidad, TValorMultiple* valores,
                        TValorMultiple* tiempos, TValorMultiple* tiemposRegistro, TValorMultiple* unidades,
                        TValorMultiple* nombres, TValorMultiple* definiciones, TValorMultiple* decimales,
-                       TValorMultiple* marcasRegistro, TValorMultiple* parametros);
+                       TValorMultiple* marcasRegistro, TValorMultiple* parametros, bool tomarSeries = false);
     ~TWMiCalidadTension() override;
 
     // The compliance of the period shown for every variable; with `resumen` the Results page first.

@@ -126,8 +126,10 @@ TCalidad::TCalidad(TValorMultiple* parametros, ServidorMonitores* monitores, int
             }
         }
     }
+    // The series gathered here are the window's alone: moved in, not held twice.
+    marcas.DeleteAll();
     Ventana = new TWMiCalidadTension(nullptr, this, &valores, &tiempos, &tiemposRegistro, &unidades, &nombres,
-                                     &definiciones, &decimales, &marcasVariables, parametros);
+                                     &definiciones, &decimales, &marcasVariables, parametros, true);
     Ventana->show();
     LeerPropiedades();
 }
