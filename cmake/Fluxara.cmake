@@ -60,7 +60,8 @@ endfunction()
 # flags of its own and links none of them; what they link beyond each other is linked as it stands. Each library's
 # sources are compiled so once, into an object library (<lib>_tsan) that every such test sharing it links, with
 # the library's own definitions; what is set on the test's executable reaches its own sources only.
-set(FLUXARA_TSAN_OPTIONS -Wall -Wno-unused-parameter -fsanitize=thread -O1 -g)
+# Line tables (-g1) are all ThreadSanitizer's reports read.
+set(FLUXARA_TSAN_OPTIONS -Wall -Wno-unused-parameter -fsanitize=thread -O1 -g1)
 set(FLUXARA_TSAN_DEFINITIONS
     FXTEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FXTEST_BIN_DIR="${FLUXARA_BIN_DIR}"
     FXTEST_BUILD_DIR="${CMAKE_BINARY_DIR}" FXTEST_PYTHON="${FLUXARA_PYTHON}")

@@ -14,7 +14,8 @@ pkg_check_modules(FFTW3 REQUIRED IMPORTED_TARGET fftw3)
 # harnesses of a project compile a source they share once and each still links exactly the objects it lists.
 # Definitions and options set on a harness's executable reach its own source only.
 function(fluxara_fuzz_objects var kind)
-    set(options -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+    # Line tables: all a finding's stack trace reads.
+    set(options -gline-tables-only -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined)
     if(kind STREQUAL "GUIDED")
         list(APPEND options -fsanitize=fuzzer-no-link)
     elseif(NOT kind STREQUAL "UNGUIDED")
@@ -62,7 +63,7 @@ function(fluxara_fuzz_harness name harness)
     # they share with the driver's.
     add_executable(${name} ${harness} ${platform} ${sources})
     target_include_directories(${name} PRIVATE ${s})
-    target_compile_options(${name} PRIVATE -g -O1 -fsanitize=fuzzer,address,undefined
+    target_compile_options(${name} PRIVATE -gline-tables-only -O1 -fsanitize=fuzzer,address,undefined
                            -fno-sanitize-recover=undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${name} PRIVATE Qt6::Core PkgConfig::FFTW3 ${CMAKE_DL_LIBS})

@@ -193,6 +193,7 @@ TEST(MrxdLiveWindow, UnansweredOrGarbledIdentityRepliesLeaveTheStartValues) {
         {"--silent-at", "4:20000", 1, "1.08", "ERR "},   {"--garble-at", "4:20000", 1, "1.08", "ERR "},
         {"--garble-at", "4:10400", 1, "ERR ", "  0042"},
     };
+    QuickClock quick(100); // the reply time-outs of the unanswered and garbled requests
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " " + c.request);
         MrxdLive live({"--setup-type", "1", "--serial", "42", "--reg32", "0=2301", c.option, c.request});
