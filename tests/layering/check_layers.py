@@ -60,8 +60,6 @@ EXCEPTIONS = [
     ("views/export", "views/tables", "event settings dialogs and rules among the shared view units"),
     ("views/export", "views/graphs", "event settings dialogs and rules among the shared view units"),
     ("views/energy", "views/graphs", "event settings dialogs and rules among the shared view units"),
-    # The devices and setup libraries use each other.
-    ("comms/devices", "comms/setup", "untangle the devices/setup cycle"),
     ("comms/shell/DialmarkAccessDialogs.cpp", "comms/devices", "the access dialogs' device calls above the shell"),
     # The shipped generators are built from the tests' fixtures.
     ("tools/stdgen", "tests/fixtures", "the recording writers out of tests/fixtures"),
