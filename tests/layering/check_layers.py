@@ -60,7 +60,6 @@ EXCEPTIONS = [
     ("views/export", "views/tables", "event settings dialogs and rules among the shared view units"),
     ("views/export", "views/graphs", "event settings dialogs and rules among the shared view units"),
     ("views/energy", "views/graphs", "event settings dialogs and rules among the shared view units"),
-    ("comms/shell/DialmarkAccessDialogs.cpp", "comms/devices", "the access dialogs' device calls above the shell"),
     # The shipped generators are built from the tests' fixtures.
     ("tools/stdgen", "tests/fixtures", "the recording writers out of tests/fixtures"),
     ("tools/j4igen", "tests/fixtures", "the recording writers out of tests/fixtures"),
