@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -956,4 +958,30 @@ std::string BackupDataFile(const std::string& path) {
         return {};
     }
     return {};
+}
+
+std::optional<GenerateKind> GenerateKindOf(std::string_view file) {
+    if (const size_t slash = file.find_last_of('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
+    const size_t dot = file.find_last_of('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    std::string ext(file.substr(dot + 1));
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    static const std::pair<const char*, GenerateKind> kinds[] = {{"STD", kGenerateStd}, {"EVE", kGenerateEve},
+                                                                 {"EVQ", kGenerateEvq}, {"H24", kGenerateH24},
+                                                                 {"STP", kGenerateStp}, {"WAT", kGenerateWat}};
+    for (const auto& [name, kind] : kinds)
+        if (ext == name) return kind;
+    return std::nullopt;
+}
+
+std::unique_ptr<CGenerateFile> MakeDataFileWriter(GenerateKind kind, const std::string& tempPath,
+                                                  const CCfgDevice& device) {
+    switch (kind) {
+    case kGenerateStd: return std::make_unique<CGenerateStd>(tempPath, device);
+    case kGenerateEve: return std::make_unique<CGenerateEve>(tempPath, device);
+    case kGenerateEvq: return std::make_unique<CGenerateEvq>(tempPath, device);
+    case kGenerateH24: return std::make_unique<CGenerateH24>(tempPath, device);
+    case kGenerateStp: return std::make_unique<CGenerateStp>(tempPath, device);
+    default: return std::make_unique<CGenerateWat>(tempPath, device);
+    }
 }

@@ -12,7 +12,9 @@
 #include "platform/datetime.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 class CCfgDevice;
 
@@ -124,3 +126,10 @@ public:
 // Moves the file to NAME.bak, or to the first free NAME.bak.N; never replaces an existing file. The new name,
 // or empty when the move failed.
 std::string BackupDataFile(const std::string& path);
+
+// The kind a downloaded or converted file's extension names (STD, EVE, EVQ, H24, STP, WAT in any case, after the
+// last '.' of the file's own name); none for others, which no writer takes.
+std::optional<GenerateKind> GenerateKindOf(std::string_view file);
+// The one place a writer is chosen: every download and automatic call merges through the writer of its kind.
+std::unique_ptr<CGenerateFile> MakeDataFileWriter(GenerateKind kind, const std::string& tempPath,
+                                                  const CCfgDevice& device);

@@ -118,18 +118,6 @@ std::string RememberedText(std::string_view deviceFile, const std::string& newes
     return DeviceTimeSubkey(deviceFile) == "EVQFile" ? newest : IncrementDateTimeText(newest);
 }
 
-std::unique_ptr<CGenerateFile> MakeGenerator(std::string_view deviceFile, const std::string& localPath,
-                                             const CCfgDevice& device) {
-    const std::string ext = upperExtension(deviceFile);
-    if (ext == "STD") return std::make_unique<CGenerateStd>(localPath, device);
-    if (ext == "EVE") return std::make_unique<CGenerateEve>(localPath, device);
-    if (ext == "EVQ") return std::make_unique<CGenerateEvq>(localPath, device);
-    if (ext == "H24") return std::make_unique<CGenerateH24>(localPath, device);
-    if (ext == "STP") return std::make_unique<CGenerateStp>(localPath, device);
-    if (ext == "WAT") return std::make_unique<CGenerateWat>(localPath, device);
-    return nullptr;
-}
-
 std::string DownloadPath(const CCfgDevice& device, std::string_view deviceFile) {
     std::string folder = device.Download().GetSavePath();
     if (folder.empty() || !CreateDirectoryPath(folder)) return {};
@@ -155,8 +143,9 @@ KvrDownload DownloadAndMerge(CDeviceKVR& driver, const CCfgDevice& device, const
     }
     if (!ok) return KvrDownload::Failed;
     const bool cancelled = driver.LastTransfer() == TransferResult::Cancelled;
-    auto writer = MakeGenerator(deviceFile, local, device);
-    if (!writer) return KvrDownload::NotConverted;
+    const auto kind = GenerateKindOf(deviceFile);
+    if (!kind) return KvrDownload::NotConverted;
+    auto writer = MakeDataFileWriter(*kind, local, device);
     const bool merged = writer->Generate();
     writer->Close();
     writer.reset();

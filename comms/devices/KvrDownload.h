@@ -3,7 +3,6 @@
 // per file type, and a download merged into the device's data files.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +11,6 @@
 class CCfgDevice;
 class CDevice;
 class CDeviceKVR;
-class CGenerateFile;
 
 struct KvrFileRow {
     std::string name;
@@ -42,9 +40,6 @@ std::string IncrementDateTimeText(std::string_view text);
 // file type with a time).
 std::string RememberedText(std::string_view deviceFile, const std::string& newest);
 
-// The writer for a device file by its extension; null for other extensions.
-std::unique_ptr<CGenerateFile> MakeGenerator(std::string_view deviceFile, const std::string& localPath,
-                                             const CCfgDevice& device);
 // The save folder (created) joined with the file name; empty when the folder cannot be made.
 std::string DownloadPath(const CCfgDevice& device, std::string_view deviceFile);
 

@@ -69,15 +69,9 @@ std::string join(const std::string& folder, const char* name) {
     return folder + "/" + name;
 }
 
+// Kinds 1 to 6 are the writers' kinds from STD on.
 std::unique_ptr<CGenerateFile> suiteWriter(int kind, const std::string& path, const CCfgDevice& device) {
-    switch (kind) {
-    case 1: return std::make_unique<CGenerateStd>(path, device);
-    case 2: return std::make_unique<CGenerateEve>(path, device);
-    case 3: return std::make_unique<CGenerateEvq>(path, device);
-    case 4: return std::make_unique<CGenerateH24>(path, device);
-    case 5: return std::make_unique<CGenerateStp>(path, device);
-    default: return std::make_unique<CGenerateWat>(path, device);
-    }
+    return MakeDataFileWriter(static_cast<GenerateKind>(kind - 1), path, device);
 }
 
 } // namespace

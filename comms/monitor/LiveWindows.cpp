@@ -11,7 +11,7 @@
 #include "comms/devices/CDeviceMRXD.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CResourceSource.h"
-#include "comms/shell/DialmarkAccessDialogs.h"
+#include "comms/devices/ui/DialmarkAccessDialogs.h"
 #include "comms/shell/DialmarkWindows.h"
 #include "platform/clock.h"
 #include "platform/messages.h"

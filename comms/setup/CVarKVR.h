@@ -3,7 +3,7 @@
 // firmware version of the loaded setup). Each class answers with the routine of the class it is built on,
 // unless it has its own.
 
-#include "comms/setup/CVar.h"
+#include "comms/devices/CVar.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "comms/setup/MrxcParamRows.h"
 
 #include "comms/setup/CParamLBObj.h"
-#include "comms/setup/CReadSetupMRXC.h"
+#include "comms/devices/CReadSetupMRXC.h"
 #include "comms/shell/CResourceSource.h"
 
 #include <cmath>

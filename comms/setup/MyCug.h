@@ -5,7 +5,7 @@
 // weighted on the KVR register grid), and answer cell, heading and key actions. The view (ui/MyCugView.h) draws
 // a grid and forwards the user's clicks and keys; every action tells it once which rows changed.
 
-#include "comms/setup/CVar.h"
+#include "comms/devices/CVar.h"
 
 #include <functional>
 #include <string>

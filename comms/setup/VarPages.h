@@ -7,7 +7,7 @@
 // A page never owns the setup link. A load that lists more variables than the grid's maximum reports one refusal
 // (the grid's maximum message), and a list that cannot hold every chosen code stops at its end and reports it.
 
-#include "comms/setup/CVar.h"
+#include "comms/devices/CVar.h"
 #include "comms/setup/MyCug.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // libFuzzer harness of the MRXC and MRXD setup records: any bytes as a setup file of each, loaded, read back
 // parameter by parameter and saved again.
-#include "comms/setup/CReadSetupMRXC.h"
-#include "comms/setup/CReadSetupMRXD.h"
+#include "comms/devices/CReadSetupMRXC.h"
+#include "comms/devices/CReadSetupMRXD.h"
 #include "tests/fuzz/support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

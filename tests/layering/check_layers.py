@@ -63,9 +63,6 @@ EXCEPTIONS = [
     ("views/export", "views/tables", "event settings dialogs and rules among the shared view units"),
     ("views/export", "views/graphs", "event settings dialogs and rules among the shared view units"),
     ("views/energy", "views/graphs", "event settings dialogs and rules among the shared view units"),
-    # The devices and setup libraries use each other.
-    ("comms/devices", "comms/setup", "untangle the devices/setup cycle"),
-    ("comms/shell/DialmarkAccessDialogs.cpp", "comms/devices", "the access dialogs' device calls above the shell"),
 ]
 
 SOURCE_FOLDERS = ["platform", "framework", "drivers", "views", "main", "portables", "comms", "tools"]

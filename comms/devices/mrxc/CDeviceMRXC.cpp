@@ -1,8 +1,8 @@
 #include "comms/devices/mrxc/CDeviceMRXC.h"
 
 #include "comms/devices/CKvrFamily.h"
-#include "comms/setup/CReadSetupMRXC.h"
-#include "comms/setup/CSetupLink.h"
+#include "comms/devices/CReadSetupMRXC.h"
+#include "comms/devices/CSetupLink.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CCommunication.h"
 #include "comms/shell/CHistoricFile.h"

@@ -174,9 +174,9 @@ bool ConvertAndStore(const CCfgDevice& device, const std::string& local) {
     std::string output;
     if (!convert(local, output)) return false;
     if (output.empty()) return true; // nothing converts this kind
-    const bool events = MrxcExtension(output) == "EVE";
-    std::unique_ptr<CGenerateFile> writer = events ? std::unique_ptr<CGenerateFile>(new CGenerateEve(output, device))
-                                                   : std::unique_ptr<CGenerateFile>(new CGenerateStd(output, device));
+    const auto kind = GenerateKindOf(output);
+    if (!kind) return false; // keeps the downloads rather than merging them by a wrong writer
+    auto writer = MakeDataFileWriter(*kind, output, device);
     const bool merged = writer->Generate();
     writer->Close();
     if (merged) DeleteFileUnlessKept(output);

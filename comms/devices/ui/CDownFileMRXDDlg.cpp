@@ -7,7 +7,7 @@
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CCommunication.h"
 #include "comms/shell/CResourceSource.h"
-#include "comms/shell/DialmarkAccessDialogs.h"
+#include "comms/devices/ui/DialmarkAccessDialogs.h"
 #include "platform/help.h"
 #include "platform/messages.h"
 

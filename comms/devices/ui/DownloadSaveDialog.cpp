@@ -1,7 +1,7 @@
 #include "comms/devices/ui/DownloadSaveDialog.h"
 
 #include "comms/shell/CResourceSource.h"
-#include "comms/shell/DialmarkAccessDialogs.h"
+#include "comms/devices/ui/DialmarkAccessDialogs.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -4,7 +4,7 @@
 // time. OK stores both pages into the record (the caller saves the device list); Cancel keeps what leaving a
 // tab already stored. Controls: "1" OK, "2" Cancel, "1033" the tabs, "1251" the password mark.
 
-#include "comms/setup/CSetupLink.h"
+#include "comms/devices/CSetupLink.h"
 
 #include <QDialog>
 

@@ -7,7 +7,7 @@
 #include "comms/setup/CParamLBObj.h"
 #include "comms/setup/CReadSetupKVR.h"
 #include "comms/setup/CSetupKVR.h"
-#include "comms/setup/CSetupLink.h"
+#include "comms/devices/CSetupLink.h"
 #include "comms/setup/SetupGeneral.h"
 #include "comms/setup/ui/CWSetupKVR.h"
 #include "comms/setup/ui/SetupWidgets.h"

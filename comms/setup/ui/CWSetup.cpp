@@ -1,6 +1,6 @@
 #include "comms/setup/ui/CWSetup.h"
 
-#include "comms/setup/CSetupLink.h"
+#include "comms/devices/CSetupLink.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/setup/ui/SetupWidgets.h"
 #include "comms/shell/CImageButton.h"

@@ -2,7 +2,7 @@
 
 #include "comms/devices/CDeviceKVR.h"
 #include "comms/devices/CKvrFamily.h"
-#include "comms/setup/CSetupLink.h"
+#include "comms/devices/CSetupLink.h"
 #include "comms/setup/ui/AnalyserRestart.h"
 #include "comms/setup/ui/SetupDeviceButtons.h"
 #include "comms/shell/DeviceRestart.h"

@@ -1,7 +1,7 @@
 #include "comms/setup/ui/CWSetupMRXC.h"
 
 #include "comms/setup/CParamLBObj.h"
-#include "comms/setup/CReadSetupMRXC.h"
+#include "comms/devices/CReadSetupMRXC.h"
 #include "comms/setup/ui/SetupWidgets.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkDialogs.h"

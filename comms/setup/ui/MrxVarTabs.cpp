@@ -2,8 +2,8 @@
 
 #include "comms/devices/mrxc/ui/CSetupMRXCDlg.h"
 #include "comms/devices/ui/CSetupMRXDDlg.h"
-#include "comms/setup/CReadSetupMRXC.h"
-#include "comms/setup/CReadSetupMRXD.h"
+#include "comms/devices/CReadSetupMRXC.h"
+#include "comms/devices/CReadSetupMRXD.h"
 #include "comms/devices/XCKVRHardware.h"
 #include "comms/setup/ui/CSetupKVRDlg.h"
 #include "comms/setup/ui/CWSetupVarPages.h"

@@ -3,7 +3,7 @@
 #include "comms/devices/CDeviceMRXD.h"
 #include "comms/setup/CSetupKVR.h"
 #include "comms/shell/CCfgDevice.h"
-#include "comms/shell/DialmarkAccessDialogs.h"
+#include "comms/devices/ui/DialmarkAccessDialogs.h"
 #include "comms/shell/DialmarkDialogs.h"
 #include "platform/clock.h"
 

@@ -11,7 +11,7 @@
 #include "comms/setup/ui/MrxVarTabs.h"
 #include "comms/shell/CCommunication.h"
 #include "comms/shell/CResourceSource.h"
-#include "comms/shell/DialmarkAccessDialogs.h"
+#include "comms/devices/ui/DialmarkAccessDialogs.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "comms/shell/XCLayout.h"
 #include "comms/shell/app/CDialmarkDlg.h"

@@ -2,8 +2,8 @@
 // exchange, the live cycles and the loop.
 
 #include "comms/devices/mrxc/CDeviceMRXC.h"
-#include "comms/setup/CReadSetupMRXC.h"
-#include "comms/setup/CSetupLink.h"
+#include "comms/devices/CReadSetupMRXC.h"
+#include "comms/devices/CSetupLink.h"
 #include "comms/shell/CResourceSource.h"
 #include "platform/files.h"
 #include "tests/support/fxtest.h"

@@ -4,7 +4,7 @@
 #include "comms/devices/CDeviceKVR.h"
 #include "comms/devices/CPassword.h"
 #include "comms/devices/ui/CDownFileKVRDlg.h"
-#include "comms/shell/DialmarkAccessDialogs.h"
+#include "comms/devices/ui/DialmarkAccessDialogs.h"
 #include "comms/shell/CResourceSource.h"
 #include "platform/files.h"
 #include "platform/help.h"

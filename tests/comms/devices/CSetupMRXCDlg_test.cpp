@@ -3,7 +3,7 @@
 
 #include "comms/devices/mrxc/CDeviceMRXC.h"
 #include "comms/devices/mrxc/ui/CSetupMRXCDlg.h"
-#include "comms/setup/CSetupLink.h"
+#include "comms/devices/CSetupLink.h"
 #include "comms/shell/CResourceSource.h"
 #include "platform/comm/port.h"
 #include "platform/files.h"

@@ -3,8 +3,8 @@
 
 #include "comms/devices/CPassword.h"
 #include "comms/devices/ui/CSetupMRXDDlg.h"
-#include "comms/setup/CReadSetupMRXD.h"
-#include "comms/setup/CSetupLink.h"
+#include "comms/devices/CReadSetupMRXD.h"
+#include "comms/devices/CSetupLink.h"
 #include "platform/files.h"
 
 #include "mrxd_bench.h"

@@ -1,7 +1,7 @@
 // The MRXD setup transfer against the registers of libmodbus's RTU server (devsim's meter): every register
 // image at its offsets, the demand code and the period in seconds both ways, the variable list write and read,
 // and what is refused before anything is sent.
-#include "comms/setup/CReadSetupMRXD.h"
+#include "comms/devices/CReadSetupMRXD.h"
 
 #include "mrxd_bench.h"
 

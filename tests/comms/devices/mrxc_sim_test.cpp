@@ -2,7 +2,7 @@
 // pseudo-terminal: a Zmodem download from lrzsz and a setup round trip.
 
 #include "comms/devices/mrxc/CDeviceMRXC.h"
-#include "comms/setup/CReadSetupMRXC.h"
+#include "comms/devices/CReadSetupMRXC.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CCommunication.h"
 #include "platform/comm/port.h"

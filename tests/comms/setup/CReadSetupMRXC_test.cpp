@@ -1,5 +1,5 @@
 // The MRXC setup record against golden settings files (CR LF text), and its time words.
-#include "comms/setup/CReadSetupMRXC.h"
+#include "comms/devices/CReadSetupMRXC.h"
 
 #include "tests/support/fxtest.h"
 

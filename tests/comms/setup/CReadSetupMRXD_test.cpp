@@ -1,7 +1,7 @@
 // The MRXD setup record: its golden file, loading (leading parts of keys, nested blocks, the variable list),
 // the parameters, the setup version and the variable maps of both versions.
-#include "comms/setup/CReadSetupMRXD.h"
-#include "comms/setup/CVarMRXD.h"
+#include "comms/devices/CReadSetupMRXD.h"
+#include "comms/devices/CVarMRXD.h"
 
 #include "tests/support/fxtest.h"
 

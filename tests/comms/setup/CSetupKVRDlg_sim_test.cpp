@@ -5,7 +5,7 @@
 #include "comms/devices/CKvrFamily.h"
 #include "comms/setup/CParamLBObj.h"
 #include "comms/setup/CSetupKVR.h"
-#include "comms/setup/CSetupLink.h"
+#include "comms/devices/CSetupLink.h"
 #include "comms/setup/ui/CSetupKVRDlg.h"
 #include "comms/setup/ui/CWSetupKVR.h"
 #include "comms/setup/ui/MrxVarTabs.h"

@@ -6,7 +6,7 @@
 #include "comms/setup/CParamLBObj.h"
 #include "comms/setup/CReadSetupKVR.h"
 #include "comms/setup/CSetupKVR.h"
-#include "comms/setup/CSetupLink.h"
+#include "comms/devices/CSetupLink.h"
 #include "comms/setup/ui/CSetupDlg.h"
 #include "comms/setup/ui/CSetupKVRDlg.h"
 #include "comms/setup/ui/CWSetupKVR.h"

@@ -1,7 +1,7 @@
 // The variable maps: the cells of codes in every KVR map and the MRXC map, their row lists, and the KVR
 // firmware-22 map's dependence on the hardware identity.
 #include "comms/setup/CVarKVR.h"
-#include "comms/setup/CVarMRXC.h"
+#include "comms/devices/CVarMRXC.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // variable tabs, the trigger limits, the time trigger words and sending with an end before the start.
 
 #include "comms/setup/CParamLBObj.h"
-#include "comms/setup/CReadSetupMRXC.h"
+#include "comms/devices/CReadSetupMRXC.h"
 #include "comms/setup/MrxcParamRows.h"
 #include "comms/setup/ui/CWSetupMRXC.h"
 #include "comms/devices/CDevice.h"

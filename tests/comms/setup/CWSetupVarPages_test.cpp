@@ -2,9 +2,9 @@
 // through the view, one repaint batch per action, and the maximum message once per load.
 #include "comms/setup/CParamLBObj.h"
 #include "comms/setup/CReadSetupKVR.h"
-#include "comms/setup/CReadSetupMRXC.h"
-#include "comms/setup/CReadSetupMRXD.h"
-#include "comms/setup/CVarMRXD.h"
+#include "comms/devices/CReadSetupMRXC.h"
+#include "comms/devices/CReadSetupMRXD.h"
+#include "comms/devices/CVarMRXD.h"
 #include "comms/setup/ui/CWSetupVarPages.h"
 #include "comms/setup/ui/MrxVarTabs.h"
 #include "comms/setup/ui/MyCugView.h"

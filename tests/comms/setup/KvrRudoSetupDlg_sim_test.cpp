@@ -9,7 +9,7 @@
 #include "comms/setup/ui/SetupDeviceButtons.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkAccess.h"
-#include "comms/shell/DialmarkAccessDialogs.h"
+#include "comms/devices/ui/DialmarkAccessDialogs.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/comms/devices/kvr_sim_bench.h"

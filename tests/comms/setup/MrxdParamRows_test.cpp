@@ -4,7 +4,7 @@
 #include "comms/setup/MrxdParamRows.h"
 
 #include "comms/setup/CParamLBObj.h"
-#include "comms/setup/CReadSetupMRXD.h"
+#include "comms/devices/CReadSetupMRXD.h"
 #include "comms/shell/CResourceSource.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "comms/devices/CDevice.h"
 #include "comms/devices/CKvrFamily.h"
 #include "comms/devices/XCKVRHardware.h"
-#include "comms/setup/CSetupLink.h"
+#include "comms/devices/CSetupLink.h"
 #include "comms/setup/ui/CSetupDlg.h"
 #include "comms/setup/ui/CWSetupGeneralPages.h"
 #include "comms/setup/ui/SetupDeviceButtons.h"

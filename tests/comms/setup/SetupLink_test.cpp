@@ -1,7 +1,7 @@
 // The shared setup link and its idle countdown on the manual clock.
 
 #include "comms/devices/CKvrFamily.h"
-#include "comms/setup/CSetupLink.h"
+#include "comms/devices/CSetupLink.h"
 #include "comms/shell/CCommunication.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "platform/clock.h"

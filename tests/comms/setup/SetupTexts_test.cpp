@@ -2,8 +2,8 @@
 // entry of each choice list, and every text id Dialmark's code loads, shows or formats by its number.
 
 #include "comms/setup/CParamLBObj.h"
-#include "comms/setup/CReadSetupMRXC.h"
-#include "comms/setup/CReadSetupMRXD.h"
+#include "comms/devices/CReadSetupMRXC.h"
+#include "comms/devices/CReadSetupMRXD.h"
 #include "comms/setup/KvrParamRows.h"
 #include "comms/setup/MrxcParamRows.h"
 #include "comms/setup/MrxdParamRows.h"

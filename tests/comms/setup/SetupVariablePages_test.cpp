@@ -4,8 +4,8 @@
 
 #include "comms/devices/mrxc/ui/CSetupMRXCDlg.h"
 #include "comms/devices/ui/CSetupMRXDDlg.h"
-#include "comms/setup/CReadSetupMRXD.h"
-#include "comms/setup/CSetupLink.h"
+#include "comms/devices/CReadSetupMRXD.h"
+#include "comms/devices/CSetupLink.h"
 #include "comms/setup/ui/CSetupDlg.h"
 #include "comms/setup/ui/CSetupKVRDlg.h"
 #include "comms/setup/ui/CWSetupFamilyHost.h"

@@ -4,11 +4,11 @@
 
 #include "comms/setup/CParamLBObj.h"
 #include "comms/setup/CReadSetupKVR.h"
-#include "comms/setup/CReadSetupMRXC.h"
-#include "comms/setup/CReadSetupMRXD.h"
+#include "comms/devices/CReadSetupMRXC.h"
+#include "comms/devices/CReadSetupMRXD.h"
 #include "comms/setup/CVarKVR.h"
-#include "comms/setup/CVarMRXC.h"
-#include "comms/setup/CVarMRXD.h"
+#include "comms/devices/CVarMRXC.h"
+#include "comms/devices/CVarMRXD.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkAccess.h"
-#include "comms/shell/DialmarkAccessDialogs.h"
+#include "comms/devices/ui/DialmarkAccessDialogs.h"
 #include "platform/files.h"
 #include "platform/help.h"
 #include "tests/support/fxtest.h"

@@ -3,7 +3,7 @@
 #include "comms/devices/CDeviceMRXD.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CResourceSource.h"
-#include "comms/shell/DialmarkAccessDialogs.h"
+#include "comms/devices/ui/DialmarkAccessDialogs.h"
 #include "platform/clock.h"
 #include "platform/comm/memory_port.h"
 #include "platform/comm/port.h"

@@ -22,7 +22,7 @@
 #include "comms/shell/CDeviceListFile.h"
 #include "comms/shell/CGenericListBox.h"
 #include "comms/shell/CResourceSource.h"
-#include "comms/shell/DialmarkAccessDialogs.h"
+#include "comms/devices/ui/DialmarkAccessDialogs.h"
 #include "comms/shell/DialmarkDialogs.h"
 #include "comms/shell/app/CDialmarkDlg.h"
 #include "comms/shell/app/DialmarkProgram.h"

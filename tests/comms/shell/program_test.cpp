@@ -12,7 +12,7 @@
 #include "comms/shell/CHistoricFile.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/CVelmoraMenu.h"
-#include "comms/shell/DialmarkAccessDialogs.h"
+#include "comms/devices/ui/DialmarkAccessDialogs.h"
 #include "comms/shell/DialmarkPictures.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "comms/shell/app/CDialmarkDlg.h"

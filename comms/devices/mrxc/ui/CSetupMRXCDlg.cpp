@@ -2,7 +2,7 @@
 
 #include "comms/devices/mrxc/CDeviceMRXC.h"
 #include "comms/devices/mrxc/ui/CDownFileMRXCDlg.h"
-#include "comms/setup/CSetupLink.h"
+#include "comms/devices/CSetupLink.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CCommunication.h"
 #include "comms/shell/CResourceSource.h"

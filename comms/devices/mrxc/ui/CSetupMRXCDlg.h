@@ -5,7 +5,7 @@
 // setup window's library and are made by `pageFactory`; every exchange leaves the link open
 // with the setup window's link (CSetupLink).
 
-#include "comms/setup/CReadSetupMRXC.h"
+#include "comms/devices/CReadSetupMRXC.h"
 
 #include <QWidget>
 

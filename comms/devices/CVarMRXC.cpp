@@ -1,4 +1,4 @@
-#include "comms/setup/CVarMRXC.h"
+#include "comms/devices/CVarMRXC.h"
 
 namespace {
 

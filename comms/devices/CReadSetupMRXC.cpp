@@ -1,4 +1,4 @@
-#include "comms/setup/CReadSetupMRXC.h"
+#include "comms/devices/CReadSetupMRXC.h"
 
 #include "comms/shell/CCfgFile.h"
 #include "comms/shell/DialmarkUtils.h"

@@ -1,6 +1,6 @@
-#include "comms/setup/CVarMRXD.h"
+#include "comms/devices/CVarMRXD.h"
 
-#include "comms/setup/CVarMRXC.h"
+#include "comms/devices/CVarMRXC.h"
 
 namespace {
 

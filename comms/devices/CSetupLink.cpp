@@ -1,4 +1,4 @@
-#include "comms/setup/CSetupLink.h"
+#include "comms/devices/CSetupLink.h"
 
 #include "comms/devices/CKvrFamily.h"
 #include "comms/shell/CCommunication.h"

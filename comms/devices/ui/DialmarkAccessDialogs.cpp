@@ -1,4 +1,4 @@
-#include "comms/shell/DialmarkAccessDialogs.h"
+#include "comms/devices/ui/DialmarkAccessDialogs.h"
 
 #include "comms/devices/CDeviceMRXD.h"
 #include "comms/devices/CKvrFamily.h"

@@ -3,7 +3,7 @@
 // recorded-variable code 0-179. Tariff codes (132-167) come in pairs: the even code names a tariff cell and
 // answers false, the odd one is the pair's low half and has no cell.
 
-#include "comms/setup/CVar.h"
+#include "comms/devices/CVar.h"
 
 #include <vector>
 

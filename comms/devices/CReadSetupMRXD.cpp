@@ -1,6 +1,6 @@
-#include "comms/setup/CReadSetupMRXD.h"
+#include "comms/devices/CReadSetupMRXD.h"
 
-#include "comms/setup/CVarMRXD.h"
+#include "comms/devices/CVarMRXD.h"
 #include "comms/shell/CCfgFile.h"
 #include "comms/shell/DialmarkUtils.h"
 

@@ -3,7 +3,7 @@
 // cell of each variable code 0-377. Version 2 (firmware 1.03 on) adds two register rows, moves the energies two
 // rows down and places codes 372-377.
 
-#include "comms/setup/CVar.h"
+#include "comms/devices/CVar.h"
 
 #include <vector>
 

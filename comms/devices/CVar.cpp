@@ -1,4 +1,4 @@
-#include "comms/setup/CVar.h"
+#include "comms/devices/CVar.h"
 
 CVar::~CVar() = default;
 void CVar::GetRows(std::vector<const CVarRow*>&) const {}
