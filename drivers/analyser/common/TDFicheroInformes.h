@@ -11,19 +11,19 @@
 
 namespace fx::analyser {
 
-template <class Driver>
-class TDFicheroInformes : public fx::filedriver::TDFicheroComun<Driver> {
+template <class Driver, class Gen>
+class TDFicheroInformes : public fx::filedriver::TDFicheroComun<Driver, Gen> {
 public:
     int GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) override {
         const auto codigos = Driver::informes();
         if (!comando || !resultados || std::find(codigos.begin(), codigos.end(), codigo) == codigos.end())
-            return fx::filedriver::TDFicheroComun<Driver>::GestionarEncuesta(codigo, comando, resultados);
+            return fx::filedriver::TDFicheroComun<Driver, Gen>::GestionarEncuesta(codigo, comando, resultados);
         fx::filedriver::despachar(tabla(), *this, this->Generador() != nullptr, codigo, *comando, *resultados);
         return 0;
     }
 
 protected:
-    using fx::filedriver::TDFicheroComun<Driver>::TDFicheroComun;
+    using fx::filedriver::TDFicheroComun<Driver, Gen>::TDFicheroComun;
 
 private:
     using Fila = fx::filedriver::Manejador<TDFicheroInformes>;

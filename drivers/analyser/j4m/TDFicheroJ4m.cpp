@@ -51,19 +51,9 @@ std::string texto(int id) { return textos().load(id, 38); }
 
 } // namespace
 
-TDFicheroJ4m::TDFicheroJ4m(void* servidor) : TDFicheroInformes(servidor, textos(), kTipoJ4m) {
-    SalvarVariables();
-    GenerarListaComandos();
-}
+TDFicheroJ4m::TDFicheroJ4m(void* servidor) : TDFicheroInformes(servidor, textos(), kTipoJ4m) {}
 
 TDFicheroJ4m::~TDFicheroJ4m() = default;
-
-TFileGen* TDFicheroJ4m::Generador() const { return generador_.get(); }
-
-int TDFicheroJ4m::GenerarListaComandos() {
-    fd::registrar(*this, fd::servicios(kOrden, "J4M"));
-    return 0;
-}
 
 std::span<const TDFicheroJ4m::Manejador> TDFicheroJ4m::manejadores() {
     static const Manejador kTabla[] = {
@@ -89,7 +79,8 @@ fd::Comunes TDFicheroJ4m::comunes() {
         fd::kIntervalosPack, fd::kFicherosMultiples, fd::kCabeceraFichero, fd::kLeerInfoRegistros, fd::kLeerDecimales,
         fd::kNumeroTablas, fd::kNumeroPacks,
     };
-    return {.codigos = kCodigos, .sinTabla = 0, .porTabla = false, .tablas = 2, .packs = 1};
+    return {.codigos = kCodigos, .sinTabla = 0, .porTabla = false, .tablas = 2, .packs = 1,
+            .orden = kOrden, .formato = "J4M"};
 }
 
 std::span<const int> TDFicheroJ4m::informes() {

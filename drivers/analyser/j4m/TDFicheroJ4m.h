@@ -16,16 +16,11 @@ namespace fx::meanfile {
 
 inline constexpr int kTipoJ4m = 6;
 
-class TDFicheroJ4m final : public fx::analyser::TDFicheroInformes<TDFicheroJ4m> {
+class TDFicheroJ4m final : public fx::analyser::TDFicheroInformes<TDFicheroJ4m, TFileGenJ4m> {
 public:
     // `servidor` is kept for the caller and never used.
     explicit TDFicheroJ4m(void* servidor);
     ~TDFicheroJ4m() override;
-
-    int GenerarListaComandos() override;
-
-    TFileGen* Generador() const override;
-    const TFileGenJ4m* DameGenerador() const { return generador_.get(); }
 
 private:
     friend TDFicheroComun;
@@ -49,7 +44,6 @@ private:
     // Report page g (0 or 1), or null.
     const fx::analyser::GraficaInforme* Bloque(int g) const;
 
-    std::unique_ptr<TFileGenJ4m> generador_;
     fx::analyser::GraficaInforme informes_[2];
     std::vector<int32_t> exportar_;
 };

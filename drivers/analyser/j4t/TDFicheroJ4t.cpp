@@ -43,19 +43,9 @@ std::string texto(int id) { return textos().load(id, 59); }
 } // namespace
 
 // The kind word stays 0 until a file is loaded.
-TDFicheroJ4t::TDFicheroJ4t(void* servidor) : TDFicheroInformes(servidor, textos(), 0) {
-    SalvarVariables();
-    GenerarListaComandos();
-}
+TDFicheroJ4t::TDFicheroJ4t(void* servidor) : TDFicheroInformes(servidor, textos(), 0) {}
 
 TDFicheroJ4t::~TDFicheroJ4t() = default;
-
-TFileGen* TDFicheroJ4t::Generador() const { return generador_.get(); }
-
-int TDFicheroJ4t::GenerarListaComandos() {
-    fd::registrar(*this, fd::servicios(kOrden, "J4T"));
-    return 0;
-}
 
 std::span<const TDFicheroJ4t::Manejador> TDFicheroJ4t::manejadores() {
     static const Manejador kTabla[] = {
@@ -82,7 +72,8 @@ fd::Comunes TDFicheroJ4t::comunes() {
         fd::kIntervalosPack, fd::kFicherosMultiples, fd::kCabeceraFichero, fd::kLeerInfoRegistros, fd::kLeerDecimales,
         fd::kNumeroPacks,
     };
-    return {.codigos = kCodigos, .sinTabla = -1, .porTabla = false, .tablas = 0, .packs = 1};
+    return {.codigos = kCodigos, .sinTabla = -1, .porTabla = false, .tablas = 0, .packs = 1,
+            .orden = kOrden, .formato = "J4T"};
 }
 
 std::span<const int> TDFicheroJ4t::informes() {
