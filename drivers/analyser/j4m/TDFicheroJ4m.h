@@ -36,16 +36,12 @@ private:
     void ValoresCasilla(const Comando& c, TValorMultiple& r);
     void UnidadCasilla(const Comando& c, TValorMultiple& r);
     void DecimalesCasilla(const Comando& c, TValorMultiple& r);
-    void PropiedadesPack(const Comando& c, TValorMultiple& r);
     void NombrePack(const Comando& c, TValorMultiple& r);
-    void NombreColumna(const Comando& c, TValorMultiple& r);
-    void ClaseColumna(const Comando& c, TValorMultiple& r);
 
     // Report page g (0 or 1), or null.
     const fx::analyser::GraficaInforme* Bloque(int g) const;
 
     fx::analyser::GraficaInforme informes_[2];
-    std::vector<int32_t> exportar_;
 };
 
 } // namespace fx::meanfile

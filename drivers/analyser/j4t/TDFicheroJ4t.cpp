@@ -58,10 +58,7 @@ std::span<const TDFicheroJ4t::Manejador> TDFicheroJ4t::manejadores() {
         {fd::kValoresCasilla, &TDFicheroJ4t::ValoresCasilla},
         {fd::kUnidadCasilla, &TDFicheroJ4t::UnidadCasilla},
         {fd::kDecimalesCasilla, &TDFicheroJ4t::DecimalesCasilla},
-        {fd::kPropiedadesPack, &TDFicheroJ4t::PropiedadesPack, false},
         {fd::kNombrePack, &TDFicheroJ4t::NombrePack, false},
-        {fd::kNombreColumna, &TDFicheroJ4t::NombreColumna, false},
-        {fd::kClaseColumna, &TDFicheroJ4t::ClaseColumna, false},
     };
     return kTabla;
 }
@@ -79,7 +76,7 @@ fd::Comunes TDFicheroJ4t::comunes() {
 std::span<const int> TDFicheroJ4t::informes() {
     static constexpr int kCodigos[] = {
         fd::kNombreTabla, fd::kNumeroGrupos, fd::kColumnas, fd::kFilas, fd::kEtiquetaCasilla,
-        fd::kCaracteristicasCasilla,
+        fd::kCaracteristicasCasilla, fd::kPropiedadesPack, fd::kNombreColumna, fd::kClaseColumna,
     };
     return kCodigos;
 }
@@ -135,20 +132,6 @@ void TDFicheroJ4t::TransformarCodigoTabla(const Comando& c, TValorMultiple& r) {
 
 // --- the export list ---
 
-void TDFicheroJ4t::PropiedadesPack(const Comando&, TValorMultiple& r) {
-    if (exportar_.empty())
-        return fx::analyser::VacioEnteros(r);
-    fd::entrarEnteros(r, exportar_);
-}
-
 void TDFicheroJ4t::NombrePack(const Comando&, TValorMultiple& r) { fd::entrarTexto(r, texto(50219)); }
-
-void TDFicheroJ4t::NombreColumna(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderNombreColumna(*this, textos(), fd::entero(&c, 1, 0), fd::entero(&c, 2, 0), r);
-}
-
-void TDFicheroJ4t::ClaseColumna(const Comando& c, TValorMultiple& r) {
-    fd::entrarEntero(r, fd::entero(&c, 1, 0) == fd::kPaginaUnidades ? 7 : 0);
-}
 
 } // namespace fx::tallyfile

@@ -43,10 +43,7 @@ private:
     void UnidadCasilla(const Comando& c, TValorMultiple& r);
     void DecimalesCasilla(const Comando& c, TValorMultiple& r);
     // The export list.
-    void PropiedadesPack(const Comando& c, TValorMultiple& r);
     void NombrePack(const Comando& c, TValorMultiple& r);
-    void NombreColumna(const Comando& c, TValorMultiple& r);
-    void ClaseColumna(const Comando& c, TValorMultiple& r);
 
     // Lays the present report pages out from the generator's pages.
     void DefinirInformes();
@@ -59,7 +56,6 @@ private:
     int clasesInforme_[kInformes] = {}; // 0 mean, 1 maximum, 2 minimum, 3 energy, 4 flicker, by page built
     int numeroInformes_ = 0;
     bool presentes_[kInformes] = {};
-    std::vector<int32_t> exportar_;
 };
 
 } // namespace fx::tallyfile
