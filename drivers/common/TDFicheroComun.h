@@ -1,14 +1,14 @@
 #pragma once
-// The skeleton of a file driver's commands: the dispatch every driver object runs and the answers most formats
-// give alike (the generator's reads of a page and property, the header, the record info, the multiple-file pair,
-// the numbers of report pages and export packs). A format's driver lists its own handlers and the codes it answers
-// the common way, so that it writes only what differs.
+// The skeleton of a file driver: the loaded file's generator, the command list it registers, the dispatch every
+// driver object runs and the answers most formats give alike (the generator's reads of a page and property, the
+// header, the record info, the multiple-file pair, the numbers of report pages and export packs). A format's
+// driver lists its own handlers and the codes it answers the common way, so that it writes only what differs.
 //
-//     class TDFicheroX final : public fx::filedriver::TDFicheroComun<TDFicheroX> {
+//     class TDFicheroX final : public fx::filedriver::TDFicheroComun<TDFicheroX, TFileGenX> {
 //         friend TDFicheroComun;
 //         static std::span<const Manejador> manejadores();  // the format's own handlers
-//         static fx::filedriver::Comunes comunes();          // the codes answered here, with their numbers
-//         const TFileGenX* DameGenerador() const;            // its LeerCabecera answers the header
+//         static fx::filedriver::Comunes comunes();          // the codes answered here, the command list
+//         static void Ajustar(std::vector<Servicio>&);       // optional: where its list differs from the names
 //     };
 
 #include "drivers/common/TDFichero.h"
@@ -16,7 +16,10 @@
 #include "drivers/common/drivercommands.h"
 
 #include <algorithm>
+#include <memory>
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace fx::filedriver {
 
@@ -29,11 +32,27 @@ struct Comunes {
     bool porTabla = false;
     int tablas = 0;  // the answer to the number of report pages
     int packs = 0;   // the answer to the number of export packs
+    // The command list, in this order, under the format's names.
+    std::span<const int> orden;
+    std::string_view formato;
+    std::string_view formatoMultiple = "J4T";
 };
 
-template <class Driver>
+template <class Driver, class Gen>
 class TDFicheroComun : public TDFichero {
 public:
+    TFileGen* Generador() const final { return generador_.get(); }
+    const Gen* DameGenerador() const { return generador_.get(); }
+
+    int GenerarListaComandos() final {
+        const Comunes k = Driver::comunes();
+        std::vector<Servicio> lista = servicios(k.orden, k.formato, k.formatoMultiple);
+        if constexpr (requires { Driver::Ajustar(lista); })
+            Driver::Ajustar(lista);
+        registrar(*this, lista);
+        return 0;
+    }
+
     // The file-driver commands; answers 0 for every code. An absent optional parameter reads 0.
     int GestionarEncuesta(int codigo, Comando* comando, TValorMultiple* resultados) override {
         if (!comando || !resultados)
@@ -48,8 +67,14 @@ public:
     }
 
 protected:
-    using TDFichero::TDFichero;
+    // Takes the restore point (without a file) and registers the command list.
+    TDFicheroComun(void* servidor, const fx::strings::Table& textos, int tipo) : TDFichero(servidor, textos, tipo) {
+        SalvarVariables();
+        GenerarListaComandos();
+    }
     using Manejador = fx::filedriver::Manejador<Driver>;
+
+    std::unique_ptr<Gen> generador_;
 
 private:
     using Comun = fx::filedriver::Manejador<TDFicheroComun>;
@@ -91,7 +116,7 @@ private:
         entrarEntero(r, 0);
     }
     void CabeceraFichero(const Comando&, TValorMultiple& r) {
-        static_cast<const Driver&>(*this).DameGenerador()->LeerCabecera(&r);
+        generador_->LeerCabecera(&r);
     }
     void LeerInfoRegistros(const Comando&, TValorMultiple& r) { Generador()->LeerInfoRegistros(&r); }
     void NumeroTablas(const Comando&, TValorMultiple& r) { entrarEntero(r, Driver::comunes().tablas); }

@@ -36,24 +36,16 @@ Celda celda(const Comando& c) {
 
 } // namespace
 
-TDFicheroEVE::TDFicheroEVE(void* servidor) : TDFicheroInformes(servidor, textos(), kTipoEVE) {
-    SalvarVariables();
-    GenerarListaComandos();
-}
+TDFicheroEVE::TDFicheroEVE(void* servidor) : TDFicheroInformes(servidor, textos(), kTipoEVE) {}
 
 TDFicheroEVE::~TDFicheroEVE() = default;
 
-TFileGen* TDFicheroEVE::Generador() const { return generador_.get(); }
-
-int TDFicheroEVE::GenerarListaComandos() {
-    auto servicios = fd::servicios(kOrden, "EVE", "EVE");
+void TDFicheroEVE::Ajustar(std::vector<fd::Servicio>& servicios) {
     for (auto& s : servicios)
         if (s.codigo == fd::kNumeroPacks) {
             s.nombre = "Numero Export";
             s.descripcion = "Nos da el numero de grupos de datos";
         }
-    fd::registrar(*this, servicios);
-    return 0;
 }
 
 std::span<const TDFicheroEVE::Manejador> TDFicheroEVE::manejadores() {
@@ -73,7 +65,8 @@ fd::Comunes TDFicheroEVE::comunes() {
         fd::kLeerTiempos, fd::kLeerDefinicion, fd::kFicherosMultiples, fd::kCabeceraFichero, fd::kLeerInfoRegistros,
         fd::kNumeroTablas, fd::kNumeroPacks,
     };
-    return {.codigos = kCodigos, .sinTabla = -1, .porTabla = false, .tablas = 1, .packs = 0};
+    return {.codigos = kCodigos, .sinTabla = -1, .porTabla = false, .tablas = 1, .packs = 0,
+            .orden = kOrden, .formato = "EVE", .formatoMultiple = "EVE"};
 }
 
 std::span<const int> TDFicheroEVE::informes() {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 class TFileGenEVE;
 
@@ -14,22 +15,18 @@ namespace fx::incidex {
 
 inline constexpr int kTipoEVE = 12;
 
-class TDFicheroEVE final : public fx::analyser::TDFicheroInformes<TDFicheroEVE> {
+class TDFicheroEVE final : public fx::analyser::TDFicheroInformes<TDFicheroEVE, TFileGenEVE> {
 public:
     // `servidor` is kept for the caller and never used.
     explicit TDFicheroEVE(void* servidor);
     ~TDFicheroEVE() override;
-
-    int GenerarListaComandos() override;
-
-    TFileGen* Generador() const override;
-    const TFileGenEVE* DameGenerador() const { return generador_.get(); }
 
 private:
     friend TDFicheroComun;
     friend TDFicheroInformes;
     static std::span<const Manejador> manejadores();
     static fx::filedriver::Comunes comunes();
+    static void Ajustar(std::vector<fx::filedriver::Servicio>& servicios);
     static std::span<const int> informes();
 
     void CargarFichero(const Comando& c, TValorMultiple& r);
@@ -42,7 +39,6 @@ private:
     // The page, for page 0 only.
     const fx::analyser::GraficaInforme* Bloque(int g) const;
 
-    std::unique_ptr<TFileGenEVE> generador_;
     fx::analyser::GraficaInforme informe_;
 };
 

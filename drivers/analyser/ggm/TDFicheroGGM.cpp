@@ -25,14 +25,14 @@ using fx::analyser::grupo;
 
 namespace {
 
-constexpr int kOrdenAntes[] = {fd::kCargarFichero,    fd::kLeerTiempos,      fd::kLeerDefinicion,
-                               fd::kLeerInfoRegistros, fd::kLeerIntervalos,   fd::kFicherosMultiples,
-                               fd::kCargarFicheroMultiple, fd::kCabeceraFichero, fd::kTransformar,
-                               fd::kTransformarTabla, fd::kNumeroTablas};
-constexpr int kOrdenDespues[] = {fd::kNombreTabla,    fd::kNumeroGrupos,          fd::kColumnas,
-                                 fd::kFilas,          fd::kEtiquetaCasilla,       fd::kCaracteristicasCasilla,
-                                 fd::kValoresCasilla, fd::kDecimalesCasilla,      fd::kNumeroPacks,
-                                 fd::kIntervalosPack};
+constexpr int kOrden[] = {fd::kCargarFichero,    fd::kLeerTiempos,      fd::kLeerDefinicion,
+                           fd::kLeerInfoRegistros, fd::kLeerIntervalos,   fd::kFicherosMultiples,
+                           fd::kCargarFicheroMultiple, fd::kCabeceraFichero, fd::kTransformar,
+                           fd::kTransformarTabla, fd::kNumeroTablas,
+                           fd::kNombreTabla,    fd::kNumeroGrupos,          fd::kColumnas,
+                           fd::kFilas,          fd::kEtiquetaCasilla,       fd::kCaracteristicasCasilla,
+                           fd::kValoresCasilla, fd::kDecimalesCasilla,      fd::kNumeroPacks,
+                           fd::kIntervalosPack};
 
 std::string texto(int id) { return textos().load(id, 38); }
 
@@ -70,23 +70,15 @@ int TDFicheroGGM::AnchoCampo(int campo) {
     return TFileGenGGM::EsNumerico(campo) ? 8 : TFileGenGGM::kAnchoTexto;
 }
 
-TDFicheroGGM::TDFicheroGGM(void* servidor) : TDFicheroInformes(servidor, textos(), kTipoGGM) {
-    SalvarVariables();
-    GenerarListaComandos();
-}
+TDFicheroGGM::TDFicheroGGM(void* servidor) : TDFicheroInformes(servidor, textos(), kTipoGGM) {}
 
 TDFicheroGGM::~TDFicheroGGM() = default;
 
-TFileGen* TDFicheroGGM::Generador() const { return generador_.get(); }
-
-int TDFicheroGGM::GenerarListaComandos() {
-    auto servicios = fd::servicios(kOrdenAntes, "GGM", "GGM");
-    // The time axis is listed a second time, under its own name and without parameters.
-    servicios.push_back({fd::kLeerTiempos, "Vector de tiempos", "Nos da el vector de tiempos", {}});
-    const auto despues = fd::servicios(kOrdenDespues, "GGM", "GGM");
-    servicios.insert(servicios.end(), despues.begin(), despues.end());
-    fd::registrar(*this, servicios);
-    return 0;
+void TDFicheroGGM::Ajustar(std::vector<fd::Servicio>& servicios) {
+    // The time axis is listed a second time after the page count, under its own name and without parameters.
+    const auto tablas = std::find_if(servicios.begin(), servicios.end(),
+                                     [](const fd::Servicio& s) { return s.codigo == fd::kNumeroTablas; });
+    servicios.insert(tablas + 1, {fd::kLeerTiempos, "Vector de tiempos", "Nos da el vector de tiempos", {}});
 }
 
 std::span<const TDFicheroGGM::Manejador> TDFicheroGGM::manejadores() {
@@ -107,7 +99,8 @@ fd::Comunes TDFicheroGGM::comunes() {
         fd::kLeerTiempos, fd::kLeerDefinicion, fd::kFicherosMultiples, fd::kCabeceraFichero, fd::kLeerInfoRegistros,
         fd::kNumeroTablas, fd::kNumeroPacks,
     };
-    return {.codigos = kCodigos, .sinTabla = -1, .porTabla = false, .tablas = kInformes, .packs = 0};
+    return {.codigos = kCodigos, .sinTabla = -1, .porTabla = false, .tablas = kInformes, .packs = 0,
+            .orden = kOrden, .formato = "GGM", .formatoMultiple = "GGM"};
 }
 
 std::span<const int> TDFicheroGGM::informes() {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 class TFileGenGGM;
 
@@ -14,18 +15,13 @@ namespace fx::meterlog {
 
 inline constexpr int kTipoGGM = 11;
 
-class TDFicheroGGM final : public fx::analyser::TDFicheroInformes<TDFicheroGGM> {
+class TDFicheroGGM final : public fx::analyser::TDFicheroInformes<TDFicheroGGM, TFileGenGGM> {
 public:
     static constexpr int kInformes = 3;
 
     // `servidor` is kept for the caller and never used.
     explicit TDFicheroGGM(void* servidor);
     ~TDFicheroGGM() override;
-
-    int GenerarListaComandos() override;
-
-    TFileGen* Generador() const override;
-    const TFileGenGGM* DameGenerador() const { return generador_.get(); }
 
     // Bytes per record of a cell's answer to 208 for field `campo` (51 text slots, 8 doubles, 10 for field 5).
     static int AnchoCampo(int campo);
@@ -35,6 +31,7 @@ private:
     friend TDFicheroInformes;
     static std::span<const Manejador> manejadores();
     static fx::filedriver::Comunes comunes();
+    static void Ajustar(std::vector<fx::filedriver::Servicio>& servicios);
     static std::span<const int> informes();
 
     void CargarFichero(const Comando& c, TValorMultiple& r);
@@ -48,7 +45,6 @@ private:
     void DefinirInforme();
     const fx::analyser::GraficaInforme* Bloque(int g) const;
 
-    std::unique_ptr<TFileGenGGM> generador_;
     fx::analyser::GraficaInforme informes_[kInformes];
 };
 

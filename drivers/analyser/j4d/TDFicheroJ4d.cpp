@@ -30,17 +30,11 @@ PP tablaPropiedad(const Comando& c) { return {fd::entero(&c, 0, 0), fd::entero(&
 
 } // namespace
 
-TDFicheroJ4d::TDFicheroJ4d(void* servidor) : TDFicheroComun(servidor, textos(), kTipoJ4d) {
-    SalvarVariables();
-    GenerarListaComandos();
-}
+TDFicheroJ4d::TDFicheroJ4d(void* servidor) : TDFicheroComun(servidor, textos(), kTipoJ4d) {}
 
 TDFicheroJ4d::~TDFicheroJ4d() = default;
 
-TFileGen* TDFicheroJ4d::Generador() const { return generador_.get(); }
-
-int TDFicheroJ4d::GenerarListaComandos() {
-    auto servicios = fd::servicios(kOrden, "J4D", "J4D");
+void TDFicheroJ4d::Ajustar(std::vector<fd::Servicio>& servicios) {
     // 601 is listed under the name and description of 201.
     const fd::Servicio graficas = fd::servicio(fd::kNumeroTablas, "J4D", "J4D");
     for (auto& s : servicios)
@@ -49,8 +43,6 @@ int TDFicheroJ4d::GenerarListaComandos() {
             s.descripcion = graficas.descripcion;
             s.parametros = graficas.parametros;
         }
-    fd::registrar(*this, servicios);
-    return 0;
 }
 
 std::span<const TDFicheroJ4d::Manejador> TDFicheroJ4d::manejadores() {
@@ -70,7 +62,8 @@ fd::Comunes TDFicheroJ4d::comunes() {
         fd::kLeerDecimales, fd::kFicherosMultiples, fd::kCabeceraFichero, fd::kLeerInfoRegistros, fd::kNumeroTablas,
         fd::kNumeroPacks,
     };
-    return {.codigos = kCodigos, .sinTabla = 0, .porTabla = true, .tablas = 0, .packs = 0};
+    return {.codigos = kCodigos, .sinTabla = 0, .porTabla = true, .tablas = 0, .packs = 0,
+            .orden = kOrden, .formato = "J4D", .formatoMultiple = "J4D"};
 }
 
 void TDFicheroJ4d::CargarFichero(const Comando& c, TValorMultiple&) {

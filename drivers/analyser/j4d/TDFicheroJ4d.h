@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 class TFileGenJ4d;
 
@@ -13,21 +14,17 @@ namespace fx::dipfile {
 
 inline constexpr int kTipoJ4d = 8;
 
-class TDFicheroJ4d final : public fx::filedriver::TDFicheroComun<TDFicheroJ4d> {
+class TDFicheroJ4d final : public fx::filedriver::TDFicheroComun<TDFicheroJ4d, TFileGenJ4d> {
 public:
     // `servidor` is kept for the caller and never used.
     explicit TDFicheroJ4d(void* servidor);
     ~TDFicheroJ4d() override;
 
-    int GenerarListaComandos() override;
-
-    TFileGen* Generador() const override;
-    const TFileGenJ4d* DameGenerador() const { return generador_.get(); }
-
 private:
     friend TDFicheroComun;
     static std::span<const Manejador> manejadores();
     static fx::filedriver::Comunes comunes();
+    static void Ajustar(std::vector<fx::filedriver::Servicio>& servicios);
 
     void CargarFichero(const Comando& c, TValorMultiple& r);
     void LeerValores(const Comando& c, TValorMultiple& r);
@@ -35,7 +32,6 @@ private:
     void Transformar(const Comando& c, TValorMultiple& r);
     void TransformarCodigoTabla(const Comando& c, TValorMultiple& r);
 
-    std::unique_ptr<TFileGenJ4d> generador_;
 };
 
 } // namespace fx::dipfile

@@ -57,23 +57,15 @@ PP armonicosDeInforme(PP x) { return x.t == fd::kPaginaArmonicos && x.p == 10000
 
 } // namespace
 
-TDFicheroJ4i::TDFicheroJ4i(void* servidor) : TDFicheroComun(servidor, textos(), kTipoJ4i) {
-    SalvarVariables();
-    GenerarListaComandos();
-}
+TDFicheroJ4i::TDFicheroJ4i(void* servidor) : TDFicheroComun(servidor, textos(), kTipoJ4i) {}
 
 TDFicheroJ4i::~TDFicheroJ4i() = default;
 
-TFileGen* TDFicheroJ4i::Generador() const { return generador_.get(); }
-
-int TDFicheroJ4i::GenerarListaComandos() {
-    auto servicios = fd::servicios(kOrden, "J4I");
+void TDFicheroJ4i::Ajustar(std::vector<fd::Servicio>& servicios) {
     // 603 names its parameters table first.
     for (auto& s : servicios)
         if (s.codigo == fd::kNombreColumna && s.parametros.size() == 3)
             std::swap(s.parametros[0], s.parametros[1]);
-    fd::registrar(*this, servicios);
-    return 0;
 }
 
 std::span<const TDFicheroJ4i::Manejador> TDFicheroJ4i::manejadores() {
@@ -112,7 +104,8 @@ fd::Comunes TDFicheroJ4i::comunes() {
     static constexpr int kCodigos[] = {
         fd::kFicherosMultiples, fd::kCabeceraFichero, fd::kLeerInfoRegistros, fd::kNumeroTablas, fd::kNumeroPacks,
     };
-    return {.codigos = kCodigos, .sinTabla = 0, .porTabla = false, .tablas = kReports, .packs = kReports};
+    return {.codigos = kCodigos, .sinTabla = 0, .porTabla = false, .tablas = kReports, .packs = kReports,
+            .orden = kOrden, .formato = "J4I"};
 }
 
 void TDFicheroJ4i::CargarFichero(const Comando& c, TValorMultiple&) {

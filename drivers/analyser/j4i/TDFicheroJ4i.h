@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 #include <string>
 #include <utility>
 
@@ -17,21 +18,17 @@ namespace fx::harmonix {
 
 inline constexpr int kTipoJ4i = 7;
 
-class TDFicheroJ4i final : public fx::filedriver::TDFicheroComun<TDFicheroJ4i> {
+class TDFicheroJ4i final : public fx::filedriver::TDFicheroComun<TDFicheroJ4i, TFileGenJ4i> {
 public:
     // `servidor` is kept for the caller and never used.
     explicit TDFicheroJ4i(void* servidor);
     ~TDFicheroJ4i() override;
 
-    int GenerarListaComandos() override;
-
-    TFileGen* Generador() const override;
-    const TFileGenJ4i* DameGenerador() const { return generador_.get(); }
-
 private:
     friend TDFicheroComun;
     static std::span<const Manejador> manejadores();
     static fx::filedriver::Comunes comunes();
+    static void Ajustar(std::vector<fx::filedriver::Servicio>& servicios);
 
     void CargarFichero(const Comando& c, TValorMultiple& r);
     void LeerValores(const Comando& c, TValorMultiple& r);
@@ -70,7 +67,6 @@ private:
     const fx::analyser::GraficaInforme& Bloque(int g) const;
     void EtiquetasOrdenes(int p, int o, TValorMultiple& r) const;
 
-    std::unique_ptr<TFileGenJ4i> generador_;
     fx::analyser::GraficaInforme resumen_;
     fx::analyser::GraficaInforme fases_;
     fx::analyser::Packet packs_[4];

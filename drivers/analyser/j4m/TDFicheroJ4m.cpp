@@ -51,19 +51,9 @@ std::string texto(int id) { return textos().load(id, 38); }
 
 } // namespace
 
-TDFicheroJ4m::TDFicheroJ4m(void* servidor) : TDFicheroInformes(servidor, textos(), kTipoJ4m) {
-    SalvarVariables();
-    GenerarListaComandos();
-}
+TDFicheroJ4m::TDFicheroJ4m(void* servidor) : TDFicheroInformes(servidor, textos(), kTipoJ4m) {}
 
 TDFicheroJ4m::~TDFicheroJ4m() = default;
-
-TFileGen* TDFicheroJ4m::Generador() const { return generador_.get(); }
-
-int TDFicheroJ4m::GenerarListaComandos() {
-    fd::registrar(*this, fd::servicios(kOrden, "J4M"));
-    return 0;
-}
 
 std::span<const TDFicheroJ4m::Manejador> TDFicheroJ4m::manejadores() {
     static const Manejador kTabla[] = {
@@ -75,10 +65,7 @@ std::span<const TDFicheroJ4m::Manejador> TDFicheroJ4m::manejadores() {
         {fd::kValoresCasilla, &TDFicheroJ4m::ValoresCasilla, false},
         {fd::kUnidadCasilla, &TDFicheroJ4m::UnidadCasilla},
         {fd::kDecimalesCasilla, &TDFicheroJ4m::DecimalesCasilla},
-        {fd::kPropiedadesPack, &TDFicheroJ4m::PropiedadesPack, false},
         {fd::kNombrePack, &TDFicheroJ4m::NombrePack, false},
-        {fd::kNombreColumna, &TDFicheroJ4m::NombreColumna, false},
-        {fd::kClaseColumna, &TDFicheroJ4m::ClaseColumna, false},
     };
     return kTabla;
 }
@@ -89,13 +76,14 @@ fd::Comunes TDFicheroJ4m::comunes() {
         fd::kIntervalosPack, fd::kFicherosMultiples, fd::kCabeceraFichero, fd::kLeerInfoRegistros, fd::kLeerDecimales,
         fd::kNumeroTablas, fd::kNumeroPacks,
     };
-    return {.codigos = kCodigos, .sinTabla = 0, .porTabla = false, .tablas = 2, .packs = 1};
+    return {.codigos = kCodigos, .sinTabla = 0, .porTabla = false, .tablas = 2, .packs = 1,
+            .orden = kOrden, .formato = "J4M"};
 }
 
 std::span<const int> TDFicheroJ4m::informes() {
     static constexpr int kCodigos[] = {
         fd::kNombreTabla, fd::kNumeroGrupos, fd::kColumnas, fd::kFilas, fd::kEtiquetaCasilla,
-        fd::kCaracteristicasCasilla,
+        fd::kCaracteristicasCasilla, fd::kPropiedadesPack, fd::kNombreColumna, fd::kClaseColumna,
     };
     return kCodigos;
 }
@@ -191,20 +179,6 @@ void TDFicheroJ4m::DecimalesCasilla(const Comando& c, TValorMultiple& r) {
 
 // --- the export list ---
 
-void TDFicheroJ4m::PropiedadesPack(const Comando&, TValorMultiple& r) {
-    if (exportar_.empty())
-        return fx::analyser::VacioEnteros(r);
-    fd::entrarEnteros(r, exportar_);
-}
-
 void TDFicheroJ4m::NombrePack(const Comando&, TValorMultiple& r) { fd::entrarTexto(r, texto(50219)); }
-
-void TDFicheroJ4m::NombreColumna(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderNombreColumna(*this, textos(), fd::entero(&c, 1, 0), fd::entero(&c, 2, 0), r);
-}
-
-void TDFicheroJ4m::ClaseColumna(const Comando& c, TValorMultiple& r) {
-    fd::entrarEntero(r, fd::entero(&c, 1, 0) == fd::kPaginaUnidades ? 7 : 0);
-}
 
 } // namespace fx::meanfile

@@ -16,16 +16,11 @@ namespace fx::meanfile {
 
 inline constexpr int kTipoJ4m = 6;
 
-class TDFicheroJ4m final : public fx::analyser::TDFicheroInformes<TDFicheroJ4m> {
+class TDFicheroJ4m final : public fx::analyser::TDFicheroInformes<TDFicheroJ4m, TFileGenJ4m> {
 public:
     // `servidor` is kept for the caller and never used.
     explicit TDFicheroJ4m(void* servidor);
     ~TDFicheroJ4m() override;
-
-    int GenerarListaComandos() override;
-
-    TFileGen* Generador() const override;
-    const TFileGenJ4m* DameGenerador() const { return generador_.get(); }
 
 private:
     friend TDFicheroComun;
@@ -41,17 +36,12 @@ private:
     void ValoresCasilla(const Comando& c, TValorMultiple& r);
     void UnidadCasilla(const Comando& c, TValorMultiple& r);
     void DecimalesCasilla(const Comando& c, TValorMultiple& r);
-    void PropiedadesPack(const Comando& c, TValorMultiple& r);
     void NombrePack(const Comando& c, TValorMultiple& r);
-    void NombreColumna(const Comando& c, TValorMultiple& r);
-    void ClaseColumna(const Comando& c, TValorMultiple& r);
 
     // Report page g (0 or 1), or null.
     const fx::analyser::GraficaInforme* Bloque(int g) const;
 
-    std::unique_ptr<TFileGenJ4m> generador_;
     fx::analyser::GraficaInforme informes_[2];
-    std::vector<int32_t> exportar_;
 };
 
 } // namespace fx::meanfile

@@ -43,19 +43,9 @@ std::string texto(int id) { return textos().load(id, 59); }
 } // namespace
 
 // The kind word stays 0 until a file is loaded.
-TDFicheroJ4t::TDFicheroJ4t(void* servidor) : TDFicheroInformes(servidor, textos(), 0) {
-    SalvarVariables();
-    GenerarListaComandos();
-}
+TDFicheroJ4t::TDFicheroJ4t(void* servidor) : TDFicheroInformes(servidor, textos(), 0) {}
 
 TDFicheroJ4t::~TDFicheroJ4t() = default;
-
-TFileGen* TDFicheroJ4t::Generador() const { return generador_.get(); }
-
-int TDFicheroJ4t::GenerarListaComandos() {
-    fd::registrar(*this, fd::servicios(kOrden, "J4T"));
-    return 0;
-}
 
 std::span<const TDFicheroJ4t::Manejador> TDFicheroJ4t::manejadores() {
     static const Manejador kTabla[] = {
@@ -68,10 +58,7 @@ std::span<const TDFicheroJ4t::Manejador> TDFicheroJ4t::manejadores() {
         {fd::kValoresCasilla, &TDFicheroJ4t::ValoresCasilla},
         {fd::kUnidadCasilla, &TDFicheroJ4t::UnidadCasilla},
         {fd::kDecimalesCasilla, &TDFicheroJ4t::DecimalesCasilla},
-        {fd::kPropiedadesPack, &TDFicheroJ4t::PropiedadesPack, false},
         {fd::kNombrePack, &TDFicheroJ4t::NombrePack, false},
-        {fd::kNombreColumna, &TDFicheroJ4t::NombreColumna, false},
-        {fd::kClaseColumna, &TDFicheroJ4t::ClaseColumna, false},
     };
     return kTabla;
 }
@@ -82,13 +69,14 @@ fd::Comunes TDFicheroJ4t::comunes() {
         fd::kIntervalosPack, fd::kFicherosMultiples, fd::kCabeceraFichero, fd::kLeerInfoRegistros, fd::kLeerDecimales,
         fd::kNumeroPacks,
     };
-    return {.codigos = kCodigos, .sinTabla = -1, .porTabla = false, .tablas = 0, .packs = 1};
+    return {.codigos = kCodigos, .sinTabla = -1, .porTabla = false, .tablas = 0, .packs = 1,
+            .orden = kOrden, .formato = "J4T"};
 }
 
 std::span<const int> TDFicheroJ4t::informes() {
     static constexpr int kCodigos[] = {
         fd::kNombreTabla, fd::kNumeroGrupos, fd::kColumnas, fd::kFilas, fd::kEtiquetaCasilla,
-        fd::kCaracteristicasCasilla,
+        fd::kCaracteristicasCasilla, fd::kPropiedadesPack, fd::kNombreColumna, fd::kClaseColumna,
     };
     return kCodigos;
 }
@@ -144,20 +132,6 @@ void TDFicheroJ4t::TransformarCodigoTabla(const Comando& c, TValorMultiple& r) {
 
 // --- the export list ---
 
-void TDFicheroJ4t::PropiedadesPack(const Comando&, TValorMultiple& r) {
-    if (exportar_.empty())
-        return fx::analyser::VacioEnteros(r);
-    fd::entrarEnteros(r, exportar_);
-}
-
 void TDFicheroJ4t::NombrePack(const Comando&, TValorMultiple& r) { fd::entrarTexto(r, texto(50219)); }
-
-void TDFicheroJ4t::NombreColumna(const Comando& c, TValorMultiple& r) {
-    fx::analyser::ResponderNombreColumna(*this, textos(), fd::entero(&c, 1, 0), fd::entero(&c, 2, 0), r);
-}
-
-void TDFicheroJ4t::ClaseColumna(const Comando& c, TValorMultiple& r) {
-    fd::entrarEntero(r, fd::entero(&c, 1, 0) == fd::kPaginaUnidades ? 7 : 0);
-}
 
 } // namespace fx::tallyfile

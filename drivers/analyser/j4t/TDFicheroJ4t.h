@@ -18,18 +18,13 @@ namespace fx::tallyfile {
 inline constexpr int kTipoJ4t = 9;
 inline constexpr int kTipoJ4tFlicker = 10;
 
-class TDFicheroJ4t final : public fx::analyser::TDFicheroInformes<TDFicheroJ4t> {
+class TDFicheroJ4t final : public fx::analyser::TDFicheroInformes<TDFicheroJ4t, TFileGenJ4t> {
 public:
     static constexpr int kInformes = 5;
 
     // `servidor` is kept for the caller and never used.
     explicit TDFicheroJ4t(void* servidor);
     ~TDFicheroJ4t() override;
-
-    int GenerarListaComandos() override;
-
-    TFileGen* Generador() const override;
-    const TFileGenJ4t* DameGenerador() const { return generador_.get(); }
 
 private:
     friend TDFicheroComun;
@@ -48,10 +43,7 @@ private:
     void UnidadCasilla(const Comando& c, TValorMultiple& r);
     void DecimalesCasilla(const Comando& c, TValorMultiple& r);
     // The export list.
-    void PropiedadesPack(const Comando& c, TValorMultiple& r);
     void NombrePack(const Comando& c, TValorMultiple& r);
-    void NombreColumna(const Comando& c, TValorMultiple& r);
-    void ClaseColumna(const Comando& c, TValorMultiple& r);
 
     // Lays the present report pages out from the generator's pages.
     void DefinirInformes();
@@ -60,12 +52,10 @@ private:
     // The source a unit or decimals request of a cell takes (-1, -1 when none follows).
     std::pair<int, int> FuenteUnidad(int g, int grupo, int columna, int fila) const;
 
-    std::unique_ptr<TFileGenJ4t> generador_;
     fx::analyser::GraficaInforme informes_[kInformes];
     int clasesInforme_[kInformes] = {}; // 0 mean, 1 maximum, 2 minimum, 3 energy, 4 flicker, by page built
     int numeroInformes_ = 0;
     bool presentes_[kInformes] = {};
-    std::vector<int32_t> exportar_;
 };
 
 } // namespace fx::tallyfile
