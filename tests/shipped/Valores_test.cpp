@@ -316,6 +316,74 @@ TEST_F(Valores, DistortionFollowsTheUnitChoiceInTheTableAndTheTHDWindow) {
         }
 }
 
+
+// The THD window draws the three phases' bars side by side at each record: every bar shows in its own colour on
+// the picture, and a click on a bar makes the readout name that phase and give its value.
+TEST_F(Valores, TheTHDWindowShowsEachPhasesBarAndAClickReadsThatBar) {
+    Sesion sesion({fichero}, QSize(1200, 800));
+    ASSERT_TRUE(sesion.principal.construida());
+    clave().writeDword("DECIMALESDISTORSION", 4); // three decimals
+    clave().writeDword("UNIDADDISTORSION", 0);
+    clave().writeDword("ARMPRIORITY", 0);
+    const std::vector<QWidget*> graficos = abrir(sesion, "Graphics", "Harmonics", {"THD"});
+    ASSERT_EQ(graficos.size(), 1u);
+    auto* p = graficos[0]->findChild<QCustomPlot*>();
+    ASSERT_NE(p, nullptr);
+    p->replot(QCustomPlot::rpImmediateRefresh);
+    const QImage imagen = p->grab().toImage();
+    struct Barra {
+        QString fase;
+        QCPBarsData dato;
+        QColor color;
+        double ancho;
+    };
+    std::vector<Barra> todas;
+    for (int i = 0; i < p->plottableCount(); ++i)
+        if (auto* b = qobject_cast<QCPBars*>(p->plottable(i)))
+            for (const QCPBarsData& d : *b->data())
+                todas.push_back({QString(), d, b->brush().color(), b->width()});
+    ASSERT_EQ(todas.size(), 12u);
+    // Which phase a bar is: the series whose stored value it shows at that record.
+    std::sort(todas.begin(), todas.end(), [](const Barra& a, const Barra& b) { return a.dato.key < b.dato.key; });
+    QCPAxis* ex = p->axisRect(0)->axis(QCPAxis::atBottom);
+    QCPAxis* ey = p->axisRect(0)->axis(QCPAxis::atLeft);
+    for (size_t j = 0; j < todas.size(); ++j) {
+        const int r = static_cast<int>(j / 3), k = static_cast<int>(j % 3);
+        Barra& b = todas[j];
+        SCOPED_TRACE(testing::Message() << "record " << r << " L" << k + 1);
+        EXPECT_NEAR(b.dato.value, kGuardada[k][r] / 10.0, 1e-9);
+        // A bar of a few pixels' height or none, too low to see or hit apart from the axis line.
+        if (std::abs(ey->coordToPixel(0) - ey->coordToPixel(b.dato.value)) < 6) continue;
+        // Its colour at its x, halfway up (a point a pixel inside its edges).
+        const QPoint medio(static_cast<int>(std::lround(ex->coordToPixel(b.dato.key))),
+                           static_cast<int>(std::lround(ey->coordToPixel(b.dato.value / 2))));
+        const qreal escala = imagen.devicePixelRatio();
+        EXPECT_EQ(imagen.pixelColor(QPoint(static_cast<int>(medio.x() * escala), static_cast<int>(medio.y() * escala)))
+                      .rgb(),
+                  b.color.rgb());
+        EXPECT_GE(std::abs(ex->coordToPixel(b.dato.key + b.ancho / 2) - ex->coordToPixel(b.dato.key)), 2.0);
+
+        // A click inside it, low: the readout names that phase and its value.
+        const QPoint clic(static_cast<int>(std::lround(ex->coordToPixel(b.dato.key + 0.3 * b.ancho))),
+                          static_cast<int>(std::lround(ey->coordToPixel(0.2 * b.dato.value))));
+        QTest::mouseClick(p, Qt::LeftButton, {}, clic);
+        fx::pilot::procesar();
+        QString lectura;
+        for (int i = 0; i < p->itemCount(); ++i)
+            if (auto* t = qobject_cast<QCPItemText*>(p->item(i)); t && t->objectName() == QLatin1String("lectura"))
+                lectura = t->text();
+        EXPECT_TRUE(lectura.contains(QStringLiteral("Selected Variable: %Vn L%1").arg(k + 1))) << lectura.toStdString();
+        EXPECT_TRUE(lectura.contains(
+            QStringLiteral("Act : %1 (%V THD)").arg(QString::number(kGuardada[k][r] / 10.0, 'f', 3))))
+            << lectura.toStdString();
+        EXPECT_TRUE(lectura.contains(QStringLiteral("Act : 01.03.24 00:%1:00").arg(10 * r, 2, 10, QLatin1Char('0'))))
+            << lectura.toStdString();
+    }
+    for (const std::string& f : sesion.conductor.faltas())
+        ADD_FAILURE() << f;
+    sesion.principal.CerrarVistas();
+    fx::pilot::procesar();
+}
 TEST_F(Valores, ZoomOutRestoresTheWholeChartFromTheKeyTheToolBarAndTheMenu) {
     Sesion sesion({fichero}, QSize(1200, 800));
     ASSERT_TRUE(sesion.principal.construida());
