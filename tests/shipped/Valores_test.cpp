@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -863,6 +864,107 @@ TEST_F(Valores, TheEnergyChartsSettingsOfferTheUnitOfEnergyAndKeepTheColours) {
     s.principal.CerrarVistas();
 }
 
+
+// A two-counter energy window: a click on a bar of the second counter heads the chart with that counter's total,
+// and a Graph Configurator opened then and cancelled leaves that total standing (the first counter's differs).
+TEST_F(Valores, ACancelledConfiguratorKeepsTheSelectedSeriesTotalInTheEnergySubtitle) {
+    std::string error;
+    fx::stdgen::Options o;
+    o.periodo = 600;
+    o.registros = 2 * 144;
+    fx::stdgen::Resumen r;
+    const std::string f = (carpeta / "two.std").string();
+    ASSERT_TRUE(fx::stdgen::generar(o, f, r, error)) << error;
+    Sesion s({f}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    s.conductor.esperar(fx::pilot::elegirEnergias());
+    s.conductor.esperar(fx::pilot::pulsar("WEnergiasIn", "Aceptar", [](QWidget* d) {
+        auto* l = d->findChild<QListWidget*>(QStringLiteral("ListaVariables"));
+        ASSERT_TRUE(l != nullptr && l->count() > 2);
+        l->item(0)->setSelected(true); // active energy +
+        l->item(2)->setSelected(true); // inductive reactive energy +
+    }));
+    ASSERT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QStringLiteral("Energy")));
+    fx::pilot::procesar();
+    const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
+    ASSERT_EQ(v.size(), 1u);
+    QWidget* w = v[0];
+    auto* p = w->findChild<QCustomPlot*>();
+    ASSERT_NE(p, nullptr);
+    // Each counter's bars and their total, in the chart's three decimals.
+    std::map<QString, std::pair<double, QCPBarsData>> series;
+    std::map<QString, double> anchos;
+    for (int i = 0; i < p->plottableCount(); ++i)
+        if (auto* b = qobject_cast<QCPBars*>(p->plottable(i)); b && !b->name().isEmpty())
+            for (const QCPBarsData& d : *b->data()) {
+                auto& [total, mayor] = series[b->name()];
+                total += d.value;
+                if (d.value > mayor.value) mayor = d;
+                anchos[b->name()] = b->width();
+            }
+    ASSERT_EQ(series.size(), 2u);
+    auto totalDe = [&](const QString& nombre) {
+        return QStringLiteral("(%1 ").arg(QString::number(series[nombre].first, 'f', 3));
+    };
+    QString segunda, otra;
+    for (const auto& [nombre, datos] : series)
+        if (!titulo(p).contains(totalDe(nombre))) segunda = nombre;
+        else otra = nombre;
+    ASSERT_FALSE(segunda.isEmpty()) << "both totals shown: " << titulo(p).toStdString();
+    ASSERT_FALSE(otra.isEmpty()) << titulo(p).toStdString();
+    // A click inside the second counter's highest bar.
+    const QCPBarsData& d = series[segunda].second;
+    QCPAxis* ex = p->axisRect(0)->axis(QCPAxis::atBottom);
+    QCPAxis* ey = p->axisRect(0)->axis(QCPAxis::atLeft);
+    QTest::mouseClick(p, Qt::LeftButton, {},
+                      QPoint(static_cast<int>(std::lround(ex->coordToPixel(d.key + 0.2 * anchos[segunda]))),
+                             static_cast<int>(std::lround(ey->coordToPixel(0.5 * d.value)))));
+    fx::pilot::procesar();
+    ASSERT_TRUE(titulo(p).contains(totalDe(segunda))) << titulo(p).toStdString();
+
+    QWidget* c = configurador(s, w);
+    ASSERT_NE(c, nullptr);
+    QPushButton* cancelar = nullptr;
+    for (QPushButton* b : c->findChildren<QPushButton*>())
+        if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Cancel")) cancelar = b;
+    ASSERT_NE(cancelar, nullptr);
+    QTest::mouseClick(cancelar, Qt::LeftButton);
+    fx::pilot::procesar();
+    p = w->findChild<QCustomPlot*>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(titulo(p).contains(totalDe(segunda))) << titulo(p).toStdString();
+    EXPECT_FALSE(titulo(p).contains(totalDe(otra))) << titulo(p).toStdString();
+    const QString antes = titulo(p);
+
+    // A subtitle typed there shows at once, and Cancel puts back the one shown before.
+    c = configurador(s, w);
+    ASSERT_NE(c, nullptr);
+    auto* paginas = c->findChild<QTabWidget*>(QStringLiteral("PageControl"));
+    ASSERT_NE(paginas, nullptr);
+    QLineEdit* subtitulo = nullptr;
+    for (QLabel* l : paginas->currentWidget()->findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("Subtitle"))
+            subtitulo = paginas->currentWidget()->findChild<QLineEdit*>(
+                l->objectName().replace(QStringLiteral("Panel"), QStringLiteral("Edit")));
+    ASSERT_NE(subtitulo, nullptr) << paginas->tabText(paginas->currentIndex()).toStdString();
+    subtitulo->setFocus();
+    subtitulo->selectAll();
+    QTest::keyClicks(subtitulo, QStringLiteral("Mine"));
+    QTest::keyClick(subtitulo, Qt::Key_Return);
+    fx::pilot::procesar();
+    p = w->findChild<QCustomPlot*>();
+    EXPECT_TRUE(titulo(p).endsWith(QStringLiteral("\nMine"))) << titulo(p).toStdString();
+    for (QPushButton* b : c->findChildren<QPushButton*>())
+        if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Cancel")) cancelar = b;
+    QTest::mouseClick(cancelar, Qt::LeftButton);
+    fx::pilot::procesar();
+    p = w->findChild<QCustomPlot*>();
+    EXPECT_EQ(titulo(p), antes);
+    for (const std::string& falta : s.conductor.faltas())
+        ADD_FAILURE() << falta;
+    s.principal.CerrarVistas();
+    fx::pilot::procesar();
+}
 // The labels and values of the configurator page shown, in their order: "label=value", a list's options after it.
 std::vector<std::string> paginaMostrada(QWidget* c, QString& pestana) {
     std::vector<std::string> v;
