@@ -159,6 +159,14 @@ std::map<QString, std::vector<double>> barras(QWidget* w) {
     return v;
 }
 
+// The chart's readout of the selected point, as drawn.
+QString lectura(QCustomPlot* p) {
+    for (int i = 0; i < p->itemCount(); ++i)
+        if (auto* t = qobject_cast<QCPItemText*>(p->item(i)); t && t->objectName() == QLatin1String("lectura"))
+            return t->text();
+    return {};
+}
+
 // The ranges of every axis of a chart, as drawn.
 std::vector<double> rangos(QCustomPlot* p) {
     std::vector<double> v;
@@ -369,16 +377,13 @@ TEST_F(Valores, TheTHDWindowShowsEachPhasesBarAndAClickReadsThatBar) {
                           static_cast<int>(std::lround(ey->coordToPixel(0.2 * b.dato.value))));
         QTest::mouseClick(p, Qt::LeftButton, {}, clic);
         fx::pilot::procesar();
-        QString lectura;
-        for (int i = 0; i < p->itemCount(); ++i)
-            if (auto* t = qobject_cast<QCPItemText*>(p->item(i)); t && t->objectName() == QLatin1String("lectura"))
-                lectura = t->text();
-        EXPECT_TRUE(lectura.contains(QStringLiteral("Selected Variable: %Vn L%1").arg(k + 1))) << lectura.toStdString();
-        EXPECT_TRUE(lectura.contains(
-            QStringLiteral("Act : %1 (%V THD)").arg(QString::number(kGuardada[k][r] / 10.0, 'f', 3))))
-            << lectura.toStdString();
-        EXPECT_TRUE(lectura.contains(QStringLiteral("Act : 01.03.24 00:%1:00").arg(10 * r, 2, 10, QLatin1Char('0'))))
-            << lectura.toStdString();
+        const QString leida = lectura(p);
+        EXPECT_TRUE(leida.contains(QStringLiteral("Selected Variable: %Vn L%1").arg(k + 1))) << leida.toStdString();
+        EXPECT_TRUE(
+            leida.contains(QStringLiteral("Act : %1 (%V THD)").arg(QString::number(kGuardada[k][r] / 10.0, 'f', 3))))
+            << leida.toStdString();
+        EXPECT_TRUE(leida.contains(QStringLiteral("Act : 01.03.24 00:%1:00").arg(10 * r, 2, 10, QLatin1Char('0'))))
+            << leida.toStdString();
     }
     for (const std::string& f : sesion.conductor.faltas())
         ADD_FAILURE() << f;
@@ -673,13 +678,10 @@ TEST_F(Valores, EnergyFollowsTheUnitsAndDecimalsSettingsInEveryView) {
                 for (const QCPBarsData& d : *b->data())
                     total += d.value;
         EXPECT_NEAR(total, 7000 * c.factor, 1e-9);
-        QString lectura;
-        for (int i = 0; i < e->itemCount(); ++i)
-            if (auto* t = qobject_cast<QCPItemText*>(e->item(i)); t && t->objectName() == QLatin1String("lectura"))
-                lectura = t->text();
-        EXPECT_TRUE(lectura.contains(QStringLiteral("Act : %1 (%2)")
-                                         .arg(QString::number(7000 * c.factor, 'f', c.mostrados), unidad)))
-            << lectura.toStdString();
+        const QString leida = lectura(e);
+        EXPECT_TRUE(leida.contains(QStringLiteral("Act : %1 (%2)")
+                                       .arg(QString::number(7000 * c.factor, 'f', c.mostrados), unidad)))
+            << leida.toStdString();
 
         for (const std::string& f : sesion.conductor.faltas())
             ADD_FAILURE() << f;
@@ -797,16 +799,34 @@ QColor colorBarras(QWidget* w) {
     return {};
 }
 
-// The energy window's Configure offers the unit of energy among its chart's settings: kWh chosen shows the
-// energy in kWh at once; the series colour chosen is kept for the next window after a restart, the unit not.
-TEST_F(Valores, TheEnergyChartsSettingsOfferTheUnitOfEnergyAndKeepTheColours) {
+// A stdgen recording of two days at ten minutes, in `carpeta`; empty when it cannot be written.
+std::string dosDias(const fs::path& carpeta) {
     std::string error;
     fx::stdgen::Options o;
     o.periodo = 600;
     o.registros = 2 * 144;
     fx::stdgen::Resumen r;
     const std::string f = (carpeta / "two.std").string();
-    ASSERT_TRUE(fx::stdgen::generar(o, f, r, error)) << error;
+    EXPECT_TRUE(fx::stdgen::generar(o, f, r, error)) << error;
+    return fs::exists(f) ? f : std::string();
+}
+
+// A click on the push button of `w` that reads `texto` (its shortcut mark aside).
+void pulsarTexto(QWidget* w, const QString& texto) {
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text().remove(QLatin1Char('&')) == texto) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            fx::pilot::procesar();
+            return;
+        }
+    ADD_FAILURE() << "no button " << texto.toStdString();
+}
+
+// The energy window's Configure offers the unit of energy among its chart's settings: kWh chosen shows the
+// energy in kWh at once; the series colour chosen is kept for the next window after a restart, the unit not.
+TEST_F(Valores, TheEnergyChartsSettingsOfferTheUnitOfEnergyAndKeepTheColours) {
+    const std::string f = dosDias(carpeta.path());
+    ASSERT_FALSE(f.empty());
     QColor rojo;
     {
         Sesion s({f}, QSize(1200, 800));
@@ -868,13 +888,8 @@ TEST_F(Valores, TheEnergyChartsSettingsOfferTheUnitOfEnergyAndKeepTheColours) {
 // A two-counter energy window: a click on a bar of the second counter heads the chart with that counter's total,
 // and a Graph Configurator opened then and cancelled leaves that total standing (the first counter's differs).
 TEST_F(Valores, ACancelledConfiguratorKeepsTheSelectedSeriesTotalInTheEnergySubtitle) {
-    std::string error;
-    fx::stdgen::Options o;
-    o.periodo = 600;
-    o.registros = 2 * 144;
-    fx::stdgen::Resumen r;
-    const std::string f = (carpeta / "two.std").string();
-    ASSERT_TRUE(fx::stdgen::generar(o, f, r, error)) << error;
+    const std::string f = dosDias(carpeta.path());
+    ASSERT_FALSE(f.empty());
     Sesion s({f}, QSize(1200, 800));
     ASSERT_TRUE(s.principal.construida());
     s.conductor.esperar(fx::pilot::elegirEnergias());
@@ -924,12 +939,7 @@ TEST_F(Valores, ACancelledConfiguratorKeepsTheSelectedSeriesTotalInTheEnergySubt
 
     QWidget* c = configurador(s, w);
     ASSERT_NE(c, nullptr);
-    QPushButton* cancelar = nullptr;
-    for (QPushButton* b : c->findChildren<QPushButton*>())
-        if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Cancel")) cancelar = b;
-    ASSERT_NE(cancelar, nullptr);
-    QTest::mouseClick(cancelar, Qt::LeftButton);
-    fx::pilot::procesar();
+    pulsarTexto(c, QStringLiteral("Cancel"));
     p = w->findChild<QCustomPlot*>();
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(titulo(p).contains(totalDe(segunda))) << titulo(p).toStdString();
@@ -954,10 +964,7 @@ TEST_F(Valores, ACancelledConfiguratorKeepsTheSelectedSeriesTotalInTheEnergySubt
     fx::pilot::procesar();
     p = w->findChild<QCustomPlot*>();
     EXPECT_TRUE(titulo(p).endsWith(QStringLiteral("\nMine"))) << titulo(p).toStdString();
-    for (QPushButton* b : c->findChildren<QPushButton*>())
-        if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Cancel")) cancelar = b;
-    QTest::mouseClick(cancelar, Qt::LeftButton);
-    fx::pilot::procesar();
+    pulsarTexto(c, QStringLiteral("Cancel"));
     p = w->findChild<QCustomPlot*>();
     EXPECT_EQ(titulo(p), antes);
     for (const std::string& falta : s.conductor.faltas())
