@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -156,6 +157,14 @@ std::map<QString, std::vector<double>> barras(QWidget* w) {
                 for (const QCPBarsData& d : *b->data())
                     v[b->name().trimmed()].push_back(d.value);
     return v;
+}
+
+// The chart's readout of the selected point, as drawn.
+QString lectura(QCustomPlot* p) {
+    for (int i = 0; i < p->itemCount(); ++i)
+        if (auto* t = qobject_cast<QCPItemText*>(p->item(i)); t && t->objectName() == QLatin1String("lectura"))
+            return t->text();
+    return {};
 }
 
 // The ranges of every axis of a chart, as drawn.
@@ -316,6 +325,71 @@ TEST_F(Valores, DistortionFollowsTheUnitChoiceInTheTableAndTheTHDWindow) {
         }
 }
 
+
+// The THD window draws the three phases' bars side by side at each record: every bar shows in its own colour on
+// the picture, and a click on a bar makes the readout name that phase and give its value.
+TEST_F(Valores, TheTHDWindowShowsEachPhasesBarAndAClickReadsThatBar) {
+    Sesion sesion({fichero}, QSize(1200, 800));
+    ASSERT_TRUE(sesion.principal.construida());
+    clave().writeDword("DECIMALESDISTORSION", 4); // three decimals
+    clave().writeDword("UNIDADDISTORSION", 0);
+    clave().writeDword("ARMPRIORITY", 0);
+    const std::vector<QWidget*> graficos = abrir(sesion, "Graphics", "Harmonics", {"THD"});
+    ASSERT_EQ(graficos.size(), 1u);
+    auto* p = graficos[0]->findChild<QCustomPlot*>();
+    ASSERT_NE(p, nullptr);
+    p->replot(QCustomPlot::rpImmediateRefresh);
+    const QImage imagen = p->grab().toImage();
+    struct Barra {
+        QString fase;
+        QCPBarsData dato;
+        QColor color;
+        double ancho;
+    };
+    std::vector<Barra> todas;
+    for (int i = 0; i < p->plottableCount(); ++i)
+        if (auto* b = qobject_cast<QCPBars*>(p->plottable(i)))
+            for (const QCPBarsData& d : *b->data())
+                todas.push_back({QString(), d, b->brush().color(), b->width()});
+    ASSERT_EQ(todas.size(), 12u);
+    // Which phase a bar is: the series whose stored value it shows at that record.
+    std::sort(todas.begin(), todas.end(), [](const Barra& a, const Barra& b) { return a.dato.key < b.dato.key; });
+    QCPAxis* ex = p->axisRect(0)->axis(QCPAxis::atBottom);
+    QCPAxis* ey = p->axisRect(0)->axis(QCPAxis::atLeft);
+    for (size_t j = 0; j < todas.size(); ++j) {
+        const int r = static_cast<int>(j / 3), k = static_cast<int>(j % 3);
+        Barra& b = todas[j];
+        SCOPED_TRACE(testing::Message() << "record " << r << " L" << k + 1);
+        EXPECT_NEAR(b.dato.value, kGuardada[k][r] / 10.0, 1e-9);
+        // A bar of a few pixels' height or none, too low to see or hit apart from the axis line.
+        if (std::abs(ey->coordToPixel(0) - ey->coordToPixel(b.dato.value)) < 6) continue;
+        // Its colour at its x, halfway up (a point a pixel inside its edges).
+        const QPoint medio(static_cast<int>(std::lround(ex->coordToPixel(b.dato.key))),
+                           static_cast<int>(std::lround(ey->coordToPixel(b.dato.value / 2))));
+        const qreal escala = imagen.devicePixelRatio();
+        EXPECT_EQ(imagen.pixelColor(QPoint(static_cast<int>(medio.x() * escala), static_cast<int>(medio.y() * escala)))
+                      .rgb(),
+                  b.color.rgb());
+        EXPECT_GE(std::abs(ex->coordToPixel(b.dato.key + b.ancho / 2) - ex->coordToPixel(b.dato.key)), 2.0);
+
+        // A click inside it, low: the readout names that phase and its value.
+        const QPoint clic(static_cast<int>(std::lround(ex->coordToPixel(b.dato.key + 0.3 * b.ancho))),
+                          static_cast<int>(std::lround(ey->coordToPixel(0.2 * b.dato.value))));
+        QTest::mouseClick(p, Qt::LeftButton, {}, clic);
+        fx::pilot::procesar();
+        const QString leida = lectura(p);
+        EXPECT_TRUE(leida.contains(QStringLiteral("Selected Variable: %Vn L%1").arg(k + 1))) << leida.toStdString();
+        EXPECT_TRUE(
+            leida.contains(QStringLiteral("Act : %1 (%V THD)").arg(QString::number(kGuardada[k][r] / 10.0, 'f', 3))))
+            << leida.toStdString();
+        EXPECT_TRUE(leida.contains(QStringLiteral("Act : 01.03.24 00:%1:00").arg(10 * r, 2, 10, QLatin1Char('0'))))
+            << leida.toStdString();
+    }
+    for (const std::string& f : sesion.conductor.faltas())
+        ADD_FAILURE() << f;
+    sesion.principal.CerrarVistas();
+    fx::pilot::procesar();
+}
 TEST_F(Valores, ZoomOutRestoresTheWholeChartFromTheKeyTheToolBarAndTheMenu) {
     Sesion sesion({fichero}, QSize(1200, 800));
     ASSERT_TRUE(sesion.principal.construida());
@@ -604,13 +678,10 @@ TEST_F(Valores, EnergyFollowsTheUnitsAndDecimalsSettingsInEveryView) {
                 for (const QCPBarsData& d : *b->data())
                     total += d.value;
         EXPECT_NEAR(total, 7000 * c.factor, 1e-9);
-        QString lectura;
-        for (int i = 0; i < e->itemCount(); ++i)
-            if (auto* t = qobject_cast<QCPItemText*>(e->item(i)); t && t->objectName() == QLatin1String("lectura"))
-                lectura = t->text();
-        EXPECT_TRUE(lectura.contains(QStringLiteral("Act : %1 (%2)")
-                                         .arg(QString::number(7000 * c.factor, 'f', c.mostrados), unidad)))
-            << lectura.toStdString();
+        const QString leida = lectura(e);
+        EXPECT_TRUE(leida.contains(QStringLiteral("Act : %1 (%2)")
+                                       .arg(QString::number(7000 * c.factor, 'f', c.mostrados), unidad)))
+            << leida.toStdString();
 
         for (const std::string& f : sesion.conductor.faltas())
             ADD_FAILURE() << f;
@@ -728,16 +799,34 @@ QColor colorBarras(QWidget* w) {
     return {};
 }
 
-// The energy window's Configure offers the unit of energy among its chart's settings: kWh chosen shows the
-// energy in kWh at once; the series colour chosen is kept for the next window after a restart, the unit not.
-TEST_F(Valores, TheEnergyChartsSettingsOfferTheUnitOfEnergyAndKeepTheColours) {
+// A stdgen recording of two days at ten minutes, in `carpeta`; empty when it cannot be written.
+std::string dosDias(const fs::path& carpeta) {
     std::string error;
     fx::stdgen::Options o;
     o.periodo = 600;
     o.registros = 2 * 144;
     fx::stdgen::Resumen r;
     const std::string f = (carpeta / "two.std").string();
-    ASSERT_TRUE(fx::stdgen::generar(o, f, r, error)) << error;
+    EXPECT_TRUE(fx::stdgen::generar(o, f, r, error)) << error;
+    return fs::exists(f) ? f : std::string();
+}
+
+// A click on the push button of `w` that reads `texto` (its shortcut mark aside).
+void pulsarTexto(QWidget* w, const QString& texto) {
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text().remove(QLatin1Char('&')) == texto) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            fx::pilot::procesar();
+            return;
+        }
+    ADD_FAILURE() << "no button " << texto.toStdString();
+}
+
+// The energy window's Configure offers the unit of energy among its chart's settings: kWh chosen shows the
+// energy in kWh at once; the series colour chosen is kept for the next window after a restart, the unit not.
+TEST_F(Valores, TheEnergyChartsSettingsOfferTheUnitOfEnergyAndKeepTheColours) {
+    const std::string f = dosDias(carpeta.path());
+    ASSERT_FALSE(f.empty());
     QColor rojo;
     {
         Sesion s({f}, QSize(1200, 800));
@@ -795,6 +884,94 @@ TEST_F(Valores, TheEnergyChartsSettingsOfferTheUnitOfEnergyAndKeepTheColours) {
     s.principal.CerrarVistas();
 }
 
+
+// A two-counter energy window: a click on a bar of the second counter heads the chart with that counter's total,
+// and a Graph Configurator opened then and cancelled leaves that total standing (the first counter's differs).
+TEST_F(Valores, ACancelledConfiguratorKeepsTheSelectedSeriesTotalInTheEnergySubtitle) {
+    const std::string f = dosDias(carpeta.path());
+    ASSERT_FALSE(f.empty());
+    Sesion s({f}, QSize(1200, 800));
+    ASSERT_TRUE(s.principal.construida());
+    s.conductor.esperar(fx::pilot::elegirEnergias());
+    s.conductor.esperar(fx::pilot::pulsar("WEnergiasIn", "Aceptar", [](QWidget* d) {
+        auto* l = d->findChild<QListWidget*>(QStringLiteral("ListaVariables"));
+        ASSERT_TRUE(l != nullptr && l->count() > 2);
+        l->item(0)->setSelected(true); // active energy +
+        l->item(2)->setSelected(true); // inductive reactive energy +
+    }));
+    ASSERT_TRUE(fx::pilot::elegirMenu(s.principal, "Graficas2", QStringLiteral("Energy")));
+    fx::pilot::procesar();
+    const std::vector<QWidget*> v = fx::pilot::ventanas(s.principal);
+    ASSERT_EQ(v.size(), 1u);
+    QWidget* w = v[0];
+    auto* p = w->findChild<QCustomPlot*>();
+    ASSERT_NE(p, nullptr);
+    // Each counter's bars and their total, in the chart's three decimals.
+    std::map<QString, std::pair<double, QCPBarsData>> series;
+    std::map<QString, double> anchos;
+    for (int i = 0; i < p->plottableCount(); ++i)
+        if (auto* b = qobject_cast<QCPBars*>(p->plottable(i)); b && !b->name().isEmpty())
+            for (const QCPBarsData& d : *b->data()) {
+                auto& [total, mayor] = series[b->name()];
+                total += d.value;
+                if (d.value > mayor.value) mayor = d;
+                anchos[b->name()] = b->width();
+            }
+    ASSERT_EQ(series.size(), 2u);
+    auto totalDe = [&](const QString& nombre) {
+        return QStringLiteral("(%1 ").arg(QString::number(series[nombre].first, 'f', 3));
+    };
+    QString segunda, otra;
+    for (const auto& [nombre, datos] : series)
+        if (!titulo(p).contains(totalDe(nombre))) segunda = nombre;
+        else otra = nombre;
+    ASSERT_FALSE(segunda.isEmpty()) << "both totals shown: " << titulo(p).toStdString();
+    ASSERT_FALSE(otra.isEmpty()) << titulo(p).toStdString();
+    // A click inside the second counter's highest bar.
+    const QCPBarsData& d = series[segunda].second;
+    QCPAxis* ex = p->axisRect(0)->axis(QCPAxis::atBottom);
+    QCPAxis* ey = p->axisRect(0)->axis(QCPAxis::atLeft);
+    QTest::mouseClick(p, Qt::LeftButton, {},
+                      QPoint(static_cast<int>(std::lround(ex->coordToPixel(d.key + 0.2 * anchos[segunda]))),
+                             static_cast<int>(std::lround(ey->coordToPixel(0.5 * d.value)))));
+    fx::pilot::procesar();
+    ASSERT_TRUE(titulo(p).contains(totalDe(segunda))) << titulo(p).toStdString();
+
+    QWidget* c = configurador(s, w);
+    ASSERT_NE(c, nullptr);
+    pulsarTexto(c, QStringLiteral("Cancel"));
+    p = w->findChild<QCustomPlot*>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(titulo(p).contains(totalDe(segunda))) << titulo(p).toStdString();
+    EXPECT_FALSE(titulo(p).contains(totalDe(otra))) << titulo(p).toStdString();
+    const QString antes = titulo(p);
+
+    // A subtitle typed there shows at once, and Cancel puts back the one shown before.
+    c = configurador(s, w);
+    ASSERT_NE(c, nullptr);
+    auto* paginas = c->findChild<QTabWidget*>(QStringLiteral("PageControl"));
+    ASSERT_NE(paginas, nullptr);
+    QLineEdit* subtitulo = nullptr;
+    for (QLabel* l : paginas->currentWidget()->findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("Subtitle"))
+            subtitulo = paginas->currentWidget()->findChild<QLineEdit*>(
+                l->objectName().replace(QStringLiteral("Panel"), QStringLiteral("Edit")));
+    ASSERT_NE(subtitulo, nullptr) << paginas->tabText(paginas->currentIndex()).toStdString();
+    subtitulo->setFocus();
+    subtitulo->selectAll();
+    QTest::keyClicks(subtitulo, QStringLiteral("Mine"));
+    QTest::keyClick(subtitulo, Qt::Key_Return);
+    fx::pilot::procesar();
+    p = w->findChild<QCustomPlot*>();
+    EXPECT_TRUE(titulo(p).endsWith(QStringLiteral("\nMine"))) << titulo(p).toStdString();
+    pulsarTexto(c, QStringLiteral("Cancel"));
+    p = w->findChild<QCustomPlot*>();
+    EXPECT_EQ(titulo(p), antes);
+    for (const std::string& falta : s.conductor.faltas())
+        ADD_FAILURE() << falta;
+    s.principal.CerrarVistas();
+    fx::pilot::procesar();
+}
 // The labels and values of the configurator page shown, in their order: "label=value", a list's options after it.
 std::vector<std::string> paginaMostrada(QWidget* c, QString& pestana) {
     std::vector<std::string> v;

@@ -321,9 +321,14 @@ void TEnergias::LeerPropiedadesRegistro() {
     for (int k = 0; k < 3; ++k) actual_.fuentes[static_cast<size_t>(k)] = elegir ? porDefecto : a.fuentes[static_cast<size_t>(k)];
 }
 
-void TEnergias::SalvarVariables() { guardado_ = actual_; }
+void TEnergias::SalvarVariables() {
+    guardado_ = actual_;
+    subtituloAntes_.reset();
+}
 
 void TEnergias::RecuperarVariables() {
+    guardado_.subtitulo = subtituloAntes_ ? *subtituloAntes_ : DameSubtitulo();
+    subtituloAntes_.reset();
     const Ajustes& g = guardado_;
     Ajustes& a = actual_;
     bool cambio = a.tipo != g.tipo || a.unidad != g.unidad || a.cursor != g.cursor || a.leyenda != g.leyenda ||
@@ -478,12 +483,14 @@ void TEnergias::SetDescripcion(const char* texto) {
 
 void TEnergias::SetAlias(const char* texto) {
     if (texto == nullptr) {
+        if (!subtituloAntes_) subtituloAntes_ = DameSubtitulo();
         actual_.subtitulo.clear();
         DrivFlexBasico::SetAlias("");
         return;
     }
     const std::string s(fx::strings::utf8Prefix(texto, 99));
     if (s == actual_.subtitulo) return;
+    if (!subtituloAntes_) subtituloAntes_ = DameSubtitulo();
     actual_.subtitulo = s;
     DrivFlexBasico::SetAlias(s.c_str());
     if (ventana_ && PEszset != nullptr) {

@@ -118,6 +118,9 @@ private:
     std::unique_ptr<TValorMultiple> valores_, tiempos_, unidades_, nombres_, decimales_;
     Ajustes actual_;
     Ajustes guardado_;
+    // The subtitle as the chart showed it before the first change made through the properties since the last
+    // save: the window rewrites it as the view and the selected series change, so an older copy would be stale.
+    std::optional<std::string> subtituloAntes_;
     int numSeries_ = 0;
     int32_t unidadWh_ = 0;
     int32_t unidadVarh_ = 0;
