@@ -334,8 +334,7 @@ TEST_F(DialmarkShipped, ConnectToASilentDeviceSaysWhatItWaitsForAndItsCancelEnds
 
 // The connection to a silent analyser or meter of each family retries its identification: from the second try on,
 // its wait window says which try it is at, whole, and its Cancel then ends the wait within a second without a
-// failure to say. (The MRXC connection goes on to its live window whatever its meter said; a window that opens is
-// closed.)
+// failure to say; no live window follows and the line is let go.
 TEST_F(DialmarkShipped, ConnectToASilentDeviceSaysWhichTryItIsAtAndItsCancelEndsIt) {
     const struct {
         const char* name;
@@ -370,14 +369,16 @@ TEST_F(DialmarkShipped, ConnectToASilentDeviceSaysWhichTryItIsAtAndItsCancelEnds
             cancelled = &wait;
             QTest::mouseClick(wait.findChild<QAbstractButton*>("2"), Qt::LeftButton);
         };
-        bool closing = false;
+        bool opened = false;
         person.onWindow = [&](QWidget& w) {
             auto* live = qobject_cast<CMonitoringDlg*>(&w);
-            if (!live || closing) return;
-            closing = true;
+            if (!live || opened) return;
+            opened = true;
             QTimer::singleShot(0, live, [live] { live->reject(); });
         };
         QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(dmtest::holdsLine(silent.silent->slavePath()));
         EXPECT_EQ(tries, std::vector<std::string>{FormatText(5250, {"2", std::to_string(c.tries)})});
         EXPECT_TRUE(whole);
         ASSERT_GE(cancelledAt, 0);
