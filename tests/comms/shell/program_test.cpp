@@ -81,7 +81,7 @@ struct Person {
     fx::clock::Manual* clock = nullptr;
     int step_ms = 50;
     QMessageBox::StandardButton answer = QMessageBox::Ok;
-    bool byReturn = false; // a question is answered with the Return key, not a button
+    bool returnKey = false; // a question is answered with the Return key, not a button
     std::vector<Box> boxes;
     // Where the first box is saved as the person saw it (none: not saved).
     const char* boxShot = nullptr;
@@ -103,7 +103,7 @@ struct Person {
                 QAbstractButton* byReturn = box->defaultButton();
                 boxes.push_back({box->windowTitle(), box->text(), byReturn ? byReturn->text() : QString()});
                 if (boxShot && boxes.size() == 1) saveShot(*box, boxShot);
-                if (byReturn && box->buttons().size() > 1) QTest::keyClick(box, Qt::Key_Return);
+                if (returnKey && box->buttons().size() > 1) QTest::keyClick(box, Qt::Key_Return);
                 else if (QAbstractButton* b = box->button(answer)) b->click();
                 else if (!box->buttons().isEmpty()) box->buttons().front()->click();
             } else if (modal && modal != &watched && onWindow) {
@@ -644,8 +644,9 @@ TEST_F(DialmarkShipped, AModemCallShowsItsWindowKeepsTheMainWindowPaintingAndIts
 }
 
 
-// The live window of each family, as a person uses it: its Close and its Receive (the download window opens and
-// is closed); a person who closes the window and presses its buttons while it waits for its worker. The window closes in the end, no box says more than the
+// The live window of each family, as a person uses it: its Close, its Receive (the download window opens and is
+// closed) and its Delete, the question answered Yes, No or with Return; a person who closes the window and
+// presses its buttons while it waits for its worker. The window closes in the end, no box says more than the
 // case expects, the main window stays and the line is let go.
 TEST_F(DialmarkShipped, EveryLiveWindowsButtonsLeaveTheProgramRunning) {
     enum class Do { Close, Receive, Delete };
@@ -669,9 +670,15 @@ TEST_F(DialmarkShipped, EveryLiveWindowsButtonsLeaveTheProgramRunning) {
     } cases[] = {
         {"KVR close", 6000, kvr, Do::Close, QMessageBox::Ok, false, false, {}, nullptr, "CLE"},
         {"KVR receive", 6000, kvr, Do::Receive, QMessageBox::Ok, false, false, {}, nullptr, "CLE"},
+        {"KVR delete yes", 6000, kvr, Do::Delete, QMessageBox::Yes, false, false, {named, text(521)}, "heard CLEN", nullptr},
+        {"KVR delete no", 6000, kvr, Do::Delete, QMessageBox::No, false, false, {named}, nullptr, "CLE"},
+        {"KVR delete return", 6000, kvr, Do::Delete, QMessageBox::Yes, true, false, {named}, nullptr, "CLE"},
         {"KVR close waiting", 6000, kvr, Do::Close, QMessageBox::Ok, false, true, {}, nullptr, "CLE"},
         {"MRXD close", 6002, mrxd, Do::Close, QMessageBox::Ok, false, false, {}, nullptr, "< 05 21"},
         {"MRXD receive", 6002, mrxd, Do::Receive, QMessageBox::Ok, false, false, {}, nullptr, "< 05 21"},
+        {"MRXD delete yes", 6002, mrxd, Do::Delete, QMessageBox::Yes, false, false, {named, text(521)}, "< 05 2100", nullptr},
+        {"MRXD delete no", 6002, mrxd, Do::Delete, QMessageBox::No, false, false, {named}, nullptr, "< 05 21"},
+        {"MRXD delete return", 6002, mrxd, Do::Delete, QMessageBox::Yes, true, false, {named}, nullptr, "< 05 21"},
         {"MRXC close", 6004, mrxc, Do::Close, QMessageBox::Ok, false, false, {}, nullptr, "CMD"},
         {"MRXC receive", 6004, mrxc, Do::Receive, QMessageBox::Ok, false, false, {}, nullptr, "CMD"},
         {"Kolvane close", 6001, kolvane, Do::Close, QMessageBox::Ok, false, false, {}, nullptr, nullptr},
@@ -687,7 +694,7 @@ TEST_F(DialmarkShipped, EveryLiveWindowsButtonsLeaveTheProgramRunning) {
         CDialmarkDlg& dialog = start();
         Person person(dialog, &clock, 25, 5);
         person.answer = c.answer;
-        person.byReturn = c.byReturn;
+        person.returnKey = c.byReturn;
         selectFirst(dialog);
         const int button = c.act == Do::Close ? 2 : c.act == Do::Receive ? 1043 : 1197;
         int stage = 0; // 0 waiting for values, 1 pressed, 2 closing
