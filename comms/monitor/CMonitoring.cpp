@@ -38,7 +38,11 @@ CMonitoring::CMonitoring(CCfgDevice& device, Hooks hooks) : device_(device), hoo
         };
     if (!hooks_.pause) hooks_.pause = [](int) {};
     if (!hooks_.message) hooks_.message = [](int) {};
-    if (!hooks_.aside) hooks_.aside = [](const std::function<void()>& part) { part(); };
+    if (!hooks_.aside)
+        hooks_.aside = [](const std::function<void()>& part) {
+            part();
+            return true;
+        };
 }
 
 CMonitoring::~CMonitoring() = default;
@@ -81,12 +85,12 @@ bool CMonitoring::run(int window, std::unique_ptr<CDevice> driver) {
 
 bool CMonitoring::finish(const std::function<Found()>& part) {
     Found found;
-    hooks_.aside([&] { found = part(); });
+    const bool went = hooks_.aside([&] { found = part(); });
     if (!found.driver) return false; // the driver reported the failed connection itself
-    if (!found.open) {
+    if (!went || !found.open) {
         // Closing the line waits for it to drain: beside the loop as well.
         hooks_.aside([&] { found.driver->Disconnect(true); });
-        return fail(nullptr, found.message);
+        return fail(nullptr, went && found.message);
     }
     return run(found.window, std::move(found.driver));
 }

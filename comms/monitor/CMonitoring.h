@@ -31,7 +31,8 @@ public:
         // Runs the device's part (the connection and the identification requests) and returns when it is done;
         // the window and the messages follow on the calling thread. By default on the calling thread itself;
         // the program runs it beside the event loop, so that its windows keep answering while a device is slow.
-        std::function<void(const std::function<void()>& part)> aside;
+        // False when a person cancelled the part's wait: no window follows then, and nothing is said.
+        std::function<bool(const std::function<void()>& part)> aside;
     };
 
     CMonitoring(CCfgDevice& device, Hooks hooks);

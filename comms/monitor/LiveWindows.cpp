@@ -103,19 +103,17 @@ bool RunLiveConnection(CCfgDevice& device, QWidget* parent, LiveRelay relay) {
     // direct line says what it waits for and can be cancelled; a call has its own window with its Cancel.
     QWidget* held = parent ? parent->window() : nullptr;
     const QString waiting = DeviceWaitText(5248, &device);
-    auto cancelled = std::make_shared<bool>(false); // a person's Cancel is no failure to say
-    hooks.aside = [held, waiting, cancelled, dialled = device.CommPar().PhoneActive](const std::function<void()>& part) {
-        if (dialled)
-            RunBesideEventLoop(part);
-        else if (!RunDeviceWait(held, waiting, part))
-            *cancelled = true;
+    hooks.aside = [held, waiting, dialled = device.CommPar().PhoneActive](const std::function<void()>& part) {
+        if (!dialled) return RunDeviceWait(held, waiting, part);
+        RunBesideEventLoop(part);
+        return true;
     };
     hooks.pause = [](int ms) {
         const int64_t due = fx::clock::now_ms() + ms;
         while (fx::clock::now_ms() < due) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
-    hooks.message = [cancelled](int id) {
-        if (!*cancelled) fx::messages::show(GetResourceSource()->LoadText(id), GetResourceSource()->LoadText(207));
+    hooks.message = [](int id) {
+        fx::messages::show(GetResourceSource()->LoadText(id), GetResourceSource()->LoadText(207));
     };
     CMonitoring monitoring(device, std::move(hooks));
     return monitoring.Run();

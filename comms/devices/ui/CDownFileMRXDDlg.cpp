@@ -8,6 +8,7 @@
 #include "comms/shell/CCommunication.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/devices/ui/DialmarkAccessDialogs.h"
+#include "comms/shell/DialmarkWindows.h"
 #include "platform/help.h"
 #include "platform/messages.h"
 
@@ -99,7 +100,12 @@ void CDownFileMRXDDlg::RefreshList() {
     list_->clear();
     {
         fx::messages::Busy busy;
-        for (const MrxdFileRow& r : ReadMrxdFiles(driver_)) list_->addTopLevelItem(new DownFileRow(r.name, r.size));
+        // The meter may take seconds per file: the windows paint meanwhile and a long wait says so. Before this
+        // window shows, its owner (the live window) takes no clicks meanwhile.
+        std::vector<MrxdFileRow> rows;
+        QWidget* held = isVisible() || !parentWidget() ? this : parentWidget()->window();
+        RunDeviceWait(held, DeviceWaitText(5249, &device_), [&] { rows = ReadMrxdFiles(driver_); });
+        for (const MrxdFileRow& r : rows) list_->addTopLevelItem(new DownFileRow(r.name, r.size));
     }
     if (list_->topLevelItemCount() > 0) list_->setCurrentItem(list_->topLevelItem(0));
     updateButtons();

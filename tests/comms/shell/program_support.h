@@ -15,6 +15,7 @@
 
 #include <QApplication>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,14 @@ inline std::string writeDeviceList(int family, const std::string& phone = {}) {
 inline void offerAsCom1(fxtest::PtyPeer& peer) {
     peer.takePort().reset();
     fx::settings::Key::create(fx::settings::Scope::User, kPortsKey).writeString("COM1", peer.slavePath());
+}
+
+// Whether this process (the program) has the line at `path` open.
+inline bool holdsLine(const std::string& path) {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec))
+        if (std::filesystem::read_symlink(fd.path(), ec) == path) return true;
+    return false;
 }
 
 // The program started, its main dialog shown with the list's first device chosen.

@@ -81,6 +81,7 @@ struct Person {
     fx::clock::Manual* clock = nullptr;
     int step_ms = 50;
     QMessageBox::StandardButton answer = QMessageBox::Ok;
+    bool returnKey = false; // a question is answered with the Return key, not a button
     std::vector<Box> boxes;
     // Where the first box is saved as the person saw it (none: not saved).
     const char* boxShot = nullptr;
@@ -102,7 +103,8 @@ struct Person {
                 QAbstractButton* byReturn = box->defaultButton();
                 boxes.push_back({box->windowTitle(), box->text(), byReturn ? byReturn->text() : QString()});
                 if (boxShot && boxes.size() == 1) saveShot(*box, boxShot);
-                if (QAbstractButton* b = box->button(answer)) b->click();
+                if (returnKey && box->buttons().size() > 1) QTest::keyClick(box, Qt::Key_Return);
+                else if (QAbstractButton* b = box->button(answer)) b->click();
                 else if (!box->buttons().isEmpty()) box->buttons().front()->click();
             } else if (modal && modal != &watched && onWindow) {
                 onWindow(*modal);
@@ -334,8 +336,7 @@ TEST_F(DialmarkShipped, ConnectToASilentDeviceSaysWhatItWaitsForAndItsCancelEnds
 
 // The connection to a silent analyser or meter of each family retries its identification: from the second try on,
 // its wait window says which try it is at, whole, and its Cancel then ends the wait within a second without a
-// failure to say. (The MRXC connection goes on to its live window whatever its meter said; a window that opens is
-// closed.)
+// failure to say; no live window follows and the line is let go.
 TEST_F(DialmarkShipped, ConnectToASilentDeviceSaysWhichTryItIsAtAndItsCancelEndsIt) {
     const struct {
         const char* name;
@@ -370,14 +371,16 @@ TEST_F(DialmarkShipped, ConnectToASilentDeviceSaysWhichTryItIsAtAndItsCancelEnds
             cancelled = &wait;
             QTest::mouseClick(wait.findChild<QAbstractButton*>("2"), Qt::LeftButton);
         };
-        bool closing = false;
+        bool opened = false;
         person.onWindow = [&](QWidget& w) {
             auto* live = qobject_cast<CMonitoringDlg*>(&w);
-            if (!live || closing) return;
-            closing = true;
+            if (!live || opened) return;
+            opened = true;
             QTimer::singleShot(0, live, [live] { live->reject(); });
         };
         QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(dmtest::holdsLine(silent.silent->slavePath()));
         EXPECT_EQ(tries, std::vector<std::string>{FormatText(5250, {"2", std::to_string(c.tries)})});
         EXPECT_TRUE(whole);
         ASSERT_GE(cancelledAt, 0);
@@ -638,4 +641,129 @@ TEST_F(DialmarkShipped, AModemCallShowsItsWindowKeepsTheMainWindowPaintingAndIts
     // It says what happened, naming the device, not that the port (which opened) could not be opened.
     ASSERT_FALSE(person.boxes.empty());
     EXPECT_EQ(person.boxes.front().text, QStringLiteral("Feeder 1: ") + text(5158));
+}
+
+
+// The live window of each family, as a person uses it: its Close, its Receive (the download window opens and is
+// closed) and its Delete, the question answered Yes, No or with Return; a person who closes the window and
+// presses its buttons while it waits for its worker. The window closes in the end, no box says more than the
+// case expects, the main window stays and the line is let go.
+TEST_F(DialmarkShipped, EveryLiveWindowsButtonsLeaveTheProgramRunning) {
+    enum class Do { Close, Receive, Delete };
+    const QString named = QStringLiteral("Feeder 1: ") + text(522);
+    const std::vector<std::string> kvr = {DEVSIM_PATH, "kvr", "--always", "SET=000001", "--always", "CLEP=ACK",
+                                          "--always", "CLEN=ACK"};
+    const std::vector<std::string> mrxd = {DEVSIM_PATH, "mrxd", "--address", "7", "--log-requests", "1"};
+    const std::vector<std::string> mrxc = {DEVSIM_PATH, "mrxc", "--address", "7", "--log-requests", "1"};
+    const std::vector<std::string> kolvane = {DEVSIM_PATH, "kolvane", "--address", "7"};
+    const struct Case {
+        const char* name;
+        int family;
+        std::vector<std::string> sim;
+        Do act;
+        QMessageBox::StandardButton answer; // to the question (Ok: none asked)
+        bool byReturn;
+        bool meddle;               // the person closes the window and presses its buttons while it waits
+        std::vector<QString> said; // the boxes, in order
+        const char* heard;         // what the device heard of the delete (nullptr: nothing asked of it)
+        const char* unheard;       // what it must not have heard
+    } cases[] = {
+        {"KVR close", 6000, kvr, Do::Close, QMessageBox::Ok, false, false, {}, nullptr, "CLE"},
+        {"KVR receive", 6000, kvr, Do::Receive, QMessageBox::Ok, false, false, {}, nullptr, "CLE"},
+        {"KVR delete yes", 6000, kvr, Do::Delete, QMessageBox::Yes, false, false, {named, text(521)}, "heard CLEN", nullptr},
+        {"KVR delete no", 6000, kvr, Do::Delete, QMessageBox::No, false, false, {named}, nullptr, "CLE"},
+        {"KVR delete return", 6000, kvr, Do::Delete, QMessageBox::Yes, true, false, {named}, nullptr, "CLE"},
+        {"KVR close waiting", 6000, kvr, Do::Close, QMessageBox::Ok, false, true, {}, nullptr, "CLE"},
+        {"MRXD close", 6002, mrxd, Do::Close, QMessageBox::Ok, false, false, {}, nullptr, "< 05 21"},
+        {"MRXD receive", 6002, mrxd, Do::Receive, QMessageBox::Ok, false, false, {}, nullptr, "< 05 21"},
+        {"MRXD delete yes", 6002, mrxd, Do::Delete, QMessageBox::Yes, false, false, {named, text(521)}, "< 05 2100", nullptr},
+        {"MRXD delete no", 6002, mrxd, Do::Delete, QMessageBox::No, false, false, {named}, nullptr, "< 05 21"},
+        {"MRXD delete return", 6002, mrxd, Do::Delete, QMessageBox::Yes, true, false, {named}, nullptr, "< 05 21"},
+        {"MRXC close", 6004, mrxc, Do::Close, QMessageBox::Ok, false, false, {}, nullptr, "CMD"},
+        {"MRXC receive", 6004, mrxc, Do::Receive, QMessageBox::Ok, false, false, {}, nullptr, "CMD"},
+        {"Kolvane close", 6001, kolvane, Do::Close, QMessageBox::Ok, false, false, {}, nullptr, nullptr},
+        {"Kolvane receive", 6001, kolvane, Do::Receive, QMessageBox::Ok, false, false, {}, nullptr, nullptr},
+        {"Kolvane close waiting", 6001, kolvane, Do::Close, QMessageBox::Ok, false, true, {}, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dmtest::writeDeviceList(c.family);
+        fxtest::TempDir dir;
+        auto device = line(c.sim, dir);
+        fx::clock::Manual clock;
+        CDialmarkDlg& dialog = start();
+        Person person(dialog, &clock, 25, 5);
+        person.answer = c.answer;
+        person.returnKey = c.byReturn;
+        selectFirst(dialog);
+        const int button = c.act == Do::Close ? 2 : c.act == Do::Receive ? 1043 : 1197;
+        int stage = 0; // 0 waiting for values, 1 pressed, 2 closing
+        bool meddled = false, sawOther = false;
+        QPointer<CMonitoringDlg> window;
+        const auto meddle = [&] {
+            if (!c.meddle || meddled || !window || stage < 1) return;
+            meddled = true;
+            // The person closes the window and presses each of its buttons, twice, while it waits (each an event
+            // of its own: the person's clock goes on meanwhile).
+            QTimer::singleShot(0, window, [w = window.data()] {
+                for (int id : {2, 1043, 1197, 2})
+                    if (auto* b = w->findChild<QAbstractButton*>(QString::number(id)); b && b->isVisible())
+                        QTest::mouseClick(b, Qt::LeftButton);
+                QTest::keyClick(w, Qt::Key_Escape);
+                w->close();
+            });
+        };
+        person.onWait = [&](CWaitDlg&) { meddle(); };
+        // A press may fall in a wait of the window's own, which drops it: pressed again a second later.
+        int64_t pressedAt = -1;
+        const auto press = [&](QAbstractButton* b) {
+            if (pressedAt >= 0 && clock.now_ms() < pressedAt + 1000) return;
+            pressedAt = clock.now_ms();
+            QTimer::singleShot(0, b, [b] { QTest::mouseClick(b, Qt::LeftButton); });
+        };
+        person.onWindow = [&](QWidget& w) {
+            auto* live = qobject_cast<CMonitoringDlg*>(&w);
+            if (!live) {
+                // The download window (Receive): looked at and closed as a person closes it.
+                sawOther = true;
+                QTimer::singleShot(0, &w, [&w] { w.close(); });
+                return;
+            }
+            window = live;
+            if (QApplication::overrideCursor()) meddle(); // the window waits for its worker's end
+            const bool acted = c.act == Do::Close || (c.act == Do::Receive ? sawOther : !person.boxes.empty());
+            if (stage == 0) {
+                // A good cycle has come (the receive button is on only while values come).
+                auto* receive = live->findChild<QAbstractButton*>(QStringLiteral("1043"));
+                if (!receive || !receive->isEnabled()) return;
+                stage = 1;
+            }
+            if (!acted) {
+                press(live->findChild<QAbstractButton*>(QString::number(button)));
+                return;
+            }
+            if (person.boxes.size() < c.said.size()) return;
+            if (stage == 1) pressedAt = -1;
+            stage = 2;
+            press(live->findChild<QAbstractButton*>(QStringLiteral("2")));
+        };
+        QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
+        EXPECT_GE(stage, 1) << fxtest::readText(dir / "peer.log");
+        EXPECT_FALSE(window) << "the live window is still there";
+        EXPECT_EQ(sawOther, c.act == Do::Receive);
+        EXPECT_EQ(meddled, c.meddle);
+        std::vector<QString> said;
+        for (const auto& box : person.boxes) said.push_back(box.text);
+        EXPECT_EQ(said, c.said);
+        const std::string heard = fxtest::readText(dir / "peer.log");
+        if (c.heard) {
+            EXPECT_NE(heard.find(c.heard), std::string::npos) << heard;
+        }
+        if (c.unheard) {
+            EXPECT_EQ(heard.find(c.unheard), std::string::npos) << heard;
+        }
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(dmtest::holdsLine(device->slavePath()));
+        program.reset();
+    }
 }
