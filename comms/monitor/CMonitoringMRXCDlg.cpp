@@ -201,12 +201,15 @@ void CMonitoringMRXCRateDlg::UpdateMaxDemandUnit() {
 
 void CMonitoringMRXCRateDlg::OnDeleteMaxDemand() {
     StopAndWait();
-    uint8_t reply[256] = {};
-    bool answered = false;
-    RunAside([&] { answered = owner_.Driver().SendCommand("CMDX3", reply, 4000); });
-    // The meter clears them whatever it answers; only its refusal ("ERR") or silence is a failure, and says why.
-    const bool refused = answered && std::memcmp(reply + 3, "ERR", 3) == 0;
-    showText(answered && !refused ? 436 : GetErrorText(answered ? 2 : 1));
+    // What the meter holds is erased only on the person's Yes.
+    if (AskBeforeLoss(owner_.Device().GetName(), 5251)) {
+        uint8_t reply[256] = {};
+        bool answered = false;
+        RunAside([&] { answered = owner_.Driver().SendCommand("CMDX3", reply, 4000); });
+        // The meter clears them whatever it answers; only its refusal ("ERR") or silence is a failure, and says why.
+        const bool refused = answered && std::memcmp(reply + 3, "ERR", 3) == 0;
+        showText(answered && !refused ? 436 : GetErrorText(answered ? 2 : 1));
+    }
     setPage(*this, 1);
     if (!Connection().Adopt(owner_.Driver().StartMonitoringThread(Connection().polled))) done(QDialog::Accepted);
 }

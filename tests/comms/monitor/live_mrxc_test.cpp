@@ -199,6 +199,14 @@ TEST(MrxcLiveWindow, TariffWindowOnPageOneWithItsUnitsAndClearing) {
         EXPECT_EQ(w.window.FieldText(1092), frozen);
         screenshot(tariffs, "live_mrxc_tariffs");
 
+        // The question comes first, its Yes not the default; No (or Return) sends nothing.
+        live.messages.answers = {fx::messages::Answer::No};
+        tariffs.findChild<QPushButton*>("1197")->click();
+        ASSERT_FALSE(live.messages.messages.empty());
+        EXPECT_EQ(live.messages.messages.back().text, "Meter: " + text(5251).toStdString());
+        EXPECT_EQ(live.messages.messages.back().buttons, fx::messages::Buttons::YesNoDefaultNo);
+        EXPECT_EQ(live.count("CMDX3"), 0);
+        live.messages.answers = {fx::messages::Answer::Yes};
         tariffs.findChild<QPushButton*>("1197")->click();
         EXPECT_EQ(live.count("CMDX3"), 1);
         ASSERT_FALSE(live.messages.messages.empty());
@@ -235,6 +243,7 @@ TEST(MrxcLiveWindow, ClearingWithoutAnAnswerSaysSo) {
         Window w(live);
         auto saved = CMonitoringMRXCDlg::runModal;
         CMonitoringMRXCDlg::runModal = [&](QDialog& d) {
+            live.messages.answers = {fx::messages::Answer::Yes};
             d.findChild<QPushButton*>("1197")->click();
             d.reject();
         };
@@ -263,6 +272,7 @@ TEST(MrxcLiveWindow, TheMeterNeverSeesTwoTelegramsAtOnce) {
         auto& tariffs = static_cast<CMonitoringMRXCRateDlg&>(d);
         d.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return tariffs.FieldText(1120) != ""; }, kBound_ms)) << live.log();
+        live.messages.answers = {fx::messages::Answer::Yes};
         d.findChild<QPushButton*>("1197")->click();
         tariffs.SetField(1120, "");
         ASSERT_TRUE(QTest::qWaitFor([&] { return tariffs.FieldText(1120) != ""; }, kBound_ms)) << live.log();
