@@ -277,9 +277,8 @@ void TWFiltrosNormas::EliminarFiltro() {
         fx::messages::show(txt(fx::views::kTxtNoSeElimina), txt(fx::views::kTxtAviso), fx::messages::Kind::Warning);
         return;
     }
-    if (!fx::messages::askYesNo(txt(fx::views::kTxtSeguroEliminar), txt(fx::views::kTxtAviso),
-                                fx::messages::Kind::Warning))
-        return;
+    // The user's own filter is lost on Yes: Return answers No.
+    if (!fx::messages::askBeforeLoss(txt(fx::views::kTxtSeguroEliminar), txt(fx::views::kTxtAviso))) return;
     std::string porque;
     if (!::EliminarFiltro(fichero, nombres[f], porque)) {
         fx::messages::show(porque, txt(fx::views::kTxtError), fx::messages::Kind::Error);

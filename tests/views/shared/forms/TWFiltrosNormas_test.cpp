@@ -157,7 +157,7 @@ TEST_F(Lista, Delete) {
     lista(a.d)->setCurrentCell(1, 0);
     boton(a.d, "BEliminar")->click();
     EXPECT_EQ(textos(r), std::vector<std::string>{"Filter will be deleted. Are you sure?"});
-    EXPECT_EQ(r.messages[0].buttons, fx::messages::Buttons::YesNo);
+    EXPECT_EQ(r.messages[0].buttons, fx::messages::Buttons::YesNoDefaultNo);
     EXPECT_EQ(leer(), tres);
     // Yes, from the Delete key: the protected one moves up and stays protected.
     r.answers.push_back(fx::messages::Answer::Yes);
