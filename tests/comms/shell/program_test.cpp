@@ -746,6 +746,9 @@ TEST_F(DialmarkShipped, EveryLiveWindowsButtonsLeaveTheProgramRunning) {
             if (stage == 1) pressedAt = -1;
             stage = 2;
             press(live->findChild<QAbstractButton*>(QStringLiteral("2")));
+            // The person goes on pressing right after the Close, into the stop's wait where it lasts (a worker
+            // between two short requests may stop before any wait is seen).
+            meddle();
         };
         QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
         EXPECT_GE(stage, 1) << fxtest::readText(dir / "peer.log");
