@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -36,6 +37,12 @@ namespace {
 using dmui::text;
 
 std::string loadText(int id) { return GetResourceSource()->LoadText(id); }
+
+// A reply that says no ("$01ERR...", "$01PASSW..."), not a line that only heard its own request or nothing.
+bool refusal(const uint8_t* reply) {
+    const auto at3 = [reply](const char* word) { return std::memcmp(reply + 3, word, std::strlen(word)) == 0; };
+    return at3("ERR") || at3("PASSW");
+}
 
 // Stands in for a variable page that is not built: an empty page that keeps the image's list as loaded.
 class StandInPage : public CKvrVariablePage {
@@ -521,17 +528,23 @@ void CSetupKVRDlg::sendSetup() {
     {
         CSetupDeviceDialogScope busy(CSetupLink::Current());
         int v = -1;
+        bool heard = false;
         aside([&] {
             hardware_->Load();
             uint8_t reply[256] = {};
             if (d->SendCommand("SET", reply, 7000))
                 v = static_cast<int>(KvrReplyNumber(reply, 6, 0));
+            heard = reply[0] != 0;
         });
+        // Nothing came back: no question about its recordings, nothing sent.
+        const bool silent = !heard && !cancelled_;
+        if (silent)
+            setupui::box(setupui::deviceFailureText(*m_pDevice, 5150));
         if (v == 17 || (v == 22 && modelClass() == 3))
             setupui::box(loadText(5082), fx::messages::Kind::Warning);
         // The local copy changes only when the analyser took the setup.
         bool sent = false;
-        if (!cancelled_ && offerDownload(*d) && WriteSetupFile(ExchangeFile(), d.get()))
+        if (!cancelled_ && !silent && offerDownload(*d) && WriteSetupFile(ExchangeFile(), d.get()))
             aside([&] { sent = d->SendSetupFile(ExchangeFile(), version_); });
         if (sent && !cancelled_) {
             SaveLocalCopy(d.get());
@@ -574,13 +587,16 @@ void CSetupKVRDlg::restoreFactorySetup() {
         release(d);
         return;
     }
-    bool restored = false;
+    bool restored = false, refused = false;
     aside([&] {
         uint8_t reply[256] = {};
         restored = d->SendCommand("DEF", reply, 7000);
+        refused = refusal(reply);
     });
     if (!restored) {
         closeAll(d);
+        if (!cancelled_)
+            setupui::box(setupui::deviceFailureText(*m_pDevice, refused ? 5151 : 5150));
         return;
     }
     const XCKVRHardware* identity = d->Hardware() ? d->Hardware() : hardware_.get();

@@ -96,6 +96,10 @@ void box(const std::string& message, fx::messages::Kind kind) {
     fx::messages::show(message, GetResourceSource()->LoadText(207), kind);
 }
 
+std::string deviceFailureText(const CCfgDevice& device, int cause) {
+    return fx::strings::cp1252ToUtf8(device.GetName()) + ": " + GetResourceSource()->LoadText(cause);
+}
+
 void setCaption(QWidget& page, int control, const QString& t) {
     QWidget* w = page.findChild<QWidget*>(QString::number(control));
     if (auto* g = qobject_cast<QGroupBox*>(w))

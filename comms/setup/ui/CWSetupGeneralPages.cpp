@@ -588,7 +588,7 @@ void CWSetupGeneralFamily::OnSetClock() {
     if (!answered || cancelled) {
         closeLink(*driver);
         if (!cancelled)
-            box(fx::strings::cp1252ToUtf8(m_pDevice->GetName()) + ": " + GetResourceSource()->LoadText(5150));
+            box(setupui::deviceFailureText(*m_pDevice, 5150));
         return;
     }
     {

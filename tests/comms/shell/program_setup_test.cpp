@@ -565,10 +565,10 @@ struct SilentWait {
 
 } // namespace
 
-// Receive (to its end), Send, Factory setup and Set clock (each cancelled in its wait window) against a device that
-// never answers: the dialog paints all along, each wait says what it waits for, a Cancel ends the wait within a
-// second, and the failure names the device and says it did not answer. Return at the factory setup's question
-// answers No.
+// Receive, Send, Factory setup and Set clock, each to its end and (but Receive) cancelled in its wait window,
+// against a device that never answers: the dialog paints all along, each wait says what it waits for, a Cancel
+// ends the wait within a second and says nothing more, and each failure names the device and says it did not
+// answer. Return at the factory setup's question answers No.
 TEST_F(DialmarkSetupShipped, EveryDeviceOperationOfTheSetupDialogWaitsForASilentDeviceWithTheWindowAlive) {
     line({"sleep", "3600"});
     dmtest::writeDeviceList(6000);
@@ -588,13 +588,18 @@ TEST_F(DialmarkSetupShipped, EveryDeviceOperationOfTheSetupDialogWaitsForASilent
         bool pressReturn = false;
     };
     const std::string name = "Feeder 1";
+    const std::string silent = name + ": the device did not answer";
     const Case cases[] = {
         {"Receive", 2, "1032", 5241, false,
          {"The file could not be downloaded: STD-PROG.SET (" + name + "): the device did not answer", text(5105)}},
         {"Send", 2, "1007", 5242, true, {}},
         {"Factory setup, Return", 2, "1034", 0, false, {FormatText(670, {name})}, true}, // No: nothing is asked of it
         {"Factory setup", 2, "1034", 5243, true, {FormatText(670, {name}), text(451)}},
-        {"Set clock", 0, "1160", 5244, true, {}}};
+        {"Set clock", 0, "1160", 5244, true, {}},
+        // Run out on the clock: the device's own silence is the failure.
+        {"Send, run out", 2, "1007", 5242, false, {silent}},
+        {"Factory setup, run out", 2, "1034", 5243, false, {FormatText(670, {name}), text(451), silent}},
+        {"Set clock, run out", 0, "1160", 5244, false, {silent}}};
     struct Seen {
         int64_t longest = 0, cancelledAt = -1, endedAt = 0;
         size_t paints = 0;
