@@ -5,7 +5,7 @@
 //                [--pin PPPP] [--puk PPPPPPPP]
 //                [--mon-exponents V,C,P] [--flags N] [--energy-exponent E] [--rrt-scale A] [--phasors FIELDS]
 //                [--ral-flags C,P]
-//                [--reply CMD=BODY]... [--always PREFIX=BODY]...
+//                [--reply CMD=BODY]... [--always PREFIX=BODY]... [--late CMD]...
 //
 //     devsim mrxc [--address N] [--base NAME] [--newest "dd/mm/yy hh:mm:ss"] [--busy N] [--reply CMD=BODY]...
 //                 [--always REQUEST=BODY]... [--log-requests 1] [--record-times 1] [--dif-err-at N]...
@@ -14,7 +14,9 @@
 // The model that "SET" answers (--set, or an --always SET= reply) is the firmware: 1-5 a plain KVR (live values
 // "RAL", whose two scale flags --ral-flags gives), 6 and above a KVR-Rudo ("MON", "NEU", "RFA"); each refuses
 // the other's live requests with "ERR". The files it offers for download are those of the working folder
-// ("DIN", "DIR"; "DEL" removes one); uploads land there too. --write-password: the write requests need that
+// ("DIN", "DIR"; "DEL" removes one); uploads land there too. --late CMD: the answers to CMD come later than the
+// driver waits for them, as on a slow line: each arrives just after the next request, before that one's answer.
+// --write-password: the write requests need that
 // password, the others --password. A --reply is used
 // once per occurrence, in order ("silent" answers nothing, "BADSUM:BODY" answers with a wrong checksum); an
 // --always reply answers every occurrence of that whole request body (after the --reply ones). --log-requests
@@ -297,6 +299,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     devsim::KvrSettings s;
+    std::vector<std::string> late; // commands whose answers come after the next request
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -325,6 +328,7 @@ int main(int argc, char** argv) {
         }
         else if (a == "--rrt-scale" && more) s.phasorScale = std::atoi(argv[++i]);
         else if (a == "--phasors" && more) s.phasors = argv[++i];
+        else if (a == "--late" && more) late.push_back(argv[++i]);
         else if (a == "--always" && more && std::strchr(argv[i + 1], '=')) {
             const std::string v = argv[++i];
             s.fixed[v.substr(0, v.find('='))] = v.substr(v.find('=') + 1);
@@ -340,11 +344,18 @@ int main(int argc, char** argv) {
         }
     }
     std::string line;
+    std::vector<std::string> held; // late answers, on their way
     while (readLine(line)) {
         const size_t heard = s.heard.size();
         const devsim::Action action = devsim::Answer(s, line);
         if (s.heard.size() > heard) std::fprintf(stderr, "devsim: heard %s\n", s.heard.back().c_str());
-        for (const auto& l : action.lines) writeAll(l);
+        for (const auto& l : held) writeAll(l);
+        held.clear();
+        const bool isLate = s.heard.size() > heard && action.run.empty() &&
+                            std::find(late.begin(), late.end(), s.heard.back().substr(0, 3)) != late.end();
+        if (isLate) held = action.lines;
+        else
+            for (const auto& l : action.lines) writeAll(l);
         if (!action.run.empty()) std::fprintf(stderr, "devsim: %s ended with %d\n", action.run[0].c_str(), run(action.run));
     }
     return 0;

@@ -2,6 +2,7 @@
 // records reach the device's data files and the call counts as done; a companion file that fails keeps its pair
 // out of them until a good call brings both.
 
+#include "comms/devices/CDeviceKVR.h"
 #include "comms/devices/CDeviceKolvane.h"
 #include "comms/devices/KvrDownload.h"
 #include "comms/devices/mrxc/CDeviceMRXC.h"
@@ -17,6 +18,7 @@
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/comms/convert/mrxc_files.h"
+#include "tests/fixtures/stdsamples.h"
 #include "tests/platform/comm/idle_line.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
@@ -389,3 +391,40 @@ INSTANTIATE_TEST_SUITE_P(AutoCallSimulator, AutoCallCompanion,
                                          CompanionFailure{"MRXC0001.MXX", "SZ", true, 5151},
                                          CompanionFailure{"MRXC0001.MXX", "CUT", true, 5152}),
                          caseName);
+
+// On a slow line the analyser's answers to "SET" come after the driver has stopped waiting for them: the late
+// one is taken for the repeat's, and the repeat's arrives when the next request is already out. The call
+// passes over an answer that is not its request's and downloads every file whole; so does the call after it.
+TEST(AutoCallSimulator, KvrWhoseAnswersComeLateDownloadsEveryFile) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    SimCall c(6000, [](CCfgDevice& d, int family, const std::atomic<bool>&) {
+        return family == 6000 ? std::make_unique<CDeviceKVR>(d) : nullptr;
+    });
+    c.device.Download().SetFilesToDownload(0x03);
+    const auto samples = fxfix::stdSamples();
+    fxtest::writeFile(c.dir / "device" / "STD-PROG.STD", samples[0].second);
+    // The event file: its header (version 0, years from 1992) and one event.
+    fxtest::Bytes eve(34, 0);
+    const uint32_t t = fxfix::timeWord(2008, 3, 5, 10, 0, 0, 1992);
+    for (int i = 0; i < 4; ++i) eve.push_back(uint8_t(t >> (24 - 8 * i)));
+    eve.insert(eve.end(), {1, 0});
+    fxtest::writeFile(c.dir / "device" / "STD-PROG.EVE", eve);
+    for (int call = 0; call < 2; ++call) {
+        c.messages.messages.clear();
+        const std::string log = c.run({DEVSIM_PATH, "kvr", "--late", "SET"});
+        EXPECT_FALSE(c.sched->CallFailed()) << call << log;
+        for (const auto& m : c.messages.messages) ADD_FAILURE() << call << ": " << m.text;
+        // Both files arrived and were taken into the data files; the next call starts a second after the newest.
+        const std::string guid = c.device.Download().GetGuidText();
+        EXPECT_EQ(LoadDeviceTimeIn("STDFile", guid), std::optional<std::string>("05/03/07 10:15:01")) << call << log;
+        EXPECT_EQ(LoadDeviceTimeIn("EVEFile", guid), std::optional<std::string>("05/03/07 10:15:01")) << call << log;
+    }
+    // The event is in the event data file once, whatever the second call brought again.
+    std::vector<fs::path> events;
+    for (const auto& e : fs::directory_iterator(c.dir / "j.smith" / "Field data"))
+        if (e.path().extension() == ".EVE") events.push_back(e.path());
+    ASSERT_EQ(events.size(), 1u);
+    const auto held = mrxcfix::eventsIn(events[0]);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].first, t);
+}
