@@ -425,6 +425,11 @@ void TExport::EscribirTabla(std::string& out, int tabla, const std::vector<int32
         if (c.numRangos == 1 || c.numRangos == 0) {
             cabecera += s;
             cabecera += c.nombre;
+            // The unit columns name four magnitudes only: powers of other kinds and energies are scaled apart.
+            if (p >= 0 && q >= 0) {
+                const std::string unidad = textoDe(FicheroActual, 10003, {p, q});
+                if (!unidad.empty() && unidad[0] != ' ' && unidad[0] != '?') ((cabecera += " (") += unidad) += ')';
+            }
         } else if (c.tipo != 2) {
             for (int64_t k = 0; k < c.ancho; ++k) {
                 const std::string n = entero(c.tipo == 5 ? 10 * k + base_ : k + base_);

@@ -40,7 +40,7 @@ public:
     explicit FicheroTexto(std::string alias, int tipo = 13) {
         SetAlias(alias.c_str());
         TipoObjeto = tipo;
-        for (int c : {600, 601, 602, 603, 604, 605, 606, 10001, 10002, 10013, 10015, 10019, 10020, 10021, 10022}) {
+        for (int c : {600, 601, 602, 603, 604, 605, 606, 10001, 10002, 10003, 10013, 10015, 10019, 10020, 10021, 10022}) {
             EntrarServicio(c, "", "", 1, 1);
             for (const char* n : {"a", "b", "c"}) EntrarParametro(c, n, "", 0, 1);
         }

@@ -298,6 +298,13 @@ TEST(LinepumpRekord, TheGeneralTableIsWhatPrintfMakesOfTheDriversColumnsUnderEve
             TValorMultiple n = preguntar(d, 603, {0, p, q});
             n.Posicionar(0);
             c.nombre = static_cast<const char*>(n.DamePuntero());
+            // A variable's heading carries the unit the driver gives it.
+            if (p >= 0 && q >= 0) {
+                TValorMultiple u = preguntar(d, 10003, {p, q});
+                u.Posicionar(0);
+                const std::string unidad(static_cast<const char*>(u.DamePuntero()));
+                if (!unidad.empty() && unidad[0] != ' ' && unidad[0] != '?') c.nombre += " (" + unidad + ")";
+            }
             TValorMultiple x = preguntar(d, 604, {p, q});
             ASSERT_EQ(x.ObtNumArrays(), 1) << c.nombre;
             x.Posicionar(0);
@@ -432,7 +439,7 @@ public:
     explicit Frente(DrivFlex* d) : d_(d) {
         SetAlias(d->Alias().c_str());
         TipoObjeto = d->TipoObjeto;
-        for (int c : {600, 601, 602, 603, 604, 605, 606, 10001, 10002, 10013, 10015, 10019, 10020, 10021, 10022}) {
+        for (int c : {600, 601, 602, 603, 604, 605, 606, 10001, 10002, 10003, 10013, 10015, 10019, 10020, 10021, 10022}) {
             EntrarServicio(c, "", "", 1, 1);
             for (const char* n : {"a", "b", "c", "d"}) EntrarParametro(c, n, "", 0, 1);
         }
