@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -225,6 +226,7 @@ void TWValores::ContarRegistros() {
     regla_->filtro.verOk = CBVerOk->isChecked();
     regla_->filtro.verNoOk = CBVerNoOk->isChecked();
     modelo_->Recontar();
+    anchoFecha_ = -1;
     FormResize();
 }
 
@@ -247,10 +249,51 @@ void TWValores::capturarCuotas() {
     ActualizarPartes(anchos, ajustes_.cuotas, porDefecto_, divisor_);
 }
 
+namespace {
+
+// The first column widened to `minimo` [px]; the others give up what it takes in proportion to their widths.
+void ensancharPrimera(std::vector<int>& anchos, int minimo) {
+    if (anchos.empty() || anchos[0] >= minimo) return;
+    int64_t resto = 0;
+    for (size_t c = 1; c < anchos.size(); ++c) resto += anchos[c];
+    const int64_t quedan = std::max<int64_t>(0, resto - (minimo - anchos[0]));
+    int64_t dado = 0;
+    for (size_t c = 1; c < anchos.size(); ++c) {
+        const int64_t w = resto > 0 ? anchos[c] * quedan / resto : 0;
+        dado += w;
+        anchos[c] = static_cast<int>(w);
+    }
+    if (anchos.size() > 1) anchos.back() += static_cast<int>(quedan - dado);
+    anchos[0] = minimo;
+}
+
+} // namespace
+
+int TWValores::anchoFecha() {
+    if (anchoFecha_ >= 0) return anchoFecha_;
+    anchoFecha_ = std::max(0, ListView1->horizontalHeader()->sectionSizeHint(0));
+    if (modelo_->rowCount() == 0) return anchoFecha_;
+    // The cells as the view lays them out, with room for a stamp whose every digit is the font's widest.
+    const QFontMetrics fm(ListView1->font());
+    QChar ancha = QLatin1Char('0');
+    for (char d = '1'; d <= '9'; ++d)
+        if (fm.horizontalAdvance(QLatin1Char(d)) > fm.horizontalAdvance(ancha)) ancha = QLatin1Char(d);
+    const QString texto = modelo_->index(0, 0).data().toString();
+    QString ancho = texto;
+    for (QChar& ch : ancho)
+        if (ch.isDigit()) ch = ancha;
+    const int celdas = static_cast<QAbstractItemView*>(ListView1)->sizeHintForColumn(0);
+    anchoFecha_ = std::max(anchoFecha_, celdas + fm.horizontalAdvance(ancho) - fm.horizontalAdvance(texto));
+    return anchoFecha_;
+}
+
 void TWValores::FormResize() {
     redimensionando_ = true;
     const int A = ListView1->viewport()->width();
-    const std::vector<int> anchos = AplicarAnchos(ajustes_.cuotas, A, A, 0, umbrales_);
+    std::vector<int> anchos = AplicarAnchos(ajustes_.cuotas, A, A, 0, umbrales_);
+    // The shares alone cut the stamp when the window or the date share is small; a list not shown yet has no
+    // width of its own to share.
+    if (ListView1->isVisible()) ensancharPrimera(anchos, anchoFecha());
     for (int c = 0; c < static_cast<int>(anchos.size()) && c < modelo_->columnCount(); ++c)
         ListView1->setColumnWidth(c, anchos[static_cast<size_t>(c)]);
     redimensionando_ = false;
@@ -263,6 +306,7 @@ void TWValores::resizeEvent(QResizeEvent* e) {
 
 void TWValores::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    anchoFecha_ = -1; // measured again with the font and style shown
     FormResize();
 }
 

@@ -108,6 +108,7 @@ protected:
 private:
     void ImprimirFila(QPainter& p, int fila, CeldaImpresion& celda, const EspaciadoImpresion& espaciado);
     void capturarCuotas();
+    int anchoFecha(); // [px] the date column's stamps whole
 
     std::unique_ptr<fx::quality::ReglaValores> regla_;
     fx::quality::ModeloTablaValores* modelo_ = nullptr;
@@ -119,6 +120,7 @@ private:
     QWidget* zona_ = nullptr;
     bool construyendo_ = true;
     bool redimensionando_ = false;
+    int anchoFecha_ = -1; // [px] -1 until measured for the records listed
     bool guardado_ = false;
     bool clave_ = false; // the settings could be read, so they are saved
 };
