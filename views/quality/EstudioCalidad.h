@@ -94,6 +94,10 @@ public:
                          double& dentro, double& percentil, int& posicion);
     bool CalcularDesequilibrio(int v, int periodo, int32_t& veredicto, double& maximo, double& minimo,
                                double& dentro, double& percentil, int& posicion);
+    // The verdict of variable v of magnitude `bloque` (0 voltage, 1 flicker, 3 unbalance) in each of the first
+    // `periodos` periods, as the Calcular... operations give it, kSinVeredicto where a period judged no record;
+    // the rule and the search stamps found once, no percentile taken.
+    std::vector<int32_t> VeredictosPeriodos(int v, int bloque, int periodos);
     // The value at position i of the list (a position below 1 gives the first).
     static void DameValorPosicion(const std::vector<double>& lista, int i, double& valor);
 
@@ -141,9 +145,17 @@ public:
     std::vector<int32_t> ColumnasArmonicos; // per harmonic block: orders x 3 + 3
 
 private:
-    struct Regla; // what one magnitude accepts of a record and what is within
     struct Estadisticas;
-    bool calcular(int v, int periodo, int entrada, Regla& regla, Estadisticas& e, int& posicion);
+    class UnidadDe;
+    struct Busqueda;
+    bool prepararBusqueda(int v, int entrada, Busqueda& b);
+    // `regla` tells what one magnitude accepts of a record and what is within.
+    template <class Regla>
+    bool calcular(Busqueda& b, int periodo, const Regla& regla, Estadisticas& e, int& posicion, bool conPercentil);
+    // Hands the rule of variable v of magnitude `bloque` to f.
+    template <class F>
+    void conRegla(int v, int bloque, F&& f);
+    bool calcularPeriodo(int v, int bloque, int periodo, Estadisticas& e, int& posicion);
     int elemento(int i) const; // element i of the Parametros entry at the cursor, truncated
     TTiempo inicioEstudio() const;
     TTiempo finEstudio() const;
@@ -154,6 +166,7 @@ private:
     int primeraFlicker() const;
     bool buscarUnidad(const TTiempo* tiempos, int n, int periodo, int agrupacion, int& primero, int& ultimo,
                       int desde, bool desplazados);
+    bool buscarUnidadDesde(Busqueda& b, int periodo, int& primero, int& ultimo, int desde);
     // The stamps to search for variable v: its own, or the interval starts in `copia`.
     const TTiempo* tiemposBusqueda(const TTiempo* tiempos, int n, bool desplazados,
                                    std::vector<TTiempo>& copia);
