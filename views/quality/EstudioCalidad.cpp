@@ -655,17 +655,17 @@ int EstudioCalidad::DameNumArmonicos(int t, int s) {
 void EstudioCalidad::CalcularRegistroArmonicos(int v, int R, int r, int marcar,
                                                int32_t contadores[kSeriesOrden + kSeriesTHD],
                                                int32_t resultados[kSeriesOrden + kSeriesTHD],
-                                               ResultadoArmonicos& res, bool sinListas) {
+                                               ResultadoArmonicos& res) {
     std::fill(resultados, resultados + kSeriesOrden + kSeriesTHD, kSinVeredicto);
     // A record without data is left out, as for voltage and unbalance: it is neither within nor beyond.
-    auto examinar = [&](int serie, double x, double limite, std::vector<double>& lista, EstadisticaSerie& e) {
+    auto examinar = [&](int serie, double x, double limite, EstadisticaSerie& e) {
         if (x == kSinDato || std::isnan(x)) {
             resultados[serie] = -1;
             return;
         }
         ++contadores[serie];
         resultados[serie] = x <= limite ? 1 : 0;
-        if (!sinListas) lista.push_back(x);
+        ++e.valores;
         if (x > e.maximo) e.maximo = x;
         if (x < e.minimo) e.minimo = x;
     };
@@ -680,7 +680,7 @@ void EstudioCalidad::CalcularRegistroArmonicos(int v, int R, int r, int marcar,
         if (excluido(marcasTHD, k % 3)) continue;
         int n = 0;
         const double* x = valoresDe(v + 6 + k, n);
-        examinar(kSeriesOrden + k, r < n ? x[r] : kSinDato, k < 3 ? LimiteTHDVn : LimiteTHDIn, ListasTHD[k],
+        examinar(kSeriesOrden + k, r < n ? x[r] : kSinDato, k < 3 ? LimiteTHDVn : LimiteTHDIn,
                  res.estadisticasTHD[k]);
     }
     const uint8_t* marcasOrden = marcasDe(v + 1, r + 1);
@@ -693,9 +693,31 @@ void EstudioCalidad::CalcularRegistroArmonicos(int v, int R, int r, int marcar,
         for (int j = 0; j < ordenes; ++j) {
             const int64_t pos = int64_t(r) * (n / R) + j;
             const int serie = p * kOrdenesSerie + j;
-            examinar(serie, pos < n ? x[pos] : kSinDato, limites[j], ListasArmonicos[serie],
-                     res.estadisticasOrden[serie]);
+            examinar(serie, pos < n ? x[pos] : kSinDato, limites[j], res.estadisticasOrden[serie]);
         }
+    }
+}
+
+void EstudioCalidad::valoresSerie(int v, int R, int serie, int primero, int ultimo, int marcar,
+                                  std::vector<double>& lista) {
+    lista.clear();
+    const bool thd = serie >= kSeriesOrden;
+    const int p = thd ? serie - kSeriesOrden : serie / kOrdenesSerie, j = thd ? 0 : serie % kOrdenesSerie;
+    int n = 0;
+    const double* x = valoresDe(thd ? v + 6 + p : v + p, n);
+    const int porRegistro = thd ? 1 : (R > 0 ? n / R : 0);
+    if (!x || (!thd && j >= std::min(porRegistro, kOrdenesSerie))) return;
+    // The marks as CalcularRegistroArmonicos reads them: those of record r count when they reach it.
+    int marcas = 0;
+    const uint8_t* m = marcar ? marcasDe(thd ? v : v + 1, 0) : nullptr;
+    if (m) marcas = MarcasRegistro.DameNumero();
+    const int fase = p % 3;
+    for (int r = primero; r <= ultimo; ++r) {
+        if (m && r < marcas && ((m[r] & 0x01) || (m[r] & (0x02 << fase)))) continue;
+        const int64_t pos = int64_t(r) * porRegistro + j;
+        const double valor = pos < n ? x[pos] : kSinDato;
+        if (valor == kSinDato || std::isnan(valor)) continue;
+        lista.push_back(valor);
     }
 }
 
@@ -705,10 +727,6 @@ bool EstudioCalidad::CalcularArmonicos(int v, int periodo, ResultadoArmonicos& r
     res.veredictos[0] = res.veredictos[1] = 1;
     std::fill(std::begin(res.veredictosTHD), std::end(res.veredictosTHD), kSinVeredicto);
     std::fill(std::begin(res.veredictosOrden), std::end(res.veredictosOrden), kSinVeredicto);
-    for (auto& l : ListasTHD)
-        l.clear();
-    for (auto& l : ListasArmonicos)
-        l.clear();
 
     bool conDatos[2] = {false, false}; // a series of the side had a value
     bool juzgado[2] = {false, false};  // a series of the side with a limit had a value
@@ -740,7 +758,7 @@ bool EstudioCalidad::CalcularArmonicos(int v, int periodo, ResultadoArmonicos& r
             e = EstadisticaSerie();
 
         for (int r = primero; r <= ultimo; ++r) {
-            CalcularRegistroArmonicos(v, R, r, marcar, contadores, resultados, res, sinListas);
+            CalcularRegistroArmonicos(v, R, r, marcar, contadores, resultados, res);
             for (int s = 0; s < kSeries; ++s) {
                 if (resultados[s] == 0 || resultados[s] == 1) tieneValor[s] = true;
                 if (resultados[s] == 1) dentro[s] = dentro[s] == kSinVeredicto ? 1 : dentro[s] + 1;
@@ -751,13 +769,16 @@ bool EstudioCalidad::CalcularArmonicos(int v, int periodo, ResultadoArmonicos& r
             if (dentro[s] == kSinVeredicto && tieneValor[s]) dentro[s] = 0;
 
         const int64_t registros = ultimo - primero + 1;
+        // One series' values at a time, in one buffer: a long period of 306 series would otherwise hold them all.
+        std::vector<double> lista;
         for (int s = 0; s < kSeries; ++s) {
             const bool thd = s >= kSeriesOrden;
             const int k = thd ? s - kSeriesOrden : s;
-            std::vector<double>& lista = thd ? ListasTHD[k] : ListasArmonicos[k];
             EstadisticaSerie& e = thd ? res.estadisticasTHD[k] : res.estadisticasOrden[k];
-            if (!sinListas && !lista.empty())
+            if (!sinListas && contadores[s] > 0) {
+                valoresSerie(v, R, s, primero, ultimo, marcar, lista);
                 e.percentil = valorOrdenado(lista, posicionPercentil(contadores[s], requerido, registros));
+            }
             if (dentro[s] == kSinVeredicto) continue;
             const int lado = thd ? k / 3 : k / (kSeriesOrden / 2);
             conDatos[lado] = true;

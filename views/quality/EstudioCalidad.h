@@ -42,6 +42,7 @@ struct EstadisticaSerie {
     double minimo = std::numeric_limits<double>::max();
     double dentro = std::numeric_limits<double>::max();
     double percentil = std::numeric_limits<double>::max();
+    int32_t valores = 0; // values examined
 };
 
 // What CalcularArmonicos delivers for one block and period. Order series s (0-5: voltage L1-L3, current
@@ -108,15 +109,14 @@ public:
     std::vector<VariableEstudio> VariablesEstudio();
     // Values per record of variable s over the stamps of triplet entry t (0 when either is empty).
     int DameNumArmonicos(int t, int s);
-    // The harmonics compliance of the block that starts at v; true when a series had data. With `sinListas`
-    // the work lists stay empty and no percentile is taken.
+    // The harmonics compliance of the block that starts at v; true when a series had data. With `sinListas` no
+    // percentile is taken.
     bool CalcularArmonicos(int v, int periodo, ResultadoArmonicos& r, bool sinListas, int& posicion);
     // One record r of the block (R records): per series 0-299 orders, 300-305 THD, the examined-record
     // counters grow and `resultados` gets 1 within, 0 beyond, -1 no value, 2147483647 not examined.
     void CalcularRegistroArmonicos(int v, int R, int r, int marcar,
                                    int32_t contadores[kSeriesOrden + kSeriesTHD],
-                                   int32_t resultados[kSeriesOrden + kSeriesTHD], ResultadoArmonicos& res,
-                                   bool sinListas);
+                                   int32_t resultados[kSeriesOrden + kSeriesTHD], ResultadoArmonicos& res);
 
     // Every filter limit to 101, as before each load.
     void QuitarLimites();
@@ -139,8 +139,6 @@ public:
     double LimitesArmonicosIn[kOrdenesSerie];
     std::string NombreFiltro;
 
-    std::vector<double> ListasTHD[kSeriesTHD];
-    std::vector<double> ListasArmonicos[kSeriesOrden];
     std::vector<int32_t> FinBloques;        // end (excluded) of each magnitude's variables
     std::vector<int32_t> ColumnasArmonicos; // per harmonic block: orders x 3 + 3
 
@@ -163,6 +161,8 @@ private:
     const TTiempo* tiemposDe(TValorMultiple& lista, int entrada, int& n);
     const double* valoresDe(int v, int& n);
     const uint8_t* marcasDe(int v, int registros);
+    // The values series `serie` of the block at v examines in records [primero, ultimo], into `lista`.
+    void valoresSerie(int v, int R, int serie, int primero, int ultimo, int marcar, std::vector<double>& lista);
     int primeraFlicker() const;
     bool buscarUnidad(const TTiempo* tiempos, int n, int periodo, int agrupacion, int& primero, int& ultimo,
                       int desde, bool desplazados);
