@@ -4,6 +4,7 @@
 // peak resident size above the opened recording, against the recording's size.
 #include "bench/support/benchhome.h"
 #include "bench/support/peer.h"
+#include "bench/support/qtmain.h"
 #include "framework/driver/Fabricas.h"
 #include "framework/driver/ObjGen.h"
 #include "framework/monitors/ServidorMonitores.h"
@@ -27,7 +28,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -124,10 +124,5 @@ void BM_EstudioAnyoMinutos(benchmark::State& state) {
 BENCHMARK(BM_EstudioAnyoMinutos)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return fxbench::ejecutarConQt(argc, argv);
 }
