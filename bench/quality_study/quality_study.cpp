@@ -7,10 +7,20 @@
 #include "tests/views/quality/Estudio.h"
 #include "views/quality/EstudioCalidad.h"
 #include "views/quality/ResumenCalidad.h"
+#include "views/shared/RutinasVista.h"
+
+#include "bench/support/peer.h"
+#include "platform/datetime.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -155,6 +165,78 @@ void BM_ResumenHorasCincoAnyos(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(3) * kCincoAnyos);
 }
 
+// The summary against its numpy peer (peer_numpy.py: each phase's accepted and within values counted hour by hour
+// with np.add.reduceat, the share judged), the same records written once for it; rounds of the project's median of
+// kVueltas runs next to the peer's median of as many, interleaved; the median round is reported.
+void BM_ResumenContraNumpy(benchmark::State& state) {
+    constexpr int kVueltas = 5, kRondas = 7;
+    EstudioCalidad m;
+    cincoAnyos(m);
+    const std::string ruta = std::string(FXBENCH_DATA_DIR) + "/resumen_cinco_anyos.bin";
+    {
+        std::filesystem::create_directories(FXBENCH_DATA_DIR);
+        std::vector<const double*> x(3);
+        for (int v = 0; v < 3; ++v) {
+            m.Valores.Posicionar(v);
+            x[v] = static_cast<const double*>(m.Valores.DamePuntero());
+        }
+        m.Tiempos.Posicionar(0);
+        const auto* t = static_cast<const TTiempo*>(m.Tiempos.DamePuntero());
+        std::vector<char> bytes;
+        bytes.reserve(size_t(kCincoAnyos) * 32);
+        auto poner = [&](const void* p, size_t n) { bytes.insert(bytes.end(), (const char*)p, (const char*)p + n); };
+        for (int i = 0; i < kCincoAnyos; ++i) {
+            const int64_t segundos =
+                fx::datetime::daysFromCivil(t[i].Anyo, t[i].Mes, t[i].Dia) * 86400 + t[i].Hora * 3600 +
+                t[i].Minuto * 60 + t[i].Segundo;
+            poner(&segundos, 8);
+            for (int v = 0; v < 3; ++v)
+                poner(&x[v][i], 8);
+        }
+        std::ofstream(ruta, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    const Textos textos = [](int id) { return std::to_string(id); };
+    // The voltage entry: 90 % within 230 V +-10 %, no range, the no-data mark of the study.
+    const std::string orden = "/usr/bin/python3 " FXBENCH_PEER_NUMPY " " + ruta + " 3 207 253 -1e308 1e308 90 " +
+                              std::to_string(kSinDato) + " " + std::to_string(kVueltas);
+    std::vector<double> proyecto, numpy, ratios;
+    size_t filas = 0;
+    int fallos = -1;
+    for (auto _ : state) {
+        for (int r = 0; r < kRondas; ++r) {
+            std::vector<double> ms;
+            for (int k = 0; k < kVueltas; ++k) {
+                const auto a = std::chrono::steady_clock::now();
+                filas = CalcularResumen(m, textos).size();
+                ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+            }
+            double peerMs = 0;
+            int conDatos = 0;
+            if (std::sscanf(fxbench::lineaDePeer(orden).c_str(), "%lf %d %d", &peerMs, &fallos, &conDatos) != 3 ||
+                peerMs <= 0) {
+                state.SkipWithError("the numpy peer did not run (python3-numpy on /usr/bin/python3)");
+                return;
+            }
+            std::sort(ms.begin(), ms.end());
+            proyecto.push_back(ms[ms.size() / 2]);
+            numpy.push_back(peerMs);
+            ratios.push_back(proyecto.back() / peerMs);
+        }
+        state.SetIterationTime(proyecto.back() / 1e3);
+    }
+    auto mediana = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    fxbench::contadoresNumpy(state, mediana(proyecto), mediana(numpy), 3 * kCincoAnyos, 3 * kCincoAnyos);
+    state.counters["ratio_to_numpy"] = mediana(ratios);
+    state.counters["failing_rows"] = double(filas);
+    state.counters["peer_failing_hours"] = fallos;
+    std::printf("quality summary, three voltages x five years by hours: project %.1f ms, numpy %.1f ms, ratio %.2f "
+                "(median of %d interleaved rounds; %zu rows, the peer's failing hours %d)\n",
+                mediana(proyecto), mediana(numpy), mediana(ratios), kRondas, filas, fallos);
+}
+
 // The floor of the summary: the same records summed once.
 void BM_SumaCincoAnyos(benchmark::State& state) {
     EstudioCalidad m;
@@ -176,6 +258,7 @@ void BM_SumaCincoAnyos(benchmark::State& state) {
 
 BENCHMARK(BM_ResumenHorasCincoAnyos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SumaCincoAnyos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResumenContraNumpy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_BuscarSemanas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuscarHoras)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasadaLineal)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -76,11 +77,44 @@ double cuota(int64_t dentro, int64_t cuenta) {
 
 } // namespace
 
-struct EstudioCalidad::Regla {
-    virtual ~Regla() = default;
-    // Whether record i is accepted, with its value.
-    virtual bool aceptar(int i, double& valor) = 0;
-    virtual bool dentro(double valor) const = 0;
+// The unit of stamps in a grouping, as unidad() gives it, the day number kept from the stamp before: the records
+// of a scan mostly share their day.
+class EstudioCalidad::UnidadDe {
+public:
+    explicit UnidadDe(int agrupacion) : agrupacion_(agrupacion) {}
+    int64_t operator()(const TTiempo& t) {
+        if (agrupacion_ == kAnyo || agrupacion_ == kMes) return unidad(t, agrupacion_);
+        if (t.Dia != dia_ || t.Mes != mes_ || t.Anyo != anyo_) {
+            anyo_ = t.Anyo;
+            mes_ = t.Mes;
+            dia_ = t.Dia;
+            dias_ = fx::datetime::daysFromCivil(t.Anyo, t.Mes, t.Dia);
+        }
+        if (agrupacion_ == kSemana) {
+            const int64_t d = dias_ + 3;
+            return d >= 0 ? d / 7 : (d - 6) / 7;
+        }
+        return agrupacion_ == kDia ? dias_ : dias_ * 24 + t.Hora;
+    }
+
+private:
+    int agrupacion_;
+    int anyo_ = std::numeric_limits<int>::min(), mes_ = 0, dia_ = 0;
+    int64_t dias_ = 0;
+};
+
+// What a variable's periods share: its search stamps, found once, the units of the study begin and of the first
+// and last stamps, and the day last turned into a number.
+struct EstudioCalidad::Busqueda {
+    const TTiempo* tiempos = nullptr;
+    int n = 0;
+    std::vector<TTiempo> copia;
+    bool desplazados = false;
+    int agrupacion = 0;
+    int requerido = 0;
+    bool porUnidad = false;
+    int64_t inicio = 0, primera = 0, ultima = 0;
+    UnidadDe unidad{0};
 };
 
 struct EstudioCalidad::Estadisticas {
@@ -273,9 +307,25 @@ bool EstudioCalidad::BuscarPeriodoHora(const TTiempo* t, int n, int periodo, int
 bool EstudioCalidad::buscarUnidad(const TTiempo* t, int n, int periodo, int agrupacion, int& primero,
                                   int& ultimo, int desde, bool desplazados) {
     if (!t || n < 1) return false;
-    const int64_t ub = unidad(inicioDesplazado(desplazados), agrupacion);
+    Busqueda b;
+    b.tiempos = t;
+    b.n = n;
+    b.agrupacion = agrupacion;
+    b.unidad = UnidadDe(agrupacion);
+    b.inicio = unidad(inicioDesplazado(desplazados), agrupacion);
+    b.primera = b.unidad(t[0]);
+    b.ultima = b.unidad(t[n - 1]);
+    return buscarUnidadDesde(b, periodo, primero, ultimo, desde);
+}
+
+bool EstudioCalidad::buscarUnidadDesde(Busqueda& b, int periodo, int& primero, int& ultimo, int desde) {
+    const TTiempo* t = b.tiempos;
+    const int n = b.n, agrupacion = b.agrupacion;
+    if (!t || n < 1) return false;
+    const int64_t ub = b.inicio;
     const int64_t objetivo = ub + periodo;
-    if (objetivo < unidad(t[0], agrupacion) || unidad(t[n - 1], agrupacion) < objetivo) return false;
+    UnidadDe& unidadDe = b.unidad;
+    if (objetivo < b.primera || b.ultima < objetivo) return false;
 
     // Day and hour periods take the record that straddles their start: its stamp lies past the boundary.
     const bool frontera = agrupacion == kDia || agrupacion == kHora;
@@ -283,7 +333,7 @@ bool EstudioCalidad::buscarUnidad(const TTiempo* t, int n, int periodo, int agru
     const int inicio = (agrupacion == kSemana || frontera) ? std::clamp(desde, 0, n - 1) : 0;
 
     primero = -1;
-    int64_t c = unidad(t[inicio], agrupacion);
+    int64_t c = unidadDe(t[inicio]);
     int64_t d = c - ub;
     int16_t diaEvaluado = t[inicio].Dia, mesEvaluado = t[inicio].Mes;
     for (int i = inicio; i < n && primero == -1; ++i) {
@@ -296,7 +346,7 @@ bool EstudioCalidad::buscarUnidad(const TTiempo* t, int n, int periodo, int agru
             diaEvaluado = t[i].Dia;
             mesEvaluado = t[i].Mes;
         }
-        const int64_t ui = unidad(t[i], agrupacion);
+        const int64_t ui = unidadDe(t[i]);
         if (ui != c) {
             d += ui - c;
             c = ui;
@@ -307,7 +357,7 @@ bool EstudioCalidad::buscarUnidad(const TTiempo* t, int n, int periodo, int agru
     if (primero == -1) return false;
 
     int j = std::max(primero + 1, 0);
-    while (j < n && unidad(t[j], agrupacion) == c)
+    while (j < n && unidadDe(t[j]) == c)
         ++j;
     ultimo = j - 1;
     if (frontera && j < n && !alineado(t[j])) ultimo = j - 2;
@@ -347,89 +397,185 @@ void EstudioCalidad::DameValorPosicion(const std::vector<double>& lista, int i, 
     valor = lista[i];
 }
 
-bool EstudioCalidad::calcular(int v, int periodo, int entrada, Regla& regla, Estadisticas& e, int& posicion) {
-    e = Estadisticas();
+bool EstudioCalidad::prepararBusqueda(int v, int entrada, Busqueda& b) {
     if (v < 0 || v >= Definiciones.ObtNumArrays()) return false;
-    int n = 0;
-    const TTiempo* t = tiemposDe(Tiempos, v, n);
+    const TTiempo* t = tiemposDe(Tiempos, v, b.n);
     Definiciones.Posicionar(v);
     Parametros.Posicionar(entrada);
-    const bool desplazados = static_cast<int>(Definiciones.DameDouble(10)) != 0;
-    std::vector<TTiempo> copia;
-    const TTiempo* busqueda = tiemposBusqueda(t, n, desplazados, copia);
+    b.desplazados = static_cast<int>(Definiciones.DameDouble(10)) != 0;
+    b.tiempos = tiemposBusqueda(t, b.n, b.desplazados, b.copia);
+    b.agrupacion = elemento(20);
+    b.requerido = elemento(1);
+    b.porUnidad = b.agrupacion >= kAnyo && b.agrupacion <= kHora;
+    if (b.porUnidad) {
+        b.unidad = UnidadDe(b.agrupacion);
+        b.inicio = unidad(inicioDesplazado(b.desplazados), b.agrupacion);
+        if (b.tiempos && b.n > 0) {
+            b.primera = b.unidad(b.tiempos[0]);
+            b.ultima = b.unidad(b.tiempos[b.n - 1]);
+        }
+    }
+    return true;
+}
 
+namespace {
+
+struct ReglaTension {
+    const double* valores;
+    int numero;
+    const uint8_t* marcas;
+    int fase, marcar;
+    double factor, inferior, superior, minimoRango, maximoRango;
+    bool aceptar(int i, double& valor) const {
+        if (i >= numero || valores[i] == kSinDato || std::isnan(valores[i])) return false;
+        valor = valores[i] * factor;
+        if (valor < minimoRango || valor > maximoRango) return false;
+        return !(marcas && EstudioCalidad::RegistroExcluido(marcas[i], fase, marcar));
+    }
+    bool dentro(double x) const { return inferior <= x && x <= superior; }
+};
+
+struct ReglaFlicker {
+    const double* valores;
+    int numero;
+    const TTiempo* tiempos;
+    int registros;
+    const uint8_t* marcas;
+    int porVentana, marcar, ventana, fase;
+    double limite;
+    bool aceptar(int i, double& valor) const {
+        // No record interval: no window of Pst records can be told.
+        if (porVentana < 1 || i >= numero || i >= registros) return false;
+        double plt = 0;
+        if (CalcularPlt(i, valores, tiempos, porVentana, marcas, marcar, ventana, fase, &plt) != 1) return false;
+        valor = plt;
+        return true;
+    }
+    bool dentro(double x) const { return x <= limite; }
+};
+
+struct ReglaDesequilibrio {
+    const double* valores;
+    int numero;
+    const uint8_t* marcas;
+    int marcar;
+    double limite;
+    bool aceptar(int i, double& valor) const {
+        if (i >= numero || valores[i] == kSinDato || std::isnan(valores[i])) return false;
+        if (marcar && marcas && (marcas[i] & 0x0F)) return false;
+        valor = valores[i];
+        return true;
+    }
+    bool dentro(double x) const { return x <= limite; }
+};
+
+} // namespace
+
+template <class Regla>
+bool EstudioCalidad::calcular(Busqueda& b, int periodo, const Regla& regla, Estadisticas& e, int& posicion,
+                              bool conPercentil) {
+    e = Estadisticas();
     int primero = -1, ultimo = -1;
-    if (!BuscarRegistrosPeriodo(busqueda, n, periodo, elemento(20), primero, ultimo, posicion, desplazados))
+    if (b.porUnidad ? !buscarUnidadDesde(b, periodo, primero, ultimo, posicion)
+                    : !BuscarRegistrosPeriodo(b.tiempos, b.n, periodo, b.agrupacion, primero, ultimo, posicion,
+                                              b.desplazados))
         return false;
     posicion = ultimo;
 
-    const int requerido = elemento(1);
     std::vector<double> lista;
-    int64_t dentro = 0;
+    int64_t dentro = 0, cuenta = 0;
     double suma = 0;
-    for (int i = std::max(primero, 0); i <= ultimo && i < n; ++i) {
+    for (int i = std::max(primero, 0); i <= ultimo && i < b.n; ++i) {
         double valor = 0;
         if (!regla.aceptar(i, valor)) continue;
         if (regla.dentro(valor)) ++dentro;
-        if (lista.empty() || valor > e.maximo) e.maximo = valor;
-        if (lista.empty() || valor < e.minimo) e.minimo = valor;
-        lista.push_back(valor);
+        if (cuenta == 0 || valor > e.maximo) e.maximo = valor;
+        if (cuenta == 0 || valor < e.minimo) e.minimo = valor;
+        if (conPercentil) lista.push_back(valor);
         suma += valor;
+        ++cuenta;
     }
-    if (lista.empty()) return true;
+    if (cuenta == 0) return true;
 
-    const int64_t cuenta = static_cast<int64_t>(lista.size());
-    e.percentil = valorOrdenado(lista, posicionPercentil(cuenta, requerido, cuenta));
+    if (conPercentil) e.percentil = valorOrdenado(lista, posicionPercentil(cuenta, b.requerido, cuenta));
     e.dentro = cuota(dentro, cuenta);
-    e.veredicto = e.dentro < requerido ? 0 : 1;
+    e.veredicto = e.dentro < b.requerido ? 0 : 1;
     e.media = suma / static_cast<double>(cuenta);
     return true;
 }
 
+template <class F>
+void EstudioCalidad::conRegla(int v, int bloque, F&& f) {
+    if (bloque == kEntradaTension) {
+        ReglaTension regla;
+        Parametros.Posicionar(kEntradaTension);
+        const long double e4 = elemento(4);
+        const long double nominal = 0.1L * e4;
+        regla.superior = static_cast<double>(nominal + 0.001L * elemento(3) * e4);
+        regla.inferior = static_cast<double>(nominal - 0.001L * elemento(2) * e4);
+        regla.maximoRango = elemento(6) == -1 ? std::numeric_limits<double>::max()
+                                              : static_cast<double>(nominal + 0.001L * elemento(6) * e4);
+        regla.minimoRango = elemento(5) == -1 ? std::numeric_limits<double>::lowest()
+                                              : static_cast<double>(nominal - 0.001L * elemento(5) * e4);
+        regla.marcar = elemento(7);
+        regla.valores = valoresDe(v, regla.numero);
+        regla.marcas = marcasDe(v, regla.numero);
+        regla.factor = 1;
+        if (v >= 0 && v < Unidades.ObtNumArrays()) {
+            Unidades.Posicionar(v);
+            if (Unidades.DameTipo() == TIPO_TEXTO && Unidades.DameBytes() > 0) {
+                const auto* u = static_cast<const char*>(Unidades.DamePuntero());
+                if (std::memchr(u, '\0', Unidades.DameBytes())) UnidadTension(u, regla.factor);
+            }
+        }
+        regla.fase = 0;
+        if (v >= 0 && v < Definiciones.ObtNumArrays()) {
+            Definiciones.Posicionar(v);
+            regla.fase = static_cast<int>(Definiciones.DameDouble(11));
+        }
+        f(regla);
+    } else if (bloque == kEntradaFlicker) {
+        ReglaFlicker regla;
+        Parametros.Posicionar(kEntradaFlicker);
+        regla.limite = static_cast<double>(0.001L * elemento(2));
+        regla.ventana = elemento(3);
+        regla.marcar = elemento(4);
+        regla.porVentana = 0;
+        if (v >= 0 && v < Definiciones.ObtNumArrays()) {
+            Definiciones.Posicionar(v);
+            const int intervalo = static_cast<int>(Definiciones.DameDouble(2));
+            if (intervalo > 0) regla.porVentana = regla.ventana / intervalo;
+        }
+        regla.fase = ((v - primeraFlicker()) % 3 + 3) % 3;
+        regla.valores = valoresDe(v, regla.numero);
+        regla.tiempos = tiemposDe(Tiempos, v, regla.registros);
+        regla.marcas = marcasDe(v, std::min(regla.numero, regla.registros));
+        f(regla);
+    } else if (bloque == kEntradaDesequilibrio) {
+        ReglaDesequilibrio regla;
+        Parametros.Posicionar(kEntradaDesequilibrio);
+        regla.limite = static_cast<double>(0.1L * elemento(2));
+        regla.marcar = elemento(3);
+        regla.valores = valoresDe(v, regla.numero);
+        regla.marcas = marcasDe(v, regla.numero);
+        f(regla);
+    }
+}
+
+bool EstudioCalidad::calcularPeriodo(int v, int bloque, int periodo, Estadisticas& e, int& posicion) {
+    e = Estadisticas();
+    bool hay = false;
+    conRegla(v, bloque, [&](const auto& regla) {
+        Busqueda b;
+        hay = prepararBusqueda(v, bloque, b) && calcular(b, periodo, regla, e, posicion, true);
+    });
+    return hay;
+}
+
 bool EstudioCalidad::CalcularTension(int v, int periodo, int32_t& veredicto, double& maximo, double& minimo,
                                      double& media, double& dentro, double& percentil, int& posicion) {
-    struct ReglaTension : Regla {
-        const double* valores;
-        int numero;
-        const uint8_t* marcas;
-        int fase, marcar;
-        double factor, inferior, superior, minimoRango, maximoRango;
-        bool aceptar(int i, double& valor) override {
-            if (i >= numero || valores[i] == kSinDato || std::isnan(valores[i])) return false;
-            valor = valores[i] * factor;
-            if (valor < minimoRango || valor > maximoRango) return false;
-            return !(marcas && RegistroExcluido(marcas[i], fase, marcar));
-        }
-        bool dentro(double x) const override { return inferior <= x && x <= superior; }
-    } regla;
-    Parametros.Posicionar(kEntradaTension);
-    const long double e4 = elemento(4);
-    const long double nominal = 0.1L * e4;
-    regla.superior = static_cast<double>(nominal + 0.001L * elemento(3) * e4);
-    regla.inferior = static_cast<double>(nominal - 0.001L * elemento(2) * e4);
-    regla.maximoRango = elemento(6) == -1 ? std::numeric_limits<double>::max()
-                                          : static_cast<double>(nominal + 0.001L * elemento(6) * e4);
-    regla.minimoRango = elemento(5) == -1 ? std::numeric_limits<double>::lowest()
-                                          : static_cast<double>(nominal - 0.001L * elemento(5) * e4);
-    regla.marcar = elemento(7);
-    regla.valores = valoresDe(v, regla.numero);
-    regla.marcas = marcasDe(v, regla.numero);
-    regla.factor = 1;
-    if (v >= 0 && v < Unidades.ObtNumArrays()) {
-        Unidades.Posicionar(v);
-        if (Unidades.DameTipo() == TIPO_TEXTO && Unidades.DameBytes() > 0) {
-            const auto* u = static_cast<const char*>(Unidades.DamePuntero());
-            if (std::memchr(u, '\0', Unidades.DameBytes())) UnidadTension(u, regla.factor);
-        }
-    }
-    regla.fase = 0;
-    if (v >= 0 && v < Definiciones.ObtNumArrays()) {
-        Definiciones.Posicionar(v);
-        regla.fase = static_cast<int>(Definiciones.DameDouble(11));
-    }
-
     Estadisticas e;
-    const bool hay = calcular(v, periodo, kEntradaTension, regla, e, posicion);
+    const bool hay = calcularPeriodo(v, kEntradaTension, periodo, e, posicion);
     e.entregar(veredicto, maximo, minimo, dentro, percentil);
     media = e.media;
     return hay;
@@ -437,72 +583,31 @@ bool EstudioCalidad::CalcularTension(int v, int periodo, int32_t& veredicto, dou
 
 bool EstudioCalidad::CalcularFlicker(int v, int periodo, int32_t& veredicto, double& maximo, double& minimo,
                                      double& dentro, double& percentil, int& posicion) {
-    struct ReglaFlicker : Regla {
-        const double* valores;
-        int numero;
-        const TTiempo* tiempos;
-        int registros;
-        const uint8_t* marcas;
-        int porVentana, marcar, ventana, fase;
-        double limite;
-        bool aceptar(int i, double& valor) override {
-            // No record interval: no window of Pst records can be told.
-            if (porVentana < 1 || i >= numero || i >= registros) return false;
-            double plt = 0;
-            if (CalcularPlt(i, valores, tiempos, porVentana, marcas, marcar, ventana, fase, &plt) != 1)
-                return false;
-            valor = plt;
-            return true;
-        }
-        bool dentro(double x) const override { return x <= limite; }
-    } regla;
-    Parametros.Posicionar(kEntradaFlicker);
-    regla.limite = static_cast<double>(0.001L * elemento(2));
-    regla.ventana = elemento(3);
-    regla.marcar = elemento(4);
-    regla.porVentana = 0;
-    if (v >= 0 && v < Definiciones.ObtNumArrays()) {
-        Definiciones.Posicionar(v);
-        const int intervalo = static_cast<int>(Definiciones.DameDouble(2));
-        if (intervalo > 0) regla.porVentana = regla.ventana / intervalo;
-    }
-    regla.fase = ((v - primeraFlicker()) % 3 + 3) % 3;
-    regla.valores = valoresDe(v, regla.numero);
-    regla.tiempos = tiemposDe(Tiempos, v, regla.registros);
-    regla.marcas = marcasDe(v, std::min(regla.numero, regla.registros));
-
     Estadisticas e;
-    const bool hay = calcular(v, periodo, kEntradaFlicker, regla, e, posicion);
+    const bool hay = calcularPeriodo(v, kEntradaFlicker, periodo, e, posicion);
     e.entregar(veredicto, maximo, minimo, dentro, percentil);
     return hay;
 }
 
 bool EstudioCalidad::CalcularDesequilibrio(int v, int periodo, int32_t& veredicto, double& maximo,
                                            double& minimo, double& dentro, double& percentil, int& posicion) {
-    struct ReglaDesequilibrio : Regla {
-        const double* valores;
-        int numero;
-        const uint8_t* marcas;
-        int marcar;
-        double limite;
-        bool aceptar(int i, double& valor) override {
-            if (i >= numero || valores[i] == kSinDato || std::isnan(valores[i])) return false;
-            if (marcar && marcas && (marcas[i] & 0x0F)) return false;
-            valor = valores[i];
-            return true;
-        }
-        bool dentro(double x) const override { return x <= limite; }
-    } regla;
-    Parametros.Posicionar(kEntradaDesequilibrio);
-    regla.limite = static_cast<double>(0.1L * elemento(2));
-    regla.marcar = elemento(3);
-    regla.valores = valoresDe(v, regla.numero);
-    regla.marcas = marcasDe(v, regla.numero);
-
     Estadisticas e;
-    const bool hay = calcular(v, periodo, kEntradaDesequilibrio, regla, e, posicion);
+    const bool hay = calcularPeriodo(v, kEntradaDesequilibrio, periodo, e, posicion);
     e.entregar(veredicto, maximo, minimo, dentro, percentil);
     return hay;
+}
+
+std::vector<int32_t> EstudioCalidad::VeredictosPeriodos(int v, int bloque, int periodos) {
+    std::vector<int32_t> veredictos(static_cast<size_t>(std::max(periodos, 0)), kSinVeredicto);
+    conRegla(v, bloque, [&](const auto& regla) {
+        Busqueda b;
+        if (!prepararBusqueda(v, bloque, b)) return;
+        int posicion = 0;
+        Estadisticas e;
+        for (int p = 0; p < periodos; ++p)
+            if (calcular(b, p, regla, e, posicion, false)) veredictos[size_t(p)] = e.veredicto;
+    });
+    return veredictos;
 }
 
 void EstudioCalidad::CalcularBloques() {
@@ -549,17 +654,17 @@ int EstudioCalidad::DameNumArmonicos(int t, int s) {
 void EstudioCalidad::CalcularRegistroArmonicos(int v, int R, int r, int marcar,
                                                int32_t contadores[kSeriesOrden + kSeriesTHD],
                                                int32_t resultados[kSeriesOrden + kSeriesTHD],
-                                               ResultadoArmonicos& res, bool sinListas) {
+                                               ResultadoArmonicos& res) {
     std::fill(resultados, resultados + kSeriesOrden + kSeriesTHD, kSinVeredicto);
     // A record without data is left out, as for voltage and unbalance: it is neither within nor beyond.
-    auto examinar = [&](int serie, double x, double limite, std::vector<double>& lista, EstadisticaSerie& e) {
+    auto examinar = [&](int serie, double x, double limite, EstadisticaSerie& e) {
         if (x == kSinDato || std::isnan(x)) {
             resultados[serie] = -1;
             return;
         }
         ++contadores[serie];
         resultados[serie] = x <= limite ? 1 : 0;
-        if (!sinListas) lista.push_back(x);
+        ++e.valores;
         if (x > e.maximo) e.maximo = x;
         if (x < e.minimo) e.minimo = x;
     };
@@ -574,7 +679,7 @@ void EstudioCalidad::CalcularRegistroArmonicos(int v, int R, int r, int marcar,
         if (excluido(marcasTHD, k % 3)) continue;
         int n = 0;
         const double* x = valoresDe(v + 6 + k, n);
-        examinar(kSeriesOrden + k, r < n ? x[r] : kSinDato, k < 3 ? LimiteTHDVn : LimiteTHDIn, ListasTHD[k],
+        examinar(kSeriesOrden + k, r < n ? x[r] : kSinDato, k < 3 ? LimiteTHDVn : LimiteTHDIn,
                  res.estadisticasTHD[k]);
     }
     const uint8_t* marcasOrden = marcasDe(v + 1, r + 1);
@@ -587,9 +692,31 @@ void EstudioCalidad::CalcularRegistroArmonicos(int v, int R, int r, int marcar,
         for (int j = 0; j < ordenes; ++j) {
             const int64_t pos = int64_t(r) * (n / R) + j;
             const int serie = p * kOrdenesSerie + j;
-            examinar(serie, pos < n ? x[pos] : kSinDato, limites[j], ListasArmonicos[serie],
-                     res.estadisticasOrden[serie]);
+            examinar(serie, pos < n ? x[pos] : kSinDato, limites[j], res.estadisticasOrden[serie]);
         }
+    }
+}
+
+void EstudioCalidad::valoresSerie(int v, int R, int serie, int primero, int ultimo, int marcar,
+                                  std::vector<double>& lista) {
+    lista.clear();
+    const bool thd = serie >= kSeriesOrden;
+    const int p = thd ? serie - kSeriesOrden : serie / kOrdenesSerie, j = thd ? 0 : serie % kOrdenesSerie;
+    int n = 0;
+    const double* x = valoresDe(thd ? v + 6 + p : v + p, n);
+    const int porRegistro = thd ? 1 : (R > 0 ? n / R : 0);
+    if (!x || (!thd && j >= std::min(porRegistro, kOrdenesSerie))) return;
+    // The marks as CalcularRegistroArmonicos reads them: those of record r count when they reach it.
+    int marcas = 0;
+    const uint8_t* m = marcar ? marcasDe(thd ? v : v + 1, 0) : nullptr;
+    if (m) marcas = MarcasRegistro.DameNumero();
+    const int fase = p % 3;
+    for (int r = primero; r <= ultimo; ++r) {
+        if (m && r < marcas && ((m[r] & 0x01) || (m[r] & (0x02 << fase)))) continue;
+        const int64_t pos = int64_t(r) * porRegistro + j;
+        const double valor = pos < n ? x[pos] : kSinDato;
+        if (valor == kSinDato || std::isnan(valor)) continue;
+        lista.push_back(valor);
     }
 }
 
@@ -599,10 +726,6 @@ bool EstudioCalidad::CalcularArmonicos(int v, int periodo, ResultadoArmonicos& r
     res.veredictos[0] = res.veredictos[1] = 1;
     std::fill(std::begin(res.veredictosTHD), std::end(res.veredictosTHD), kSinVeredicto);
     std::fill(std::begin(res.veredictosOrden), std::end(res.veredictosOrden), kSinVeredicto);
-    for (auto& l : ListasTHD)
-        l.clear();
-    for (auto& l : ListasArmonicos)
-        l.clear();
 
     bool conDatos[2] = {false, false}; // a series of the side had a value
     bool juzgado[2] = {false, false};  // a series of the side with a limit had a value
@@ -634,7 +757,7 @@ bool EstudioCalidad::CalcularArmonicos(int v, int periodo, ResultadoArmonicos& r
             e = EstadisticaSerie();
 
         for (int r = primero; r <= ultimo; ++r) {
-            CalcularRegistroArmonicos(v, R, r, marcar, contadores, resultados, res, sinListas);
+            CalcularRegistroArmonicos(v, R, r, marcar, contadores, resultados, res);
             for (int s = 0; s < kSeries; ++s) {
                 if (resultados[s] == 0 || resultados[s] == 1) tieneValor[s] = true;
                 if (resultados[s] == 1) dentro[s] = dentro[s] == kSinVeredicto ? 1 : dentro[s] + 1;
@@ -645,13 +768,16 @@ bool EstudioCalidad::CalcularArmonicos(int v, int periodo, ResultadoArmonicos& r
             if (dentro[s] == kSinVeredicto && tieneValor[s]) dentro[s] = 0;
 
         const int64_t registros = ultimo - primero + 1;
+        // One series' values at a time, in one buffer: a long period of 306 series would otherwise hold them all.
+        std::vector<double> lista;
         for (int s = 0; s < kSeries; ++s) {
             const bool thd = s >= kSeriesOrden;
             const int k = thd ? s - kSeriesOrden : s;
-            std::vector<double>& lista = thd ? ListasTHD[k] : ListasArmonicos[k];
             EstadisticaSerie& e = thd ? res.estadisticasTHD[k] : res.estadisticasOrden[k];
-            if (!sinListas && !lista.empty())
+            if (!sinListas && contadores[s] > 0) {
+                valoresSerie(v, R, s, primero, ultimo, marcar, lista);
                 e.percentil = valorOrdenado(lista, posicionPercentil(contadores[s], requerido, registros));
+            }
             if (dentro[s] == kSinVeredicto) continue;
             const int lado = thd ? k / 3 : k / (kSeriesOrden / 2);
             conDatos[lado] = true;

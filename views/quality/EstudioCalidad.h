@@ -42,6 +42,7 @@ struct EstadisticaSerie {
     double minimo = std::numeric_limits<double>::max();
     double dentro = std::numeric_limits<double>::max();
     double percentil = std::numeric_limits<double>::max();
+    int32_t valores = 0; // values examined
 };
 
 // What CalcularArmonicos delivers for one block and period. Order series s (0-5: voltage L1-L3, current
@@ -94,6 +95,10 @@ public:
                          double& dentro, double& percentil, int& posicion);
     bool CalcularDesequilibrio(int v, int periodo, int32_t& veredicto, double& maximo, double& minimo,
                                double& dentro, double& percentil, int& posicion);
+    // The verdict of variable v of magnitude `bloque` (0 voltage, 1 flicker, 3 unbalance) in each of the first
+    // `periodos` periods, as the Calcular... operations give it, kSinVeredicto where a period judged no record;
+    // the rule and the search stamps found once, no percentile taken.
+    std::vector<int32_t> VeredictosPeriodos(int v, int bloque, int periodos);
     // The value at position i of the list (a position below 1 gives the first).
     static void DameValorPosicion(const std::vector<double>& lista, int i, double& valor);
 
@@ -104,15 +109,14 @@ public:
     std::vector<VariableEstudio> VariablesEstudio();
     // Values per record of variable s over the stamps of triplet entry t (0 when either is empty).
     int DameNumArmonicos(int t, int s);
-    // The harmonics compliance of the block that starts at v; true when a series had data. With `sinListas`
-    // the work lists stay empty and no percentile is taken.
+    // The harmonics compliance of the block that starts at v; true when a series had data. With `sinListas` no
+    // percentile is taken.
     bool CalcularArmonicos(int v, int periodo, ResultadoArmonicos& r, bool sinListas, int& posicion);
     // One record r of the block (R records): per series 0-299 orders, 300-305 THD, the examined-record
     // counters grow and `resultados` gets 1 within, 0 beyond, -1 no value, 2147483647 not examined.
     void CalcularRegistroArmonicos(int v, int R, int r, int marcar,
                                    int32_t contadores[kSeriesOrden + kSeriesTHD],
-                                   int32_t resultados[kSeriesOrden + kSeriesTHD], ResultadoArmonicos& res,
-                                   bool sinListas);
+                                   int32_t resultados[kSeriesOrden + kSeriesTHD], ResultadoArmonicos& res);
 
     // Every filter limit to 101, as before each load.
     void QuitarLimites();
@@ -135,15 +139,21 @@ public:
     double LimitesArmonicosIn[kOrdenesSerie];
     std::string NombreFiltro;
 
-    std::vector<double> ListasTHD[kSeriesTHD];
-    std::vector<double> ListasArmonicos[kSeriesOrden];
     std::vector<int32_t> FinBloques;        // end (excluded) of each magnitude's variables
     std::vector<int32_t> ColumnasArmonicos; // per harmonic block: orders x 3 + 3
 
 private:
-    struct Regla; // what one magnitude accepts of a record and what is within
     struct Estadisticas;
-    bool calcular(int v, int periodo, int entrada, Regla& regla, Estadisticas& e, int& posicion);
+    class UnidadDe;
+    struct Busqueda;
+    bool prepararBusqueda(int v, int entrada, Busqueda& b);
+    // `regla` tells what one magnitude accepts of a record and what is within.
+    template <class Regla>
+    bool calcular(Busqueda& b, int periodo, const Regla& regla, Estadisticas& e, int& posicion, bool conPercentil);
+    // Hands the rule of variable v of magnitude `bloque` to f.
+    template <class F>
+    void conRegla(int v, int bloque, F&& f);
+    bool calcularPeriodo(int v, int bloque, int periodo, Estadisticas& e, int& posicion);
     int elemento(int i) const; // element i of the Parametros entry at the cursor, truncated
     TTiempo inicioEstudio() const;
     TTiempo finEstudio() const;
@@ -151,9 +161,12 @@ private:
     const TTiempo* tiemposDe(TValorMultiple& lista, int entrada, int& n);
     const double* valoresDe(int v, int& n);
     const uint8_t* marcasDe(int v, int registros);
+    // The values series `serie` of the block at v examines in records [primero, ultimo], into `lista`.
+    void valoresSerie(int v, int R, int serie, int primero, int ultimo, int marcar, std::vector<double>& lista);
     int primeraFlicker() const;
     bool buscarUnidad(const TTiempo* tiempos, int n, int periodo, int agrupacion, int& primero, int& ultimo,
                       int desde, bool desplazados);
+    bool buscarUnidadDesde(Busqueda& b, int periodo, int& primero, int& ultimo, int desde);
     // The stamps to search for variable v: its own, or the interval starts in `copia`.
     const TTiempo* tiemposBusqueda(const TTiempo* tiempos, int n, bool desplazados,
                                    std::vector<TTiempo>& copia);

@@ -220,10 +220,8 @@ std::vector<FilaResumen> CalcularResumen(EstudioCalidad& e, const Textos& textos
     for (const VariableEstudio& x : e.VariablesEstudio()) {
         const int i = x.indice, bloque = x.bloque;
         const std::string nombre = nombreVariable(e, i);
-        int posicion = 0;
-        int32_t veredicto = 0;
-        double a, b, c, d, f;
         if (bloque == kArmonicos) {
+            int posicion = 0;
             Fila& r = fila(NombreFila(nombre, true), etiqueta(e, i));
             ResultadoArmonicos res;
             for (int p = 0; p < periodos; ++p)
@@ -235,16 +233,9 @@ std::vector<FilaResumen> CalcularResumen(EstudioCalidad& e, const Textos& textos
         }
         Fila& r = fila(NombreFila(nombre, false), etiqueta(e, i));
         const int columna = bloque == kTension ? 0 : bloque == kFlicker ? 1 : 4;
-        for (int p = 0; p < periodos; ++p) {
-            bool hay = false;
-            if (bloque == kTension)
-                hay = e.CalcularTension(i, p, veredicto, a, b, c, d, f, posicion);
-            else if (bloque == kFlicker)
-                hay = e.CalcularFlicker(i, p, veredicto, a, b, d, f, posicion);
-            else
-                hay = e.CalcularDesequilibrio(i, p, veredicto, a, b, d, f, posicion);
-            if (hay) anotar(r.celdas[p], columna, veredicto);
-        }
+        const std::vector<int32_t> veredictos = e.VeredictosPeriodos(i, bloque, periodos);
+        for (int p = 0; p < periodos; ++p)
+            anotar(r.celdas[p], columna, veredictos[size_t(p)]);
     }
 
     std::vector<FilaResumen> salida;

@@ -139,18 +139,22 @@ TEST(CalcularArmonicos, JudgesEveryThdAndOrderSeries) {
     EXPECT_EQ(r.veredictosOrden[3], kSinVeredicto); // order position 3: the spectra hold 3 orders
     EXPECT_EQ(r.veredictos[0], 0);
     EXPECT_EQ(r.veredictos[1], 0);
-    EXPECT_EQ(b.m.ListasTHD[0].size(), 4u);
-    EXPECT_EQ(b.m.ListasTHD[1].size(), 3u);
+    EXPECT_EQ(r.estadisticasTHD[0].valores, 4);
+    EXPECT_EQ(r.estadisticasTHD[1].valores, 3);
 }
 
-TEST(CalcularArmonicos, SummaryRunsKeepNoLists) {
+TEST(CalcularArmonicos, SummaryRunsTakeNoPercentile) {
     Bloque b(4, 3, dentro, ordenDentro);
     ResultadoArmonicos r;
     ASSERT_TRUE(b.correr(r, true));
     EXPECT_EQ(r.veredictos[0], 1);
     EXPECT_EQ(r.veredictos[1], 1);
-    EXPECT_TRUE(b.m.ListasTHD[0].empty());
-    EXPECT_TRUE(b.m.ListasArmonicos[0].empty());
+    EXPECT_EQ(r.estadisticasTHD[0].valores, 4);
+    EXPECT_EQ(r.estadisticasTHD[0].percentil, std::numeric_limits<double>::max());
+    EXPECT_EQ(r.estadisticasOrden[0].percentil, std::numeric_limits<double>::max());
+    ASSERT_TRUE(b.correr(r, false));
+    EXPECT_EQ(r.estadisticasTHD[0].percentil, 1);
+    EXPECT_EQ(r.estadisticasOrden[0].percentil, 1);
 }
 
 TEST(CalcularArmonicos, MarksLeaveOutTheirPhase) {
@@ -160,10 +164,15 @@ TEST(CalcularArmonicos, MarksLeaveOutTheirPhase) {
     Bloque b(4, 2, thd, orden, {0x04, 0, 0, 0});
     ResultadoArmonicos r;
     ASSERT_TRUE(b.correr(r));
-    for (int k = 0; k < 6; ++k)
+    // The percentile (position 95 x values / 100) leaves the marked record out as well.
+    for (int k = 0; k < 6; ++k) {
         EXPECT_DOUBLE_EQ(r.estadisticasTHD[k].dentro, k % 3 == 1 ? 100 : 75) << k;
-    for (int p = 0; p < 6; ++p)
+        EXPECT_DOUBLE_EQ(r.estadisticasTHD[k].percentil, k % 3 == 1 ? 1 : 50) << k;
+    }
+    for (int p = 0; p < 6; ++p) {
         EXPECT_DOUBLE_EQ(r.estadisticasOrden[p * 50].dentro, p % 3 == 1 ? 100 : 75) << p;
+        EXPECT_DOUBLE_EQ(r.estadisticasOrden[p * 50 + 1].percentil, p % 3 == 1 ? 1 : 50) << p;
+    }
 
     Bloque todo(4, 2, thd, orden, {0x01, 0x01, 0x01, 0x01});
     ResultadoArmonicos nada;

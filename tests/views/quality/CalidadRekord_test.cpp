@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,18 @@ TEST_F(CalidadRekord, RecordedHarmonicsAreStudiedEveryDay) {
     ASSERT_NE(estudio, nullptr);
     TWMiCalidadTension* w = estudio->Ventana;
     ASSERT_NE(w, nullptr);
+    // The file's variables read one block of stamps, not a copy each.
+    std::set<const void*> bloques;
+    int entradas = 0;
+    for (TValorMultiple* l : {&w->Estudio.Tiempos, &w->Estudio.TiemposRegistro})
+        for (int i = 0; i < l->ObtNumArrays(); ++i) {
+            l->Posicionar(i);
+            ASSERT_EQ(l->DameNumero(), 14 * 144) << i;
+            bloques.insert(l->DamePuntero());
+            ++entradas;
+        }
+    EXPECT_GT(entradas, 10);
+    EXPECT_EQ(bloques.size(), 1u);
     // By days, as the study's general page sets it, on the voltage harmonics tab.
     estudio->SetProperty(0, 2, kDia);
     w->findChild<QTabWidget*>(QStringLiteral("Paginas"))->setCurrentIndex(3);

@@ -4,6 +4,7 @@
 #include "tests/support/fxtest.h"
 #include "tests/views/quality/Estudio.h"
 #include "views/quality/EstudioCalidad.h"
+#include "views/quality/SeleccionCalidad.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,60 @@ TEST(CalcularResumen, APeriodWithoutRecordsGivesNoItem) {
     EXPECT_EQ(r[0].periodo, "Day: 1, March, 2006 (1)");
     EXPECT_EQ(r[1].nombre, "A");
     EXPECT_EQ(r[1].periodo, "All file is correct");
+}
+
+// The summary's verdicts, the rule and search stamps found once per variable, against the result window's period by
+// period over every grouping, stamps starting or ending their intervals, a missing day, no-data values and marks.
+TEST(VeredictosPeriodos, AgreeWithTheWindowsPeriodByPeriod) {
+    const int agrupaciones[] = {kAnyo, kMes, kSemana, kDia, kHora, kSinAgrupar};
+    int juzgados = 0; // periods with a verdict
+    for (int agrupacion : agrupaciones)
+        for (int fin : {0, 1}) {
+            SCOPED_TRACE("grouping " + std::to_string(agrupacion) + ", stamps ending their intervals " +
+                         std::to_string(fin));
+            Estudio s(T(2006, 3, 1), agrupacion, T(2006, 3, 20, 23, 59));
+            s.c[0].en(7, 1);
+            s.c[1].en(4, 1);
+            s.c[3].en(3, 1);
+            std::vector<TTiempo> t;
+            for (const TTiempo& x : fxtest::serie(T(2006, 3, 1, 0, 10), 600, 20 * 144))
+                if (x.Dia != 5) t.push_back(x);
+            auto variable = [&](int fase, auto valor) {
+                Variable v;
+                v.tiempos = t;
+                v.fase = fase;
+                v.finIntervalo = fin;
+                for (size_t i = 0; i < t.size(); ++i) {
+                    v.valores.push_back(i % 77 == 0 ? -9999.9 : valor(i));
+                    v.marcas.push_back(i % 31 == 0 ? 0x02 : i % 43 == 0 ? 0x01 : 0);
+                }
+                fxtest::anadir(s.m, v);
+            };
+            for (int fase = 0; fase < 3; ++fase)
+                variable(fase, [](size_t i) { return i % 50 == 0 ? 190.0 : 230.0 + double(i % 7); });
+            for (int fase = 0; fase < 3; ++fase)
+                variable(fase, [](size_t i) { return 0.5 + 0.1 * double(i % 13); });
+            variable(0, [](size_t i) { return 1 + 0.3 * double(i % 5); });
+            s.listo({3, 3, 0, 1});
+            const int periodos = s.m.UltimoPeriodo + 1;
+            for (const VariableEstudio& x : s.m.VariablesEstudio()) {
+                std::vector<int32_t> esperados;
+                int posicion = 0;
+                for (int p = 0; p < periodos; ++p) {
+                    int32_t veredicto = kSinVeredicto;
+                    double a, b, c, d, f;
+                    const bool hay = x.bloque == kTension
+                                         ? s.m.CalcularTension(x.indice, p, veredicto, a, b, c, d, f, posicion)
+                                     : x.bloque == kFlicker
+                                         ? s.m.CalcularFlicker(x.indice, p, veredicto, a, b, d, f, posicion)
+                                         : s.m.CalcularDesequilibrio(x.indice, p, veredicto, a, b, d, f, posicion);
+                    esperados.push_back(hay ? veredicto : kSinVeredicto);
+                    juzgados += hay && veredicto != kSinVeredicto;
+                }
+                EXPECT_EQ(s.m.VeredictosPeriodos(x.indice, x.bloque, periodos), esperados) << "variable " << x.indice;
+            }
+        }
+    EXPECT_GT(juzgados, 1000);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "views/quality/ParametrosCalidad.h"
 #include "views/quality/forms/TWCalidadIn.h"
 #include "views/quality/forms/TWMiCalidadTension.h"
+#include "views/quality/plugin/TiemposCompartidos.h"
 #include "views/shared/CFusion.h"
 #include "views/shared/CListasFicheros.h"
 #include "views/shared/forms/TextosFiltros.h"
@@ -15,7 +16,9 @@
 #include <QApplication>
 #include <QMdiArea>
 
+#include <algorithm>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,6 +54,23 @@ std::vector<int32_t> palabras(TValorMultiple& l, int k) {
     return std::vector<int32_t>(w, w + n);
 }
 
+// Whether every triplet of the request names one driver, and no page and property twice.
+bool unFichero(TValorMultiple& parametros) {
+    int32_t driver = 0;
+    std::vector<std::pair<int32_t, int32_t>> vistos;
+    for (int a = 0; a < parametros.ObtNumArrays(); ++a) {
+        const std::vector<int32_t> w = palabras(parametros, a);
+        for (size_t t = kCabecera; t + 2 < w.size(); t += 3) {
+            if (driver != 0 && w[t + 2] != driver) return false;
+            driver = w[t + 2];
+            const std::pair<int32_t, int32_t> variable{w[t], w[t + 1]};
+            if (std::find(vistos.begin(), vistos.end(), variable) != vistos.end()) return false;
+            vistos.push_back(variable);
+        }
+    }
+    return true;
+}
+
 std::string texto(int id) {
     return fx::views::textosLibreria().text(id);
 }
@@ -78,6 +98,10 @@ TCalidad::TCalidad(TValorMultiple* parametros, ServidorMonitores* monitores, int
 
     TValorMultiple valores, tiempos, tiemposRegistro, unidades, nombres, definiciones, decimales, marcas;
     CFusion fusion(lista);
+    // The merge lays a device's files end to end by their stamps: they are shared only where it has nothing to
+    // lay, one file whose variables are each asked once.
+    TiemposCompartidos compartidos;
+    const bool compartir = unFichero(*parametros);
     {
         const PrioridadArmonicos prioridad;
         for (int a = 0; a < parametros->ObtNumArrays(); ++a) {
@@ -90,8 +114,11 @@ TCalidad::TCalidad(TValorMultiple* parametros, ServidorMonitores* monitores, int
                 EnviarEnteros(d, 10001, {p, q}, valores);
                 if (valores.ObtNumArrays() == antes) continue;
                 fusion.AnadirVariable(p, q, d);
+                const int tiemposAntes = tiempos.ObtNumArrays(), registroAntes = tiemposRegistro.ObtNumArrays();
                 EnviarEnteros(d, 10002, {p, q}, tiempos);
+                if (compartir) compartidos.Anotar(d, tiempos, tiemposAntes);
                 EnviarEnteros(d, 10002, {-1, q}, tiemposRegistro);
+                if (compartir) compartidos.Anotar(d, tiemposRegistro, registroAntes);
                 EnviarEnteros(d, 10003, {p, q}, unidades);
                 EnviarEnteros(d, 10004, {p, q}, nombres);
                 EnviarEnteros(d, 10013, {p, q}, definiciones);
@@ -105,6 +132,7 @@ TCalidad::TCalidad(TValorMultiple* parametros, ServidorMonitores* monitores, int
     for (int k = 0; k < CFusion::kRanuras; ++k)
         if (ranuras[k]) fusion.EntrarLista(ranuras[k], k);
     fusion.Fusionar(true);
+    compartidos.Compartir();
     FiltrarVariables(parametros, fusion);
 
     // Each study variable reads the marks of the series it came from: a series gives several variables (a
