@@ -342,11 +342,9 @@ bool columnaTiene(const QImage& img, int x, int y0, int y1, const QColor& c) {
     return false;
 }
 
-TEST(ChartDrawing, NoDataPointsAndWideStepsAreNotJoined) {
-    Grafico g;
-    g.resize(640, 400);
-    Modelo& m = g.modelo();
-    // Two series of 6 points on one axis; series 0 lacks point 2, series 1 jumps from x 2 to x 8.
+// Two series of 6 points on one axis; series 0 lacks point 2, series 1 jumps from x 2 to x 8 (wider than the gap
+// span of 1.5).
+void dosSeriesConHueco(Modelo& m) {
     m.setInt(2115, 2);
     m.setInt(2120, 6);
     m.setDoubles(3013, {0, 1, 2, 3, 4, 5, 0, 1, 2, 8, 9, 10});
@@ -354,6 +352,13 @@ TEST(ChartDrawing, NoDataPointsAndWideStepsAreNotJoined) {
     m.setDoubles(3268, {-9999.9});
     m.setDoubles(3656, {-9999.9});
     m.setDoubles(3212, {1.5});
+}
+
+TEST(ChartDrawing, NoDataPointsAndWideStepsAreNotJoined) {
+    Grafico g;
+    g.resize(640, 400);
+    Modelo& m = g.modelo();
+    dosSeriesConHueco(m);
     m.setInts(2190, {0x0000FF, 0xFF0000}); // red, blue
     m.setInt(3006, 0);
     m.setInt(3050, 3);
@@ -1268,15 +1273,9 @@ std::vector<std::string> dibujo(Grafico& g) {
     return d;
 }
 
-// Two series with a gap, a wide step and highlighted points.
+// The same two series with highlighted points.
 void dosSeries(Modelo& m) {
-    m.setInt(2115, 2);
-    m.setInt(2120, 6);
-    m.setDoubles(3013, {0, 1, 2, 3, 4, 5, 0, 1, 2, 8, 9, 10});
-    m.setDoubles(3014, {1, 1, -9999.9, 1, 1, 1, 2, 2, 2, 2, 2, 2});
-    m.setDoubles(3268, {-9999.9});
-    m.setDoubles(3656, {-9999.9});
-    m.setDoubles(3212, {1.5});
+    dosSeriesConHueco(m);
     m.setInts(2190, {0x0000FF, 0xFF0000});
     m.setInts(3258, {0x0000FF, 0x00FF00, 0x0000FF, 0x0000FF, 0x00FF00, 0x0000FF, 0xFF0000, 0xFF0000, 0xFF0000,
                      0xFF0000, 0xFF00FF, 0xFF0000});
