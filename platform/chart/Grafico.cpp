@@ -56,6 +56,11 @@ QColor deColorRef(int32_t c) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
+// deColorRef(c).rgb(), without a QColor per point.
+QRgb rgbDe(int32_t c) {
+    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
 // Series colours for series the window gave none (0x00BBGGRR).
 constexpr int32_t kColoresDefecto[] = {0xFF0000, 0x0000FF, 0x00FF00, 0x808080, 0x008080, 0x800080,
                                        0x008000, 0x000080, 0x808000, 0x00FFFF, 0xFF00FF, 0x000000};
@@ -349,7 +354,7 @@ Resaltados resaltadosDe(QCPGraph* serie, const QVector<QCPGraphData>& datos, con
         if (!valido(p)) continue;
         const size_t i = base + static_cast<size_t>(indices[static_cast<size_t>(p)]);
         if (i >= colores.size()) break;
-        const QRgb c = deColorRef(colores[i]).rgb();
+        const QRgb c = rgbDe(colores[i]);
         if (c == propio) continue;
         // On a line a point that no stroke reaches shows nothing of its colour.
         if (lineas && !valido(p - 1)) continue;
@@ -367,6 +372,41 @@ Resaltados resaltadosDe(QCPGraph* serie, const QVector<QCPGraphData>& datos, con
     }
     return r;
 }
+
+// Whether a point of the series [base, base + puntos) has a colour other than the series' own: else it has no
+// highlight, and its points need not be followed one by one.
+bool otroColor(const std::vector<int32_t>& colores, size_t base, int puntos, QRgb propio) {
+    const size_t fin = std::min(colores.size(), base + static_cast<size_t>(std::max(puntos, 0)));
+    for (size_t i = base; i < fin; ++i)
+        if (rgbDe(colores[i]) != propio) return true;
+    return false;
+}
+
+bool mismoDoble(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+} // namespace
+
+// A line series' points and highlights as they were last built, kept while the model's points, their colours
+// and what else the building read stay: a rebuild for a title, a font or an axis takes them as they are.
+struct Grafico::SerieHecha {
+    uint64_t datos = 0; // the model's versionDatos()
+    int puntos = 0;
+    double sinDatoX = 0, sinDatoY = 0, hueco = 0;
+    QRgb propio = 0;
+    bool lineas = false;
+    QSharedPointer<QCPGraphDataContainer> puntosSerie;
+    std::vector<std::pair<QRgb, QSharedPointer<QCPGraphDataContainer>>> porColor;
+
+    bool vale(const SerieHecha& o) const {
+        return puntosSerie && datos == o.datos && puntos == o.puntos && mismoDoble(sinDatoX, o.sinDatoX) &&
+               mismoDoble(sinDatoY, o.sinDatoY) && mismoDoble(hueco, o.hueco) && propio == o.propio &&
+               lineas == o.lineas;
+    }
+};
+
+namespace {
 
 // The heights that the annotated polylines reach inside the x window [desde, hasta] of axis `eje`: the points
 // inside it, and where a segment crosses one of its ends (straight in log x on a logarithmic axis). A curve's
@@ -541,7 +581,7 @@ void Grafico::reinicializar() {
                                                                   : kColoresDefecto[s % 12]);
     };
     double margenX = 0.0;
-    std::vector<Resaltados> resaltados;
+    std::vector<std::pair<QCPGraph*, size_t>> resaltados; // each line series and its number
     int s = 0;
     for (int k = 0; k < numEjes && s < series; ++k) {
         const int estilo = m.getInt(kEstiloEje, k);
@@ -588,18 +628,46 @@ void Grafico::reinicializar() {
             if (!visibles.empty() && std::find(visibles.begin(), visibles.end(), s) == visibles.end())
                 continue;
             QCPGraph* g = plot_->addGraph(ejes[k]->axis(QCPAxis::atBottom), ejes[k]->axis(QCPAxis::atLeft));
+            const QColor color = colorSerie(s);
+            const int linea = static_cast<size_t>(s) < lineas.size() ? lineas[static_cast<size_t>(s)] : 0;
+            QPen pluma(color, grosorLinea(linea), estiloLinea(linea));
+            g->setPen(pluma);
+            if (estilo == kEstiloArea) g->setBrush(QColor(color.red(), color.green(), color.blue(), 90));
+            if (marcas) {
+                if (estilo != kEstiloLineaPuntos) g->setLineStyle(QCPGraph::lsNone);
+                const int tipo =
+                    static_cast<size_t>(s) < tiposPunto.size() ? tiposPunto[static_cast<size_t>(s)] : 3;
+                g->setScatterStyle(estiloPunto(tipo, color));
+            }
+            if (static_cast<size_t>(s) < etiquetas.size()) g->setName(QString::fromStdString(etiquetas[s]));
+            g->setAdaptiveSampling(true);
+            const size_t base = static_cast<size_t>(s) * static_cast<size_t>(puntos);
+            SerieHecha clave;
+            clave.datos = m.versionDatos();
+            clave.puntos = puntos;
+            clave.sinDatoX = sinDatoX;
+            clave.sinDatoY = sinDatoY;
+            clave.hueco = hueco;
+            clave.propio = color.rgb();
+            clave.lineas = g->lineStyle() != QCPGraph::lsNone;
+            if (hechas_.size() <= static_cast<size_t>(s)) hechas_.resize(static_cast<size_t>(s) + 1);
+            SerieHecha& hecha = hechas_[static_cast<size_t>(s)];
+            if (hecha.vale(clave)) {
+                g->setData(hecha.puntosSerie);
+                resaltados.emplace_back(g, static_cast<size_t>(s));
+                continue;
+            }
+            hecha = clave;
             QVector<QCPGraphData> datos;
             // Which point each entry is (-1 for a break), for the points of a colour of their own.
             std::vector<int> indices;
-            const bool coloreada =
-                static_cast<size_t>(s) * static_cast<size_t>(puntos) < coloresPunto.size();
+            const bool coloreada = base < coloresPunto.size() && otroColor(coloresPunto, base, puntos, clave.propio);
             // Room for the breaks of a few gaps too, so that they do not copy the whole series.
             datos.reserve(puntos + puntos / 64 + 16);
             if (coloreada) indices.reserve(static_cast<size_t>(datos.capacity()));
             double anterior = nan;
             for (int j = 0; j < puntos; ++j) {
-                const size_t i =
-                    static_cast<size_t>(s) * static_cast<size_t>(puntos) + static_cast<size_t>(j);
+                const size_t i = base + static_cast<size_t>(j);
                 const double x = i < xs.size() ? xs[i] : j;
                 const double y = i < ys.size() ? ys[i] : sinDatoY;
                 // A missing value, or a step wider than the gap span, breaks the line there.
@@ -622,23 +690,9 @@ void Grafico::reinicializar() {
                 std::is_sorted(datos.cbegin(), datos.cend(),
                                [](const QCPGraphData& a, const QCPGraphData& b) { return a.key < b.key; });
             g->data()->set(datos, ordenados);
-            g->setAdaptiveSampling(true);
-            const QColor color = colorSerie(s);
-            const int linea = static_cast<size_t>(s) < lineas.size() ? lineas[static_cast<size_t>(s)] : 0;
-            QPen pluma(color, grosorLinea(linea), estiloLinea(linea));
-            g->setPen(pluma);
-            if (estilo == kEstiloArea) g->setBrush(QColor(color.red(), color.green(), color.blue(), 90));
-            if (marcas) {
-                if (estilo != kEstiloLineaPuntos) g->setLineStyle(QCPGraph::lsNone);
-                const int tipo =
-                    static_cast<size_t>(s) < tiposPunto.size() ? tiposPunto[static_cast<size_t>(s)] : 3;
-                g->setScatterStyle(estiloPunto(tipo, color));
-            }
-            if (static_cast<size_t>(s) < etiquetas.size()) g->setName(QString::fromStdString(etiquetas[s]));
             if (coloreada) {
-                resaltados.push_back(resaltadosDe(g, datos, indices, coloresPunto,
-                                                  static_cast<size_t>(s) * static_cast<size_t>(puntos)));
-                const std::vector<char>& cubiertos = resaltados.back().cubiertos;
+                Resaltados r = resaltadosDe(g, datos, indices, coloresPunto, base);
+                const std::vector<char>& cubiertos = r.cubiertos;
                 if (std::find(cubiertos.begin(), cubiertos.end(), 1) != cubiertos.end()) {
                     QVector<QCPGraphData> resto;
                     resto.reserve(datos.size() + datos.size() / 8 + 16);
@@ -649,25 +703,32 @@ void Grafico::reinicializar() {
                     }
                     g->data()->set(resto, ordenados);
                 }
+                for (auto& [rgb, v] : r.porColor) {
+                    auto c = QSharedPointer<QCPGraphDataContainer>::create();
+                    c->set(v, false);
+                    hecha.porColor.emplace_back(rgb, c);
+                }
             }
+            hecha.puntosSerie = g->data();
+            resaltados.emplace_back(g, static_cast<size_t>(s));
         }
     }
     // After every series, so that a graph's number stays its series' number (the cursor's).
-    for (const Resaltados& r : resaltados)
-        for (const auto& [rgb, datos] : r.porColor) {
-            QCPGraph* g = plot_->addGraph(r.serie->keyAxis(), r.serie->valueAxis());
+    for (const auto& [serie, numero] : resaltados)
+        for (const auto& [rgb, datos] : hechas_[numero].porColor) {
+            QCPGraph* g = plot_->addGraph(serie->keyAxis(), serie->valueAxis());
             const QColor c = QColor::fromRgb(rgb);
-            QPen pluma = r.serie->pen();
+            QPen pluma = serie->pen();
             pluma.setColor(c);
             g->setPen(pluma);
-            g->setLineStyle(r.serie->lineStyle());
-            if (!r.serie->scatterStyle().isNone()) {
-                QCPScatterStyle estilo = r.serie->scatterStyle();
+            g->setLineStyle(serie->lineStyle());
+            if (!serie->scatterStyle().isNone()) {
+                QCPScatterStyle estilo = serie->scatterStyle();
                 estilo.setPen(QPen(c));
                 if (estilo.brush().style() != Qt::NoBrush) estilo.setBrush(c);
                 g->setScatterStyle(estilo);
             }
-            g->data()->set(datos, false);
+            g->setData(datos);
         }
 
     // Annotated curves and level lines count as data for the ranges: a tolerance curve is drawn whole.

@@ -84,6 +84,8 @@ private:
     QPoint origen_;
     QPointer<QCPAxisRect> ejeArrastre_; // null once a rebuild of the chart drops it
     QRubberBand* banda_ = nullptr;
+    struct SerieHecha;
+    std::vector<SerieHecha> hechas_; // by series number
 };
 
 } // namespace fx::chart

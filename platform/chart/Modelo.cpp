@@ -100,6 +100,11 @@ bool porEje(int propiedad) {
     return std::find(std::begin(kPorEje), std::end(kPorEje), propiedad) != std::end(kPorEje);
 }
 
+void Modelo::cambio(int propiedad) {
+    ++version_;
+    if (propiedad == kDatosX || propiedad == kDatosY || propiedad == kColoresPunto) ++versionDatos_;
+}
+
 Modelo::Clave Modelo::clave(int propiedad, int eje) const {
     if (!porEje(propiedad)) return {propiedad, -1};
     return {propiedad, eje >= 0 ? eje : getInt(kEjeActual)};
@@ -151,7 +156,7 @@ std::string Modelo::text(int propiedad, int eje) const {
 }
 
 bool Modelo::setArray(int propiedad, const void* datos, int numero) {
-    ++version_;
+    cambio(propiedad);
     const auto e = elementoDe(propiedad);
     if (!e || numero < 0 || numero > kMaxElementos || (datos == nullptr && numero > 0)) return false;
     Valor& v = valores_[clave(propiedad)];
@@ -196,7 +201,7 @@ int Modelo::getArray(int propiedad, void* buffer, int capacidad) const {
 }
 
 bool Modelo::setCell(int propiedad, int indice, const void* elemento) {
-    ++version_;
+    cambio(propiedad);
     const auto e = elementoDe(propiedad);
     if (!e || indice < 0 || indice >= kMaxElementos || elemento == nullptr) return false;
     auto poner = [&](auto vector) {
@@ -280,12 +285,12 @@ const std::vector<std::string>& Modelo::texts(int propiedad, int eje) const {
 }
 
 void Modelo::setDoubles(int propiedad, std::vector<double> v) {
-    ++version_;
+    cambio(propiedad);
     valores_[clave(propiedad)] = std::move(v);
 }
 
 void Modelo::setInts(int propiedad, std::vector<int32_t> v) {
-    ++version_;
+    cambio(propiedad);
     valores_[clave(propiedad)] = std::move(v);
 }
 

@@ -63,6 +63,9 @@ public:
 
     // Grows with every change, so that a drawing built from the model knows whether it still shows it.
     uint64_t version() const { return version_; }
+    // Grows with every change of the points or of their colours (3013, 3014, 3258), so that a drawing rebuilt
+    // for anything else keeps the points it built.
+    uint64_t versionDatos() const { return versionDatos_; }
 
 private:
     using Valor = std::variant<int32_t, std::string, std::vector<double>, std::vector<float>,
@@ -73,6 +76,8 @@ private:
 
     std::map<Clave, Valor> valores_;
     uint64_t version_ = 0;
+    uint64_t versionDatos_ = 0;
+    void cambio(int propiedad);
 };
 
 } // namespace fx::chart

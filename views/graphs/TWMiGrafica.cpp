@@ -220,7 +220,10 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
     if (numIntervalos < 2) {
         AnchoPunto();
         PEvset(hGrafica, fx::chart::kDatosX, fechas.data(), static_cast<int32_t>(fechas.size()));
+        // The chart holds the dates: the window's copy goes at once (the values stay for the point colours).
+        fechas = std::vector<double>();
         PEvset(hGrafica, fx::chart::kDatosY, datos.data(), static_cast<int32_t>(datos.size()));
+        graficaCompleta = true;
     } else {
         CargarIntervalo(0);
     }
@@ -421,13 +424,14 @@ void TWMiGrafica::CargarIntervalo(int k) {
     AnchoPunto();
     PEvset(hGrafica, fx::chart::kDatosX, x.data(), static_cast<int32_t>(x.size()));
     PEvset(hGrafica, fx::chart::kDatosY, y.data(), static_cast<int32_t>(y.size()));
+    graficaCompleta = false;
 }
 
 void TWMiGrafica::RecalcularExtremos(int s) {
     // The whole data never changes: its extremes and each series' time range are computed once and kept, so a
     // cursor move does not walk every point again.
     if (!extremosValidos) {
-        RecuperarDatos();
+        RecuperarDatos(false);
         minimosTodos.assign(numSeries, kMinimoInicial);
         maximosTodos.assign(numSeries, -kMinimoInicial);
         for (int i = 0; i < numSeries; ++i)
@@ -449,7 +453,7 @@ void TWMiGrafica::RecalcularExtremos(int s) {
     if (s < 0 || s >= numSeries)
         return;
     if (!rangoValido[s]) {
-        RecuperarDatos();
+        RecuperarDatos(false);
         for (int j = 0; j < numPuntos && j < static_cast<int>(sellos.size()); ++j)
             if (datos[static_cast<size_t>(s) * numPuntos + j] != kSinDatoY) {
                 rangos[s].first = std::min(rangos[s].first, sellos[j]);
@@ -463,30 +467,35 @@ void TWMiGrafica::RecalcularExtremos(int s) {
 
 void TWMiGrafica::SoltarDatos() {
     const size_t total = static_cast<size_t>(std::max(numSeries, 0)) * static_cast<size_t>(std::max(numPuntos, 0));
-    if (numIntervalos >= 2 || datos.size() != total || fechas.size() != total ||
-        PEnget(hGrafica, fx::chart::kPuntos) != numPuntos)
+    if (!graficaCompleta || numIntervalos >= 2 || PEnget(hGrafica, fx::chart::kPuntos) != numPuntos)
         return;
-    // Every series' time range found first, the window's state left as it was.
-    const std::vector<double> antesMinimos = minimos, antesMaximos = maximos;
-    const TTiempo antesDesde = desde, antesHasta = hasta;
-    for (int s = 0; s < numSeries; ++s)
-        RecalcularExtremos(s);
-    minimos = antesMinimos;
-    maximos = antesMaximos;
-    desde = antesDesde;
-    hasta = antesHasta;
+    if (datos.size() == total) {
+        // Every series' time range found first, the window's state left as it was.
+        const std::vector<double> antesMinimos = minimos, antesMaximos = maximos;
+        const TTiempo antesDesde = desde, antesHasta = hasta;
+        for (int s = 0; s < numSeries; ++s)
+            RecalcularExtremos(s);
+        minimos = antesMinimos;
+        maximos = antesMaximos;
+        desde = antesDesde;
+        hasta = antesHasta;
+    }
     datos = std::vector<double>();
     fechas = std::vector<double>();
 }
 
-void TWMiGrafica::RecuperarDatos() {
+void TWMiGrafica::RecuperarDatos(bool conFechas) {
     const size_t total = static_cast<size_t>(std::max(numSeries, 0)) * static_cast<size_t>(std::max(numPuntos, 0));
-    if (total == 0 || datos.size() == total)
+    if (total == 0)
         return;
-    datos.resize(total, kSinDatoY);
-    fechas.resize(total, kSinDatoY);
-    PEvget(hGrafica, fx::chart::kDatosY, datos.data(), static_cast<int32_t>(total));
-    PEvget(hGrafica, fx::chart::kDatosX, fechas.data(), static_cast<int32_t>(total));
+    if (datos.size() != total) {
+        datos.resize(total, kSinDatoY);
+        PEvget(hGrafica, fx::chart::kDatosY, datos.data(), static_cast<int32_t>(total));
+    }
+    if (conFechas && fechas.size() != total) {
+        fechas.resize(total, kSinDatoY);
+        PEvget(hGrafica, fx::chart::kDatosX, fechas.data(), static_cast<int32_t>(total));
+    }
 }
 
 int TWMiGrafica::ejeDeSerie(int s) {
@@ -633,10 +642,14 @@ void TWMiGrafica::CargarGrafica(int32_t* colores) {
         PEvset(hGrafica, fx::chart::kColoresPunto, c.data(), static_cast<int32_t>(c.size()));
     }
     if (numIntervalos < 2) {
-        RecuperarDatos();
-        PEnset(hGrafica, fx::chart::kPuntos, numPuntos);
-        PEvset(hGrafica, fx::chart::kDatosX, fechas.data(), static_cast<int32_t>(fechas.size()));
-        PEvset(hGrafica, fx::chart::kDatosY, datos.data(), static_cast<int32_t>(datos.size()));
+        // A chart that holds the whole data keeps it: set again, it would be copied and its drawing rebuilt.
+        if (!graficaCompleta) {
+            RecuperarDatos();
+            PEnset(hGrafica, fx::chart::kPuntos, numPuntos);
+            PEvset(hGrafica, fx::chart::kDatosX, fechas.data(), static_cast<int32_t>(fechas.size()));
+            PEvset(hGrafica, fx::chart::kDatosY, datos.data(), static_cast<int32_t>(datos.size()));
+            graficaCompleta = true;
+        }
         RecalcularExtremos(PEnget(hGrafica, fx::chart::kSerieCursor));
     } else {
         CargarIntervalo(intervalo);

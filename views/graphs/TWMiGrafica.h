@@ -71,7 +71,8 @@ private:
     // Without intervals the chart holds the whole data as the window set it: the window's own copy goes, so that
     // a long recording is not held twice, and comes back from the chart when the window needs it again.
     void SoltarDatos();
-    void RecuperarDatos();
+    // The values, and the dates unless told not to, back from the chart when the window let them go.
+    void RecuperarDatos(bool conFechas = true);
     void PonerAnotacion();
     void CerrarVentana();
     void Entregar(const char* libreria, fx::loader::Library& lib);
@@ -97,6 +98,8 @@ private:
     std::vector<std::string> unidadesSerie, nombresSerie;
     std::vector<int> decimalesSerie;
     bool cerrada = false;
+    // The chart holds the whole data, as the window set it (not an interval of it).
+    bool graficaCompleta = false;
     // The extremes of the whole data and each series' time range, kept once computed.
     bool extremosValidos = false;
     std::vector<double> minimosTodos, maximosTodos;

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <queue>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -60,7 +62,9 @@ struct MenorTiempo {
     bool operator()(const TTiempo& a, const TTiempo& b) const { return a < b; }
 };
 
-bool ordenados(const std::vector<TTiempo>& t) {
+using Tiempos = std::span<const TTiempo>;
+
+bool ordenados(Tiempos t) {
     for (std::size_t k = 1; k < t.size(); ++k)
         if (t[k] < t[k - 1])
             return false;
@@ -77,7 +81,7 @@ struct Filas {
     bool unEje = false;
 };
 
-Filas fusionar(const std::vector<std::vector<TTiempo>>& entrada, const std::vector<std::vector<double>>& valoresEntrada,
+Filas fusionar(const std::vector<Tiempos>& entrada, const std::vector<std::vector<double>>& valoresEntrada,
                const std::vector<std::vector<uint8_t>>* marcasEntrada, TValorMultiple* intervalos) {
     const int n = static_cast<int>(entrada.size());
     std::vector<bool> enOrden(n);
@@ -112,8 +116,7 @@ Filas fusionar(const std::vector<std::vector<TTiempo>>& entrada, const std::vect
         if (anterior >= 0 && a != anterior) {
             if (f->second.posicion % 2 == 0) {
                 // Close the previous series' interval at its last record before this begin.
-                static const std::vector<TTiempo> ninguno;
-                const std::vector<TTiempo>& prev = anterior < n ? entrada[anterior] : ninguno;
+                const Tiempos prev = anterior < n ? entrada[anterior] : Tiempos();
                 std::size_t k;
                 if (anterior < n && enOrden[anterior])
                     k = std::lower_bound(prev.begin(), prev.end(), t) - prev.begin();
@@ -127,7 +130,7 @@ Filas fusionar(const std::vector<std::vector<TTiempo>>& entrada, const std::vect
                 }
             } else if (!fusionadas.empty()) {
                 // Open an interval at the last series' first record after the last boundary.
-                const std::vector<TTiempo>& ult = entrada[n - 1];
+                const Tiempos ult = entrada[n - 1];
                 const TTiempo& limite = fusionadas.back();
                 std::size_t siguiente = 0; // one past the last stamp not later than the limit; 0: none
                 if (enOrden[n - 1])
@@ -232,6 +235,51 @@ bool tal(TValorMultiple* lista, int arrays, int numero, int tipo, std::size_t ta
     return true;
 }
 
+std::vector<Tiempos> vistas(const std::vector<std::vector<TTiempo>>& entrada) {
+    return std::vector<Tiempos>(entrada.begin(), entrada.end());
+}
+
+// The stamps of array i read in place; nullopt when they cannot be (no stamps, or bytes not aligned as stamps).
+std::optional<Tiempos> tiemposEnSitio(TValorMultiple* lista, int i) {
+    lista->Posicionar(i);
+    int tamanyo = 0, numero = 0;
+    const void* datos = lista->DamePuntero(&tamanyo, &numero);
+    if (!datos || lista->DameTipo() != TIPO_TIEMPO || tamanyo != static_cast<int>(sizeof(TTiempo)) || numero <= 0 ||
+        reinterpret_cast<uintptr_t>(datos) % alignof(TTiempo) != 0 ||
+        lista->DameBytes() / sizeof(TTiempo) < static_cast<std::size_t>(numero))
+        return std::nullopt;
+    return Tiempos(static_cast<const TTiempo*>(datos), static_cast<std::size_t>(numero));
+}
+
+// Series of one file (the same stamps byte for byte, their values doubles, one a stamp): the rows are theirs
+// as they stand, so the stamps are read in place and only the boundaries are merged; nullopt for any other.
+std::optional<int> filasDeUnEje(TValorMultiple* tiempos, TValorMultiple* valores, TValorMultiple* intervalos) {
+    const int n = valores->ObtNumArrays();
+    if (tiempos->ObtNumArrays() != n)
+        return std::nullopt;
+    std::vector<Tiempos> entrada;
+    for (int i = 0; i < n; ++i) {
+        const std::optional<Tiempos> t = tiemposEnSitio(tiempos, i);
+        if (!t || t->size() != (entrada.empty() ? t->size() : entrada[0].size()) ||
+            (!entrada.empty() && std::memcmp(t->data(), entrada[0].data(), t->size_bytes()) != 0))
+            return std::nullopt;
+        entrada.push_back(*t);
+    }
+    const int filas = static_cast<int>(entrada[0].size());
+    if (!tal(valores, n, filas, TIPO_DOBLE, sizeof(double)))
+        return std::nullopt;
+    const Filas r = fusionar(entrada, {}, nullptr, intervalos);
+    if (!r.unEje)
+        return std::nullopt;
+    if (intervalos) {
+        intervalos->DeleteAll();
+        for (int i = 0; i < n; ++i)
+            intervalos->EntrarValor(r.fusionadas.data(), sizeof(TTiempo), static_cast<int>(r.fusionadas.size()),
+                                    TIPO_TIEMPO);
+    }
+    return filas;
+}
+
 } // namespace
 
 int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMultiple* intervalos) {
@@ -268,6 +316,9 @@ int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMulti
         return std::max(tiempos->DameNumero(), 0);
     }
 
+    if (!marcas)
+        if (const std::optional<int> filas = filasDeUnEje(tiempos, valores, intervalos))
+            return *filas;
     std::vector<std::vector<TTiempo>> entrada(n);
     for (int i = 0; i < n; ++i)
         entrada[i] = leerTiempos(tiempos, i);
@@ -278,7 +329,7 @@ int FusionarSeries(TValorMultiple* tiempos, TValorMultiple* valores, TValorMulti
     if (marcas)
         for (int i = 0; i < n; ++i)
             marcasEntrada.push_back(MarcasEntrada(marcas, i, entrada[i].size()));
-    const Filas r = fusionar(entrada, valoresEntrada, marcas ? &marcasEntrada : nullptr, intervalos);
+    const Filas r = fusionar(vistas(entrada), valoresEntrada, marcas ? &marcasEntrada : nullptr, intervalos);
     const std::vector<TTiempo>& filas = r.unEje ? entrada[0] : r.filas;
     const std::vector<std::vector<double>>& salida = r.unEje ? valoresEntrada : r.salida;
     const std::vector<TTiempo>& fusionadas = r.fusionadas;
@@ -323,7 +374,7 @@ int FusionarSeries(std::vector<SerieFusion>& series) {
         valoresEntrada[i].resize(entrada[i].size(), kSinDato);
         marcasEntrada[i] = std::move(series[i].marcas);
     }
-    Filas r = fusionar(entrada, valoresEntrada, &marcasEntrada, nullptr);
+    Filas r = fusionar(vistas(entrada), valoresEntrada, &marcasEntrada, nullptr);
     const std::size_t filas = r.unEje ? entrada[0].size() : r.filas.size();
     if (r.unEje)
         r.salida = std::move(valoresEntrada);

@@ -408,14 +408,17 @@ private:
         col.vaciar();
     }
 
-    // Series s_ with record time r_pos_, the sources of group g_ and up to m labels.
-    void anadirSerie(ColumnasSeries& destino, int s, int m) {
+    // Series s_ with record time r_pos_, the sources of group g_ and up to m labels. `ultima`: the last series
+    // that takes record time r_pos_.
+    void anadirSerie(ColumnasSeries& destino, int s, int m, bool ultima = true) {
         ColumnasSeries& c = r_.columnas;
-        // A series goes to one chart: its values and stamps, the bulk of it, are handed on, not copied.
+        // A series goes to one chart: its values and stamps, the bulk of it, are handed on, not copied; so are
+        // the record times by the last series that takes them.
         for (int k : kPorSerie)
             if ((k != kValores && k != kTiempos) || !destino[k].TomarValor(c[k], s))
                 copiar(c[k], s, destino[k]);
-        copiar(c[kTiemposPagina], r_pos_, destino[kTiemposPagina]);
+        if (!ultima || !destino[kTiemposPagina].TomarValor(c[kTiemposPagina], r_pos_))
+            copiar(c[kTiemposPagina], r_pos_, destino[kTiemposPagina]);
         const int inicio = r_.DameInicioGrupo(g_);
         const int n = g_ < static_cast<int>(r_.grupos.size()) ? r_.grupos[g_] : 0;
         for (int k = 0; k < n; ++k)
@@ -434,7 +437,7 @@ private:
     void deUna(int n, int m) {
         ColumnasSeries local;
         for (int k = 0; k < n; ++k)
-            anadirSerie(local, s_ + k, m);
+            anadirSerie(local, s_ + k, m, k == n - 1);
         hacer(local);
     }
 

@@ -36,6 +36,9 @@ TFileMem* TFileGenSTD::ModFichero(TFileMem* fichero) {
         if (analisis_)
             analisis_->Conservar(std::move(fichero_));
         fichero_.reset(lector);
+        // Another reader's stamps, even at the same address.
+        tiemposDe_ = nullptr;
+        std::vector<TTiempo>().swap(tiempos_);
     }
     return fichero_.get();
 }

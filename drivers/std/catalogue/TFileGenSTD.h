@@ -5,9 +5,12 @@
 #include "drivers/common/drivercommands.h"
 #include "drivers/common/TFileGen.h"
 #include "drivers/std/catalogue/stdcatalogue.h"
+#include "framework/values/TTiempo.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TArmonicos;
 class TFileSTD;
@@ -91,6 +94,10 @@ public:
     fx::stdfile::LecturasArmonicas* DameLecturasArmonicas() const { return lecturasArmonicas_.get(); }
     void ModLecturasArmonicas(std::unique_ptr<fx::stdfile::LecturasArmonicas> lecturas);
 
+    // The stamp of every record, decoded once for all the series that read them whole (and page -1): a long
+    // recording's series are read one after the other.
+    const std::vector<TTiempo>& TiemposRegistros() const;
+
 private:
     std::unique_ptr<TFileSTD> fichero_;
     fx::stdfile::TCatalogoSTD catalogo_;
@@ -98,4 +105,9 @@ private:
     std::unique_ptr<fx::stdfile::AnalisisOndas> analisis_;
     // Last, so that it goes before the file and the catalogue it reads.
     std::unique_ptr<fx::stdfile::LecturasArmonicas> lecturasArmonicas_;
+    // Of the reader, record count and first and last time words they were decoded from.
+    mutable std::vector<TTiempo> tiempos_;
+    mutable const TFileSTD* tiemposDe_ = nullptr;
+    mutable int tiemposRegistros_ = -1;
+    mutable uint32_t tiemposExtremos_[2] = {};
 };

@@ -350,7 +350,7 @@ void LeerTiempos(TFileGenSTD& g, int pagina, int propiedad, TValorMultiple& r, L
     const TFileSTD& f = g.Fichero();
     if (l.categoria == 37 && l.posicion == 2) return tiemposSemiciclos(f, r);
     if (l.categoria == 81) return tiemposFugas(f, l.posicion, r);
-    EntrarTiempos(r, VectorTiempos(f));
+    EntrarTiempos(r, g.TiemposRegistros());
 }
 
 void LeerIntervalos(TFileGenSTD& g, int pagina, int propiedad, TValorMultiple& r, LecturasArmonicas* armonicas) {
@@ -449,10 +449,31 @@ void TFileGenSTD::LeerTiempos(int pagina, int propiedad, TValorMultiple* resulta
         fx::stdfile::LeerTiempos(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
 }
 
+const std::vector<TTiempo>& TFileGenSTD::TiemposRegistros() const {
+    const TFileSTD& f = Fichero();
+    const int n = f.DameNumeroRegistros();
+    const uint32_t extremos[2] = {n > 0 ? f.DameTiempoRegistro(0) : 0, n > 0 ? f.DameTiempoRegistro(n - 1) : 0};
+    if (tiemposDe_ != &f || tiemposRegistros_ != n || extremos[0] != tiemposExtremos_[0] ||
+        extremos[1] != tiemposExtremos_[1]) {
+        tiempos_ = fx::stdfile::VectorTiempos(f);
+        tiemposDe_ = &f;
+        tiemposRegistros_ = n;
+        tiemposExtremos_[0] = extremos[0];
+        tiemposExtremos_[1] = extremos[1];
+    }
+    return tiempos_;
+}
+
 void TFileGenSTD::LeerTiemposRegistros(const fx::filedriver::Tramo& tramo, TValorMultiple* resultado) {
     const TFileSTD& f = Fichero();
     const size_t total = static_cast<size_t>(std::max(f.DameNumeroRegistros(), 0));
     const size_t desde = tramo.desde(total);
+    // Every record: the stamps the series share; a part (a reader that goes a range at a time) on its own.
+    if (desde == 0 && tramo.numero(total) == total) {
+        if (resultado && total > 0)
+            fx::stdfile::EntrarTiempos(*resultado, TiemposRegistros());
+        return;
+    }
     std::vector<TTiempo> tiempos(tramo.numero(total));
     for (size_t i = 0; i < tiempos.size(); ++i)
         tiempos[i] = fx::stdfile::TiempoRegistro(f, static_cast<int>(desde + i));

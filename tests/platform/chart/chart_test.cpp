@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -341,11 +342,9 @@ bool columnaTiene(const QImage& img, int x, int y0, int y1, const QColor& c) {
     return false;
 }
 
-TEST(ChartDrawing, NoDataPointsAndWideStepsAreNotJoined) {
-    Grafico g;
-    g.resize(640, 400);
-    Modelo& m = g.modelo();
-    // Two series of 6 points on one axis; series 0 lacks point 2, series 1 jumps from x 2 to x 8.
+// Two series of 6 points on one axis; series 0 lacks point 2, series 1 jumps from x 2 to x 8 (wider than the gap
+// span of 1.5).
+void dosSeriesConHueco(Modelo& m) {
     m.setInt(2115, 2);
     m.setInt(2120, 6);
     m.setDoubles(3013, {0, 1, 2, 3, 4, 5, 0, 1, 2, 8, 9, 10});
@@ -353,6 +352,13 @@ TEST(ChartDrawing, NoDataPointsAndWideStepsAreNotJoined) {
     m.setDoubles(3268, {-9999.9});
     m.setDoubles(3656, {-9999.9});
     m.setDoubles(3212, {1.5});
+}
+
+TEST(ChartDrawing, NoDataPointsAndWideStepsAreNotJoined) {
+    Grafico g;
+    g.resize(640, 400);
+    Modelo& m = g.modelo();
+    dosSeriesConHueco(m);
     m.setInts(2190, {0x0000FF, 0xFF0000}); // red, blue
     m.setInt(3006, 0);
     m.setInt(3050, 3);
@@ -1248,4 +1254,65 @@ TEST(ChartDrawing, ACurvesPartLeftOfAFixedXEndDoesNotStretchTheYAxis) {
     m.setInt(3615, 0);
     mostrar(g);
     EXPECT_TRUE(g.plot()->axisRect(0)->axis(QCPAxis::atLeft)->range().contains(500));
+}
+
+// What a chart draws: each graph's pen, line and points (NaN breaks included, bit for bit).
+std::vector<std::string> dibujo(Grafico& g) {
+    std::vector<std::string> d;
+    for (int i = 0; i < g.plot()->graphCount(); ++i) {
+        QCPGraph* grafo = g.plot()->graph(i);
+        std::string t = std::to_string(grafo->pen().color().rgb()) + " " + std::to_string(grafo->lineStyle()) + ":";
+        for (const QCPGraphData& p : *grafo->data()) {
+            uint64_t k = 0, v = 0;
+            std::memcpy(&k, &p.key, sizeof k);
+            std::memcpy(&v, &p.value, sizeof v);
+            t += " " + std::to_string(k) + "/" + std::to_string(v);
+        }
+        d.push_back(t);
+    }
+    return d;
+}
+
+// The same two series with highlighted points.
+void dosSeries(Modelo& m) {
+    dosSeriesConHueco(m);
+    m.setInts(2190, {0x0000FF, 0xFF0000});
+    m.setInts(3258, {0x0000FF, 0x00FF00, 0x0000FF, 0x0000FF, 0x00FF00, 0x0000FF, 0xFF0000, 0xFF0000, 0xFF0000,
+                     0xFF0000, 0xFF00FF, 0xFF0000});
+    m.setInt(2340, 0xFFFFFF);
+}
+
+// A chart built again after a change draws what a chart built once from the same properties draws: the
+// points it kept from the last build when the change was not theirs, the new ones when it was.
+TEST(ChartDrawing, ARebuildDrawsWhatAFirstBuildDraws) {
+    struct Caso {
+        const char* que;
+        std::function<void(Modelo&)> cambio;
+    } casos[] = {
+        {"a title", [](Modelo& m) { m.setText(2105, "Title"); }},
+        {"a font the chart does not draw with", [](Modelo& m) { m.setText(2445, "Sans"); }},
+        {"new values", [](Modelo& m) { m.setDoubles(3014, {3, 3, 3, -9999.9, 3, 3, 4, 4, 4, 4, 4, 4}); }},
+        {"one value by its cell", [](Modelo& m) {
+             const double v = 7;
+             m.setCell(3014, 1, &v);
+         }},
+        {"new point colours", [](Modelo& m) { m.setInts(3258, std::vector<int32_t>(12, 0x00FF00)); }},
+        {"a series colour", [](Modelo& m) { m.setInts(2190, {0x00FF00, 0xFF0000}); }},
+        {"the gap span", [](Modelo& m) { m.setDoubles(3212, {10.0}); }},
+        {"points alone", [](Modelo& m) { m.setInt(3029, 4); }},
+        {"fewer points a series", [](Modelo& m) { m.setInt(2120, 4); }},
+    };
+    for (const Caso& c : casos) {
+        Grafico reconstruida;
+        dosSeries(reconstruida.modelo());
+        reconstruida.reinicializar();
+        c.cambio(reconstruida.modelo());
+        reconstruida.reinicializar();
+        Grafico primera;
+        dosSeries(primera.modelo());
+        c.cambio(primera.modelo());
+        primera.reinicializar();
+        EXPECT_EQ(dibujo(reconstruida), dibujo(primera)) << c.que;
+        EXPECT_GE(reconstruida.plot()->graphCount(), 2) << c.que;
+    }
 }
