@@ -62,7 +62,6 @@ EXCEPTIONS = [
     ("views/tables", "views/graphs", "event settings dialogs and rules among the shared view units"),
     ("views/export", "views/tables", "event settings dialogs and rules among the shared view units"),
     ("views/export", "views/graphs", "event settings dialogs and rules among the shared view units"),
-    ("views/energy", "views/graphs", "event settings dialogs and rules among the shared view units"),
 ]
 
 SOURCE_FOLDERS = ["platform", "framework", "drivers", "views", "main", "portables", "comms", "tools"]

@@ -10,7 +10,7 @@
 #include "platform/chart/propiedades.h"
 #include "platform/loader.h"
 #include "platform/messages.h"
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
 #include "views/graphs/RegistroVentanas.h"
 #include "views/graphs/TWGraficaGenerica.h"
 #include "views/graphs/TextosPlotmill.h"

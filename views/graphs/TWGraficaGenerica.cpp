@@ -6,7 +6,7 @@
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "platform/ui/icons.h"
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
 
 #include <QAction>
 #include <QApplication>

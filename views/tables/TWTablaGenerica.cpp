@@ -5,7 +5,7 @@
 #include "platform/strings.h"
 #include "platform/ui/columns.h"
 #include "platform/ui/icons.h"
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
 #include "views/tables/ReglasTabla.h"
 #include "views/tables/TextosGridmill.h"
 

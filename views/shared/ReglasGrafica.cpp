@@ -1,4 +1,4 @@
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
 
 #include "platform/numbers.h"
 
