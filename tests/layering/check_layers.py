@@ -61,7 +61,6 @@ EXCEPTIONS = [
     # The event settings dialogs and rules become shared view units.
     ("views/tables", "views/graphs", "event settings dialogs and rules among the shared view units"),
     ("views/export", "views/tables", "event settings dialogs and rules among the shared view units"),
-    ("views/export", "views/graphs", "event settings dialogs and rules among the shared view units"),
 ]
 
 SOURCE_FOLDERS = ["platform", "framework", "drivers", "views", "main", "portables", "comms", "tools"]

@@ -4,7 +4,7 @@
 // list's current view (for each event, the samples of its records merged by time into three phase columns).
 
 #include "framework/values/TTiempo.h"
-#include "views/graphs/events/ReglasEventos.h"
+#include "views/shared/ReglasEventos.h"
 #include "views/shared/CListaEventos.h"
 
 #include <array>
