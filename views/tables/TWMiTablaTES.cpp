@@ -8,7 +8,7 @@
 #include "views/shared/PropiedadesEventos.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/RutinasVista.h"
-#include "views/tables/ConteoEventos.h"
+#include "views/shared/ConteoEventos.h"
 #include "views/tables/RegistroTablas.h"
 #include "views/tables/TextosGridmill.h"
 #include "views/tables/eventsettings/TWConfigurarTablaTES.h"

@@ -1,4 +1,4 @@
-#include "views/tables/ConteoEventos.h"
+#include "views/shared/ConteoEventos.h"
 
 #include "platform/strings.h"
 #include "views/shared/CurvasTolerancia.h"
