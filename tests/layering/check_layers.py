@@ -58,9 +58,6 @@ EXCEPTIONS = [
     ("framework/viewers/Listlens", "views/shared/CListasFicheros.h", "Listlens may not share the file list"),
     ("framework/viewers/Listlens", "views/shared/TextoPantalla.h", "screen-text conversion below the viewers"),
     ("framework/viewers/Varlens", "views/shared/TextoPantalla.h", "screen-text conversion below the viewers"),
-    # The event settings dialogs and rules become shared view units.
-    ("views/tables", "views/graphs", "event settings dialogs and rules among the shared view units"),
-    ("views/export", "views/tables", "event settings dialogs and rules among the shared view units"),
 ]
 
 SOURCE_FOLDERS = ["platform", "framework", "drivers", "views", "main", "portables", "comms", "tools"]

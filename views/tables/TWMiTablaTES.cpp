@@ -11,7 +11,7 @@
 #include "views/shared/ConteoEventos.h"
 #include "views/tables/RegistroTablas.h"
 #include "views/tables/TextosGridmill.h"
-#include "views/tables/eventsettings/TWConfigurarTablaTES.h"
+#include "views/shared/eventsettings/TWConfigurarTablaTES.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "views/tables/TextosGridmill.h"
 
-#include "views/tables/eventsettings/TextosTablas.h"
+#include "views/shared/eventsettings/TextosTablas.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "platform/messages.h"
 #include "views/shared/ReglasEventos.h"
 #include "views/shared/TablasTES.h"
-#include "views/graphs/eventsettings/AlmacenEventos.h"
+#include "views/shared/eventsettings/AlmacenEventos.h"
 #include "views/shared/RutinasVista.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "views/graphs/eventsettings/TWConfigurarEH.h"
+#include "views/shared/eventsettings/TWConfigurarEH.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
-#include "views/tables/eventsettings/TWConfigurarTablaCBEMA.h"
+#include "views/shared/eventsettings/TWConfigurarTablaCBEMA.h"
 
-#include "views/graphs/eventsettings/TUpDown.h"
+#include "views/shared/eventsettings/TUpDown.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

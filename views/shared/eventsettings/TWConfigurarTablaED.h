@@ -4,7 +4,7 @@
 // of durations. Record of 7 words: the three levels (tenths of a percent, for the Default bands), the phase
 // bit, compaction, hysteresis [ms], add durations.
 
-#include "views/tables/eventsettings/TWAjustesTabla.h"
+#include "views/shared/eventsettings/TWAjustesTabla.h"
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "views/graphs/eventsettings/TUpDown.h"
+#include "views/shared/eventsettings/TUpDown.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "views/graphs/eventsettings/TWConfigurarCBEMA.h"
+#include "views/shared/eventsettings/TWConfigurarCBEMA.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

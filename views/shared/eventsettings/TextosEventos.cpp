@@ -1,4 +1,4 @@
-#include "views/graphs/eventsettings/TextosEventos.h"
+#include "views/shared/eventsettings/TextosEventos.h"
 
 namespace fx::views::eventos {
 

@@ -1,10 +1,10 @@
-#include "views/tables/eventsettings/TWAjustesTabla.h"
+#include "views/shared/eventsettings/TWAjustesTabla.h"
 
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
-#include "views/graphs/eventsettings/TUpDown.h"
-#include "views/graphs/eventsettings/TextosEventos.h"
+#include "views/shared/eventsettings/TUpDown.h"
+#include "views/shared/eventsettings/TextosEventos.h"
 #include "views/shared/PropiedadesEventos.h"
 
 #include <QCheckBox>

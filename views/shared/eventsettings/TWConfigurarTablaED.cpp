@@ -1,12 +1,12 @@
-#include "views/tables/eventsettings/TWConfigurarTablaED.h"
+#include "views/shared/eventsettings/TWConfigurarTablaED.h"
 
 #include "platform/files.h"
 #include "platform/messages.h"
-#include "views/graphs/eventsettings/TUpDown.h"
-#include "views/graphs/eventsettings/TextosEventos.h"
+#include "views/shared/eventsettings/TUpDown.h"
+#include "views/shared/eventsettings/TextosEventos.h"
 #include "views/shared/FicherosFXR.h"
 #include "views/shared/RutinasVista.h"
-#include "views/tables/eventsettings/TextosTablas.h"
+#include "views/shared/eventsettings/TextosTablas.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // The settings dialog of the TES event window: compaction, the three-phase box and each phase's highlight and
 // colour.
 
-#include "views/graphs/eventsettings/TWConfigurarEventos.h"
+#include "views/shared/eventsettings/TWConfigurarEventos.h"
 
 class TWConfigurarTES : public TWConfigurarEventos {
     Q_OBJECT

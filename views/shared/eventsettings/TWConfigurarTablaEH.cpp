@@ -1,6 +1,6 @@
-#include "views/tables/eventsettings/TWConfigurarTablaEH.h"
+#include "views/shared/eventsettings/TWConfigurarTablaEH.h"
 
-#include "views/graphs/eventsettings/TUpDown.h"
+#include "views/shared/eventsettings/TUpDown.h"
 #include "views/shared/RutinasVista.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // The settings dialog of the tolerance-curve window: thresholds, phases, compaction, the curve and whether
 // events inside and outside its tolerance are shown. The CBEMA choice (code 0) is never visible.
 
-#include "views/graphs/eventsettings/TWConfigurarEventos.h"
+#include "views/shared/eventsettings/TWConfigurarEventos.h"
 
 class QRadioButton;
 

@@ -2,7 +2,7 @@
 // The settings dialog of the TES event table: three-phase events and the compaction. Record of 25 words, of
 // which this dialog touches 22 (compaction), 23 (hysteresis [ms]) and 24 (three-phase events).
 
-#include "views/tables/eventsettings/TWAjustesTabla.h"
+#include "views/shared/eventsettings/TWAjustesTabla.h"
 
 class TWConfigurarTablaTES : public TWAjustesTabla {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "views/graphs/eventsettings/TWConfigurarTES.h"
+#include "views/shared/eventsettings/TWConfigurarTES.h"
 
 namespace ev = fx::views::eventos;
 

@@ -1,6 +1,6 @@
-#include "views/tables/eventsettings/TextosTablas.h"
+#include "views/shared/eventsettings/TextosTablas.h"
 
-#include "views/graphs/eventsettings/TextosEventos.h"
+#include "views/shared/eventsettings/TextosEventos.h"
 
 namespace fx::views::eventos {
 

@@ -3,7 +3,7 @@
 // and which events the list shows (by kind and by phase). Record of 6 words: the overvoltage, sag and
 // interruption levels (tenths of a percent), compaction, hysteresis [ms] and the view bits.
 
-#include "views/tables/eventsettings/TWAjustesTabla.h"
+#include "views/shared/eventsettings/TWAjustesTabla.h"
 
 #include <array>
 

@@ -4,13 +4,13 @@
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "tests/support/fxtest.h"
-#include "tests/views/graphs/eventsettings/AyudaDialogos.h"
-#include "views/graphs/eventsettings/TUpDown.h"
-#include "views/tables/eventsettings/TWConfigurarTablaCBEMA.h"
-#include "views/tables/eventsettings/TWConfigurarTablaED.h"
-#include "views/tables/eventsettings/TWConfigurarTablaEH.h"
-#include "views/tables/eventsettings/TWConfigurarTablaTES.h"
-#include "views/tables/eventsettings/TextosTablas.h"
+#include "tests/views/shared/eventsettings/AyudaDialogos.h"
+#include "views/shared/eventsettings/TUpDown.h"
+#include "views/shared/eventsettings/TWConfigurarTablaCBEMA.h"
+#include "views/shared/eventsettings/TWConfigurarTablaED.h"
+#include "views/shared/eventsettings/TWConfigurarTablaEH.h"
+#include "views/shared/eventsettings/TWConfigurarTablaTES.h"
+#include "views/shared/eventsettings/TextosTablas.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "views/tables/eventsettings/TWConfigurarTablaTES.h"
+#include "views/shared/eventsettings/TWConfigurarTablaTES.h"
 
-#include "views/graphs/eventsettings/TUpDown.h"
+#include "views/shared/eventsettings/TUpDown.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 // sum of durations. Record of 8 words, of which this dialog touches 3 (phase bit), 4 (compaction), 5
 // (hysteresis [ms]), 6 (add durations) and 7 (curve: 0 CBEMA, 1 ITIC/CBEMA, 2 SEMI F47).
 
-#include "views/tables/eventsettings/TWAjustesTabla.h"
+#include "views/shared/eventsettings/TWAjustesTabla.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "views/graphs/eventsettings/AlmacenEventos.h"
+#include "views/shared/eventsettings/AlmacenEventos.h"
 
 #include "platform/settings.h"
 

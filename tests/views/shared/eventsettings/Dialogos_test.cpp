@@ -3,13 +3,13 @@
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "tests/support/fxtest.h"
-#include "tests/views/graphs/eventsettings/AyudaDialogos.h"
-#include "views/graphs/eventsettings/AlmacenEventos.h"
-#include "views/graphs/eventsettings/TUpDown.h"
-#include "views/graphs/eventsettings/TWConfigurarCBEMA.h"
-#include "views/graphs/eventsettings/TWConfigurarEH.h"
-#include "views/graphs/eventsettings/TWConfigurarTES.h"
-#include "views/graphs/eventsettings/TextosEventos.h"
+#include "tests/views/shared/eventsettings/AyudaDialogos.h"
+#include "views/shared/eventsettings/AlmacenEventos.h"
+#include "views/shared/eventsettings/TUpDown.h"
+#include "views/shared/eventsettings/TWConfigurarCBEMA.h"
+#include "views/shared/eventsettings/TWConfigurarEH.h"
+#include "views/shared/eventsettings/TWConfigurarTES.h"
+#include "views/shared/eventsettings/TextosEventos.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
-#include "views/graphs/eventsettings/TWConfigurarEventos.h"
+#include "views/shared/eventsettings/TWConfigurarEventos.h"
 
 #include "platform/messages.h"
 #include "platform/strings.h"
-#include "views/graphs/eventsettings/AlmacenEventos.h"
-#include "views/graphs/eventsettings/TUpDown.h"
-#include "views/graphs/eventsettings/TextosEventos.h"
+#include "views/shared/eventsettings/AlmacenEventos.h"
+#include "views/shared/eventsettings/TUpDown.h"
+#include "views/shared/eventsettings/TextosEventos.h"
 #include "views/shared/RutinasVista.h"
 
 #include <QCheckBox>

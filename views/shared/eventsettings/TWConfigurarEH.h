@@ -1,7 +1,7 @@
 #pragma once
 // The settings dialog of the events-history window: thresholds, phases, compaction and the durations box.
 
-#include "views/graphs/eventsettings/TWConfigurarEventos.h"
+#include "views/shared/eventsettings/TWConfigurarEventos.h"
 
 class TWConfigurarEH : public TWConfigurarEventos {
     Q_OBJECT
