@@ -56,8 +56,6 @@ ALLOWED = {
 EXCEPTIONS = [
     # The screen-text conversion and the file list move where the viewers reach them without fxviewshared.
     ("framework/viewers/Listlens", "views/shared/CListasFicheros.h", "Listlens may not share the file list"),
-    ("framework/viewers/Listlens", "views/shared/TextoPantalla.h", "screen-text conversion below the viewers"),
-    ("framework/viewers/Varlens", "views/shared/TextoPantalla.h", "screen-text conversion below the viewers"),
 ]
 
 SOURCE_FOLDERS = ["platform", "framework", "drivers", "views", "main", "portables", "comms", "tools"]

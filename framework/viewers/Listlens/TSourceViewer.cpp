@@ -4,7 +4,7 @@
 #include "framework/viewers/Lensbase/Excepciones.h"
 #include "framework/viewers/Lensbase/Recursos.h"
 #include "views/shared/CListasFicheros.h"
-#include "views/shared/TextoPantalla.h"
+#include "framework/viewers/Lensbase/TextoPantalla.h"
 
 #include <QGridLayout>
 #include <QListWidget>

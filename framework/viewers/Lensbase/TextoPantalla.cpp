@@ -1,4 +1,4 @@
-#include "views/shared/TextoPantalla.h"
+#include "framework/viewers/Lensbase/TextoPantalla.h"
 
 #include "platform/strings.h"
 #include "platform/utf8.h"
