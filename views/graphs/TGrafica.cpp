@@ -85,55 +85,6 @@ TGrafica::TGrafica(ServidorMonitores* servidor, DrivFlex* lista) : servidor_(ser
 
 void TGrafica::registrarImprimir() { EntrarServicio(kServicioImprimir, "Imprimir", "Nos Imprime la grafica", 1, 1); }
 
-TGrafica* TGrafica::CrearSelector(ServidorMonitores* servidor, DrivFlex* lista) {
-    auto* g = new TGrafica(servidor, lista);
-    try {
-        TValorMultiple seleccion;
-        g->SeleccionarVariables(&seleccion);
-        fx::messages::Busy espera;
-        g->registrarImprimir();
-        if (fx::views::HaySeleccion(seleccion)) {
-            fx::views::SeriesReunidas r;
-            fx::views::LeerDatos(&seleccion, lista, r);
-            g->CrearGraficas(r);
-        }
-    } catch (...) {
-        delete g;
-        throw;
-    }
-    return g;
-}
-
-TGrafica* TGrafica::CrearLista(ServidorMonitores* servidor, TValorMultiple* series) {
-    auto* g = new TGrafica(servidor, nullptr);
-    try {
-        fx::messages::Busy espera;
-        g->registrarImprimir();
-        fx::views::SeriesReunidas r;
-        fx::views::LeerDatosLista(series, r);
-        g->CrearGraficas(r);
-    } catch (...) {
-        delete g;
-        throw;
-    }
-    return g;
-}
-
-TGrafica* TGrafica::CrearSeleccion(ServidorMonitores* servidor, DrivFlex* lista, TValorMultiple* seleccion) {
-    auto* g = new TGrafica(servidor, lista);
-    try {
-        fx::messages::Busy espera;
-        g->registrarImprimir();
-        fx::views::SeriesReunidas r;
-        fx::views::LeerDatosSeleccion(seleccion, lista, r);
-        g->CrearGraficas(r);
-    } catch (...) {
-        delete g;
-        throw;
-    }
-    return g;
-}
-
 void TGrafica::SeleccionarVariables(TValorMultiple* resultado) {
     fx::views::SeleccionarVariables(resultado, servidor_, lista_, formaPrincipal(), textosPlotmill(),
                                     {fx::graphs::kTextoSinLensdock, fx::graphs::kFuncionSeleccionar,

@@ -84,55 +84,6 @@ TTabla::TTabla(ServidorMonitores* servidor, DrivFlex* lista) : servidor_(servido
 
 void TTabla::registrarImprimir() { EntrarServicio(kServicioImprimir, "Imprimir", "Nos Imprime la Tabla", 1, 1); }
 
-TTabla* TTabla::CrearSelector(ServidorMonitores* servidor, DrivFlex* lista) {
-    auto* t = new TTabla(servidor, lista);
-    try {
-        TValorMultiple seleccion;
-        t->SeleccionarVariables(&seleccion);
-        fx::messages::Busy espera;
-        t->registrarImprimir();
-        if (fx::views::HaySeleccion(seleccion)) {
-            fx::views::SeriesReunidas r;
-            fx::views::LeerDatos(&seleccion, lista, r);
-            t->CrearTablas(r);
-        }
-    } catch (...) {
-        delete t;
-        throw;
-    }
-    return t;
-}
-
-TTabla* TTabla::CrearLista(ServidorMonitores* servidor, TValorMultiple* series) {
-    auto* t = new TTabla(servidor, nullptr);
-    try {
-        fx::messages::Busy espera;
-        t->registrarImprimir();
-        fx::views::SeriesReunidas r;
-        fx::views::LeerDatosLista(series, r);
-        t->CrearTablas(r);
-    } catch (...) {
-        delete t;
-        throw;
-    }
-    return t;
-}
-
-TTabla* TTabla::CrearSeleccion(ServidorMonitores* servidor, DrivFlex* lista, TValorMultiple* seleccion) {
-    auto* t = new TTabla(servidor, lista);
-    try {
-        fx::messages::Busy espera;
-        t->registrarImprimir();
-        fx::views::SeriesReunidas r;
-        fx::views::LeerDatosSeleccion(seleccion, lista, r);
-        t->CrearTablas(r);
-    } catch (...) {
-        delete t;
-        throw;
-    }
-    return t;
-}
-
 void TTabla::SeleccionarVariables(TValorMultiple* resultado) {
     fx::views::SeleccionarVariables(resultado, servidor_, lista_, formaPrincipal(), textosGridmill(),
                                     {fx::tables::kTextoSinLensdock, fx::tables::kFuncionSeleccionar,
