@@ -1,5 +1,10 @@
 #include "views/shared/eventsettings/TextosEventos.h"
 
+#include "views/shared/TextosPropiedades.h"
+
+#include <iterator>
+#include <vector>
+
 namespace fx::views::eventos {
 
 namespace {
@@ -8,31 +13,6 @@ const fx::strings::Entry kTextos[] = {
     {kTextoNoGuardado, "The settings could not be saved: they hold for this window until it closes."},
     {1310, "&OK"},
     {1320, "&Cancel"},
-    // Line types, in list order: 50044, 50047-50050, 50046.
-    {50044, "Thin"},
-    {50046, "Solid"},
-    {50047, "Dashed"},
-    {50048, "Dotted"},
-    {50049, "Dash-Dot"},
-    {50050, "Dash-Dot-Dot"},
-    // Colours, in list order: 50027-50033, 50035-50043, 50034.
-    {50027, "Black"},
-    {50028, "Red"},
-    {50029, "Green"},
-    {50030, "Blue"},
-    {50031, "Dark Gray"},
-    {50032, "Gray"},
-    {50033, "Light Gray"},
-    {50034, "White"},
-    {50035, "Yellow"},
-    {50036, "Purple"},
-    {50037, "Light Blue"},
-    {50038, "Dark Purple"},
-    {50039, "Dark Green"},
-    {50040, "Dark Light Blue"},
-    {50041, "Dark Yellow"},
-    {50042, "Dark Red"},
-    {50043, "Dark Blue"},
     {60035, "Time hysteresis (ms)"},
     {62022, "Properties"},
     {62100, "Properties for events historic graph"},
@@ -78,7 +58,14 @@ const fx::strings::Entry kTextos[] = {
 } // namespace
 
 std::span<const fx::strings::Entry> textosAjustesEventos() {
-    return kTextos;
+    // With the colour and line-type names of the shared property texts.
+    static const std::vector<fx::strings::Entry> entradas = [] {
+        std::vector<fx::strings::Entry> e(std::begin(kTextos), std::end(kTextos));
+        for (auto parte : {fx::views::textosTiposLinea(), fx::views::textosColores()})
+            e.insert(e.end(), parte.begin(), parte.end());
+        return e;
+    }();
+    return entradas;
 }
 
 } // namespace fx::views::eventos

@@ -1,0 +1,20 @@
+#pragma once
+// The texts of the property pages that the chart, table, energy and event settings windows share: colour names,
+// line types, window colours and fonts. Each plug-in joins the parts its pages show into its own string table.
+
+#include "platform/strings.h"
+
+#include <span>
+
+namespace fx::views {
+
+// 50027-50043: the 17 colour names.
+std::span<const fx::strings::Entry> textosColores();
+// 50044-50050: the line widths and styles.
+std::span<const fx::strings::Entry> textosTiposLinea();
+// 50055-50057: the desk, background and text colour entries.
+std::span<const fx::strings::Entry> textosColoresVentana();
+// 50065-50067: the main, subtitle and label fonts.
+std::span<const fx::strings::Entry> textosFuentes();
+
+} // namespace fx::views
