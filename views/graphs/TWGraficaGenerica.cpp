@@ -7,6 +7,7 @@
 #include "platform/strings.h"
 #include "platform/ui/icons.h"
 #include "views/shared/ReglasGrafica.h"
+#include "views/shared/forms/MarcoVista.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,18 +65,6 @@ int32_t leer(const fx::settings::Key& k, const std::string& nombre, int32_t defe
     return v < minimo || v > maximo ? defecto : v;
 }
 
-QMdiArea* areaMdi(QWidget* owner) {
-    if (owner == nullptr) return nullptr;
-    if (auto* a = qobject_cast<QMdiArea*>(owner)) return a;
-    return owner->findChild<QMdiArea*>();
-}
-
-// The user's documents folder: XDG documents, else home.
-QString carpetaDocumentos() {
-    const QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return d.isEmpty() || !QDir(d).exists() ? QDir::homePath() : d;
-}
-
 } // namespace
 
 TWGraficaGenerica::TWGraficaGenerica(QWidget* owner, DrivFlex* grafica_, const fx::strings::Table& textos_)
@@ -84,34 +73,15 @@ TWGraficaGenerica::TWGraficaGenerica(QWidget* owner, DrivFlex* grafica_, const f
     resize(650, 380);
     setProperty(kPropiedadTag, kTagVista);
 
-    Botones = new QToolBar(this);
-    Botones->setObjectName(QStringLiteral("Botones"));
-    Botones->setIconSize(QSize(25, 25));
+    Botones = fx::views::nuevaBarra(this);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
 
-    auto nuevo = [this](QWidget* donde, const char* nombre, const char* icono,
-                        void (TWGraficaGenerica::*slot)()) {
-        auto* a = new QAction(icono ? fx::ui::icon(icono) : QIcon(), QString::fromLatin1(nombre), donde);
-        a->setObjectName(QLatin1String(nombre));
-        connect(a, &QAction::triggered, this, slot);
-        donde->addAction(a);
-        return a;
+    auto nuevo = [this](QWidget* donde, const char* nombre, const char* icono, void (TWGraficaGenerica::*slot)()) {
+        return fx::views::nuevaAccion(this, donde, nombre, icono, slot);
     };
     using G = TWGraficaGenerica;
-    nuevo(Botones, "ExportBMP", "image-x-generic", &G::ExportBMPClick);
-    nuevo(Botones, "Portapapeles", "edit-copy", &G::PortapapelesClick);
-    Botones->addSeparator();
-    nuevo(Botones, "Configure", "configure", &G::ConfigureClick);
-    Botones->addSeparator();
-    nuevo(Botones, "PreviousRudo", "go-first", &G::PreviousRudoClick);
-    nuevo(Botones, "Previous", "go-previous", &G::PreviousClick);
-    nuevo(Botones, "Next", "go-next", &G::NextClick);
-    nuevo(Botones, "NextRudo", "go-last", &G::NextRudoClick);
-    Botones->addSeparator();
-    nuevo(Botones, "Group", "list-add", &G::GroupClick);
-    nuevo(Botones, "Ungroup", "list-remove", &G::UngroupClick);
-    Botones->addSeparator();
+    fx::views::inicioBarraVista(this, Botones);
     nuevo(Botones, "ZoomOut", "zoom-original", &G::ZoomOutClick);
     nuevo(Botones, "ZoomOutParcial", "zoom-out", &G::ZoomOutParcialClick);
     Botones->addSeparator();
@@ -127,25 +97,11 @@ TWGraficaGenerica::TWGraficaGenerica(QWidget* owner, DrivFlex* grafica_, const f
     nuevo(PopupMenu1, "megaconfigurar1", "view-filter", &G::megaconfigurar1Click);
     nuevo(PopupMenu1, "ListaPopUp", "view-list-details", &G::ListaPopUpClick);
     nuevo(PopupMenu1, "ExportarTXT", "document-export", &G::ExportarTXTClick);
-    PopupMenu1->addSeparator();
-    QAction* ver = nuevo(PopupMenu1, "VerToolBar", nullptr, &G::VerToolBarClick);
-    ver->setCheckable(true);
-    ver->setChecked(true);
-    PopupMenu1->addSeparator();
-    nuevo(PopupMenu1, "Portapapeles1", "edit-copy", &G::Portapapeles1Click);
-    nuevo(PopupMenu1, "Exportar1", "image-x-generic", &G::Exportar1Click);
-    PopupMenu1->addSeparator();
-    nuevo(PopupMenu1, "imprimir1", "document-print", &G::imprimir1Click);
+    fx::views::finMenuVista(this, PopupMenu1);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this] { MostrarMenu(); });
 
-    Salvar = new QFileDialog(this);
-    Salvar->setObjectName(QStringLiteral("Salvar"));
-    Salvar->setAcceptMode(QFileDialog::AcceptSave);
-    Salvar->setDefaultSuffix(QStringLiteral("BMP"));
-    Salvar->setNameFilter(QStringLiteral("BMP (*.BMP *.bmp)"));
-    Salvar->setDirectory(carpetaDocumentos());
-    Salvar->setOption(QFileDialog::DontUseNativeDialog);
+    Salvar = fx::views::dialogoBMP(this);
 
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
@@ -174,14 +130,7 @@ TWGraficaGenerica::TWGraficaGenerica(QWidget* owner, DrivFlex* grafica_, const f
             libGrafica.entry<std::remove_pointer_t<decltype(PEdecipherserialdate)>>("PEdecipherserialdate");
     }
 
-    if (QMdiArea* area = areaMdi(owner)) {
-        QMdiSubWindow* sub = area->addSubWindow(this);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setProperty(kPropiedadTag, kTagVista);
-        sub->resize(650, 380);
-    } else if (owner != nullptr) {
-        setParent(owner, Qt::Window);
-    }
+    fx::views::colocarVista(this, owner, kTagVista, QSize(650, 380));
 }
 
 TWGraficaGenerica::~TWGraficaGenerica() {
