@@ -149,46 +149,24 @@ void TWGraficaGenerica::SetColorFondo(int32_t color) {
 }
 
 QAction* TWGraficaGenerica::accion(const char* nombre) const {
-    return findChild<QAction*>(QLatin1String(nombre));
+    return fx::views::accionDe(this, nombre);
 }
 
 void TWGraficaGenerica::sugerencia(const char* nombre, const std::string& texto) {
-    // The text too: an action without one would show its name as the hint.
-    if (QAction* a = accion(nombre)) {
-        a->setText(q(texto));
-        a->setToolTip(q(texto));
-    }
+    fx::views::sugerenciaDe(this, nombre, texto);
 }
 
 bool TWGraficaGenerica::InicializarTextos() {
-    struct Texto {
-        const char* boton;
-        int hint;
-        const char* item;
-        int caption;
-    };
-    static constexpr Texto kTextos[] = {
+    // Besides the buttons and items of every view window.
+    static constexpr fx::views::TextoAccion kTextos[] = {
         {"MegaConfig", 62022, "megaconfigurar1", 30007},
         {"Lista", 62029, "ListaPopUp", 30009},
         {"Exportar", 62032, "ExportarTXT", 30011},
-        {"ExportBMP", 62015, "Exportar1", 30003},
-        {"Portapapeles", 62016, "Portapapeles1", 30004},
-        {"Configure", 62017, "configurar1", 30002},
-        {"Previous", 62018, nullptr, 0},
-        {"Next", 62019, nullptr, 0},
         {"ZoomOut", 62021, "zoomout1", 30000},
         {"ZoomOutParcial", 62028, "zoomoutparcial1", 30008},
-        {nullptr, 0, "imprimir1", 30001},
         {nullptr, 0, "VerToolBar", 30010},
     };
-    for (const Texto& t : kTextos) {
-        if (t.boton != nullptr) {
-            QAction* a = accion(t.boton);
-            a->setToolTip(q(textos.text(t.hint)));
-            a->setText(q(textos.text(t.hint)));
-        }
-        if (t.item != nullptr) accion(t.item)->setText(q(textos.text(t.caption)));
-    }
+    fx::views::ponerTextos(this, textos, kTextos);
     LeerPaso();
     ActualizarHintsPaso();
     return true;

@@ -191,39 +191,20 @@ void* TWTablaGenerica::DameTabla() {
     return tabla;
 }
 
-QAction* TWTablaGenerica::accion(const char* nombre) const { return findChild<QAction*>(QLatin1String(nombre)); }
+QAction* TWTablaGenerica::accion(const char* nombre) const { return fx::views::accionDe(this, nombre); }
 
 void TWTablaGenerica::sugerencia(const char* nombre, const std::string& texto) {
-    if (QAction* a = accion(nombre)) {
-        a->setText(q(texto));
-        a->setToolTip(q(texto));
-    }
+    fx::views::sugerenciaDe(this, nombre, texto);
 }
 
 bool TWTablaGenerica::InicializarTextos() {
-    struct Texto {
-        const char* boton;
-        int hint;
-        const char* item;
-        int caption;
-    };
-    static constexpr Texto kTextos[] = {
+    // Besides the buttons and items of every view window.
+    static constexpr fx::views::TextoAccion kTextos[] = {
         {"Exportar", 62030, nullptr, 0},
         {"Grafica", 63037, "GraficaPopUp", 30010},
-        {"ExportBMP", 62015, "Exportar1", 30003},
-        {"Portapapeles", 62016, "Portapapeles1", 30004},
-        {"Configure", 62017, "configurar1", 30002},
-        {"Previous", 62018, nullptr, 0},
-        {"Next", 62019, nullptr, 0},
-        {nullptr, 0, "imprimir1", 30001},
         {nullptr, 0, "VerToolBar", 30009},
     };
-    for (const Texto& t : kTextos) {
-        if (t.boton != nullptr)
-            sugerencia(t.boton, textos.text(t.hint));
-        if (t.item != nullptr)
-            accion(t.item)->setText(q(textos.text(t.caption)));
-    }
+    fx::views::ponerTextos(this, textos, kTextos);
     LeerPaso();
     ActualizarHintsPaso();
     return true;

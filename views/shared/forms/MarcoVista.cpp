@@ -1,5 +1,6 @@
 #include "views/shared/forms/MarcoVista.h"
 
+#include "platform/strings.h"
 #include "platform/ui/icons.h"
 
 #include <QDir>
@@ -22,6 +23,34 @@ QToolBar* nuevaBarra(QWidget* ventana) {
     b->setObjectName(QStringLiteral("Botones"));
     b->setIconSize(QSize(25, 25));
     return b;
+}
+
+QAction* accionDe(const QWidget* ventana, const char* nombre) {
+    return ventana->findChild<QAction*>(QLatin1String(nombre));
+}
+
+void sugerenciaDe(QWidget* ventana, const char* nombre, const std::string& texto) {
+    if (QAction* a = accionDe(ventana, nombre)) {
+        a->setText(QString::fromStdString(texto));
+        a->setToolTip(QString::fromStdString(texto));
+    }
+}
+
+void ponerTextos(QWidget* ventana, const fx::strings::Table& textos, std::span<const TextoAccion> lista) {
+    static constexpr TextoAccion kComunes[] = {
+        {"ExportBMP", 62015, "Exportar1", 30003},
+        {"Portapapeles", 62016, "Portapapeles1", 30004},
+        {"Configure", 62017, "configurar1", 30002},
+        {"Previous", 62018, nullptr, 0},
+        {"Next", 62019, nullptr, 0},
+        {nullptr, 0, "imprimir1", 30001},
+    };
+    for (std::span<const TextoAccion> parte : {lista, std::span<const TextoAccion>(kComunes)})
+        for (const TextoAccion& t : parte) {
+            if (t.boton != nullptr) sugerenciaDe(ventana, t.boton, textos.text(t.hint));
+            if (t.item == nullptr) continue;
+            if (QAction* a = accionDe(ventana, t.item)) a->setText(QString::fromStdString(textos.text(t.caption)));
+        }
 }
 
 QFileDialog* dialogoBMP(QWidget* ventana) {

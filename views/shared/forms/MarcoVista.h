@@ -7,8 +7,15 @@
 #include <QObject>
 #include <QToolBar>
 
+#include <span>
+#include <string>
+
 class QFileDialog;
 class QSize;
+
+namespace fx::strings {
+class Table;
+}
 
 namespace fx::views {
 
@@ -59,6 +66,24 @@ void finMenuVista(W* v, QMenu* m) {
     m->addSeparator();
     nuevaAccion(v, m, "imprimir1", "document-print", &W::imprimir1Click);
 }
+
+// The action `nombre` of `ventana`; null when there is none.
+QAction* accionDe(const QWidget* ventana, const char* nombre);
+// Shows `texto` as the text and tool tip of the action `nombre` (the text too: an action without one would show
+// its name as the hint).
+void sugerenciaDe(QWidget* ventana, const char* nombre, const std::string& texto);
+
+// The texts of a window's actions: the button `boton` shows text `hint` of the table as its text and tool tip,
+// the menu item `item` the text `caption`; a null name has none.
+struct TextoAccion {
+    const char* boton;
+    int hint;
+    const char* item;
+    int caption;
+};
+// Puts the texts of `lista`, then those of the buttons and items both windows have (picture file, clipboard,
+// settings, back, forward, print).
+void ponerTextos(QWidget* ventana, const fx::strings::Table& textos, std::span<const TextoAccion> lista);
 
 // The picture file dialog "Salvar" of `ventana`: save, BMP, in the user's documents folder (XDG documents, else
 // home).
