@@ -16,6 +16,7 @@
 #include "views/graphs/TextosPlotmill.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/SeleccionSeries.h"
+#include "views/shared/forms/DestinoVistas.h"
 #include "views/shared/forms/TTWLevels.h"
 #include "views/shared/forms/ListaFuentes.h"
 #include "views/shared/forms/TextosFiltros.h"
@@ -35,20 +36,15 @@ constexpr int kServicioImprimir = 800;
 constexpr int kServicioCierre = 1234;
 constexpr int kTamanyoTitulo = 548;
 
-// The main form, which owns the chart windows and the picker (the monitor server's owner).
-QWidget* formaPrincipal() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(w))
-            return w;
-    return nullptr;
-}
+using fx::views::formaPrincipal;
 
 // The split's requests to the graphs plug-in: a per-graph object per chart, the axis warning, the levels
 // dialog.
-class DestinoGraficas : public fx::views::DestinoReparto {
+class DestinoGraficas : public fx::views::DestinoVistas {
 public:
     DestinoGraficas(ServidorMonitores* servidor, DrivFlex* lista, std::vector<TGrafica*>& creadas)
-        : servidor_(servidor), lista_(lista), creadas_(creadas) {}
+        : DestinoVistas(textosPlotmill(), {fx::graphs::kTextoEjes, fx::graphs::kTextoAviso, fx::graphs::kTextosNiveles}),
+          servidor_(servidor), lista_(lista), creadas_(creadas) {}
 
     void hacer(fx::views::ColumnasSeries& grupo) override {
         // A kind no window family shows gets no chart.
@@ -56,17 +52,6 @@ public:
         if (!fx::graphs::ventanaDeTipo(a.tipo))
             return;
         creadas_.push_back(new TGrafica(servidor_, grupo, lista_));
-    }
-    void avisarEjes() override {
-        const auto& t = textosPlotmill();
-        fx::messages::show(t.text(fx::graphs::kTextoEjes), t.text(fx::graphs::kTextoAviso),
-                           fx::messages::Kind::Warning);
-    }
-    bool elegirNiveles(TValorMultiple& definiciones) override {
-        TTWLevels niveles(formaPrincipal(), &definiciones, textosPlotmill(), fx::graphs::kTextosNiveles);
-        if (!niveles.HayVariosNiveles())
-            return true;
-        return niveles.exec() == QDialog::Accepted;
     }
 
 private:

@@ -14,6 +14,7 @@
 #include "views/tables/TextosGridmill.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/SeleccionSeries.h"
+#include "views/shared/forms/DestinoVistas.h"
 #include "views/shared/forms/TTWLevels.h"
 #include "views/shared/forms/TextosFiltros.h"
 
@@ -31,12 +32,7 @@ constexpr int kServicioImprimir = 800;
 constexpr int kServicioCierre = 1234;
 constexpr int kLargoDescripcion = 78;
 
-QWidget* formaPrincipal() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(w))
-            return w;
-    return nullptr;
-}
+using fx::views::formaPrincipal;
 
 
 // Tables compare units by their texts alone.
@@ -50,24 +46,14 @@ bool agrupable(int tipo) {
     }
 }
 
-class DestinoTablas : public fx::views::DestinoReparto {
+class DestinoTablas : public fx::views::DestinoVistas {
 public:
     DestinoTablas(ServidorMonitores* servidor, DrivFlex* lista, std::vector<TTabla*>& creadas)
-        : servidor_(servidor), lista_(lista), creadas_(creadas) {}
+        : DestinoVistas(textosGridmill(), {fx::tables::kTextoEjes, fx::tables::kTextoAviso, fx::tables::kTextosNiveles}),
+          servidor_(servidor), lista_(lista), creadas_(creadas) {}
 
     void hacer(fx::views::ColumnasSeries& grupo) override {
         creadas_.push_back(new TTabla(servidor_, grupo, lista_));
-    }
-    void avisarEjes() override {
-        const auto& t = textosGridmill();
-        fx::messages::show(t.text(fx::tables::kTextoEjes), t.text(fx::tables::kTextoAviso),
-                           fx::messages::Kind::Warning);
-    }
-    bool elegirNiveles(TValorMultiple& definiciones) override {
-        TTWLevels niveles(formaPrincipal(), &definiciones, textosGridmill(), fx::tables::kTextosNiveles);
-        if (!niveles.HayVariosNiveles())
-            return true;
-        return niveles.exec() == QDialog::Accepted;
     }
 
 private:
