@@ -38,28 +38,6 @@ constexpr int kTamanyoTitulo = 548;
 
 using fx::views::formaPrincipal;
 
-// The split's requests to the graphs plug-in: a per-graph object per chart, the axis warning, the levels
-// dialog.
-class DestinoGraficas : public fx::views::DestinoVistas {
-public:
-    DestinoGraficas(ServidorMonitores* servidor, DrivFlex* lista, std::vector<TGrafica*>& creadas)
-        : DestinoVistas(textosPlotmill(), {fx::graphs::kTextoEjes, fx::graphs::kTextoAviso, fx::graphs::kTextosNiveles}),
-          servidor_(servidor), lista_(lista), creadas_(creadas) {}
-
-    void hacer(fx::views::ColumnasSeries& grupo) override {
-        // A kind no window family shows gets no chart.
-        const fx::graphs::AjustesTipo a = fx::graphs::ajustesDeTipo(grupo);
-        if (!fx::graphs::ventanaDeTipo(a.tipo))
-            return;
-        creadas_.push_back(new TGrafica(servidor_, grupo, lista_));
-    }
-
-private:
-    ServidorMonitores* servidor_;
-    DrivFlex* lista_;
-    std::vector<TGrafica*>& creadas_;
-};
-
 bool mismaUnidad(std::string_view a, std::string_view b) { return fx::graphs::MismaUnidad(a, b); }
 
 } // namespace
@@ -77,7 +55,13 @@ void TGrafica::SeleccionarVariables(TValorMultiple* resultado) {
 }
 
 void TGrafica::CrearGraficas(fx::views::SeriesReunidas& reunidas) {
-    DestinoGraficas destino(servidor_, lista_, creadas_);
+    // A per-graph object per chart; a kind no window family shows gets none.
+    fx::views::DestinoVistas destino(
+        textosPlotmill(), {fx::graphs::kTextoEjes, fx::graphs::kTextoAviso, fx::graphs::kTextosNiveles},
+        [this](fx::views::ColumnasSeries& grupo) {
+            if (fx::graphs::ventanaDeTipo(fx::graphs::ajustesDeTipo(grupo).tipo))
+                creadas_.push_back(new TGrafica(servidor_, grupo, lista_));
+        });
     fx::views::CrearGraficas(reunidas, destino, &mismaUnidad);
 }
 

@@ -46,22 +46,6 @@ bool agrupable(int tipo) {
     }
 }
 
-class DestinoTablas : public fx::views::DestinoVistas {
-public:
-    DestinoTablas(ServidorMonitores* servidor, DrivFlex* lista, std::vector<TTabla*>& creadas)
-        : DestinoVistas(textosGridmill(), {fx::tables::kTextoEjes, fx::tables::kTextoAviso, fx::tables::kTextosNiveles}),
-          servidor_(servidor), lista_(lista), creadas_(creadas) {}
-
-    void hacer(fx::views::ColumnasSeries& grupo) override {
-        creadas_.push_back(new TTabla(servidor_, grupo, lista_));
-    }
-
-private:
-    ServidorMonitores* servidor_;
-    DrivFlex* lista_;
-    std::vector<TTabla*>& creadas_;
-};
-
 } // namespace
 
 TTabla::TTabla(ServidorMonitores* servidor, DrivFlex* lista) : servidor_(servidor), lista_(lista) {
@@ -77,7 +61,10 @@ void TTabla::SeleccionarVariables(TValorMultiple* resultado) {
 }
 
 void TTabla::CrearTablas(fx::views::SeriesReunidas& reunidas) {
-    DestinoTablas destino(servidor_, lista_, creadas_);
+    // A per-table object per table.
+    fx::views::DestinoVistas destino(
+        textosGridmill(), {fx::tables::kTextoEjes, fx::tables::kTextoAviso, fx::tables::kTextosNiveles},
+        [this](fx::views::ColumnasSeries& grupo) { creadas_.push_back(new TTabla(servidor_, grupo, lista_)); });
     fx::views::CrearGraficas(reunidas, destino, &mismaUnidad);
 }
 
