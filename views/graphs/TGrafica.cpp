@@ -14,6 +14,7 @@
 #include "views/graphs/RegistroVentanas.h"
 #include "views/graphs/TWGraficaGenerica.h"
 #include "views/graphs/TextosPlotmill.h"
+#include "views/shared/EntregaVistas.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/SeleccionSeries.h"
 #include "views/shared/forms/DestinoVistas.h"
@@ -33,7 +34,6 @@ namespace {
 using fx::graphs::textosPlotmill;
 
 constexpr int kServicioImprimir = 800;
-constexpr int kServicioCierre = 1234;
 constexpr int kTamanyoTitulo = 548;
 
 using fx::views::formaPrincipal;
@@ -113,30 +113,15 @@ TGrafica::TGrafica(ServidorMonitores* servidor, fx::views::ColumnasSeries& colum
 TGrafica::~TGrafica() = default;
 
 int TGrafica::GenerarListaComandos() {
-    EntrarServicio(kServicioCierre, "Aviso de que la pantalla del viewer se cierra",
-                   "Nos transmite por encuesta el telegrama delimitando la respuesta con un caracter final", 4, 1);
+    fx::views::RegistrarAvisoCierre(*this);
     return 0;
 }
 
 int TGrafica::GestionarEncuesta(int codigo, Comando*, TValorMultiple*) {
-    if (codigo == kServicioImprimir) {
-        // A builder has no window.
-        if (!ventana_)
-            return 0;
-        ventana_->Imprimir();
-        return 1;
-    }
-    if (codigo == kServicioCierre) {
-        ventana_ = nullptr;
-        if (DecRef()) {
-            if (servidor_)
-                servidor_->Destruyeme(this, false);
-            else
-                delete this;
-        }
-        return 0;
-    }
-    return 0;
+    // The monitor server deletes the last reference's object later, from its timer.
+    return fx::views::EncuestaVista(
+        *this, codigo, [this] { return ventana_ != nullptr && (ventana_->Imprimir(), true); },
+        [this] { ventana_ = nullptr; }, [this] { servidor_ ? servidor_->Destruyeme(this, false) : delete this; });
 }
 
 void TGrafica::EnlazarGrafica() {

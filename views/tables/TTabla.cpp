@@ -12,6 +12,7 @@
 #include "views/tables/RegistroTablas.h"
 #include "views/tables/TWTablaGenerica.h"
 #include "views/tables/TextosGridmill.h"
+#include "views/shared/EntregaVistas.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/SeleccionSeries.h"
 #include "views/shared/forms/DestinoVistas.h"
@@ -29,7 +30,6 @@ namespace {
 using fx::tables::textosGridmill;
 
 constexpr int kServicioImprimir = 800;
-constexpr int kServicioCierre = 1234;
 constexpr int kLargoDescripcion = 78;
 
 using fx::views::formaPrincipal;
@@ -134,30 +134,15 @@ void TTabla::LeerDeVentana() {
 }
 
 int TTabla::GenerarListaComandos() {
-    EntrarServicio(kServicioCierre, "Aviso de que la pantalla del viewer se cierra",
-                   "Nos transmite por encuesta el telegrama delimitando la respuesta con un caracter final", 4, 1);
+    fx::views::RegistrarAvisoCierre(*this);
     return 0;
 }
 
 int TTabla::GestionarEncuesta(int codigo, Comando*, TValorMultiple*) {
-    if (codigo == kServicioImprimir) {
-        if (!ventana_)
-            return 0;
-        ventana_->Imprimir();
-        return 1;
-    }
-    if (codigo == kServicioCierre) {
-        ventana_ = nullptr;
-        if (DecRef()) {
-            // Deleted before the notice returns: nothing below may touch this object.
-            if (servidor_)
-                servidor_->Destruyeme(this, true);
-            else
-                delete this;
-        }
-        return 0;
-    }
-    return 0;
+    // Deleted before the notice returns: nothing after `soltar` may touch this object.
+    return fx::views::EncuestaVista(
+        *this, codigo, [this] { return ventana_ != nullptr && (ventana_->Imprimir(), true); },
+        [this] { ventana_ = nullptr; }, [this] { servidor_ ? servidor_->Destruyeme(this, true) : delete this; });
 }
 
 // The shared dialogs placed here (the levels dialog) take their texts from Gridmill's table.
