@@ -60,27 +60,7 @@ const std::vector<fx::strings::Entry>& propias() {
         {45002, "Imposible configure: It fails Lensdock.dll"},
         {50000, "Description"},
         {50001, "MULTIGRAPHIC"},
-        {50002, "Outputs"},
-        {50003, "Type"},
-        {50004, "Line"},
-        {50005, "Line with points"},
-        {50006, "Points"},
-        {50007, "Bars"},
-        {50008, "General"},
-        {50009, "Subtitle"},
-        {50010, "Title"},
         {50019, "Unit of energy"},
-        {50020, "Cursor"},
-        {50021, "Data cross"},
-        {50022, "Vertical line"},
-        {50023, "Data square"},
-        {50024, "No cursor"},
-        {50025, "Line color"},
-        {50026, "Type line"},
-        {50051, "Colors"},
-        {50052, "Line Types"},
-        {50053, "Area"},
-        {50054, "See legend annotations"},
         {50058, "Months"},
         {50060, "Days"},
         {50061, "Hours"},
@@ -119,8 +99,8 @@ const std::vector<fx::strings::Entry>& propias() {
 const std::vector<fx::strings::Entry>& entradas() {
     static const std::vector<fx::strings::Entry> e = [] {
         std::vector<fx::strings::Entry> v = propias();
-        for (auto parte : {fx::views::textosColores(), fx::views::textosTiposLinea(), fx::views::textosColoresVentana(),
-                           fx::views::textosFuentes()})
+        for (auto parte : {fx::views::textosPaginasVista(), fx::views::textosPaginasGrafica(), fx::views::textosColores(),
+                           fx::views::textosTiposLinea(), fx::views::textosColoresVentana(), fx::views::textosFuentes()})
             v.insert(v.end(), parte.begin(), parte.end());
         return v;
     }();

@@ -34,26 +34,6 @@ const fx::strings::Entry kPropios[] = {
     {1320, "&Cancel"},
     {1400, "true"},
     {1401, "false"},
-    {50002, "Outputs"},
-    {50003, "Type"},
-    {50004, "Line"},
-    {50005, "Line with points"},
-    {50006, "Points"},
-    {50007, "Bars"},
-    {50008, "General"},
-    {50009, "Subtitle"},
-    {50010, "Title"},
-    {50020, "Cursor"},
-    {50021, "Data cross"},
-    {50022, "Vertical line"},
-    {50023, "Data square"},
-    {50024, "No cursor"},
-    {50025, "Line color"},
-    {50026, "Type line"},
-    {50051, "Colors"},
-    {50052, "Line Types"},
-    {50053, "Area"},
-    {50054, "See legend annotations"},
     {50063, "Group by"},
     {62027, "Large step"},
     // The chart windows.
@@ -104,7 +84,9 @@ const fx::strings::Entry kPropios[] = {
 };
 
 struct Estado {
-    std::vector<std::span<const fx::strings::Entry>> partes{std::span(kPropios), fx::views::textosColores(),
+    std::vector<std::span<const fx::strings::Entry>> partes{std::span(kPropios), fx::views::textosPaginasVista(),
+                                                            fx::views::textosPaginasGrafica(),
+                                                            fx::views::textosColores(),
                                                             fx::views::textosTiposLinea(),
                                                             fx::views::textosColoresVentana(),
                                                             fx::views::textosFuentes()};

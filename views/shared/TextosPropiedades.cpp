@@ -3,6 +3,32 @@
 namespace fx::views {
 namespace {
 
+const fx::strings::Entry kPaginasVista[] = {
+    {50002, "Outputs"},
+    {50008, "General"},
+    {50009, "Subtitle"},
+    {50010, "Title"},
+};
+
+const fx::strings::Entry kPaginasGrafica[] = {
+    {50003, "Type"},
+    {50004, "Line"},
+    {50005, "Line with points"},
+    {50006, "Points"},
+    {50007, "Bars"},
+    {50020, "Cursor"},
+    {50021, "Data cross"},
+    {50022, "Vertical line"},
+    {50023, "Data square"},
+    {50024, "No cursor"},
+    {50025, "Line color"},
+    {50026, "Type line"},
+    {50051, "Colors"},
+    {50052, "Line Types"},
+    {50053, "Area"},
+    {50054, "See legend annotations"},
+};
+
 const fx::strings::Entry kColores[] = {
     {50027, "Black"},
     {50028, "Red"},
@@ -47,6 +73,8 @@ const fx::strings::Entry kFuentes[] = {
 
 } // namespace
 
+std::span<const fx::strings::Entry> textosPaginasVista() { return kPaginasVista; }
+std::span<const fx::strings::Entry> textosPaginasGrafica() { return kPaginasGrafica; }
 std::span<const fx::strings::Entry> textosColores() { return kColores; }
 std::span<const fx::strings::Entry> textosTiposLinea() { return kTiposLinea; }
 std::span<const fx::strings::Entry> textosColoresVentana() { return kColoresVentana; }

@@ -48,10 +48,6 @@ const fx::strings::Entry kPropios[] = {
     {kTextosNiveles + 5, "New threshold"},
     {1300, "Commands"},
     {1310, "&OK"},
-    {50002, "Outputs"},
-    {50008, "General"},
-    {50009, "Subtitle"},
-    {50010, "Title"},
     {50063, "Group by"},
     {62027, "Large step"},
     {1320, "&Cancel"},
@@ -127,8 +123,8 @@ const fx::strings::Table& textosGridmill() {
     // The entries outlive the table, which may keep them.
     static const std::vector<fx::strings::Entry> entradas = [] {
         std::vector<fx::strings::Entry> e(std::begin(kPropios), std::end(kPropios));
-        for (auto parte : {fx::views::eventos::textosAjustesTablas(), fx::views::textosColores(),
-                           fx::views::textosColoresVentana()})
+        for (auto parte : {fx::views::eventos::textosAjustesTablas(), fx::views::textosPaginasVista(),
+                           fx::views::textosColores(), fx::views::textosColoresVentana()})
             e.insert(e.end(), parte.begin(), parte.end());
         return e;
     }();

@@ -15,6 +15,14 @@
 
 namespace {
 
+const std::map<int, std::string> kPaginasVista = {
+    {50002, "Outputs"}, {50008, "General"}, {50009, "Subtitle"}, {50010, "Title"}};
+const std::map<int, std::string> kPaginasGrafica = {
+    {50003, "Type"},        {50004, "Line"},          {50005, "Line with points"}, {50006, "Points"},
+    {50007, "Bars"},        {50020, "Cursor"},        {50021, "Data cross"},       {50022, "Vertical line"},
+    {50023, "Data square"}, {50024, "No cursor"},     {50025, "Line color"},       {50026, "Type line"},
+    {50051, "Colors"},      {50052, "Line Types"},    {50053, "Area"},             {50054, "See legend annotations"},
+};
 const std::map<int, std::string> kColores = {
     {50027, "Black"},      {50028, "Red"},         {50029, "Green"},           {50030, "Blue"},
     {50031, "Dark Gray"},  {50032, "Gray"},        {50033, "Light Gray"},      {50034, "White"},
@@ -45,10 +53,12 @@ struct Caso {
 
 TEST(TextosPropiedades, EveryPluginTableHoldsItsSharedPartsWhole) {
     const std::vector<Caso> casos = {
-        {"Plotmill", &fx::graphs::textosPlotmill, {&kColores, &kTiposLinea, &kColoresVentana, &kFuentes}, {}},
-        {"Gridmill", &fx::tables::textosGridmill, {&kColores, &kColoresVentana},
+        {"Plotmill", &fx::graphs::textosPlotmill,
+         {&kPaginasVista, &kPaginasGrafica, &kColores, &kTiposLinea, &kColoresVentana, &kFuentes}, {}},
+        {"Gridmill", &fx::tables::textosGridmill, {&kPaginasVista, &kColores, &kColoresVentana},
          {{50066, "CURRENT HARMONICS"}, {50067, "CURRENT WAVE FORMS"}}},
-        {"Joulebook", &fx::energia::textos, {&kColores, &kTiposLinea, &kColoresVentana, &kFuentes}, {}},
+        {"Joulebook", &fx::energia::textos,
+         {&kPaginasVista, &kPaginasGrafica, &kColores, &kTiposLinea, &kColoresVentana, &kFuentes}, {}},
         {"event settings", &textosEventos, {&kColores, &kTiposLinea}, {}},
     };
     for (const Caso& c : casos) {
