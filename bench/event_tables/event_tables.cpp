@@ -4,7 +4,7 @@
 #include "views/shared/FicherosFXR.h"
 #include "views/shared/HistorialEventos.h"
 #include "views/shared/RutinasVista.h"
-#include "views/tables/ConteoEventos.h"
+#include "views/shared/ConteoEventos.h"
 
 #include "bench/support/pares.h"
 

@@ -1,7 +1,7 @@
 // What the TES windows' tables cost: events a minute apart, phases in turn, 500 samples each (one every 10 ms),
 // the first event lasting through all the others, so that its table merges every record. The graph builds every
 // event's rows; the table only the shown event's.
-#include "views/graphs/events/TablasTES.h"
+#include "views/shared/TablasTES.h"
 
 #include "bench/support/pares.h"
 #include "bench/support/peer.h"

@@ -54,15 +54,6 @@ ALLOWED = {
 # (folder or file, the folder or file it includes, what removes it). Each is a fault still to mend, not a rule;
 # a pair that no file uses any more fails, so that it leaves this list with its last include.
 EXCEPTIONS = [
-    # The screen-text conversion and the file list move where the viewers reach them without fxviewshared.
-    ("framework/viewers/Listlens", "views/shared/CListasFicheros.h", "Listlens may not share the file list"),
-    ("framework/viewers/Listlens", "views/shared/TextoPantalla.h", "screen-text conversion below the viewers"),
-    ("framework/viewers/Varlens", "views/shared/TextoPantalla.h", "screen-text conversion below the viewers"),
-    # The event settings dialogs and rules become shared view units.
-    ("views/tables", "views/graphs", "event settings dialogs and rules among the shared view units"),
-    ("views/export", "views/tables", "event settings dialogs and rules among the shared view units"),
-    ("views/export", "views/graphs", "event settings dialogs and rules among the shared view units"),
-    ("views/energy", "views/graphs", "event settings dialogs and rules among the shared view units"),
 ]
 
 SOURCE_FOLDERS = ["platform", "framework", "drivers", "views", "main", "portables", "comms", "tools"]

@@ -1,7 +1,7 @@
 #include "views/energy/AjustesEnergia.h"
 
 #include "platform/settings.h"
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
 
 #include <string>
 

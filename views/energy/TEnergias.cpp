@@ -17,7 +17,7 @@
 #include "views/energy/TWMiEnergia.h"
 #include "views/energy/Textos.h"
 #include "views/energy/UnidadesEnergia.h"
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
 #include "views/shared/TablaComandosRS.h"
 #include "views/shared/forms/ListaFuentes.h"
 

@@ -14,7 +14,7 @@
 #include "views/energy/ModeloEnergia.h"
 #include "views/energy/Textos.h"
 #include "views/energy/UnidadesEnergia.h"
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
 #include "views/shared/forms/ImagenVentana.h"
 #include "views/shared/forms/ImpresionPDF.h"
 

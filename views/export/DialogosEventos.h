@@ -2,9 +2,9 @@
 // The settings dialogs of the TES, tolerance-curve and events-duration exports: the event tables' dialogs over the exporter's
 // record, with the export's captions and keys. OK always ends with OK, so that the export goes on.
 
-#include "views/tables/eventsettings/TWConfigurarTablaCBEMA.h"
-#include "views/tables/eventsettings/TWConfigurarTablaED.h"
-#include "views/tables/eventsettings/TWConfigurarTablaTES.h"
+#include "views/shared/eventsettings/TWConfigurarTablaCBEMA.h"
+#include "views/shared/eventsettings/TWConfigurarTablaED.h"
+#include "views/shared/eventsettings/TWConfigurarTablaTES.h"
 
 // Record of 25 words: 22 compaction, 23 hysteresis [ms], 24 three-phase events. OK stores the three under the
 // product key, also when nothing changed, and makes PROPIEDADESTES.

@@ -2,7 +2,7 @@
 // The settings dialog of the events-history export: the table's dialog (levels no laxer than the
 // recording's, compaction, which events are written), except that OK always goes on with the export.
 
-#include "views/tables/eventsettings/TWConfigurarTablaEH.h"
+#include "views/shared/eventsettings/TWConfigurarTablaEH.h"
 
 class TWConfigurarExportarEH : public TWConfigurarTablaEH {
 public:

@@ -10,7 +10,7 @@
 #include "views/shared/ColumnasSeries.h"
 #include "views/shared/EventosRegistros.h"
 #include "views/shared/IntervalosGrafica.h"
-#include "views/tables/ConteoEventos.h"
+#include "views/shared/ConteoEventos.h"
 
 #include <cstdint>
 #include <optional>

@@ -8,7 +8,7 @@
 #include "views/export/TextosOutmill.h"
 #include "views/shared/EventosRegistros.h"
 #include "views/shared/ReunionSeries.h"
-#include "views/tables/eventsettings/TextosTablas.h"
+#include "views/shared/eventsettings/TextosTablas.h"
 
 #include <QWidget>
 

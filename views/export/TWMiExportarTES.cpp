@@ -12,7 +12,7 @@
 #include "views/shared/PropiedadesEventos.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/RutinasVista.h"
-#include "views/tables/ConteoEventos.h"
+#include "views/shared/ConteoEventos.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 
 #include "framework/values/TValorMultiple.h"
 #include "views/export/TWExportarGenerica.h"
-#include "views/graphs/events/TablasTES.h"
+#include "views/shared/TablasTES.h"
 #include "views/shared/CListaEventos.h"
 #include "views/shared/ColumnasSeries.h"
 

@@ -4,7 +4,7 @@
 #include "views/shared/forms/TExpMenu.h"
 #include "views/shared/forms/TWFlicker.h"
 #include "views/shared/forms/TextosFiltros.h"
-#include "views/tables/eventsettings/TextosTablas.h"
+#include "views/shared/eventsettings/TextosTablas.h"
 
 #include <algorithm>
 #include <vector>

@@ -10,12 +10,14 @@
 #include "platform/chart/propiedades.h"
 #include "platform/loader.h"
 #include "platform/messages.h"
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
 #include "views/graphs/RegistroVentanas.h"
 #include "views/graphs/TWGraficaGenerica.h"
 #include "views/graphs/TextosPlotmill.h"
+#include "views/shared/EntregaVistas.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/SeleccionSeries.h"
+#include "views/shared/forms/DestinoVistas.h"
 #include "views/shared/forms/TTWLevels.h"
 #include "views/shared/forms/ListaFuentes.h"
 #include "views/shared/forms/TextosFiltros.h"
@@ -32,48 +34,9 @@ namespace {
 using fx::graphs::textosPlotmill;
 
 constexpr int kServicioImprimir = 800;
-constexpr int kServicioCierre = 1234;
 constexpr int kTamanyoTitulo = 548;
 
-// The main form, which owns the chart windows and the picker (the monitor server's owner).
-QWidget* formaPrincipal() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(w))
-            return w;
-    return nullptr;
-}
-
-// The split's requests to the graphs plug-in: a per-graph object per chart, the axis warning, the levels
-// dialog.
-class DestinoGraficas : public fx::views::DestinoReparto {
-public:
-    DestinoGraficas(ServidorMonitores* servidor, DrivFlex* lista, std::vector<TGrafica*>& creadas)
-        : servidor_(servidor), lista_(lista), creadas_(creadas) {}
-
-    void hacer(fx::views::ColumnasSeries& grupo) override {
-        // A kind no window family shows gets no chart.
-        const fx::graphs::AjustesTipo a = fx::graphs::ajustesDeTipo(grupo);
-        if (!fx::graphs::ventanaDeTipo(a.tipo))
-            return;
-        creadas_.push_back(new TGrafica(servidor_, grupo, lista_));
-    }
-    void avisarEjes() override {
-        const auto& t = textosPlotmill();
-        fx::messages::show(t.text(fx::graphs::kTextoEjes), t.text(fx::graphs::kTextoAviso),
-                           fx::messages::Kind::Warning);
-    }
-    bool elegirNiveles(TValorMultiple& definiciones) override {
-        TTWLevels niveles(formaPrincipal(), &definiciones, textosPlotmill(), fx::graphs::kTextosNiveles);
-        if (!niveles.HayVariosNiveles())
-            return true;
-        return niveles.exec() == QDialog::Accepted;
-    }
-
-private:
-    ServidorMonitores* servidor_;
-    DrivFlex* lista_;
-    std::vector<TGrafica*>& creadas_;
-};
+using fx::views::formaPrincipal;
 
 bool mismaUnidad(std::string_view a, std::string_view b) { return fx::graphs::MismaUnidad(a, b); }
 
@@ -85,55 +48,6 @@ TGrafica::TGrafica(ServidorMonitores* servidor, DrivFlex* lista) : servidor_(ser
 
 void TGrafica::registrarImprimir() { EntrarServicio(kServicioImprimir, "Imprimir", "Nos Imprime la grafica", 1, 1); }
 
-TGrafica* TGrafica::CrearSelector(ServidorMonitores* servidor, DrivFlex* lista) {
-    auto* g = new TGrafica(servidor, lista);
-    try {
-        TValorMultiple seleccion;
-        g->SeleccionarVariables(&seleccion);
-        fx::messages::Busy espera;
-        g->registrarImprimir();
-        if (fx::views::HaySeleccion(seleccion)) {
-            fx::views::SeriesReunidas r;
-            fx::views::LeerDatos(&seleccion, lista, r);
-            g->CrearGraficas(r);
-        }
-    } catch (...) {
-        delete g;
-        throw;
-    }
-    return g;
-}
-
-TGrafica* TGrafica::CrearLista(ServidorMonitores* servidor, TValorMultiple* series) {
-    auto* g = new TGrafica(servidor, nullptr);
-    try {
-        fx::messages::Busy espera;
-        g->registrarImprimir();
-        fx::views::SeriesReunidas r;
-        fx::views::LeerDatosLista(series, r);
-        g->CrearGraficas(r);
-    } catch (...) {
-        delete g;
-        throw;
-    }
-    return g;
-}
-
-TGrafica* TGrafica::CrearSeleccion(ServidorMonitores* servidor, DrivFlex* lista, TValorMultiple* seleccion) {
-    auto* g = new TGrafica(servidor, lista);
-    try {
-        fx::messages::Busy espera;
-        g->registrarImprimir();
-        fx::views::SeriesReunidas r;
-        fx::views::LeerDatosSeleccion(seleccion, lista, r);
-        g->CrearGraficas(r);
-    } catch (...) {
-        delete g;
-        throw;
-    }
-    return g;
-}
-
 void TGrafica::SeleccionarVariables(TValorMultiple* resultado) {
     fx::views::SeleccionarVariables(resultado, servidor_, lista_, formaPrincipal(), textosPlotmill(),
                                     {fx::graphs::kTextoSinLensdock, fx::graphs::kFuncionSeleccionar,
@@ -141,7 +55,13 @@ void TGrafica::SeleccionarVariables(TValorMultiple* resultado) {
 }
 
 void TGrafica::CrearGraficas(fx::views::SeriesReunidas& reunidas) {
-    DestinoGraficas destino(servidor_, lista_, creadas_);
+    // A per-graph object per chart; a kind no window family shows gets none.
+    fx::views::DestinoVistas destino(
+        textosPlotmill(), {fx::graphs::kTextoEjes, fx::graphs::kTextoAviso, fx::graphs::kTextosNiveles},
+        [this](fx::views::ColumnasSeries& grupo) {
+            if (fx::graphs::ventanaDeTipo(fx::graphs::ajustesDeTipo(grupo).tipo))
+                creadas_.push_back(new TGrafica(servidor_, grupo, lista_));
+        });
     fx::views::CrearGraficas(reunidas, destino, &mismaUnidad);
 }
 
@@ -193,30 +113,15 @@ TGrafica::TGrafica(ServidorMonitores* servidor, fx::views::ColumnasSeries& colum
 TGrafica::~TGrafica() = default;
 
 int TGrafica::GenerarListaComandos() {
-    EntrarServicio(kServicioCierre, "Aviso de que la pantalla del viewer se cierra",
-                   "Nos transmite por encuesta el telegrama delimitando la respuesta con un caracter final", 4, 1);
+    fx::views::RegistrarAvisoCierre(*this);
     return 0;
 }
 
 int TGrafica::GestionarEncuesta(int codigo, Comando*, TValorMultiple*) {
-    if (codigo == kServicioImprimir) {
-        // A builder has no window.
-        if (!ventana_)
-            return 0;
-        ventana_->Imprimir();
-        return 1;
-    }
-    if (codigo == kServicioCierre) {
-        ventana_ = nullptr;
-        if (DecRef()) {
-            if (servidor_)
-                servidor_->Destruyeme(this, false);
-            else
-                delete this;
-        }
-        return 0;
-    }
-    return 0;
+    // The monitor server deletes the last reference's object later, from its timer.
+    return fx::views::EncuestaVista(
+        *this, codigo, [this] { return ventana_ != nullptr && (ventana_->Imprimir(), true); },
+        [this] { ventana_ = nullptr; }, [this] { servidor_ ? servidor_->Destruyeme(this, false) : delete this; });
 }
 
 void TGrafica::EnlazarGrafica() {

@@ -9,6 +9,7 @@
 #include "platform/chart/pegrp.h"
 #include "views/graphs/AjustesTipo.h"
 #include "views/shared/ColumnasSeries.h"
+#include "views/shared/FabricasVista.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,12 +22,9 @@ struct SeriesReunidas;
 }
 class TWGraficaGenerica;
 
-class TGrafica : public DrivFlexBasico {
+class TGrafica : public DrivFlexBasico, public fx::views::FabricasVista<TGrafica> {
 public:
-    // The builders. `lista`: the driver list (the main program's open files).
-    static TGrafica* CrearSelector(ServidorMonitores* servidor, DrivFlex* lista);
-    static TGrafica* CrearLista(ServidorMonitores* servidor, TValorMultiple* series);
-    static TGrafica* CrearSeleccion(ServidorMonitores* servidor, DrivFlex* lista, TValorMultiple* seleccion);
+    // The builders are CrearSelector, CrearLista and CrearSeleccion (FabricasVista).
 
     // A per-graph object over one chart's columns (taken by the window; emptied here afterwards).
     TGrafica(ServidorMonitores* servidor, fx::views::ColumnasSeries& columnas, DrivFlex* lista);
@@ -85,10 +83,12 @@ public:
     std::string DamePaso();
 
 private:
+    friend class fx::views::FabricasVista<TGrafica>;
     explicit TGrafica(ServidorMonitores* servidor, DrivFlex* lista);
     void registrarImprimir();
     void SeleccionarVariables(TValorMultiple* resultado);
     void CrearGraficas(fx::views::SeriesReunidas& reunidas);
+    void CrearVistas(fx::views::SeriesReunidas& reunidas) { CrearGraficas(reunidas); }
     void EnlazarGrafica();
     void AjustarPaginas();
     void LeerPropiedades();

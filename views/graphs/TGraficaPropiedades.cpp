@@ -6,7 +6,7 @@
 #include "platform/chart/propiedades.h"
 #include "platform/chart/pegrp.h"
 #include "platform/settings.h"
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
 #include "views/graphs/TWGraficaGenerica.h"
 #include "views/graphs/TextosPlotmill.h"
 #include "views/shared/forms/ListaFuentes.h"

@@ -6,7 +6,8 @@
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "platform/ui/icons.h"
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
+#include "views/shared/forms/MarcoVista.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,18 +65,6 @@ int32_t leer(const fx::settings::Key& k, const std::string& nombre, int32_t defe
     return v < minimo || v > maximo ? defecto : v;
 }
 
-QMdiArea* areaMdi(QWidget* owner) {
-    if (owner == nullptr) return nullptr;
-    if (auto* a = qobject_cast<QMdiArea*>(owner)) return a;
-    return owner->findChild<QMdiArea*>();
-}
-
-// The user's documents folder: XDG documents, else home.
-QString carpetaDocumentos() {
-    const QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return d.isEmpty() || !QDir(d).exists() ? QDir::homePath() : d;
-}
-
 } // namespace
 
 TWGraficaGenerica::TWGraficaGenerica(QWidget* owner, DrivFlex* grafica_, const fx::strings::Table& textos_)
@@ -84,34 +73,15 @@ TWGraficaGenerica::TWGraficaGenerica(QWidget* owner, DrivFlex* grafica_, const f
     resize(650, 380);
     setProperty(kPropiedadTag, kTagVista);
 
-    Botones = new QToolBar(this);
-    Botones->setObjectName(QStringLiteral("Botones"));
-    Botones->setIconSize(QSize(25, 25));
+    Botones = fx::views::nuevaBarra(this);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
 
-    auto nuevo = [this](QWidget* donde, const char* nombre, const char* icono,
-                        void (TWGraficaGenerica::*slot)()) {
-        auto* a = new QAction(icono ? fx::ui::icon(icono) : QIcon(), QString::fromLatin1(nombre), donde);
-        a->setObjectName(QLatin1String(nombre));
-        connect(a, &QAction::triggered, this, slot);
-        donde->addAction(a);
-        return a;
+    auto nuevo = [this](QWidget* donde, const char* nombre, const char* icono, void (TWGraficaGenerica::*slot)()) {
+        return fx::views::nuevaAccion(this, donde, nombre, icono, slot);
     };
     using G = TWGraficaGenerica;
-    nuevo(Botones, "ExportBMP", "image-x-generic", &G::ExportBMPClick);
-    nuevo(Botones, "Portapapeles", "edit-copy", &G::PortapapelesClick);
-    Botones->addSeparator();
-    nuevo(Botones, "Configure", "configure", &G::ConfigureClick);
-    Botones->addSeparator();
-    nuevo(Botones, "PreviousRudo", "go-first", &G::PreviousRudoClick);
-    nuevo(Botones, "Previous", "go-previous", &G::PreviousClick);
-    nuevo(Botones, "Next", "go-next", &G::NextClick);
-    nuevo(Botones, "NextRudo", "go-last", &G::NextRudoClick);
-    Botones->addSeparator();
-    nuevo(Botones, "Group", "list-add", &G::GroupClick);
-    nuevo(Botones, "Ungroup", "list-remove", &G::UngroupClick);
-    Botones->addSeparator();
+    fx::views::inicioBarraVista(this, Botones);
     nuevo(Botones, "ZoomOut", "zoom-original", &G::ZoomOutClick);
     nuevo(Botones, "ZoomOutParcial", "zoom-out", &G::ZoomOutParcialClick);
     Botones->addSeparator();
@@ -127,25 +97,11 @@ TWGraficaGenerica::TWGraficaGenerica(QWidget* owner, DrivFlex* grafica_, const f
     nuevo(PopupMenu1, "megaconfigurar1", "view-filter", &G::megaconfigurar1Click);
     nuevo(PopupMenu1, "ListaPopUp", "view-list-details", &G::ListaPopUpClick);
     nuevo(PopupMenu1, "ExportarTXT", "document-export", &G::ExportarTXTClick);
-    PopupMenu1->addSeparator();
-    QAction* ver = nuevo(PopupMenu1, "VerToolBar", nullptr, &G::VerToolBarClick);
-    ver->setCheckable(true);
-    ver->setChecked(true);
-    PopupMenu1->addSeparator();
-    nuevo(PopupMenu1, "Portapapeles1", "edit-copy", &G::Portapapeles1Click);
-    nuevo(PopupMenu1, "Exportar1", "image-x-generic", &G::Exportar1Click);
-    PopupMenu1->addSeparator();
-    nuevo(PopupMenu1, "imprimir1", "document-print", &G::imprimir1Click);
+    fx::views::finMenuVista(this, PopupMenu1);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this] { MostrarMenu(); });
 
-    Salvar = new QFileDialog(this);
-    Salvar->setObjectName(QStringLiteral("Salvar"));
-    Salvar->setAcceptMode(QFileDialog::AcceptSave);
-    Salvar->setDefaultSuffix(QStringLiteral("BMP"));
-    Salvar->setNameFilter(QStringLiteral("BMP (*.BMP *.bmp)"));
-    Salvar->setDirectory(carpetaDocumentos());
-    Salvar->setOption(QFileDialog::DontUseNativeDialog);
+    Salvar = fx::views::dialogoBMP(this);
 
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
@@ -174,14 +130,7 @@ TWGraficaGenerica::TWGraficaGenerica(QWidget* owner, DrivFlex* grafica_, const f
             libGrafica.entry<std::remove_pointer_t<decltype(PEdecipherserialdate)>>("PEdecipherserialdate");
     }
 
-    if (QMdiArea* area = areaMdi(owner)) {
-        QMdiSubWindow* sub = area->addSubWindow(this);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setProperty(kPropiedadTag, kTagVista);
-        sub->resize(650, 380);
-    } else if (owner != nullptr) {
-        setParent(owner, Qt::Window);
-    }
+    fx::views::colocarVista(this, owner, kTagVista, QSize(650, 380));
 }
 
 TWGraficaGenerica::~TWGraficaGenerica() {
@@ -200,46 +149,24 @@ void TWGraficaGenerica::SetColorFondo(int32_t color) {
 }
 
 QAction* TWGraficaGenerica::accion(const char* nombre) const {
-    return findChild<QAction*>(QLatin1String(nombre));
+    return fx::views::accionDe(this, nombre);
 }
 
 void TWGraficaGenerica::sugerencia(const char* nombre, const std::string& texto) {
-    // The text too: an action without one would show its name as the hint.
-    if (QAction* a = accion(nombre)) {
-        a->setText(q(texto));
-        a->setToolTip(q(texto));
-    }
+    fx::views::sugerenciaDe(this, nombre, texto);
 }
 
 bool TWGraficaGenerica::InicializarTextos() {
-    struct Texto {
-        const char* boton;
-        int hint;
-        const char* item;
-        int caption;
-    };
-    static constexpr Texto kTextos[] = {
+    // Besides the buttons and items of every view window.
+    static constexpr fx::views::TextoAccion kTextos[] = {
         {"MegaConfig", 62022, "megaconfigurar1", 30007},
         {"Lista", 62029, "ListaPopUp", 30009},
         {"Exportar", 62032, "ExportarTXT", 30011},
-        {"ExportBMP", 62015, "Exportar1", 30003},
-        {"Portapapeles", 62016, "Portapapeles1", 30004},
-        {"Configure", 62017, "configurar1", 30002},
-        {"Previous", 62018, nullptr, 0},
-        {"Next", 62019, nullptr, 0},
         {"ZoomOut", 62021, "zoomout1", 30000},
         {"ZoomOutParcial", 62028, "zoomoutparcial1", 30008},
-        {nullptr, 0, "imprimir1", 30001},
         {nullptr, 0, "VerToolBar", 30010},
     };
-    for (const Texto& t : kTextos) {
-        if (t.boton != nullptr) {
-            QAction* a = accion(t.boton);
-            a->setToolTip(q(textos.text(t.hint)));
-            a->setText(q(textos.text(t.hint)));
-        }
-        if (t.item != nullptr) accion(t.item)->setText(q(textos.text(t.caption)));
-    }
+    fx::views::ponerTextos(this, textos, kTextos);
     LeerPaso();
     ActualizarHintsPaso();
     return true;

@@ -11,7 +11,7 @@
 #include "platform/chart/propiedades.h"
 #include "platform/messages.h"
 #include "views/graphs/RegistroVentanas.h"
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
 #include "views/graphs/TextosPlotmill.h"
 #include "views/shared/FusionSeries.h"
 #include "views/shared/EntregaVistas.h"

@@ -1,5 +1,7 @@
 #include "views/graphs/TextosPlotmill.h"
 
+#include "views/shared/TextosPropiedades.h"
+
 #include <memory>
 #include <set>
 #include <vector>
@@ -32,57 +34,7 @@ const fx::strings::Entry kPropios[] = {
     {1320, "&Cancel"},
     {1400, "true"},
     {1401, "false"},
-    {50002, "Outputs"},
-    {50003, "Type"},
-    {50004, "Line"},
-    {50005, "Line with points"},
-    {50006, "Points"},
-    {50007, "Bars"},
-    {50008, "General"},
-    {50009, "Subtitle"},
-    {50010, "Title"},
-    {50020, "Cursor"},
-    {50021, "Data cross"},
-    {50022, "Vertical line"},
-    {50023, "Data square"},
-    {50024, "No cursor"},
-    {50025, "Line color"},
-    {50026, "Type line"},
-    {50027, "Black"},
-    {50028, "Red"},
-    {50029, "Green"},
-    {50030, "Blue"},
-    {50031, "Dark Gray"},
-    {50032, "Gray"},
-    {50033, "Light Gray"},
-    {50034, "White"},
-    {50035, "Yellow"},
-    {50036, "Purple"},
-    {50037, "Light Blue"},
-    {50038, "Dark Purple"},
-    {50039, "Dark Green"},
-    {50040, "Dark Light Blue"},
-    {50041, "Dark Yellow"},
-    {50042, "Dark Red"},
-    {50043, "Dark Blue"},
-    {50044, "Thin"},
-    {50045, "Medium"},
-    {50046, "Solid"},
-    {50047, "Dashed"},
-    {50048, "Dotted"},
-    {50049, "Dash-Dot"},
-    {50050, "Dash-Dot-Dot"},
-    {50051, "Colors"},
-    {50052, "Line Types"},
-    {50053, "Area"},
-    {50054, "See legend annotations"},
-    {50055, "Desk color"},
-    {50056, "Background color"},
-    {50057, "Text color"},
     {50063, "Group by"},
-    {50065, "Main font"},
-    {50066, "Subtitle font"},
-    {50067, "Label font"},
     {62027, "Large step"},
     // The chart windows.
     {20000, "TWMiGraphic (constructer)"},
@@ -132,7 +84,12 @@ const fx::strings::Entry kPropios[] = {
 };
 
 struct Estado {
-    std::vector<std::span<const fx::strings::Entry>> partes{std::span(kPropios)};
+    std::vector<std::span<const fx::strings::Entry>> partes{std::span(kPropios), fx::views::textosPaginasVista(),
+                                                            fx::views::textosPaginasGrafica(),
+                                                            fx::views::textosColores(),
+                                                            fx::views::textosTiposLinea(),
+                                                            fx::views::textosColoresVentana(),
+                                                            fx::views::textosFuentes()};
     std::unique_ptr<fx::strings::Table> tabla;
     std::vector<fx::strings::Entry> entradas;
 };

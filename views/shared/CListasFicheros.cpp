@@ -1,6 +1,7 @@
 #include "views/shared/CListasFicheros.h"
 
 #include "framework/driver/DrivFlex.h"
+#include "framework/driver/ListaDrivers.h"
 #include "framework/values/Comando.h"
 #include "framework/values/TTiempo.h"
 #include "framework/values/TValorMultiple.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kDameElemento = 306;
 constexpr int kLeerDefinicion = 10013;
 constexpr int kElementoTension = 9; // of the definition: the nominal voltage [0.1 V]
 
@@ -87,18 +87,7 @@ struct CListasFicheros::CacheTiempos {
 CListasFicheros::CListasFicheros() : tiempos_(std::make_unique<CacheTiempos>()) {}
 
 DrivFlex* CListasFicheros::DameElemento(DrivFlex* lista, int posicion) {
-    if (!lista) return nullptr;
-    Comando c = comandoEnteros(kDameElemento, {posicion});
-    TValorMultiple r;
-    lista->ProgCom(&c, &r, 0, nullptr);
-    r.Posicionar(0);
-    DrivFlex* d = fx::driverOf(&r);
-    if (d && d->DecRef()) {
-        // The list did not hold it after all: nobody does now.
-        delete d;
-        return nullptr;
-    }
-    return d;
+    return fx::listElement(lista, posicion);
 }
 
 CListasFicheros::~CListasFicheros() {

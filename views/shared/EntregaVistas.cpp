@@ -47,6 +47,26 @@ void AvisarCierre(DrivFlex*& propietario) {
     p->ProgCom(&c, &r, 0, nullptr);
 }
 
+void RegistrarAvisoCierre(DrivFlex& objeto) {
+    objeto.EntrarServicio(1234, "Aviso de que la pantalla del viewer se cierra",
+                          "Nos transmite por encuesta el telegrama delimitando la respuesta con un caracter final", 4,
+                          1);
+}
+
+int EncuestaVista(DrivFlex& objeto, int codigo, const std::function<bool()>& imprimir,
+                  const std::function<void()>& olvidar, const std::function<void()>& soltar) {
+    constexpr int kServicioImprimir = 800;
+    constexpr int kServicioCierre = 1234;
+    if (codigo == kServicioImprimir)
+        return imprimir() ? 1 : 0;
+    if (codigo == kServicioCierre) {
+        olvidar();
+        if (objeto.DecRef())
+            soltar();
+    }
+    return 0;
+}
+
 void DescriptoresEntrega(TValorMultiple& fuentes, int cuantas, int nivel, int intervalo, TValorMultiple& lista) {
     const int n = cuantas < 0 ? fuentes.ObtNumArrays() : std::min(cuantas, fuentes.ObtNumArrays());
     for (int i = 0; i < n; ++i) {

@@ -4,6 +4,7 @@
 // plug-in object; and the hand-over of the shown series to another view plug-in through its "_DameObjeto2".
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ void LiberarDrivers(std::vector<DrivFlex*>& drivers);
 
 // Sends the close notice 1234 to the owning object and forgets it (the object may be gone once it has it).
 void AvisarCierre(DrivFlex*& propietario);
+
+// The owning object's side: its close-notice service (1234), which its window sends.
+void RegistrarAvisoCierre(DrivFlex& objeto);
+// Its answer to the print (800) and close-notice requests, 0 to any other code. `imprimir` prints the window,
+// false when there is none (a builder); the notice forgets the window (`olvidar`) and drops the window's
+// reference, and the last one calls `soltar`, after which nothing touches the object.
+int EncuestaVista(DrivFlex& objeto, int codigo, const std::function<bool()>& imprimir,
+                  const std::function<void()>& olvidar, const std::function<void()>& soltar);
 
 // The hand-over list: for each of the first `cuantas` source words (all when negative), page, property and
 // handle followed by `nivel` and `intervalo`.

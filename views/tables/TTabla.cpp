@@ -12,8 +12,10 @@
 #include "views/tables/RegistroTablas.h"
 #include "views/tables/TWTablaGenerica.h"
 #include "views/tables/TextosGridmill.h"
+#include "views/shared/EntregaVistas.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/SeleccionSeries.h"
+#include "views/shared/forms/DestinoVistas.h"
 #include "views/shared/forms/TTWLevels.h"
 #include "views/shared/forms/TextosFiltros.h"
 
@@ -28,15 +30,9 @@ namespace {
 using fx::tables::textosGridmill;
 
 constexpr int kServicioImprimir = 800;
-constexpr int kServicioCierre = 1234;
 constexpr int kLargoDescripcion = 78;
 
-QWidget* formaPrincipal() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(w))
-            return w;
-    return nullptr;
-}
+using fx::views::formaPrincipal;
 
 
 // Tables compare units by their texts alone.
@@ -50,32 +46,6 @@ bool agrupable(int tipo) {
     }
 }
 
-class DestinoTablas : public fx::views::DestinoReparto {
-public:
-    DestinoTablas(ServidorMonitores* servidor, DrivFlex* lista, std::vector<TTabla*>& creadas)
-        : servidor_(servidor), lista_(lista), creadas_(creadas) {}
-
-    void hacer(fx::views::ColumnasSeries& grupo) override {
-        creadas_.push_back(new TTabla(servidor_, grupo, lista_));
-    }
-    void avisarEjes() override {
-        const auto& t = textosGridmill();
-        fx::messages::show(t.text(fx::tables::kTextoEjes), t.text(fx::tables::kTextoAviso),
-                           fx::messages::Kind::Warning);
-    }
-    bool elegirNiveles(TValorMultiple& definiciones) override {
-        TTWLevels niveles(formaPrincipal(), &definiciones, textosGridmill(), fx::tables::kTextosNiveles);
-        if (!niveles.HayVariosNiveles())
-            return true;
-        return niveles.exec() == QDialog::Accepted;
-    }
-
-private:
-    ServidorMonitores* servidor_;
-    DrivFlex* lista_;
-    std::vector<TTabla*>& creadas_;
-};
-
 } // namespace
 
 TTabla::TTabla(ServidorMonitores* servidor, DrivFlex* lista) : servidor_(servidor), lista_(lista) {
@@ -84,55 +54,6 @@ TTabla::TTabla(ServidorMonitores* servidor, DrivFlex* lista) : servidor_(servido
 
 void TTabla::registrarImprimir() { EntrarServicio(kServicioImprimir, "Imprimir", "Nos Imprime la Tabla", 1, 1); }
 
-TTabla* TTabla::CrearSelector(ServidorMonitores* servidor, DrivFlex* lista) {
-    auto* t = new TTabla(servidor, lista);
-    try {
-        TValorMultiple seleccion;
-        t->SeleccionarVariables(&seleccion);
-        fx::messages::Busy espera;
-        t->registrarImprimir();
-        if (fx::views::HaySeleccion(seleccion)) {
-            fx::views::SeriesReunidas r;
-            fx::views::LeerDatos(&seleccion, lista, r);
-            t->CrearTablas(r);
-        }
-    } catch (...) {
-        delete t;
-        throw;
-    }
-    return t;
-}
-
-TTabla* TTabla::CrearLista(ServidorMonitores* servidor, TValorMultiple* series) {
-    auto* t = new TTabla(servidor, nullptr);
-    try {
-        fx::messages::Busy espera;
-        t->registrarImprimir();
-        fx::views::SeriesReunidas r;
-        fx::views::LeerDatosLista(series, r);
-        t->CrearTablas(r);
-    } catch (...) {
-        delete t;
-        throw;
-    }
-    return t;
-}
-
-TTabla* TTabla::CrearSeleccion(ServidorMonitores* servidor, DrivFlex* lista, TValorMultiple* seleccion) {
-    auto* t = new TTabla(servidor, lista);
-    try {
-        fx::messages::Busy espera;
-        t->registrarImprimir();
-        fx::views::SeriesReunidas r;
-        fx::views::LeerDatosSeleccion(seleccion, lista, r);
-        t->CrearTablas(r);
-    } catch (...) {
-        delete t;
-        throw;
-    }
-    return t;
-}
-
 void TTabla::SeleccionarVariables(TValorMultiple* resultado) {
     fx::views::SeleccionarVariables(resultado, servidor_, lista_, formaPrincipal(), textosGridmill(),
                                     {fx::tables::kTextoSinLensdock, fx::tables::kFuncionSeleccionar,
@@ -140,7 +61,10 @@ void TTabla::SeleccionarVariables(TValorMultiple* resultado) {
 }
 
 void TTabla::CrearTablas(fx::views::SeriesReunidas& reunidas) {
-    DestinoTablas destino(servidor_, lista_, creadas_);
+    // A per-table object per table.
+    fx::views::DestinoVistas destino(
+        textosGridmill(), {fx::tables::kTextoEjes, fx::tables::kTextoAviso, fx::tables::kTextosNiveles},
+        [this](fx::views::ColumnasSeries& grupo) { creadas_.push_back(new TTabla(servidor_, grupo, lista_)); });
     fx::views::CrearGraficas(reunidas, destino, &mismaUnidad);
 }
 
@@ -210,30 +134,15 @@ void TTabla::LeerDeVentana() {
 }
 
 int TTabla::GenerarListaComandos() {
-    EntrarServicio(kServicioCierre, "Aviso de que la pantalla del viewer se cierra",
-                   "Nos transmite por encuesta el telegrama delimitando la respuesta con un caracter final", 4, 1);
+    fx::views::RegistrarAvisoCierre(*this);
     return 0;
 }
 
 int TTabla::GestionarEncuesta(int codigo, Comando*, TValorMultiple*) {
-    if (codigo == kServicioImprimir) {
-        if (!ventana_)
-            return 0;
-        ventana_->Imprimir();
-        return 1;
-    }
-    if (codigo == kServicioCierre) {
-        ventana_ = nullptr;
-        if (DecRef()) {
-            // Deleted before the notice returns: nothing below may touch this object.
-            if (servidor_)
-                servidor_->Destruyeme(this, true);
-            else
-                delete this;
-        }
-        return 0;
-    }
-    return 0;
+    // Deleted before the notice returns: nothing after `soltar` may touch this object.
+    return fx::views::EncuestaVista(
+        *this, codigo, [this] { return ventana_ != nullptr && (ventana_->Imprimir(), true); },
+        [this] { ventana_ = nullptr; }, [this] { servidor_ ? servidor_->Destruyeme(this, true) : delete this; });
 }
 
 // The shared dialogs placed here (the levels dialog) take their texts from Gridmill's table.

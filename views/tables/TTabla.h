@@ -7,6 +7,7 @@
 
 #include "framework/driver/DrivFlexBasico.h"
 #include "views/shared/ColumnasSeries.h"
+#include "views/shared/FabricasVista.h"
 
 #include <memory>
 #include <string>
@@ -22,12 +23,9 @@ namespace fx::views {
 struct SeriesReunidas;
 }
 
-class TTabla : public DrivFlexBasico {
+class TTabla : public DrivFlexBasico, public fx::views::FabricasVista<TTabla> {
 public:
-    // The builders. `lista`: the driver list (the main program's open files).
-    static TTabla* CrearSelector(ServidorMonitores* servidor, DrivFlex* lista);
-    static TTabla* CrearLista(ServidorMonitores* servidor, TValorMultiple* series);
-    static TTabla* CrearSeleccion(ServidorMonitores* servidor, DrivFlex* lista, TValorMultiple* seleccion);
+    // The builders are CrearSelector, CrearLista and CrearSeleccion (FabricasVista).
 
     // A per-table object over one table's columns (taken by the window; emptied here afterwards).
     TTabla(ServidorMonitores* servidor, fx::views::ColumnasSeries& columnas, DrivFlex* lista);
@@ -69,10 +67,12 @@ public:
     const std::string& DamePaso() const { return paso_; }
 
 private:
+    friend class fx::views::FabricasVista<TTabla>;
     TTabla(ServidorMonitores* servidor, DrivFlex* lista);
     void registrarImprimir();
     void SeleccionarVariables(TValorMultiple* resultado);
     void CrearTablas(fx::views::SeriesReunidas& reunidas);
+    void CrearVistas(fx::views::SeriesReunidas& reunidas) { CrearTablas(reunidas); }
     void DetectarTipo(fx::views::ColumnasSeries& columnas);
     void LeerDeVentana();
     void LeerColores();

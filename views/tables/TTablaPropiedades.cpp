@@ -4,7 +4,7 @@
 
 #include "framework/driver/Tabla.h"
 #include "platform/settings.h"
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
 #include "views/shared/TablaComandosRS.h"
 #include "views/tables/TWTablaGenerica.h"
 #include "views/tables/TextosGridmill.h"

@@ -2,7 +2,7 @@
 
 #include "framework/driver/DrivFlex.h"
 #include "framework/monitors/ServidorMonitores.h"
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
 #include "views/shared/FusionSeries.h"
 #include "views/shared/PropiedadesEventos.h"
 #include "views/shared/ReunionSeries.h"

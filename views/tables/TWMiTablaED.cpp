@@ -9,8 +9,8 @@
 #include "views/shared/ReunionSeries.h"
 #include "views/tables/RegistroTablas.h"
 #include "views/tables/TextosGridmill.h"
-#include "views/tables/eventsettings/TWConfigurarTablaCBEMA.h"
-#include "views/tables/eventsettings/TWConfigurarTablaED.h"
+#include "views/shared/eventsettings/TWConfigurarTablaCBEMA.h"
+#include "views/shared/eventsettings/TWConfigurarTablaED.h"
 
 #include <QApplication>
 #include <QCloseEvent>

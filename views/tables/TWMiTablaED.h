@@ -7,7 +7,7 @@
 #include "views/shared/CListaEventos.h"
 #include "views/shared/ColumnasSeries.h"
 #include "views/shared/EventosRegistros.h"
-#include "views/tables/ConteoEventos.h"
+#include "views/shared/ConteoEventos.h"
 #include "views/tables/DatosTabla.h"
 #include "views/tables/TWTablaMarco.h"
 

@@ -7,10 +7,10 @@
 #include "views/shared/EntregaVistas.h"
 #include "views/shared/PropiedadesEventos.h"
 #include "views/shared/ReunionSeries.h"
-#include "views/tables/ConteoEventos.h"
+#include "views/shared/ConteoEventos.h"
 #include "views/tables/RegistroTablas.h"
 #include "views/tables/TextosGridmill.h"
-#include "views/tables/eventsettings/TWConfigurarTablaEH.h"
+#include "views/shared/eventsettings/TWConfigurarTablaEH.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -8,10 +8,10 @@
 #include "views/shared/PropiedadesEventos.h"
 #include "views/shared/ReunionSeries.h"
 #include "views/shared/RutinasVista.h"
-#include "views/tables/ConteoEventos.h"
+#include "views/shared/ConteoEventos.h"
 #include "views/tables/RegistroTablas.h"
 #include "views/tables/TextosGridmill.h"
-#include "views/tables/eventsettings/TWConfigurarTablaTES.h"
+#include "views/shared/eventsettings/TWConfigurarTablaTES.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 // the "PROPIEDADESTES" key, or the caller's.
 
 #include "framework/values/TValorMultiple.h"
-#include "views/graphs/events/TablasTES.h"
+#include "views/shared/TablasTES.h"
 #include "views/shared/CListaEventos.h"
 #include "views/shared/ColumnasSeries.h"
 #include "views/tables/TWTablaMarco.h"

@@ -5,7 +5,8 @@
 #include "platform/strings.h"
 #include "platform/ui/columns.h"
 #include "platform/ui/icons.h"
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
+#include "views/shared/forms/MarcoVista.h"
 #include "views/tables/ReglasTabla.h"
 #include "views/tables/TextosGridmill.h"
 
@@ -106,19 +107,6 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QColor color(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
-QMdiArea* areaMdi(QWidget* owner) {
-    if (owner == nullptr)
-        return nullptr;
-    if (auto* a = qobject_cast<QMdiArea*>(owner))
-        return a;
-    return owner->findChild<QMdiArea*>();
-}
-
-QString carpetaDocumentos() {
-    const QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return d.isEmpty() || !QDir(d).exists() ? QDir::homePath() : d;
-}
-
 // A value over its default, written back; one outside [minimo, maximo] keeps the default.
 int32_t leerEscribir(const fx::settings::Key& k, const char* nombre, int32_t defecto, int32_t minimo, int32_t maximo) {
     int32_t v = k.dword(nombre, defecto);
@@ -137,34 +125,15 @@ TWTablaGenerica::TWTablaGenerica(QWidget* owner, DrivFlex* tabla_, const fx::str
     setMinimumSize(200, 150);
     setProperty(kPropiedadTag, kTagVista);
 
-    Botones = new QToolBar(this);
-    Botones->setObjectName(QStringLiteral("Botones"));
-    Botones->setIconSize(QSize(25, 25));
+    Botones = fx::views::nuevaBarra(this);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
 
-    auto nuevo = [this](QWidget* donde, const char* nombre, const char* icono,
-                        void (TWTablaGenerica::*slot)()) {
-        auto* a = new QAction(icono ? fx::ui::icon(icono) : QIcon(), QString::fromLatin1(nombre), donde);
-        a->setObjectName(QLatin1String(nombre));
-        connect(a, &QAction::triggered, this, slot);
-        donde->addAction(a);
-        return a;
+    auto nuevo = [this](QWidget* donde, const char* nombre, const char* icono, void (TWTablaGenerica::*slot)()) {
+        return fx::views::nuevaAccion(this, donde, nombre, icono, slot);
     };
     using T = TWTablaGenerica;
-    nuevo(Botones, "ExportBMP", "image-x-generic", &T::ExportBMPClick);
-    nuevo(Botones, "Portapapeles", "edit-copy", &T::PortapapelesClick);
-    Botones->addSeparator();
-    nuevo(Botones, "Configure", "configure", &T::ConfigureClick);
-    Botones->addSeparator();
-    nuevo(Botones, "PreviousRudo", "go-first", &T::PreviousRudoClick);
-    nuevo(Botones, "Previous", "go-previous", &T::PreviousClick);
-    nuevo(Botones, "Next", "go-next", &T::NextClick);
-    nuevo(Botones, "NextRudo", "go-last", &T::NextRudoClick);
-    Botones->addSeparator();
-    nuevo(Botones, "Group", "list-add", &T::GroupClick);
-    nuevo(Botones, "Ungroup", "list-remove", &T::UngroupClick);
-    Botones->addSeparator();
+    fx::views::inicioBarraVista(this, Botones);
     nuevo(Botones, "MegaConfig", "view-filter", &T::MegaConfigClick);
     nuevo(Botones, "Grafica", "office-chart-line", &T::GraficaPopUpClick);
     nuevo(Botones, "Exportar", "document-export", &T::ExportarPopUpClick);
@@ -176,15 +145,7 @@ TWTablaGenerica::TWTablaGenerica(QWidget* owner, DrivFlex* tabla_, const fx::str
         ->setText(QStringLiteral("&Filtro Norma"));
     nuevo(PopupMenu1, "GraficaPopUp", "office-chart-line", &T::GraficaPopUpClick);
     nuevo(PopupMenu1, "ExportarPopUp", "document-export", &T::ExportarPopUpClick)->setText(QStringLiteral("&Export"));
-    PopupMenu1->addSeparator();
-    QAction* ver = nuevo(PopupMenu1, "VerToolBar", nullptr, &T::VerToolBarClick);
-    ver->setCheckable(true);
-    ver->setChecked(true);
-    PopupMenu1->addSeparator();
-    nuevo(PopupMenu1, "Portapapeles1", "edit-copy", &T::Portapapeles1Click);
-    nuevo(PopupMenu1, "Exportar1", "image-x-generic", &T::Exportar1Click);
-    PopupMenu1->addSeparator();
-    nuevo(PopupMenu1, "imprimir1", "document-print", &T::imprimir1Click);
+    fx::views::finMenuVista(this, PopupMenu1);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this] { PopupMenu1->popup(QCursor::pos()); });
 
@@ -214,24 +175,11 @@ TWTablaGenerica::TWTablaGenerica(QWidget* owner, DrivFlex* tabla_, const fx::str
     connect(Lista, &QWidget::customContextMenuRequested, this, [this] { PopupMenu1->popup(QCursor::pos()); });
     connect(Lista, &QAbstractItemView::doubleClicked, this, [this] { DobleClick(); });
 
-    Salvar = new QFileDialog(this);
-    Salvar->setObjectName(QStringLiteral("Salvar"));
-    Salvar->setAcceptMode(QFileDialog::AcceptSave);
-    Salvar->setDefaultSuffix(QStringLiteral("BMP"));
-    Salvar->setNameFilter(QStringLiteral("BMP (*.BMP *.bmp)"));
-    Salvar->setDirectory(carpetaDocumentos());
-    Salvar->setOption(QFileDialog::DontUseNativeDialog);
+    Salvar = fx::views::dialogoBMP(this);
 
     InicializarTextos();
 
-    if (QMdiArea* area = areaMdi(owner)) {
-        QMdiSubWindow* sub = area->addSubWindow(this);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setProperty(kPropiedadTag, kTagVista);
-        sub->resize(543, 363);
-    } else if (owner != nullptr) {
-        setParent(owner, Qt::Window);
-    }
+    fx::views::colocarVista(this, owner, kTagVista, QSize(543, 363));
 }
 
 TWTablaGenerica::~TWTablaGenerica() { BorrarObjetos(); }
@@ -243,39 +191,20 @@ void* TWTablaGenerica::DameTabla() {
     return tabla;
 }
 
-QAction* TWTablaGenerica::accion(const char* nombre) const { return findChild<QAction*>(QLatin1String(nombre)); }
+QAction* TWTablaGenerica::accion(const char* nombre) const { return fx::views::accionDe(this, nombre); }
 
 void TWTablaGenerica::sugerencia(const char* nombre, const std::string& texto) {
-    if (QAction* a = accion(nombre)) {
-        a->setText(q(texto));
-        a->setToolTip(q(texto));
-    }
+    fx::views::sugerenciaDe(this, nombre, texto);
 }
 
 bool TWTablaGenerica::InicializarTextos() {
-    struct Texto {
-        const char* boton;
-        int hint;
-        const char* item;
-        int caption;
-    };
-    static constexpr Texto kTextos[] = {
+    // Besides the buttons and items of every view window.
+    static constexpr fx::views::TextoAccion kTextos[] = {
         {"Exportar", 62030, nullptr, 0},
         {"Grafica", 63037, "GraficaPopUp", 30010},
-        {"ExportBMP", 62015, "Exportar1", 30003},
-        {"Portapapeles", 62016, "Portapapeles1", 30004},
-        {"Configure", 62017, "configurar1", 30002},
-        {"Previous", 62018, nullptr, 0},
-        {"Next", 62019, nullptr, 0},
-        {nullptr, 0, "imprimir1", 30001},
         {nullptr, 0, "VerToolBar", 30009},
     };
-    for (const Texto& t : kTextos) {
-        if (t.boton != nullptr)
-            sugerencia(t.boton, textos.text(t.hint));
-        if (t.item != nullptr)
-            accion(t.item)->setText(q(textos.text(t.caption)));
-    }
+    fx::views::ponerTextos(this, textos, kTextos);
     LeerPaso();
     ActualizarHintsPaso();
     return true;

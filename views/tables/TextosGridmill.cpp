@@ -1,6 +1,7 @@
 #include "views/tables/TextosGridmill.h"
 
-#include "views/tables/eventsettings/TextosTablas.h"
+#include "views/shared/TextosPropiedades.h"
+#include "views/shared/eventsettings/TextosTablas.h"
 
 #include <vector>
 
@@ -47,30 +48,6 @@ const fx::strings::Entry kPropios[] = {
     {kTextosNiveles + 5, "New threshold"},
     {1300, "Commands"},
     {1310, "&OK"},
-    {50002, "Outputs"},
-    {50008, "General"},
-    {50009, "Subtitle"},
-    {50010, "Title"},
-    {50027, "Black"},
-    {50028, "Red"},
-    {50029, "Green"},
-    {50030, "Blue"},
-    {50031, "Dark Gray"},
-    {50032, "Gray"},
-    {50033, "Light Gray"},
-    {50034, "White"},
-    {50035, "Yellow"},
-    {50036, "Purple"},
-    {50037, "Light Blue"},
-    {50038, "Dark Purple"},
-    {50039, "Dark Green"},
-    {50040, "Dark Light Blue"},
-    {50041, "Dark Yellow"},
-    {50042, "Dark Red"},
-    {50043, "Dark Blue"},
-    {50055, "Desk color"},
-    {50056, "Background color"},
-    {50057, "Text color"},
     {50063, "Group by"},
     {62027, "Large step"},
     {1320, "&Cancel"},
@@ -146,8 +123,9 @@ const fx::strings::Table& textosGridmill() {
     // The entries outlive the table, which may keep them.
     static const std::vector<fx::strings::Entry> entradas = [] {
         std::vector<fx::strings::Entry> e(std::begin(kPropios), std::end(kPropios));
-        for (const fx::strings::Entry& x : fx::views::eventos::textosAjustesTablas())
-            e.push_back(x);
+        for (auto parte : {fx::views::eventos::textosAjustesTablas(), fx::views::textosPaginasVista(),
+                           fx::views::textosColores(), fx::views::textosColoresVentana()})
+            e.insert(e.end(), parte.begin(), parte.end());
         return e;
     }();
     static const fx::strings::Table tabla("Gridmill.qlx", entradas.data(), entradas.size());

@@ -1,10 +1,10 @@
 #include "framework/viewers/Listlens/TSourceViewer.h"
 
 #include "framework/driver/DrivFlex.h"
+#include "framework/driver/ListaDrivers.h"
 #include "framework/viewers/Lensbase/Excepciones.h"
 #include "framework/viewers/Lensbase/Recursos.h"
-#include "views/shared/CListasFicheros.h"
-#include "views/shared/TextoPantalla.h"
+#include "framework/viewers/Lensbase/TextoPantalla.h"
 
 #include <QGridLayout>
 #include <QListWidget>
@@ -74,7 +74,7 @@ TSourceViewer::Lectura TSourceViewer::Leer() {
         hayPagina = true;
         const int n = datos->GetPropertyNumber(p);
         for (int k = 0; k < n; ++k) {
-            DrivFlex* driver = CListasFicheros::DameElemento(datos, k);
+            DrivFlex* driver = fx::listElement(datos, k);
             const int id = static_cast<int>(l.entradas.size());
             if (datos->GetPropertyRange(p, k, nullptr, nullptr) != 0) l.activo = id;
             l.entradas.push_back({datos->GetPropertyName(p, k), driver, id});

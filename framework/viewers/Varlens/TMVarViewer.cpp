@@ -6,7 +6,7 @@
 #include "framework/viewers/Lensbase/Excepciones.h"
 #include "framework/viewers/Lensbase/Recursos.h"
 #include "platform/messages.h"
-#include "views/shared/TextoPantalla.h"
+#include "framework/viewers/Lensbase/TextoPantalla.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,9 +9,9 @@
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
-#include "tests/views/graphs/eventsettings/AyudaDialogos.h"
+#include "tests/views/shared/eventsettings/AyudaDialogos.h"
 #include "views/export/TextosOutmill.h"
-#include "views/graphs/eventsettings/TUpDown.h"
+#include "views/shared/eventsettings/TUpDown.h"
 #include "views/shared/FicherosFXR.h"
 
 #include <QCheckBox>

@@ -16,7 +16,7 @@
 #include "views/shared/EventosRegistros.h"
 #include "views/shared/FicherosFXR.h"
 #include "views/shared/IntervalosGrafica.h"
-#include "views/tables/ConteoEventos.h"
+#include "views/shared/ConteoEventos.h"
 
 #include <QDialog>
 #include <QDir>

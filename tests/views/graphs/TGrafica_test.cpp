@@ -10,7 +10,7 @@
 #include "platform/loader.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
 #include "views/shared/forms/ListaFuentes.h"
 #include "tests/support/fxtest.h"
 #include "tests/views/graphs/LensdockFalso.h"

@@ -5,7 +5,7 @@
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "tests/support/fxtest.h"
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
 #include "views/graphs/TWGraficaGenerica.h"
 
 #include <QAction>

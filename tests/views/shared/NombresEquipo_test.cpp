@@ -1,5 +1,4 @@
 #include "views/shared/NombresEquipo.h"
-#include "views/shared/TextoPantalla.h"
 
 #include <gtest/gtest.h>
 
@@ -45,12 +44,6 @@ TEST(NombresEquipo, FormsLengthsAndExtensions) {
         EXPECT_EQ(EsNombreEquipo(c.nombre), c.equipo) << c.nombre;
         EXPECT_EQ(DameClaveEquipo(c.nombre), c.clave) << c.nombre;
     }
-}
-
-TEST(TextoPantalla, Utf8StaysAndWindows1252IsConverted) {
-    EXPECT_EQ(fx::views::textoPantalla("Tensi\xC3\xB3n"), "Tensi\xC3\xB3n");
-    EXPECT_EQ(fx::views::textoPantalla("Tensi\xF3n"), "Tensi\xC3\xB3n");
-    EXPECT_EQ(fx::views::textoPantalla("\x80 5"), "\xE2\x82\xAC 5"); // the euro sign, not a C1 control
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "views/tables/ConteoEventos.h"
+#include "views/shared/ConteoEventos.h"
 
 #include "views/shared/CListaEventos.h"
 #include "views/shared/EventosRegistros.h"

@@ -1,7 +1,7 @@
 #include "views/graphs/events/TWConfigurarED.h"
 
 #include "platform/messages.h"
-#include "views/graphs/events/ReglasEventos.h"
+#include "views/shared/ReglasEventos.h"
 #include "views/shared/RutinasVista.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // The settings dialog of the events-duration window: thresholds, phases and compaction, and the duration
 // intervals of INTERVALS.FXR in a grid (each a range of durations with its share of the axis).
 
-#include "views/graphs/eventsettings/TWConfigurarEventos.h"
+#include "views/shared/eventsettings/TWConfigurarEventos.h"
 #include "views/shared/FicherosFXR.h"
 
 #include <vector>

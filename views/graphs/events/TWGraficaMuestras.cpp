@@ -3,9 +3,9 @@
 #include "framework/driver/Fabricas.h"
 #include "platform/chart/propiedades.h"
 #include "platform/messages.h"
-#include "views/graphs/events/ReglasEventos.h"
-#include "views/graphs/events/TablasTES.h"
-#include "views/graphs/eventsettings/AlmacenEventos.h"
+#include "views/shared/ReglasEventos.h"
+#include "views/shared/TablasTES.h"
+#include "views/shared/eventsettings/AlmacenEventos.h"
 #include "views/shared/RutinasVista.h"
 
 #include <QAction>

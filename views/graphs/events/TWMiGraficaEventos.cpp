@@ -9,9 +9,9 @@
 #include "framework/values/TValor.h"
 #include "platform/chart/propiedades.h"
 #include "platform/messages.h"
-#include "views/graphs/eventsettings/AlmacenEventos.h"
-#include "views/graphs/eventsettings/TWConfigurarCBEMA.h"
-#include "views/graphs/eventsettings/TWConfigurarEH.h"
+#include "views/shared/eventsettings/AlmacenEventos.h"
+#include "views/shared/eventsettings/TWConfigurarCBEMA.h"
+#include "views/shared/eventsettings/TWConfigurarEH.h"
 #include "views/shared/CurvasTolerancia.h"
 #include "views/shared/RutinasVista.h"
 

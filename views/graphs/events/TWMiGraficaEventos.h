@@ -6,7 +6,7 @@
 
 #include "framework/values/TTiempo.h"
 #include "views/graphs/events/ListasEventos.h"
-#include "views/graphs/events/ReglasEventos.h"
+#include "views/shared/ReglasEventos.h"
 #include "views/graphs/harmonics/TWMarcoGrafica.h"
 #include "views/shared/CListaEventos.h"
 #include "views/shared/PropiedadesEventos.h"

@@ -3,7 +3,7 @@
 #include "platform/chart/propiedades.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
-#include "views/graphs/eventsettings/TWConfigurarTES.h"
+#include "views/shared/eventsettings/TWConfigurarTES.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // colour are the settings of its dialog.
 
 #include "views/graphs/events/TWGraficaMuestras.h"
-#include "views/graphs/events/TablasTES.h"
+#include "views/shared/TablasTES.h"
 #include "views/shared/CListaEventos.h"
 
 class TWMiGraficaTES : public TWGraficaMuestras {

@@ -2,8 +2,8 @@
 
 #include "platform/chart/propiedades.h"
 #include "platform/messages.h"
-#include "views/graphs/events/ReglasEventos.h"
-#include "views/graphs/events/TablasTES.h"
+#include "views/shared/ReglasEventos.h"
+#include "views/shared/TablasTES.h"
 
 #include <QAction>
 

@@ -5,7 +5,7 @@
 #include "views/graphs/events/TWMiGraficaEventos.h"
 #include "views/graphs/events/TWMiGraficaTES.h"
 #include "views/graphs/events/TWMiGraficaVEF.h"
-#include "views/graphs/eventsettings/TextosEventos.h"
+#include "views/shared/eventsettings/TextosEventos.h"
 
 namespace {
 

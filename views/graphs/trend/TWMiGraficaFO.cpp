@@ -4,7 +4,7 @@
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
 #include "views/graphs/trend/ReglasPerturbaciones.h"
 #include "views/shared/forms/TMenuRang.h"
 

@@ -3,7 +3,7 @@
 #include "platform/chart/propiedades.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
 #include "views/graphs/trend/TWPerturbaciones.h"
 #include "views/shared/forms/TMenuRang.h"
 

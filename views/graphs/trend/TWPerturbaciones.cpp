@@ -4,7 +4,7 @@
 #include "platform/numbers.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
-#include "views/graphs/eventsettings/TUpDown.h"
+#include "views/shared/eventsettings/TUpDown.h"
 #include "views/graphs/trend/ReglasPerturbaciones.h"
 #include "views/shared/RutinasVista.h"
 

@@ -7,7 +7,7 @@
 #include "platform/chart/propiedades.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
-#include "views/graphs/ReglasGrafica.h"
+#include "views/shared/ReglasGrafica.h"
 #include "views/graphs/TextosPlotmill.h"
 #include "views/shared/forms/ImagenVentana.h"
 #include "views/shared/forms/ImpresionPDF.h"

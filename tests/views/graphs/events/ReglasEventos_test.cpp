@@ -1,4 +1,4 @@
-#include "views/graphs/events/ReglasEventos.h"
+#include "views/shared/ReglasEventos.h"
 #include "views/shared/CurvasTolerancia.h"
 
 #include <gtest/gtest.h>

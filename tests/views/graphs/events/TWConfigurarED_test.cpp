@@ -3,8 +3,8 @@
 #include "platform/messages.h"
 #include "views/graphs/events/TWConfigurarED.h"
 #include "views/graphs/events/TWMiGraficaEventos.h"
-#include "views/graphs/eventsettings/AlmacenEventos.h"
-#include "views/graphs/eventsettings/TextosEventos.h"
+#include "views/shared/eventsettings/AlmacenEventos.h"
+#include "views/shared/eventsettings/TextosEventos.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "views/graphs/events/TablasTES.h"
+#include "views/shared/TablasTES.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "platform/settings.h"
 #include "tests/support/fxtest.h"
 #include "ventanas.h"
-#include "views/graphs/eventsettings/TUpDown.h"
+#include "views/shared/eventsettings/TUpDown.h"
 #include "views/graphs/trend/ReglasPerturbaciones.h"
 #include "views/graphs/trend/TWMiGraficaPER.h"
 #include "views/graphs/trend/TWPerturbaciones.h"
