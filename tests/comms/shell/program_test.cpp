@@ -4,6 +4,7 @@
 // buttons. A person answering the boxes and the clock are the only doubles.
 
 #include "comms/devices/CPassword.h"
+#include "comms/devices/ui/CDownFileKVRDlg.h"
 #include "comms/monitor/CAutoConnectWnd.h"
 #include "comms/monitor/CMonitoringDlg.h"
 #include "comms/shell/CCfgDevice.h"
@@ -36,6 +37,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -46,6 +48,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <filesystem>
@@ -767,6 +770,162 @@ TEST_F(DialmarkShipped, EveryLiveWindowsButtonsLeaveTheProgramRunning) {
         }
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_FALSE(dmtest::holdsLine(device->slavePath()));
+        program.reset();
+    }
+}
+
+// The KVR's files window, opened by the live window's Receive while the analyser says nothing to the directory
+// request: the main window paints all along, the wait says what it waits for, a second Receive pressed meanwhile
+// opens nothing more, and the wait's Cancel ends it within a second (run out instead, a box names the device and
+// says it did not answer); the window opens empty. The next Receive lists the analyser's file, which a person
+// then saves under a name of their own, whole.
+TEST_F(DialmarkShipped, TheKvrFilesWindowWaitsForASilentAnalyserWithTheWindowsPaintingAndTheNextReceiveDownloads) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    const struct {
+        const char* name;
+        bool cancel;
+        std::vector<std::string> said; // the boxes before the download's question
+    } cases[] = {
+        {"cancelled", true, {}},
+        {"run out", false, {"Feeder 1: " + dmtest::text(5150)}},
+    };
+    fxtest::Bytes held(3000);
+    for (size_t i = 0; i < held.size(); ++i) held[i] = uint8_t(i * 7 + 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fxtest::TempDir dir, out;
+        std::filesystem::create_directories(dir / "device");
+        fxtest::writeFile(dir / "device" / "STD-PROG.STD", held);
+        fxtest::PtyPeer analyser({DEVSIM_PATH, "kvr", "--always", "SET=000001", "--reply", "DIN=silent"},
+                                 dir / "device", dir / "peer.log");
+        dmtest::offerAsCom1(analyser);
+        const std::string saved = (out / "copy.STD").string();
+        fx::clock::Manual clock;
+        CDialmarkDlg& dialog = start();
+        Person person(dialog, &clock, 25, 5);
+        person.answer = QMessageBox::No; // the download's question: into a file of the person's choosing
+        selectFirst(dialog);
+        // 0 waiting for values, 1 first Receive, 2 first files window closed, 3 second Receive, 4 download
+        // pressed, 5 downloaded, 6 files window closed, 7 live window closed
+        int stage = 0;
+        bool acting = false; // a press of the person's is on its way
+        QPointer<CMonitoringDlg> window;
+        std::vector<QPointer<QWidget>> filesWindows;
+        std::vector<std::string> firstRows, secondRows;
+        std::string waiting;
+        int64_t waitShownAt = -1, cancelledAt = -1, openedAt = -1, pressedAt = -1;
+        bool typed = false;
+        const auto later = [&](QWidget* in, std::function<void()> act) {
+            acting = true;
+            QTimer::singleShot(0, in, [&acting, act] {
+                acting = false; // the press may open a window of its own, which the person then acts in
+                act();
+            });
+        };
+        const auto rows = [](QWidget& w) {
+            std::vector<std::string> names;
+            auto* list = w.findChild<QTreeWidget*>("1128");
+            for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+                names.push_back((list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(1)).toStdString());
+            return names;
+        };
+        person.onWait = [&](CWaitDlg& wait) {
+            if (stage != 1) return;
+            if (waitShownAt < 0) {
+                waitShownAt = clock.now_ms();
+                waiting = wait.What().toStdString();
+                // Receive once more, as an impatient person does: the waiting window takes no clicks.
+                if (window)
+                    if (auto* receive = window->findChild<QAbstractButton*>("1043"))
+                        QTimer::singleShot(0, receive, [receive] { QTest::mouseClick(receive, Qt::LeftButton); });
+                return;
+            }
+            if (c.cancel && cancelledAt < 0 && clock.now_ms() >= waitShownAt + 1000) {
+                cancelledAt = clock.now_ms();
+                QTest::mouseClick(wait.findChild<QAbstractButton*>("2"), Qt::LeftButton);
+            }
+        };
+        person.onWindow = [&](QWidget& w) {
+            if (acting) return;
+            if (auto* live = qobject_cast<CMonitoringDlg*>(&w)) {
+                window = live;
+                auto* receive = live->findChild<QAbstractButton*>("1043");
+                // A press that fell in a wait of the window's own, which drops it, is pressed again a second later.
+                const bool again = stage == 3 && clock.now_ms() >= pressedAt + 1000;
+                if (stage == 0 || stage == 2 || again) {
+                    if (!receive || !receive->isEnabled()) return; // values come
+                    if (!again) ++stage;
+                    pressedAt = clock.now_ms();
+                    later(live, [receive] { QTest::mouseClick(receive, Qt::LeftButton); });
+                } else if (stage == 6) {
+                    stage = 7;
+                    later(live, [live] { live->reject(); });
+                }
+                return;
+            }
+            if (auto* save = qobject_cast<QFileDialog*>(&w)) {
+                if (typed) return;
+                typed = true;
+                later(save, [save, &saved] {
+                    auto* name = save->findChild<QLineEdit*>("fileNameEdit");
+                    ASSERT_TRUE(name);
+                    name->selectAll();
+                    QTest::keyClicks(name, QString::fromStdString(saved));
+                    QTest::keyClick(name, Qt::Key_Return);
+                });
+                return;
+            }
+            if (!qobject_cast<CDownFileKVRDlg*>(&w)) return;
+            if (std::find(filesWindows.begin(), filesWindows.end(), &w) == filesWindows.end()) filesWindows.emplace_back(&w);
+            auto* close = w.findChild<QAbstractButton*>("1");
+            if (stage == 1) {
+                openedAt = clock.now_ms();
+                firstRows = rows(w);
+                stage = 2;
+                later(&w, [close] { QTest::mouseClick(close, Qt::LeftButton); });
+            } else if (stage == 3) {
+                secondRows = rows(w);
+                auto* list = w.findChild<QTreeWidget*>("1128");
+                const auto found = list->findItems(QStringLiteral("STD-PROG.STD"), Qt::MatchExactly, 0);
+                if (found.size() != 1) {
+                    ADD_FAILURE() << "the analyser's file is not listed";
+                    stage = 5;
+                    return;
+                }
+                stage = 4;
+                later(&w, [&stage, list, item = found.front(), download = w.findChild<QAbstractButton*>("1002")] {
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+                    QTest::mouseClick(download, Qt::LeftButton);
+                    stage = 5;
+                });
+            } else if (stage == 5) {
+                stage = 6;
+                later(&w, [close] { QTest::mouseClick(close, Qt::LeftButton); });
+            }
+        };
+        QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
+        const std::string log = fxtest::readText(dir / "peer.log");
+        EXPECT_EQ(stage, 7) << log;
+        EXPECT_FALSE(window) << "the live window is still there";
+        EXPECT_EQ(waiting, "Feeder 1: waiting for the device's answer");
+        EXPECT_GE(waitShownAt, 0);
+        if (c.cancel) {
+            ASSERT_GE(cancelledAt, 0);
+            EXPECT_LE(openedAt - cancelledAt, 1000);
+        }
+        EXPECT_TRUE(firstRows.empty()) << ::testing::PrintToString(firstRows);
+        EXPECT_EQ(secondRows, std::vector<std::string>{"STD-PROG.STD 3000"}) << log;
+        EXPECT_EQ(filesWindows.size(), 2u) << "a files window opened for each Receive, and no more";
+        std::vector<std::string> said;
+        for (const auto& box : person.boxes) said.push_back(box.text.toStdString());
+        std::vector<std::string> expected = c.said;
+        expected.push_back(text(365).toStdString());
+        EXPECT_EQ(said, expected);
+        EXPECT_EQ(fxtest::readFile(saved), held) << log;
+        ASSERT_FALSE(person.painted.paints.empty());
+        EXPECT_LE(person.longestWithoutPaint(), 100);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(dmtest::holdsLine(analyser.slavePath()));
         program.reset();
     }
 }
