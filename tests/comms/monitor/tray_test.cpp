@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -291,6 +292,70 @@ TEST(TrayWindow, WhileACallWaitsOnASilentDeviceOrAStalledTransferTheTipShowsAndT
         QApplication::processEvents();
         EXPECT_EQ(left.count(), 1);
         EXPECT_EQ(wnd.Tray()->toolTip(), idle);
+        CAutoConnectWnd::trayAvailable = desktop;
+    }
+}
+
+// A call whose request goes unanswered and is asked again, as the drivers ask: from the second try on, the
+// status window says under the tip which try it is at, whole, and so does the tray's tip; the line goes once the
+// request is no longer retried.
+TEST(TrayWindow, TheWindowSaysWhichTryARetriedRequestOfTheCallIsAt) {
+    for (const bool tray : {false, true}) {
+        SCOPED_TRACE(tray ? "tray" : "status window");
+        fx::clock::Manual clock;
+        const OneKvr devices;
+        const std::vector<CCfgDevice*>& list = devices.list;
+        const auto desktop = CAutoConnectWnd::trayAvailable;
+        CAutoConnectWnd::trayAvailable = [tray] { return tray; };
+        auto line = std::make_shared<fx::comm::MemoryLine>(&clock);
+        fx::comm::setPortOpener([line](int, std::string*) { return line->open(); });
+        CAutoConnectWnd* shown = nullptr;
+        std::vector<std::string> seen; // each change of what the window shows under the tip
+        bool whole = true;
+        const auto look = [&] {
+            std::string now;
+            if (tray) {
+                const QString tip = shown->Tray()->toolTip();
+                now = tip.contains('\n') ? tip.section('\n', 1).toStdString() : std::string();
+                if (!tip.startsWith(QStringLiteral("Calling Feeder"))) whole = false;
+            } else if (auto* label = shown->findChild<QLabel*>("try"); label && label->isVisible()) {
+                now = label->text().toStdString();
+                if (label->width() < label->sizeHint().width()) whole = false;
+            }
+            if (now.find('%') != std::string::npos) whole = false;
+            if (seen.empty() || seen.back() != now) seen.push_back(now);
+        };
+        CAutoConnectWnd wnd(&list, [&](CCfgDevice&, int, const std::atomic<bool>&) -> std::unique_ptr<CDevice> {
+            CCommunication link;
+            CCfgDeviceCommPar p;
+            p.Comm = 1;
+            EXPECT_EQ(link.Connect(p, false), 1);
+            QTimer person;
+            person.setInterval(1);
+            QObject::connect(&person, &QTimer::timeout, look);
+            person.start();
+            // Three tries that the analyser leaves unanswered, 4 s each, then no more.
+            for (int attempt = 1; attempt <= 3; ++attempt) {
+                CLink::ReportTry(attempt, 3);
+                uint8_t reply[64];
+                int n = 0;
+                EXPECT_FALSE(link.ReadLine(reply, n, 4000, 63));
+                look();
+            }
+            CLink::ReportTry(0, 0);
+            uint8_t reply[64];
+            int n = 0;
+            EXPECT_FALSE(link.ReadLine(reply, n, 1000, 63));
+            look();
+            return nullptr;
+        });
+        shown = &wnd;
+        wnd.Start();
+        ASSERT_EQ(wnd.UsesTray(), tray);
+        clock.advance(CAutoConnect::kFirstPass_ms);
+        fx::comm::setPortOpener({});
+        EXPECT_EQ(seen, (std::vector<std::string>{"", "Try 2 of 3", "Try 3 of 3", ""}));
+        EXPECT_TRUE(whole);
         CAutoConnectWnd::trayAvailable = desktop;
     }
 }
