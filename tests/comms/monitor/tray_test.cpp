@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -46,6 +47,30 @@ struct OneKvr {
         device.SetType(GetResourceSource()->LoadText(6000));
     }
     ~OneKvr() { SetDialmarkCalendar(std::nullopt); }
+};
+
+// A call's line on the suite's clock that nothing answers, the one KVR in the list, and a desktop with or without
+// a system tray; all as before once it goes.
+struct SilentCall {
+    fx::clock::Manual clock;
+    const OneKvr devices;
+    const std::vector<CCfgDevice*>& list = devices.list;
+    const std::function<bool()> desktop = CAutoConnectWnd::trayAvailable;
+    std::shared_ptr<fx::comm::MemoryLine> line = std::make_shared<fx::comm::MemoryLine>(&clock);
+    explicit SilentCall(bool tray) {
+        CAutoConnectWnd::trayAvailable = [tray] { return tray; };
+        fx::comm::setPortOpener([l = line](int, std::string*) { return l->open(); });
+    }
+    ~SilentCall() {
+        fx::comm::setPortOpener({});
+        CAutoConnectWnd::trayAvailable = desktop;
+    }
+    // The call's link, open on the line.
+    static void open(CCommunication& link) {
+        CCfgDeviceCommPar p;
+        p.Comm = 1;
+        EXPECT_EQ(link.Connect(p, false), 1);
+    }
 };
 
 } // namespace
@@ -216,22 +241,15 @@ TEST(TrayWindow, TheMenuOpenedDuringACallDoesNotHoldTheCall) {
 TEST(TrayWindow, WhileACallWaitsOnASilentDeviceOrAStalledTransferTheTipShowsAndTheMenuOpensWithinASecond) {
     for (const bool transfer : {false, true}) {
         SCOPED_TRACE(transfer ? "stalled transfer" : "silent device");
-        fx::clock::Manual clock;
-        const OneKvr devices;
-        const std::vector<CCfgDevice*>& list = devices.list;
-        const auto desktop = CAutoConnectWnd::trayAvailable;
-        CAutoConnectWnd::trayAvailable = [] { return true; };
-        auto line = std::make_shared<fx::comm::MemoryLine>(&clock);
-        fx::comm::setPortOpener([line](int, std::string*) { return line->open(); });
+        SilentCall call(true);
+        fx::clock::Manual& clock = call.clock;
         CAutoConnectWnd* shown = nullptr;
         int64_t clickedAt = -1, openedAt = -1, chosenAt = -1, endedAt = -1;
         int readsAfterTheChoice = 0;
         QString tip, item, box;
-        CAutoConnectWnd wnd(&list, [&](CCfgDevice&, int, const std::atomic<bool>&) -> std::unique_ptr<CDevice> {
+        CAutoConnectWnd wnd(&call.list, [&](CCfgDevice&, int, const std::atomic<bool>&) -> std::unique_ptr<CDevice> {
             CCommunication link;
-            CCfgDeviceCommPar p;
-            p.Comm = 1;
-            EXPECT_EQ(link.Connect(p, false), 1);
+            SilentCall::open(link);
             // The person: once the call has waited a while, a right click on the icon; in the menu, Manual mode.
             QTimer person;
             person.setInterval(1);
@@ -278,7 +296,6 @@ TEST(TrayWindow, WhileACallWaitsOnASilentDeviceOrAStalledTransferTheTipShowsAndT
         ASSERT_TRUE(wnd.UsesTray());
         const QString idle = wnd.Tray()->toolTip();
         clock.advance(CAutoConnect::kFirstPass_ms);
-        fx::comm::setPortOpener({});
         ASSERT_GE(clickedAt, 0);
         EXPECT_EQ(tip, QStringLiteral("Calling Feeder"));
         ASSERT_GE(openedAt, 0);
@@ -292,7 +309,6 @@ TEST(TrayWindow, WhileACallWaitsOnASilentDeviceOrAStalledTransferTheTipShowsAndT
         QApplication::processEvents();
         EXPECT_EQ(left.count(), 1);
         EXPECT_EQ(wnd.Tray()->toolTip(), idle);
-        CAutoConnectWnd::trayAvailable = desktop;
     }
 }
 
@@ -302,13 +318,7 @@ TEST(TrayWindow, WhileACallWaitsOnASilentDeviceOrAStalledTransferTheTipShowsAndT
 TEST(TrayWindow, TheWindowSaysWhichTryARetriedRequestOfTheCallIsAt) {
     for (const bool tray : {false, true}) {
         SCOPED_TRACE(tray ? "tray" : "status window");
-        fx::clock::Manual clock;
-        const OneKvr devices;
-        const std::vector<CCfgDevice*>& list = devices.list;
-        const auto desktop = CAutoConnectWnd::trayAvailable;
-        CAutoConnectWnd::trayAvailable = [tray] { return tray; };
-        auto line = std::make_shared<fx::comm::MemoryLine>(&clock);
-        fx::comm::setPortOpener([line](int, std::string*) { return line->open(); });
+        SilentCall call(tray);
         CAutoConnectWnd* shown = nullptr;
         std::vector<std::string> seen; // each change of what the window shows under the tip
         bool whole = true;
@@ -325,11 +335,9 @@ TEST(TrayWindow, TheWindowSaysWhichTryARetriedRequestOfTheCallIsAt) {
             if (now.find('%') != std::string::npos) whole = false;
             if (seen.empty() || seen.back() != now) seen.push_back(now);
         };
-        CAutoConnectWnd wnd(&list, [&](CCfgDevice&, int, const std::atomic<bool>&) -> std::unique_ptr<CDevice> {
+        CAutoConnectWnd wnd(&call.list, [&](CCfgDevice&, int, const std::atomic<bool>&) -> std::unique_ptr<CDevice> {
             CCommunication link;
-            CCfgDeviceCommPar p;
-            p.Comm = 1;
-            EXPECT_EQ(link.Connect(p, false), 1);
+            SilentCall::open(link);
             QTimer person;
             person.setInterval(1);
             QObject::connect(&person, &QTimer::timeout, look);
@@ -352,10 +360,8 @@ TEST(TrayWindow, TheWindowSaysWhichTryARetriedRequestOfTheCallIsAt) {
         shown = &wnd;
         wnd.Start();
         ASSERT_EQ(wnd.UsesTray(), tray);
-        clock.advance(CAutoConnect::kFirstPass_ms);
-        fx::comm::setPortOpener({});
+        call.clock.advance(CAutoConnect::kFirstPass_ms);
         EXPECT_EQ(seen, (std::vector<std::string>{"", "Try 2 of 3", "Try 3 of 3", ""}));
         EXPECT_TRUE(whole);
-        CAutoConnectWnd::trayAvailable = desktop;
     }
 }
