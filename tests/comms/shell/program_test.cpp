@@ -7,6 +7,7 @@
 #include "comms/devices/ui/CDownFileKVRDlg.h"
 #include "comms/monitor/CAutoConnectWnd.h"
 #include "comms/monitor/CMonitoringDlg.h"
+#include "comms/setup/CRetries.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CDeviceListFile.h"
 #include "comms/shell/CGenericListBox.h"
@@ -29,6 +30,7 @@
 #include "tests/comms/shell/dialmark_menu.h"
 #include "tests/comms/shell/program_support.h"
 #include "tests/comms/shell/paint_times.h"
+#include "tests/platform/comm/idle_line.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
 
@@ -51,6 +53,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <functional>
@@ -928,4 +931,131 @@ TEST_F(DialmarkShipped, TheKvrFilesWindowWaitsForASilentAnalyserWithTheWindowsPa
         EXPECT_FALSE(dmtest::holdsLine(analyser.slavePath()));
         program.reset();
     }
+}
+
+namespace {
+
+// The analyser's line for a call that waits on the thread of the windows, under the manual clock: once the
+// simulator has taken every byte and said all it will, nothing comes before the program sends again, and a wait
+// moves the clock itself (on the waiting thread, where the program's timers run), as the analyser's silence
+// passes; otherwise it looks at the line again a moment later.
+class ClockedLine final : public fxtest::PortTap {
+public:
+    // `inner`: the simulator's side, counted (fxtest::withIdleLine).
+    ClockedLine(std::shared_ptr<fxtest::IdleLine> line, std::unique_ptr<fx::comm::Port> inner, fx::clock::Manual& clock)
+        : PortTap(fxtest::withIdleLine(line, std::move(inner))), line_(std::move(line)), clock_(clock) {}
+    bool waitReadable(int timeout_ms) override {
+        const int64_t due = clock_.now_ms() + std::max(0, timeout_ms);
+        for (;;) {
+            if (pending() > 0) return true;
+            const int64_t left = due - clock_.now_ms();
+            if (left <= 0) return false;
+            passQuietly(left);
+        }
+    }
+    void pause(int ms) override {
+        for (const int64_t due = clock_.now_ms() + ms; clock_.now_ms() < due;) passQuietly(due - clock_.now_ms());
+    }
+
+private:
+    void passQuietly(int64_t left) {
+        if (line_->idle()) clock_.advance(std::min<int64_t>(left, 25));
+        else std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the simulator is at work
+    }
+    std::shared_ptr<fxtest::IdleLine> line_;
+    fx::clock::Manual& clock_;
+};
+
+} // namespace
+
+// The automatic mode as it ships, calling an analyser that leaves the call's first two "SET" unanswered: from the
+// second try on, the mode's window says under its tip which try the call is at, whole, and the line goes with the
+// try; the call says in the call log that the device did not answer. The next call is answered and done.
+TEST_F(DialmarkShipped, TheAutomaticModesWindowSaysWhichTryARetriedRequestIsAt) {
+    std::filesystem::remove(CHistoricFile::Path());
+    fxtest::TempDir dir, folder;
+    {
+        DeviceList devices;
+        CDeviceListFile list(fx::files::dataFile("DIALMARK.CFG"));
+        ASSERT_TRUE(list.Load(devices));
+        CCfgDeviceDownload& d = devices.at(0)->Download();
+        d.SetAutomaticDownLoad(1);
+        d.SetDownLoadType(3); // every pass
+        d.SetDownLoadValue(0);
+        d.SetRetries(3);
+        d.SetSincronize(0);
+        d.SetFilesToDownload(0);
+        d.SetSavePath(folder.path().string());
+        ASSERT_TRUE(list.Save(devices));
+    }
+    fx::clock::Manual clock;
+    // Each call opens the line anew: the analyser as the call finds it.
+    std::vector<std::unique_ptr<fxtest::PtyPeer>> analysers;
+    int opened = 0;
+    fx::comm::setPortOpener([&](int, std::string*) -> std::unique_ptr<fx::comm::Port> {
+        std::vector<std::string> argv = {DEVSIM_PATH, "kvr", "--always", "SET=000001"};
+        if (opened++ == 0) argv.insert(argv.end(), {"--reply", "SET=silent", "--reply", "SET=silent"});
+        auto idle = std::make_shared<fxtest::IdleLine>();
+        analysers.push_back(std::make_unique<fxtest::PtyPeer>(argv, dir.path(), dir / ("peer" + std::to_string(opened) + ".log"),
+                                                              false, idle->reportEnd()));
+        idle->simulatorStarted();
+        return std::make_unique<ClockedLine>(idle, analysers.back()->takePort(), clock);
+    });
+    CDialmarkDlg& dialog = start();
+    Person person(dialog); // answers what a box would ask (none is expected)
+    menuCommand(dialog, 52);
+    ASSERT_TRUE(dialog.InAutomaticMode());
+    CAutoConnectWnd* mode = dialog.TrayWindow();
+    ASSERT_NE(mode, nullptr);
+    ASSERT_FALSE(mode->UsesTray());
+    // What the window shows under the tip, each change once (empty: nothing), and whether each was whole.
+    std::vector<std::string> tries;
+    bool whole = true;
+    const auto look = [&] {
+        std::string shown;
+        if (auto* label = mode->findChild<QLabel*>("try"); label && label->isVisible()) {
+            shown = label->text().toStdString();
+            if (label->width() < label->sizeHint().width() || label->text().contains('%')) whole = false;
+        }
+        if (tries.empty() || tries.back() != shown) tries.push_back(shown);
+    };
+    fx::Timer eyes; // the person reads the window every 25 ms of the call's time
+    eyes.setInterval(25);
+    eyes.onTimeout(look);
+    eyes.start();
+    const auto called = [&] {
+        const Key k = Key::open(Scope::User, CRetries::kPCTimeKey);
+        return k && k.readString(guid).has_value();
+    };
+    // Between calls the clock moves from here, so that a pass runs from here (and faster: nothing else runs); during a call's pauses from a timer
+    // (no timer fires again inside its own handler, where a pass it started would run).
+    QTimer ticks;
+    ticks.setInterval(5);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (mode->Scheduler().IsBusy()) clock.advance(25);
+    });
+    ticks.start();
+    for (int64_t until = clock.now_ms() + 3 * CAutoConnect::kPass_ms; !called() && clock.now_ms() < until;) {
+        if (!mode->Scheduler().IsBusy()) clock.advance(250); // nothing runs between calls
+        QTest::qWait(5);
+    }
+    ticks.stop();
+    eyes.stop();
+    EXPECT_TRUE(called());
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(tries, (std::vector<std::string>{"", "Try 2 of 2", ""}));
+    EXPECT_TRUE(whole);
+    // The call that got no answer said so in the call log, once; the next one was answered.
+    const std::string log = fxtest::readText(CHistoricFile::Path());
+    const std::string silent = "\t" + dmtest::text(5005) + "\r\n";
+    const size_t said = log.find(silent);
+    EXPECT_NE(said, std::string::npos) << log;
+    EXPECT_EQ(log.find(silent, said + 1), std::string::npos) << log;
+    QTest::mouseClick(mode->findChild<QPushButton*>("command57"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog.InAutomaticMode());
+    EXPECT_TRUE(person.boxes.empty());
+    program.reset();
+    fx::comm::setPortOpener({});
+    std::filesystem::remove(CHistoricFile::Path());
 }
