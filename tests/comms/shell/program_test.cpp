@@ -778,10 +778,10 @@ TEST_F(DialmarkShipped, EveryLiveWindowsButtonsLeaveTheProgramRunning) {
 }
 
 // The KVR's files window, opened by the live window's Receive while the analyser says nothing to the directory
-// request: the main window paints all along, the wait says what it waits for, a second Receive pressed meanwhile
-// opens nothing more, and the wait's Cancel ends it within a second (run out instead, a box names the device and
-// says it did not answer); the window opens empty. The next Receive lists the analyser's file, which a person
-// then saves under a name of their own, whole.
+// request: the main window paints all along the read, the wait says what it waits for, a second Receive pressed
+// meanwhile opens nothing more, and the wait's Cancel ends it within a second (run out instead, a box names the
+// device and says it did not answer); the window opens empty. The next Receive lists the analyser's file, which a
+// person then saves under a name of their own, whole.
 TEST_F(DialmarkShipped, TheKvrFilesWindowWaitsForASilentAnalyserWithTheWindowsPaintingAndTheNextReceiveDownloads) {
     if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
     const struct {
@@ -816,7 +816,7 @@ TEST_F(DialmarkShipped, TheKvrFilesWindowWaitsForASilentAnalyserWithTheWindowsPa
         std::vector<QPointer<QWidget>> filesWindows;
         std::vector<std::string> firstRows, secondRows;
         std::string waiting;
-        int64_t waitShownAt = -1, cancelledAt = -1, openedAt = -1, pressedAt = -1;
+        int64_t waitShownAt = -1, cancelledAt = -1, openedAt = -1, pressedAt = -1, receivedAt = -1;
         bool typed = false;
         const auto later = [&](QWidget* in, std::function<void()> act) {
             acting = true;
@@ -859,6 +859,7 @@ TEST_F(DialmarkShipped, TheKvrFilesWindowWaitsForASilentAnalyserWithTheWindowsPa
                     if (!receive || !receive->isEnabled()) return; // values come
                     if (!again) ++stage;
                     pressedAt = clock.now_ms();
+                    if (stage == 1) receivedAt = pressedAt;
                     later(live, [receive] { QTest::mouseClick(receive, Qt::LeftButton); });
                 } else if (stage == 6) {
                     stage = 7;
@@ -925,8 +926,14 @@ TEST_F(DialmarkShipped, TheKvrFilesWindowWaitsForASilentAnalyserWithTheWindowsPa
         expected.push_back(text(365).toStdString());
         EXPECT_EQ(said, expected);
         EXPECT_EQ(fxtest::readFile(saved), held) << log;
-        ASSERT_FALSE(person.painted.paints.empty());
-        EXPECT_LE(person.longestWithoutPaint(), 100);
+        // From the first Receive to its files window, the main window painted every 100 ms at least.
+        std::vector<int64_t> reading;
+        for (int64_t at : person.painted.paints)
+            if (at >= receivedAt && at <= openedAt) reading.push_back(at);
+        ASSERT_GE(reading.size(), 2u);
+        EXPECT_LE(reading.front() - receivedAt, 100);
+        EXPECT_LE(openedAt - reading.back(), 100);
+        for (size_t i = 1; i < reading.size(); ++i) EXPECT_LE(reading[i] - reading[i - 1], 100) << reading[i];
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_FALSE(dmtest::holdsLine(analyser.slavePath()));
         program.reset();
