@@ -265,7 +265,9 @@ bool CDeviceKVR::DownloadFileFrom(const std::string& localPath, const std::strin
             if (family_.link->StopRequested()) break;
             KvrPause(*family_.link, 1000);
         }
+        CLink::ReportTry(attempt + 1, 3);
         last_ = fetch(localPath, deviceFile, from, newest, showProgress);
+        CLink::ReportTry(0, 0);
         if (last_ == TransferResult::Done) KvrPause(*family_.link, 2000);
         if (last_ != TransferResult::Failed) return true;
     }

@@ -167,7 +167,10 @@ void CDeviceKolvane::presenceTest() {
             if (!family_.link || family_.link->StopRequested()) return;
             pause(250);
         }
-        if (request(kFirmware, nullptr, reply, kDownload_ms)) return;
+        CLink::ReportTry(i + 1, 11);
+        const bool answered = request(kFirmware, nullptr, reply, kDownload_ms);
+        CLink::ReportTry(0, 0);
+        if (answered) return;
     }
 }
 
@@ -203,8 +206,10 @@ bool CDeviceKolvane::DownloadFile(const std::string& localPath, const std::strin
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (family_.link->StopRequested()) break;
         uint8_t reply[kReply];
-        if (!request(entry, nullptr, reply, kDownload_ms)) continue;
-        if (!awaitUploadLine()) continue;
+        CLink::ReportTry(attempt + 1, 4);
+        const bool asked = request(entry, nullptr, reply, kDownload_ms) && awaitUploadLine();
+        CLink::ReportTry(0, 0);
+        if (!asked) continue;
         const int r = family_.link->ReceiveFile(localPath, showProgress);
         if (r == 0) {
             last_ = TransferResult::Done;

@@ -397,7 +397,11 @@ int recordLengthOf(const std::vector<uint8_t>& header) {
 
 int CDeviceMRXD::readBlockTried(uint8_t* buffer, int count, int first, int size, bool stdFile) {
     int got = 0;
-    for (int attempt = 0; attempt < 3 && got == 0; ++attempt) got = ReadBlock(buffer, count, first, size, stdFile);
+    for (int attempt = 0; attempt < 3 && got == 0; ++attempt) {
+        CLink::ReportTry(attempt + 1, 3);
+        got = ReadBlock(buffer, count, first, size, stdFile);
+    }
+    CLink::ReportTry(0, 0);
     return got;
 }
 

@@ -49,10 +49,12 @@ std::string FixDirectoryDate(std::string_view raw) {
     return d;
 }
 
-std::vector<KvrFileRow> ReadKvrDirectory(CDevice& driver) {
+std::vector<KvrFileRow> ReadKvrDirectory(CDevice& driver, int* failedCause) {
     std::vector<KvrFileRow> rows;
     uint8_t reply[256] = {};
-    if (!driver.SendCommand("DIN", reply, 7000) || replyLength(reply) < 3 + 5 + 3 || reply[3] == 'M') return rows;
+    const bool answered = driver.SendCommand("DIN", reply, 7000);
+    if (failedCause) *failedCause = answered ? 0 : replyLength(reply) > 0 ? 5151 : 5150;
+    if (!answered || replyLength(reply) < 3 + 5 + 3 || reply[3] == 'M') return rows;
     const int count = AsciiToInt(std::string_view(reinterpret_cast<const char*>(reply) + 3, 5));
     for (int entry = count; entry >= 1; --entry) {
         char command[16];

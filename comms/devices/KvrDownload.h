@@ -19,8 +19,9 @@ struct KvrFileRow {
 };
 
 // "DIN", then "DIR" for the entries n, n - 1, ..., 1. Entries whose name is not a plain device file name
-// (FILENAME.EXT) are left out: the name becomes a local path.
-std::vector<KvrFileRow> ReadKvrDirectory(CDevice& driver);
+// (FILENAME.EXT) are left out: the name becomes a local path. `failedCause`, when given, is 0 once "DIN" was
+// answered (an empty device too), else 5150 (no answer) or 5151 (refused).
+std::vector<KvrFileRow> ReadKvrDirectory(CDevice& driver, int* failedCause = nullptr);
 // Blanks at positions 1-14 become '0', position 9 a blank.
 std::string FixDirectoryDate(std::string_view raw);
 // [A-Za-z0-9_-]{1,8} "." [A-Za-z0-9]{3}

@@ -248,14 +248,18 @@ bool CAutoCall::RunDownloads(CDevice& driver, CCfgDevice& device, int family, co
     switch (family) {
     case kKvr: {
         uint8_t reply[512] = {};
+        CLink::ReportTry(1, 2);
         if (!driver.SendCommand("SET", reply, 4000)) {
             scheduler_.Pause(100);
+            CLink::ReportTry(2, 2);
             if (!driver.SendCommand("SET", reply, 4000)) {
+                CLink::ReportTry(0, 0);
                 ReportMessage(text(5005));
                 scheduler_.SetCallFailed();
                 return false;
             }
         }
+        CLink::ReportTry(0, 0);
         const int model = AsciiToInt(std::string_view(reinterpret_cast<const char*>(reply) + 3, 6));
         int plan = 0; // bits of the kinds the model has
         if (model == 1 || model == 3 || model == 5) plan = 0x03;
@@ -294,14 +298,18 @@ bool CAutoCall::RunDownloads(CDevice& driver, CCfgDevice& device, int family, co
     case kMrxc: {
         scheduler_.Pause(100);
         uint8_t reply[512] = {};
+        CLink::ReportTry(1, 2);
         if (!driver.SendCommand("RCR000000", reply, 4000)) {
             scheduler_.Pause(100);
+            CLink::ReportTry(2, 2);
             if (!driver.SendCommand("RCR000000", reply, 4000)) {
+                CLink::ReportTry(0, 0);
                 ReportMessage(text(5005));
                 scheduler_.SetCallFailed();
                 return false;
             }
         }
+        CLink::ReportTry(0, 0);
         MrxcRecordChain(driver, device, folder, reply[3] >= '1' && reply[3] <= '9');
         scheduler_.Pause(1000);
         if (!Stopped()) {

@@ -190,6 +190,7 @@ void CAutoConnect::OnPassTimer() {
             // Every wait of the call (the dial and the connect included) serves the events and ends at the
             // stop: the watchdog and the tray's commands reach it while a device is silent.
             const CLink::StopOnThisThread callStop(&stop_);
+            const CLink::TriesOnThisThread callTries(&tried_);
             std::unique_ptr<CDevice> driver = hooks_.runCall ? hooks_.runCall(*device) : nullptr;
             if (driver) {
                 driver->Disconnect(true);
@@ -198,6 +199,7 @@ void CAutoConnect::OnPassTimer() {
             }
         }
         watchdog_.stop();
+        tried_ = 0;
         // A call stopped by the watchdog or the exit did not complete: it is not taken as done.
         if (callFailed_ || stop_) ++retries;
         else retries = 0;

@@ -77,6 +77,8 @@ public:
     bool IsBusy() const { return busy_; }
     bool IsPassPending() const { return passTimer_.isActive(); }
     const CCfgDevice* CurrentDevice() const { return currentDevice_; }
+    // The try a retried request of the call in progress is at: attempt x 1000 + tries (CLink::ReportTry), 0 for none.
+    int Tried() const { return tried_; }
 
     static constexpr int kFirstPass_ms = 10000;
     static constexpr int kPass_ms = 60000;
@@ -101,6 +103,7 @@ private:
     int currentFileKind_ = 0;
     CCfgDevice* currentDevice_ = nullptr;
     std::atomic<bool> stop_{false};
+    std::atomic<int> tried_{0};
     fx::Timer passTimer_;
     fx::Timer watchdog_;
 };

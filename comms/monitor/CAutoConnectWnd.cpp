@@ -5,6 +5,7 @@
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/CVelmoraMenu.h"
 #include "comms/shell/DialmarkPictures.h"
+#include "comms/shell/FormatText.h"
 #include "platform/clock.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -76,6 +79,10 @@ void CAutoConnectWnd::Start() {
         auto* layout = new QVBoxLayout(this);
         status_ = new QLabel(this);
         layout->addWidget(status_);
+        try_ = new QLabel(this);
+        try_->setObjectName(QStringLiteral("try"));
+        try_->hide();
+        layout->addWidget(try_);
         auto* row = new QHBoxLayout;
         for (const auto& item : kMenuItems) {
             auto* button = new QPushButton(text(item[1]), this);
@@ -94,6 +101,10 @@ void CAutoConnectWnd::Start() {
         else g_nTransferPercent = 0;
     });
     progress_.start();
+    // The call serves the events while it waits for a reply: a retry shows within a tenth of a second.
+    tries_.setInterval(100);
+    tries_.onTimeout([this] { ShowTry(scheduler_->Tried()); });
+    tries_.start();
     scheduler_->Start();
     if (tray_) {
         tray_->show();
@@ -107,14 +118,32 @@ void CAutoConnectWnd::SetTrayTip(const std::string& tip, int icon) {
     tip_ = QString::fromStdString(tip).left(127);
     if (tray_) {
         tray_->setIcon(trayIcon(icon));
-        tray_->setToolTip(tip_);
+        tray_->setToolTip(TrayToolTip());
     }
     if (status_) status_->setText(tip_);
     setWindowIcon(trayIcon(icon));
 }
 
+void CAutoConnectWnd::ShowTry(int tried) {
+    const QString line = QString::fromStdString(TryText(tried / 1000, tried % 1000));
+    if (line == tryLine_) return;
+    tryLine_ = line;
+    if (try_) {
+        try_->setText(line);
+        try_->setVisible(!line.isEmpty());
+    }
+    if (tray_) tray_->setToolTip(TrayToolTip());
+}
+
+QString CAutoConnectWnd::TrayToolTip() const {
+    if (tryLine_.isEmpty()) return tip_;
+    // The try line stays whole; the tip gives way.
+    return tip_.left(std::max<int>(0, 127 - int(tryLine_.size()) - 1)) + '\n' + tryLine_;
+}
+
 void CAutoConnectWnd::RemoveTrayIcon() {
     progress_.stop();
+    tries_.stop();
     if (tray_) tray_->hide();
     if (status_) hide();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The automatic mode's window: the tray icon (its tip cut to 127 characters; idle icon 207, 206 during a call)
 // and its menu (57 manual mode, 75 the message log, 58 exit), over the scheduler and the call run. Without a
-// system tray a small status window shows the tip and offers the same three commands.
+// system tray a small status window shows the tip and offers the same three commands. Under the tip, both say
+// which try a retried request of the call is at ("Try 2 of 3"), from the second try on.
 
 #include "comms/monitor/CAutoCall.h"
 #include "comms/monitor/CAutoConnect.h"
@@ -43,6 +44,9 @@ signals:
 
 private:
     void SetTrayTip(const std::string& tip, int icon);
+    void ShowTry(int tried);
+    // The tray's tool tip: the tip, and the try line under it, within 127 characters.
+    QString TrayToolTip() const;
     void Pause(int ms);
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
     void RemoveTrayIcon();
@@ -53,6 +57,9 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     QPointer<CVelmoraMenu> trayMenu_;
     QLabel* status_ = nullptr;
+    QLabel* try_ = nullptr;
     QString tip_;
+    QString tryLine_; // which try a retried request of the call is at ("Try 2 of 2"); empty while none is
     fx::Timer progress_; // the tip follows the transfer while a step runs
+    fx::Timer tries_;    // and the try line the call's retries
 };

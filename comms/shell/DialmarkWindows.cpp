@@ -98,14 +98,7 @@ CWaitDlg::CWaitDlg(QWidget* owner, const QString& what)
     : fx::ui::WaitWindow(owner, QString::fromStdString(GetResourceSource()->LoadText(207)), what,
                          QString::fromStdString(GetResourceSource()->LoadText(209))) {}
 
-void CWaitDlg::SetTry(int attempt, int tries) {
-    // The first try is no retry: nothing to say yet.
-    if (attempt < 2 || tries < attempt) {
-        SetDetail(QString());
-        return;
-    }
-    SetDetail(QString::fromStdString(FormatText(5250, {std::to_string(attempt), std::to_string(tries)})));
-}
+void CWaitDlg::SetTry(int attempt, int tries) { SetDetail(QString::fromStdString(TryText(attempt, tries))); }
 
 QString DeviceWaitText(int id, const CCfgDevice* device) {
     const std::string name = device ? fx::strings::cp1252ToUtf8(device->GetName()) : std::string();

@@ -129,3 +129,9 @@ std::string FormatText(int id, std::initializer_list<TextArg> args) {
     }
     return out;
 }
+
+std::string TryText(int attempt, int tries) {
+    // The first try is no retry: nothing to say yet.
+    if (attempt < 2 || tries < attempt) return {};
+    return FormatText(5250, {std::to_string(attempt), std::to_string(tries)});
+}

@@ -17,3 +17,6 @@ using TextArg = std::variant<int64_t, double, std::string>;
 std::string FormatText(int id, std::initializer_list<TextArg> args);
 // The same on a given pattern; false (and `out` untouched) when the pattern does not match the arguments.
 bool FormatPattern(std::string_view pattern, std::initializer_list<TextArg> args, std::string& out);
+// Which try a retried request is at, text 5250 ("Try 2 of 3"), from the second try on; empty before, and for
+// no request (attempt 0).
+std::string TryText(int attempt, int tries);

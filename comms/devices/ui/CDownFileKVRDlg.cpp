@@ -5,6 +5,7 @@
 #include "comms/devices/ui/DownloadSaveDialog.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CResourceSource.h"
+#include "comms/shell/DialmarkWindows.h"
 #include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -87,8 +88,21 @@ void CDownFileKVRDlg::updateButtons() {
 
 void CDownFileKVRDlg::ReadDirectory() {
     list_->clear();
-    fx::messages::Busy busy;
-    for (const KvrFileRow& r : ReadKvrDirectory(driver_)) list_->addTopLevelItem(new DownFileRow(r.name, r.size, {QString::fromStdString(r.date)}));
+    std::vector<KvrFileRow> rows;
+    int cause = 0;
+    bool waited;
+    {
+        fx::messages::Busy busy;
+        // The analyser takes seconds per entry: the windows paint meanwhile and a long wait says so. Before this
+        // window shows, its owner (a live window, the setup dialog) takes no clicks meanwhile.
+        QWidget* held = isVisible() || !parentWidget() ? this : parentWidget()->window();
+        waited = RunDeviceWait(held, DeviceWaitText(5249, &device_), [&] { rows = ReadKvrDirectory(driver_, &cause); });
+    }
+    // A Cancel is no failure: nothing to say.
+    if (waited && cause != 0)
+        fx::messages::show(fx::strings::cp1252ToUtf8(device_.GetName()) + ": " + GetResourceSource()->LoadText(cause),
+                           windowTitle().toStdString(), fx::messages::Kind::Error);
+    for (const KvrFileRow& r : rows) list_->addTopLevelItem(new DownFileRow(r.name, r.size, {QString::fromStdString(r.date)}));
     if (list_->topLevelItemCount() > 0) list_->setCurrentItem(list_->topLevelItem(0));
     updateButtons();
     list_->setFocus();

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -26,6 +27,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -45,6 +47,30 @@ struct OneKvr {
         device.SetType(GetResourceSource()->LoadText(6000));
     }
     ~OneKvr() { SetDialmarkCalendar(std::nullopt); }
+};
+
+// A call's line on the suite's clock that nothing answers, the one KVR in the list, and a desktop with or without
+// a system tray; all as before once it goes.
+struct SilentCall {
+    fx::clock::Manual clock;
+    const OneKvr devices;
+    const std::vector<CCfgDevice*>& list = devices.list;
+    const std::function<bool()> desktop = CAutoConnectWnd::trayAvailable;
+    std::shared_ptr<fx::comm::MemoryLine> line = std::make_shared<fx::comm::MemoryLine>(&clock);
+    explicit SilentCall(bool tray) {
+        CAutoConnectWnd::trayAvailable = [tray] { return tray; };
+        fx::comm::setPortOpener([l = line](int, std::string*) { return l->open(); });
+    }
+    ~SilentCall() {
+        fx::comm::setPortOpener({});
+        CAutoConnectWnd::trayAvailable = desktop;
+    }
+    // The call's link, open on the line.
+    static void open(CCommunication& link) {
+        CCfgDeviceCommPar p;
+        p.Comm = 1;
+        EXPECT_EQ(link.Connect(p, false), 1);
+    }
 };
 
 } // namespace
@@ -215,22 +241,15 @@ TEST(TrayWindow, TheMenuOpenedDuringACallDoesNotHoldTheCall) {
 TEST(TrayWindow, WhileACallWaitsOnASilentDeviceOrAStalledTransferTheTipShowsAndTheMenuOpensWithinASecond) {
     for (const bool transfer : {false, true}) {
         SCOPED_TRACE(transfer ? "stalled transfer" : "silent device");
-        fx::clock::Manual clock;
-        const OneKvr devices;
-        const std::vector<CCfgDevice*>& list = devices.list;
-        const auto desktop = CAutoConnectWnd::trayAvailable;
-        CAutoConnectWnd::trayAvailable = [] { return true; };
-        auto line = std::make_shared<fx::comm::MemoryLine>(&clock);
-        fx::comm::setPortOpener([line](int, std::string*) { return line->open(); });
+        SilentCall call(true);
+        fx::clock::Manual& clock = call.clock;
         CAutoConnectWnd* shown = nullptr;
         int64_t clickedAt = -1, openedAt = -1, chosenAt = -1, endedAt = -1;
         int readsAfterTheChoice = 0;
         QString tip, item, box;
-        CAutoConnectWnd wnd(&list, [&](CCfgDevice&, int, const std::atomic<bool>&) -> std::unique_ptr<CDevice> {
+        CAutoConnectWnd wnd(&call.list, [&](CCfgDevice&, int, const std::atomic<bool>&) -> std::unique_ptr<CDevice> {
             CCommunication link;
-            CCfgDeviceCommPar p;
-            p.Comm = 1;
-            EXPECT_EQ(link.Connect(p, false), 1);
+            SilentCall::open(link);
             // The person: once the call has waited a while, a right click on the icon; in the menu, Manual mode.
             QTimer person;
             person.setInterval(1);
@@ -277,7 +296,6 @@ TEST(TrayWindow, WhileACallWaitsOnASilentDeviceOrAStalledTransferTheTipShowsAndT
         ASSERT_TRUE(wnd.UsesTray());
         const QString idle = wnd.Tray()->toolTip();
         clock.advance(CAutoConnect::kFirstPass_ms);
-        fx::comm::setPortOpener({});
         ASSERT_GE(clickedAt, 0);
         EXPECT_EQ(tip, QStringLiteral("Calling Feeder"));
         ASSERT_GE(openedAt, 0);
@@ -291,6 +309,59 @@ TEST(TrayWindow, WhileACallWaitsOnASilentDeviceOrAStalledTransferTheTipShowsAndT
         QApplication::processEvents();
         EXPECT_EQ(left.count(), 1);
         EXPECT_EQ(wnd.Tray()->toolTip(), idle);
-        CAutoConnectWnd::trayAvailable = desktop;
+    }
+}
+
+// A call whose request goes unanswered and is asked again, as the drivers ask: from the second try on, the
+// status window says under the tip which try it is at, whole, and so does the tray's tip; the line goes once the
+// request is no longer retried.
+TEST(TrayWindow, TheWindowSaysWhichTryARetriedRequestOfTheCallIsAt) {
+    for (const bool tray : {false, true}) {
+        SCOPED_TRACE(tray ? "tray" : "status window");
+        SilentCall call(tray);
+        CAutoConnectWnd* shown = nullptr;
+        std::vector<std::string> seen; // each change of what the window shows under the tip
+        bool whole = true;
+        const auto look = [&] {
+            std::string now;
+            if (tray) {
+                const QString tip = shown->Tray()->toolTip();
+                now = tip.contains('\n') ? tip.section('\n', 1).toStdString() : std::string();
+                if (!tip.startsWith(QStringLiteral("Calling Feeder"))) whole = false;
+            } else if (auto* label = shown->findChild<QLabel*>("try"); label && label->isVisible()) {
+                now = label->text().toStdString();
+                if (label->width() < label->sizeHint().width()) whole = false;
+            }
+            if (now.find('%') != std::string::npos) whole = false;
+            if (seen.empty() || seen.back() != now) seen.push_back(now);
+        };
+        CAutoConnectWnd wnd(&call.list, [&](CCfgDevice&, int, const std::atomic<bool>&) -> std::unique_ptr<CDevice> {
+            CCommunication link;
+            SilentCall::open(link);
+            QTimer person;
+            person.setInterval(1);
+            QObject::connect(&person, &QTimer::timeout, look);
+            person.start();
+            // Three tries that the analyser leaves unanswered, 4 s each, then no more.
+            for (int attempt = 1; attempt <= 3; ++attempt) {
+                CLink::ReportTry(attempt, 3);
+                uint8_t reply[64];
+                int n = 0;
+                EXPECT_FALSE(link.ReadLine(reply, n, 4000, 63));
+                look();
+            }
+            CLink::ReportTry(0, 0);
+            uint8_t reply[64];
+            int n = 0;
+            EXPECT_FALSE(link.ReadLine(reply, n, 1000, 63));
+            look();
+            return nullptr;
+        });
+        shown = &wnd;
+        wnd.Start();
+        ASSERT_EQ(wnd.UsesTray(), tray);
+        call.clock.advance(CAutoConnect::kFirstPass_ms);
+        EXPECT_EQ(seen, (std::vector<std::string>{"", "Try 2 of 3", "Try 3 of 3", ""}));
+        EXPECT_TRUE(whole);
     }
 }

@@ -4,8 +4,10 @@
 // buttons. A person answering the boxes and the clock are the only doubles.
 
 #include "comms/devices/CPassword.h"
+#include "comms/devices/ui/CDownFileKVRDlg.h"
 #include "comms/monitor/CAutoConnectWnd.h"
 #include "comms/monitor/CMonitoringDlg.h"
+#include "comms/setup/CRetries.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CDeviceListFile.h"
 #include "comms/shell/CGenericListBox.h"
@@ -28,6 +30,7 @@
 #include "tests/comms/shell/dialmark_menu.h"
 #include "tests/comms/shell/program_support.h"
 #include "tests/comms/shell/paint_times.h"
+#include "tests/platform/comm/idle_line.h"
 #include "tests/platform/comm/pty_peer.h"
 #include "tests/support/fxtest.h"
 
@@ -36,6 +39,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -46,8 +50,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <functional>
@@ -769,4 +775,294 @@ TEST_F(DialmarkShipped, EveryLiveWindowsButtonsLeaveTheProgramRunning) {
         EXPECT_FALSE(dmtest::holdsLine(device->slavePath()));
         program.reset();
     }
+}
+
+// The KVR's files window, opened by the live window's Receive while the analyser says nothing to the directory
+// request: the main window paints all along the read, the wait says what it waits for, a second Receive pressed
+// meanwhile opens nothing more, and the wait's Cancel ends it within a second (run out instead, a box names the
+// device and says it did not answer); the window opens empty. The next Receive lists the analyser's file, which a
+// person then saves under a name of their own, whole.
+TEST_F(DialmarkShipped, TheKvrFilesWindowWaitsForASilentAnalyserWithTheWindowsPaintingAndTheNextReceiveDownloads) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    const struct {
+        const char* name;
+        bool cancel;
+        std::vector<std::string> said; // the boxes before the download's question
+    } cases[] = {
+        {"cancelled", true, {}},
+        {"run out", false, {"Feeder 1: " + dmtest::text(5150)}},
+    };
+    fxtest::Bytes held(3000);
+    for (size_t i = 0; i < held.size(); ++i) held[i] = uint8_t(i * 7 + 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fxtest::TempDir dir, out;
+        std::filesystem::create_directories(dir / "device");
+        fxtest::writeFile(dir / "device" / "STD-PROG.STD", held);
+        fxtest::PtyPeer analyser({DEVSIM_PATH, "kvr", "--always", "SET=000001", "--reply", "DIN=silent"},
+                                 dir / "device", dir / "peer.log");
+        dmtest::offerAsCom1(analyser);
+        const std::string saved = (out / "copy.STD").string();
+        fx::clock::Manual clock;
+        CDialmarkDlg& dialog = start();
+        Person person(dialog, &clock, 25, 5);
+        person.answer = QMessageBox::No; // the download's question: into a file of the person's choosing
+        selectFirst(dialog);
+        // 0 waiting for values, 1 first Receive, 2 first files window closed, 3 second Receive, 4 download
+        // pressed, 5 downloaded, 6 files window closed, 7 live window closed
+        int stage = 0;
+        bool acting = false; // a press of the person's is on its way
+        QPointer<CMonitoringDlg> window;
+        std::vector<QPointer<QWidget>> filesWindows;
+        std::vector<std::string> firstRows, secondRows;
+        std::string waiting;
+        int64_t waitShownAt = -1, cancelledAt = -1, openedAt = -1, pressedAt = -1, receivedAt = -1;
+        bool typed = false;
+        const auto later = [&](QWidget* in, std::function<void()> act) {
+            acting = true;
+            QTimer::singleShot(0, in, [&acting, act] {
+                acting = false; // the press may open a window of its own, which the person then acts in
+                act();
+            });
+        };
+        const auto rows = [](QWidget& w) {
+            std::vector<std::string> names;
+            auto* list = w.findChild<QTreeWidget*>("1128");
+            for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+                names.push_back((list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(1)).toStdString());
+            return names;
+        };
+        person.onWait = [&](CWaitDlg& wait) {
+            if (stage != 1) return;
+            if (waitShownAt < 0) {
+                waitShownAt = clock.now_ms();
+                waiting = wait.What().toStdString();
+                // Receive once more, as an impatient person does: the waiting window takes no clicks.
+                if (window)
+                    if (auto* receive = window->findChild<QAbstractButton*>("1043"))
+                        QTimer::singleShot(0, receive, [receive] { QTest::mouseClick(receive, Qt::LeftButton); });
+                return;
+            }
+            if (c.cancel && cancelledAt < 0 && clock.now_ms() >= waitShownAt + 1000) {
+                cancelledAt = clock.now_ms();
+                QTest::mouseClick(wait.findChild<QAbstractButton*>("2"), Qt::LeftButton);
+            }
+        };
+        person.onWindow = [&](QWidget& w) {
+            if (acting) return;
+            if (auto* live = qobject_cast<CMonitoringDlg*>(&w)) {
+                window = live;
+                auto* receive = live->findChild<QAbstractButton*>("1043");
+                // A press that fell in a wait of the window's own, which drops it, is pressed again a second later.
+                const bool again = stage == 3 && clock.now_ms() >= pressedAt + 1000;
+                if (stage == 0 || stage == 2 || again) {
+                    if (!receive || !receive->isEnabled()) return; // values come
+                    if (!again) ++stage;
+                    pressedAt = clock.now_ms();
+                    if (stage == 1) receivedAt = pressedAt;
+                    later(live, [receive] { QTest::mouseClick(receive, Qt::LeftButton); });
+                } else if (stage == 6) {
+                    stage = 7;
+                    later(live, [live] { live->reject(); });
+                }
+                return;
+            }
+            if (auto* save = qobject_cast<QFileDialog*>(&w)) {
+                if (typed) return;
+                typed = true;
+                later(save, [save, &saved] {
+                    auto* name = save->findChild<QLineEdit*>("fileNameEdit");
+                    ASSERT_TRUE(name);
+                    name->selectAll();
+                    QTest::keyClicks(name, QString::fromStdString(saved));
+                    QTest::keyClick(name, Qt::Key_Return);
+                });
+                return;
+            }
+            if (!qobject_cast<CDownFileKVRDlg*>(&w)) return;
+            if (std::find(filesWindows.begin(), filesWindows.end(), &w) == filesWindows.end()) filesWindows.emplace_back(&w);
+            auto* close = w.findChild<QAbstractButton*>("1");
+            if (stage == 1) {
+                openedAt = clock.now_ms();
+                firstRows = rows(w);
+                stage = 2;
+                later(&w, [close] { QTest::mouseClick(close, Qt::LeftButton); });
+            } else if (stage == 3) {
+                secondRows = rows(w);
+                auto* list = w.findChild<QTreeWidget*>("1128");
+                const auto found = list->findItems(QStringLiteral("STD-PROG.STD"), Qt::MatchExactly, 0);
+                if (found.size() != 1) {
+                    ADD_FAILURE() << "the analyser's file is not listed";
+                    stage = 5;
+                    return;
+                }
+                stage = 4;
+                later(&w, [&stage, list, item = found.front(), download = w.findChild<QAbstractButton*>("1002")] {
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+                    QTest::mouseClick(download, Qt::LeftButton);
+                    stage = 5;
+                });
+            } else if (stage == 5) {
+                stage = 6;
+                later(&w, [close] { QTest::mouseClick(close, Qt::LeftButton); });
+            }
+        };
+        QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
+        const std::string log = fxtest::readText(dir / "peer.log");
+        EXPECT_EQ(stage, 7) << log;
+        EXPECT_FALSE(window) << "the live window is still there";
+        EXPECT_EQ(waiting, "Feeder 1: waiting for the device's answer");
+        EXPECT_GE(waitShownAt, 0);
+        if (c.cancel) {
+            ASSERT_GE(cancelledAt, 0);
+            EXPECT_LE(openedAt - cancelledAt, 1000);
+        }
+        EXPECT_TRUE(firstRows.empty()) << ::testing::PrintToString(firstRows);
+        EXPECT_EQ(secondRows, std::vector<std::string>{"STD-PROG.STD 3000"}) << log;
+        EXPECT_EQ(filesWindows.size(), 2u) << "a files window opened for each Receive, and no more";
+        std::vector<std::string> said;
+        for (const auto& box : person.boxes) said.push_back(box.text.toStdString());
+        std::vector<std::string> expected = c.said;
+        expected.push_back(text(365).toStdString());
+        EXPECT_EQ(said, expected);
+        EXPECT_EQ(fxtest::readFile(saved), held) << log;
+        // From the first Receive to its files window, the main window painted every 100 ms at least.
+        std::vector<int64_t> reading;
+        for (int64_t at : person.painted.paints)
+            if (at >= receivedAt && at <= openedAt) reading.push_back(at);
+        ASSERT_GE(reading.size(), 2u);
+        EXPECT_LE(reading.front() - receivedAt, 100);
+        EXPECT_LE(openedAt - reading.back(), 100);
+        for (size_t i = 1; i < reading.size(); ++i) EXPECT_LE(reading[i] - reading[i - 1], 100) << reading[i];
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(dmtest::holdsLine(analyser.slavePath()));
+        program.reset();
+    }
+}
+
+namespace {
+
+// The analyser's line for a call that waits on the thread of the windows, under the manual clock: once the
+// simulator has taken every byte and said all it will, nothing comes before the program sends again, and a wait
+// moves the clock itself (on the waiting thread, where the program's timers run), as the analyser's silence
+// passes; otherwise it looks at the line again a moment later.
+class ClockedLine final : public fxtest::PortTap {
+public:
+    // `inner`: the simulator's side, counted (fxtest::withIdleLine).
+    ClockedLine(std::shared_ptr<fxtest::IdleLine> line, std::unique_ptr<fx::comm::Port> inner, fx::clock::Manual& clock)
+        : PortTap(fxtest::withIdleLine(line, std::move(inner))), line_(std::move(line)), clock_(clock) {}
+    bool waitReadable(int timeout_ms) override {
+        const int64_t due = clock_.now_ms() + std::max(0, timeout_ms);
+        for (;;) {
+            if (pending() > 0) return true;
+            const int64_t left = due - clock_.now_ms();
+            if (left <= 0) return false;
+            passQuietly(left);
+        }
+    }
+    void pause(int ms) override {
+        for (const int64_t due = clock_.now_ms() + ms; clock_.now_ms() < due;) passQuietly(due - clock_.now_ms());
+    }
+
+private:
+    void passQuietly(int64_t left) {
+        if (line_->idle()) clock_.advance(std::min<int64_t>(left, 25));
+        else std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the simulator is at work
+    }
+    std::shared_ptr<fxtest::IdleLine> line_;
+    fx::clock::Manual& clock_;
+};
+
+} // namespace
+
+// The automatic mode as it ships, calling an analyser that leaves the call's first two "SET" unanswered: from the
+// second try on, the mode's window says under its tip which try the call is at, whole, and the line goes with the
+// try; the call says in the call log that the device did not answer. The next call is answered and done.
+TEST_F(DialmarkShipped, TheAutomaticModesWindowSaysWhichTryARetriedRequestIsAt) {
+    std::filesystem::remove(CHistoricFile::Path());
+    fxtest::TempDir dir, folder;
+    {
+        DeviceList devices;
+        CDeviceListFile list(fx::files::dataFile("DIALMARK.CFG"));
+        ASSERT_TRUE(list.Load(devices));
+        CCfgDeviceDownload& d = devices.at(0)->Download();
+        d.SetAutomaticDownLoad(1);
+        d.SetDownLoadType(3); // every pass
+        d.SetDownLoadValue(0);
+        d.SetRetries(3);
+        d.SetSincronize(0);
+        d.SetFilesToDownload(0);
+        d.SetSavePath(folder.path().string());
+        ASSERT_TRUE(list.Save(devices));
+    }
+    fx::clock::Manual clock;
+    // Each call opens the line anew: the analyser as the call finds it.
+    std::vector<std::unique_ptr<fxtest::PtyPeer>> analysers;
+    int opened = 0;
+    fx::comm::setPortOpener([&](int, std::string*) -> std::unique_ptr<fx::comm::Port> {
+        std::vector<std::string> argv = {DEVSIM_PATH, "kvr", "--always", "SET=000001"};
+        if (opened++ == 0) argv.insert(argv.end(), {"--reply", "SET=silent", "--reply", "SET=silent"});
+        auto idle = std::make_shared<fxtest::IdleLine>();
+        analysers.push_back(std::make_unique<fxtest::PtyPeer>(argv, dir.path(), dir / ("peer" + std::to_string(opened) + ".log"),
+                                                              false, idle->reportEnd()));
+        idle->simulatorStarted();
+        return std::make_unique<ClockedLine>(idle, analysers.back()->takePort(), clock);
+    });
+    CDialmarkDlg& dialog = start();
+    Person person(dialog); // answers what a box would ask (none is expected)
+    menuCommand(dialog, 52);
+    ASSERT_TRUE(dialog.InAutomaticMode());
+    CAutoConnectWnd* mode = dialog.TrayWindow();
+    ASSERT_NE(mode, nullptr);
+    ASSERT_FALSE(mode->UsesTray());
+    // What the window shows under the tip, each change once (empty: nothing), and whether each was whole.
+    std::vector<std::string> tries;
+    bool whole = true;
+    const auto look = [&] {
+        std::string shown;
+        if (auto* label = mode->findChild<QLabel*>("try"); label && label->isVisible()) {
+            shown = label->text().toStdString();
+            if (label->width() < label->sizeHint().width() || label->text().contains('%')) whole = false;
+        }
+        if (tries.empty() || tries.back() != shown) tries.push_back(shown);
+    };
+    fx::Timer eyes; // the person reads the window every 25 ms of the call's time
+    eyes.setInterval(25);
+    eyes.onTimeout(look);
+    eyes.start();
+    const auto called = [&] {
+        const Key k = Key::open(Scope::User, CRetries::kPCTimeKey);
+        return k && k.readString(guid).has_value();
+    };
+    // Between calls the clock moves from here, so that a pass runs from here (and faster: nothing else runs); during a call's pauses from a timer
+    // (no timer fires again inside its own handler, where a pass it started would run).
+    QTimer ticks;
+    ticks.setInterval(5);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (mode->Scheduler().IsBusy()) clock.advance(25);
+    });
+    ticks.start();
+    for (int64_t until = clock.now_ms() + 3 * CAutoConnect::kPass_ms; !called() && clock.now_ms() < until;) {
+        if (!mode->Scheduler().IsBusy()) clock.advance(250); // nothing runs between calls
+        QTest::qWait(5);
+    }
+    ticks.stop();
+    eyes.stop();
+    EXPECT_TRUE(called());
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(tries, (std::vector<std::string>{"", "Try 2 of 2", ""}));
+    EXPECT_TRUE(whole);
+    // The call that got no answer said so in the call log, once; the next one was answered.
+    const std::string log = fxtest::readText(CHistoricFile::Path());
+    const std::string silent = "\t" + dmtest::text(5005) + "\r\n";
+    const size_t said = log.find(silent);
+    EXPECT_NE(said, std::string::npos) << log;
+    EXPECT_EQ(log.find(silent, said + 1), std::string::npos) << log;
+    QTest::mouseClick(mode->findChild<QPushButton*>("command57"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog.InAutomaticMode());
+    EXPECT_TRUE(person.boxes.empty());
+    program.reset();
+    fx::comm::setPortOpener({});
+    std::filesystem::remove(CHistoricFile::Path());
 }
