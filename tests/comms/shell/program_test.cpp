@@ -29,7 +29,9 @@
 #include "tests/comms/shell/program_support.h"
 #include "tests/comms/shell/paint_times.h"
 #include "tests/platform/comm/pty_peer.h"
+#include "tests/fixtures/stdsamples.h"
 #include "tests/support/fxtest.h"
+#include "platform/comm/modem.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,7 @@
 #include <filesystem>
 #include <set>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -643,6 +646,199 @@ TEST_F(DialmarkShipped, AModemCallShowsItsWindowKeepsTheMainWindowPaintingAndIts
     EXPECT_EQ(person.boxes.front().text, QStringLiteral("Feeder 1: ") + text(5158));
 }
 
+
+// The analyser's files: its recording (the first STD sample) and an event file of 200 events, big enough that a
+// transfer cut 300 bytes in is cut in its data.
+static void kvrFiles(const std::filesystem::path& in) {
+    fxtest::writeFile(in / "STD-PROG.STD", fxfix::stdSamples()[0].second);
+    fxtest::Bytes eve(34, 0);
+    for (int i = 0; i < 200; ++i) {
+        const uint32_t t = fxfix::timeWord(2007, 3, 5, 10, i / 60, i % 60, 1992);
+        for (int b = 0; b < 4; ++b) eve.push_back(uint8_t(t >> (24 - 8 * b)));
+        eve.insert(eve.end(), {uint8_t(1 + i % 5), 0});
+    }
+    fxtest::writeFile(in / "STD-PROG.EVE", eve);
+}
+
+// Every file of `folder` with its bytes.
+static std::map<std::string, fxtest::Bytes> filesIn(const std::filesystem::path& folder) {
+    std::map<std::string, fxtest::Bytes> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
+        if (e.is_regular_file()) files[std::filesystem::relative(e.path(), folder).string()] = fxtest::readFile(e.path());
+    return files;
+}
+
+// The modem's log line that holds `what`, and the project time the case's timer first saw it (-1: not yet).
+struct Heard {
+    std::string what;
+    int64_t at = -1;
+    size_t seen = 0; // how many times
+};
+
+// Each way a modem call ends, against a Hayes modem on a pseudo-terminal (tests/comms/shell/hayes_modem.py) in
+// front of the analyser simulator: the dial's final results, a modem that answers nothing and the person's Cancel
+// through Connect, each with its own box naming the device; a carrier lost in the middle of a file of the
+// automatic call. The port is let go within 5 s of the failure, what was converted before the loss stays whole
+// and nothing cut replaces it, and the next call through a modem that connects downloads every file.
+struct ModemCase {
+    const char* name;
+    std::vector<std::string> modem; // its arguments
+    const char* failure;            // the modem's log line of the failure ("": the Cancel)
+    int said;                       // the text after the device's name (0: the automatic call's)
+};
+
+void PrintTo(const ModemCase& c, std::ostream* out) { *out << c.name; }
+
+struct DialmarkModemShipped : DialmarkShipped, ::testing::WithParamInterface<ModemCase> {};
+
+TEST_P(DialmarkModemShipped, EachWayACallEndsIsSaidNamingTheDeviceThePortIsFreeAndTheNextCallDownloads) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    const std::string modem = std::string(FXTEST_SOURCE_DIR) + "/tests/comms/shell/hayes_modem.py";
+    const ModemCase& c = GetParam();
+    {
+        fxtest::TempDir dir;
+        std::filesystem::create_directories(dir / "analyser");
+        kvrFiles(dir / "analyser");
+        guid = dmtest::writeDeviceList(6000, "5550100");
+        {
+            // The automatic call brings both files into the data folder.
+            DeviceList devices;
+            CDeviceListFile list(fx::files::dataFile("DIALMARK.CFG"));
+            ASSERT_TRUE(list.Load(devices));
+            devices[0]->Download().SetSavePath((dir / "data").string());
+            devices[0]->Download().SetFilesToDownload(0x03);
+            ASSERT_TRUE(list.Save(devices));
+        }
+        const auto modemOn = [&](std::vector<std::string> args, const char* log) {
+            args.insert(args.begin(), {"/usr/bin/python3", modem});
+            args.insert(args.end(), {"--", DEVSIM_PATH, "kvr"});
+            auto peer = std::make_unique<fxtest::PtyPeer>(args, dir / "analyser", dir / log);
+            dmtest::offerAsCom1(*peer);
+            return peer;
+        };
+        auto peer = modemOn(c.modem, "failing.log");
+        const std::string slave = peer->slavePath();
+        fx::clock::Manual clock;
+        CDialmarkDlg& dialog = start();
+        Person person(dialog);
+        // The case's eyes: when the modem's failure (or the Cancel) came, and when the program let the line go.
+        Heard failure{c.failure};
+        int64_t releasedAt = -1;
+        bool opened = false, calling = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            calling = calling || (dialog.InAutomaticMode() && dialog.TrayWindow()->Scheduler().IsBusy());
+            const bool held = dmtest::holdsLine(slave);
+            opened = opened || held;
+            // The last of them: a busy line, a call nobody took, are dialled again.
+            if (!failure.what.empty() && releasedAt < 0) {
+                const std::string log = fxtest::readText(dir / "failing.log");
+                size_t n = 0;
+                for (size_t at = log.find("modem: " + failure.what); at != std::string::npos;
+                     at = log.find("modem: " + failure.what, at + 1))
+                    ++n;
+                if (n > failure.seen && (c.said != 5157 || failure.at < 0))
+                    failure.at = clock.now_ms() + (c.said == 5157 ? fx::comm::Modem::kReply_ms : 0);
+                failure.seen = n;
+                // The modem that lost its carrier has gone: its side of the line closes, as the line hangs up.
+                if (c.said == 0 && n > 0 && peer) peer.reset();
+            }
+            if (failure.what.empty() && failure.at < 0) {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    auto* window = qobject_cast<CConnectionInfoDlg*>(w);
+                    auto* label = window && window->isVisible() ? window->findChild<QLabel*>(QStringLiteral("1166")) : nullptr;
+                    if (!label || label->text() != text(358) || clock.now_ms() < 3000) continue;
+                    failure.at = clock.now_ms();
+                    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+                }
+            }
+            if (failure.at >= 0 && releasedAt < 0 && opened && !held) releasedAt = clock.now_ms();
+        });
+        watch.start(5);
+        // The clock moves by 25 ms every 10 ms from two timers: the automatic call runs inside the one whose
+        // move starts it, and a timer does not fire again while its own call runs; the other moves on meanwhile.
+        QTimer ticks[2];
+        for (QTimer& tick : ticks) {
+            QObject::connect(&tick, &QTimer::timeout, [&clock] { clock.advance(25); });
+            tick.start(20);
+        }
+        // The automatic call, from the menu, until its pass is over; back to the manual mode.
+        const auto automaticCall = [&] {
+            selectFirst(dialog);
+            menuCommand(dialog, 52);
+            EXPECT_TRUE(dialog.InAutomaticMode());
+            if (!dialog.InAutomaticMode()) return false;
+            // The call runs inside the event loop: the case's timer sees it busy, the wait its end.
+            calling = false;
+            const bool ended = QTest::qWaitFor(
+                [&] { return calling && !dialog.TrayWindow()->Scheduler().IsBusy(); }, kBound_ms);
+            QTest::mouseClick(dialog.TrayWindow()->findChild<QPushButton*>("command57"), Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_FALSE(dialog.InAutomaticMode());
+            return ended;
+        };
+        std::filesystem::remove(CHistoricFile::Path());
+        std::map<std::string, fxtest::Bytes> afterTheLoss;
+        if (c.said) {
+            selectFirst(dialog);
+            QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !person.boxes.empty(); }, kBound_ms));
+            EXPECT_EQ(person.boxes.front().text, QStringLiteral("Feeder 1: ") + text(c.said));
+            EXPECT_EQ(person.boxes.front().caption, text(207));
+            EXPECT_EQ(person.boxes.size(), 1u);
+        } else {
+            EXPECT_TRUE(automaticCall());
+            const std::string log = fxtest::readText(CHistoricFile::Path());
+            EXPECT_NE(log.find("\t" + text(5007).toStdString() + " STD-PROG.EVE (Feeder 1): " +
+                               text(5152).toStdString() + "\r\n"),
+                      std::string::npos)
+                << log;
+            afterTheLoss = filesIn(dir / "data");
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return releasedAt >= 0; }, kBound_ms)) << fxtest::readText(dir / "failing.log");
+        ASSERT_GE(failure.at, 0) << fxtest::readText(dir / "failing.log");
+        EXPECT_LE(releasedAt - failure.at, 5000) << fxtest::readText(dir / "failing.log");
+        EXPECT_FALSE(dmtest::holdsLine(slave));
+        // The next call, through a modem that connects, brings every file.
+        peer.reset();
+        auto good = modemOn({"CONNECT"}, "good.log");
+        std::filesystem::remove(CHistoricFile::Path());
+        EXPECT_TRUE(automaticCall());
+        // It says nothing went wrong.
+        const std::string log = fxtest::readText(CHistoricFile::Path());
+        EXPECT_EQ(log.find(text(5007).toStdString()), std::string::npos) << log << fxtest::readText(dir / "good.log");
+        EXPECT_EQ(log.find("Feeder 1: "), std::string::npos) << log;
+        const auto converted = filesIn(dir / "data");
+        const auto kinds = [](const std::map<std::string, fxtest::Bytes>& files) {
+            std::string names;
+            for (const auto& [name, bytes] : files)
+                if (std::filesystem::path(name).extension() != ".INF") names += std::filesystem::path(name).extension().string();
+            return names;
+        };
+        EXPECT_EQ(kinds(converted), ".EVE.STD");
+        // What was converted before the carrier was lost is as the good call leaves it: whole, and nothing cut
+        // took a file's place.
+        for (const auto& [name, bytes] : afterTheLoss) {
+            ASSERT_TRUE(converted.count(name)) << name;
+            EXPECT_EQ(converted.at(name), bytes) << name;
+        }
+        if (!c.said) { EXPECT_EQ(kinds(afterTheLoss), ".STD"); }
+        EXPECT_EQ(person.boxes.size(), c.said ? 1u : 0u);
+        watch.stop();
+        program.reset();
+        std::filesystem::remove(CHistoricFile::Path());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DialmarkShipped, DialmarkModemShipped,
+    ::testing::Values(ModemCase{"Busy", {"BUSY"}, "said BUSY", 5153},
+                      ModemCase{"NoCarrier", {"NO CARRIER"}, "said NO CARRIER", 5154},
+                      ModemCase{"NoDialtone", {"NO DIALTONE"}, "said NO DIALTONE", 5155},
+                      ModemCase{"NoAnswer", {"NO ANSWER"}, "said NO ANSWER", 5156},
+                      ModemCase{"Mute", {"mute"}, "heard ", 5157}, ModemCase{"Cancel", {"never"}, "", 5158}),
+    [](const ::testing::TestParamInfo<ModemCase>& info) { return std::string(info.param.name); });
 
 // The live window of each family, as a person uses it: its Close, its Receive (the download window opens and is
 // closed) and its Delete, the question answered Yes, No or with Return; a person who closes the window and
