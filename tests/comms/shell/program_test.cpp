@@ -44,18 +44,24 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <functional>
 #include <map>
 #include <memory>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using fx::settings::Key;
 using fx::settings::Scope;
@@ -839,6 +845,182 @@ INSTANTIATE_TEST_SUITE_P(
                       ModemCase{"NoAnswer", {"NO ANSWER"}, "said NO ANSWER", 5156},
                       ModemCase{"Mute", {"mute"}, "heard ", 5157}, ModemCase{"Cancel", {"never"}, "", 5158}),
     [](const ::testing::TestParamInfo<ModemCase>& info) { return std::string(info.param.name); });
+
+// libfaketime, whose clock a test moves from outside the program.
+constexpr const char* kFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+// The time of this process moved as a changed system clock moves it: libfaketime reads its offset [s] from
+// the file at every look at the clock, monotonic clock included. The file is replaced whole, never seen half
+// written.
+struct MovedClock {
+    std::filesystem::path file;
+    int64_t offset_s = 0;
+    void move(int64_t s) {
+        offset_s += s;
+        const std::filesystem::path next = file.string() + ".new";
+        std::ofstream(next) << "+" << offset_s << "\n";
+        std::filesystem::rename(next, file);
+    }
+};
+
+// Runs the current test once more in a process of its own over libfaketime (an AddressSanitizer runtime that
+// is not first is let be); true in that process, where the case goes on, false in this one, which takes the
+// run's result as its own.
+bool overMovedClock() {
+    if (std::getenv("FAKETIME_TIMESTAMP_FILE")) return true;
+    fxtest::TempDir dir;
+    const std::string offsets = (dir / "offset").string();
+    std::ofstream(offsets) << "+0\n";
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0) env.push_back(*e);
+    const char* preload = std::getenv("LD_PRELOAD");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("LD_PRELOAD=") + kFaketime + (preload ? std::string(":") + preload : ""));
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0");
+    env.push_back("FAKETIME_TIMESTAMP_FILE=" + offsets);
+    env.push_back("FAKETIME_NO_CACHE=1");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    char* argv[] = {self.data(), const_cast<char*>(filter.c_str()), nullptr};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execve(argv[0], argv, envp.data());
+        ::_exit(127);
+    }
+    int status = -1;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run over libfaketime failed";
+    return false;
+}
+
+// The automatic mode as it runs on a machine whose clock moves: a KVR whose file transfer stalls 300 bytes in
+// (its sender hung) and a device that never answers. The clock moved 2 h 1 min past the call's start from
+// outside the program: the watchdog stops the call, says so and lets the line go within a second. In the next
+// call, stalled the same way, the status window's Manual mode is taken within a second (its notice comes up; the
+// mode is left when the call ends) and its Exit lets the line go within a second. The second is the program's own
+// clock, which is real time here.
+TEST_F(DialmarkShipped, OverAMovedClockTheWatchdogAndTheStatusWindowsCommandsEndAStalledCallWithinASecond) {
+    if (!std::filesystem::exists(kFaketime)) GTEST_SKIP() << "libfaketime is not installed";
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    if (!overMovedClock()) return;
+    MovedClock moved{std::getenv("FAKETIME_TIMESTAMP_FILE")};
+    const struct {
+        const char* name;
+        std::vector<std::string> device;
+        const char* waiting; // the device's log line once it holds the call waiting ("": at once)
+    } cases[] = {
+        {"stalled transfer", {DEVSIM_PATH, "kvr", "--stall-after", "300"}, "stalled after 300 bytes"},
+        {"silent device", {"sleep", "infinity"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fxtest::TempDir dir;
+        kvrFiles(dir.path());
+        guid = dmtest::writeDeviceList(6000);
+        {
+            DeviceList devices;
+            CDeviceListFile list(fx::files::dataFile("DIALMARK.CFG"));
+            ASSERT_TRUE(list.Load(devices));
+            devices[0]->Download().SetSavePath((dir / "data").string());
+            devices[0]->Download().SetFilesToDownload(0x03);
+            ASSERT_TRUE(list.Save(devices));
+        }
+        auto peer = line(c.device, dir);
+        std::string slave = peer->slavePath();
+        std::filesystem::remove(CHistoricFile::Path());
+        CDialmarkDlg& dialog = start();
+        Person person(dialog);
+        selectFirst(dialog);
+        menuCommand(dialog, 52);
+        ASSERT_TRUE(dialog.InAutomaticMode());
+        QPointer<CAutoConnectWnd> tray = dialog.TrayWindow();
+        const std::string watchdog = text(654).toStdString();
+        // What the case does, from a timer, as the call runs inside the event loop.
+        int step = 0;
+        int64_t busySince = -1, movedAt = -1, saidAt = -1, endedAt = -1, manualAt = -1, noticeAt = -1, exitAt = -1,
+                exitedAt = -1;
+        QString notice;
+        QSignalSpy exited(tray.data(), &CAutoConnectWnd::exitProgram);
+        const auto waiting = [&] {
+            const bool busy = tray && tray->Scheduler().IsBusy();
+            if (!busy) busySince = -1;
+            else if (busySince < 0) busySince = fx::clock::now_ms();
+            if (!busy) return false;
+            if (*c.waiting) return fxtest::readText(dir / "peer.log").find(c.waiting) != std::string::npos;
+            return fx::clock::now_ms() - busySince >= 1000; // in its reply waits
+        };
+        QTimer script;
+        QObject::connect(&script, &QTimer::timeout, [&] {
+            const int64_t now = fx::clock::now_ms();
+            switch (step) {
+            case 0: // the first pass is 10 s after the mode starts
+                moved.move(11);
+                ++step;
+                break;
+            case 1:
+                if (!waiting()) break;
+                moved.move(2 * 3600 + 60);
+                movedAt = fx::clock::now_ms();
+                ++step;
+                break;
+            case 2:
+                if (saidAt < 0 && fxtest::readText(CHistoricFile::Path()).find("\t" + watchdog + "\r\n") != std::string::npos)
+                    saidAt = now;
+                if (endedAt < 0 && !dmtest::holdsLine(slave)) endedAt = now;
+                if (saidAt < 0 || endedAt < 0 || (tray && tray->Scheduler().IsBusy())) break;
+                // The next call, a minute after this one, on a line that stalls the same way.
+                peer.reset();
+                peer = line(c.device, dir);
+                slave = peer->slavePath();
+                moved.move(61);
+                ++step;
+                break;
+            case 3:
+                if (!waiting()) break;
+                manualAt = fx::clock::now_ms();
+                QTest::mouseClick(tray->findChild<QPushButton*>("command57"), Qt::LeftButton);
+                ++step;
+                break;
+            case 4:
+                if (auto* box = tray ? tray->findChild<QMessageBox*>("closingMessage") : nullptr; box && box->isVisible()) {
+                    noticeAt = now;
+                    notice = box->text();
+                    box->close();
+                    exitAt = fx::clock::now_ms();
+                    QTest::mouseClick(tray->findChild<QPushButton*>("command58"), Qt::LeftButton);
+                    ++step;
+                }
+                break;
+            case 5:
+                if (exitedAt < 0 && !dmtest::holdsLine(slave)) exitedAt = now;
+                if (exitedAt >= 0 && (!tray || !tray->Scheduler().IsBusy())) ++step;
+                break;
+            default: break;
+            }
+        });
+        script.start(5);
+        // Bounded by passes, not by a deadline: the moved clock would end that at once.
+        for (int pass = 0; pass < kBound_ms / 10 && step != 6; ++pass) QTest::qWait(10);
+        EXPECT_EQ(step, 6) << fxtest::readText(dir / "peer.log") << fxtest::readText(CHistoricFile::Path());
+        script.stop();
+        ASSERT_EQ(step, 6);
+        EXPECT_LE(saidAt - movedAt, 1000);
+        EXPECT_LE(endedAt - movedAt, 1000);
+        EXPECT_LE(noticeAt - manualAt, 1000);
+        EXPECT_EQ(notice, text(5027));
+        EXPECT_LE(exitedAt - exitAt, 1000);
+        QApplication::processEvents();
+        EXPECT_EQ(exited.count(), 1);
+        EXPECT_TRUE(person.boxes.empty());
+        program.reset();
+        std::filesystem::remove(CHistoricFile::Path());
+    }
+}
 
 // The live window of each family, as a person uses it: its Close, its Receive (the download window opens and is
 // closed) and its Delete, the question answered Yes, No or with Return; a person who closes the window and
