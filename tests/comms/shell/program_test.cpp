@@ -666,6 +666,17 @@ static void kvrFiles(const std::filesystem::path& in) {
     fxtest::writeFile(in / "STD-PROG.EVE", eve);
 }
 
+// The listed device's automatic call brings its recording and its events into `folder`; false when the list
+// cannot be changed.
+static bool downloadBothInto(const std::filesystem::path& folder) {
+    DeviceList devices;
+    CDeviceListFile list(fx::files::dataFile("DIALMARK.CFG"));
+    if (!list.Load(devices) || devices.empty()) return false;
+    devices[0]->Download().SetSavePath(folder.string());
+    devices[0]->Download().SetFilesToDownload(0x03);
+    return list.Save(devices);
+}
+
 // Every file of `folder` with its bytes.
 static std::map<std::string, fxtest::Bytes> filesIn(const std::filesystem::path& folder) {
     std::map<std::string, fxtest::Bytes> files;
@@ -707,15 +718,7 @@ TEST_P(DialmarkModemShipped, EachWayACallEndsIsSaidNamingTheDeviceThePortIsFreeA
         std::filesystem::create_directories(dir / "analyser");
         kvrFiles(dir / "analyser");
         guid = dmtest::writeDeviceList(6000, "5550100");
-        {
-            // The automatic call brings both files into the data folder.
-            DeviceList devices;
-            CDeviceListFile list(fx::files::dataFile("DIALMARK.CFG"));
-            ASSERT_TRUE(list.Load(devices));
-            devices[0]->Download().SetSavePath((dir / "data").string());
-            devices[0]->Download().SetFilesToDownload(0x03);
-            ASSERT_TRUE(list.Save(devices));
-        }
+        ASSERT_TRUE(downloadBothInto(dir / "data"));
         const auto modemOn = [&](std::vector<std::string> args, const char* log) {
             args.insert(args.begin(), {"/usr/bin/python3", modem});
             args.insert(args.end(), {"--", DEVSIM_PATH, "kvr"});
@@ -922,14 +925,7 @@ TEST_F(DialmarkShipped, OverAMovedClockTheWatchdogAndTheStatusWindowsCommandsEnd
         fxtest::TempDir dir;
         kvrFiles(dir.path());
         guid = dmtest::writeDeviceList(6000);
-        {
-            DeviceList devices;
-            CDeviceListFile list(fx::files::dataFile("DIALMARK.CFG"));
-            ASSERT_TRUE(list.Load(devices));
-            devices[0]->Download().SetSavePath((dir / "data").string());
-            devices[0]->Download().SetFilesToDownload(0x03);
-            ASSERT_TRUE(list.Save(devices));
-        }
+        ASSERT_TRUE(downloadBothInto(dir / "data"));
         auto peer = line(c.device, dir);
         std::string slave = peer->slavePath();
         std::filesystem::remove(CHistoricFile::Path());
