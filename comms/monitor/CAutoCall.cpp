@@ -282,7 +282,7 @@ bool CAutoCall::RunDownloads(CDevice& driver, CCfgDevice& device, int family, co
             if (!first && Stopped()) break;
             first = false;
             KvrStep(driver, device, folder, kind);
-            scheduler_.Pause(1000);
+            if (!Stopped()) scheduler_.Pause(1000); // a stopped call lets the line go at once
         }
         return true;
     }

@@ -97,6 +97,9 @@ bool Modem::sendHangUp() {
 
 void Modem::hangUp() {
     if (sendHangUp()) return; // the modem took it: the call is over, whatever a line without modem lines says
+    // A line without modem lines shows a carrier for ever: nothing tells a mute modem from one that keeps its
+    // call, and closing the line drops DTR, which ends it.
+    if (!port_.hasModemLines()) return;
     port_.pause(250);
     for (int i = 0; i < 10 && port_.dcd(); ++i) {
         if (sendHangUp()) break;

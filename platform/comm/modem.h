@@ -40,7 +40,7 @@ public:
     // The hang-up command "~~~+++~~~ATH0" ('~' a pause of 500 ms); true on "OK".
     bool sendHangUp();
     // Ends the call: the hang-up command; unless the modem answered it, while the carrier stays up at most 10
-    // more, 250 ms apart.
+    // more, 250 ms apart (none on a line without modem lines, whose carrier cannot be seen).
     void hangUp();
 
 private:

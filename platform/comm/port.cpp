@@ -112,6 +112,10 @@ public:
     bool cts() override { return lineUp(TIOCM_CTS); }
     // A line that hung up (the far end gone) has lost its carrier, modem lines or not.
     bool dcd() override { return !hungUp_ && lineUp(TIOCM_CD); }
+    bool hasModemLines() override {
+        int bits = 0;
+        return ioctl(fd_, TIOCMGET, &bits) == 0;
+    }
 
     size_t pending() override {
         int n = 0;

@@ -36,6 +36,8 @@ public:
     // true: nothing can be told, so nothing is refused; once it reported a hang-up, its carrier is lost.
     virtual bool cts() = 0;
     virtual bool dcd() = 0;
+    // Whether the line has modem lines to report at all (a pseudo-terminal has none).
+    virtual bool hasModemLines() { return true; }
 
     // Bytes that can be read at once.
     virtual size_t pending() = 0;

@@ -57,7 +57,7 @@ long ReadLine(void* buffer, size_t n) {
     return got;
 }
 
-int RunOnLine(const std::vector<std::string>& argv, std::string& unread, size_t cutAfter) {
+int RunOnLine(const std::vector<std::string>& argv, std::string& unread, size_t cutAfter, size_t stallAfter) {
     int toProgram[2], fromProgram[2];
     if (::pipe2(toProgram, O_CLOEXEC) != 0) return -1;
     if (::pipe2(fromProgram, O_CLOEXEC) != 0) {
@@ -97,6 +97,15 @@ int RunOnLine(const std::vector<std::string>& argv, std::string& unread, size_t 
                 static const char cancel[] = "\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18"
                                              "\b\b\b\b\b\b\b\b\b\b";
                 WriteAll(1, cancel, sizeof cancel - 1);
+                break;
+            }
+            if (stallAfter > 0 && sent + size_t(n) >= stallAfter) {
+                WriteAll(1, buffer, stallAfter - sent);
+                ::kill(pid, SIGSTOP);
+                std::fprintf(stderr, "devsim: %s stalled after %zu bytes\n", argv[0].c_str(), stallAfter);
+                for (ssize_t heard; (heard = ::read(0, buffer, sizeof buffer)) > 0 || (heard < 0 && errno == EINTR);)
+                    if (heard > 0) g_lineIn += size_t(heard);
+                ::kill(pid, SIGKILL);
                 break;
             }
             sent += size_t(n);

@@ -13,8 +13,10 @@ namespace devsim {
 // over stays with the simulator. `unread` receives the line's bytes the program never read, oldest first, to be
 // answered before anything still waiting on the line.
 // With `cutAfter` > 0 the program is killed once that many bytes of its output are on the line, and the Zmodem
-// cancel follows them.
-int RunOnLine(const std::vector<std::string>& argv, std::string& unread, size_t cutAfter = 0);
+// cancel follows them. With `stallAfter` > 0 the program is stopped once that many bytes of its output are on
+// the line and nothing more comes, as from a sender that hangs; what the line says meanwhile is heard and left
+// unanswered until the line closes.
+int RunOnLine(const std::vector<std::string>& argv, std::string& unread, size_t cutAfter = 0, size_t stallAfter = 0);
 
 // Writes all of `n` bytes to fd (false when the descriptor fails); those to the line (1) are counted.
 bool WriteAll(int fd, const void* bytes, size_t n);

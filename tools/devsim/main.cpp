@@ -5,7 +5,7 @@
 //                [--pin PPPP] [--puk PPPPPPPP]
 //                [--mon-exponents V,C,P] [--flags N] [--energy-exponent E] [--rrt-scale A] [--phasors FIELDS]
 //                [--ral-flags C,P]
-//                [--reply CMD=BODY]... [--always PREFIX=BODY]... [--late CMD]...
+//                [--reply CMD=BODY]... [--always PREFIX=BODY]... [--late CMD]... [--stall-after BYTES]
 //
 //     devsim mrxc [--address N] [--base NAME] [--newest "dd/mm/yy hh:mm:ss"] [--busy N] [--reply CMD=BODY]...
 //                 [--always REQUEST=BODY]... [--log-requests 1] [--record-times 1] [--dif-err-at N]...
@@ -16,6 +16,8 @@
 // the other's live requests with "ERR". The files it offers for download are those of the working folder
 // ("DIN", "DIR"; "DEL" removes one); uploads land there too. --late CMD: the answers to CMD come later than the
 // driver waits for them, as on a slow line: each arrives just after the next request, before that one's answer.
+// --stall-after BYTES: every file the analyser sends stops after that many bytes of its transfer, the sender
+// hung: nothing more comes and nothing is answered until the line closes.
 // --write-password: the write requests need that
 // password, the others --password. A --reply is used
 // once per occurrence, in order ("silent" answers nothing, "BADSUM:BODY" answers with a wrong checksum); an
@@ -95,9 +97,9 @@ bool readLine(std::string& line) {
 
 void writeAll(const std::string& s) { devsim::WriteAll(1, s.data(), s.size()); }
 
-int run(const std::vector<std::string>& argv, size_t cutAfter = 0) {
+int run(const std::vector<std::string>& argv, size_t cutAfter = 0, size_t stallAfter = 0) {
     std::string unread;
-    const int status = devsim::RunOnLine(argv, unread, cutAfter);
+    const int status = devsim::RunOnLine(argv, unread, cutAfter, stallAfter);
     g_unread += unread;
     return status;
 }
@@ -300,6 +302,7 @@ int main(int argc, char** argv) {
     }
     devsim::KvrSettings s;
     std::vector<std::string> late; // commands whose answers come after the next request
+    size_t stallAfter = 0; // [bytes] of each transfer before its sender hangs (0: never)
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -329,6 +332,7 @@ int main(int argc, char** argv) {
         else if (a == "--rrt-scale" && more) s.phasorScale = std::atoi(argv[++i]);
         else if (a == "--phasors" && more) s.phasors = argv[++i];
         else if (a == "--late" && more) late.push_back(argv[++i]);
+        else if (a == "--stall-after" && more) stallAfter = size_t(std::atol(argv[++i]));
         else if (a == "--always" && more && std::strchr(argv[i + 1], '=')) {
             const std::string v = argv[++i];
             s.fixed[v.substr(0, v.find('='))] = v.substr(v.find('=') + 1);
@@ -356,7 +360,8 @@ int main(int argc, char** argv) {
         if (isLate) held = action.lines;
         else
             for (const auto& l : action.lines) writeAll(l);
-        if (!action.run.empty()) std::fprintf(stderr, "devsim: %s ended with %d\n", action.run[0].c_str(), run(action.run));
+        if (!action.run.empty())
+            std::fprintf(stderr, "devsim: %s ended with %d\n", action.run[0].c_str(), run(action.run, 0, stallAfter));
     }
     return 0;
 }

@@ -32,7 +32,9 @@
 #include "tests/comms/shell/paint_times.h"
 #include "tests/platform/comm/idle_line.h"
 #include "tests/platform/comm/pty_peer.h"
+#include "tests/fixtures/stdsamples.h"
 #include "tests/support/fxtest.h"
+#include "platform/comm/modem.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -54,11 +57,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using fx::settings::Key;
 using fx::settings::Scope;
@@ -649,6 +658,371 @@ TEST_F(DialmarkShipped, AModemCallShowsItsWindowKeepsTheMainWindowPaintingAndIts
     EXPECT_EQ(person.boxes.front().text, QStringLiteral("Feeder 1: ") + text(5158));
 }
 
+
+// The analyser's files: its recording (the first STD sample) and an event file of 200 events, big enough that a
+// transfer cut 300 bytes in is cut in its data.
+static void kvrFiles(const std::filesystem::path& in) {
+    fxtest::writeFile(in / "STD-PROG.STD", fxfix::stdSamples()[0].second);
+    fxtest::Bytes eve(34, 0);
+    for (int i = 0; i < 200; ++i) {
+        const uint32_t t = fxfix::timeWord(2007, 3, 5, 10, i / 60, i % 60, 1992);
+        for (int b = 0; b < 4; ++b) eve.push_back(uint8_t(t >> (24 - 8 * b)));
+        eve.insert(eve.end(), {uint8_t(1 + i % 5), 0});
+    }
+    fxtest::writeFile(in / "STD-PROG.EVE", eve);
+}
+
+// The listed device's automatic call brings its recording and its events into `folder`; false when the list
+// cannot be changed.
+static bool downloadBothInto(const std::filesystem::path& folder) {
+    DeviceList devices;
+    CDeviceListFile list(fx::files::dataFile("DIALMARK.CFG"));
+    if (!list.Load(devices) || devices.empty()) return false;
+    devices[0]->Download().SetSavePath(folder.string());
+    devices[0]->Download().SetFilesToDownload(0x03);
+    return list.Save(devices);
+}
+
+// Every file of `folder` with its bytes.
+static std::map<std::string, fxtest::Bytes> filesIn(const std::filesystem::path& folder) {
+    std::map<std::string, fxtest::Bytes> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
+        if (e.is_regular_file()) files[std::filesystem::relative(e.path(), folder).string()] = fxtest::readFile(e.path());
+    return files;
+}
+
+// The modem's log line that holds `what`, and the project time the case's timer first saw it (-1: not yet).
+struct Heard {
+    std::string what;
+    int64_t at = -1;
+    size_t seen = 0; // how many times
+};
+
+// Each way a modem call ends, against a Hayes modem on a pseudo-terminal (tests/comms/shell/hayes_modem.py) in
+// front of the analyser simulator: the dial's final results, a modem that answers nothing and the person's Cancel
+// through Connect, each with its own box naming the device; a carrier lost in the middle of a file of the
+// automatic call. The port is let go within 5 s of the failure, what was converted before the loss stays whole
+// and nothing cut replaces it, and the next call through a modem that connects downloads every file.
+struct ModemCase {
+    const char* name;
+    std::vector<std::string> modem; // its arguments
+    const char* failure;            // the modem's log line of the failure ("": the Cancel)
+    int said;                       // the text after the device's name (0: the automatic call's)
+};
+
+void PrintTo(const ModemCase& c, std::ostream* out) { *out << c.name; }
+
+struct DialmarkModemShipped : DialmarkShipped, ::testing::WithParamInterface<ModemCase> {};
+
+TEST_P(DialmarkModemShipped, EachWayACallEndsIsSaidNamingTheDeviceThePortIsFreeAndTheNextCallDownloads) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    const std::string modem = std::string(FXTEST_SOURCE_DIR) + "/tests/comms/shell/hayes_modem.py";
+    const ModemCase& c = GetParam();
+    {
+        fxtest::TempDir dir;
+        std::filesystem::create_directories(dir / "analyser");
+        kvrFiles(dir / "analyser");
+        guid = dmtest::writeDeviceList(6000, "5550100");
+        ASSERT_TRUE(downloadBothInto(dir / "data"));
+        const auto modemOn = [&](std::vector<std::string> args, const char* log) {
+            args.insert(args.begin(), {"/usr/bin/python3", modem});
+            args.insert(args.end(), {"--", DEVSIM_PATH, "kvr"});
+            auto peer = std::make_unique<fxtest::PtyPeer>(args, dir / "analyser", dir / log);
+            dmtest::offerAsCom1(*peer);
+            return peer;
+        };
+        auto peer = modemOn(c.modem, "failing.log");
+        const std::string slave = peer->slavePath();
+        fx::clock::Manual clock;
+        CDialmarkDlg& dialog = start();
+        Person person(dialog);
+        // The case's eyes: when the modem's failure (or the Cancel) came, and when the program let the line go.
+        Heard failure{c.failure};
+        int64_t releasedAt = -1;
+        bool opened = false, calling = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            calling = calling || (dialog.InAutomaticMode() && dialog.TrayWindow()->Scheduler().IsBusy());
+            const bool held = dmtest::holdsLine(slave);
+            opened = opened || held;
+            // The last of them: a busy line, a call nobody took, are dialled again.
+            if (!failure.what.empty() && releasedAt < 0) {
+                const std::string log = fxtest::readText(dir / "failing.log");
+                size_t n = 0;
+                for (size_t at = log.find("modem: " + failure.what); at != std::string::npos;
+                     at = log.find("modem: " + failure.what, at + 1))
+                    ++n;
+                if (n > failure.seen && (c.said != 5157 || failure.at < 0))
+                    failure.at = clock.now_ms() + (c.said == 5157 ? fx::comm::Modem::kReply_ms : 0);
+                failure.seen = n;
+                // The modem that lost its carrier has gone: its side of the line closes, as the line hangs up.
+                if (c.said == 0 && n > 0 && peer) peer.reset();
+            }
+            if (failure.what.empty() && failure.at < 0) {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    auto* window = qobject_cast<CConnectionInfoDlg*>(w);
+                    auto* label = window && window->isVisible() ? window->findChild<QLabel*>(QStringLiteral("1166")) : nullptr;
+                    if (!label || label->text() != text(358) || clock.now_ms() < 3000) continue;
+                    failure.at = clock.now_ms();
+                    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+                }
+            }
+            if (failure.at >= 0 && releasedAt < 0 && opened && !held) releasedAt = clock.now_ms();
+        });
+        watch.start(5);
+        // The clock moves by 25 ms every 10 ms from two timers: the automatic call runs inside the one whose
+        // move starts it, and a timer does not fire again while its own call runs; the other moves on meanwhile.
+        QTimer ticks[2];
+        for (QTimer& tick : ticks) {
+            QObject::connect(&tick, &QTimer::timeout, [&clock] { clock.advance(25); });
+            tick.start(20);
+        }
+        // The automatic call, from the menu, until its pass is over; back to the manual mode.
+        const auto automaticCall = [&] {
+            selectFirst(dialog);
+            menuCommand(dialog, 52);
+            EXPECT_TRUE(dialog.InAutomaticMode());
+            if (!dialog.InAutomaticMode()) return false;
+            // The call runs inside the event loop: the case's timer sees it busy, the wait its end.
+            calling = false;
+            const bool ended = QTest::qWaitFor(
+                [&] { return calling && !dialog.TrayWindow()->Scheduler().IsBusy(); }, kBound_ms);
+            QTest::mouseClick(dialog.TrayWindow()->findChild<QPushButton*>("command57"), Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_FALSE(dialog.InAutomaticMode());
+            return ended;
+        };
+        std::filesystem::remove(CHistoricFile::Path());
+        std::map<std::string, fxtest::Bytes> afterTheLoss;
+        if (c.said) {
+            selectFirst(dialog);
+            QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !person.boxes.empty(); }, kBound_ms));
+            EXPECT_EQ(person.boxes.front().text, QStringLiteral("Feeder 1: ") + text(c.said));
+            EXPECT_EQ(person.boxes.front().caption, text(207));
+            EXPECT_EQ(person.boxes.size(), 1u);
+        } else {
+            EXPECT_TRUE(automaticCall());
+            const std::string log = fxtest::readText(CHistoricFile::Path());
+            EXPECT_NE(log.find("\t" + text(5007).toStdString() + " STD-PROG.EVE (Feeder 1): " +
+                               text(5152).toStdString() + "\r\n"),
+                      std::string::npos)
+                << log;
+            afterTheLoss = filesIn(dir / "data");
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return releasedAt >= 0; }, kBound_ms)) << fxtest::readText(dir / "failing.log");
+        ASSERT_GE(failure.at, 0) << fxtest::readText(dir / "failing.log");
+        EXPECT_LE(releasedAt - failure.at, 5000) << fxtest::readText(dir / "failing.log");
+        EXPECT_FALSE(dmtest::holdsLine(slave));
+        // The next call, through a modem that connects, brings every file.
+        peer.reset();
+        auto good = modemOn({"CONNECT"}, "good.log");
+        std::filesystem::remove(CHistoricFile::Path());
+        EXPECT_TRUE(automaticCall());
+        // It says nothing went wrong.
+        const std::string log = fxtest::readText(CHistoricFile::Path());
+        EXPECT_EQ(log.find(text(5007).toStdString()), std::string::npos) << log << fxtest::readText(dir / "good.log");
+        EXPECT_EQ(log.find("Feeder 1: "), std::string::npos) << log;
+        const auto converted = filesIn(dir / "data");
+        const auto kinds = [](const std::map<std::string, fxtest::Bytes>& files) {
+            std::string names;
+            for (const auto& [name, bytes] : files)
+                if (std::filesystem::path(name).extension() != ".INF") names += std::filesystem::path(name).extension().string();
+            return names;
+        };
+        EXPECT_EQ(kinds(converted), ".EVE.STD");
+        // What was converted before the carrier was lost is as the good call leaves it: whole, and nothing cut
+        // took a file's place.
+        for (const auto& [name, bytes] : afterTheLoss) {
+            ASSERT_TRUE(converted.count(name)) << name;
+            EXPECT_EQ(converted.at(name), bytes) << name;
+        }
+        if (!c.said) { EXPECT_EQ(kinds(afterTheLoss), ".STD"); }
+        EXPECT_EQ(person.boxes.size(), c.said ? 1u : 0u);
+        watch.stop();
+        program.reset();
+        std::filesystem::remove(CHistoricFile::Path());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DialmarkShipped, DialmarkModemShipped,
+    ::testing::Values(ModemCase{"Busy", {"BUSY"}, "said BUSY", 5153},
+                      ModemCase{"NoCarrier", {"NO CARRIER"}, "said NO CARRIER", 5154},
+                      ModemCase{"NoDialtone", {"NO DIALTONE"}, "said NO DIALTONE", 5155},
+                      ModemCase{"NoAnswer", {"NO ANSWER"}, "said NO ANSWER", 5156},
+                      ModemCase{"Mute", {"mute"}, "heard ", 5157}, ModemCase{"Cancel", {"never"}, "", 5158}),
+    [](const ::testing::TestParamInfo<ModemCase>& info) { return std::string(info.param.name); });
+
+// libfaketime, whose clock a test moves from outside the program.
+constexpr const char* kFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+// The time of this process moved as a changed system clock moves it: libfaketime reads its offset [s] from
+// the file at every look at the clock, monotonic clock included. The file is replaced whole, never seen half
+// written.
+struct MovedClock {
+    std::filesystem::path file;
+    int64_t offset_s = 0;
+    void move(int64_t s) {
+        offset_s += s;
+        const std::filesystem::path next = file.string() + ".new";
+        std::ofstream(next) << "+" << offset_s << "\n";
+        std::filesystem::rename(next, file);
+    }
+};
+
+// Runs the current test once more in a process of its own over libfaketime (an AddressSanitizer runtime that
+// is not first is let be); true in that process, where the case goes on, false in this one, which takes the
+// run's result as its own.
+bool overMovedClock() {
+    if (std::getenv("FAKETIME_TIMESTAMP_FILE")) return true;
+    fxtest::TempDir dir;
+    const std::string offsets = (dir / "offset").string();
+    std::ofstream(offsets) << "+0\n";
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0) env.push_back(*e);
+    const char* preload = std::getenv("LD_PRELOAD");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("LD_PRELOAD=") + kFaketime + (preload ? std::string(":") + preload : ""));
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0");
+    env.push_back("FAKETIME_TIMESTAMP_FILE=" + offsets);
+    env.push_back("FAKETIME_NO_CACHE=1");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    char* argv[] = {self.data(), const_cast<char*>(filter.c_str()), nullptr};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execve(argv[0], argv, envp.data());
+        ::_exit(127);
+    }
+    int status = -1;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run over libfaketime failed";
+    return false;
+}
+
+// The automatic mode as it runs on a machine whose clock moves: a KVR whose file transfer stalls 300 bytes in
+// (its sender hung) and a device that never answers. The clock moved 2 h 1 min past the call's start from
+// outside the program: the watchdog stops the call, says so and lets the line go within a second. In the next
+// call, stalled the same way, the status window's Manual mode is taken within a second (its notice comes up; the
+// mode is left when the call ends) and its Exit lets the line go within a second. The second is the program's own
+// clock, which is real time here.
+TEST_F(DialmarkShipped, OverAMovedClockTheWatchdogAndTheStatusWindowsCommandsEndAStalledCallWithinASecond) {
+    if (!std::filesystem::exists(kFaketime)) GTEST_SKIP() << "libfaketime is not installed";
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    if (!overMovedClock()) return;
+    MovedClock moved{std::getenv("FAKETIME_TIMESTAMP_FILE")};
+    const struct {
+        const char* name;
+        std::vector<std::string> device;
+        const char* waiting; // the device's log line once it holds the call waiting ("": at once)
+    } cases[] = {
+        {"stalled transfer", {DEVSIM_PATH, "kvr", "--stall-after", "300"}, "stalled after 300 bytes"},
+        {"silent device", {"sleep", "infinity"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fxtest::TempDir dir;
+        kvrFiles(dir.path());
+        guid = dmtest::writeDeviceList(6000);
+        ASSERT_TRUE(downloadBothInto(dir / "data"));
+        auto peer = line(c.device, dir);
+        std::string slave = peer->slavePath();
+        std::filesystem::remove(CHistoricFile::Path());
+        CDialmarkDlg& dialog = start();
+        Person person(dialog);
+        selectFirst(dialog);
+        menuCommand(dialog, 52);
+        ASSERT_TRUE(dialog.InAutomaticMode());
+        QPointer<CAutoConnectWnd> tray = dialog.TrayWindow();
+        const std::string watchdog = text(654).toStdString();
+        // What the case does, from a timer, as the call runs inside the event loop.
+        int step = 0;
+        int64_t busySince = -1, movedAt = -1, saidAt = -1, endedAt = -1, manualAt = -1, noticeAt = -1, exitAt = -1,
+                exitedAt = -1;
+        QString notice;
+        QSignalSpy exited(tray.data(), &CAutoConnectWnd::exitProgram);
+        const auto waiting = [&] {
+            const bool busy = tray && tray->Scheduler().IsBusy();
+            if (!busy) busySince = -1;
+            else if (busySince < 0) busySince = fx::clock::now_ms();
+            if (!busy) return false;
+            if (*c.waiting) return fxtest::readText(dir / "peer.log").find(c.waiting) != std::string::npos;
+            return fx::clock::now_ms() - busySince >= 1000; // in its reply waits
+        };
+        QTimer script;
+        QObject::connect(&script, &QTimer::timeout, [&] {
+            const int64_t now = fx::clock::now_ms();
+            switch (step) {
+            case 0: // the first pass is 10 s after the mode starts
+                moved.move(11);
+                ++step;
+                break;
+            case 1:
+                if (!waiting()) break;
+                moved.move(2 * 3600 + 60);
+                movedAt = fx::clock::now_ms();
+                ++step;
+                break;
+            case 2:
+                if (saidAt < 0 && fxtest::readText(CHistoricFile::Path()).find("\t" + watchdog + "\r\n") != std::string::npos)
+                    saidAt = now;
+                if (endedAt < 0 && !dmtest::holdsLine(slave)) endedAt = now;
+                if (saidAt < 0 || endedAt < 0 || (tray && tray->Scheduler().IsBusy())) break;
+                // The next call, a minute after this one, on a line that stalls the same way.
+                peer.reset();
+                peer = line(c.device, dir);
+                slave = peer->slavePath();
+                moved.move(61);
+                ++step;
+                break;
+            case 3:
+                if (!waiting()) break;
+                manualAt = fx::clock::now_ms();
+                QTest::mouseClick(tray->findChild<QPushButton*>("command57"), Qt::LeftButton);
+                ++step;
+                break;
+            case 4:
+                if (auto* box = tray ? tray->findChild<QMessageBox*>("closingMessage") : nullptr; box && box->isVisible()) {
+                    noticeAt = now;
+                    notice = box->text();
+                    box->close();
+                    exitAt = fx::clock::now_ms();
+                    QTest::mouseClick(tray->findChild<QPushButton*>("command58"), Qt::LeftButton);
+                    ++step;
+                }
+                break;
+            case 5:
+                if (exitedAt < 0 && !dmtest::holdsLine(slave)) exitedAt = now;
+                if (exitedAt >= 0 && (!tray || !tray->Scheduler().IsBusy())) ++step;
+                break;
+            default: break;
+            }
+        });
+        script.start(5);
+        // Bounded by passes, not by a deadline: the moved clock would end that at once.
+        for (int pass = 0; pass < kBound_ms / 10 && step != 6; ++pass) QTest::qWait(10);
+        EXPECT_EQ(step, 6) << fxtest::readText(dir / "peer.log") << fxtest::readText(CHistoricFile::Path());
+        script.stop();
+        ASSERT_EQ(step, 6);
+        EXPECT_LE(saidAt - movedAt, 1000);
+        EXPECT_LE(endedAt - movedAt, 1000);
+        EXPECT_LE(noticeAt - manualAt, 1000);
+        EXPECT_EQ(notice, text(5027));
+        EXPECT_LE(exitedAt - exitAt, 1000);
+        QApplication::processEvents();
+        EXPECT_EQ(exited.count(), 1);
+        EXPECT_TRUE(person.boxes.empty());
+        program.reset();
+        std::filesystem::remove(CHistoricFile::Path());
+    }
+}
 
 // The live window of each family, as a person uses it: its Close, its Receive (the download window opens and is
 // closed) and its Delete, the question answered Yes, No or with Return; a person who closes the window and
