@@ -2,7 +2,8 @@
 # fuzzes it from them with a malloc limit, so that an answer sized from a header value is a finding.
 # Variables: CLANGXX, SOURCE_DIR, PROJECT_DIR, WORK_DIR (the project's build folder is WORK_DIR/build), LAUNCHER,
 # HARNESS; SEED_TOOLS: commands (";"-separated, each a "|"-separated word list) run with the seed folder as their
-# last word; SEED_DIRS: folders whose files are seeds; RUNS: executions, or SECONDS: a time; MAX_LEN.
+# last word; SEED_DIRS: folders whose files are seeds; RUNS: executions (MAX_SECONDS: and at most that time), or
+# SECONDS: a time; MAX_LEN.
 # LONG_SECONDS (scripts/fuzz): a run of that time on a corpus kept from one long run to the next.
 if(NOT CLANGXX)
     message("SKIP: clang++ is not installed; the fuzz harness needs libFuzzer")
@@ -67,6 +68,9 @@ if(expects)
 endif()
 if(RUNS)
     set(budget -runs=${RUNS})
+    if(MAX_SECONDS)
+        list(APPEND budget -max_total_time=${MAX_SECONDS})
+    endif()
 else()
     set(budget -max_total_time=${SECONDS})
 endif()

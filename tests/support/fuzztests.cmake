@@ -5,6 +5,10 @@
 #                       [SEED_TOOLS "cmd|arg"...] [SEED_DIRS folder...] [DEPENDS target...])
 find_program(FLUXARA_CLANGXX NAMES clang++ clang++-16 clang++-15 clang++-14)
 set(FLUXARA_FUZZ_RUN ${CMAKE_CURRENT_LIST_DIR}/fuzz_run.cmake)
+# A run of RUNS executions stops sooner at this many seconds: the suite's 18 harnesses
+# took some 900 s of one core, nearly half of all its tests' time, four of them 60-300 s. 0: no limit; scripts/fuzz
+# runs longer.
+set(FLUXARA_FUZZ_MAX_SECONDS 45 CACHE STRING "Seconds at most for a fuzz test of RUNS executions (0: no limit)")
 
 function(fluxara_fuzz_test test harness)
     cmake_parse_arguments(F "" "PROJECT;RUNS;SECONDS;MAX_LEN" "SEED_TOOLS;SEED_DIRS;DEPENDS" ${ARGN})
@@ -23,7 +27,7 @@ function(fluxara_fuzz_test test harness)
             USES_TERMINAL)
     endif()
     if(F_RUNS)
-        list(APPEND args -DRUNS=${F_RUNS})
+        list(APPEND args -DRUNS=${F_RUNS} -DMAX_SECONDS=${FLUXARA_FUZZ_MAX_SECONDS})
     else()
         list(APPEND args -DSECONDS=${F_SECONDS})
     endif()
