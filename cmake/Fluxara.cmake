@@ -166,3 +166,20 @@ function(fluxara_desktop_entry program template icon)
         file(CREATE_LINK \"../${FLUXARA_INSTALL_DIR}/${program}\" \"\${root}/bin/${program}\" SYMBOLIC)
     " COMPONENT desktop)
 endfunction()
+
+# A target compiled in units of up to 8 sources, but for those of FLUXARA_UNITY_APART (paths from the source
+# root). GCC takes a type of an anonymous namespace in an included source for one of a header, and says so,
+# wrongly (-Wsubobject-linkage).
+function(fluxara_unity_build target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    foreach(src IN LISTS sources)
+        get_filename_component(file ${src} ABSOLUTE BASE_DIR ${dir})
+        file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${file})
+        if(path IN_LIST FLUXARA_UNITY_APART)
+            set_source_files_properties(${file} DIRECTORY ${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endforeach()
+endfunction()
