@@ -1,6 +1,7 @@
 // What a chart window pays to show twelve series of a million points in all: the arrays set through the entry
 // points, the chart rebuilt (PEreinitialize) and drawn (PEresetimage), against QCustomPlot given the same
 // points directly. Offscreen, at 1280 x 800.
+#include "bench/support/qtmain.h"
 #include "platform/chart/pegrp.h"
 #include "platform/chart/propiedades.h"
 
@@ -189,10 +190,5 @@ BENCHMARK(BM_ReadoutWholeArrays)->Unit(benchmark::kMillisecond)->Iterations(20);
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return fxbench::ejecutarConQt(argc, argv);
 }

@@ -1,6 +1,7 @@
 // A KVR-Rudo live connection against devsim on a pseudo-terminal that answers "MON" and then never "SET": the
 // close comes while the worker waits for the "SET" reply; timed from the stop request to the join. Next to it,
 // one unanswered "SET" on the same line, the time-out a stop between requests has to wait out at the most.
+#include "bench/support/qtmain.h"
 #include "comms/devices/CDeviceKVRRudo.h"
 #include "comms/monitor/CMonitoringDlg.h"
 #include "comms/shell/CCfgDevice.h"
@@ -90,10 +91,5 @@ BENCHMARK(BM_OneReplyTimeOut)->UseManualTime()->Iterations(3)->Unit(benchmark::k
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return fxbench::ejecutarConQt(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The phasor window beside a KVR-Rudo live window: one frame of a resize sweep (re-layout of frames, table and
 // the eight diagrams, then their painting) and one refresh (arrows and texts of a record, then the painting),
 // against rendering the eight diagrams' images at the same sizes alone (the floor).
+#include "bench/support/qtmain.h"
 #include "comms/devices/CDeviceKVRRudo.h"
 #include "comms/monitor/CMonitoringKVRRudoPhaseDlg.h"
 #include "comms/shell/CCfgDevice.h"
@@ -82,10 +83,5 @@ BENCHMARK(BM_DiagramImagesAlone)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return fxbench::ejecutarConQt(argc, argv);
 }

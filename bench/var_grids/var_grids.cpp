@@ -3,6 +3,7 @@
 // and against the same walk searching a list of the map's answers linearly per code (aim: under 5 ms). A column
 // heading click on a 30 x 12 grid as one batch, against one change per cell, in the grid alone and through the
 // shown view (one dataChanged against a dataChanged per cell).
+#include "bench/support/qtmain.h"
 #include "comms/setup/CReadSetupKVR.h"
 #include "comms/setup/CVarKVR.h"
 #include "comms/setup/MyCug.h"
@@ -213,10 +214,5 @@ BENCHMARK(HeadingClickViewOneBatch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HeadingClickViewDataChangedPerCell)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return fxbench::ejecutarConQt(argc, argv);
 }
