@@ -2,11 +2,8 @@
 
 #include "platform/clock.h"
 
-#include <QByteArray>
 #include <QEventLoop>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
@@ -15,9 +12,11 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <map>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace fx::fluxara {
@@ -26,7 +25,8 @@ namespace {
 constexpr const char* kMensajeAlzar = "RAISE\n";
 constexpr const char* kMensajeAcciones = "ACTIONS\n";
 constexpr const char* kRespuesta = "DONE\n";
-constexpr qsizetype kLargoMensaje = 16;
+// The longest line either side sends or takes, its newline included.
+constexpr size_t kLargoMensaje = 15;
 // How often a second start tries again for the hand-over lock and the connection [ms].
 constexpr int kSondeo_ms = 20;
 
@@ -85,12 +85,56 @@ bool esperarHasta(int espera_ms, int sondeo_ms, const std::function<bool()>& lis
     return hecho;
 }
 
-bool mismoUsuario(qintptr descriptor) {
+bool mismoUsuario(int descriptor) {
     struct ucred credenciales {};
     socklen_t largo = sizeof credenciales;
-    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credenciales, &largo) != 0)
+    if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credenciales, &largo) != 0)
         return false;
     return credenciales.uid == ::getuid();
+}
+
+// A plain local socket rather than Qt Network's: that library and the eight it pulls in (Kerberos among them)
+// were a tenth of every start-up.
+bool direccion(const std::string& ruta, sockaddr_un& a) {
+    a = {};
+    a.sun_family = AF_UNIX;
+    if (ruta.size() >= sizeof a.sun_path) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(a.sun_path, ruta.c_str(), ruta.size() + 1);
+    return true;
+}
+
+int socketLocal() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
+
+// Writes the whole of a short message to a socket whose buffer is empty; false when it cannot.
+bool escribirMensaje(int fd, const char* mensaje) {
+    const size_t largo = std::strlen(mensaje);
+    return ::send(fd, mensaje, largo, MSG_NOSIGNAL) == static_cast<ssize_t>(largo);
+}
+
+// What has arrived on `fd` (non-blocking) into `entrada`; false once the peer closed it or it failed.
+bool recibir(int fd, std::string& entrada) {
+    char bloque[64];
+    for (;;) {
+        const ssize_t n = ::recv(fd, bloque, sizeof bloque, 0);
+        if (n > 0) {
+            entrada.append(bloque, static_cast<size_t>(n));
+            if (entrada.size() > kLargoMensaje)
+                return true; // longer than any message: the caller refuses it
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
+// The first line of `entrada` (with its newline), or empty while none is whole within a message's length.
+std::string linea(const std::string& entrada) {
+    const size_t fin = entrada.find('\n');
+    return fin == std::string::npos || fin >= kLargoMensaje ? std::string() : entrada.substr(0, fin + 1);
 }
 } // namespace
 
@@ -119,7 +163,14 @@ struct InstanciaUnica::Impl {
     std::string carpeta;
     std::string socket;
     int cerrojo = -1;
-    std::unique_ptr<QLocalServer> servidor;
+    int servidor = -1; // the listening socket
+    std::unique_ptr<QSocketNotifier> avisoServidor;
+    struct Conexion {
+        int fd = -1;
+        std::string entrada;
+        QSocketNotifier* aviso = nullptr;
+    };
+    std::map<int, Conexion> conexiones; // by descriptor
     std::function<void()> alzar;
     std::function<void(const std::string&)> acciones;
     std::string lista;               // where a second start writes its hand-over
@@ -131,7 +182,8 @@ struct InstanciaUnica::Impl {
     std::string tomar();
 
     void aceptar();
-    void leer(QLocalSocket* s);
+    void leer(int fd);
+    void cerrar(int fd);
     void siguienteLista();
 };
 
@@ -154,16 +206,27 @@ const std::string& InstanciaUnica::rutaSocket() const { return impl_->socket; }
 bool InstanciaUnica::escuchar(std::string* error) {
     if (!primera())
         return false;
-    // Holding the lock, any socket file left is a dead instance's.
-    QLocalServer::removeServer(QString::fromStdString(impl_->socket));
-    impl_->servidor = std::make_unique<QLocalServer>();
-    impl_->servidor->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!impl_->servidor->listen(QString::fromStdString(impl_->socket))) {
+    auto fallo = [&](int fd) {
+        const int e = errno;
+        if (fd >= 0)
+            ::close(fd);
         if (error)
-            *error = impl_->socket + ": " + impl_->servidor->errorString().toStdString();
-        impl_->servidor.reset();
+            *error = impl_->socket + ": " + std::strerror(e);
         return false;
-    }
+    };
+    sockaddr_un a;
+    if (!direccion(impl_->socket, a))
+        return fallo(-1);
+    const int fd = socketLocal();
+    if (fd < 0)
+        return fallo(fd);
+    // Holding the lock, any socket file left is a dead instance's.
+    ::unlink(impl_->socket.c_str());
+    // Only the user may connect (the folder is the user's alone too).
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::chmod(a.sun_path, 0600) != 0 ||
+        ::listen(fd, 16) != 0)
+        return fallo(fd);
+    impl_->servidor = fd;
     return true;
 }
 
@@ -172,55 +235,78 @@ void InstanciaUnica::atender(std::function<void()> alzar, std::function<void(con
     impl_->alzar = std::move(alzar);
     impl_->acciones = std::move(acciones);
     impl_->lista = std::move(lista);
-    if (!impl_->servidor)
+    if (impl_->servidor < 0)
         return;
-    QObject::connect(impl_->servidor.get(), &QLocalServer::newConnection, impl_->servidor.get(),
+    impl_->avisoServidor = std::make_unique<QSocketNotifier>(impl_->servidor, QSocketNotifier::Read);
+    QObject::connect(impl_->avisoServidor.get(), &QSocketNotifier::activated, impl_->avisoServidor.get(),
                      [impl = impl_.get()] { impl->aceptar(); });
     impl_->aceptar(); // those that came while the window was being built
 }
 
 void InstanciaUnica::Impl::aceptar() {
-    while (servidor && servidor->hasPendingConnections()) {
-        QLocalSocket* s = servidor->nextPendingConnection();
-        if (!mismoUsuario(s->socketDescriptor())) {
-            s->abort();
-            s->deleteLater();
+    while (servidor >= 0) {
+        const int fd = ::accept4(servidor, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // none waiting (or none to take now: the next readiness tries again)
+        }
+        if (!mismoUsuario(fd)) {
+            ::close(fd);
             continue;
         }
-        QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-        QObject::connect(s, &QLocalSocket::readyRead, s, [this, s] { leer(s); });
-        leer(s);
+        Conexion& c = conexiones[fd];
+        c.fd = fd;
+        c.aviso = new QSocketNotifier(fd, QSocketNotifier::Read, avisoServidor.get());
+        QObject::connect(c.aviso, &QSocketNotifier::activated, c.aviso, [this, fd] { leer(fd); });
+        leer(fd);
     }
 }
 
-void InstanciaUnica::Impl::leer(QLocalSocket* s) {
-    if (!s->canReadLine()) {
-        if (s->bytesAvailable() > kLargoMensaje)
-            s->abort();
+void InstanciaUnica::Impl::cerrar(int fd) {
+    const auto it = conexiones.find(fd);
+    if (it == conexiones.end())
+        return;
+    // Not deleted here: this may run inside its own notifier's signal.
+    it->second.aviso->setEnabled(false);
+    it->second.aviso->deleteLater();
+    ::close(fd);
+    conexiones.erase(it);
+}
+
+void InstanciaUnica::Impl::leer(int fd) {
+    const auto it = conexiones.find(fd);
+    if (it == conexiones.end())
+        return;
+    std::string& entrada = it->second.entrada;
+    const bool abierta = recibir(fd, entrada);
+    const std::string mensaje = linea(entrada);
+    if (mensaje.empty()) {
+        if (!abierta || entrada.size() >= kLargoMensaje)
+            cerrar(fd);
         return;
     }
-    QByteArray mensaje = s->readLine(kLargoMensaje);
-    QObject::disconnect(s, &QLocalSocket::readyRead, nullptr, nullptr);
+    it->second.aviso->setEnabled(false); // one message a connection
     if (mensaje == kMensajeAlzar) {
         if (alzar)
             alzar();
-        s->write(kRespuesta);
-        s->disconnectFromServer();
+        escribirMensaje(fd, kRespuesta);
+        cerrar(fd);
     } else if (mensaje == kMensajeAcciones) {
         if (alzar)
             alzar();
         // Taken and answered at once: the sender does not wait for the run, which may take long or stop at a
         // message box.
         std::string tomada = tomar();
-        s->write(kRespuesta);
-        s->disconnectFromServer();
+        escribirMensaje(fd, kRespuesta);
+        cerrar(fd);
         if (!tomada.empty()) {
             tomadas.push_back(std::move(tomada));
             // Not inside the socket's handler: the list may open windows and message boxes.
-            QTimer::singleShot(0, servidor.get(), [this] { siguienteLista(); });
+            QTimer::singleShot(0, avisoServidor.get(), [this] { siguienteLista(); });
         }
     } else {
-        s->abort();
+        cerrar(fd);
     }
 }
 
@@ -249,9 +335,13 @@ void InstanciaUnica::Impl::siguienteLista() {
 }
 
 void InstanciaUnica::soltar() {
-    if (impl_->servidor) {
-        impl_->servidor->close();
-        impl_->servidor.reset();
+    while (!impl_->conexiones.empty())
+        impl_->cerrar(impl_->conexiones.begin()->first);
+    impl_->avisoServidor.reset();
+    if (impl_->servidor >= 0) {
+        ::close(impl_->servidor);
+        impl_->servidor = -1;
+        ::unlink(impl_->socket.c_str());
     }
     if (impl_->cerrojo >= 0) {
         ::close(impl_->cerrojo);
@@ -268,13 +358,14 @@ bool InstanciaUnica::avisar(Aviso aviso, const std::function<bool(std::string*)>
     };
     const std::string plazo = " within " + std::to_string(espera_ms) + " ms";
     int cerrojo = -1;
+    int s = -1;
     struct Soltar {
         int& fd;
         ~Soltar() {
             if (fd >= 0)
                 ::close(fd);
         }
-    } soltarCerrojo{cerrojo};
+    } soltarCerrojo{cerrojo}, soltarSocket{s};
     if (aviso == Aviso::Acciones) {
         cerrojo = abrirCerrojo(impl_->carpeta + "/handover.lock");
         if (cerrojo < 0)
@@ -286,39 +377,44 @@ bool InstanciaUnica::avisar(Aviso aviso, const std::function<bool(std::string*)>
             return false;
     }
 
-    QLocalSocket s;
-    const QString nombre = QString::fromStdString(impl_->socket);
     // The first instance may hold its lock before it listens: the connection is tried again until it serves.
-    const bool conectado = esperarHasta(
-        esperaConexion_ms, kSondeo_ms,
-        [&] {
-            if (s.state() == QLocalSocket::UnconnectedState)
-                s.connectToServer(nombre);
-            return s.state() == QLocalSocket::ConnectedState;
-        },
-        [&](QObject& contexto, const std::function<void()>& avisado) {
-            QObject::connect(&s, &QLocalSocket::connected, &contexto, avisado);
-        });
+    // Never blocking: a first instance whose queue is full is tried again too.
+    sockaddr_un a;
+    int porque = direccion(impl_->socket, a) ? 0 : errno;
+    const bool conectado = porque == 0 && esperarHasta(esperaConexion_ms, kSondeo_ms, [&] {
+        if (s < 0)
+            s = socketLocal();
+        if (s < 0) {
+            porque = errno;
+            return false;
+        }
+        if (::connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0)
+            return true;
+        porque = errno;
+        ::close(s);
+        s = -1;
+        return false;
+    });
     if (!conectado) {
         if (retirar)
             retirar();
-        return fallo("the running Fluxara does not answer on " + impl_->socket + ": " + s.errorString().toStdString());
+        return fallo("the running Fluxara does not answer on " + impl_->socket + ": " + std::strerror(porque));
     }
-    s.write(aviso == Aviso::Alzar ? kMensajeAlzar : kMensajeAcciones);
-    s.flush();
+    escribirMensaje(s, aviso == Aviso::Alzar ? kMensajeAlzar : kMensajeAcciones);
+    std::string entrada;
     bool cortada = false;
-    const bool respondida = esperarHasta(
-        espera_ms, 0,
-        [&] { return s.canReadLine() || cortada; },
-        [&](QObject& contexto, const std::function<void()>& avisado) {
-            QObject::connect(&s, &QLocalSocket::readyRead, &contexto, avisado);
-            QObject::connect(&s, &QLocalSocket::disconnected, &contexto, [&cortada, avisado] {
-                cortada = true;
-                avisado();
-            });
+    auto leido = [&] {
+        if (!cortada && linea(entrada).empty())
+            cortada = !recibir(s, entrada) || entrada.size() >= kLargoMensaje;
+        return !linea(entrada).empty() || cortada;
+    };
+    const bool respondida =
+        esperarHasta(espera_ms, 0, leido, [&](QObject& contexto, const std::function<void()>& avisado) {
+            auto* n = new QSocketNotifier(s, QSocketNotifier::Read, &contexto);
+            QObject::connect(n, &QSocketNotifier::activated, &contexto, avisado);
         });
-    if (s.canReadLine())
-        return s.readLine(kLargoMensaje) == kRespuesta;
+    if (const std::string respuesta = linea(entrada); !respuesta.empty())
+        return respuesta == kRespuesta;
     if (respondida)
         return fallo("the running Fluxara closed the connection before answering");
     if (aviso == Aviso::Acciones && retirar && !retirar())

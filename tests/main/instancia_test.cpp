@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace fx::fluxara;
@@ -120,4 +123,66 @@ TEST(InstanciaUnica, AHeldHandOverLockIsWaitedForOnlySoLong) {
     EXPECT_FALSE(escrita);
     EXPECT_EQ(tiempo.reloj.now_ms(), 2000); // the first step at the wait
     ::close(otra);
+}
+
+namespace {
+// A client of the first instance's socket that sends `bytes` and closes; the error, or empty.
+std::string enviarYCerrar(const std::string& ruta, const std::string& bytes) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, ruta.c_str(), sizeof a.sun_path - 1);
+    std::string error;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0)
+        error = std::string("connect: ") + std::strerror(errno);
+    else if (::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size()))
+        error = std::string("send: ") + std::strerror(errno);
+    ::close(fd);
+    return error;
+}
+
+// A first instance that counts its raises.
+struct Servida {
+    explicit Servida(const std::string& carpeta) : instancia(carpeta) {
+        EXPECT_TRUE(instancia.escuchar());
+        instancia.atender([this] { ++alzadas; }, nullptr, {});
+    }
+    InstanciaUnica instancia;
+    int alzadas = 0;
+};
+} // namespace
+
+// The socket lies in the instance folder, for its user alone; a start of another user that reaches it all the
+// same is not served, and the user's own next start is.
+TEST(InstanciaUnica, AnotherUsersStartIsNotServed) {
+    if (!fxtest::isRoot())
+        GTEST_SKIP() << "needs root to start as another user";
+    fxtest::TempDir dir;
+    Servida primera(dir.path().string());
+    struct stat st {};
+    ASSERT_EQ(::stat(primera.instancia.rutaSocket().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const std::string ruta = primera.instancia.rutaSocket();
+    EXPECT_EQ(fxtest::asAnotherUser([&] { return enviarYCerrar(ruta, "RAISE\n"); }, {dir.path()}), "");
+    InstanciaUnica segunda(dir.path().string());
+    std::string error;
+    EXPECT_TRUE(segunda.avisar(InstanciaUnica::Aviso::Alzar, nullptr, &error, 2000, 2000)) << error;
+    EXPECT_EQ(primera.alzadas, 1);
+}
+
+// What is not one of the messages is refused without an answer; the next start is served.
+TEST(InstanciaUnica, AnythingButAMessageIsRefused) {
+    for (const std::string& bytes : {std::string("HELLO\n"), std::string("RAISE"), std::string(40, 'x'),
+                                     std::string("RAISE\nRAISE\nRAISE\n"), std::string()}) {
+        SCOPED_TRACE(bytes);
+        fxtest::TempDir dir;
+        Servida primera(dir.path().string());
+        ASSERT_EQ(enviarYCerrar(primera.instancia.rutaSocket(), bytes), "");
+        InstanciaUnica segunda(dir.path().string());
+        std::string error;
+        EXPECT_TRUE(segunda.avisar(InstanciaUnica::Aviso::Alzar, nullptr, &error, 2000, 2000)) << error;
+        EXPECT_EQ(primera.alzadas, bytes.rfind("RAISE\n", 0) == 0 ? 2 : 1);
+    }
 }
