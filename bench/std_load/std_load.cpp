@@ -3,7 +3,7 @@
 // The recording: a year of one-minute records from stdgen (harmonics up to order 40, about 350 MB), generated
 // once into the build folder. A second file holds 100 000 of its records in reverse time order; two years of
 // the same, and one and two years of records without harmonic orders (16/32-bit values only), show the peak
-// per file size across lengths and layouts.
+// per file size across lengths and layouts, of the load alone and of the load plus one series.
 #include "bench/support/anyo.h"
 #include "bench/support/benchhome.h"
 #include "bench/support/peer.h"
@@ -257,6 +257,59 @@ BENCHMARK(BM_LoadTwoYears)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadSmallRecordsYear)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadSmallRecordsTwoYears)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SeriesOfOneVariable)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The peak resident size of a load (10000) plus one recorded series (10001, phase 1 voltage) through the driver
+// object, as a view opens a file and asks for its first series, against the file's size.
+void cargaYSeriePico(benchmark::State& state, const std::string& ruta) {
+    fxbench::PicoResidente pico;
+    double picoMb = 0;
+    int numeros = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pico.empezar();
+        state.ResumeTiming();
+        {
+            fx::rekord::TDFicheroSTD d(nullptr);
+            Comando carga(10000);
+            const TValor texto(ruta.c_str(), 1, static_cast<int>(ruta.size() + 1), TIPO_TEXTO);
+            carga.EntrarParam(&texto);
+            TValorMultiple nada;
+            d.ProgCom(&carga, &nada, 0, nullptr);
+            const TFileGenSTD* g = d.DameGenerador();
+            if (!g) {
+                state.SkipWithError("the recording does not load");
+                return;
+            }
+            const int32_t pagina = g->DamePagina(0), variable = g->DameVariable(0, 4);
+            const TValor p(&pagina, 4, 1, TIPO_ENTERO), v(&variable, 4, 1, TIPO_ENTERO);
+            Comando c(10001);
+            c.EntrarParam(&p);
+            c.EntrarParam(&v);
+            TValorMultiple serie;
+            d.ProgCom(&c, &serie, 0, nullptr);
+            serie.Posicionar(0);
+            numeros = serie.ObtNumArrays() > 0 ? serie.DameNumero() : 0;
+            state.PauseTiming();
+            picoMb = std::max(picoMb, pico.mb());
+            state.ResumeTiming();
+        }
+    }
+    if (numeros == 0) {
+        state.SkipWithError("no series");
+        return;
+    }
+    informar(state, ruta, picoMb);
+    const double mb = double(fs::file_size(ruta)) / (1 << 20);
+    std::printf("load+series peak, %s (%d values): peak %.1f MB, file %.1f MB, peak / file size %.3f (goal 1.10)\n",
+                fs::path(ruta).filename().c_str(), numeros, picoMb, mb, picoMb / mb);
+}
+
+void BM_LoadAndSeriesPeakYear(benchmark::State& state) { cargaYSeriePico(state, kAnyo); }
+void BM_LoadAndSeriesPeakTwoYears(benchmark::State& state) { cargaYSeriePico(state, kDosAnyos); }
+void BM_LoadAndSeriesPeakSmallRecordsYear(benchmark::State& state) { cargaYSeriePico(state, kPequenyoAnyo); }
+BENCHMARK(BM_LoadAndSeriesPeakYear)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadAndSeriesPeakTwoYears)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadAndSeriesPeakSmallRecordsYear)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The recorded series (10001, phase 1 voltage) of the loaded year, asked again and again.
 void BM_SeriesThroughTheDriver(benchmark::State& state) {
