@@ -3,16 +3,12 @@
 // a file, and every energy counter of it studied through Joulebook.qlx as the Graphs menu starts it: the Add
 // button, every counter of the file chosen, OK twice, the study windows shown. The whole process's peak resident
 // size and the study's own above the opened recording, against the recording's size.
+#include "bench/support/anyo.h"
 #include "bench/support/benchhome.h"
+#include "bench/support/lista.h"
 #include "bench/support/peer.h"
 #include "bench/support/qtmain.h"
-#include "framework/driver/Fabricas.h"
-#include "framework/driver/ObjGen.h"
 #include "framework/monitors/ServidorMonitores.h"
-#include "framework/values/Comando.h"
-#include "framework/values/TValor.h"
-#include "framework/values/TValorMultiple.h"
-#include "platform/files.h"
 #include "platform/loader.h"
 #include "tools/stdgen/stdgen.h"
 
@@ -29,23 +25,10 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <type_traits>
 
 namespace {
 
 constexpr int64_t kDiezAnyosMinutos = 3650 * 1440;
-
-DrivFlex* crear(fx::loader::Library& l, DrivFlex* servidor = nullptr, DrivFlex* lista = nullptr) {
-    auto fabrica = l.entry<std::remove_pointer_t<FabricaObjeto>>(kSimboloFabrica);
-    return fabrica ? fabrica(nullptr, servidor, lista) : nullptr;
-}
-
-void enviar(DrivFlex* d, int codigo, const TValor& p) {
-    Comando c(codigo);
-    c.EntrarParam(&p);
-    TValorMultiple r;
-    d->ProgCom(&c, &r, 0, nullptr);
-}
 
 // Runs `paso` on the next modal dialog, once it is open.
 void alAbrir(std::function<void(QWidget*)> paso) {
@@ -77,38 +60,17 @@ void BM_EnergiaDiezAnyos(benchmark::State& state) {
     std::filesystem::create_directories(carpeta);
     fxbench::usarCasaPropia(carpeta);
     const std::string ruta = carpeta + "/E0000001.STD";
-    if (!std::filesystem::exists(ruta)) {
-        fx::stdgen::Options o;
-        o.periodo = 60;
-        o.registros = kDiezAnyosMinutos;
-        fx::stdgen::Resumen resumen;
-        std::string error;
-        if (!fx::stdgen::generar(o, ruta + ".tmp", resumen, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        std::filesystem::rename(ruta + ".tmp", ruta);
-    }
-    fx::files::setProgramFolder(FXBENCH_BIN_DIR);
-    fx::loader::Library folderscan = fx::loader::Library::load("Folderscan.qlx");
-    fx::loader::Library rekord = fx::loader::Library::load("Rekord.qlx");
+    fxbench::generarSiFalta(ruta, kDiezAnyosMinutos, fx::stdgen::Options{}.armonicos);
+    const auto t0 = std::chrono::steady_clock::now();
+    fxbench::ListaAbierta abierta;
+    fxbench::abrirEnLista(abierta, FXBENCH_BIN_DIR, ruta, "E0000001.STD");
+    const auto t1 = std::chrono::steady_clock::now();
     fx::loader::Library joulebook = fx::loader::Library::load("Joulebook.qlx");
-    DrivFlex* lista = folderscan ? crear(folderscan) : nullptr;
-    DrivFlex* d = rekord ? crear(rekord) : nullptr;
-    if (!lista || !d || !joulebook) {
+    DrivFlex* lista = abierta.lista;
+    if (!lista || !joulebook) {
         state.SkipWithError("no Folderscan.qlx, Rekord.qlx or Joulebook.qlx in the program folder");
         return;
     }
-    const int32_t botones = 23;
-    enviar(lista, 305, TValor(&botones, 4, 1, 0));
-    const auto t0 = std::chrono::steady_clock::now();
-    enviar(d, 10000, TValor(ruta.c_str(), 1, static_cast<int>(ruta.size() + 1), TIPO_TEXTO));
-    const auto t1 = std::chrono::steady_clock::now();
-    d->SetAlias("E0000001.STD");
-    TValor objeto;
-    fx::enterObject(&objeto, d);
-    enviar(lista, 302, objeto);
-    d->DecRef();
 
     ServidorMonitores servidor(nullptr);
     const double ficheroMb = double(std::filesystem::file_size(ruta)) / 1048576;
@@ -128,7 +90,7 @@ void BM_EnergiaDiezAnyos(benchmark::State& state) {
             pulsar(w, "Aceptar");
         });
         const auto t2 = std::chrono::steady_clock::now();
-        DrivFlex* estudio = crear(joulebook, &servidor, lista);
+        DrivFlex* estudio = fxbench::crearObjeto(joulebook, &servidor, lista);
         estudioS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t2).count();
         estudioMb = medida.mb();
         picoMb = picoProcesoMb();

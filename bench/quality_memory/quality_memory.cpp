@@ -2,18 +2,13 @@
 // voltages, flicker and unbalance), opened by Rekord.qlx in Folderscan.qlx's driver list as the main program opens
 // a file, studied through the input form's statistics button with the shipped norm, its result window shown; the
 // peak resident size above the opened recording, against the recording's size.
+#include "bench/support/anyo.h"
 #include "bench/support/benchhome.h"
+#include "bench/support/lista.h"
 #include "bench/support/peer.h"
 #include "bench/support/qtmain.h"
-#include "framework/driver/Fabricas.h"
-#include "framework/driver/ObjGen.h"
 #include "framework/monitors/ServidorMonitores.h"
-#include "framework/values/Comando.h"
-#include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
-#include "platform/files.h"
-#include "platform/loader.h"
-#include "tools/stdgen/stdgen.h"
 #include "views/quality/forms/TWCalidadIn.h"
 #include "views/quality/forms/TWMiCalidadTension.h"
 #include "views/quality/forms/TextosNormas.h"
@@ -31,7 +26,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <type_traits>
 
 const fx::strings::Table& fx::views::textosLibreria() {
     static const std::vector<fx::strings::Entry> e = fx::quality::textosFormularios();
@@ -43,53 +37,19 @@ namespace {
 
 constexpr int64_t kAnyoMinutos = 365 * 1440;
 
-DrivFlex* crear(fx::loader::Library& l) {
-    auto fabrica = l.entry<std::remove_pointer_t<FabricaObjeto>>(kSimboloFabrica);
-    return fabrica ? fabrica(nullptr, nullptr, nullptr) : nullptr;
-}
-
-void enviar(DrivFlex* d, int codigo, const TValor& p) {
-    Comando c(codigo);
-    c.EntrarParam(&p);
-    TValorMultiple r;
-    d->ProgCom(&c, &r, 0, nullptr);
-}
-
 void BM_EstudioAnyoMinutos(benchmark::State& state) {
     const std::string carpeta = std::string(FXBENCH_DATA_DIR) + "/quality_memory";
     std::filesystem::create_directories(carpeta);
     fxbench::usarCasaPropia(carpeta);
     const std::string ruta = carpeta + "/Q0000001.STD";
-    if (!std::filesystem::exists(ruta)) {
-        fx::stdgen::Options o;
-        o.periodo = 60;
-        o.registros = kAnyoMinutos;
-        o.armonicos = 0;
-        fx::stdgen::Resumen resumen;
-        std::string error;
-        if (!fx::stdgen::generar(o, ruta + ".tmp", resumen, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        std::filesystem::rename(ruta + ".tmp", ruta);
-    }
-    fx::files::setProgramFolder(FXBENCH_BIN_DIR);
-    fx::loader::Library folderscan = fx::loader::Library::load("Folderscan.qlx");
-    fx::loader::Library rekord = fx::loader::Library::load("Rekord.qlx");
-    DrivFlex* lista = folderscan ? crear(folderscan) : nullptr;
-    DrivFlex* d = rekord ? crear(rekord) : nullptr;
-    if (!lista || !d) {
+    fxbench::generarSiFalta(ruta, kAnyoMinutos, 0);
+    fxbench::ListaAbierta abierta;
+    fxbench::abrirEnLista(abierta, FXBENCH_BIN_DIR, ruta, "Q0000001.STD");
+    DrivFlex* lista = abierta.lista;
+    if (!lista) {
         state.SkipWithError("no Folderscan.qlx or Rekord.qlx in the program folder");
         return;
     }
-    const int32_t botones = 23;
-    enviar(lista, 305, TValor(&botones, 4, 1, 0));
-    enviar(d, 10000, TValor(ruta.c_str(), 1, static_cast<int>(ruta.size() + 1), TIPO_TEXTO));
-    d->SetAlias("Q0000001.STD");
-    TValor objeto;
-    fx::enterObject(&objeto, d);
-    enviar(lista, 302, objeto);
-    d->DecRef();
 
     ServidorMonitores servidor(nullptr);
     const double ficheroMb = double(std::filesystem::file_size(ruta)) / 1048576;

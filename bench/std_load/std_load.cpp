@@ -147,6 +147,26 @@ void BM_SeriesOfOneVariable(benchmark::State& state) {
     state.counters["records"] = f.DameNumeroRegistros();
 }
 
+// The driver object's load (10000) of `ruta`; its generator, null when it did not load.
+const TFileGenSTD* cargarEnDriver(fx::rekord::TDFicheroSTD& d, const std::string& ruta) {
+    Comando carga(10000);
+    const TValor texto(ruta.c_str(), 1, static_cast<int>(ruta.size() + 1), TIPO_TEXTO);
+    carga.EntrarParam(&texto);
+    TValorMultiple nada;
+    d.ProgCom(&carga, &nada, 0, nullptr);
+    return d.DameGenerador();
+}
+
+// The recorded series of phase 1 voltage (10001) of the loaded file into `serie`.
+void pedirSerie(fx::rekord::TDFicheroSTD& d, const TFileGenSTD& g, TValorMultiple& serie) {
+    const int32_t pagina = g.DamePagina(0), variable = g.DameVariable(0, 4);
+    const TValor p(&pagina, 4, 1, TIPO_ENTERO), v(&variable, 4, 1, TIPO_ENTERO);
+    Comando c(10001);
+    c.EntrarParam(&p);
+    c.EntrarParam(&v);
+    d.ProgCom(&c, &serie, 0, nullptr);
+}
+
 // Load (10000) plus one recorded series (10001, phase 1 voltage) through the driver object, against the numpy
 // peer doing the same work on the same file in the same run (np.fromfile with one structured big-endian dtype,
 // the record checks, one scaled series); and the load against reading the same bytes into warm memory.
@@ -173,24 +193,14 @@ void cargaYSerieContraNumpy(benchmark::State& state, const std::string& ruta) {
         for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
             const auto t0 = reloj::now();
             fx::rekord::TDFicheroSTD d(nullptr);
-            Comando carga(10000);
-            const TValor texto(ruta.c_str(), 1, static_cast<int>(ruta.size() + 1), TIPO_TEXTO);
-            carga.EntrarParam(&texto);
-            TValorMultiple nada;
-            d.ProgCom(&carga, &nada, 0, nullptr);
+            const TFileGenSTD* g = cargarEnDriver(d, ruta);
             const auto t1 = reloj::now();
-            const TFileGenSTD* g = d.DameGenerador();
             if (!g) {
                 state.SkipWithError("the recording does not load");
                 return;
             }
-            const int32_t pagina = g->DamePagina(0), variable = g->DameVariable(0, 4);
-            const TValor p(&pagina, 4, 1, TIPO_ENTERO), v(&variable, 4, 1, TIPO_ENTERO);
-            Comando c(10001);
-            c.EntrarParam(&p);
-            c.EntrarParam(&v);
             TValorMultiple serie;
-            d.ProgCom(&c, &serie, 0, nullptr);
+            pedirSerie(d, *g, serie);
             const auto t2 = reloj::now();
             cargaMs = std::min(cargaMs, ms(t1 - t0));
             totalMs = std::min(totalMs, ms(t2 - t0));
@@ -270,23 +280,13 @@ void cargaYSeriePico(benchmark::State& state, const std::string& ruta) {
         state.ResumeTiming();
         {
             fx::rekord::TDFicheroSTD d(nullptr);
-            Comando carga(10000);
-            const TValor texto(ruta.c_str(), 1, static_cast<int>(ruta.size() + 1), TIPO_TEXTO);
-            carga.EntrarParam(&texto);
-            TValorMultiple nada;
-            d.ProgCom(&carga, &nada, 0, nullptr);
-            const TFileGenSTD* g = d.DameGenerador();
+            const TFileGenSTD* g = cargarEnDriver(d, ruta);
             if (!g) {
                 state.SkipWithError("the recording does not load");
                 return;
             }
-            const int32_t pagina = g->DamePagina(0), variable = g->DameVariable(0, 4);
-            const TValor p(&pagina, 4, 1, TIPO_ENTERO), v(&variable, 4, 1, TIPO_ENTERO);
-            Comando c(10001);
-            c.EntrarParam(&p);
-            c.EntrarParam(&v);
             TValorMultiple serie;
-            d.ProgCom(&c, &serie, 0, nullptr);
+            pedirSerie(d, *g, serie);
             serie.Posicionar(0);
             numeros = serie.ObtNumArrays() > 0 ? serie.DameNumero() : 0;
             state.PauseTiming();
@@ -314,20 +314,14 @@ BENCHMARK(BM_LoadAndSeriesPeakSmallRecordsYear)->Unit(benchmark::kMillisecond)->
 // The recorded series (10001, phase 1 voltage) of the loaded year, asked again and again.
 void BM_SeriesThroughTheDriver(benchmark::State& state) {
     fx::rekord::TDFicheroSTD d(nullptr);
-    Comando carga(10000);
-    const TValor texto(kAnyo.c_str(), 1, static_cast<int>(kAnyo.size() + 1), TIPO_TEXTO);
-    carga.EntrarParam(&texto);
-    TValorMultiple nada;
-    d.ProgCom(&carga, &nada, 0, nullptr);
-    const TFileGenSTD* g = d.DameGenerador();
-    const int32_t pagina = g->DamePagina(0), variable = g->DameVariable(0, 4);
-    const TValor p(&pagina, 4, 1, TIPO_ENTERO), v(&variable, 4, 1, TIPO_ENTERO);
+    const TFileGenSTD* g = cargarEnDriver(d, kAnyo);
+    if (!g) {
+        state.SkipWithError("the recording does not load");
+        return;
+    }
     for (auto _ : state) {
-        Comando c(10001);
-        c.EntrarParam(&p);
-        c.EntrarParam(&v);
         TValorMultiple serie;
-        d.ProgCom(&c, &serie, 0, nullptr);
+        pedirSerie(d, *g, serie);
         benchmark::DoNotOptimize(serie.ObtNumArrays());
     }
 }
