@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 using fx::filebase::esSinValor;
 using fx::filebase::kSinValor;
@@ -599,7 +600,7 @@ void SeriesSTD::LeerValores(int pagina, int propiedad, TValorMultiple& resultado
     }
     if (serie.empty())
         return;
-    fd::entrarDobles(resultado, serie);
+    fd::entrarDobles(resultado, std::move(serie));
 }
 
 void LeerInfoRegistros(const TFileSTD& fichero, TValorMultiple& resultado, const fd::Tramo& tramo) {
