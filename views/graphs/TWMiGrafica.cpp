@@ -47,7 +47,8 @@ bool mismosBytes(TValorMultiple& lista, int a, int b) {
     lista.Posicionar(b);
     const void* pb = lista.DamePuntero(&tb, &nb);
     const size_t bb = lista.DameBytes();
-    return pa && pb && ta == tb && na == nb && ba == bb && std::memcmp(pa, pb, ba) == 0;
+    // Series of one file read one block of stamps.
+    return pa && pb && ta == tb && na == nb && ba == bb && (pa == pb || std::memcmp(pa, pb, ba) == 0);
 }
 
 
