@@ -208,6 +208,12 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
     }
     valores.DeleteAll();
     tiempos.DeleteAll();
+    // The extremes of the whole data are those just found while writing it.
+    minimosTodos = minimos;
+    maximosTodos = maximos;
+    rangos.assign(numSeries, {maximoTiempo(), minimoTiempo()});
+    rangoValido.assign(numSeries, false);
+    extremosValidos = true;
     RecalcularExtremos(PEnget(hGrafica, fx::chart::kSerieCursor));
 
     CrearEjes();
@@ -455,11 +461,31 @@ void TWMiGrafica::RecalcularExtremos(int s) {
         return;
     if (!rangoValido[s]) {
         RecuperarDatos(false);
-        for (int j = 0; j < numPuntos && j < static_cast<int>(sellos.size()); ++j)
-            if (datos[static_cast<size_t>(s) * numPuntos + j] != kSinDatoY) {
-                rangos[s].first = std::min(rangos[s].first, sellos[j]);
-                rangos[s].second = std::max(rangos[s].second, sellos[j]);
+        const int m = std::min(numPuntos, static_cast<int>(sellos.size()));
+        const double* d = datos.data() + static_cast<size_t>(s) * numPuntos;
+        if (sellosCrecientes < 0) {
+            sellosCrecientes = 1;
+            for (size_t j = 1; j < sellos.size() && sellosCrecientes; ++j)
+                sellosCrecientes = sellos[j - 1] < sellos[j];
+        }
+        if (sellosCrecientes) {
+            // Rising stamps: the series' first and last points with a value are its ends.
+            int a = 0, b = m - 1;
+            while (a < m && d[a] == kSinDatoY)
+                ++a;
+            while (b > a && d[b] == kSinDatoY)
+                --b;
+            if (a < m) {
+                rangos[s].first = std::min(rangos[s].first, sellos[a]);
+                rangos[s].second = std::max(rangos[s].second, sellos[b]);
             }
+        } else {
+            for (int j = 0; j < m; ++j)
+                if (d[j] != kSinDatoY) {
+                    rangos[s].first = std::min(rangos[s].first, sellos[j]);
+                    rangos[s].second = std::max(rangos[s].second, sellos[j]);
+                }
+        }
         rangoValido[s] = true;
     }
     desde = rangos[s].first;
