@@ -176,9 +176,20 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
     for (int i = 0; i < numSeries; ++i) {
         valores.Posicionar(i);
         const int n = std::min(valores.DameNumero(), numPuntos);
-        for (int j = 0; j < n; ++j) {
-            const double v = valores.DameDouble(j);
-            datos.push_back(v);
+        int tamanyo = 0, numero = 0;
+        const void* bloque = valores.DamePuntero(&tamanyo, &numero);
+        const size_t primero = datos.size();
+        if (n > 0 && bloque && valores.DameTipo() == TIPO_DOBLE && tamanyo == 8 &&
+            valores.DameBytes() >= static_cast<size_t>(n) * sizeof(double)) {
+            // Doubles as DameDouble reads them, taken whole.
+            datos.resize(primero + static_cast<size_t>(n));
+            std::memcpy(datos.data() + primero, bloque, static_cast<size_t>(n) * sizeof(double));
+        } else {
+            for (int j = 0; j < n; ++j)
+                datos.push_back(valores.DameDouble(j));
+        }
+        for (size_t k = primero; k < datos.size(); ++k) {
+            const double v = datos[k];
             if (v != kSinDatoY) {
                 minimos[i] = std::min(minimos[i], v);
                 maximos[i] = std::max(maximos[i], v);
