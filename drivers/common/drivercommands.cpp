@@ -7,6 +7,9 @@
 #include "framework/values/TValorMultiple.h"
 
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
 
 namespace fx::filedriver {
 
@@ -193,6 +196,16 @@ void entrarTexto(TValorMultiple& r, std::string_view texto) {
 
 void entrarDobles(TValorMultiple& r, std::span<const double> valores) {
     r.EntrarValor(valores.data(), 8, static_cast<int>(valores.size()), TIPO_DOBLE);
+}
+
+void entrarDobles(TValorMultiple& r, std::vector<double>&& valores) {
+    if (valores.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return entrarDobles(r, std::span<const double>(valores)); // refused as a copy would be
+    auto bloque = std::make_shared<const std::vector<double>>(std::move(valores));
+    const size_t n = bloque->size();
+    const double* datos = bloque->data();
+    r.CompartirBloque(std::shared_ptr<const void>(std::move(bloque), datos), n * sizeof(double), 8,
+                      static_cast<int>(n), TIPO_DOBLE);
 }
 
 } // namespace fx::filedriver

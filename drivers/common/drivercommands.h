@@ -143,6 +143,8 @@ void entrarEnteros(TValorMultiple& r, std::span<const int32_t> valores);
 // A text with its terminating zero (count = length + 1).
 void entrarTexto(TValorMultiple& r, std::string_view texto);
 void entrarDobles(TValorMultiple& r, std::span<const double> valores);
+// The series itself becomes the answer's block (read-only, TValor::CompartirBloque): no copy of a long series.
+void entrarDobles(TValorMultiple& r, std::vector<double>&& valores);
 
 // The handlers of a driver class by code, and whether a handler needs a loaded file (without one the command
 // appends nothing and the handler is not called).

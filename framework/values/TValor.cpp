@@ -73,7 +73,10 @@ TValor::TValor(const void* datos, int tamanyo, int numero, int tipo) {
 
 TValor::TValor(const TValor& otro) : TVal(otro) { *this = otro; }
 
-TValor::~TValor() { delete[] static_cast<uint8_t*>(Datos); }
+TValor::~TValor() {
+    if (!Compartido)
+        delete[] static_cast<uint8_t*>(Datos);
+}
 
 TValor& TValor::operator=(const TValor& otro) {
     if (&otro == this)
@@ -105,7 +108,37 @@ void* TValor::DamePuntero(int* tamanyo, int* numero) {
     return Datos;
 }
 
+void TValor::soltarCompartido() {
+    Compartido.reset();
+    Datos = nullptr;
+    Bloque = 0;
+}
+
+void TValor::CompartirBloque(std::shared_ptr<const void> bloque, std::size_t bytes, int tamanyo, int numero,
+                             int tipo) {
+    const std::size_t forma = bytesOf(tamanyo, numero, "CompartirBloque(shared_ptr,size_t,int,int,int)");
+    if (bloque && bytes < forma) {
+        copiar(bytes, bloque.get(), forma);
+    } else {
+        TValor::DeleteAll();
+    }
+    if (bloque && bytes >= forma) {
+        Datos = const_cast<void*>(bloque.get()); // read-only: every write takes a block of its own first
+        Bloque = bytes;
+        Compartido = std::move(bloque);
+    }
+    Tipo = static_cast<uint16_t>(tipo);
+    Tamanyo = static_cast<uint8_t>(tamanyo);
+    Numero = numero;
+}
+
 void TValor::copiar(std::size_t bytes, const void* origen, std::size_t forma) {
+    // Never written in place: the source may be the shared block, which lives through the copy.
+    const std::shared_ptr<const void> compartido = std::move(Compartido);
+    if (compartido) {
+        Datos = nullptr;
+        Bloque = 0;
+    }
     if (!origen) {
         // Nothing to copy from: the value keeps its shape without a block, as its source had.
         DeleteAll();
@@ -143,6 +176,8 @@ void TValor::EntrarValor(const void* datos, int tamanyo, int numero, int tipo) {
 void TValor::EntrarValor(const void* datos, int tamanyo, int numero) { EntrarValor(datos, tamanyo, numero, Tipo); }
 
 void TValor::DeleteAll() {
+    if (Compartido)
+        return soltarCompartido();
     delete[] static_cast<uint8_t*>(Datos);
     Datos = nullptr;
     Bloque = 0;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // Type codes of values (the 16-bit type field).
 inline constexpr int TIPO_VACIO = 0xFFFF;            // empty value, no type
@@ -56,6 +57,16 @@ public:
     // Bytes actually held by the block: what a copy may read of DamePuntero().
     virtual std::size_t DameBytes() const;
 
+    // Reads `bytes` bytes of a block shared with other values, held while any of them holds it, in place of a copy
+    // of its own. The block is read-only: every write (EntrarValor, CopiarContenido, DeleteAll) gives the value
+    // a block of its own first, and a copy of the value holds its own bytes. A negative count or an element size
+    // outside 0 to 255 throws TSYExcepcion (category 7).
+    // Fewer bytes than size x count are copied instead, padded with zeros.
+    virtual void CompartirBloque(std::shared_ptr<const void> bloque, std::size_t bytes, int tamanyo, int numero,
+                                 int tipo);
+    // The shared block read, null when the value holds bytes of its own.
+    virtual const void* BloqueCompartido() const { return Compartido.get(); }
+
     // Replaces the data by a copy of bytes bytes; size, count and type stay. The block keeps at least size x count
     // bytes: what the copy does not fill is zero. A negative count throws TSYExcepcion (category 7).
     void CopiarContenido(int bytes, const void* origen);
@@ -70,5 +81,8 @@ protected:
     int32_t Numero = 0;
 
 private:
-    std::size_t Bloque = 0; // bytes allocated at Datos
+    void soltarCompartido();
+
+    std::size_t Bloque = 0; // bytes allocated at Datos, or read of the shared block
+    std::shared_ptr<const void> Compartido; // when set, Datos reads it and is not this value's to free
 };

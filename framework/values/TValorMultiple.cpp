@@ -97,6 +97,21 @@ void TValorMultiple::EntrarValor(const void* datos, int tamanyo, int numero) {
     ++Posicion;
 }
 
+void TValorMultiple::CompartirBloque(std::shared_ptr<const void> bloque, std::size_t bytes, int tamanyo, int numero,
+                                     int tipo) {
+    auto v = std::make_unique<TValor>();
+    v->CompartirBloque(std::move(bloque), bytes, tamanyo, numero, tipo);
+    Arrays.push_back(v.get());
+    v.release();
+    ++NumArrays;
+    ++Posicion;
+}
+
+const void* TValorMultiple::BloqueCompartido() const {
+    const TValor* v = actual();
+    return v ? v->BloqueCompartido() : nullptr;
+}
+
 void TValorMultiple::DeleteAll() {
     while (!Arrays.empty()) {
         delete Arrays.back();

@@ -27,6 +27,10 @@ public:
     // Append a new value and move the cursor with it (one past the end).
     void EntrarValor(const void* datos, int tamanyo, int numero, int tipo) override;
     void EntrarValor(const void* datos, int tamanyo, int numero) override;
+    // Append a value that reads the shared block (TValor::CompartirBloque), the cursor as EntrarValor leaves it.
+    void CompartirBloque(std::shared_ptr<const void> bloque, std::size_t bytes, int tamanyo, int numero,
+                         int tipo) override;
+    const void* BloqueCompartido() const override;
     void DeleteAll() override;
     // Out of range leaves the cursor where it is.
     void Posicionar(int posicion) override;

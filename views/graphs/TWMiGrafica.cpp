@@ -47,7 +47,8 @@ bool mismosBytes(TValorMultiple& lista, int a, int b) {
     lista.Posicionar(b);
     const void* pb = lista.DamePuntero(&tb, &nb);
     const size_t bb = lista.DameBytes();
-    return pa && pb && ta == tb && na == nb && ba == bb && std::memcmp(pa, pb, ba) == 0;
+    // Series of one file read one block of stamps.
+    return pa && pb && ta == tb && na == nb && ba == bb && (pa == pb || std::memcmp(pa, pb, ba) == 0);
 }
 
 
@@ -175,9 +176,20 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
     for (int i = 0; i < numSeries; ++i) {
         valores.Posicionar(i);
         const int n = std::min(valores.DameNumero(), numPuntos);
-        for (int j = 0; j < n; ++j) {
-            const double v = valores.DameDouble(j);
-            datos.push_back(v);
+        int tamanyo = 0, numero = 0;
+        const void* bloque = valores.DamePuntero(&tamanyo, &numero);
+        const size_t primero = datos.size();
+        if (n > 0 && bloque && valores.DameTipo() == TIPO_DOBLE && tamanyo == 8 &&
+            valores.DameBytes() >= static_cast<size_t>(n) * sizeof(double)) {
+            // Doubles as DameDouble reads them, taken whole.
+            datos.resize(primero + static_cast<size_t>(n));
+            std::memcpy(datos.data() + primero, bloque, static_cast<size_t>(n) * sizeof(double));
+        } else {
+            for (int j = 0; j < n; ++j)
+                datos.push_back(valores.DameDouble(j));
+        }
+        for (size_t k = primero; k < datos.size(); ++k) {
+            const double v = datos[k];
             if (v != kSinDatoY) {
                 minimos[i] = std::min(minimos[i], v);
                 maximos[i] = std::max(maximos[i], v);
@@ -207,6 +219,12 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
     }
     valores.DeleteAll();
     tiempos.DeleteAll();
+    // The extremes of the whole data are those just found while writing it.
+    minimosTodos = minimos;
+    maximosTodos = maximos;
+    rangos.assign(numSeries, {maximoTiempo(), minimoTiempo()});
+    rangoValido.assign(numSeries, false);
+    extremosValidos = true;
     RecalcularExtremos(PEnget(hGrafica, fx::chart::kSerieCursor));
 
     CrearEjes();
@@ -454,11 +472,31 @@ void TWMiGrafica::RecalcularExtremos(int s) {
         return;
     if (!rangoValido[s]) {
         RecuperarDatos(false);
-        for (int j = 0; j < numPuntos && j < static_cast<int>(sellos.size()); ++j)
-            if (datos[static_cast<size_t>(s) * numPuntos + j] != kSinDatoY) {
-                rangos[s].first = std::min(rangos[s].first, sellos[j]);
-                rangos[s].second = std::max(rangos[s].second, sellos[j]);
+        const int m = std::min(numPuntos, static_cast<int>(sellos.size()));
+        const double* d = datos.data() + static_cast<size_t>(s) * numPuntos;
+        if (sellosCrecientes < 0) {
+            sellosCrecientes = 1;
+            for (size_t j = 1; j < sellos.size() && sellosCrecientes; ++j)
+                sellosCrecientes = sellos[j - 1] < sellos[j];
+        }
+        if (sellosCrecientes) {
+            // Rising stamps: the series' first and last points with a value are its ends.
+            int a = 0, b = m - 1;
+            while (a < m && d[a] == kSinDatoY)
+                ++a;
+            while (b > a && d[b] == kSinDatoY)
+                --b;
+            if (a < m) {
+                rangos[s].first = std::min(rangos[s].first, sellos[a]);
+                rangos[s].second = std::max(rangos[s].second, sellos[b]);
             }
+        } else {
+            for (int j = 0; j < m; ++j)
+                if (d[j] != kSinDatoY) {
+                    rangos[s].first = std::min(rangos[s].first, sellos[j]);
+                    rangos[s].second = std::max(rangos[s].second, sellos[j]);
+                }
+        }
         rangoValido[s] = true;
     }
     desde = rangos[s].first;

@@ -105,6 +105,7 @@ private:
     std::vector<double> minimosTodos, maximosTodos;
     std::vector<std::pair<TTiempo, TTiempo>> rangos;
     std::vector<bool> rangoValido;
+    int sellosCrecientes = -1; // whether each stamp is later than the one before: -1 not known yet
 
     decltype(&::PEcreate) PEcreate = nullptr;
     decltype(&::PEszset) PEszset = nullptr;

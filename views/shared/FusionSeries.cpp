@@ -154,7 +154,8 @@ Filas fusionar(const std::vector<Tiempos>& entrada, const std::vector<std::vecto
     bool unEje = n > 0;
     for (int i = 0; i < n && unEje; ++i)
         unEje = entrada[i].size() == entrada[0].size() &&
-                (i == 0 || std::equal(entrada[i].begin(), entrada[i].end(), entrada[0].begin()));
+                (i == 0 || entrada[i].data() == entrada[0].data() ||
+                 std::equal(entrada[i].begin(), entrada[i].end(), entrada[0].begin()));
     for (std::size_t k = 1; unEje && k < entrada[0].size(); ++k)
         unEje = entrada[0][k - 1] < entrada[0][k];
     if (unEje) {
@@ -164,8 +165,11 @@ Filas fusionar(const std::vector<Tiempos>& entrada, const std::vector<std::vecto
             for (auto& m : r.marcasSalida)
                 m.resize(entrada[0].size(), 0);
         }
-        for (const TTiempo& t : entrada[0])
-            frontera(t);
+        // The rows rise strictly: the boundaries that are rows, in their order, are the rows that are
+        // boundaries, in theirs.
+        for (const auto& [t, f] : fronteras)
+            if (std::binary_search(entrada[0].begin(), entrada[0].end(), t, MenorTiempo()))
+                frontera(t);
         return r;
     }
 
@@ -261,7 +265,8 @@ std::optional<int> filasDeUnEje(TValorMultiple* tiempos, TValorMultiple* valores
     for (int i = 0; i < n; ++i) {
         const std::optional<Tiempos> t = tiemposEnSitio(tiempos, i);
         if (!t || t->size() != (entrada.empty() ? t->size() : entrada[0].size()) ||
-            (!entrada.empty() && std::memcmp(t->data(), entrada[0].data(), t->size_bytes()) != 0))
+            (!entrada.empty() && t->data() != entrada[0].data() &&
+             std::memcmp(t->data(), entrada[0].data(), t->size_bytes()) != 0))
             return std::nullopt;
         entrada.push_back(*t);
     }

@@ -38,7 +38,7 @@ TFileMem* TFileGenSTD::ModFichero(TFileMem* fichero) {
         fichero_.reset(lector);
         // Another reader's stamps, even at the same address.
         tiemposDe_ = nullptr;
-        std::vector<TTiempo>().swap(tiempos_);
+        tiempos_.reset(); // answers that read the old block keep it
     }
     return fichero_.get();
 }

@@ -97,6 +97,9 @@ public:
     // The stamp of every record, decoded once for all the series that read them whole (and page -1): a long
     // recording's series are read one after the other.
     const std::vector<TTiempo>& TiemposRegistros() const;
+    // The same block, for answers that read it in place of a copy of their own: it lives while any holds it,
+    // past a reload (which decodes a new one) and past this generator.
+    std::shared_ptr<const std::vector<TTiempo>> BloqueTiempos() const;
 
 private:
     std::unique_ptr<TFileSTD> fichero_;
@@ -106,7 +109,7 @@ private:
     // Last, so that it goes before the file and the catalogue it reads.
     std::unique_ptr<fx::stdfile::LecturasArmonicas> lecturasArmonicas_;
     // Of the reader, record count and first and last time words they were decoded from.
-    mutable std::vector<TTiempo> tiempos_;
+    mutable std::shared_ptr<const std::vector<TTiempo>> tiempos_;
     mutable const TFileSTD* tiemposDe_ = nullptr;
     mutable int tiemposRegistros_ = -1;
     mutable uint32_t tiemposExtremos_[2] = {};

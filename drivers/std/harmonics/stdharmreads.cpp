@@ -378,7 +378,7 @@ bool LecturasArmonicasSTD::LeerTiempos(const Lectura& l, TValorMultiple& r) {
         switch (s) {
         case 1:
         case 3: {
-            const std::vector<TTiempo> tiempos = VectorTiempos(f);
+            const auto tiempos = l.generador.BloqueTiempos();
             for (int k = 0; k < 6; ++k)
                 EntrarTiempos(r, tiempos);
             return true;

@@ -14,6 +14,7 @@ ListaRegistros& ListaRegistros::operator=(ListaRegistros&& o) noexcept {
     if (this == &o)
         return *this;
     datos_ = o.datos_;
+    bytes_ = o.bytes_;
     disposicion_ = o.disposicion_;
     primero_ = o.primero_;
     paso_ = o.paso_;
@@ -31,6 +32,7 @@ ListaRegistros& ListaRegistros::operator=(ListaRegistros&& o) noexcept {
         fijos_ = std::move(o.fijos_);
     }
     o.datos_ = nullptr;
+    o.bytes_ = 0;
     o.disposicion_ = nullptr;
     o.n_ = o.capacidad_ = 0;
     o.explicita_ = o.conExtras_ = false;
@@ -104,10 +106,21 @@ const TRegSTD* ListaRegistros::Fijo(size_t i) const {
     return &fijos_[b][i % kBloqueFijos];
 }
 
+void ListaRegistros::SoltarPaginas() const {
+    if (mapeado_ && datos_)
+        fx::filebase::releasePages(datos_, bytes_);
+}
+
+void ListaRegistros::SoltarRegistros(size_t desde, size_t n) const {
+    if (mapeado_ && datos_ && !explicita_ && desde < n_)
+        fx::filebase::releasePages(datos_ + desplazamiento(desde), std::min(n, n_ - desde) * paso_);
+}
+
 void ListaRegistros::Iniciar(std::span<const uint8_t> fichero, size_t primero, size_t paso,
                              const Disposicion* disposicion, size_t capacidad) {
     *this = ListaRegistros();
     datos_ = fichero.data();
+    bytes_ = fichero.size();
     primero_ = primero;
     paso_ = paso;
     disposicion_ = disposicion;

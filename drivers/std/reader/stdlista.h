@@ -94,12 +94,18 @@ public:
     // The bytes are a read-only mapping of the file (filebase::Bytes::fromFile): a whole column's read lets the
     // pages go behind it.
     void DeFichero(bool mapeado) { mapeado_ = mapeado; }
+    // The pages of such a mapping that reads record by record brought in go (they are the file's again), so that
+    // the series read from it do not keep the file in memory beside them.
+    void SoltarPaginas() const;
+    // The same for the pages of records desde .. desde + n - 1, where the records lie in a row.
+    void SoltarRegistros(size_t desde, size_t n) const;
 
 private:
     size_t desplazamiento(size_t i) const { return explicita_ ? size_t(desplazamientos_[i]) : primero_ + i * paso_; }
     void hacerExplicita();
 
     const uint8_t* datos_ = nullptr;
+    size_t bytes_ = 0; // of the file at datos_
     const Disposicion* disposicion_ = nullptr;
     size_t primero_ = 0;
     size_t paso_ = 0;

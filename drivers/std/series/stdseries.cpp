@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 using fx::filebase::esSinValor;
 using fx::filebase::kSinValor;
@@ -452,6 +453,26 @@ bool SeriesSTD::calcularFactorK(int j, int k, double& valor) const {
 
 // --- whole series ---
 
+namespace {
+// A series read record by record over a mapped file lets the pages go behind it a piece at a time: the file is
+// not brought into memory whole beside the series.
+class Detras {
+public:
+    Detras(const ListaRegistros& registros, size_t desde) : registros_(registros), soltado_(desde) {}
+    void llegado(size_t registro) {
+        if (registro - soltado_ >= kPieza) {
+            registros_.SoltarRegistros(soltado_, registro - soltado_);
+            soltado_ = registro;
+        }
+    }
+
+private:
+    static constexpr size_t kPieza = 8192; // [records]
+    const ListaRegistros& registros_;
+    size_t soltado_;
+};
+} // namespace
+
 std::vector<double> SeriesSTD::SerieCodigo(int k, const fd::Tramo& tramo) const {
     const size_t total = static_cast<size_t>(std::max(fichero_.DameNumeroRegistros(), 0));
     const size_t desde = tramo.desde(total);
@@ -466,8 +487,11 @@ std::vector<double> SeriesSTD::SerieCodigo(int k, const fd::Tramo& tramo) const 
         registros.LeerColumna(i, serie, desde);
         escalarLeidos(k, serie);
     } else {
-        for (size_t j = 0; j < n; ++j)
+        Detras detras(registros, desde);
+        for (size_t j = 0; j < n; ++j) {
             serie[j] = ValorEscalado(static_cast<int>(desde + j), i, k);
+            detras.llegado(desde + j);
+        }
     }
     // Maximum demand is in the unit of the code the header names.
     if (entre(k, 817, 820))
@@ -486,8 +510,10 @@ std::vector<double> SeriesSTD::SerieDesequilibrio(int posicion, const fd::Tramo&
     const size_t total = static_cast<size_t>(std::max(fichero_.DameNumeroRegistros(), 0));
     const size_t desde = tramo.desde(total);
     std::vector<double> serie(tramo.numero(total));
+    Detras detras(fichero_.DameRegistros(), desde);
     for (size_t k = 0; k < serie.size(); ++k) {
         const int j = static_cast<int>(desde + k);
+        detras.llegado(desde + k);
         const double r = ValorEscalado(j, iRef < 0 ? sin : iRef, referencia);
         const double x = ValorEscalado(j, iCod < 0 ? sin : iCod, codigo);
         if (esSinValor(r) || esSinValor(x))
@@ -599,7 +625,7 @@ void SeriesSTD::LeerValores(int pagina, int propiedad, TValorMultiple& resultado
     }
     if (serie.empty())
         return;
-    fd::entrarDobles(resultado, serie);
+    fd::entrarDobles(resultado, std::move(serie));
 }
 
 void LeerInfoRegistros(const TFileSTD& fichero, TValorMultiple& resultado, const fd::Tramo& tramo) {
@@ -629,6 +655,8 @@ void TFileGenSTD::LeerValores(int pagina, int propiedad, const fx::filedriver::T
     if (tramo.todo()) {
         if (!fx::stdfile::LeerValoresArmonicos(*this, series, elecciones, pagina, propiedad, *resultado))
             series.LeerValores(pagina, propiedad, *resultado);
+        // A whole series has walked the file.
+        Fichero().DameRegistros().SoltarPaginas();
         return;
     }
     if (!fx::stdfile::LeerValoresArmonicos(*this, series, elecciones, pagina, propiedad, *resultado, tramo))

@@ -268,6 +268,14 @@ void EntrarTiempos(TValorMultiple& r, std::span<const TTiempo> tiempos) {
                   TIPO_TIEMPO);
 }
 
+void EntrarTiempos(TValorMultiple& r, std::shared_ptr<const std::vector<TTiempo>> tiempos) {
+    if (!tiempos)
+        return;
+    const std::vector<TTiempo>& t = *tiempos;
+    r.CompartirBloque(std::shared_ptr<const void>(std::move(tiempos), t.data()), t.size() * sizeof(TTiempo),
+                      static_cast<int>(sizeof(TTiempo)), static_cast<int>(t.size()), TIPO_TIEMPO);
+}
+
 void EntrarIntervalos(TValorMultiple& r, std::span<const int64_t> elementos) {
     std::vector<double> pares;
     pares.reserve(2 * elementos.size());
@@ -350,7 +358,7 @@ void LeerTiempos(TFileGenSTD& g, int pagina, int propiedad, TValorMultiple& r, L
     const TFileSTD& f = g.Fichero();
     if (l.categoria == 37 && l.posicion == 2) return tiemposSemiciclos(f, r);
     if (l.categoria == 81) return tiemposFugas(f, l.posicion, r);
-    EntrarTiempos(r, g.TiemposRegistros());
+    EntrarTiempos(r, g.BloqueTiempos());
 }
 
 void LeerIntervalos(TFileGenSTD& g, int pagina, int propiedad, TValorMultiple& r, LecturasArmonicas* armonicas) {
@@ -449,13 +457,16 @@ void TFileGenSTD::LeerTiempos(int pagina, int propiedad, TValorMultiple* resulta
         fx::stdfile::LeerTiempos(*this, pagina, propiedad, *resultado, DameLecturasArmonicas());
 }
 
-const std::vector<TTiempo>& TFileGenSTD::TiemposRegistros() const {
+const std::vector<TTiempo>& TFileGenSTD::TiemposRegistros() const { return *BloqueTiempos(); }
+
+std::shared_ptr<const std::vector<TTiempo>> TFileGenSTD::BloqueTiempos() const {
     const TFileSTD& f = Fichero();
     const int n = f.DameNumeroRegistros();
     const uint32_t extremos[2] = {n > 0 ? f.DameTiempoRegistro(0) : 0, n > 0 ? f.DameTiempoRegistro(n - 1) : 0};
     if (tiemposDe_ != &f || tiemposRegistros_ != n || extremos[0] != tiemposExtremos_[0] ||
-        extremos[1] != tiemposExtremos_[1]) {
-        tiempos_ = fx::stdfile::VectorTiempos(f);
+        extremos[1] != tiemposExtremos_[1] || !tiempos_) {
+        // A new block: the answers that read the old one keep it.
+        tiempos_ = std::make_shared<const std::vector<TTiempo>>(fx::stdfile::VectorTiempos(f));
         tiemposDe_ = &f;
         tiemposRegistros_ = n;
         tiemposExtremos_[0] = extremos[0];
@@ -471,7 +482,7 @@ void TFileGenSTD::LeerTiemposRegistros(const fx::filedriver::Tramo& tramo, TValo
     // Every record: the stamps the series share; a part (a reader that goes a range at a time) on its own.
     if (desde == 0 && tramo.numero(total) == total) {
         if (resultado && total > 0)
-            fx::stdfile::EntrarTiempos(*resultado, TiemposRegistros());
+            fx::stdfile::EntrarTiempos(*resultado, BloqueTiempos());
         return;
     }
     std::vector<TTiempo> tiempos(tramo.numero(total));

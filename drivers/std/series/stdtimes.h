@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -38,6 +39,8 @@ TTiempo TiempoRegistro(const TFileSTD& fichero, int registro);
 std::vector<TTiempo> VectorTiempos(const TFileSTD& fichero);
 // One value of type 1 (14-byte elements).
 void EntrarTiempos(TValorMultiple& resultado, std::span<const TTiempo> tiempos);
+// The same, reading the shared block itself (nothing for none).
+void EntrarTiempos(TValorMultiple& resultado, std::shared_ptr<const std::vector<TTiempo>> tiempos);
 // Pairs [first, last] of element indices for records of `elementos[i]` elements each, one after another, as
 // one value of doubles.
 void EntrarIntervalos(TValorMultiple& resultado, std::span<const int64_t> elementos);

@@ -12,6 +12,8 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -440,6 +442,94 @@ TEST(TValorMultiple, TomarValorMovesOneValueAndKeepsThePositions) {
     EXPECT_FALSE(x.TomarValor(x, 0));
     EXPECT_EQ(x.ObtNumArrays(), 2);
     EXPECT_EQ(y.ObtNumArrays(), 2);
+}
+
+// Values that read one shared block: it lives while any of them does, past its maker; a write of any kind gives
+// the writer a block of its own and leaves the block and its other readers as they were; a copy holds its own
+// bytes; a list hands such a value on without copying it.
+TEST(TValor, ASharedBlockLivesWhileAnyReaderDoesAndIsNeverWrittenThrough) {
+    const std::vector<int32_t> original = {1, 2, 3, 4};
+    auto bloque = std::make_shared<const std::vector<int32_t>>(original);
+    std::shared_ptr<const void> datos(bloque, bloque->data());
+    const std::weak_ptr<const std::vector<int32_t>> vivo = bloque;
+    bloque.reset(); // its maker lets it go: the readers keep it
+    TValorMultiple lista;
+    for (int k = 0; k < 3; ++k)
+        lista.CompartirBloque(datos, 16, 4, 4, TIPO_ENTERO);
+    TValor suelto;
+    suelto.CompartirBloque(datos, 16, 4, 4, TIPO_ENTERO);
+    EXPECT_EQ(lista.DondeEstoy(), 3);
+    for (int k = 0; k < 3; ++k) {
+        lista.Posicionar(k);
+        EXPECT_EQ(lista.DamePuntero(), datos.get());
+        EXPECT_EQ(lista.BloqueCompartido(), datos.get());
+        EXPECT_EQ(lista.DameBytes(), 16u);
+        EXPECT_EQ(lista.DameNumero(), 4);
+        EXPECT_EQ(lista.DameTipo(), TIPO_ENTERO);
+        EXPECT_EQ(lista.DameDouble(3), 4);
+    }
+
+    // Every way of writing, each on its own reader.
+    const int32_t otros[4] = {9, 8, 7, 6};
+    const std::vector<std::pair<const char*, std::function<void(TValor&)>>> escrituras = {
+        {"EntrarValor", [&](TValor& v) { v.EntrarValor(otros, 4, 4, TIPO_ENTERO); }},
+        {"EntrarValor of its own bytes", [](TValor& v) { v.EntrarValor(v.DamePuntero(), 4, 2); }},
+        {"CopiarContenido", [&](TValor& v) { v.CopiarContenido(16, otros); }},
+        {"CopiarContenido of its own bytes", [](TValor& v) { v.CopiarContenido(8, v.DamePuntero()); }},
+        {"assignment", [&](TValor& v) { v = TValor(otros, 4, 4, TIPO_ENTERO); }},
+        {"DeleteAll", [](TValor& v) { v.DeleteAll(); }},
+    };
+    for (const auto& [que, escribir] : escrituras) {
+        SCOPED_TRACE(que);
+        TValor v;
+        v.CompartirBloque(datos, 16, 4, 4, TIPO_ENTERO);
+        const std::vector<uint8_t> antes = bytesOf(v.DamePuntero(), 16);
+        escribir(v);
+        EXPECT_NE(v.DamePuntero(), datos.get());
+        EXPECT_EQ(v.BloqueCompartido(), nullptr);
+        EXPECT_EQ(bytesOf(datos.get(), 16), elems<int32_t>({1, 2, 3, 4}));
+        if (std::string_view(que).find("own bytes") != std::string_view::npos) {
+            EXPECT_EQ(bytesOf(v.DamePuntero(), 8), std::vector<uint8_t>(antes.begin(), antes.begin() + 8));
+        }
+    }
+
+    // A copy of a list or a value holds bytes of its own.
+    TValorMultiple copia(lista);
+    TValor otro(suelto);
+    copia.Posicionar(1);
+    EXPECT_NE(copia.DamePuntero(), datos.get());
+    EXPECT_EQ(copia.BloqueCompartido(), nullptr);
+    EXPECT_EQ(copia.DameDouble(2), 3);
+    EXPECT_NE(otro.DamePuntero(), datos.get());
+    EXPECT_EQ(otro.DameDouble(0), 1);
+
+    // Handed on, the very block goes along; the last reader gone, the block goes.
+    TValorMultiple recibe;
+    ASSERT_TRUE(recibe.TomarValor(lista, 0));
+    recibe.Posicionar(0);
+    EXPECT_EQ(recibe.DamePuntero(), datos.get());
+    lista.DeleteAll();
+    suelto.DeleteAll();
+    const void* direccion = datos.get();
+    datos.reset();
+    EXPECT_FALSE(vivo.expired());
+    recibe.Posicionar(0);
+    EXPECT_EQ(recibe.DamePuntero(), direccion);
+    EXPECT_EQ(recibe.DameDouble(1), 2);
+    recibe.DeleteAll();
+    EXPECT_TRUE(vivo.expired());
+
+    // Fewer bytes than its shape: copied and padded, as EntrarValor pads; none at all: an empty value of that shape.
+    auto corto = std::make_shared<const std::vector<int32_t>>(std::vector<int32_t>{5});
+    TValor v;
+    v.CompartirBloque(std::shared_ptr<const void>(corto, corto->data()), 4, 4, 3, TIPO_ENTERO);
+    EXPECT_EQ(v.BloqueCompartido(), nullptr);
+    EXPECT_EQ(v.DameBytes(), 12u);
+    EXPECT_EQ(bytesOf(v.DamePuntero(), 12), elems<int32_t>({5, 0, 0}));
+    v.CompartirBloque(nullptr, 0, 4, 3, TIPO_ENTERO);
+    EXPECT_EQ(v.DamePuntero(), nullptr);
+    EXPECT_EQ(v.DameNumero(), 3);
+    EXPECT_THROW(v.CompartirBloque(nullptr, 0, 4, -1, TIPO_ENTERO), TSYExcepcion);
 }
 
 TEST(Config, HoldsTypeThreeAndCopiesDeeply) {

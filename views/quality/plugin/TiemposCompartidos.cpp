@@ -11,53 +11,9 @@
 
 namespace {
 
-// A value that reads another's block, which lives while any of its readers does. A write through EntrarValor or
-// DeleteAll gives it a block of its own first; nothing writes a study's stamps in place.
-class TValorCompartido : public TValor {
-public:
-    explicit TValorCompartido(std::shared_ptr<TValor> fuente) : fuente_(std::move(fuente)) {
-        int tamanyo = 0, numero = 0;
-        fuente_->DameTamanyo(&tamanyo, &numero);
-        Tipo = static_cast<uint16_t>(fuente_->DameTipo());
-        Tamanyo = static_cast<uint8_t>(tamanyo);
-        Numero = numero;
-        Datos = fuente_->DamePuntero();
-    }
-    ~TValorCompartido() override {
-        if (fuente_) Datos = nullptr; // the shared block is not this value's to free
-    }
-    std::size_t DameBytes() const override { return fuente_ ? fuente_->DameBytes() : TValor::DameBytes(); }
-    double DameDouble(int posicion) const override {
-        return fuente_ ? fuente_->DameDouble(posicion) : TValor::DameDouble(posicion);
-    }
-    void EntrarValor(const void* datos, int tamanyo, int numero, int tipo) override {
-        const std::shared_ptr<TValor> viejo = soltar(); // the caller's bytes may be its block
-        TValor::EntrarValor(datos, tamanyo, numero, tipo);
-    }
-    void EntrarValor(const void* datos, int tamanyo, int numero) override {
-        EntrarValor(datos, tamanyo, numero, Tipo);
-    }
-    void DeleteAll() override {
-        soltar();
-        TValor::DeleteAll();
-    }
-
-private:
-    std::shared_ptr<TValor> soltar() {
-        if (fuente_) Datos = nullptr;
-        return std::move(fuente_);
-    }
-    std::shared_ptr<TValor> fuente_;
-};
-
-// A list that takes a value of its own kind, and hands one of its values out.
+// A list that hands one of its values out, keeping its place with an empty one.
 class Lista : public TValorMultiple {
 public:
-    void Entrar(std::unique_ptr<TValor> v) {
-        Arrays.push_back(v.release());
-        ++NumArrays;
-        ++Posicion;
-    }
     std::unique_ptr<TValor> Sacar(int i) {
         std::unique_ptr<TValor> v(Arrays[static_cast<std::size_t>(i)]);
         Arrays[static_cast<std::size_t>(i)] = new TValor();
@@ -89,8 +45,15 @@ void TiemposCompartidos::anotar(DrivFlex* d, TValorMultiple& lista, int posicion
     const void* datos = nullptr;
     const std::size_t bytes = bytesTiempos(lista, posicion, &datos);
     if (bytes == 0) return;
+    lista.Posicionar(posicion);
+    const void* compartido = lista.BloqueCompartido();
     for (std::size_t g = 0; g < guardados_.size(); ++g) {
         const Guardado& x = guardados_[g];
+        // The driver's answers that read one block already share it.
+        if (compartido && x.driver == d && x.bytes == bytes &&
+            bytesTiempos(*x.entrada.lista, x.entrada.posicion, nullptr) == bytes &&
+            x.entrada.lista->BloqueCompartido() == compartido)
+            return;
         const void* otros = nullptr;
         if (x.driver != d || x.bytes != bytes ||
             bytesTiempos(*x.entrada.lista, x.entrada.posicion, &otros) != bytes ||
@@ -116,29 +79,28 @@ void TiemposCompartidos::Compartir() {
         porLista[r.entrada.lista][r.entrada.posicion] = r.guardado;
         usado[r.guardado] = true;
     }
+    // Each kept entry's value becomes the block its readers hold; its place reads it as well.
     std::vector<std::shared_ptr<TValor>> fuentes(guardados_.size());
     Lista almacen;
     for (std::size_t g = 0; g < guardados_.size(); ++g) {
         if (!usado[g]) continue;
         const Entrada& e = guardados_[g].entrada;
-        almacen.TomarValor(*e.lista, e.posicion);
-        fuentes[g] = std::shared_ptr<TValor>(almacen.Sacar(almacen.ObtNumArrays() - 1));
+        if (almacen.TomarValor(*e.lista, e.posicion)) {
+            fuentes[g] = std::shared_ptr<TValor>(almacen.Sacar(almacen.ObtNumArrays() - 1));
+        } else {
+            e.lista->Posicionar(e.posicion);
+            fuentes[g] = std::make_shared<TValor>(*e.lista);
+        }
         porLista[e.lista][e.posicion] = g;
     }
-    for (auto& [lista, entradas] : porLista) {
-        Lista nueva;
-        for (int i = 0; i < lista->ObtNumArrays(); ++i) {
-            const auto it = entradas.find(i);
-            if (it != entradas.end() && fuentes[it->second]) {
-                nueva.Entrar(std::make_unique<TValorCompartido>(fuentes[it->second]));
-            } else if (!nueva.TomarValor(*lista, i)) {
-                lista->Posicionar(i);
-                int tamanyo = 0, numero = 0;
-                const void* datos = lista->DamePuntero(&tamanyo, &numero);
-                nueva.EntrarValor(datos, tamanyo, numero, lista->DameTipo());
-            }
+    for (auto& [lista, entradas] : porLista)
+        for (const auto& [posicion, g] : entradas) {
+            const std::shared_ptr<TValor>& fuente = fuentes[g];
+            if (!fuente) continue;
+            int tamanyo = 0, numero = 0;
+            fuente->DameTamanyo(&tamanyo, &numero);
+            lista->Posicionar(posicion);
+            lista->ObtArray()->CompartirBloque(std::shared_ptr<const void>(fuente, fuente->DamePuntero()),
+                                               fuente->DameBytes(), tamanyo, numero, fuente->DameTipo());
         }
-        lista->DeleteAll();
-        lista->Tomar(nueva);
-    }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The stamps of one file's study variables held once: the variables of a file share its record stamps, which a
 // year of one-minute records makes 7 MB a variable. While the study gathers, a repeated answer is dropped (left
-// an empty entry); once the lists are merged, every entry of those stamps reads one shared block.
+// an empty entry); once the lists are merged, every entry of those stamps reads one shared block
+// (TValor::CompartirBloque). A driver's answers that already read one block are left as they are.
 
 #include "framework/values/TValorMultiple.h"
 

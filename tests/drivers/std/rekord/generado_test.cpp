@@ -2,6 +2,8 @@
 // compared with what Python works out from the generator's options alone.
 #include "tests/drivers/std/rekord/rekordtest.h"
 
+#include "framework/values/Comando.h"
+#include "framework/values/TValor.h"
 #include "platform/numbers.h"
 #include "tests/support/fxtest.h"
 #include "tools/stdgen/stdgen.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -239,4 +242,70 @@ TEST(Generado, RecordRangesOfValuesAndStampsAreThePiecesOfTheWhole) {
             }
         }
     }
+}
+
+// The series of one file read one block of stamps, the harmonics triplet's six as well, and page -1's: no copy a
+// series. An answer outlives the series beside it, a reload of another file (whose series read a block of their
+// own) and the driver's closing, its stamps whole.
+TEST(Generado, SeriesOfOneFileReadOneBlockOfStampsThatOutlivesTheFile) {
+    fxtest::TempDir dir;
+    fx::stdgen::Options opciones;
+    opciones.periodo = 600;
+    opciones.registros = 60;
+    opciones.armonicos = 25;
+    opciones.ondas = true; // the Harmonics page of the wave forms' analysis
+    fx::stdgen::Resumen resumen;
+    std::string error;
+    const std::string a = (dir / "A.STD").string(), b = (dir / "B.STD").string();
+    ASSERT_TRUE(fx::stdgen::generar(opciones, a, resumen, error)) << error;
+    opciones.registros = 40;
+    ASSERT_TRUE(fx::stdgen::generar(opciones, b, resumen, error)) << error;
+
+    auto o = std::make_unique<Objeto>();
+    o->cargar(a);
+    const int armonicos = paginaDe(*o, "Harmonics");
+    ASSERT_GE(armonicos, 0);
+    // As the gathering asks: one list, answer after answer.
+    auto pedir = [](const Objeto& x, TValorMultiple& r, int32_t pagina, int32_t propiedad) {
+        Comando c(10002);
+        const TValor p(&pagina, 4, 1, TIPO_ENTERO), q(&propiedad, 4, 1, TIPO_ENTERO);
+        c.EntrarParam(&p);
+        c.EntrarParam(&q);
+        x->ProgCom(&c, &r, 0, nullptr);
+    };
+    TValorMultiple tiempos;
+    pedir(*o, tiempos, 0, 0);
+    pedir(*o, tiempos, 0, 1);
+    pedir(*o, tiempos, -1, 0);
+    pedir(*o, tiempos, armonicos, 1);
+    ASSERT_EQ(tiempos.ObtNumArrays(), 9);
+    const std::vector<uint8_t> sellosA = rekordtest::bytes(tiempos, 0);
+    ASSERT_EQ(sellosA.size(), 60u * 14);
+    tiempos.Posicionar(0);
+    const void* bloque = tiempos.DamePuntero();
+    for (int k = 0; k < 9; ++k) {
+        SCOPED_TRACE(k);
+        tiempos.Posicionar(k);
+        EXPECT_EQ(tiempos.DameTipo(), TIPO_TIEMPO);
+        EXPECT_EQ(tiempos.DamePuntero(), bloque);
+        EXPECT_TRUE(rekordtest::bytes(tiempos, k) == sellosA);
+    }
+
+    // The first series goes; another file loaded in its place reads its own block.
+    tiempos.Delete(0);
+    o->cargar(b);
+    TValorMultiple otros;
+    pedir(*o, otros, 0, 0);
+    pedir(*o, otros, -1, 0);
+    ASSERT_EQ(otros.ObtNumArrays(), 2);
+    otros.Posicionar(0);
+    EXPECT_NE(otros.DamePuntero(), bloque);
+    EXPECT_EQ(rekordtest::bytes(otros, 0).size(), 40u * 14);
+    EXPECT_TRUE(rekordtest::bytes(otros, 1) == rekordtest::bytes(otros, 0));
+
+    // Closed: every answer still reads its file's stamps.
+    o.reset();
+    for (int k = 0; k < tiempos.ObtNumArrays(); ++k)
+        EXPECT_TRUE(rekordtest::bytes(tiempos, k) == sellosA) << k;
+    EXPECT_EQ(rekordtest::bytes(otros, 1).size(), 40u * 14);
 }
