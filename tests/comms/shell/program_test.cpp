@@ -1644,3 +1644,71 @@ TEST_F(DialmarkShipped, TheKvrFilesWindowsDeleteAndDownloadWaitForASilentAnalyse
     }
 }
 
+// The Kolvane meter's files window, its Download pressed while the meter leaves the presence test's requests
+// unanswered: the main window paints all along, the wait says what it waits for and which of the eleven tries it
+// is at, a second press meanwhile opens nothing more, and the wait's Cancel ends it within a second without a
+// word or a file. Pressed again and waited out, the presence test gives up and the download saves the meter's
+// file under the person's name byte for byte.
+TEST_F(DialmarkShipped, TheKolvaneDownloadWaitsForASilentMeterWithTheWindowsPaintingAndItsCancelEndsIt) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    dmtest::writeDeviceList(6001);
+    fxtest::Bytes tariffs(2000);
+    for (size_t i = 0; i < tariffs.size(); ++i) tariffs[i] = uint8_t(i * 5 + 3);
+    fxtest::TempDir dir, out;
+    fxtest::writeFile(dir / "ZFIL_TAR.KLE", tariffs);
+    // Its version (4:769) is read at the connection and as the live window starts; the presence test asks the same.
+    auto meter = line({DEVSIM_PATH, "kolvane", "--address", "7", "--silent-from", "4:769:3"}, dir);
+    const std::string first = (out / "first.KLE").string(), copy = (out / "copy.KLE").string();
+    ThroughReceive through;
+    fx::clock::Manual clock;
+    CDialmarkDlg& dialog = start();
+    Person person(dialog, &clock, 25, 5);
+    person.answer = QMessageBox::No; // a copy under the person's name
+    selectFirst(dialog);
+    WatchedWait cancelled(clock), waitedOut(clock);
+    cancelled.cancel = true;
+    person.onWait = [&](CWaitDlg& w) {
+        cancelled.seen(w);
+        waitedOut.seen(w);
+    };
+    bool firstLeft = true;
+    person.onWindow = [&](QWidget& w) {
+        if (through.handled(w)) return;
+        if (w.findChild<QTreeWidget*>("1128") == nullptr || through.stage != 1) return;
+        through.stage = 2;
+        QTimer::singleShot(0, &w, [&, files = &w] {
+            auto* download = files->findChild<QAbstractButton*>("1002");
+            ASSERT_TRUE(download);
+            for (WatchedWait* wait : {&cancelled, &waitedOut}) {
+                through.saveAs = wait == &cancelled ? first : copy;
+                ASSERT_TRUE(clickRow(*files, "ZFIL_TAR.KLE"));
+                wait->pressed = download;
+                wait->watching = true;
+                QTest::mouseClick(download, Qt::LeftButton);
+                wait->watching = false;
+                if (wait == &cancelled) firstLeft = std::filesystem::exists(first);
+            }
+            QTest::mouseClick(files->findChild<QAbstractButton*>("1"), Qt::LeftButton);
+        });
+    };
+    QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
+    const std::string log = fxtest::readText(dir / "peer.log");
+    EXPECT_EQ(through.stage, 3) << log;
+    for (const WatchedWait* wait : {&cancelled, &waitedOut})
+        EXPECT_EQ(wait->waiting, "Feeder 1: waiting for the device's answer");
+    ASSERT_GE(cancelled.cancelledAt, 0);
+    ASSERT_GE(cancelled.endedAt, 0);
+    EXPECT_LE(cancelled.endedAt - cancelled.cancelledAt, 1000);
+    EXPECT_FALSE(firstLeft) << "the cancelled download left a file";
+    ASSERT_FALSE(waitedOut.tries.empty());
+    EXPECT_EQ(waitedOut.tries.front(), FormatText(5250, {"2", "11"}));
+    EXPECT_EQ(waitedOut.tries.back(), FormatText(5250, {"11", "11"}));
+    EXPECT_EQ(fxtest::readFile(copy), tariffs) << log;
+    std::vector<QString> said;
+    for (const auto& box : person.boxes) said.push_back(box.text);
+    EXPECT_EQ(said, (std::vector<QString>{text(365), text(365)}));
+    ASSERT_FALSE(person.painted.paints.empty());
+    EXPECT_LE(person.longestWithoutPaint(), 100);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dmtest::holdsLine(meter->slavePath()));
+}
