@@ -252,8 +252,9 @@ bool CDeviceKVR::DownloadFile(const std::string& localPath, const std::string& d
                               bool showProgress) {
     last_ = fetch(localPath, deviceFile, {}, newest, showProgress);
     if (last_ != TransferResult::Failed) return true;
-    ReportMessage(DownloadFailureText(deviceFile, failedCause_));
     newest.clear();
+    if (CLink::ThreadStopRequested()) return false; // the person's Cancel of the wait: nothing failed
+    ReportMessage(DownloadFailureText(deviceFile, failedCause_));
     return false;
 }
 
@@ -273,8 +274,9 @@ bool CDeviceKVR::DownloadFileFrom(const std::string& localPath, const std::strin
     }
     // With no link or no start there was no request: nobody answered.
     if (!family_.link || from.empty()) failedCause_ = 5150;
-    ReportMessage(DownloadFailureText(deviceFile, failedCause_));
     newest.clear();
+    if (CLink::ThreadStopRequested()) return false; // the person's Cancel of the wait: nothing failed
+    ReportMessage(DownloadFailureText(deviceFile, failedCause_));
     return false;
 }
 

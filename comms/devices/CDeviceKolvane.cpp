@@ -164,7 +164,7 @@ void CDeviceKolvane::presenceTest() {
     uint8_t reply[kReply];
     for (int i = 0; i < 11; ++i) {
         if (i > 0) {
-            if (!family_.link || family_.link->StopRequested()) return;
+            if (!family_.link || family_.link->StopRequested() || CLink::ThreadStopRequested()) return;
             pause(250);
         }
         CLink::ReportTry(i + 1, 11);
@@ -188,10 +188,11 @@ bool CDeviceKolvane::awaitUploadLine() {
     return false;
 }
 
-bool CDeviceKolvane::fail(const std::string& deviceFile, std::string& newest) {
+bool CDeviceKolvane::fail(const std::string& deviceFile, std::string& newest, int cause) {
     last_ = TransferResult::Failed;
-    ReportMessage(text(5007) + " " + deviceFile);
     newest.clear();
+    if (CLink::ThreadStopRequested()) return false; // the person's Cancel of the wait: nothing failed
+    ReportMessage(cause ? DownloadFailureText(deviceFile, cause) : text(5007) + " " + deviceFile);
     return false;
 }
 
@@ -203,13 +204,19 @@ bool CDeviceKolvane::DownloadFile(const std::string& localPath, const std::strin
     presenceTest();
     std::error_code ec;
     std::filesystem::remove(localPath, ec);
+    int cause = 5150; // what the last try ended on: silence, a refusal, a transfer that broke off
     for (int attempt = 0; attempt < 4; ++attempt) {
-        if (family_.link->StopRequested()) break;
+        if (family_.link->StopRequested() || CLink::ThreadStopRequested()) break;
         uint8_t reply[kReply];
         CLink::ReportTry(attempt + 1, 4);
-        const bool asked = request(entry, nullptr, reply, kDownload_ms) && awaitUploadLine();
+        ModbusReply outcome = ModbusReply::Missing;
+        const bool asked = request(entry, nullptr, reply, kDownload_ms, &outcome) && awaitUploadLine();
         CLink::ReportTry(0, 0);
-        if (!asked) continue;
+        if (!asked) {
+            cause = outcome == ModbusReply::Exception ? 5151 : 5150;
+            continue;
+        }
+        cause = 5152;
         const int r = family_.link->ReceiveFile(localPath, showProgress);
         if (r == 0) {
             last_ = TransferResult::Done;
@@ -221,7 +228,7 @@ bool CDeviceKolvane::DownloadFile(const std::string& localPath, const std::strin
             return true;
         }
     }
-    return fail(deviceFile, newest);
+    return fail(deviceFile, newest, cause);
 }
 
 bool CDeviceKolvane::DownloadFileFrom(const std::string& localPath, const std::string& deviceFile,

@@ -80,7 +80,9 @@ private:
     void pause(int ms);
     void presenceTest();
     bool awaitUploadLine();
-    bool fail(const std::string& deviceFile, std::string& newest);
+    // The failure says `cause` (5150, 5151, 5152) and names the device when it is known; after the Cancel of the
+    // wait it runs in, nothing is said.
+    bool fail(const std::string& deviceFile, std::string& newest, int cause = 0);
     CKolvaneFamily& family_;
     TransferResult last_ = TransferResult::Failed;
     bool polling_ = false;

@@ -3,6 +3,8 @@
 #include "comms/convert/CGenerateFile.h"
 #include "comms/devices/CDeviceKVR.h"
 #include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CCommunication.h"
+#include "comms/shell/CHistoricFile.h"
 #include "comms/shell/DialmarkAccess.h"
 #include "comms/shell/DialmarkUtils.h"
 #include "platform/settings.h"
@@ -136,7 +138,11 @@ KvrDownload DownloadAndMerge(CDeviceKVR& driver, const CCfgDevice& device, const
     bool ok;
     if (const auto remembered = LoadDeviceTime(guid, deviceFile)) {
         uint8_t reply[256] = {};
-        if (!driver.SendCommand("DIF" + deviceFile, reply, 7000) || replyLength(reply) < 49) return KvrDownload::Failed;
+        if (!driver.SendCommand("DIF" + deviceFile, reply, 7000) || replyLength(reply) < 49) {
+            if (!CLink::ThreadStopRequested()) // the person's Cancel of the wait is no failure
+                ReportMessage(DownloadFailureText(deviceFile, replyLength(reply) > 0 ? 5151 : 5150));
+            return KvrDownload::Failed;
+        }
         const char* r = reinterpret_cast<const char*>(reply);
         const std::string upTo = std::string(r + 32, 8) + " " + std::string(r + 41, 8);
         ok = driver.DownloadFileFrom(local, deviceFile, *remembered + upTo, newest, true);

@@ -372,5 +372,9 @@ bool CCommunication::HangUp() {
 std::string ConnectFailureText(const CLink* link, const CCfgDevice* device) {
     const auto* c = dynamic_cast<const CCommunication*>(link);
     if (!c || !c->ModemFailure() || !device) return GetResourceSource()->LoadText(5043);
-    return fx::strings::cp1252ToUtf8(device->GetName()) + ": " + GetResourceSource()->LoadText(c->ModemFailure());
+    return DeviceFailureText(*device, c->ModemFailure());
+}
+
+std::string DeviceFailureText(const CCfgDevice& device, int cause) {
+    return fx::strings::cp1252ToUtf8(device.GetName()) + ": " + GetResourceSource()->LoadText(cause);
 }

@@ -178,3 +178,6 @@ private:
 // What a driver says when `link` could not be opened for `device`: the modem's own answer naming the device,
 // else "The communication port could not be opened".
 std::string ConnectFailureText(const CLink* link, const CCfgDevice* device);
+// A device's failure as the user reads it: "<device name>: " and the text `cause` (5150 "the device did not
+// answer", 5151 refused).
+std::string DeviceFailureText(const CCfgDevice& device, int cause);

@@ -4,6 +4,7 @@
 #include "comms/devices/ui/DownFileList.h"
 #include "comms/devices/ui/DownloadSaveDialog.h"
 #include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CCommunication.h"
 #include "comms/shell/CResourceSource.h"
 #include "comms/shell/DialmarkWindows.h"
 #include "platform/help.h"
@@ -86,22 +87,22 @@ void CDownFileKVRDlg::updateButtons() {
     for (QPushButton* b : {download_, partial_, delete_}) b->setEnabled(any);
 }
 
+bool CDownFileKVRDlg::aside(const std::function<void()>& requests) {
+    fx::messages::Busy busy;
+    // The analyser takes seconds per request: the windows paint meanwhile and a long wait says so. This window,
+    // or before it shows its owner (a live window, the setup dialog), takes no clicks meanwhile.
+    QWidget* held = isVisible() || !parentWidget() ? this : parentWidget()->window();
+    return RunDeviceWait(held, DeviceWaitText(5249, &device_), requests);
+}
+
 void CDownFileKVRDlg::ReadDirectory() {
     list_->clear();
     std::vector<KvrFileRow> rows;
     int cause = 0;
-    bool waited;
-    {
-        fx::messages::Busy busy;
-        // The analyser takes seconds per entry: the windows paint meanwhile and a long wait says so. Before this
-        // window shows, its owner (a live window, the setup dialog) takes no clicks meanwhile.
-        QWidget* held = isVisible() || !parentWidget() ? this : parentWidget()->window();
-        waited = RunDeviceWait(held, DeviceWaitText(5249, &device_), [&] { rows = ReadKvrDirectory(driver_, &cause); });
-    }
+    const bool waited = aside([&] { rows = ReadKvrDirectory(driver_, &cause); });
     // A Cancel is no failure: nothing to say.
     if (waited && cause != 0)
-        fx::messages::show(fx::strings::cp1252ToUtf8(device_.GetName()) + ": " + GetResourceSource()->LoadText(cause),
-                           windowTitle().toStdString(), fx::messages::Kind::Error);
+        fx::messages::show(DeviceFailureText(device_, cause), windowTitle().toStdString(), fx::messages::Kind::Error);
     for (const KvrFileRow& r : rows) list_->addTopLevelItem(new DownFileRow(r.name, r.size, {QString::fromStdString(r.date)}));
     if (list_->topLevelItemCount() > 0) list_->setCurrentItem(list_->topLevelItem(0));
     updateButtons();
@@ -119,7 +120,9 @@ void CDownFileKVRDlg::Download(bool firstOnly) {
                                            fx::messages::Kind::Question, fx::messages::Buttons::YesNoCancel);
     if (answer == fx::messages::Answer::Yes) {
         for (const std::string& f : files) {
-            const KvrDownload r = DownloadAndMerge(driver_, device_, f);
+            KvrDownload r = KvrDownload::Failed;
+            // A Cancel ends the action: the directory is not asked again.
+            if (!aside([&] { r = DownloadAndMerge(driver_, device_, f); })) return;
             if (r == KvrDownload::NotConverted || (firstOnly && r == KvrDownload::Failed)) return;
         }
     } else if (answer == fx::messages::Answer::No) {
@@ -127,7 +130,7 @@ void CDownFileKVRDlg::Download(bool firstOnly) {
             const std::string local = saveDialog ? saveDialog(this, f) : std::string();
             if (local.empty()) break;
             std::string newest;
-            driver_.DownloadFile(local, f, newest, true);
+            if (!aside([&] { driver_.DownloadFile(local, f, newest, true); })) return;
         }
     } else {
         return;
@@ -152,8 +155,13 @@ void CDownFileKVRDlg::Delete() {
         const std::string named = fx::strings::cp1252ToUtf8(device_.GetName()) + ": " + question.toStdString();
         if (!fx::messages::askBeforeLoss(named, windowTitle().toStdString())) continue;
         uint8_t reply[256] = {};
-        if (!driver_.SendCommand("DEL" + f, reply, 7000))
-            fx::messages::show(GetResourceSource()->LoadText(5000), windowTitle().toStdString(), fx::messages::Kind::Error);
+        bool deleted = false;
+        // A Cancel ends the action: the directory is not asked again.
+        if (!aside([&] { deleted = driver_.SendCommand("DEL" + f, reply, 7000); })) return;
+        // Silence is told apart from a refusal.
+        if (!deleted)
+            fx::messages::show(DeviceFailureText(device_, reply[0] != 0 ? 5000 : 5150), windowTitle().toStdString(),
+                               fx::messages::Kind::Error);
     }
     ReadDirectory();
 }

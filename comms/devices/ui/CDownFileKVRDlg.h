@@ -41,6 +41,8 @@ protected:
 
 private:
     std::vector<std::string> selectedFiles(bool firstOnly) const;
+    // Runs the requests beside the event loop in the wait for the device; false when it was cancelled.
+    bool aside(const std::function<void()>& requests);
     void updateButtons();
     CDeviceKVR& driver_;
     CCfgDevice& device_;

@@ -6,6 +6,7 @@
 #include "comms/devices/ui/DownloadSaveDialog.h"
 #include "comms/shell/CCfgDevice.h"
 #include "comms/shell/CResourceSource.h"
+#include "comms/shell/DialmarkWindows.h"
 #include "platform/help.h"
 #include "platform/messages.h"
 
@@ -128,15 +129,23 @@ void CDownFileKolvaneDlg::Download(bool firstOnly) {
     const auto answer = fx::messages::show(GetResourceSource()->LoadText(365), windowTitle().toStdString(),
                                            fx::messages::Kind::Question, fx::messages::Buttons::YesNoCancel);
     if (answer == fx::messages::Answer::Cancel) return;
+    // The meter is asked up to eleven times whether it is there, seconds each: the windows paint meanwhile, a
+    // long wait says so, and this window takes no clicks until it is over. A Cancel ends the action.
+    const auto aside = [this](const std::function<void()>& requests) {
+        fx::messages::Busy busy;
+        return RunDeviceWait(this, DeviceWaitText(5249, &device_), requests);
+    };
     for (const std::string& f : files) {
+        KolvaneDownload r = KolvaneDownload::Failed;
         if (answer == fx::messages::Answer::Yes) {
-            if (DownloadKolvaneFile(driver_, device_, f, {}) == KolvaneDownload::Failed && firstOnly) return;
+            if (!aside([&] { r = DownloadKolvaneFile(driver_, device_, f, {}); })) return;
+            if (r == KolvaneDownload::Failed && firstOnly) return;
             continue;
         }
         std::string path;
         if (!ChooseLocalFile(f, path)) return;
         // The chosen file is the user's: kept, converted beside it (not on a double click).
-        DownloadKolvaneFile(driver_, device_, f, path, !firstOnly);
+        if (!aside([&] { DownloadKolvaneFile(driver_, device_, f, path, !firstOnly); })) return;
     }
     RefreshList();
     list_->setFocus();

@@ -2,6 +2,7 @@
 
 #include "comms/devices/CSetupLink.h"
 #include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CCommunication.h"
 #include "comms/setup/ui/SetupWidgets.h"
 #include "comms/shell/CImageButton.h"
 #include "comms/shell/CResourceSource.h"
@@ -97,7 +98,7 @@ void box(const std::string& message, fx::messages::Kind kind) {
 }
 
 std::string deviceFailureText(const CCfgDevice& device, int cause) {
-    return fx::strings::cp1252ToUtf8(device.GetName()) + ": " + GetResourceSource()->LoadText(cause);
+    return DeviceFailureText(device, cause);
 }
 
 void setCaption(QWidget& page, int control, const QString& t) {

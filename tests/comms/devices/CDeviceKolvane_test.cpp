@@ -177,19 +177,22 @@ TEST(CDeviceKolvane, UploadLineWaitsAndAttempts) {
         bool ok;
         int coils;
         TransferResult result;
+        int cause; // the failure's words, after the file and the device (0: none)
     } cases[] = {
-        {"a line at once", {0}, {0}, true, 1, TransferResult::Done},
-        {"a line on the 19th re-read", {inReread(19)}, {0}, true, 1, TransferResult::Done},
-        {"a line only on the 20th re-read fails the attempt", {inReread(20), 0}, {0}, true, 2, TransferResult::Done},
-        {"no line three times", {-1, -1, -1, 0}, {0}, true, 4, TransferResult::Done},
-        {"a failed transfer is tried again", {0, 0}, {-5, 0}, true, 2, TransferResult::Done},
-        {"cancelled from the progress window", {0}, {-901}, true, 1, TransferResult::Cancelled},
-        {"cancelled on the modem", {0}, {-847}, true, 1, TransferResult::Cancelled},
-        {"four failed transfers", {0, 0, 0, 0}, {-5, -5, -5, -5}, false, 4, TransferResult::Failed},
+        {"a line at once", {0}, {0}, true, 1, TransferResult::Done, 0},
+        {"a line on the 19th re-read", {inReread(19)}, {0}, true, 1, TransferResult::Done, 0},
+        {"a line only on the 20th re-read fails the attempt", {inReread(20), 0}, {0}, true, 2, TransferResult::Done, 0},
+        {"no line three times", {-1, -1, -1, 0}, {0}, true, 4, TransferResult::Done, 0},
+        {"no line four times", {-1, -1, -1, -1}, {}, false, 4, TransferResult::Failed, 5150},
+        {"a failed transfer is tried again", {0, 0}, {-5, 0}, true, 2, TransferResult::Done, 0},
+        {"cancelled from the progress window", {0}, {-901}, true, 1, TransferResult::Cancelled, 0},
+        {"cancelled on the modem", {0}, {-847}, true, 1, TransferResult::Cancelled, 0},
+        {"four failed transfers", {0, 0, 0, 0}, {-5, -5, -5, -5}, false, 4, TransferResult::Failed, 5152},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Meter m;
+        m.device.SetName("Meter 7");
         m.lineDelays_ms = c.delays;
         m.files.results = c.transfers;
         fxtest::TempDir dir;
@@ -199,6 +202,10 @@ TEST(CDeviceKolvane, UploadLineWaitsAndAttempts) {
         EXPECT_EQ(m.driver->LastTransfer(), c.result);
         EXPECT_EQ(newest, c.result == TransferResult::Done ? "kept" : "");
         EXPECT_EQ(m.messages5007().find(GetResourceSource()->LoadText(5007)) != std::string::npos, !c.ok);
+        if (c.cause) {
+            EXPECT_EQ(m.messages5007(), GetResourceSource()->LoadText(5007) + " ZFIL_EVE.KLE (Meter 7): " +
+                                            GetResourceSource()->LoadText(c.cause) + "|");
+        }
     }
 }
 

@@ -148,6 +148,18 @@ TEST(KvrDownload, RememberedTimesByFileType) {
         EXPECT_TRUE(std::filesystem::exists(b.save / "j.smith" / "Field data" / "M0070307.STD"));
     }
     {
+        // From a remembered time, a "DIF" the analyser refuses ends the file, and says so, naming the device.
+        DownloadBench b;
+        b.device.SetName("Feeder 9");
+        ASSERT_TRUE(StoreDeviceTime(b.guid(), "STD-PROG.STD", "05/03/07 10:15:01"));
+        b.replies = {frame("$07ERR")};
+        EXPECT_EQ(DownloadAndMerge(*b.kvr, b.device, "STD-PROG.STD"), KvrDownload::Failed);
+        EXPECT_EQ(b.requests.size(), 1u);
+        ASSERT_EQ(b.messages.messages.size(), 1u);
+        EXPECT_EQ(b.messages.messages[0].text, GetResourceSource()->LoadText(5007) + " STD-PROG.STD (Feeder 9): " +
+                                                   GetResourceSource()->LoadText(5151));
+    }
+    {
         // A name that would leave the save folder is never used.
         DownloadBench b;
         EXPECT_EQ(DownloadAndMerge(*b.kvr, b.device, "../X.STD"), KvrDownload::Failed);

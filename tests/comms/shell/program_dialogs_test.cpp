@@ -753,7 +753,7 @@ TEST_F(DialmarkDialogsShipped, DeletingAFileOfAWriteProtectedAnalyserAsksForTheW
     QTest::mouseClick(dialog.ToolBar()->findChild<QToolButton*>("51"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return person.done(); }, kBound_ms)) << log();
     const std::string question = "Feeder 1: " + QString::fromStdString(text(435)).replace("%s", "STD-PROG.EVE").toStdString();
-    EXPECT_EQ(person.said, (std::vector<std::string>{question, text(5000), question})) << log();
+    EXPECT_EQ(person.said, (std::vector<std::string>{question, "Feeder 1: " + text(5000), question})) << log();
     EXPECT_EQ(listed, (std::vector<std::string>{"STD-PROG.EVE", "STD-PROG.STD", "|", "STD-PROG.STD", "|"})) << log();
     EXPECT_FALSE(std::filesystem::exists(dir / "STD-PROG.EVE"));
     EXPECT_TRUE(std::filesystem::exists(dir / "STD-PROG.STD"));

@@ -1440,3 +1440,275 @@ TEST_F(DialmarkShipped, TheAutomaticModesWindowSaysWhichTryARetriedRequestIsAt) 
     fx::comm::setPortOpener({});
     std::filesystem::remove(CHistoricFile::Path());
 }
+
+namespace {
+
+// The row of a files window's list named `name`, clicked as a person clicks it; false when it is not listed.
+bool clickRow(QWidget& filesWindow, const char* name) {
+    auto* list = filesWindow.findChild<QTreeWidget*>("1128");
+    const auto found = list ? list->findItems(QString::fromLatin1(name), Qt::MatchExactly, 0) : QList<QTreeWidgetItem*>();
+    if (found.size() != 1) return false;
+    list->scrollToItem(found.front());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+    return found.front()->isSelected();
+}
+
+// A files window's press that waits for a silent device, as a person sees it: the wait's text and tries, a second
+// press of the same button meanwhile (which must open nothing), the wait's Cancel a second after it showed, and
+// when the wait window went after that.
+struct WatchedWait {
+    fx::clock::Manual& clock;
+    bool cancel = false;
+    bool watching = false; // the press under watch is on its way
+    QAbstractButton* pressed = nullptr;
+    std::string waiting;
+    std::vector<std::string> tries;
+    int64_t shownAt = -1, cancelledAt = -1, endedAt = -1;
+    QPointer<CWaitDlg> shown;
+    QTimer ended;
+
+    explicit WatchedWait(fx::clock::Manual& c) : clock(c) {
+        QObject::connect(&ended, &QTimer::timeout, [this] {
+            if (shownAt >= 0 && !shown && endedAt < 0) endedAt = clock.now_ms();
+        });
+        ended.start(1);
+    }
+    void seen(CWaitDlg& wait) {
+        if (!watching) return;
+        if (shownAt < 0) {
+            shownAt = clock.now_ms();
+            shown = &wait;
+            waiting = wait.What().toStdString();
+            // The same button once more, as an impatient person presses it: the waiting window takes no clicks.
+            if (pressed) QTimer::singleShot(0, pressed, [b = pressed] { QTest::mouseClick(b, Qt::LeftButton); });
+            return;
+        }
+        if (const std::string t = wait.Try().toStdString(); !t.empty() && (tries.empty() || tries.back() != t))
+            tries.push_back(t);
+        if (cancel && cancelledAt < 0 && clock.now_ms() >= shownAt + 1000) {
+            cancelledAt = clock.now_ms();
+            QTest::mouseClick(wait.findChild<QAbstractButton*>("2"), Qt::LeftButton);
+        }
+    }
+};
+
+// The person's part around a files window that the live window's Receive opens: Receive pressed once values
+// come, `saveAs` typed into a save dialog, and the live window closed once the files window is done.
+struct ThroughReceive {
+    std::string saveAs;
+    int stage = 0; // 0 waiting for values, 1 Receive pressed, 2 files window done, 3 live window closing
+    QPointer<QFileDialog> typedIn;
+
+    // True when `w` is the live window or a save dialog.
+    bool handled(QWidget& w) {
+        if (auto* save = qobject_cast<QFileDialog*>(&w)) {
+            if (save == typedIn) return true;
+            typedIn = save;
+            QTimer::singleShot(0, save, [save, this] {
+                auto* name = save->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_TRUE(name);
+                name->selectAll();
+                QTest::keyClicks(name, QString::fromStdString(saveAs));
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            return true;
+        }
+        auto* live = qobject_cast<CMonitoringDlg*>(&w);
+        if (!live) return false;
+        auto* receive = live->findChild<QAbstractButton*>("1043");
+        if (stage == 0 && receive && receive->isEnabled()) {
+            stage = 1;
+            QTimer::singleShot(0, receive, [receive] { QTest::mouseClick(receive, Qt::LeftButton); });
+        } else if (stage == 2) {
+            stage = 3;
+            QTimer::singleShot(0, live, [live] { live->reject(); });
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+// The KVR's files window, its Delete and its Download pressed while the analyser leaves the file's request
+// unanswered ("DEL", "DIF", "SZC"): the main window paints all along, the wait says what it waits for, a second
+// press of the same button opens nothing more, and the wait's Cancel ends it within a second without a word (run
+// out instead, a box names the device and says it did not answer). Delete asks first, and Return answers No. The
+// next press does its job: the file is gone from the analyser, or saved under the person's name byte for byte.
+TEST_F(DialmarkShipped, TheKvrFilesWindowsDeleteAndDownloadWaitForASilentAnalyserAndTheNextPressDoesItsJob) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    const QString ask = QStringLiteral("Feeder 1: ") + text(435).replace("%s", "STD-PROG.EVE");
+    const QString silentDelete = QStringLiteral("Feeder 1: ") + text(5150);
+    const QString silentDownload = text(5007) + " STD-PROG.STD (Feeder 1): " + text(5150);
+    const struct {
+        const char* name;
+        const char* silent; // the request the analyser leaves unanswered once
+        bool cancel;
+        std::vector<QString> said;
+    } cases[] = {
+        {"delete cancelled", "DEL", true, {ask, ask, ask}},
+        {"delete run out", "DEL", false, {ask, ask, silentDelete, ask}},
+        {"download, DIF cancelled", "DIF", true, {text(365), text(365)}},
+        {"download, DIF run out", "DIF", false, {text(365), silentDownload, text(365)}},
+        {"download, SZC cancelled", "SZC", true, {text(365), text(365)}},
+        {"download, SZC run out", "SZC", false, {text(365), silentDownload, text(365)}},
+    };
+    fxtest::Bytes held(3000), events(500);
+    for (size_t i = 0; i < held.size(); ++i) held[i] = uint8_t(i * 7 + 1);
+    for (size_t i = 0; i < events.size(); ++i) events[i] = uint8_t(i * 3 + 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool deleting = std::string(c.silent) == "DEL";
+        fxtest::TempDir dir, out;
+        std::filesystem::create_directories(dir / "device");
+        fxtest::writeFile(dir / "device" / "STD-PROG.STD", held);
+        fxtest::writeFile(dir / "device" / "STD-PROG.EVE", events);
+        fxtest::PtyPeer analyser({DEVSIM_PATH, "kvr", "--always", "SET=000001", "--reply", std::string(c.silent) + "=silent"},
+                                 dir / "device", dir / "peer.log");
+        dmtest::offerAsCom1(analyser);
+        const std::string first = (out / "first.STD").string(), copy = (out / "copy.STD").string();
+        ThroughReceive through;
+        fx::clock::Manual clock;
+        CDialmarkDlg& dialog = start();
+        Person person(dialog, &clock, 25, 5);
+        person.answer = deleting ? QMessageBox::Yes : QMessageBox::No; // No: a copy under the person's name
+        selectFirst(dialog);
+        WatchedWait wait(clock);
+        wait.cancel = c.cancel;
+        person.onWait = [&](CWaitDlg& w) { wait.seen(w); };
+        bool returnLeft = false, returnSent = true, firstLeft = true;
+        std::vector<std::string> rowsAfter;
+        person.onWindow = [&](QWidget& w) {
+            if (through.handled(w)) return;
+            if (!qobject_cast<CDownFileKVRDlg*>(&w) || through.stage != 1) return;
+            through.stage = 2;
+            QTimer::singleShot(0, &w, [&, files = &w] {
+                auto* button = files->findChild<QAbstractButton*>(deleting ? "2" : "1002");
+                const char* file = deleting ? "STD-PROG.EVE" : "STD-PROG.STD";
+                ASSERT_TRUE(button);
+                if (deleting) {
+                    person.returnKey = true;
+                    ASSERT_TRUE(clickRow(*files, file));
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    person.returnKey = false;
+                    returnLeft = std::filesystem::exists(dir / "device" / file);
+                    returnSent = person.boxes.size() != 1 || person.boxes[0].returnPresses != "&No";
+                }
+                through.saveAs = first;
+                ASSERT_TRUE(clickRow(*files, file));
+                wait.pressed = button;
+                wait.watching = true;
+                QTest::mouseClick(button, Qt::LeftButton);
+                wait.watching = false;
+                firstLeft = std::filesystem::exists(first);
+                through.saveAs = copy;
+                ASSERT_TRUE(clickRow(*files, file));
+                QTest::mouseClick(button, Qt::LeftButton);
+                if (auto* list = files->findChild<QTreeWidget*>("1128"))
+                    for (int i = 0; i < list->topLevelItemCount(); ++i)
+                        rowsAfter.push_back((list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(1)).toStdString());
+                QTest::mouseClick(files->findChild<QAbstractButton*>("1"), Qt::LeftButton);
+            });
+        };
+        QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
+        const std::string log = fxtest::readText(dir / "peer.log");
+        EXPECT_EQ(through.stage, 3) << log;
+        EXPECT_EQ(wait.waiting, "Feeder 1: waiting for the device's answer");
+        ASSERT_GE(wait.shownAt, 0);
+        ASSERT_GE(wait.endedAt, 0);
+        if (c.cancel) {
+            ASSERT_GE(wait.cancelledAt, 0);
+            EXPECT_LE(wait.endedAt - wait.cancelledAt, 1000);
+        } else {
+            EXPECT_GE(wait.endedAt - wait.shownAt, 7000 - kWaitShownAfter_ms - 100); // the request's whole time
+        }
+        std::vector<QString> said;
+        for (const auto& box : person.boxes) said.push_back(box.text);
+        EXPECT_EQ(said, c.said);
+        if (deleting) {
+            EXPECT_TRUE(returnLeft) << "Return deleted the file";
+            EXPECT_FALSE(returnSent) << "Return does not answer No";
+            EXPECT_FALSE(std::filesystem::exists(dir / "device" / "STD-PROG.EVE")) << log;
+            EXPECT_EQ(rowsAfter, std::vector<std::string>{"STD-PROG.STD 3000"});
+        } else {
+            EXPECT_FALSE(firstLeft) << "the unanswered download left a file";
+            EXPECT_EQ(fxtest::readFile(copy), held) << log;
+            std::sort(rowsAfter.begin(), rowsAfter.end());
+            EXPECT_EQ(rowsAfter, (std::vector<std::string>{"STD-PROG.EVE 500", "STD-PROG.STD 3000"}));
+        }
+        EXPECT_EQ(fxtest::readFile(dir / "device" / "STD-PROG.STD"), held);
+        ASSERT_FALSE(person.painted.paints.empty());
+        EXPECT_LE(person.longestWithoutPaint(), 100);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(dmtest::holdsLine(analyser.slavePath()));
+        program.reset();
+    }
+}
+
+// The Kolvane meter's files window, its Download pressed while the meter leaves the presence test's requests
+// unanswered: the main window paints all along, the wait says what it waits for and which of the eleven tries it
+// is at, a second press meanwhile opens nothing more, and the wait's Cancel ends it within a second without a
+// word or a file. Pressed again and waited out, the presence test gives up and the download saves the meter's
+// file under the person's name byte for byte.
+TEST_F(DialmarkShipped, TheKolvaneDownloadWaitsForASilentMeterWithTheWindowsPaintingAndItsCancelEndsIt) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    dmtest::writeDeviceList(6001);
+    fxtest::Bytes tariffs(2000);
+    for (size_t i = 0; i < tariffs.size(); ++i) tariffs[i] = uint8_t(i * 5 + 3);
+    fxtest::TempDir dir, out;
+    fxtest::writeFile(dir / "ZFIL_TAR.KLE", tariffs);
+    // Its version (4:769) is read at the connection and as the live window starts; the presence test asks the same.
+    auto meter = line({DEVSIM_PATH, "kolvane", "--address", "7", "--silent-from", "4:769:3"}, dir);
+    const std::string first = (out / "first.KLE").string(), copy = (out / "copy.KLE").string();
+    ThroughReceive through;
+    fx::clock::Manual clock;
+    CDialmarkDlg& dialog = start();
+    Person person(dialog, &clock, 25, 5);
+    person.answer = QMessageBox::No; // a copy under the person's name
+    selectFirst(dialog);
+    WatchedWait cancelled(clock), waitedOut(clock);
+    cancelled.cancel = true;
+    person.onWait = [&](CWaitDlg& w) {
+        cancelled.seen(w);
+        waitedOut.seen(w);
+    };
+    bool firstLeft = true;
+    person.onWindow = [&](QWidget& w) {
+        if (through.handled(w)) return;
+        if (w.findChild<QTreeWidget*>("1128") == nullptr || through.stage != 1) return;
+        through.stage = 2;
+        QTimer::singleShot(0, &w, [&, files = &w] {
+            auto* download = files->findChild<QAbstractButton*>("1002");
+            ASSERT_TRUE(download);
+            for (WatchedWait* wait : {&cancelled, &waitedOut}) {
+                through.saveAs = wait == &cancelled ? first : copy;
+                ASSERT_TRUE(clickRow(*files, "ZFIL_TAR.KLE"));
+                wait->pressed = download;
+                wait->watching = true;
+                QTest::mouseClick(download, Qt::LeftButton);
+                wait->watching = false;
+                if (wait == &cancelled) firstLeft = std::filesystem::exists(first);
+            }
+            QTest::mouseClick(files->findChild<QAbstractButton*>("1"), Qt::LeftButton);
+        });
+    };
+    QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
+    const std::string log = fxtest::readText(dir / "peer.log");
+    EXPECT_EQ(through.stage, 3) << log;
+    for (const WatchedWait* wait : {&cancelled, &waitedOut})
+        EXPECT_EQ(wait->waiting, "Feeder 1: waiting for the device's answer");
+    ASSERT_GE(cancelled.cancelledAt, 0);
+    ASSERT_GE(cancelled.endedAt, 0);
+    EXPECT_LE(cancelled.endedAt - cancelled.cancelledAt, 1000);
+    EXPECT_FALSE(firstLeft) << "the cancelled download left a file";
+    ASSERT_FALSE(waitedOut.tries.empty());
+    EXPECT_EQ(waitedOut.tries.front(), FormatText(5250, {"2", "11"}));
+    EXPECT_EQ(waitedOut.tries.back(), FormatText(5250, {"11", "11"}));
+    EXPECT_EQ(fxtest::readFile(copy), tariffs) << log;
+    std::vector<QString> said;
+    for (const auto& box : person.boxes) said.push_back(box.text);
+    EXPECT_EQ(said, (std::vector<QString>{text(365), text(365)}));
+    ASSERT_FALSE(person.painted.paints.empty());
+    EXPECT_LE(person.longestWithoutPaint(), 100);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dmtest::holdsLine(meter->slavePath()));
+}
