@@ -105,13 +105,4 @@ private:
     std::vector<double> minimosTodos, maximosTodos;
     std::vector<std::pair<TTiempo, TTiempo>> rangos;
     std::vector<bool> rangoValido;
-
-    decltype(&::PEcreate) PEcreate = nullptr;
-    decltype(&::PEszset) PEszset = nullptr;
-    decltype(&::PEszget) PEszget = nullptr;
-    decltype(&::PEprintgraph) PEprintgraph = nullptr;
-    decltype(&::PEgetmeta) PEgetmeta = nullptr;
-    decltype(&::PEvgetcellEx) PEvgetcellEx = nullptr;
-    decltype(&::PEvsetcell) PEvsetcell = nullptr;
-    decltype(&::PEvgetcell) PEvgetcell = nullptr;
 };
