@@ -374,20 +374,7 @@ int TEnergias::GestionarEncuesta(int codigo, Comando*, TValorMultiple*) {
 // The chart's entry points, from the window's library.
 void TEnergias::EnlazarGrafico() {
     const TWMiEnergia* w = ventana_.data();
-    if (w != nullptr && w->DameHandleGrafica() != 0) {
-        const fx::loader::Library& lib = w->DameLibreriaGrafica();
-        auto enlazar = [&lib](auto& puntero, const char* nombre) {
-            puntero = lib.entry<std::remove_pointer_t<std::remove_reference_t<decltype(puntero)>>>(nombre);
-        };
-        enlazar(PEvset, "PEvset");
-        enlazar(PEvget, "PEvget");
-        enlazar(PEnset, "PEnset");
-        enlazar(PEnget, "PEnget");
-        enlazar(PEszset, "PEszset");
-        enlazar(PEszget, "PEszget");
-        enlazar(PEreinitialize, "PEreinitialize");
-        enlazar(PEresetimage, "PEresetimage");
-    }
+    if (w != nullptr && w->DameHandleGrafica() != 0) enlazarEntradas(&w->DameLibreriaGrafica());
     if (PEnset == nullptr || PEnget == nullptr || PEszset == nullptr || PEszget == nullptr ||
         PEreinitialize == nullptr || PEresetimage == nullptr)
         TSYExcepcion::LanzarExcepcion(t(30500).c_str(), 11, t(45002).c_str(), t(20003).c_str());

@@ -6,7 +6,7 @@
 // the print (800) and close (1234) services, and goes to the monitor server when its window closes.
 
 #include "framework/driver/DrivFlexBasico.h"
-#include "platform/chart/pegrp.h"
+#include "platform/chart/enlace.h"
 
 #include <QPointer>
 
@@ -21,7 +21,8 @@ class TValorMultiple;
 class TWMiEnergia;
 class TablaCEnergias;
 
-class TEnergias : public DrivFlexBasico {
+// The chart entry points, bound from the window's library by EnlazarGrafico.
+class TEnergias : public DrivFlexBasico, private fx::chart::Entradas {
 public:
     // The builder: runs the selection over `lista` (the driver list) and makes the windows.
     TEnergias(ServidorMonitores* monitores, DrivFlex* lista);
@@ -126,15 +127,6 @@ private:
     int32_t unidadVarh_ = 0;
     TablaCEnergias* tablaSalidas_ = nullptr;
     QPointer<TWMiEnergia> ventana_;
-
-    decltype(&::PEvset) PEvset = nullptr;
-    decltype(&::PEvget) PEvget = nullptr;
-    decltype(&::PEnset) PEnset = nullptr;
-    decltype(&::PEnget) PEnget = nullptr;
-    decltype(&::PEszset) PEszset = nullptr;
-    decltype(&::PEszget) PEszget = nullptr;
-    decltype(&::PEreinitialize) PEreinitialize = nullptr;
-    decltype(&::PEresetimage) PEresetimage = nullptr;
 };
 
 // The font families the Outputs page offers (null: the screen's); for tests.

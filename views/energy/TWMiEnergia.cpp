@@ -142,29 +142,11 @@ TWMiEnergia::TWMiEnergia(QWidget* owner, TValorMultiple* decimales, TValorMultip
 
     libGrafica_ = fx::loader::Library::load(fx::chart::kLibreria);
     if (!libGrafica_) fx::driver::lanzarDe(tx, 11, 45000, 20000);
-    bool faltan = false;
-    auto enlazar = [&](auto& puntero, const char* nombre) {
-        puntero = libGrafica_.entry<std::remove_pointer_t<std::remove_reference_t<decltype(puntero)>>>(nombre);
-        faltan = faltan || puntero == nullptr;
-    };
-    enlazar(PEcreate, "PEcreate");
-    enlazar(PEvset, "PEvset");
-    enlazar(PEvget, "PEvget");
-    enlazar(PEnget, "PEnget");
-    enlazar(PEnset, "PEnset");
-    enlazar(PEreinitialize, "PEreinitialize");
-    enlazar(PEresetimage, "PEresetimage");
-    enlazar(PEresetimageEx, "PEresetimageEx");
-    enlazar(PEdestroy, "PEdestroy");
-    enlazar(PEcreateserialdate, "PEcreateserialdate");
-    enlazar(PEszset, "PEszset");
-    enlazar(PEszget, "PEszget");
-    enlazar(PEprintgraph, "PEprintgraph");
-    enlazar(PEgetmeta, "PEgetmeta");
-    enlazar(PEvgetcellEx, "PEvgetcellEx");
-    enlazar(PEvsetcell, "PEvsetcell");
-    enlazar(PEvgetcell, "PEvgetcell");
-    if (faltan) fx::driver::lanzarDe(tx, 1000, 45001, 20000);
+    enlazarEntradas(&libGrafica_);
+    const bool completo = PEcreate && PEvset && PEvget && PEnget && PEnset && PEreinitialize && PEresetimage &&
+                          PEresetimageEx && PEdestroy && PEcreateserialdate && PEszset && PEszget && PEprintgraph &&
+                          PEgetmeta && PEvgetcellEx && PEvsetcell && PEvgetcell;
+    if (!completo) fx::driver::lanzarDe(tx, 1000, 45001, 20000);
 
     // The form: tool bar over the chart, pop-up menu.
     cuerpo_ = new QWidget(this);

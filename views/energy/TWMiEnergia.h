@@ -4,7 +4,7 @@
 // and the configuration viewer over its plug-in object. The computation is ModeloEnergia's; the window writes
 // its results to the chart library's numbered properties.
 
-#include "platform/chart/pegrp.h"
+#include "platform/chart/enlace.h"
 #include "platform/loader.h"
 
 #include <QMdiSubWindow>
@@ -25,7 +25,8 @@ namespace fx::energia {
 class ModeloEnergia;
 }
 
-class TWMiEnergia : public QMdiSubWindow {
+// The chart entry points, bound from the chart library when the window is made.
+class TWMiEnergia : public QMdiSubWindow, private fx::chart::Entradas {
     Q_OBJECT
 
 public:
@@ -146,22 +147,4 @@ private:
     bool ocupado_ = false;
     bool cerrado_ = false;
     std::vector<int32_t> coloresPuntos_;
-
-    decltype(&::PEcreate) PEcreate = nullptr;
-    decltype(&::PEvset) PEvset = nullptr;
-    decltype(&::PEvget) PEvget = nullptr;
-    decltype(&::PEnget) PEnget = nullptr;
-    decltype(&::PEnset) PEnset = nullptr;
-    decltype(&::PEreinitialize) PEreinitialize = nullptr;
-    decltype(&::PEresetimage) PEresetimage = nullptr;
-    decltype(&::PEresetimageEx) PEresetimageEx = nullptr;
-    decltype(&::PEdestroy) PEdestroy = nullptr;
-    decltype(&::PEcreateserialdate) PEcreateserialdate = nullptr;
-    decltype(&::PEszset) PEszset = nullptr;
-    decltype(&::PEszget) PEszget = nullptr;
-    decltype(&::PEprintgraph) PEprintgraph = nullptr;
-    decltype(&::PEgetmeta) PEgetmeta = nullptr;
-    decltype(&::PEvgetcellEx) PEvgetcellEx = nullptr;
-    decltype(&::PEvsetcell) PEvsetcell = nullptr;
-    decltype(&::PEvgetcell) PEvgetcell = nullptr;
 };

@@ -2,14 +2,11 @@
 
 #include "views/graphs/TextosPlotmill.h"
 
-#include <map>
-
 namespace fx::graphs {
 namespace {
 
-// Function-local, so that registrations from static objects of other files find it built.
-std::map<int, CrearVentana>& registro() {
-    static std::map<int, CrearVentana> r;
+fx::views::RegistroVistas<CrearVentana>& registro() {
+    static fx::views::RegistroVistas<CrearVentana> r{&registrarTextos, fx::views::kSinGenerico};
     return r;
 }
 
@@ -17,23 +14,13 @@ constexpr unsigned bit(int k) { return 1u << k; }
 
 } // namespace
 
-void registrarVentana(int tipo, CrearVentana crear) {
-    if (crear)
-        registro()[tipo] = crear;
-    else
-        registro().erase(tipo);
-}
+void registrarVentana(int tipo, CrearVentana crear) { registro().registrar(tipo, crear); }
 
 void registrarVentana(int tipo, CrearVentana crear, TextosFamilia textos) {
-    for (std::span<const fx::strings::Entry> t : textos)
-        registrarTextos(t);
-    registrarVentana(tipo, crear);
+    registro().registrar(tipo, crear, textos);
 }
 
-CrearVentana ventanaDeTipo(int tipo) {
-    auto it = registro().find(tipo);
-    return it == registro().end() ? nullptr : it->second;
-}
+CrearVentana ventanaDeTipo(int tipo) { return registro().deTipo(tipo); }
 
 unsigned columnasDeTipo(int tipo) {
     using namespace fx::views;

@@ -1,7 +1,7 @@
 #pragma once
-// The chart windows by data kind. Each window family registers the constructor of every kind it shows; the
-// per-graph object asks for the one of its chart's kind. A kind that no family registered gets no window, as
-// a kind the suite does not list.
+// The chart windows by data kind, in Plotmill's view registry (views/shared/RegistroVistas.h). Each window
+// family registers the constructor of every kind it shows; the per-graph object asks for the one of its
+// chart's kind. A kind that no family registered gets no window, as a kind the suite does not list.
 //
 // A family registers from one of its own source files with a static object that names, beside the
 // constructor, the texts its windows and the dialogs they open read from Plotmill's table:
@@ -13,9 +13,7 @@
 
 #include "platform/strings.h"
 #include "views/shared/ColumnasSeries.h"
-
-#include <initializer_list>
-#include <span>
+#include "views/shared/RegistroVistas.h"
 
 class DrivFlex;
 class QWidget;
@@ -46,7 +44,7 @@ CrearVentana ventanaDeTipo(int tipo);
 // The columns that a window of the kind receives, as bits of fx::views::Columna.
 unsigned columnasDeTipo(int tipo);
 
-using TextosFamilia = std::initializer_list<std::span<const fx::strings::Entry>>;
+using TextosFamilia = fx::views::TextosFamilia;
 
 // Registers the kind's texts in Plotmill's table (the first registration of an identifier holds), then the
 // kind.

@@ -125,19 +125,8 @@ int TGrafica::GestionarEncuesta(int codigo, Comando*, TValorMultiple*) {
 }
 
 void TGrafica::EnlazarGrafica() {
-    const fx::loader::Library* lib = ventana_->DameLibreriaGrafica();
+    enlazarEntradas(ventana_->DameLibreriaGrafica());
     const int32_t h = ventana_->DameHandleGrafica();
-    auto fn = [&](auto& destino, const char* nombre) {
-        destino = reinterpret_cast<std::remove_reference_t<decltype(destino)>>(lib ? lib->find(nombre) : nullptr);
-    };
-    fn(PEvset, "PEvset");
-    fn(PEvget, "PEvget");
-    fn(PEnset, "PEnset");
-    fn(PEnget, "PEnget");
-    fn(PEszset, "PEszset");
-    fn(PEszget, "PEszget");
-    fn(PEreinitialize, "PEreinitialize");
-    fn(PEresetimage, "PEresetimage");
     if (!PEnset || !PEnget || !PEszset || !PEszget || !PEreinitialize || !PEresetimage || !PEvset || !PEvget)
         fx::driver::lanzarDe(textosPlotmill(), 11, fx::graphs::kTextoSinLensdock, fx::graphs::kFuncionConstructor);
 

@@ -6,7 +6,7 @@
 // hands the object to the monitor server, which deletes it later from its timer.
 
 #include "framework/driver/DrivFlexBasico.h"
-#include "platform/chart/pegrp.h"
+#include "platform/chart/enlace.h"
 #include "views/graphs/AjustesTipo.h"
 #include "views/shared/ColumnasSeries.h"
 #include "views/shared/FabricasVista.h"
@@ -22,7 +22,10 @@ struct SeriesReunidas;
 }
 class TWGraficaGenerica;
 
-class TGrafica : public DrivFlexBasico, public fx::views::FabricasVista<TGrafica> {
+// The chart entry points, bound from the window's library by EnlazarGrafica.
+class TGrafica : public DrivFlexBasico,
+                 public fx::views::FabricasVista<TGrafica>,
+                 private fx::chart::Entradas {
 public:
     // The builders are CrearSelector, CrearLista and CrearSeleccion (FabricasVista).
 
@@ -104,15 +107,6 @@ private:
     TWGraficaGenerica* ventana_ = nullptr;
     fx::graphs::AjustesTipo ajustes_;
 
-    // Chart entry points, bound by EnlazarGrafica.
-    decltype(&::PEvset) PEvset = nullptr;
-    decltype(&::PEvget) PEvget = nullptr;
-    decltype(&::PEnset) PEnset = nullptr;
-    decltype(&::PEnget) PEnget = nullptr;
-    decltype(&::PEszset) PEszset = nullptr;
-    decltype(&::PEszget) PEszget = nullptr;
-    decltype(&::PEreinitialize) PEreinitialize = nullptr;
-    decltype(&::PEresetimage) PEresetimage = nullptr;
     std::string titulo_, tituloGuardado_;
     std::string subtituloGuardado_, descripcionGuardada_;
     std::string paso_, pasoGuardado_;

@@ -115,20 +115,7 @@ TWGraficaGenerica::TWGraficaGenerica(QWidget* owner, DrivFlex* grafica_, const f
 
     // A missing library or entry point is the subclass's to report, before it makes the chart.
     libGrafica = fx::loader::Library::load(fx::chart::kLibreria);
-    if (libGrafica.isLoaded()) {
-        PEdestroy = libGrafica.entry<std::remove_pointer_t<decltype(PEdestroy)>>("PEdestroy");
-        PEvget = libGrafica.entry<std::remove_pointer_t<decltype(PEvget)>>("PEvget");
-        PEvset = libGrafica.entry<std::remove_pointer_t<decltype(PEvset)>>("PEvset");
-        PEnget = libGrafica.entry<std::remove_pointer_t<decltype(PEnget)>>("PEnget");
-        PEnset = libGrafica.entry<std::remove_pointer_t<decltype(PEnset)>>("PEnset");
-        PEreinitialize = libGrafica.entry<std::remove_pointer_t<decltype(PEreinitialize)>>("PEreinitialize");
-        PEresetimage = libGrafica.entry<std::remove_pointer_t<decltype(PEresetimage)>>("PEresetimage");
-        PEresetimageEx = libGrafica.entry<std::remove_pointer_t<decltype(PEresetimageEx)>>("PEresetimageEx");
-        PEcreateserialdate =
-            libGrafica.entry<std::remove_pointer_t<decltype(PEcreateserialdate)>>("PEcreateserialdate");
-        PEdecipherserialdate =
-            libGrafica.entry<std::remove_pointer_t<decltype(PEdecipherserialdate)>>("PEdecipherserialdate");
-    }
+    enlazarEntradas(&libGrafica);
 
     fx::views::colocarVista(this, owner, kTagVista, QSize(650, 380));
 }

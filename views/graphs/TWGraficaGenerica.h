@@ -4,7 +4,7 @@
 // kept in the settings, and the capture of the chart for a BMP file or the clipboard. Each kind of window
 // implements the abstract operations; the graph object drives the window through them.
 
-#include "platform/chart/pegrp.h"
+#include "platform/chart/enlace.h"
 #include "platform/loader.h"
 #include "views/shared/CListaZooms.h"
 
@@ -27,7 +27,8 @@ namespace fx::strings {
 class Table;
 }
 
-class TWGraficaGenerica : public QWidget {
+// The chart entry points, bound from libGrafica when the window is made.
+class TWGraficaGenerica : public QWidget, public fx::chart::Entradas {
     Q_OBJECT
 
 public:
@@ -90,18 +91,6 @@ public:
 
     // The minimum height for a requested width (the form's resize rule).
     static int FormCanResize(int ancho);
-
-    // The entry points of the chart library the base binds, null when the library or the name is missing.
-    decltype(&::PEdestroy) PEdestroy = nullptr;
-    decltype(&::PEnget) PEnget = nullptr;
-    decltype(&::PEnset) PEnset = nullptr;
-    decltype(&::PEvget) PEvget = nullptr;
-    decltype(&::PEvset) PEvset = nullptr;
-    decltype(&::PEreinitialize) PEreinitialize = nullptr;
-    decltype(&::PEresetimage) PEresetimage = nullptr;
-    decltype(&::PEresetimageEx) PEresetimageEx = nullptr;
-    decltype(&::PEcreateserialdate) PEcreateserialdate = nullptr;
-    decltype(&::PEdecipherserialdate) PEdecipherserialdate = nullptr;
 
 public slots:
     void ExportBMPClick();

@@ -81,11 +81,6 @@ int entero(TValorMultiple& l, int i, int k) {
     return static_cast<int>(d);
 }
 
-
-template <class F> F* entrada(const fx::loader::Library& lib, const char* nombre) {
-    return reinterpret_cast<F*>(lib.find(nombre));
-}
-
 } // namespace
 
 std::function<bool(QPrinter&, QWidget*)> TWMiGrafica::dialogoImpresion = [](QPrinter& impresora, QWidget* padre) {
@@ -104,14 +99,6 @@ TWMiGrafica::TWMiGrafica(QWidget* owner, DrivFlex* grafica_, ServidorMonitores* 
     resize(620, 148);
     if (!libGrafica.isLoaded())
         fx::driver::lanzarDe(textos, 11, kTextoSinLibreria, kFuncionVentana);
-    PEcreate = entrada<std::remove_pointer_t<decltype(PEcreate)>>(libGrafica, "PEcreate");
-    PEszset = entrada<std::remove_pointer_t<decltype(PEszset)>>(libGrafica, "PEszset");
-    PEszget = entrada<std::remove_pointer_t<decltype(PEszget)>>(libGrafica, "PEszget");
-    PEprintgraph = entrada<std::remove_pointer_t<decltype(PEprintgraph)>>(libGrafica, "PEprintgraph");
-    PEgetmeta = entrada<std::remove_pointer_t<decltype(PEgetmeta)>>(libGrafica, "PEgetmeta");
-    PEvgetcellEx = entrada<std::remove_pointer_t<decltype(PEvgetcellEx)>>(libGrafica, "PEvgetcellEx");
-    PEvsetcell = entrada<std::remove_pointer_t<decltype(PEvsetcell)>>(libGrafica, "PEvsetcell");
-    PEvgetcell = entrada<std::remove_pointer_t<decltype(PEvgetcell)>>(libGrafica, "PEvgetcell");
     if (!PEcreate || !PEszset || !PEszget || !PEprintgraph || !PEvgetcellEx || !PEvsetcell || !PEvgetcell ||
         !PEgetmeta || !PEnset || !PEnget || !PEvset || !PEvget || !PEreinitialize || !PEresetimage)
         fx::driver::lanzarDe(textos, 1000, kTextoSinEntradas, kFuncionVentana);

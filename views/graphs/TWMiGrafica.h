@@ -106,13 +106,4 @@ private:
     std::vector<std::pair<TTiempo, TTiempo>> rangos;
     std::vector<bool> rangoValido;
     int sellosCrecientes = -1; // whether each stamp is later than the one before: -1 not known yet
-
-    decltype(&::PEcreate) PEcreate = nullptr;
-    decltype(&::PEszset) PEszset = nullptr;
-    decltype(&::PEszget) PEszget = nullptr;
-    decltype(&::PEprintgraph) PEprintgraph = nullptr;
-    decltype(&::PEgetmeta) PEgetmeta = nullptr;
-    decltype(&::PEvgetcellEx) PEvgetcellEx = nullptr;
-    decltype(&::PEvsetcell) PEvsetcell = nullptr;
-    decltype(&::PEvgetcell) PEvgetcell = nullptr;
 };

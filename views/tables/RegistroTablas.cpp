@@ -1,32 +1,20 @@
 #include "views/tables/RegistroTablas.h"
 
-#include <map>
+#include "views/shared/RegistroVistas.h"
 
 namespace fx::tables {
 namespace {
 
-// Function-local, so that registrations from static objects of other files find it built.
-std::map<int, CrearTabla>& registro() {
-    static std::map<int, CrearTabla> r;
+fx::views::RegistroVistas<CrearTabla>& registro() {
+    static fx::views::RegistroVistas<CrearTabla> r{nullptr, 0};
     return r;
 }
 
 } // namespace
 
-void registrarTabla(int tipo, CrearTabla crear) {
-    if (crear)
-        registro()[tipo] = crear;
-    else
-        registro().erase(tipo);
-}
+void registrarTabla(int tipo, CrearTabla crear) { registro().registrar(tipo, crear); }
 
-CrearTabla tablaDeTipo(int tipo) {
-    auto it = registro().find(tipo);
-    if (it != registro().end())
-        return it->second;
-    it = registro().find(0);
-    return it == registro().end() ? nullptr : it->second;
-}
+CrearTabla tablaDeTipo(int tipo) { return registro().deTipo(tipo); }
 
 std::vector<fx::views::Columna> ordenColumnas(int tipo) {
     using namespace fx::views;

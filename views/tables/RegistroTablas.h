@@ -1,7 +1,8 @@
 #pragma once
-// The table windows by data kind. Each window family registers the constructor of every kind it shows; the
-// per-table object asks for the one of its series' kind, and a kind that no family registered yet is shown by
-// the generic window of kind 0, as a kind the suite does not list.
+// The table windows by data kind, in Gridmill's view registry (views/shared/RegistroVistas.h). Each window
+// family registers the constructor of every kind it shows; the per-table object asks for the one of its
+// series' kind, and a kind that no family registered yet is shown by the generic window of kind 0, as a kind
+// the suite does not list. The table windows read Gridmill's one table, so a family registers no texts.
 //
 // A family registers from one of its own source files with a static object:
 //     static const fx::tables::RegistroTabla registro{5, &crearTablaRMS};

@@ -3,33 +3,15 @@
 #include "framework/driver/DrivFlex.h"
 #include "framework/values/TValor.h"
 #include "views/graphs/AjustesTipo.h"
-#include "views/graphs/TextosPlotmill.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using fx::graphs::columnasDeTipo;
-using fx::graphs::registrarVentana;
-using fx::graphs::ventanaDeTipo;
 using namespace fx::views;
 
 namespace {
-
-TWGraficaGenerica* ventanaA(QWidget*, DrivFlex*, ServidorMonitores*, ColumnasSeries&, DrivFlex*,
-                            const fx::strings::Table&) {
-    return nullptr;
-}
-TWGraficaGenerica* ventanaB(QWidget*, DrivFlex*, ServidorMonitores*, ColumnasSeries&, DrivFlex*,
-                            const fx::strings::Table&) {
-    return nullptr;
-}
-
-// As a window family registers: a static object of a source file of its own, with the texts its window and
-// its dialogs read (an identifier Plotmill has already keeps Plotmill's text).
-const fx::strings::Entry kTextosA[] = {{99990, "FAMILY A"}, {0, "Not Plotmill"}};
-const fx::strings::Entry kTextosDialogo[] = {{99991, "Dialog of A"}, {99990, "Not the family's"}};
-const fx::graphs::RegistroVentana registroEstatico{9999, &ventanaA, {kTextosA, kTextosDialogo}};
 
 unsigned mascara(std::vector<int> columnas) {
     unsigned m = 0;
@@ -39,26 +21,6 @@ unsigned mascara(std::vector<int> columnas) {
 }
 
 } // namespace
-
-TEST(RegistroVentanas, StaticRegistrationReplacementAndRemoval) {
-    EXPECT_EQ(ventanaDeTipo(9999), &ventanaA);
-    EXPECT_EQ(ventanaDeTipo(9998), nullptr);
-
-    registrarVentana(9998, &ventanaA);
-    registrarVentana(9998, &ventanaB);
-    EXPECT_EQ(ventanaDeTipo(9998), &ventanaB);
-    registrarVentana(9998, nullptr);
-    EXPECT_EQ(ventanaDeTipo(9998), nullptr);
-    EXPECT_EQ(ventanaDeTipo(9999), &ventanaA);
-}
-
-TEST(RegistroVentanas, AFamilyBringsItsTextsAndItsDialogsIntoPlotmillsTable) {
-    const fx::strings::Table& t = fx::graphs::textosPlotmill();
-    EXPECT_EQ(t.library(), "Plotmill.qlx");
-    EXPECT_EQ(t.text(99990), "FAMILY A");
-    EXPECT_EQ(t.text(99991), "Dialog of A");
-    EXPECT_EQ(t.text(0), "Plotmill");
-}
 
 TEST(RegistroVentanas, ColumnsEachKindReceives) {
     const unsigned todas = kTodasColumnas;

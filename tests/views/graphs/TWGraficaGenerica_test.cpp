@@ -328,9 +328,12 @@ TEST_F(Graficas, EntryPointsAreBoundByNameOrNull) {
     {
         VentanaPrueba w;
         EXPECT_TRUE(w.DameLibreriaGrafica()->isLoaded());
-        for (void* p : {(void*)w.PEdestroy, (void*)w.PEnget, (void*)w.PEnset, (void*)w.PEvget,
-                        (void*)w.PEvset, (void*)w.PEreinitialize, (void*)w.PEresetimage,
-                        (void*)w.PEresetimageEx, (void*)w.PEcreateserialdate, (void*)w.PEdecipherserialdate})
+        // Every entry point the chart windows and objects call, by the name the shipped library exports.
+        for (void* p : {(void*)w.PEcreate, (void*)w.PEdestroy, (void*)w.PEnget, (void*)w.PEnset,
+                        (void*)w.PEvget, (void*)w.PEvset, (void*)w.PEvsetcell, (void*)w.PEvgetcell,
+                        (void*)w.PEvgetcellEx, (void*)w.PEszset, (void*)w.PEszget, (void*)w.PEreinitialize,
+                        (void*)w.PEresetimage, (void*)w.PEresetimageEx, (void*)w.PEgetmeta,
+                        (void*)w.PEcreateserialdate, (void*)w.PEdecipherserialdate, (void*)w.PEprintgraph})
             EXPECT_NE(p, nullptr);
     }
     {

@@ -6,31 +6,6 @@
 
 using namespace fx::views;
 using fx::tables::ordenColumnas;
-using fx::tables::registrarTabla;
-using fx::tables::tablaDeTipo;
-
-namespace {
-
-TWTablaGenerica* tablaA(QWidget*, DrivFlex*, ServidorMonitores*, ColumnasSeries&, DrivFlex*) { return nullptr; }
-TWTablaGenerica* tablaB(QWidget*, DrivFlex*, ServidorMonitores*, ColumnasSeries&, DrivFlex*) { return nullptr; }
-
-const fx::tables::RegistroTabla registroEstatico{9999, &tablaA};
-
-} // namespace
-
-TEST(RegistroTablas, StaticRegistrationReplacementAndTheGenericFallback) {
-    EXPECT_EQ(tablaDeTipo(9999), &tablaA);
-    registrarTabla(9999, &tablaB);
-    EXPECT_EQ(tablaDeTipo(9999), &tablaB);
-    registrarTabla(9999, nullptr);
-    // Without a window of its own, and without the generic one, a kind has none.
-    registrarTabla(0, nullptr);
-    EXPECT_EQ(tablaDeTipo(9999), nullptr);
-    registrarTabla(0, &tablaA);
-    EXPECT_EQ(tablaDeTipo(9999), &tablaA);
-    EXPECT_EQ(tablaDeTipo(5), &tablaA);
-    registrarTabla(0, nullptr);
-}
 
 TEST(RegistroTablas, EachKindTakesItsColumnsInItsOrder) {
     struct Caso {

@@ -96,10 +96,6 @@ constexpr int kCerrarVista = 1234;
 constexpr int kCambiarTitulo = 402;
 constexpr int kVisorConfiguracion = 5;
 
-template <typename F> F* punto(const fx::loader::Library& lib, const char* nombre) {
-    return lib.entry<F>(nombre);
-}
-
 } // namespace
 
 TWMarcoGrafica::TWMarcoGrafica(QWidget* owner, DrivFlex* grafica_, DrivFlex* servidor_, DrivFlex* llamador_,
@@ -112,15 +108,6 @@ TWMarcoGrafica::TWMarcoGrafica(QWidget* owner, DrivFlex* grafica_, DrivFlex* ser
         if (sub != nullptr) sub->deleteLater();
         Fallo(11, 45000, 20000);
     }
-    PEcreate = punto<std::remove_pointer_t<decltype(PEcreate)>>(libGrafica, "PEcreate");
-    PEszset = punto<std::remove_pointer_t<decltype(PEszset)>>(libGrafica, "PEszset");
-    PEszget = punto<std::remove_pointer_t<decltype(PEszget)>>(libGrafica, "PEszget");
-    PEprintgraph = punto<std::remove_pointer_t<decltype(PEprintgraph)>>(libGrafica, "PEprintgraph");
-    PEgetmeta = punto<std::remove_pointer_t<decltype(PEgetmeta)>>(libGrafica, "PEgetmeta");
-    PEvgetcellEx = punto<std::remove_pointer_t<decltype(PEvgetcellEx)>>(libGrafica, "PEvgetcellEx");
-    PEvsetcell = punto<std::remove_pointer_t<decltype(PEvsetcell)>>(libGrafica, "PEvsetcell");
-    PEvgetcell = punto<std::remove_pointer_t<decltype(PEvgetcell)>>(libGrafica, "PEvgetcell");
-    // The base's own entry points are needed as much as these.
     const bool completo = PEcreate && PEszset && PEszget && PEprintgraph && PEgetmeta && PEvgetcellEx &&
                           PEvsetcell && PEvgetcell && PEdestroy && PEnget && PEnset && PEvget && PEvset &&
                           PEreinitialize && PEresetimage && PEresetimageEx;

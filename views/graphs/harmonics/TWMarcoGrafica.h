@@ -70,16 +70,6 @@ public:
     // The print dialog; tests answer it in place of a person (the printer as the window set it up).
     static std::function<bool(QPrinter&, QWidget*)> dialogoImpresion;
 
-    // The window entry points of the chart library.
-    decltype(&::PEcreate) PEcreate = nullptr;
-    decltype(&::PEszset) PEszset = nullptr;
-    decltype(&::PEszget) PEszget = nullptr;
-    decltype(&::PEprintgraph) PEprintgraph = nullptr;
-    decltype(&::PEgetmeta) PEgetmeta = nullptr;
-    decltype(&::PEvgetcellEx) PEvgetcellEx = nullptr;
-    decltype(&::PEvsetcell) PEvsetcell = nullptr;
-    decltype(&::PEvgetcell) PEvgetcell = nullptr;
-
 protected:
     // Throws TSYExcepcion (11/45000 without the chart library, 1000/45001 without an entry point).
     TWMarcoGrafica(QWidget* owner, DrivFlex* grafica, DrivFlex* servidor, DrivFlex* llamador,

@@ -139,11 +139,6 @@ TWTendencia::~TWTendencia() {
 
 void TWTendencia::Construir() {
     if (!libGrafica.isLoaded()) Fallar(11, 45000);
-    PEcreate = libGrafica.entry<std::remove_pointer_t<decltype(PEcreate)>>("PEcreate");
-    PEszset = libGrafica.entry<std::remove_pointer_t<decltype(PEszset)>>("PEszset");
-    PEszget = libGrafica.entry<std::remove_pointer_t<decltype(PEszget)>>("PEszget");
-    PEgetmeta = libGrafica.entry<std::remove_pointer_t<decltype(PEgetmeta)>>("PEgetmeta");
-    PEvgetcellEx = libGrafica.entry<std::remove_pointer_t<decltype(PEvgetcellEx)>>("PEvgetcellEx");
     if (PEcreate == nullptr || PEszset == nullptr || PEszget == nullptr || PEgetmeta == nullptr ||
         PEvgetcellEx == nullptr || PEnset == nullptr || PEnget == nullptr || PEvset == nullptr || PEvget == nullptr ||
         PEreinitialize == nullptr || PEresetimage == nullptr || PEresetimageEx == nullptr ||

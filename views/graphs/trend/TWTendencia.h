@@ -184,12 +184,6 @@ protected:
     DrivFlex* servidor = nullptr;
     DrivFlex* llamador = nullptr;
 
-    decltype(&::PEcreate) PEcreate = nullptr;
-    decltype(&::PEszset) PEszset = nullptr;
-    decltype(&::PEszget) PEszget = nullptr;
-    decltype(&::PEgetmeta) PEgetmeta = nullptr;
-    decltype(&::PEvgetcellEx) PEvgetcellEx = nullptr;
-
     void closeEvent(QCloseEvent* evento) override;
 
 private:
