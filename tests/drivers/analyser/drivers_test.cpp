@@ -1,19 +1,36 @@
-// The six analyser drivers side by side, before a file is loaded: which commands answer, and with what bytes,
-// so that each driver's own choices (the commands that need a file, the report-page and pack numbers) stay put
-// while the drivers share their command skeleton.
+// The six analyser drivers side by side, so that each one's own choices stay put while they share their skeleton:
+// which commands answer before a file is loaded, and with what bytes; which parsers a table generator takes in
+// place of its own.
 #include "drivers/analyser/eve/TDFicheroEVE.h"
+#include "drivers/analyser/eve/TFileEVE.h"
+#include "drivers/analyser/eve/TFileGenEVE.h"
 #include "drivers/analyser/ggm/TDFicheroGGM.h"
+#include "drivers/analyser/ggm/TFileGGM.h"
+#include "drivers/analyser/ggm/TFileGenGGM.h"
 #include "drivers/analyser/j4d/TDFicheroJ4d.h"
+#include "drivers/analyser/j4d/TFileGenJ4d.h"
+#include "drivers/analyser/j4d/TFileJ4d.h"
 #include "drivers/analyser/j4i/TDFicheroJ4i.h"
+#include "drivers/analyser/j4i/TFileGenJ4i.h"
+#include "drivers/analyser/j4i/TFileJ4i.h"
 #include "drivers/analyser/j4m/TDFicheroJ4m.h"
+#include "drivers/analyser/j4m/TFileGenJ4m.h"
+#include "drivers/analyser/j4m/TFileJ4m.h"
 #include "drivers/analyser/j4t/TDFicheroJ4t.h"
+#include "drivers/analyser/j4t/TFileGenJ4t.h"
+#include "drivers/analyser/j4t/TFileJ4t.h"
 #include "tests/drivers/analyser/analysertest.h"
+#include "tests/drivers/analyser/j4tfile.h"
+#include "tools/recordings/analyserfile.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -126,4 +143,123 @@ TEST(AnalyserDrivers, WhatEachAnswersWithoutAFile) {
         const auto m = c.respuestas();
         EXPECT_EQ(m, c.esperado) << c.formato;
     }
+}
+
+// --- the generators given another parser ---
+
+namespace {
+
+uint32_t minuto(int m) { return fxfix::timeWordZ(2024, 1, 10, 12, m, 0); }
+
+// A sound file of the format with n records (n from 1 to 3).
+fxfix::Bytes j4m(int n) {
+    std::vector<fxfix::J4mRecord> r(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        r[size_t(i)].time = minuto(i);
+    return fxfix::j4mFile(r);
+}
+fxfix::Bytes j4i(int n) {
+    std::vector<fxfix::J4iRecord> r(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        r[size_t(i)].base.time = minuto(i);
+        r[size_t(i)].base.direction = 1;
+        for (int f = 0; f < 3; ++f)
+            for (int j = 0; j < r[size_t(i)].samples(); ++j) {
+                const double t = 2 * 3.141592653589793 * j / r[size_t(i)].samples() - f * 2.0944;
+                r[size_t(i)].voltage[f].push_back(int16_t(std::lround(8000 * std::sin(t))));
+                r[size_t(i)].current[f].push_back(int16_t(std::lround(3000 * std::sin(t - 0.4))));
+            }
+    }
+    return fxfix::j4iFile(r);
+}
+fxfix::Bytes j4t(int n) {
+    const auto h = j4ttest::cabecera({4, 5, 8});
+    std::vector<fxfix::J4tRecord> r;
+    for (int i = 0; i < n; ++i)
+        r.push_back(j4ttest::registro(i, 0, {1, 2, 3}));
+    return fxfix::j4tFile(h, r);
+}
+fxfix::Bytes j4d(int n) {
+    std::vector<fxfix::J4dRecord> r(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        r[size_t(i)].time = minuto(i);
+        r[size_t(i)].samples = {600, 0, -5, 700};
+    }
+    return fxfix::j4dFile(r);
+}
+fxfix::Bytes ggm(int n) {
+    // The 22 fields of a test, the fixed ones padded to their widths.
+    const char* campos[22] = {"10/01/24 12:00:00", "P-100", "Smith", "bench 3", "direct", "20000", "110", "200",
+                              "T ", "kWh", "1", "1000", "20", "1234.5", "1240.5", "6", "6.01", "0.17", "300", "  ",
+                              "A6.01", "12345"};
+    constexpr int kAnchos[22] = {17, 18, 18, 36, 10, -1, -1, -1, 2, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1, -1};
+    std::string linea;
+    for (int i = 0; i < 22; ++i) {
+        std::string c = campos[i];
+        if (kAnchos[i] > 0)
+            c.resize(size_t(kAnchos[i]), ' ');
+        linea += c + ",";
+    }
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += linea + "\r\n";
+    return fxfix::Bytes(s.begin(), s.end());
+}
+fxfix::Bytes eve(int n) {
+    std::vector<fxfix::EveRecord> r(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        r[size_t(i)].time = minuto(i);
+    return fxfix::eveFile({}, r);
+}
+
+// What a generator reads of its records: the record information and the times of every record.
+std::string lectura(TFileGen& g) {
+    TValorMultiple r;
+    g.LeerInfoRegistros(&r);
+    g.LeerTiempos(-1, -1, &r);
+    return describir(r);
+}
+
+// A generator of two records given: a parser of three records of its format, another format's parser, none.
+template <class Gen, class Parser>
+void darParsers(const std::string& extension, fxfix::Bytes (*fichero)(int), bool toma) {
+    SCOPED_TRACE(extension);
+    fxtest::TempDir dir;
+    const std::string dos = (dir / ("dos." + extension)).string(), tres = (dir / ("tres." + extension)).string();
+    fxtest::writeFile(dos, fichero(2));
+    fxtest::writeFile(tres, fichero(3));
+    constexpr bool kEve = std::is_same_v<Parser, TFileEVE>;
+    using Ajeno = std::conditional_t<kEve, TFileJ4m, TFileEVE>;
+    const std::string otro = (dir / (kEve ? "otro.j4m" : "otro.eve")).string();
+    fxtest::writeFile(otro, kEve ? j4m(1) : eve(1));
+    Gen g(dos);
+    const std::string antes = lectura(g), despues = lectura(*std::make_unique<Gen>(tres));
+    ASSERT_NE(antes, despues);
+    TFileMem* propio = g.DameFichero();
+
+    auto ajeno = std::make_unique<Ajeno>(0, otro);
+    ajeno->CargarFichero(otro);
+    EXPECT_EQ(g.ModFichero(ajeno.release()), propio);
+    EXPECT_EQ(lectura(g), antes);
+    EXPECT_EQ(g.ModFichero(nullptr), propio);
+
+    auto nuevo = std::make_unique<Parser>(0, tres);
+    nuevo->CargarFichero(tres);
+    TFileMem* dado = nuevo.release();
+    EXPECT_EQ(g.ModFichero(dado), toma ? dado : propio);
+    EXPECT_EQ(g.DameFichero(), toma ? dado : propio);
+    EXPECT_EQ(lectura(g), toma ? despues : antes);
+}
+
+} // namespace
+
+// A parser of its own format replaces the one a generator holds and its reads follow it (but GGM's, which keeps
+// its own); any other is deleted (LeakSanitizer would tell).
+TEST(AnalyserGenerators, TakeAnotherParserOfTheirFormat) {
+    darParsers<TFileGenJ4i, TFileJ4i>("j4i", j4i, true);
+    darParsers<TFileGenJ4m, TFileJ4m>("j4m", j4m, true);
+    darParsers<TFileGenJ4t, TFileJ4t>("j4t", j4t, true);
+    darParsers<TFileGenJ4d, TFileJ4d>("j4d", j4d, true);
+    darParsers<TFileGenGGM, TFileGGM>("ggm", ggm, false);
+    darParsers<TFileGenEVE, TFileEVE>("eve", eve, true);
 }
