@@ -22,7 +22,7 @@ bool terminaEn(const std::string& s, char c) { return !s.empty() && s.back() == 
 
 } // namespace
 
-TFileGenGGM::TFileGenGGM(const std::string& ruta) : fichero_(std::make_unique<TFileGGM>(0, ruta)) {
+TFileGenGGM::TFileGenGGM(const std::string& ruta) : TFileGenFormato(std::make_unique<TFileGGM>(0, ruta)) {
     fichero_->CargarFichero(ruta);
     const std::string nombre = ruta + "-" + std::to_string(fichero_->DameTag());
     tabla.Create(1, TRegGGM::kCampos, nombre.c_str());
@@ -35,8 +35,6 @@ TFileGenGGM::TFileGenGGM(const std::string& ruta) : fichero_(std::make_unique<TF
 }
 
 TFileGenGGM::~TFileGenGGM() = default;
-
-TFileMem* TFileGenGGM::DameFichero() { return fichero_.get(); }
 
 TFileMem* TFileGenGGM::ModFichero(TFileMem* fichero) {
     if (fichero != fichero_.get())

@@ -31,7 +31,7 @@ void entrarDobles(TValorMultiple& r, const std::vector<double>& v) {
 
 } // namespace
 
-TFileGenJ4d::TFileGenJ4d(const std::string& ruta) : fichero_(std::make_unique<TFileJ4d>(0, ruta)) {
+TFileGenJ4d::TFileGenJ4d(const std::string& ruta) : TFileGenFormato(std::make_unique<TFileJ4d>(0, ruta)) {
     fichero_->CargarFichero(ruta);
     for (auto& r : fichero_->Registros())
         r.ConvertirMuestras();
@@ -56,16 +56,8 @@ void TFileGenJ4d::clases() {
     trifasicos_ = std::any_of(r.begin(), r.end(), [](const TRegJ4d& x) { return !x.EsMonofasico(); });
 }
 
-TFileMem* TFileGenJ4d::DameFichero() { return fichero_.get(); }
-
-TFileMem* TFileGenJ4d::ModFichero(TFileMem* fichero) {
-    if (auto* j4d = dynamic_cast<TFileJ4d*>(fichero)) {
-        fichero_.reset(j4d);
-        clases();
-    } else {
-        delete fichero;
-    }
-    return fichero_.get();
+void TFileGenJ4d::Renovar() {
+    clases();
 }
 
 int TFileGenJ4d::Canal(int p) const {

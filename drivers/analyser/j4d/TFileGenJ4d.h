@@ -10,15 +10,11 @@
 
 class TFileJ4d;
 
-class TFileGenJ4d : public TFileGen {
+class TFileGenJ4d : public TFileGenFormato<TFileJ4d> {
 public:
     // Loads the file at `ruta`; the parser's TSYExcepcion leaves the constructor.
     explicit TFileGenJ4d(const std::string& ruta);
     ~TFileGenJ4d() override;
-
-    TFileMem* DameFichero() override;
-    // Takes a J4D parser in place of the one held (the table stays as built); anything else is deleted.
-    TFileMem* ModFichero(TFileMem* fichero) override;
 
     void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
@@ -33,13 +29,6 @@ public:
     void LeerEtiquetas(int pagina, int etiqueta, TValorMultiple* resultado) override;
     void LeerDecimales(int pagina, int propiedad, TValorMultiple* resultado) override;
 
-    int Reservado1() override { return 0; }
-    int Reservado2() override { return 0; }
-    int Reservado3() override { return 0; }
-    int Reservado4() override { return 0; }
-    int Reservado5() override { return 0; }
-    int Reservado6() override { return 0; }
-
     bool HayMonofasicos() const { return monofasicos_; }
     bool HayTrifasicos() const { return trifasicos_; }
     // The channel of a property: 0 single-phase, 1-3 the triple positions 0-2 of the three-phase captures.
@@ -49,12 +38,10 @@ public:
     int TransformarPagina(int pagina) const { return pagina == 0 ? 0 : -1; }
     int TransformarPropiedad(int pagina, int propiedad) const;
 
-    TFileJ4d& Fichero() { return *fichero_; }
-
 private:
+    void Renovar() override;
     void clases();
 
-    std::unique_ptr<TFileJ4d> fichero_;
     bool monofasicos_ = false;
     bool trifasicos_ = false;
 };

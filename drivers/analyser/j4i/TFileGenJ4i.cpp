@@ -46,7 +46,7 @@ void entrarEnteros(TValorMultiple& r, const std::vector<int32_t>& v) {
 
 } // namespace
 
-TFileGenJ4i::TFileGenJ4i(const std::string& ruta) : fichero_(std::make_unique<TFileJ4i>(0, ruta)) {
+TFileGenJ4i::TFileGenJ4i(const std::string& ruta) : TFileGenFormato(std::make_unique<TFileJ4i>(0, ruta)) {
     fichero_->CargarFichero(ruta);
     armonicos_ = std::make_unique<TArmonicos>(*fichero_);
     punteros_ = fx::j4m::Punteros(fichero_->DameRegistros());
@@ -64,16 +64,8 @@ TFileGenJ4i::TFileGenJ4i(const std::string& ruta) : fichero_(std::make_unique<TF
 
 TFileGenJ4i::~TFileGenJ4i() = default;
 
-TFileMem* TFileGenJ4i::DameFichero() { return fichero_.get(); }
-
-TFileMem* TFileGenJ4i::ModFichero(TFileMem* fichero) {
-    if (auto* j4i = dynamic_cast<TFileJ4i*>(fichero)) {
-        fichero_.reset(j4i);
-        punteros_ = fx::j4m::Punteros(fichero_->DameRegistros());
-    } else {
-        delete fichero;
-    }
-    return fichero_.get();
+void TFileGenJ4i::Renovar() {
+    punteros_ = fx::j4m::Punteros(fichero_->DameRegistros());
 }
 
 int TFileGenJ4i::DameFase(int pagina, int posicion) {

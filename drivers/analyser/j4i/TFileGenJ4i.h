@@ -18,7 +18,7 @@ class TFileJ4i;
 class TRegJ4i;
 class TTiempo;
 
-class TFileGenJ4i : public TFileGen {
+class TFileGenJ4i : public TFileGenFormato<TFileJ4i> {
 public:
     static constexpr int kPaginas = 13;
     static constexpr int kPaginaArmonicos = 12;
@@ -26,11 +26,6 @@ public:
     // Loads and analyses the file at `ruta`; the parser's and the analysis' TSYExcepcion leave the constructor.
     explicit TFileGenJ4i(const std::string& ruta);
     ~TFileGenJ4i() override;
-
-    TFileMem* DameFichero() override;
-    // Takes a J4I parser in place of the one held (the analysis and the table stay as built); anything else is
-    // deleted and changes nothing.
-    TFileMem* ModFichero(TFileMem* fichero) override;
 
     void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
@@ -41,13 +36,6 @@ public:
     void LeerIntervalos(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerEtiquetas(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerDecimales(int pagina, int propiedad, TValorMultiple* resultado) override;
-
-    int Reservado1() override { return 0; }
-    int Reservado2() override { return 0; }
-    int Reservado3() override { return 0; }
-    int Reservado4() override { return 0; }
-    int Reservado5() override { return 0; }
-    int Reservado6() override { return 0; }
 
     // A unit text and the decimals that go with it.
     using Unidad = fx::j4m::Unidad;
@@ -63,8 +51,6 @@ public:
     static int DameFase(int pagina, int posicion);
     static int DameCodigoMedida(int pagina, int posicion);
 
-    TFileJ4i& Fichero() { return *fichero_; }
-    const TFileJ4i& Fichero() const { return *fichero_; }
     const TArmonicos& Armonicos() const { return *armonicos_; }
 
     // The records on the time axis of page `pagina`: on pages 0-11 every record but the negative half of a pair
@@ -73,12 +59,13 @@ public:
     bool EnEjeDeTiempos(const TRegJ4i& r, int pagina) const;
 
 private:
+    // A new parser's records for the standard series; the analysis stays that of the loaded file.
+    void Renovar() override;
     void serieDerivada(int posicion, std::vector<double>& v) const;
     int decimales(int pagina, int posicion, const fx::analyser::Ajustes& a) const;
     fx::j4m::Fuente fuente() const;
     TTiempo tiempo(const TRegJ4i& r) const;
 
-    std::unique_ptr<TFileJ4i> fichero_;
     std::unique_ptr<TArmonicos> armonicos_;
     std::vector<const TRegJ4m*> punteros_; // the records in order, as the standard series read them
 };

@@ -30,7 +30,7 @@ TTiempo tiempo(const TRegJ4m& r) {
 
 } // namespace
 
-TFileGenJ4m::TFileGenJ4m(const std::string& ruta) : fichero_(std::make_unique<TFileJ4m>(0, ruta)) {
+TFileGenJ4m::TFileGenJ4m(const std::string& ruta) : TFileGenFormato(std::make_unique<TFileJ4m>(0, ruta)) {
     fichero_->CargarFichero(ruta);
     punteros_ = fx::j4m::Punteros(fichero_->DameRegistros());
     const std::string nombre = ruta + "-" + std::to_string(fichero_->DameTag());
@@ -40,16 +40,8 @@ TFileGenJ4m::TFileGenJ4m(const std::string& ruta) : fichero_(std::make_unique<TF
 
 TFileGenJ4m::~TFileGenJ4m() = default;
 
-TFileMem* TFileGenJ4m::DameFichero() { return fichero_.get(); }
-
-TFileMem* TFileGenJ4m::ModFichero(TFileMem* fichero) {
-    if (auto* j4m = dynamic_cast<TFileJ4m*>(fichero)) {
-        fichero_.reset(j4m);
-        punteros_ = fx::j4m::Punteros(fichero_->DameRegistros());
-    } else {
-        delete fichero;
-    }
-    return fichero_.get();
+void TFileGenJ4m::Renovar() {
+    punteros_ = fx::j4m::Punteros(fichero_->DameRegistros());
 }
 
 fx::j4m::Fuente TFileGenJ4m::fuente() const { return fx::j4m::FuenteDe(punteros_, fichero_->TieneNeutro()); }

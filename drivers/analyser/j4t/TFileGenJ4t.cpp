@@ -135,7 +135,7 @@ using fx::j4t::Grupo;
 
 } // namespace
 
-TFileGenJ4t::TFileGenJ4t(const std::string& ruta) : fichero_(std::make_unique<TFileJ4t>(0, ruta)) {
+TFileGenJ4t::TFileGenJ4t(const std::string& ruta) : TFileGenFormato(std::make_unique<TFileJ4t>(0, ruta)) {
     fichero_->CargarFichero(ruta);
     for (auto& c : codigos_)
         c.fill(-1);
@@ -169,16 +169,8 @@ TFileGenJ4t::TFileGenJ4t(const std::string& ruta) : fichero_(std::make_unique<TF
 
 TFileGenJ4t::~TFileGenJ4t() = default;
 
-TFileMem* TFileGenJ4t::DameFichero() { return fichero_.get(); }
-
-TFileMem* TFileGenJ4t::ModFichero(TFileMem* fichero) {
-    if (auto* j4t = dynamic_cast<TFileJ4t*>(fichero)) {
-        fichero_.reset(j4t);
-        milisegundos_ = fx::j4t::Espaciar(*fichero_->DameCabecera(), fichero_->DameRegistros()).milisegundos;
-    } else {
-        delete fichero;
-    }
-    return fichero_.get();
+void TFileGenJ4t::Renovar() {
+    milisegundos_ = fx::j4t::Espaciar(*fichero_->DameCabecera(), fichero_->DameRegistros()).milisegundos;
 }
 
 int TFileGenJ4t::ClasePagina(int pagina) const {
