@@ -63,17 +63,32 @@ public:
     const TTablaLogica& DameTabla() const { return tabla; }
 
 protected:
+    // One zero byte per record: the record information of `registros` records.
+    static void EntrarInfoRegistros(int registros, TValorMultiple* resultado);
+    // The file's name without its folder.
+    static std::string NombreSinCarpeta(const std::string& ruta);
+    // The name of a variable of the file at `ruta`: "file (page: variable)", without terminator.
+    void EntrarNombreVariable(const std::string& ruta, int pagina, int variable, TValorMultiple* resultado) const;
+
     // Filled once by the format's constructor (TTablaLogica::Create, then its pages).
     TTablaLogica tabla;
 };
 
 // The generator of a format whose parser is `Parser`: holds the parser of the loaded file and takes another of
 // that format in place of it, after which `Renovar()` derives again what the format keeps of its records (the
-// table stays as built); anything else given is deleted and changes nothing.
+// table stays as built); anything else given is deleted and changes nothing. It answers the reads most formats
+// answer alike: the record information, a variable's name and the file listing.
 template <class Parser>
 class TFileGenFormato : public TFileGen {
 public:
     TFileMem* DameFichero() override { return fichero_.get(); }
+    void LeerInfoRegistros(TValorMultiple* resultado) override {
+        EntrarInfoRegistros(fichero_->DameNumeroRegistros(), resultado);
+    }
+    // "file (page: variable)".
+    void LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) override {
+        EntrarNombreVariable(fichero_->DameNombre(), pagina, propiedad, resultado);
+    }
     TFileMem* ModFichero(TFileMem* fichero) override {
         if (auto* propio = dynamic_cast<Parser*>(fichero)) {
             fichero_.reset(propio);
@@ -86,6 +101,11 @@ public:
 
     Parser& Fichero() { return *fichero_; }
     const Parser& Fichero() const { return *fichero_; }
+    // The parser's file listing (command 10019).
+    void LeerCabecera(TValorMultiple* resultado) const {
+        if (resultado)
+            fichero_->DameInfoCabecera(resultado);
+    }
 
 protected:
     explicit TFileGenFormato(std::unique_ptr<Parser> fichero) : fichero_(std::move(fichero)) {}

@@ -45,14 +45,6 @@ void TFileGenEVE::LeerDefinicion(int, int, TValorMultiple* resultado) {
     resultado->EntrarValor(d, 4, 13, TIPO_ENTERO);
 }
 
-void TFileGenEVE::LeerInfoRegistros(TValorMultiple* resultado) {
-    if (!resultado)
-        return;
-    const int n = fichero_->DameNumeroRegistros();
-    const std::vector<uint8_t> ceros(size_t(std::max(n, 1)), 0);
-    resultado->EntrarValor(ceros.data(), 1, n, TIPO_TEXTO);
-}
-
 void TFileGenEVE::LeerTiempos(int, int, TValorMultiple* resultado) {
     if (!resultado)
         return;

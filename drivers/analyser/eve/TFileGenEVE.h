@@ -20,7 +20,7 @@ public:
     // The event texts, one zero-filled slot of 101 bytes per record; nothing without records.
     void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
-    void LeerInfoRegistros(TValorMultiple* resultado) override;
+    void LeerNombre(int, int, TValorMultiple*) override {}
     // The event times, from the header's base year.
     void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) override;
 

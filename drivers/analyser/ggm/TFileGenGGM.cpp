@@ -107,14 +107,6 @@ void TFileGenGGM::LeerDefinicion(int, int, TValorMultiple* resultado) {
     resultado->EntrarValor(d, 4, 13, TIPO_ENTERO);
 }
 
-void TFileGenGGM::LeerInfoRegistros(TValorMultiple* resultado) {
-    if (!resultado)
-        return;
-    const int n = fichero_->DameNumeroRegistros();
-    const std::vector<uint8_t> ceros(size_t(std::max(n, 1)), 0);
-    resultado->EntrarValor(ceros.data(), 1, n, TIPO_TEXTO);
-}
-
 void TFileGenGGM::LeerUnidades(int registro, int propiedad, TValorMultiple* resultado) {
     if (!resultado)
         return;
@@ -129,4 +121,3 @@ void TFileGenGGM::LeerTiempos(int, int, TValorMultiple* resultado) {
     resultado->EntrarValor(t.data(), 14, fichero_->DameNumeroRegistros(), TIPO_TIEMPO);
 }
 
-void TFileGenGGM::LeerCabecera(TValorMultiple* resultado) const { fichero_->DameInfoCabecera(resultado); }

@@ -25,14 +25,13 @@ public:
     // n doubles for a number field (7, 9, 12, 18, 19, 20, 22); `pagina` is not read.
     void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
-    void LeerInfoRegistros(TValorMultiple* resultado) override;
+    void LeerNombre(int, int, TValorMultiple*) override {}
     // The testing unit of record `registro`, in kilo ("K" before it) for fields 11, 14 and 15.
     void LeerUnidades(int registro, int propiedad, TValorMultiple* resultado) override;
     // One empty stamp per record: a GGM file has no time axis.
     void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) override;
 
     static bool EsNumerico(int campo);
-    void LeerCabecera(TValorMultiple* resultado) const;
 
 private:
     std::string Unidad(int registro, int campo) const;

@@ -119,24 +119,6 @@ void TFileGenJ4d::LeerDefinicion(int t, int p, TValorMultiple* resultado) {
     resultado->EntrarValor(d, 4, 13, TIPO_ENTERO);
 }
 
-void TFileGenJ4d::LeerInfoRegistros(TValorMultiple* resultado) {
-    if (!resultado)
-        return;
-    const size_t n = fichero_->Registros().size();
-    const std::vector<uint8_t> ceros(std::max<size_t>(n, 1), 0);
-    resultado->EntrarValor(ceros.data(), 1, int(n), TIPO_TEXTO);
-}
-
-void TFileGenJ4d::LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (!resultado)
-        return;
-    const std::string& ruta = fichero_->DameNombre();
-    const size_t barra = ruta.find_last_of("/\\");
-    const std::string s = (barra == std::string::npos ? ruta : ruta.substr(barra + 1)) + " (" +
-                          DameNombrePagina(pagina) + ": " + DameNombreVariable(pagina, propiedad) + ")";
-    resultado->EntrarValor(s.c_str(), 1, int(s.size()), TIPO_TEXTO);
-}
-
 void TFileGenJ4d::LeerUnidades(int, int p, TValorMultiple* resultado) {
     if (!resultado)
         return;

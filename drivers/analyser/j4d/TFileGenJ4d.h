@@ -18,8 +18,6 @@ public:
 
     void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
-    void LeerInfoRegistros(TValorMultiple* resultado) override;
-    void LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) override;
     // Page -1: the times of the captures of the property's kind; any other page: the sample positions [periods].
     void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) override;

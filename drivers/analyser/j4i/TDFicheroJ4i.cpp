@@ -1,6 +1,7 @@
 #include "drivers/analyser/j4i/TDFicheroJ4i.h"
 
 #include "drivers/analyser/j4i/TFileGenJ4i.h"
+#include "drivers/analyser/j4i/TFileJ4i.h"
 #include "drivers/analyser/j4i/textos.h"
 #include "framework/driver/DrivFlex.h"
 #include "framework/values/TTablaLogica.h"

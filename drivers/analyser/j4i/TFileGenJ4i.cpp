@@ -184,24 +184,15 @@ void TFileGenJ4i::LeerDefinicion(int pagina, int propiedad, TValorMultiple* resu
                                DameCodigoMedida(pagina, propiedad)});
 }
 
-void TFileGenJ4i::LeerInfoRegistros(TValorMultiple* resultado) {
-    if (!resultado)
-        return;
-    const std::vector<uint8_t> ceros(std::max<size_t>(fichero_->DameRegistros().size(), 1), 0);
-    resultado->EntrarValor(ceros.data(), 1, static_cast<int>(fichero_->DameRegistros().size()), TIPO_TEXTO);
-}
-
 void TFileGenJ4i::LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) {
     if (!resultado)
         return;
-    const std::string& ruta = fichero_->DameNombre();
-    const size_t barra = ruta.find_last_of("/\\");
-    const std::string X = barra == std::string::npos ? ruta : ruta.substr(barra + 1);
+    if (propiedad < 4000)
+        return TFileGenFormato::LeerNombre(pagina, propiedad, resultado);
+    const std::string X = NombreSinCarpeta(fichero_->DameNombre());
     const auto& t = textos();
     std::string nombre;
-    if (propiedad < 4000) {
-        nombre = X + " (" + DameNombrePagina(pagina) + ": " + DameNombreVariable(pagina, propiedad) + ")";
-    } else if (pagina == kPaginaArmonicos) {
+    if (pagina == kPaginaArmonicos) {
         const int grupo = propiedad / 1000, k = propiedad % 1000;
         if (propiedad == 4000 || propiedad == 4001)
             nombre = t.text(32000 + k);
@@ -354,7 +345,3 @@ void TFileGenJ4i::LeerEtiquetas(int pagina, int propiedad, TValorMultiple* resul
         LeerValores(pagina, propiedad, resultado);
 }
 
-void TFileGenJ4i::LeerCabecera(TValorMultiple* resultado) const {
-    if (resultado)
-        fichero_->DameInfoCabecera(resultado);
-}

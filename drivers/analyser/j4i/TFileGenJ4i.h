@@ -29,7 +29,6 @@ public:
 
     void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
-    void LeerInfoRegistros(TValorMultiple* resultado) override;
     void LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) override;
@@ -45,8 +44,6 @@ public:
     Unidad UnidadDistorsionTension(const fx::analyser::Ajustes& a) const;
     Unidad UnidadDistorsionCorriente(const fx::analyser::Ajustes& a) const;
 
-    // The file listing of command 10019.
-    void LeerCabecera(TValorMultiple* resultado) const;
     // Phase (0-2, -1 for three-phase values) and measurement code of a variable; -1 outside the table.
     static int DameFase(int pagina, int posicion);
     static int DameCodigoMedida(int pagina, int posicion);

@@ -80,23 +80,6 @@ void TFileGenJ4m::LeerDefinicion(int pagina, int propiedad, TValorMultiple* resu
     resultado->EntrarValor(d, 4, 13, TIPO_ENTERO);
 }
 
-void TFileGenJ4m::LeerInfoRegistros(TValorMultiple* resultado) {
-    if (!resultado)
-        return;
-    const std::vector<uint8_t> ceros(std::max<size_t>(punteros_.size(), 1), 0);
-    resultado->EntrarValor(ceros.data(), 1, static_cast<int>(punteros_.size()), TIPO_TEXTO);
-}
-
-void TFileGenJ4m::LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (!resultado)
-        return;
-    const std::string& ruta = fichero_->DameNombre();
-    const size_t barra = ruta.find_last_of("/\\");
-    const std::string X = barra == std::string::npos ? ruta : ruta.substr(barra + 1);
-    entrarTexto(*resultado, X + " (" + DameNombrePagina(pagina) + ": " + DameNombreVariable(pagina, propiedad) + ")",
-                false);
-}
-
 void TFileGenJ4m::LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) {
     if (!resultado)
         return;
@@ -168,7 +151,3 @@ TFileGenJ4m::Unidad TFileGenJ4m::UnidadPotencia(const Ajustes& a) const {
     return fx::j4m::UnidadPotencia(textos(), fx::analyser::kTextosPotencia, a.UNIDADW, fuente().P);
 }
 
-void TFileGenJ4m::LeerCabecera(TValorMultiple* resultado) const {
-    if (resultado)
-        fichero_->DameInfoCabecera(resultado);
-}

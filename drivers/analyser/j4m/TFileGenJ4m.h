@@ -21,8 +21,6 @@ public:
 
     void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
-    void LeerInfoRegistros(TValorMultiple* resultado) override;
-    void LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) override;
     // The time axis: every record but the second of each pair; page and property are not used.
     void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) override;
@@ -36,7 +34,6 @@ public:
     Unidad UnidadCorriente(const fx::analyser::Ajustes& a) const;
     Unidad UnidadPotencia(const fx::analyser::Ajustes& a) const;
 
-    void LeerCabecera(TValorMultiple* resultado) const;
     // Phase and measurement code of a variable (12 pages by 60 positions); -1 outside.
     static int DameFase(int pagina, int posicion);
     static int DameCodigoMedida(int pagina, int posicion);

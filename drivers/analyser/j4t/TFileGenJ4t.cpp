@@ -237,24 +237,6 @@ void TFileGenJ4t::LeerDefinicion(int pagina, int propiedad, TValorMultiple* resu
     resultado->EntrarValor(d, 4, 13, TIPO_ENTERO);
 }
 
-void TFileGenJ4t::LeerInfoRegistros(TValorMultiple* resultado) {
-    if (!resultado)
-        return;
-    const size_t n = fichero_->DameRegistros().size();
-    const std::vector<uint8_t> ceros(std::max<size_t>(n, 1), 0);
-    resultado->EntrarValor(ceros.data(), 1, int(n), TIPO_TEXTO);
-}
-
-void TFileGenJ4t::LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (!resultado)
-        return;
-    const std::string& ruta = fichero_->DameNombre();
-    const size_t barra = ruta.find_last_of("/\\");
-    const std::string s = (barra == std::string::npos ? ruta : ruta.substr(barra + 1)) + " (" +
-                          DameNombrePagina(pagina) + ": " + DameNombreVariable(pagina, propiedad) + ")";
-    resultado->EntrarValor(s.c_str(), 1, int(s.size()), TIPO_TEXTO);
-}
-
 void TFileGenJ4t::LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) {
     if (!resultado)
         return;
@@ -392,4 +374,3 @@ void TFileGenJ4t::Transformar(int p, int q, TValorMultiple* resultado) const {
     resultado->EntrarValor(par, 4, 2, TIPO_ENTERO);
 }
 
-void TFileGenJ4t::LeerCabecera(TValorMultiple* resultado) const { Fichero().DameInfoCabecera(resultado); }

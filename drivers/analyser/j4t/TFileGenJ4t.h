@@ -46,8 +46,6 @@ public:
 
     void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
-    void LeerInfoRegistros(TValorMultiple* resultado) override;
-    void LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) override;
     // The time axis of every record, equal stamps spread over their second; page and property are not used.
     void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) override;
@@ -74,9 +72,6 @@ public:
     // Command 10022: (relative page, relative position of the code at position q of kind p's range); -1 each when
     // there is none.
     void Transformar(int p, int q, TValorMultiple* resultado) const;
-
-    // The header fields of the file (command 10019).
-    void LeerCabecera(TValorMultiple* resultado) const;
 
 private:
     void Renovar() override;
