@@ -21,17 +21,6 @@ namespace fd = fx::filedriver;
 
 namespace {
 
-constexpr int kOrden[] = {
-    fd::kCargarFichero,      fd::kLeerValores,       fd::kLeerTiempos,        fd::kLeerUnidades,
-    fd::kLeerNombre,         fd::kLeerDefinicion,    fd::kLeerInfoRegistros,  fd::kLeerIntervalos,
-    fd::kLeerEtiquetas,      fd::kLeerDecimales,     fd::kTransformar,        fd::kTransformarTabla,
-    fd::kFicherosMultiples,  fd::kCargarFicheroMultiple, fd::kCabeceraFichero, fd::kNumeroTablas,
-    fd::kNombreTabla,        fd::kNumeroGrupos,      fd::kColumnas,           fd::kFilas,
-    fd::kEtiquetaCasilla,    fd::kCaracteristicasCasilla, fd::kValoresCasilla, fd::kPropiedadesPack,
-    fd::kNumeroPacks,        fd::kNombrePack,        fd::kNombreColumna,      fd::kValoresPack,
-    fd::kIntervalosPack,     fd::kClaseColumna,      fd::kUnidadCasilla,      fd::kDecimalesCasilla,
-};
-
 struct PP {
     int t;
     int p;
@@ -45,7 +34,7 @@ TDFicheroJ4t::TDFicheroJ4t(void* servidor) : TDFicheroExportar(servidor, textos(
 
 TDFicheroJ4t::~TDFicheroJ4t() = default;
 
-fd::Comunes TDFicheroJ4t::comunes() { return comunesExportar(-1, kOrden, "J4T"); }
+fd::Comunes TDFicheroJ4t::comunes() { return comunesExportar(-1, fd::kOrdenMultiple, "J4T"); }
 
 void TDFicheroJ4t::CargarFichero(const Comando& c, TValorMultiple&) {
     // A second load replaces everything of the first; a failed one leaves the object without a file.
