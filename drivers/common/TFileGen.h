@@ -76,7 +76,8 @@ protected:
 
 // The generator of a format whose parser is `Parser`: holds the parser of the loaded file and takes another of
 // that format in place of it, after which `Renovar()` derives again what the format keeps of its records (the
-// table stays as built); anything else given is deleted and changes nothing. It answers the reads most formats
+// table stays as built; the parser held, given back, derives them again); anything else given is deleted and
+// changes nothing. It answers the reads most formats
 // answer alike: the record information, a variable's name and the file listing.
 template <class Parser>
 class TFileGenFormato : public TFileGen {
@@ -91,7 +92,9 @@ public:
     }
     TFileMem* ModFichero(TFileMem* fichero) override {
         if (auto* propio = dynamic_cast<Parser*>(fichero)) {
-            fichero_.reset(propio);
+            // The parser held, given back, is kept (not deleted under the generator).
+            if (propio != fichero_.get())
+                fichero_.reset(propio);
             Renovar();
         } else {
             delete fichero;

@@ -249,12 +249,17 @@ void darParsers(const std::string& extension, fxfix::Bytes (*fichero)(int), bool
     EXPECT_EQ(g.ModFichero(dado), toma ? dado : propio);
     EXPECT_EQ(g.DameFichero(), toma ? dado : propio);
     EXPECT_EQ(lectura(g), toma ? despues : antes);
+
+    // Its own parser given back stays held and read (AddressSanitizer would tell a use after its deletion).
+    TFileMem* actual = g.DameFichero();
+    EXPECT_EQ(g.ModFichero(actual), actual);
+    EXPECT_EQ(lectura(g), toma ? despues : antes);
 }
 
 } // namespace
 
 // A parser of its own format replaces the one a generator holds and its reads follow it (but GGM's, which keeps
-// its own); any other is deleted (LeakSanitizer would tell).
+// its own); any other is deleted (LeakSanitizer would tell); the one held, given back, is kept.
 TEST(AnalyserGenerators, TakeAnotherParserOfTheirFormat) {
     darParsers<TFileGenJ4i, TFileJ4i>("j4i", j4i, true);
     darParsers<TFileGenJ4m, TFileJ4m>("j4m", j4m, true);
