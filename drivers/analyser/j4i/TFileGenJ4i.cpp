@@ -46,7 +46,7 @@ void entrarEnteros(TValorMultiple& r, const std::vector<int32_t>& v) {
 
 } // namespace
 
-TFileGenJ4i::TFileGenJ4i(const std::string& ruta) : TFileGenFormato(std::make_unique<TFileJ4i>(0, ruta)) {
+TFileGenJ4i::TFileGenJ4i(const std::string& ruta) : TFileGenEstandar(std::make_unique<TFileJ4i>(0, ruta)) {
     fichero_->CargarFichero(ruta);
     armonicos_ = std::make_unique<TArmonicos>(*fichero_);
     punteros_ = fx::j4m::Punteros(fichero_->DameRegistros());
@@ -63,10 +63,6 @@ TFileGenJ4i::TFileGenJ4i(const std::string& ruta) : TFileGenFormato(std::make_un
 }
 
 TFileGenJ4i::~TFileGenJ4i() = default;
-
-void TFileGenJ4i::Renovar() {
-    punteros_ = fx::j4m::Punteros(fichero_->DameRegistros());
-}
 
 int TFileGenJ4i::DameFase(int pagina, int posicion) {
     if (posicion >= 1000)
@@ -87,8 +83,6 @@ int TFileGenJ4i::DameCodigoMedida(int pagina, int posicion) {
         return 0;
     return pagina == 3 && posicion == 4 ? fx::j4m::kMedidaNeutro : d.primeraMedida + posicion;
 }
-
-fx::j4m::Fuente TFileGenJ4i::fuente() const { return fx::j4m::FuenteDe(punteros_, fichero_->TieneNeutro()); }
 
 bool TFileGenJ4i::EnEjeDeTiempos(const TRegJ4i& r, int pagina) const {
     if (pagina >= 0 && pagina < kPaginaArmonicos)
@@ -207,16 +201,6 @@ void TFileGenJ4i::LeerNombre(int pagina, int propiedad, TValorMultiple* resultad
         return;
     }
     entrarTexto(*resultado, nombre, false);
-}
-
-TFileGenJ4i::Unidad TFileGenJ4i::UnidadTension(const Ajustes& a) const { return fx::j4m::UnidadTension(textos(), a); }
-
-TFileGenJ4i::Unidad TFileGenJ4i::UnidadCorriente(const Ajustes& a) const {
-    return fx::j4m::UnidadCorriente(textos(), fuente(), a);
-}
-
-TFileGenJ4i::Unidad TFileGenJ4i::UnidadPotencia(const Ajustes& a) const {
-    return fx::j4m::UnidadPotencia(textos(), fx::analyser::kTextosPotencia, a.UNIDADW, fuente().P);
 }
 
 TFileGenJ4i::Unidad TFileGenJ4i::UnidadDistorsionTension(const Ajustes& a) const {

@@ -6,8 +6,9 @@
 // 8000 + k phases, 9000 + k phase differences.
 
 #include "drivers/analyser/common/unidades.h"
+#include "drivers/analyser/j4i/textos.h"
+#include "drivers/analyser/j4m/TFileGenEstandar.h"
 #include "drivers/analyser/j4m/estandar.h"
-#include "drivers/common/TFileGen.h"
 
 #include <memory>
 #include <string>
@@ -18,7 +19,7 @@ class TFileJ4i;
 class TRegJ4i;
 class TTiempo;
 
-class TFileGenJ4i : public TFileGenFormato<TFileJ4i> {
+class TFileGenJ4i : public fx::j4m::TFileGenEstandar<TFileJ4i, fx::harmonix::textos> {
 public:
     static constexpr int kPaginas = 13;
     static constexpr int kPaginaArmonicos = 12;
@@ -36,11 +37,6 @@ public:
     void LeerEtiquetas(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerDecimales(int pagina, int propiedad, TValorMultiple* resultado) override;
 
-    // A unit text and the decimals that go with it.
-    using Unidad = fx::j4m::Unidad;
-    Unidad UnidadTension(const fx::analyser::Ajustes& a) const;
-    Unidad UnidadCorriente(const fx::analyser::Ajustes& a) const;
-    Unidad UnidadPotencia(const fx::analyser::Ajustes& a) const;
     Unidad UnidadDistorsionTension(const fx::analyser::Ajustes& a) const;
     Unidad UnidadDistorsionCorriente(const fx::analyser::Ajustes& a) const;
 
@@ -56,13 +52,9 @@ public:
     bool EnEjeDeTiempos(const TRegJ4i& r, int pagina) const;
 
 private:
-    // A new parser's records for the standard series; the analysis stays that of the loaded file.
-    void Renovar() override;
     void serieDerivada(int posicion, std::vector<double>& v) const;
     int decimales(int pagina, int posicion, const fx::analyser::Ajustes& a) const;
-    fx::j4m::Fuente fuente() const;
     TTiempo tiempo(const TRegJ4i& r) const;
 
     std::unique_ptr<TArmonicos> armonicos_;
-    std::vector<const TRegJ4m*> punteros_; // the records in order, as the standard series read them
 };

@@ -30,7 +30,7 @@ TTiempo tiempo(const TRegJ4m& r) {
 
 } // namespace
 
-TFileGenJ4m::TFileGenJ4m(const std::string& ruta) : TFileGenFormato(std::make_unique<TFileJ4m>(0, ruta)) {
+TFileGenJ4m::TFileGenJ4m(const std::string& ruta) : TFileGenEstandar(std::make_unique<TFileJ4m>(0, ruta)) {
     fichero_->CargarFichero(ruta);
     punteros_ = fx::j4m::Punteros(fichero_->DameRegistros());
     const std::string nombre = ruta + "-" + std::to_string(fichero_->DameTag());
@@ -39,12 +39,6 @@ TFileGenJ4m::TFileGenJ4m(const std::string& ruta) : TFileGenFormato(std::make_un
 }
 
 TFileGenJ4m::~TFileGenJ4m() = default;
-
-void TFileGenJ4m::Renovar() {
-    punteros_ = fx::j4m::Punteros(fichero_->DameRegistros());
-}
-
-fx::j4m::Fuente TFileGenJ4m::fuente() const { return fx::j4m::FuenteDe(punteros_, fichero_->TieneNeutro()); }
 
 int TFileGenJ4m::DameFase(int pagina, int posicion) {
     if (pagina < 0 || pagina >= fx::j4m::kPaginasEstandar || posicion < 0 || posicion >= kPosiciones)
@@ -139,15 +133,5 @@ void TFileGenJ4m::LeerDecimales(int pagina, int propiedad, TValorMultiple* resul
         d = 1;
     // One int32 rather than four bytes, so that DameDouble(0) reads the value.
     resultado->EntrarValor(&d, 4, 1, TIPO_ENTERO);
-}
-
-TFileGenJ4m::Unidad TFileGenJ4m::UnidadTension(const Ajustes& a) const { return fx::j4m::UnidadTension(textos(), a); }
-
-TFileGenJ4m::Unidad TFileGenJ4m::UnidadCorriente(const Ajustes& a) const {
-    return fx::j4m::UnidadCorriente(textos(), fuente(), a);
-}
-
-TFileGenJ4m::Unidad TFileGenJ4m::UnidadPotencia(const Ajustes& a) const {
-    return fx::j4m::UnidadPotencia(textos(), fx::analyser::kTextosPotencia, a.UNIDADW, fuente().P);
 }
 

@@ -3,8 +3,9 @@
 // powers by direction, power factors, energies, frequency).
 
 #include "drivers/analyser/common/unidades.h"
+#include "drivers/analyser/j4m/textos.h"
+#include "drivers/analyser/j4m/TFileGenEstandar.h"
 #include "drivers/analyser/j4m/estandar.h"
-#include "drivers/common/TFileGen.h"
 
 #include <memory>
 #include <string>
@@ -13,7 +14,7 @@
 class TFileJ4m;
 class TRegJ4m;
 
-class TFileGenJ4m : public TFileGenFormato<TFileJ4m> {
+class TFileGenJ4m : public fx::j4m::TFileGenEstandar<TFileJ4m, fx::meanfile::textos> {
 public:
     // Loads the file at `ruta`; the parser's TSYExcepcion leaves the constructor.
     explicit TFileGenJ4m(const std::string& ruta);
@@ -29,18 +30,10 @@ public:
     // One int32 (size 4, count 1).
     void LeerDecimales(int pagina, int propiedad, TValorMultiple* resultado) override;
 
-    using Unidad = fx::j4m::Unidad;
-    Unidad UnidadTension(const fx::analyser::Ajustes& a) const;
-    Unidad UnidadCorriente(const fx::analyser::Ajustes& a) const;
-    Unidad UnidadPotencia(const fx::analyser::Ajustes& a) const;
-
     // Phase and measurement code of a variable (12 pages by 60 positions); -1 outside.
     static int DameFase(int pagina, int posicion);
     static int DameCodigoMedida(int pagina, int posicion);
 
 private:
-    void Renovar() override;
-    fx::j4m::Fuente fuente() const;
 
-    std::vector<const TRegJ4m*> punteros_;
 };
