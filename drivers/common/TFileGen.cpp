@@ -1,5 +1,11 @@
 #include "drivers/common/TFileGen.h"
 
+#include "framework/values/TValor.h"
+#include "framework/values/TValorMultiple.h"
+
+#include <algorithm>
+#include <vector>
+
 TFileGen::~TFileGen() = default;
 
 int TFileGen::DameNumeroPaginas() const { return tabla.NumPaginas; }
@@ -33,4 +39,25 @@ int TFileGen::DameCodigoVariable(int pagina, int variable) const {
     const TPagina* p = tabla.ObtPagina(pagina);
     const TVariable* v = p ? p->ObtVariable(variable) : nullptr;
     return v ? v->ValorVar : -1;
+}
+
+void TFileGen::EntrarInfoRegistros(int registros, TValorMultiple* resultado) {
+    if (!resultado)
+        return;
+    const std::vector<uint8_t> ceros(static_cast<size_t>(std::max(registros, 1)), 0);
+    resultado->EntrarValor(ceros.data(), 1, registros, TIPO_TEXTO);
+}
+
+std::string TFileGen::NombreSinCarpeta(const std::string& ruta) {
+    const size_t barra = ruta.find_last_of("/\\");
+    return barra == std::string::npos ? ruta : ruta.substr(barra + 1);
+}
+
+void TFileGen::EntrarNombreVariable(const std::string& ruta, int pagina, int variable,
+                                    TValorMultiple* resultado) const {
+    if (!resultado)
+        return;
+    const std::string s =
+        NombreSinCarpeta(ruta) + " (" + DameNombrePagina(pagina) + ": " + DameNombreVariable(pagina, variable) + ")";
+    resultado->EntrarValor(s.c_str(), 1, static_cast<int>(s.size()), TIPO_TEXTO);
 }

@@ -2,9 +2,11 @@
 // The table generator of a file driver: owns the parsed file of one loaded measurement file and the logical table
 // that describes it as pages of named variables. The driver object answers the file-driver commands through these
 // operations; the base answers the questions about the table itself, each format the questions about its data.
+// `TFileGenFormato` holds the parser of one format, so that a format writes only its reads.
 
 #include "framework/values/TTablaLogica.h"
 
+#include <memory>
 #include <string>
 
 class TFileMem;
@@ -36,30 +38,81 @@ public:
     // Deletes the parsed file held and keeps the given one (owned from now on); answers it.
     virtual TFileMem* ModFichero(TFileMem* fichero) = 0;
 
-    // The reads append their answers to `resultado` and append nothing when there is nothing to give. `pagina`
-    // and `propiedad` are indices of the logical table or the special numbers each format documents.
+    // The reads append their answers to `resultado` and append nothing when there is nothing to give (so do the
+    // base's, for a format that has nothing for that read). `pagina` and `propiedad` are indices of the logical
+    // table or the special numbers each format documents.
     virtual void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) = 0;     // 10001, 604
     virtual void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) = 0;  // 10013
     virtual void LeerInfoRegistros(TValorMultiple* resultado) = 0;                         // 10020
-    virtual void LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) = 0;      // 10004
-    virtual void LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) = 0;    // 10003
+    virtual void LeerNombre(int, int, TValorMultiple*) {}                                  // 10004
+    virtual void LeerUnidades(int, int, TValorMultiple*) {}                                // 10003
     virtual void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) = 0;     // 10002
-    virtual void LeerIntervalos(int pagina, int propiedad, TValorMultiple* resultado) = 0;  // 10014, 605
-    virtual void LeerEtiquetas(int pagina, int propiedad, TValorMultiple* resultado) = 0;   // 10015
-    virtual void LeerDecimales(int pagina, int propiedad, TValorMultiple* resultado) = 0;   // 10021
+    virtual void LeerIntervalos(int, int, TValorMultiple*) {}                              // 10014, 605
+    virtual void LeerEtiquetas(int, int, TValorMultiple*) {}                               // 10015
+    virtual void LeerDecimales(int, int, TValorMultiple*) {}                               // 10021
 
-    // Unused by every caller; each format answers 0.
-    virtual int Reservado1() = 0;
-    virtual int Reservado2() = 0;
-    virtual int Reservado3() = 0;
-    virtual int Reservado4() = 0;
-    virtual int Reservado5() = 0;
-    virtual int Reservado6() = 0;
+    // Unused by every caller; 0.
+    virtual int Reservado1() { return 0; }
+    virtual int Reservado2() { return 0; }
+    virtual int Reservado3() { return 0; }
+    virtual int Reservado4() { return 0; }
+    virtual int Reservado5() { return 0; }
+    virtual int Reservado6() { return 0; }
 
     // The table the driver builds its property pages from.
     const TTablaLogica& DameTabla() const { return tabla; }
 
 protected:
+    // One zero byte per record: the record information of `registros` records.
+    static void EntrarInfoRegistros(int registros, TValorMultiple* resultado);
+    // The file's name without its folder.
+    static std::string NombreSinCarpeta(const std::string& ruta);
+    // The name of a variable of the file at `ruta`: "file (page: variable)", without terminator.
+    void EntrarNombreVariable(const std::string& ruta, int pagina, int variable, TValorMultiple* resultado) const;
+
     // Filled once by the format's constructor (TTablaLogica::Create, then its pages).
     TTablaLogica tabla;
+};
+
+// The generator of a format whose parser is `Parser`: holds the parser of the loaded file and takes another of
+// that format in place of it, after which `Renovar()` derives again what the format keeps of its records (the
+// table stays as built; the parser held, given back, derives them again); anything else given is deleted and
+// changes nothing. It answers the reads most formats
+// answer alike: the record information, a variable's name and the file listing.
+template <class Parser>
+class TFileGenFormato : public TFileGen {
+public:
+    TFileMem* DameFichero() override { return fichero_.get(); }
+    void LeerInfoRegistros(TValorMultiple* resultado) override {
+        EntrarInfoRegistros(fichero_->DameNumeroRegistros(), resultado);
+    }
+    // "file (page: variable)".
+    void LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) override {
+        EntrarNombreVariable(fichero_->DameNombre(), pagina, propiedad, resultado);
+    }
+    TFileMem* ModFichero(TFileMem* fichero) override {
+        if (auto* propio = dynamic_cast<Parser*>(fichero)) {
+            // The parser held, given back, is kept (not deleted under the generator).
+            if (propio != fichero_.get())
+                fichero_.reset(propio);
+            Renovar();
+        } else {
+            delete fichero;
+        }
+        return fichero_.get();
+    }
+
+    Parser& Fichero() { return *fichero_; }
+    const Parser& Fichero() const { return *fichero_; }
+    // The parser's file listing (command 10019).
+    void LeerCabecera(TValorMultiple* resultado) const {
+        if (resultado)
+            fichero_->DameInfoCabecera(resultado);
+    }
+
+protected:
+    explicit TFileGenFormato(std::unique_ptr<Parser> fichero) : fichero_(std::move(fichero)) {}
+    virtual void Renovar() {}
+
+    std::unique_ptr<Parser> fichero_;
 };

@@ -10,9 +10,11 @@
 //     fx::filedriver::registrar(*this, servicios);
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -116,6 +118,17 @@ inline constexpr int kOrdenSTD[] = {
     kNombreColumna,   kValoresPack,       kIntervalosPack,    kClaseColumna,    kUnidadCasilla,
     kDecimalesCasilla,
 };
+// The same with the multiple-file load (10018) after 10017, as the drivers of the analyser formats register it.
+inline constexpr auto kOrdenMultiple = [] {
+    std::array<int, std::size(kOrdenSTD) + 1> orden{};
+    size_t i = 0;
+    for (int codigo : kOrdenSTD) {
+        orden[i++] = codigo;
+        if (codigo == kFicherosMultiples)
+            orden[i++] = kCargarFicheroMultiple;
+    }
+    return orden;
+}();
 
 // The suite's definition of each code's service, with `formato` ("STD", "J4I", ...) named in the description of
 // 10000, and `formatoMultiple` in that of 10018 (the drivers of several formats name J4T there). A code that is

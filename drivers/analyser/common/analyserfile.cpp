@@ -75,4 +75,14 @@ void ValoresPorRegistro(const TFileMem& fichero, int campo, TValorMultiple& resu
     resultado.EntrarValor(v.empty() ? &nada : v.data(), 8, int(v.size()), TIPO_DOBLE);
 }
 
+std::vector<fx::strings::Entry> juntarTextos(std::span<const fx::strings::Entry> propios,
+                                             std::initializer_list<std::span<const fx::strings::Entry>> partes) {
+    std::vector<fx::strings::Entry> v(propios.begin(), propios.end());
+    for (const auto parte : {textosListado(), textosObjeto()})
+        v.insert(v.end(), parte.begin(), parte.end());
+    for (const auto parte : partes)
+        v.insert(v.end(), parte.begin(), parte.end());
+    return v;
+}
+
 } // namespace fx::analyser

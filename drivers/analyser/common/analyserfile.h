@@ -9,7 +9,9 @@
 
 #include "platform/strings.h"
 
+#include <initializer_list>
 #include <span>
+#include <vector>
 
 namespace fx::analyser {
 
@@ -95,6 +97,9 @@ inline constexpr int kTextoComandos = 1300;
 inline constexpr int kTextoAceptar = 1310;
 inline constexpr int kTextoCancelar = 1320;
 std::span<const fx::strings::Entry> textosObjeto();
+// A plug-in's table: its own texts, then the listing's and the object's, then `partes` in order.
+std::vector<fx::strings::Entry> juntarTextos(std::span<const fx::strings::Entry> propios,
+                                             std::initializer_list<std::span<const fx::strings::Entry>> partes = {});
 
 // The file listing of command 10019 for a file of records without header: ten texts without terminators (type of
 // control, checksum, record size, variables per record, record count, file size, each label then its value).

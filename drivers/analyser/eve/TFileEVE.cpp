@@ -110,18 +110,7 @@ Fallo LeerFichero(std::span<const uint8_t> bytes, TCabEVE& cab, std::vector<TReg
 
 } // namespace fx::eve
 
-TFileEVE::TFileEVE(int tag, std::string nombre) : TFileMem(tag, std::move(nombre)) {
-    Formato = kFormato;
-    registros_.reserve(256);
-}
-
 TFileEVE::~TFileEVE() = default;
-
-const TRegEVE* TFileEVE::DameRegistro(int registro) const {
-    if (registro < 0 || size_t(registro) >= registros_.size())
-        return nullptr;
-    return &registros_[size_t(registro)];
-}
 
 const std::string& TFileEVE::DameTextoEvento(int registro) const {
     static const std::string nada;
@@ -148,13 +137,6 @@ void TFileEVE::Reservado(std::unique_ptr<TCabeceraFichero> cabecera) {
     if (auto* c = dynamic_cast<TCabEVE*>(cabecera.get())) {
         cabecera.release();
         cabecera_.reset(c);
-    }
-}
-
-void TFileEVE::AfegRegistro(std::unique_ptr<TRegistroFichero> registro) {
-    if (auto* r = dynamic_cast<TRegEVE*>(registro.get())) {
-        registros_.push_back(*r);
-        NumeroRegistros = int32_t(registros_.size());
     }
 }
 
@@ -189,14 +171,8 @@ Fallo TFileEVE::Cargar(const std::string& nombre) {
     return {};
 }
 
-void TFileEVE::CargarFichero(const std::string& nombre) {
-    if (const Fallo f = Cargar(nombre))
-        lanzar(fx::incidex::textos(), f);
-    // The file opens with its sound records; the user is told what was not read.
-    const auto& t = fx::incidex::textos();
-    if (const std::string aviso = TextoOmitidos(t, nombre, {{50012, omitidos_.registros}, {50013, omitidos_.bytes}});
-        !aviso.empty())
-        fx::messages::show(aviso, t.text(fx::analyser::kAvisoTitulo), fx::messages::Kind::Warning);
+std::string TFileEVE::AvisoCarga(const std::string& ruta) const {
+    return TextoOmitidos(fx::incidex::textos(), ruta, {{50012, omitidos_.registros}, {50013, omitidos_.bytes}});
 }
 
 void TFileEVE::LeerCabecera(TValorMultiple* resultado) const {

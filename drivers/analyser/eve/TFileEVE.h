@@ -5,7 +5,8 @@
 // 2 carry CRC values, which are kept and marked unverified.
 
 #include "drivers/analyser/common/analyserfile.h"
-#include "drivers/common/TFileMem.h"
+#include "drivers/analyser/common/TFileRegistros.h"
+#include "drivers/analyser/eve/textos.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,16 +53,15 @@ fx::analyser::Fallo LeerFichero(std::span<const uint8_t> bytes, TCabEVE& cabecer
 
 } // namespace fx::eve
 
-class TFileEVE final : public TFileMem {
+class TFileEVE final : public fx::analyser::TFileRegistros<TFileEVE, TRegEVE, fx::incidex::textos> {
 public:
     static constexpr uint8_t kFormato = 7;
 
-    TFileEVE(int tag, std::string nombre);
+    using TFileRegistros::TFileRegistros;
     ~TFileEVE() override;
 
     // Null before the header is read.
     const TCabEVE* DameCabecera() const override { return cabecera_.get(); }
-    const TRegEVE* DameRegistro(int registro) const override;
     // Variable 0 the time word, 1 the event text.
     TValor* DameValor(int registro, int variable) const override;
     int DameNumeroVariables(int) const override { return cabecera_ ? 2 : -1; }
@@ -69,13 +69,11 @@ public:
     int DameSizeCabecera() const override { return cabecera_ ? cabecera_->DameSizeCabecera() : -1; }
     // Takes a TCabEVE in place of the header held; anything else is dropped.
     void Reservado(std::unique_ptr<TCabeceraFichero> cabecera) override;
-    void AfegRegistro(std::unique_ptr<TRegistroFichero> registro) override;
     void ModValor(int registro, int variable, const TValor* valor) override;
-    // Raises the suite's exception with the Incidex texts on any failure; a load that left records or bytes out
-    // says so in a warning naming the file.
-    void CargarFichero(const std::string& nombre) override;
 
     fx::analyser::Fallo Cargar(const std::string& nombre);
+    // What the last load of `ruta` left out under the file's name; empty when every byte was read.
+    std::string AvisoCarga(const std::string& ruta) const;
 
     // The text of record i's event ("" for codes without one, or outside the records).
     const std::string& DameTextoEvento(int registro) const;
@@ -85,6 +83,5 @@ public:
 
 private:
     std::unique_ptr<TCabEVE> cabecera_;
-    std::vector<TRegEVE> registros_;
     fx::analyser::Omitidos omitidos_;
 };

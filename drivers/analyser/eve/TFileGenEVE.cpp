@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-TFileGenEVE::TFileGenEVE(const std::string& ruta) : fichero_(std::make_unique<TFileEVE>(0, ruta)) {
+TFileGenEVE::TFileGenEVE(const std::string& ruta) : TFileGenFormato(std::make_unique<TFileEVE>(0, ruta)) {
     fichero_->CargarFichero(ruta);
     const auto& t = fx::incidex::textos();
     const std::string nombre = ruta + "-" + std::to_string(fichero_->DameTag());
@@ -25,16 +25,6 @@ TFileGenEVE::TFileGenEVE(const std::string& ruta) : fichero_(std::make_unique<TF
 }
 
 TFileGenEVE::~TFileGenEVE() = default;
-
-TFileMem* TFileGenEVE::DameFichero() { return fichero_.get(); }
-
-TFileMem* TFileGenEVE::ModFichero(TFileMem* fichero) {
-    if (auto* eve = dynamic_cast<TFileEVE*>(fichero))
-        fichero_.reset(eve);
-    else
-        delete fichero;
-    return fichero_.get();
-}
 
 void TFileGenEVE::LeerValores(int, int, TValorMultiple* resultado) {
     const int n = fichero_->DameNumeroRegistros();
@@ -53,14 +43,6 @@ void TFileGenEVE::LeerDefinicion(int, int, TValorMultiple* resultado) {
         return;
     static const int32_t d[13] = {0, 8, -1, 0, 0, 0, 0, 0, 0, -1, 0, -1, -1};
     resultado->EntrarValor(d, 4, 13, TIPO_ENTERO);
-}
-
-void TFileGenEVE::LeerInfoRegistros(TValorMultiple* resultado) {
-    if (!resultado)
-        return;
-    const int n = fichero_->DameNumeroRegistros();
-    const std::vector<uint8_t> ceros(size_t(std::max(n, 1)), 0);
-    resultado->EntrarValor(ceros.data(), 1, n, TIPO_TEXTO);
 }
 
 void TFileGenEVE::LeerTiempos(int, int, TValorMultiple* resultado) {

@@ -9,7 +9,7 @@
 
 class TFileEVE;
 
-class TFileGenEVE : public TFileGen {
+class TFileGenEVE : public TFileGenFormato<TFileEVE> {
 public:
     static constexpr int kAnchoEvento = 101;
 
@@ -17,31 +17,12 @@ public:
     explicit TFileGenEVE(const std::string& ruta);
     ~TFileGenEVE() override;
 
-    TFileMem* DameFichero() override;
-    // Takes an EVE parser in place of the one held; anything else is deleted.
-    TFileMem* ModFichero(TFileMem* fichero) override;
-
     // The event texts, one zero-filled slot of 101 bytes per record; nothing without records.
     void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
-    void LeerInfoRegistros(TValorMultiple* resultado) override;
     void LeerNombre(int, int, TValorMultiple*) override {}
-    void LeerUnidades(int, int, TValorMultiple*) override {}
     // The event times, from the header's base year.
     void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) override;
-    void LeerIntervalos(int, int, TValorMultiple*) override {}
-    void LeerEtiquetas(int, int, TValorMultiple*) override {}
-    void LeerDecimales(int, int, TValorMultiple*) override {}
-
-    int Reservado1() override { return 0; }
-    int Reservado2() override { return 0; }
-    int Reservado3() override { return 0; }
-    int Reservado4() override { return 0; }
-    int Reservado5() override { return 0; }
-    int Reservado6() override { return 0; }
 
     void LeerCabecera(TValorMultiple* resultado) const;
-
-private:
-    std::unique_ptr<TFileEVE> fichero_;
 };

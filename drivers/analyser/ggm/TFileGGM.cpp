@@ -131,11 +131,6 @@ bool Antes(const TRegGGM& a, const TRegGGM& b, int campo) {
 
 } // namespace fx::ggm
 
-TFileGGM::TFileGGM(int tag, std::string nombre) : TFileMem(tag, std::move(nombre)) {
-    Formato = kFormato;
-    registros_.reserve(256);
-}
-
 TFileGGM::~TFileGGM() = default;
 
 void TFileGGM::vaciar() {
@@ -224,15 +219,6 @@ Fallo TFileGGM::Cargar(const std::string& nombre) {
     std::iota(orden_.begin(), orden_.end(), 0);
     NumeroRegistros = int32_t(registros_.size());
     return {};
-}
-
-void TFileGGM::CargarFichero(const std::string& nombre) {
-    if (const Fallo f = Cargar(nombre))
-        lanzar(fx::meterlog::textos(), f);
-    // The file opens with its whole lines; the user is told what was not read.
-    if (const std::string aviso = AvisoCarga(nombre); !aviso.empty())
-        fx::messages::show(aviso, fx::meterlog::textos().text(fx::analyser::kAvisoTitulo),
-                           fx::messages::Kind::Warning);
 }
 
 std::string TFileGGM::AvisoCarga(const std::string& ruta) const {

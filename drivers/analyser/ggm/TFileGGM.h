@@ -4,7 +4,8 @@
 // fields are out of step, are left out and told. Each field keeps at most its room's characters.
 
 #include "drivers/analyser/common/analyserfile.h"
-#include "drivers/common/TFileMem.h"
+#include "drivers/analyser/common/TFileRegistros.h"
+#include "drivers/analyser/ggm/textos.h"
 
 #include <array>
 #include <cstdint>
@@ -40,27 +41,21 @@ bool Antes(const TRegGGM& a, const TRegGGM& b, int campo);
 
 } // namespace fx::ggm
 
-class TFileGGM final : public TFileMem {
+class TFileGGM final : public fx::analyser::TFileRegistros<TFileGGM, TRegGGM, fx::meterlog::textos> {
 public:
     static constexpr uint8_t kFormato = 5;
 
-    TFileGGM(int tag, std::string nombre);
+    using TFileRegistros::TFileRegistros;
     ~TFileGGM() override;
 
-    const TCabeceraFichero* DameCabecera() const override { return nullptr; }
     // In the current sort order.
     const TRegGGM* DameRegistro(int registro) const override;
     TValor* DameValor(int, int) const override { return nullptr; }
     int DameNumeroVariables(int) const override { return TRegGGM::kCampos; }
     int DameSizeRegistro(int) const override { return 225; }
-    int DameSizeCabecera() const override { return 0; }
-    void Reservado(std::unique_ptr<TCabeceraFichero>) override {}
     // Takes a TRegGGM; anything else is dropped.
     void AfegRegistro(std::unique_ptr<TRegistroFichero> registro) override;
     void ModValor(int registro, int variable, const TValor* valor) override;
-    // Raises the suite's exception with the Meterlog texts on any failure; a load that left lines or bytes out
-    // says so in a warning naming the file.
-    void CargarFichero(const std::string& nombre) override;
     // That warning's text, empty when the whole file was read.
     std::string AvisoCarga(const std::string& ruta) const;
 
@@ -80,7 +75,6 @@ public:
 private:
     void vaciar();
 
-    std::vector<TRegGGM> registros_;            // in file order
     fx::analyser::Omitidos omitidos_;
     std::vector<int> orden_;                    // the current order
     std::array<std::vector<int>, TRegGGM::kCampos + 1> ordenes_; // by field, once worked out

@@ -22,7 +22,7 @@ bool terminaEn(const std::string& s, char c) { return !s.empty() && s.back() == 
 
 } // namespace
 
-TFileGenGGM::TFileGenGGM(const std::string& ruta) : fichero_(std::make_unique<TFileGGM>(0, ruta)) {
+TFileGenGGM::TFileGenGGM(const std::string& ruta) : TFileGenFormato(std::make_unique<TFileGGM>(0, ruta)) {
     fichero_->CargarFichero(ruta);
     const std::string nombre = ruta + "-" + std::to_string(fichero_->DameTag());
     tabla.Create(1, TRegGGM::kCampos, nombre.c_str());
@@ -35,8 +35,6 @@ TFileGenGGM::TFileGenGGM(const std::string& ruta) : fichero_(std::make_unique<TF
 }
 
 TFileGenGGM::~TFileGenGGM() = default;
-
-TFileMem* TFileGenGGM::DameFichero() { return fichero_.get(); }
 
 TFileMem* TFileGenGGM::ModFichero(TFileMem* fichero) {
     if (fichero != fichero_.get())
@@ -109,14 +107,6 @@ void TFileGenGGM::LeerDefinicion(int, int, TValorMultiple* resultado) {
     resultado->EntrarValor(d, 4, 13, TIPO_ENTERO);
 }
 
-void TFileGenGGM::LeerInfoRegistros(TValorMultiple* resultado) {
-    if (!resultado)
-        return;
-    const int n = fichero_->DameNumeroRegistros();
-    const std::vector<uint8_t> ceros(size_t(std::max(n, 1)), 0);
-    resultado->EntrarValor(ceros.data(), 1, n, TIPO_TEXTO);
-}
-
 void TFileGenGGM::LeerUnidades(int registro, int propiedad, TValorMultiple* resultado) {
     if (!resultado)
         return;
@@ -131,4 +121,3 @@ void TFileGenGGM::LeerTiempos(int, int, TValorMultiple* resultado) {
     resultado->EntrarValor(t.data(), 14, fichero_->DameNumeroRegistros(), TIPO_TIEMPO);
 }
 
-void TFileGenGGM::LeerCabecera(TValorMultiple* resultado) const { fichero_->DameInfoCabecera(resultado); }

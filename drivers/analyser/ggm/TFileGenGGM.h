@@ -10,7 +10,7 @@
 
 class TFileGGM;
 
-class TFileGenGGM : public TFileGen {
+class TFileGenGGM : public TFileGenFormato<TFileGGM> {
 public:
     static constexpr int kAnchoTexto = 51;
 
@@ -18,7 +18,6 @@ public:
     explicit TFileGenGGM(const std::string& ruta);
     ~TFileGenGGM() override;
 
-    TFileMem* DameFichero() override;
     // Keeps the parser it holds; the given one is deleted.
     TFileMem* ModFichero(TFileMem* fichero) override;
 
@@ -26,29 +25,14 @@ public:
     // n doubles for a number field (7, 9, 12, 18, 19, 20, 22); `pagina` is not read.
     void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
-    void LeerInfoRegistros(TValorMultiple* resultado) override;
     void LeerNombre(int, int, TValorMultiple*) override {}
     // The testing unit of record `registro`, in kilo ("K" before it) for fields 11, 14 and 15.
     void LeerUnidades(int registro, int propiedad, TValorMultiple* resultado) override;
     // One empty stamp per record: a GGM file has no time axis.
     void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) override;
-    void LeerIntervalos(int, int, TValorMultiple*) override {}
-    void LeerEtiquetas(int, int, TValorMultiple*) override {}
-    void LeerDecimales(int, int, TValorMultiple*) override {}
-
-    int Reservado1() override { return 0; }
-    int Reservado2() override { return 0; }
-    int Reservado3() override { return 0; }
-    int Reservado4() override { return 0; }
-    int Reservado5() override { return 0; }
-    int Reservado6() override { return 0; }
 
     static bool EsNumerico(int campo);
-    void LeerCabecera(TValorMultiple* resultado) const;
-    TFileGGM& Fichero() { return *fichero_; }
 
 private:
     std::string Unidad(int registro, int campo) const;
-
-    std::unique_ptr<TFileGGM> fichero_;
 };

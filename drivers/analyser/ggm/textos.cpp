@@ -78,12 +78,7 @@ const fx::strings::Entry kTextos[] = {
 } // namespace
 
 const fx::strings::Table& textos() {
-    static const std::vector<fx::strings::Entry> entradas = [] {
-        std::vector<fx::strings::Entry> v(std::begin(kTextos), std::end(kTextos));
-        for (const auto parte : {fx::analyser::textosListado(), fx::analyser::textosObjeto()})
-            v.insert(v.end(), parte.begin(), parte.end());
-        return v;
-    }();
+    static const std::vector<fx::strings::Entry> entradas = fx::analyser::juntarTextos(kTextos);
     static const fx::strings::Table t("Meterlog.qlx", entradas.data(), entradas.size());
     return t;
 }

@@ -31,7 +31,7 @@ void entrarDobles(TValorMultiple& r, const std::vector<double>& v) {
 
 } // namespace
 
-TFileGenJ4d::TFileGenJ4d(const std::string& ruta) : fichero_(std::make_unique<TFileJ4d>(0, ruta)) {
+TFileGenJ4d::TFileGenJ4d(const std::string& ruta) : TFileGenFormato(std::make_unique<TFileJ4d>(0, ruta)) {
     fichero_->CargarFichero(ruta);
     for (auto& r : fichero_->Registros())
         r.ConvertirMuestras();
@@ -56,16 +56,8 @@ void TFileGenJ4d::clases() {
     trifasicos_ = std::any_of(r.begin(), r.end(), [](const TRegJ4d& x) { return !x.EsMonofasico(); });
 }
 
-TFileMem* TFileGenJ4d::DameFichero() { return fichero_.get(); }
-
-TFileMem* TFileGenJ4d::ModFichero(TFileMem* fichero) {
-    if (auto* j4d = dynamic_cast<TFileJ4d*>(fichero)) {
-        fichero_.reset(j4d);
-        clases();
-    } else {
-        delete fichero;
-    }
-    return fichero_.get();
+void TFileGenJ4d::Renovar() {
+    clases();
 }
 
 int TFileGenJ4d::Canal(int p) const {
@@ -125,24 +117,6 @@ void TFileGenJ4d::LeerDefinicion(int t, int p, TValorMultiple* resultado) {
     }
     const int32_t d[13] = {0, 6, -1, 0, 0, 0, 0, 0, 0, -1, 0, fase, serie};
     resultado->EntrarValor(d, 4, 13, TIPO_ENTERO);
-}
-
-void TFileGenJ4d::LeerInfoRegistros(TValorMultiple* resultado) {
-    if (!resultado)
-        return;
-    const size_t n = fichero_->Registros().size();
-    const std::vector<uint8_t> ceros(std::max<size_t>(n, 1), 0);
-    resultado->EntrarValor(ceros.data(), 1, int(n), TIPO_TEXTO);
-}
-
-void TFileGenJ4d::LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (!resultado)
-        return;
-    const std::string& ruta = fichero_->DameNombre();
-    const size_t barra = ruta.find_last_of("/\\");
-    const std::string s = (barra == std::string::npos ? ruta : ruta.substr(barra + 1)) + " (" +
-                          DameNombrePagina(pagina) + ": " + DameNombreVariable(pagina, propiedad) + ")";
-    resultado->EntrarValor(s.c_str(), 1, int(s.size()), TIPO_TEXTO);
 }
 
 void TFileGenJ4d::LeerUnidades(int, int p, TValorMultiple* resultado) {

@@ -10,20 +10,14 @@
 
 class TFileJ4d;
 
-class TFileGenJ4d : public TFileGen {
+class TFileGenJ4d : public TFileGenFormato<TFileJ4d> {
 public:
     // Loads the file at `ruta`; the parser's TSYExcepcion leaves the constructor.
     explicit TFileGenJ4d(const std::string& ruta);
     ~TFileGenJ4d() override;
 
-    TFileMem* DameFichero() override;
-    // Takes a J4D parser in place of the one held (the table stays as built); anything else is deleted.
-    TFileMem* ModFichero(TFileMem* fichero) override;
-
     void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
-    void LeerInfoRegistros(TValorMultiple* resultado) override;
-    void LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) override;
     // Page -1: the times of the captures of the property's kind; any other page: the sample positions [periods].
     void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) override;
@@ -32,13 +26,6 @@ public:
     // Labels 1000 + p (reference voltages) or 2000 + p (second label values) of the captures.
     void LeerEtiquetas(int pagina, int etiqueta, TValorMultiple* resultado) override;
     void LeerDecimales(int pagina, int propiedad, TValorMultiple* resultado) override;
-
-    int Reservado1() override { return 0; }
-    int Reservado2() override { return 0; }
-    int Reservado3() override { return 0; }
-    int Reservado4() override { return 0; }
-    int Reservado5() override { return 0; }
-    int Reservado6() override { return 0; }
 
     bool HayMonofasicos() const { return monofasicos_; }
     bool HayTrifasicos() const { return trifasicos_; }
@@ -49,12 +36,10 @@ public:
     int TransformarPagina(int pagina) const { return pagina == 0 ? 0 : -1; }
     int TransformarPropiedad(int pagina, int propiedad) const;
 
-    TFileJ4d& Fichero() { return *fichero_; }
-
 private:
+    void Renovar() override;
     void clases();
 
-    std::unique_ptr<TFileJ4d> fichero_;
     bool monofasicos_ = false;
     bool trifasicos_ = false;
 };

@@ -66,18 +66,7 @@ Fallo LeerRegistros(std::span<const uint8_t> bytes, std::vector<TRegJ4d>& regist
 
 } // namespace fx::j4d
 
-TFileJ4d::TFileJ4d(int tag, std::string nombre) : TFileMem(tag, std::move(nombre)) {
-    Formato = kFormato;
-    registros_.reserve(256);
-}
-
 TFileJ4d::~TFileJ4d() = default;
-
-const TRegJ4d* TFileJ4d::DameRegistro(int registro) const {
-    if (registro < 0 || size_t(registro) >= registros_.size())
-        return nullptr;
-    return &registros_[size_t(registro)];
-}
 
 int TFileJ4d::DameNumeroVariables(int registro) const {
     const TRegJ4d* r = DameRegistro(registro);
@@ -113,13 +102,6 @@ TValor* TFileJ4d::DameValor(int registro, int v) const {
     return x;
 }
 
-void TFileJ4d::AfegRegistro(std::unique_ptr<TRegistroFichero> registro) {
-    if (auto* r = dynamic_cast<TRegJ4d*>(registro.get())) {
-        registros_.push_back(*r);
-        NumeroRegistros = int32_t(registros_.size());
-    }
-}
-
 void TFileJ4d::ModValor(int registro, int v, const TValor* valor) {
     if (!valor || registro < 0 || size_t(registro) >= registros_.size())
         return;
@@ -150,14 +132,6 @@ Fallo TFileJ4d::Cargar(const std::string& nombre) {
     }
     NumeroRegistros = int32_t(registros_.size());
     return {};
-}
-
-void TFileJ4d::CargarFichero(const std::string& nombre) {
-    if (const Fallo f = Cargar(nombre))
-        lanzar(fx::dipfile::textos(), f);
-    // The file opens with its whole records; the user is told what was not read.
-    if (const std::string aviso = AvisoCarga(nombre); !aviso.empty())
-        fx::messages::show(aviso, fx::dipfile::textos().text(fx::dipfile::kAvisoTitulo), fx::messages::Kind::Warning);
 }
 
 std::string TFileJ4d::AvisoCarga(const std::string& ruta) const {

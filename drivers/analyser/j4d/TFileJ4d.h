@@ -5,7 +5,8 @@
 // to volts by the generator.
 
 #include "drivers/analyser/common/analyserfile.h"
-#include "drivers/common/TFileMem.h"
+#include "drivers/analyser/common/TFileRegistros.h"
+#include "drivers/analyser/j4d/textos.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,25 +49,18 @@ fx::analyser::Fallo LeerRegistros(std::span<const uint8_t> bytes, std::vector<TR
 
 } // namespace fx::j4d
 
-class TFileJ4d final : public TFileMem {
+class TFileJ4d final : public fx::analyser::TFileRegistros<TFileJ4d, TRegJ4d, fx::dipfile::textos> {
 public:
     static constexpr uint8_t kFormato = 3;
 
-    TFileJ4d(int tag, std::string nombre);
+    using TFileRegistros::TFileRegistros;
     ~TFileJ4d() override;
 
-    const TCabeceraFichero* DameCabecera() const override { return nullptr; }
-    const TRegJ4d* DameRegistro(int registro) const override;
     // Variables 1-5 the fixed fields, 6 .. n + 5 the samples as doubles.
     TValor* DameValor(int registro, int variable) const override;
     int DameNumeroVariables(int registro) const override;
     int DameSizeRegistro(int registro) const override;
-    int DameSizeCabecera() const override { return 0; }
-    void Reservado(std::unique_ptr<TCabeceraFichero>) override {}
-    void AfegRegistro(std::unique_ptr<TRegistroFichero> registro) override;
     void ModValor(int registro, int variable, const TValor* valor) override;
-    // Raises the suite's exception with the Dipfile texts on any failure.
-    void CargarFichero(const std::string& nombre) override;
 
     fx::analyser::Fallo Cargar(const std::string& nombre);
     // What the last load of `ruta` left out (the bytes after the last whole record: a record cut short, or
@@ -77,5 +71,4 @@ public:
     const std::vector<TRegJ4d>& Registros() const { return registros_; }
 
 private:
-    std::vector<TRegJ4d> registros_;
 };

@@ -1,6 +1,7 @@
 #include "drivers/analyser/j4i/TDFicheroJ4i.h"
 
 #include "drivers/analyser/j4i/TFileGenJ4i.h"
+#include "drivers/analyser/j4i/TFileJ4i.h"
 #include "drivers/analyser/j4i/textos.h"
 #include "framework/driver/DrivFlex.h"
 #include "framework/values/TTablaLogica.h"
@@ -8,6 +9,7 @@
 #include "framework/values/TValorMultiple.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace fx::harmonix {
@@ -18,18 +20,6 @@ namespace {
 
 constexpr int kTablaArmonicos = 12;
 constexpr int kReports = 4; // report pages and export packs the driver always offers
-
-// The order the J4I driver registers its services in.
-constexpr int kOrden[] = {
-    fd::kCargarFichero,   fd::kLeerValores,       fd::kLeerTiempos,        fd::kLeerUnidades,
-    fd::kLeerNombre,      fd::kLeerDefinicion,    fd::kLeerInfoRegistros,  fd::kLeerIntervalos,
-    fd::kLeerEtiquetas,   fd::kLeerDecimales,     fd::kTransformar,        fd::kTransformarTabla,
-    fd::kFicherosMultiples, fd::kCargarFicheroMultiple, fd::kCabeceraFichero, fd::kNumeroTablas,
-    fd::kNombreTabla,     fd::kNumeroGrupos,      fd::kColumnas,           fd::kFilas,
-    fd::kEtiquetaCasilla, fd::kUnidadCasilla,     fd::kDecimalesCasilla,   fd::kCaracteristicasCasilla,
-    fd::kValoresCasilla,  fd::kPropiedadesPack,   fd::kNumeroPacks,        fd::kNombrePack,
-    fd::kNombreColumna,   fd::kValoresPack,       fd::kIntervalosPack,     fd::kClaseColumna,
-};
 
 // Variables of each page, as table 12 and the transforms count them.
 constexpr int kPropiedades[13] = {4, 3, 3, 5, 3, 3, 8, 8, 8, 8, 6, 1, 4};
@@ -66,6 +56,12 @@ void TDFicheroJ4i::Ajustar(std::vector<fd::Servicio>& servicios) {
     for (auto& s : servicios)
         if (s.codigo == fd::kNombreColumna && s.parametros.size() == 3)
             std::swap(s.parametros[0], s.parametros[1]);
+    // A cell's unit and decimals come right after its label.
+    auto en = [&](int codigo) {
+        return std::find_if(servicios.begin(), servicios.end(),
+                            [&](const fd::Servicio& s) { return s.codigo == codigo; });
+    };
+    std::rotate(std::next(en(fd::kEtiquetaCasilla)), en(fd::kUnidadCasilla), std::next(en(fd::kDecimalesCasilla)));
 }
 
 std::span<const TDFicheroJ4i::Manejador> TDFicheroJ4i::manejadores() {
@@ -105,7 +101,7 @@ fd::Comunes TDFicheroJ4i::comunes() {
         fd::kFicherosMultiples, fd::kCabeceraFichero, fd::kLeerInfoRegistros, fd::kNumeroTablas, fd::kNumeroPacks,
     };
     return {.codigos = kCodigos, .sinTabla = 0, .porTabla = false, .tablas = kReports, .packs = kReports,
-            .orden = kOrden, .formato = "J4I"};
+            .orden = fd::kOrdenMultiple, .formato = "J4I"};
 }
 
 void TDFicheroJ4i::CargarFichero(const Comando& c, TValorMultiple&) {

@@ -46,7 +46,7 @@ void entrarEnteros(TValorMultiple& r, const std::vector<int32_t>& v) {
 
 } // namespace
 
-TFileGenJ4i::TFileGenJ4i(const std::string& ruta) : fichero_(std::make_unique<TFileJ4i>(0, ruta)) {
+TFileGenJ4i::TFileGenJ4i(const std::string& ruta) : TFileGenEstandar(std::make_unique<TFileJ4i>(0, ruta)) {
     fichero_->CargarFichero(ruta);
     armonicos_ = std::make_unique<TArmonicos>(*fichero_);
     punteros_ = fx::j4m::Punteros(fichero_->DameRegistros());
@@ -63,18 +63,6 @@ TFileGenJ4i::TFileGenJ4i(const std::string& ruta) : fichero_(std::make_unique<TF
 }
 
 TFileGenJ4i::~TFileGenJ4i() = default;
-
-TFileMem* TFileGenJ4i::DameFichero() { return fichero_.get(); }
-
-TFileMem* TFileGenJ4i::ModFichero(TFileMem* fichero) {
-    if (auto* j4i = dynamic_cast<TFileJ4i*>(fichero)) {
-        fichero_.reset(j4i);
-        punteros_ = fx::j4m::Punteros(fichero_->DameRegistros());
-    } else {
-        delete fichero;
-    }
-    return fichero_.get();
-}
 
 int TFileGenJ4i::DameFase(int pagina, int posicion) {
     if (posicion >= 1000)
@@ -95,8 +83,6 @@ int TFileGenJ4i::DameCodigoMedida(int pagina, int posicion) {
         return 0;
     return pagina == 3 && posicion == 4 ? fx::j4m::kMedidaNeutro : d.primeraMedida + posicion;
 }
-
-fx::j4m::Fuente TFileGenJ4i::fuente() const { return fx::j4m::FuenteDe(punteros_, fichero_->TieneNeutro()); }
 
 bool TFileGenJ4i::EnEjeDeTiempos(const TRegJ4i& r, int pagina) const {
     if (pagina >= 0 && pagina < kPaginaArmonicos)
@@ -192,24 +178,15 @@ void TFileGenJ4i::LeerDefinicion(int pagina, int propiedad, TValorMultiple* resu
                                DameCodigoMedida(pagina, propiedad)});
 }
 
-void TFileGenJ4i::LeerInfoRegistros(TValorMultiple* resultado) {
-    if (!resultado)
-        return;
-    const std::vector<uint8_t> ceros(std::max<size_t>(fichero_->DameRegistros().size(), 1), 0);
-    resultado->EntrarValor(ceros.data(), 1, static_cast<int>(fichero_->DameRegistros().size()), TIPO_TEXTO);
-}
-
 void TFileGenJ4i::LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) {
     if (!resultado)
         return;
-    const std::string& ruta = fichero_->DameNombre();
-    const size_t barra = ruta.find_last_of("/\\");
-    const std::string X = barra == std::string::npos ? ruta : ruta.substr(barra + 1);
+    if (propiedad < 4000)
+        return TFileGenFormato::LeerNombre(pagina, propiedad, resultado);
+    const std::string X = NombreSinCarpeta(fichero_->DameNombre());
     const auto& t = textos();
     std::string nombre;
-    if (propiedad < 4000) {
-        nombre = X + " (" + DameNombrePagina(pagina) + ": " + DameNombreVariable(pagina, propiedad) + ")";
-    } else if (pagina == kPaginaArmonicos) {
+    if (pagina == kPaginaArmonicos) {
         const int grupo = propiedad / 1000, k = propiedad % 1000;
         if (propiedad == 4000 || propiedad == 4001)
             nombre = t.text(32000 + k);
@@ -224,16 +201,6 @@ void TFileGenJ4i::LeerNombre(int pagina, int propiedad, TValorMultiple* resultad
         return;
     }
     entrarTexto(*resultado, nombre, false);
-}
-
-TFileGenJ4i::Unidad TFileGenJ4i::UnidadTension(const Ajustes& a) const { return fx::j4m::UnidadTension(textos(), a); }
-
-TFileGenJ4i::Unidad TFileGenJ4i::UnidadCorriente(const Ajustes& a) const {
-    return fx::j4m::UnidadCorriente(textos(), fuente(), a);
-}
-
-TFileGenJ4i::Unidad TFileGenJ4i::UnidadPotencia(const Ajustes& a) const {
-    return fx::j4m::UnidadPotencia(textos(), fx::analyser::kTextosPotencia, a.UNIDADW, fuente().P);
 }
 
 TFileGenJ4i::Unidad TFileGenJ4i::UnidadDistorsionTension(const Ajustes& a) const {
@@ -362,7 +329,3 @@ void TFileGenJ4i::LeerEtiquetas(int pagina, int propiedad, TValorMultiple* resul
         LeerValores(pagina, propiedad, resultado);
 }
 
-void TFileGenJ4i::LeerCabecera(TValorMultiple* resultado) const {
-    if (resultado)
-        fichero_->DameInfoCabecera(resultado);
-}

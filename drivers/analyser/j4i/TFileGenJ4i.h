@@ -6,8 +6,9 @@
 // 8000 + k phases, 9000 + k phase differences.
 
 #include "drivers/analyser/common/unidades.h"
+#include "drivers/analyser/j4i/textos.h"
+#include "drivers/analyser/j4m/TFileGenEstandar.h"
 #include "drivers/analyser/j4m/estandar.h"
-#include "drivers/common/TFileGen.h"
 
 #include <memory>
 #include <string>
@@ -18,7 +19,7 @@ class TFileJ4i;
 class TRegJ4i;
 class TTiempo;
 
-class TFileGenJ4i : public TFileGen {
+class TFileGenJ4i : public fx::j4m::TFileGenEstandar<TFileJ4i, fx::harmonix::textos> {
 public:
     static constexpr int kPaginas = 13;
     static constexpr int kPaginaArmonicos = 12;
@@ -27,14 +28,8 @@ public:
     explicit TFileGenJ4i(const std::string& ruta);
     ~TFileGenJ4i() override;
 
-    TFileMem* DameFichero() override;
-    // Takes a J4I parser in place of the one held (the analysis and the table stay as built); anything else is
-    // deleted and changes nothing.
-    TFileMem* ModFichero(TFileMem* fichero) override;
-
     void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
-    void LeerInfoRegistros(TValorMultiple* resultado) override;
     void LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) override;
@@ -42,29 +37,13 @@ public:
     void LeerEtiquetas(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerDecimales(int pagina, int propiedad, TValorMultiple* resultado) override;
 
-    int Reservado1() override { return 0; }
-    int Reservado2() override { return 0; }
-    int Reservado3() override { return 0; }
-    int Reservado4() override { return 0; }
-    int Reservado5() override { return 0; }
-    int Reservado6() override { return 0; }
-
-    // A unit text and the decimals that go with it.
-    using Unidad = fx::j4m::Unidad;
-    Unidad UnidadTension(const fx::analyser::Ajustes& a) const;
-    Unidad UnidadCorriente(const fx::analyser::Ajustes& a) const;
-    Unidad UnidadPotencia(const fx::analyser::Ajustes& a) const;
     Unidad UnidadDistorsionTension(const fx::analyser::Ajustes& a) const;
     Unidad UnidadDistorsionCorriente(const fx::analyser::Ajustes& a) const;
 
-    // The file listing of command 10019.
-    void LeerCabecera(TValorMultiple* resultado) const;
     // Phase (0-2, -1 for three-phase values) and measurement code of a variable; -1 outside the table.
     static int DameFase(int pagina, int posicion);
     static int DameCodigoMedida(int pagina, int posicion);
 
-    TFileJ4i& Fichero() { return *fichero_; }
-    const TFileJ4i& Fichero() const { return *fichero_; }
     const TArmonicos& Armonicos() const { return *armonicos_; }
 
     // The records on the time axis of page `pagina`: on pages 0-11 every record but the negative half of a pair
@@ -75,10 +54,7 @@ public:
 private:
     void serieDerivada(int posicion, std::vector<double>& v) const;
     int decimales(int pagina, int posicion, const fx::analyser::Ajustes& a) const;
-    fx::j4m::Fuente fuente() const;
     TTiempo tiempo(const TRegJ4i& r) const;
 
-    std::unique_ptr<TFileJ4i> fichero_;
     std::unique_ptr<TArmonicos> armonicos_;
-    std::vector<const TRegJ4m*> punteros_; // the records in order, as the standard series read them
 };

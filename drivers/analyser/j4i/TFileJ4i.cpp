@@ -63,23 +63,12 @@ Fallo LeerRegistros(std::span<const uint8_t> bytes, std::vector<TRegJ4i>& regist
 
 } // namespace fx::j4i
 
-TFileJ4i::TFileJ4i(int tag, std::string nombre) : TFileMem(tag, std::move(nombre)) {
-    Formato = kFormato;
-    registros_.reserve(256);
-}
-
 TFileJ4i::~TFileJ4i() = default;
 
 void TFileJ4i::vaciar() {
     registros_.clear();
     neutro_ = false;
     NumeroRegistros = 0;
-}
-
-const TRegJ4i* TFileJ4i::DameRegistro(int registro) const {
-    if (registro < 0 || static_cast<size_t>(registro) >= registros_.size())
-        return nullptr;
-    return &registros_[static_cast<size_t>(registro)];
 }
 
 int TFileJ4i::DameNumeroVariables(int registro) const {
@@ -101,13 +90,6 @@ TValor* TFileJ4i::DameValor(int registro, int variable) const {
     return v;
 }
 
-void TFileJ4i::AfegRegistro(std::unique_ptr<TRegistroFichero> registro) {
-    if (auto* r = dynamic_cast<TRegJ4i*>(registro.get())) {
-        registros_.push_back(*r);
-        NumeroRegistros = static_cast<int32_t>(registros_.size());
-    }
-}
-
 void TFileJ4i::ModValor(int registro, int variable, const TValor* valor) {
     if (!valor || registro < 0 || static_cast<size_t>(registro) >= registros_.size())
         return;
@@ -121,15 +103,6 @@ void TFileJ4i::ModValor(int registro, int variable, const TValor* valor) {
 bool TFileJ4i::ObtValor(int registro, int tipo, TValor* valor) const {
     const TRegJ4i* r = DameRegistro(registro);
     return r && valor && tipo <= r->DameCampos() && fx::j4i::CazarValor(*r, tipo, *valor);
-}
-
-void TFileJ4i::CargarFichero(const std::string& nombre) {
-    if (Fallo f = Cargar(nombre))
-        lanzar(fx::harmonix::textos(), f);
-    // The file opens with its sound records; the user is told what was not read.
-    if (const std::string aviso = AvisoCarga(nombre); !aviso.empty())
-        fx::messages::show(aviso, fx::harmonix::textos().text(fx::harmonix::kAvisoTitulo),
-                           fx::messages::Kind::Warning);
 }
 
 std::string TFileJ4i::AvisoCarga(const std::string& ruta) const {

@@ -5,7 +5,8 @@
 
 #include "drivers/analyser/common/analyserfile.h"
 #include "drivers/analyser/j4i/TRegJ4i.h"
-#include "drivers/common/TFileMem.h"
+#include "drivers/analyser/common/TFileRegistros.h"
+#include "drivers/analyser/j4i/textos.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,27 +25,19 @@ fx::analyser::Fallo LeerRegistros(std::span<const uint8_t> bytes, std::vector<TR
 
 } // namespace fx::j4i
 
-class TFileJ4i final : public TFileMem {
+class TFileJ4i final : public fx::analyser::TFileRegistros<TFileJ4i, TRegJ4i, fx::harmonix::textos> {
 public:
     static constexpr uint8_t kFormato = 2;
 
-    TFileJ4i(int tag, std::string nombre);
+    using TFileRegistros::TFileRegistros;
     ~TFileJ4i() override;
 
-    const TCabeceraFichero* DameCabecera() const override { return nullptr; }
-    const TRegJ4i* DameRegistro(int registro) const override;
     TValor* DameValor(int registro, int variable) const override;
     // 445 or 829 by the record's kind; 0 outside the records.
     int DameNumeroVariables(int registro) const override;
     // 1000 or 1800; -1 outside the records.
     int DameSizeRegistro(int registro) const override;
-    int DameSizeCabecera() const override { return 0; }
-    void Reservado(std::unique_ptr<TCabeceraFichero>) override {}
-    // Takes a TRegJ4i; anything else is dropped.
-    void AfegRegistro(std::unique_ptr<TRegistroFichero> registro) override;
     void ModValor(int registro, int variable, const TValor* valor) override;
-    // Raises the suite's exception with the Harmonix texts on any failure.
-    void CargarFichero(const std::string& nombre) override;
 
     // The same load, telling the failure instead of raising it; no records are kept after one.
     fx::analyser::Fallo Cargar(const std::string& nombre);
@@ -64,6 +57,5 @@ public:
 private:
     void vaciar();
 
-    std::vector<TRegJ4i> registros_;
     bool neutro_ = false;
 };

@@ -76,13 +76,8 @@ const fx::strings::Entry kTextos[] = {
 } // namespace
 
 const fx::strings::Table& textos() {
-    static const std::vector<fx::strings::Entry> entradas = [] {
-        std::vector<fx::strings::Entry> v(std::begin(kTextos), std::end(kTextos));
-        for (const auto parte : {fx::analyser::textosListado(), fx::analyser::textosObjeto(),
-                                 fx::analyser::textosUnidades(), fx::j4m::textosEstandar()})
-            v.insert(v.end(), parte.begin(), parte.end());
-        return v;
-    }();
+    static const std::vector<fx::strings::Entry> entradas =
+        fx::analyser::juntarTextos(kTextos, {fx::analyser::textosUnidades(), fx::j4m::textosEstandar()});
     static const fx::strings::Table t("Harmonix.qlx", entradas.data(), entradas.size());
     return t;
 }

@@ -47,46 +47,13 @@ Celda celda(const Comando& c) {
     return {fd::entero(&c, 0, 0), fd::entero(&c, 1, 0), fd::entero(&c, 2, 0), fd::entero(&c, 3, 0)};
 }
 
-std::string texto(int id) { return textos().load(id, 38); }
-
 } // namespace
 
-TDFicheroJ4m::TDFicheroJ4m(void* servidor) : TDFicheroInformes(servidor, textos(), kTipoJ4m) {}
+TDFicheroJ4m::TDFicheroJ4m(void* servidor) : TDFicheroExportar(servidor, textos(), kTipoJ4m) {}
 
 TDFicheroJ4m::~TDFicheroJ4m() = default;
 
-std::span<const TDFicheroJ4m::Manejador> TDFicheroJ4m::manejadores() {
-    static const Manejador kTabla[] = {
-        {fd::kCargarFichero, &TDFicheroJ4m::CargarFichero, false},
-        {fd::kLeerValores, &TDFicheroJ4m::LeerValores},
-        {fd::kValoresPack, &TDFicheroJ4m::LeerValores},
-        {fd::kTransformar, &TDFicheroJ4m::Transformar},
-        {fd::kTransformarTabla, &TDFicheroJ4m::TransformarCodigoTabla},
-        {fd::kValoresCasilla, &TDFicheroJ4m::ValoresCasilla, false},
-        {fd::kUnidadCasilla, &TDFicheroJ4m::UnidadCasilla},
-        {fd::kDecimalesCasilla, &TDFicheroJ4m::DecimalesCasilla},
-        {fd::kNombrePack, &TDFicheroJ4m::NombrePack, false},
-    };
-    return kTabla;
-}
-
-fd::Comunes TDFicheroJ4m::comunes() {
-    static constexpr int kCodigos[] = {
-        fd::kLeerTiempos, fd::kLeerUnidades, fd::kLeerNombre, fd::kLeerDefinicion, fd::kLeerIntervalos,
-        fd::kIntervalosPack, fd::kFicherosMultiples, fd::kCabeceraFichero, fd::kLeerInfoRegistros, fd::kLeerDecimales,
-        fd::kNumeroTablas, fd::kNumeroPacks,
-    };
-    return {.codigos = kCodigos, .sinTabla = 0, .porTabla = false, .tablas = 2, .packs = 1,
-            .orden = kOrden, .formato = "J4M"};
-}
-
-std::span<const int> TDFicheroJ4m::informes() {
-    static constexpr int kCodigos[] = {
-        fd::kNombreTabla, fd::kNumeroGrupos, fd::kColumnas, fd::kFilas, fd::kEtiquetaCasilla,
-        fd::kCaracteristicasCasilla, fd::kPropiedadesPack, fd::kNombreColumna, fd::kClaseColumna,
-    };
-    return kCodigos;
-}
+fd::Comunes TDFicheroJ4m::comunes() { return comunesExportar(0, kOrden, "J4M"); }
 
 void TDFicheroJ4m::CargarFichero(const Comando& c, TValorMultiple&) {
     // A second load replaces everything of the first; a failed one leaves the object without a file.
@@ -105,21 +72,6 @@ void TDFicheroJ4m::CargarFichero(const Comando& c, TValorMultiple&) {
     exportar_ = fx::analyser::ListaExportar(*this, 6);
 }
 
-
-void TDFicheroJ4m::LeerValores(const Comando& c, TValorMultiple& r) {
-    const auto [t, p] = tablaPropiedad(c);
-    if (t >= 0) {
-        generador_->LeerValores(t, p, &r);
-    } else if (t == fd::kPaginaUnidades) {
-        const auto a = fx::analyser::LeerAjustes();
-        const std::string u = p == 1   ? generador_->UnidadTension(a).texto
-                              : p == 2 ? generador_->UnidadCorriente(a).texto
-                                       : generador_->UnidadPotencia(a).texto;
-        fx::analyser::EntrarUnidadCorta(r, u);
-    } else if (t == fd::kPaginaPeriodo) {
-        fx::analyser::ValoresPorRegistro(generador_->Fichero(), p, r);
-    }
-}
 
 void TDFicheroJ4m::Transformar(const Comando& c, TValorMultiple& r) {
     const auto [t, p] = tablaPropiedad(c);
@@ -176,9 +128,5 @@ void TDFicheroJ4m::DecimalesCasilla(const Comando& c, TValorMultiple& r) {
     if (t >= 0 && p >= 0)
         generador_->LeerDecimales(t, p, &r);
 }
-
-// --- the export list ---
-
-void TDFicheroJ4m::NombrePack(const Comando&, TValorMultiple& r) { fd::entrarTexto(r, texto(50219)); }
 
 } // namespace fx::meanfile

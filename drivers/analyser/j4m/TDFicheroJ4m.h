@@ -16,7 +16,7 @@ namespace fx::meanfile {
 
 inline constexpr int kTipoJ4m = 6;
 
-class TDFicheroJ4m final : public fx::analyser::TDFicheroInformes<TDFicheroJ4m, TFileGenJ4m> {
+class TDFicheroJ4m final : public fx::analyser::TDFicheroExportar<TDFicheroJ4m, TFileGenJ4m> {
 public:
     // `servidor` is kept for the caller and never used.
     explicit TDFicheroJ4m(void* servidor);
@@ -25,18 +25,19 @@ public:
 private:
     friend TDFicheroComun;
     friend TDFicheroInformes;
-    static std::span<const Manejador> manejadores();
+    friend TDFicheroExportar;
     static fx::filedriver::Comunes comunes();
-    static std::span<const int> informes();
+    static constexpr bool kCasillaConFichero = false;
+    static constexpr auto kConjunto = fx::analyser::Conjunto::Distorsion;
+    static constexpr int kBufferTextos = 38;
+    static int NumeroInformes() { return 2; }
 
     void CargarFichero(const Comando& c, TValorMultiple& r);
-    void LeerValores(const Comando& c, TValorMultiple& r);
     void Transformar(const Comando& c, TValorMultiple& r);
     void TransformarCodigoTabla(const Comando& c, TValorMultiple& r);
     void ValoresCasilla(const Comando& c, TValorMultiple& r);
     void UnidadCasilla(const Comando& c, TValorMultiple& r);
     void DecimalesCasilla(const Comando& c, TValorMultiple& r);
-    void NombrePack(const Comando& c, TValorMultiple& r);
 
     // Report page g (0 or 1), or null.
     const fx::analyser::GraficaInforme* Bloque(int g) const;

@@ -30,7 +30,7 @@ TTiempo tiempo(const TRegJ4m& r) {
 
 } // namespace
 
-TFileGenJ4m::TFileGenJ4m(const std::string& ruta) : fichero_(std::make_unique<TFileJ4m>(0, ruta)) {
+TFileGenJ4m::TFileGenJ4m(const std::string& ruta) : TFileGenEstandar(std::make_unique<TFileJ4m>(0, ruta)) {
     fichero_->CargarFichero(ruta);
     punteros_ = fx::j4m::Punteros(fichero_->DameRegistros());
     const std::string nombre = ruta + "-" + std::to_string(fichero_->DameTag());
@@ -39,20 +39,6 @@ TFileGenJ4m::TFileGenJ4m(const std::string& ruta) : fichero_(std::make_unique<TF
 }
 
 TFileGenJ4m::~TFileGenJ4m() = default;
-
-TFileMem* TFileGenJ4m::DameFichero() { return fichero_.get(); }
-
-TFileMem* TFileGenJ4m::ModFichero(TFileMem* fichero) {
-    if (auto* j4m = dynamic_cast<TFileJ4m*>(fichero)) {
-        fichero_.reset(j4m);
-        punteros_ = fx::j4m::Punteros(fichero_->DameRegistros());
-    } else {
-        delete fichero;
-    }
-    return fichero_.get();
-}
-
-fx::j4m::Fuente TFileGenJ4m::fuente() const { return fx::j4m::FuenteDe(punteros_, fichero_->TieneNeutro()); }
 
 int TFileGenJ4m::DameFase(int pagina, int posicion) {
     if (pagina < 0 || pagina >= fx::j4m::kPaginasEstandar || posicion < 0 || posicion >= kPosiciones)
@@ -86,23 +72,6 @@ void TFileGenJ4m::LeerDefinicion(int pagina, int propiedad, TValorMultiple* resu
     const int32_t d[13] = {0, pagina == 9 ? 1 : 0, fichero_->DamePeriodoMaximo(), 0, 0, 0, 0, 0, 0, -1, 0,
                            DameFase(pagina, propiedad), DameCodigoMedida(pagina, propiedad)};
     resultado->EntrarValor(d, 4, 13, TIPO_ENTERO);
-}
-
-void TFileGenJ4m::LeerInfoRegistros(TValorMultiple* resultado) {
-    if (!resultado)
-        return;
-    const std::vector<uint8_t> ceros(std::max<size_t>(punteros_.size(), 1), 0);
-    resultado->EntrarValor(ceros.data(), 1, static_cast<int>(punteros_.size()), TIPO_TEXTO);
-}
-
-void TFileGenJ4m::LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (!resultado)
-        return;
-    const std::string& ruta = fichero_->DameNombre();
-    const size_t barra = ruta.find_last_of("/\\");
-    const std::string X = barra == std::string::npos ? ruta : ruta.substr(barra + 1);
-    entrarTexto(*resultado, X + " (" + DameNombrePagina(pagina) + ": " + DameNombreVariable(pagina, propiedad) + ")",
-                false);
 }
 
 void TFileGenJ4m::LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) {
@@ -166,17 +135,3 @@ void TFileGenJ4m::LeerDecimales(int pagina, int propiedad, TValorMultiple* resul
     resultado->EntrarValor(&d, 4, 1, TIPO_ENTERO);
 }
 
-TFileGenJ4m::Unidad TFileGenJ4m::UnidadTension(const Ajustes& a) const { return fx::j4m::UnidadTension(textos(), a); }
-
-TFileGenJ4m::Unidad TFileGenJ4m::UnidadCorriente(const Ajustes& a) const {
-    return fx::j4m::UnidadCorriente(textos(), fuente(), a);
-}
-
-TFileGenJ4m::Unidad TFileGenJ4m::UnidadPotencia(const Ajustes& a) const {
-    return fx::j4m::UnidadPotencia(textos(), fx::analyser::kTextosPotencia, a.UNIDADW, fuente().P);
-}
-
-void TFileGenJ4m::LeerCabecera(TValorMultiple* resultado) const {
-    if (resultado)
-        fichero_->DameInfoCabecera(resultado);
-}

@@ -3,8 +3,9 @@
 // powers by direction, power factors, energies, frequency).
 
 #include "drivers/analyser/common/unidades.h"
+#include "drivers/analyser/j4m/textos.h"
+#include "drivers/analyser/j4m/TFileGenEstandar.h"
 #include "drivers/analyser/j4m/estandar.h"
-#include "drivers/common/TFileGen.h"
 
 #include <memory>
 #include <string>
@@ -13,52 +14,26 @@
 class TFileJ4m;
 class TRegJ4m;
 
-class TFileGenJ4m : public TFileGen {
+class TFileGenJ4m : public fx::j4m::TFileGenEstandar<TFileJ4m, fx::meanfile::textos> {
 public:
     // Loads the file at `ruta`; the parser's TSYExcepcion leaves the constructor.
     explicit TFileGenJ4m(const std::string& ruta);
     ~TFileGenJ4m() override;
 
-    TFileMem* DameFichero() override;
-    // Takes a J4M parser in place of the one held (the table stays as built); anything else is deleted.
-    TFileMem* ModFichero(TFileMem* fichero) override;
-
     void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
-    void LeerInfoRegistros(TValorMultiple* resultado) override;
-    void LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) override;
     // The time axis: every record but the second of each pair; page and property are not used.
     void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) override;
     // The first and the last record's times; page and property are not used.
     void LeerIntervalos(int pagina, int propiedad, TValorMultiple* resultado) override;
-    void LeerEtiquetas(int, int, TValorMultiple*) override {}
     // One int32 (size 4, count 1).
     void LeerDecimales(int pagina, int propiedad, TValorMultiple* resultado) override;
 
-    int Reservado1() override { return 0; }
-    int Reservado2() override { return 0; }
-    int Reservado3() override { return 0; }
-    int Reservado4() override { return 0; }
-    int Reservado5() override { return 0; }
-    int Reservado6() override { return 0; }
-
-    using Unidad = fx::j4m::Unidad;
-    Unidad UnidadTension(const fx::analyser::Ajustes& a) const;
-    Unidad UnidadCorriente(const fx::analyser::Ajustes& a) const;
-    Unidad UnidadPotencia(const fx::analyser::Ajustes& a) const;
-
-    void LeerCabecera(TValorMultiple* resultado) const;
     // Phase and measurement code of a variable (12 pages by 60 positions); -1 outside.
     static int DameFase(int pagina, int posicion);
     static int DameCodigoMedida(int pagina, int posicion);
 
-    TFileJ4m& Fichero() { return *fichero_; }
-    const TFileJ4m& Fichero() const { return *fichero_; }
-
 private:
-    fx::j4m::Fuente fuente() const;
 
-    std::unique_ptr<TFileJ4m> fichero_;
-    std::vector<const TRegJ4m*> punteros_;
 };

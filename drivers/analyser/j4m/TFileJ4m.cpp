@@ -43,23 +43,12 @@ Fallo LeerRegistros(std::span<const uint8_t> bytes, std::vector<TRegJ4m>& regist
 
 } // namespace fx::j4m
 
-TFileJ4m::TFileJ4m(int tag, std::string nombre) : TFileMem(tag, std::move(nombre)) {
-    Formato = kFormato;
-    registros_.reserve(256);
-}
-
 TFileJ4m::~TFileJ4m() = default;
 
 void TFileJ4m::vaciar() {
     registros_.clear();
     neutro_ = false;
     NumeroRegistros = 0;
-}
-
-const TRegJ4m* TFileJ4m::DameRegistro(int registro) const {
-    if (registro < 0 || static_cast<size_t>(registro) >= registros_.size())
-        return nullptr;
-    return &registros_[static_cast<size_t>(registro)];
 }
 
 TValor* TFileJ4m::DameValor(int registro, int variable) const {
@@ -71,13 +60,6 @@ TValor* TFileJ4m::DameValor(int registro, int variable) const {
     return v;
 }
 
-void TFileJ4m::AfegRegistro(std::unique_ptr<TRegistroFichero> registro) {
-    if (auto* r = dynamic_cast<TRegJ4m*>(registro.get())) {
-        registros_.push_back(*r);
-        NumeroRegistros = static_cast<int32_t>(registros_.size());
-    }
-}
-
 void TFileJ4m::ModValor(int registro, int variable, const TValor* valor) {
     if (!valor || registro < 0 || static_cast<size_t>(registro) >= registros_.size())
         return;
@@ -86,14 +68,9 @@ void TFileJ4m::ModValor(int registro, int variable, const TValor* valor) {
         neutro_ = true;
 }
 
-void TFileJ4m::CargarFichero(const std::string& nombre) {
-    if (Fallo f = Cargar(nombre))
-        lanzar(fx::meanfile::textos(), f);
-    // The file opens with its whole records; the user is told what was not read.
-    const auto& t = fx::meanfile::textos();
+std::string TFileJ4m::AvisoCarga(const std::string& ruta) const {
     const int64_t leidos = static_cast<int64_t>(registros_.size()) * TRegJ4m::kBytes;
-    if (const std::string aviso = TextoBytesOmitidos(t, nombre, leidos, 50013); !aviso.empty())
-        fx::messages::show(aviso, t.text(fx::analyser::kAvisoTitulo), fx::messages::Kind::Warning);
+    return TextoBytesOmitidos(fx::meanfile::textos(), ruta, leidos, 50013);
 }
 
 Fallo TFileJ4m::Cargar(const std::string& nombre) {

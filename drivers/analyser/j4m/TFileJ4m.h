@@ -4,7 +4,8 @@
 
 #include "drivers/analyser/common/analyserfile.h"
 #include "drivers/analyser/j4m/TRegJ4m.h"
-#include "drivers/common/TFileMem.h"
+#include "drivers/analyser/common/TFileRegistros.h"
+#include "drivers/analyser/j4m/textos.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,29 +24,22 @@ fx::analyser::Fallo LeerRegistros(std::span<const uint8_t> bytes, std::vector<TR
 
 } // namespace fx::j4m
 
-class TFileJ4m final : public TFileMem {
+class TFileJ4m final : public fx::analyser::TFileRegistros<TFileJ4m, TRegJ4m, fx::meanfile::textos> {
 public:
     static constexpr uint8_t kFormato = 0;
 
-    TFileJ4m(int tag, std::string nombre);
+    using TFileRegistros::TFileRegistros;
     ~TFileJ4m() override;
 
-    const TCabeceraFichero* DameCabecera() const override { return nullptr; }
-    const TRegJ4m* DameRegistro(int registro) const override;
     TValor* DameValor(int registro, int variable) const override;
     int DameNumeroVariables(int) const override { return TRegJ4m::kCampos; }
     int DameSizeRegistro(int) const override { return TRegJ4m::kBytes; }
-    int DameSizeCabecera() const override { return 0; }
-    void Reservado(std::unique_ptr<TCabeceraFichero>) override {}
-    // Takes a TRegJ4m; anything else is dropped.
-    void AfegRegistro(std::unique_ptr<TRegistroFichero> registro) override;
     void ModValor(int registro, int variable, const TValor* valor) override;
-    // Raises the suite's exception with the Meanfile texts on any failure; a file cut inside its last record
-    // opens with a warning naming it.
-    void CargarFichero(const std::string& nombre) override;
 
     // The same load, telling the failure instead of raising it; no records are kept after one.
     fx::analyser::Fallo Cargar(const std::string& nombre);
+    // What the last load of `ruta` left out under the file's name; empty when every byte was read.
+    std::string AvisoCarga(const std::string& ruta) const;
 
     // The field operations; a field type outside 1-56 raises category 7, 50005 with the operation's name.
     void CalcularSizeNumeroTipo(int tipo, int* tamanyo, int* numero, int* clase) const;
@@ -64,6 +58,5 @@ public:
 private:
     void vaciar();
 
-    std::vector<TRegJ4m> registros_;
     bool neutro_ = false;
 };

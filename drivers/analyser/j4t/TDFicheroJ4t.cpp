@@ -21,65 +21,20 @@ namespace fd = fx::filedriver;
 
 namespace {
 
-constexpr int kOrden[] = {
-    fd::kCargarFichero,      fd::kLeerValores,       fd::kLeerTiempos,        fd::kLeerUnidades,
-    fd::kLeerNombre,         fd::kLeerDefinicion,    fd::kLeerInfoRegistros,  fd::kLeerIntervalos,
-    fd::kLeerEtiquetas,      fd::kLeerDecimales,     fd::kTransformar,        fd::kTransformarTabla,
-    fd::kFicherosMultiples,  fd::kCargarFicheroMultiple, fd::kCabeceraFichero, fd::kNumeroTablas,
-    fd::kNombreTabla,        fd::kNumeroGrupos,      fd::kColumnas,           fd::kFilas,
-    fd::kEtiquetaCasilla,    fd::kCaracteristicasCasilla, fd::kValoresCasilla, fd::kPropiedadesPack,
-    fd::kNumeroPacks,        fd::kNombrePack,        fd::kNombreColumna,      fd::kValoresPack,
-    fd::kIntervalosPack,     fd::kClaseColumna,      fd::kUnidadCasilla,      fd::kDecimalesCasilla,
-};
-
 struct PP {
     int t;
     int p;
 };
 PP tablaPropiedad(const Comando& c) { return {fd::entero(&c, 0, 0), fd::entero(&c, 1, 0)}; }
 
-std::string texto(int id) { return textos().load(id, 59); }
-
 } // namespace
 
 // The kind word stays 0 until a file is loaded.
-TDFicheroJ4t::TDFicheroJ4t(void* servidor) : TDFicheroInformes(servidor, textos(), 0) {}
+TDFicheroJ4t::TDFicheroJ4t(void* servidor) : TDFicheroExportar(servidor, textos(), 0) {}
 
 TDFicheroJ4t::~TDFicheroJ4t() = default;
 
-std::span<const TDFicheroJ4t::Manejador> TDFicheroJ4t::manejadores() {
-    static const Manejador kTabla[] = {
-        {fd::kCargarFichero, &TDFicheroJ4t::CargarFichero, false},
-        {fd::kLeerValores, &TDFicheroJ4t::LeerValores},
-        {fd::kValoresPack, &TDFicheroJ4t::LeerValores},
-        {fd::kTransformar, &TDFicheroJ4t::Transformar},
-        {fd::kTransformarTabla, &TDFicheroJ4t::TransformarCodigoTabla},
-        {fd::kNumeroTablas, &TDFicheroJ4t::NumeroTablas, false},
-        {fd::kValoresCasilla, &TDFicheroJ4t::ValoresCasilla},
-        {fd::kUnidadCasilla, &TDFicheroJ4t::UnidadCasilla},
-        {fd::kDecimalesCasilla, &TDFicheroJ4t::DecimalesCasilla},
-        {fd::kNombrePack, &TDFicheroJ4t::NombrePack, false},
-    };
-    return kTabla;
-}
-
-fd::Comunes TDFicheroJ4t::comunes() {
-    static constexpr int kCodigos[] = {
-        fd::kLeerTiempos, fd::kLeerUnidades, fd::kLeerNombre, fd::kLeerDefinicion, fd::kLeerIntervalos,
-        fd::kIntervalosPack, fd::kFicherosMultiples, fd::kCabeceraFichero, fd::kLeerInfoRegistros, fd::kLeerDecimales,
-        fd::kNumeroPacks,
-    };
-    return {.codigos = kCodigos, .sinTabla = -1, .porTabla = false, .tablas = 0, .packs = 1,
-            .orden = kOrden, .formato = "J4T"};
-}
-
-std::span<const int> TDFicheroJ4t::informes() {
-    static constexpr int kCodigos[] = {
-        fd::kNombreTabla, fd::kNumeroGrupos, fd::kColumnas, fd::kFilas, fd::kEtiquetaCasilla,
-        fd::kCaracteristicasCasilla, fd::kPropiedadesPack, fd::kNombreColumna, fd::kClaseColumna,
-    };
-    return kCodigos;
-}
+fd::Comunes TDFicheroJ4t::comunes() { return comunesExportar(-1, fd::kOrdenMultiple, "J4T"); }
 
 void TDFicheroJ4t::CargarFichero(const Comando& c, TValorMultiple&) {
     // A second load replaces everything of the first; a failed one leaves the object without a file.
@@ -100,21 +55,6 @@ void TDFicheroJ4t::CargarFichero(const Comando& c, TValorMultiple&) {
     exportar_ = fx::analyser::ListaExportar(*this, 3);
 }
 
-void TDFicheroJ4t::LeerValores(const Comando& c, TValorMultiple& r) {
-    const auto [t, p] = tablaPropiedad(c);
-    if (t >= 0) {
-        generador_->LeerValores(t, p, &r);
-    } else if (t == fd::kPaginaUnidades) {
-        const auto a = fx::analyser::LeerAjustes(fx::analyser::Conjunto::Aparente);
-        const std::string u = p == 1   ? generador_->UnidadTension(a).texto
-                              : p == 2 ? generador_->UnidadCorriente(a).texto
-                                       : generador_->UnidadPotencia(a).texto;
-        fx::analyser::EntrarUnidadCorta(r, u);
-    } else if (t == fd::kPaginaPeriodo) {
-        fx::analyser::ValoresPorRegistro(generador_->Fichero(), p, r);
-    }
-}
-
 void TDFicheroJ4t::Transformar(const Comando& c, TValorMultiple& r) {
     const auto [t, p] = tablaPropiedad(c);
     generador_->Transformar(t, p, &r);
@@ -129,9 +69,5 @@ void TDFicheroJ4t::TransformarCodigoTabla(const Comando& c, TValorMultiple& r) {
         respuesta = int(std::count(presentes_, presentes_ + t, true));
     fd::entrarEntero(r, respuesta);
 }
-
-// --- the export list ---
-
-void TDFicheroJ4t::NombrePack(const Comando&, TValorMultiple& r) { fd::entrarTexto(r, texto(50219)); }
 
 } // namespace fx::tallyfile

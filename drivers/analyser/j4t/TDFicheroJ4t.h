@@ -18,7 +18,7 @@ namespace fx::tallyfile {
 inline constexpr int kTipoJ4t = 9;
 inline constexpr int kTipoJ4tFlicker = 10;
 
-class TDFicheroJ4t final : public fx::analyser::TDFicheroInformes<TDFicheroJ4t, TFileGenJ4t> {
+class TDFicheroJ4t final : public fx::analyser::TDFicheroExportar<TDFicheroJ4t, TFileGenJ4t> {
 public:
     static constexpr int kInformes = 5;
 
@@ -29,21 +29,20 @@ public:
 private:
     friend TDFicheroComun;
     friend TDFicheroInformes;
-    static std::span<const Manejador> manejadores();
+    friend TDFicheroExportar;
     static fx::filedriver::Comunes comunes();
-    static std::span<const int> informes();
+    static constexpr bool kCasillaConFichero = true;
+    static constexpr auto kConjunto = fx::analyser::Conjunto::Aparente;
+    static constexpr int kBufferTextos = 59;
+    int NumeroInformes() const { return numeroInformes_; }
 
     void CargarFichero(const Comando& c, TValorMultiple& r);
-    void LeerValores(const Comando& c, TValorMultiple& r);
     void Transformar(const Comando& c, TValorMultiple& r);
     void TransformarCodigoTabla(const Comando& c, TValorMultiple& r);
     // Report pages (informesj4t.cpp).
-    void NumeroTablas(const Comando& c, TValorMultiple& r);
     void ValoresCasilla(const Comando& c, TValorMultiple& r);
     void UnidadCasilla(const Comando& c, TValorMultiple& r);
     void DecimalesCasilla(const Comando& c, TValorMultiple& r);
-    // The export list.
-    void NombrePack(const Comando& c, TValorMultiple& r);
 
     // Lays the present report pages out from the generator's pages.
     void DefinirInformes();

@@ -135,7 +135,7 @@ using fx::j4t::Grupo;
 
 } // namespace
 
-TFileGenJ4t::TFileGenJ4t(const std::string& ruta) : fichero_(std::make_unique<TFileJ4t>(0, ruta)) {
+TFileGenJ4t::TFileGenJ4t(const std::string& ruta) : TFileGenFormato(std::make_unique<TFileJ4t>(0, ruta)) {
     fichero_->CargarFichero(ruta);
     for (auto& c : codigos_)
         c.fill(-1);
@@ -169,16 +169,8 @@ TFileGenJ4t::TFileGenJ4t(const std::string& ruta) : fichero_(std::make_unique<TF
 
 TFileGenJ4t::~TFileGenJ4t() = default;
 
-TFileMem* TFileGenJ4t::DameFichero() { return fichero_.get(); }
-
-TFileMem* TFileGenJ4t::ModFichero(TFileMem* fichero) {
-    if (auto* j4t = dynamic_cast<TFileJ4t*>(fichero)) {
-        fichero_.reset(j4t);
-        milisegundos_ = fx::j4t::Espaciar(*fichero_->DameCabecera(), fichero_->DameRegistros()).milisegundos;
-    } else {
-        delete fichero;
-    }
-    return fichero_.get();
+void TFileGenJ4t::Renovar() {
+    milisegundos_ = fx::j4t::Espaciar(*fichero_->DameCabecera(), fichero_->DameRegistros()).milisegundos;
 }
 
 int TFileGenJ4t::ClasePagina(int pagina) const {
@@ -243,24 +235,6 @@ void TFileGenJ4t::LeerDefinicion(int pagina, int propiedad, TValorMultiple* resu
     const int32_t d[13] = {0, medida >= 37130 && medida <= 37153 ? 1 : 0, fichero_->DamePeriodo(), 0, 0, 0, 0, 0, 0,
                            -1, 0, fx::j4t::FaseDeCodigo(c), medida};
     resultado->EntrarValor(d, 4, 13, TIPO_ENTERO);
-}
-
-void TFileGenJ4t::LeerInfoRegistros(TValorMultiple* resultado) {
-    if (!resultado)
-        return;
-    const size_t n = fichero_->DameRegistros().size();
-    const std::vector<uint8_t> ceros(std::max<size_t>(n, 1), 0);
-    resultado->EntrarValor(ceros.data(), 1, int(n), TIPO_TEXTO);
-}
-
-void TFileGenJ4t::LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) {
-    if (!resultado)
-        return;
-    const std::string& ruta = fichero_->DameNombre();
-    const size_t barra = ruta.find_last_of("/\\");
-    const std::string s = (barra == std::string::npos ? ruta : ruta.substr(barra + 1)) + " (" +
-                          DameNombrePagina(pagina) + ": " + DameNombreVariable(pagina, propiedad) + ")";
-    resultado->EntrarValor(s.c_str(), 1, int(s.size()), TIPO_TEXTO);
 }
 
 void TFileGenJ4t::LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) {
@@ -400,4 +374,3 @@ void TFileGenJ4t::Transformar(int p, int q, TValorMultiple* resultado) const {
     resultado->EntrarValor(par, 4, 2, TIPO_ENTERO);
 }
 
-void TFileGenJ4t::LeerCabecera(TValorMultiple* resultado) const { Fichero().DameInfoCabecera(resultado); }

@@ -38,33 +38,19 @@ struct Unidad {
 
 } // namespace fx::j4t
 
-class TFileGenJ4t : public TFileGen {
+class TFileGenJ4t : public TFileGenFormato<TFileJ4t> {
 public:
     // Loads the file at `ruta`; the parser's TSYExcepcion leaves the constructor.
     explicit TFileGenJ4t(const std::string& ruta);
     ~TFileGenJ4t() override;
 
-    TFileMem* DameFichero() override;
-    // Takes a J4T parser in place of the one held (the table stays as built); anything else is deleted.
-    TFileMem* ModFichero(TFileMem* fichero) override;
-
     void LeerValores(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerDefinicion(int pagina, int propiedad, TValorMultiple* resultado) override;
-    void LeerInfoRegistros(TValorMultiple* resultado) override;
-    void LeerNombre(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerUnidades(int pagina, int propiedad, TValorMultiple* resultado) override;
     // The time axis of every record, equal stamps spread over their second; page and property are not used.
     void LeerTiempos(int pagina, int propiedad, TValorMultiple* resultado) override;
     void LeerIntervalos(int pagina, int propiedad, TValorMultiple* resultado) override;
-    void LeerEtiquetas(int, int, TValorMultiple*) override {}
     void LeerDecimales(int pagina, int propiedad, TValorMultiple* resultado) override;
-
-    int Reservado1() override { return 0; }
-    int Reservado2() override { return 0; }
-    int Reservado3() override { return 0; }
-    int Reservado4() override { return 0; }
-    int Reservado5() override { return 0; }
-    int Reservado6() override { return 0; }
 
     using Unidad = fx::j4t::Unidad;
     Unidad UnidadTension(const fx::analyser::Ajustes& a) const;
@@ -87,19 +73,14 @@ public:
     // there is none.
     void Transformar(int p, int q, TValorMultiple* resultado) const;
 
-    TFileJ4t& Fichero() { return *fichero_; }
-    const TFileJ4t& Fichero() const { return *fichero_; }
-    // The header fields of the file (command 10019).
-    void LeerCabecera(TValorMultiple* resultado) const;
-
 private:
+    void Renovar() override;
     // The kind of a published page, or -1.
     int ClasePagina(int pagina) const;
     int sI() const;
     int sP() const;
     Unidad unidadDePotencia(int primerTexto, int eleccion) const;
 
-    std::unique_ptr<TFileJ4t> fichero_;
     std::array<std::array<int32_t, fx::j4t::kCodigosClase>, fx::j4t::kClases> codigos_{};
     std::array<int32_t, fx::j4t::kClases> tamanos_{};
     std::vector<int> clases_; // kind of each published page

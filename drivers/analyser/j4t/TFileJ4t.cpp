@@ -204,11 +204,6 @@ Espaciado Espaciar(const TCabJ4t& cab, std::span<const TRegJ4t> registros) {
 
 } // namespace fx::j4t
 
-TFileJ4t::TFileJ4t(int tag, std::string nombre) : TFileMem(tag, std::move(nombre)) {
-    Formato = kFormato;
-    registros_.reserve(256);
-}
-
 TFileJ4t::~TFileJ4t() = default;
 
 void TFileJ4t::vaciar() {
@@ -216,12 +211,6 @@ void TFileJ4t::vaciar() {
     omitidos_ = {};
     cabecera_ = TCabJ4t();
     NumeroRegistros = 0;
-}
-
-const TRegJ4t* TFileJ4t::DameRegistro(int registro) const {
-    if (registro < 0 || size_t(registro) >= registros_.size())
-        return nullptr;
-    return &registros_[size_t(registro)];
 }
 
 void TFileJ4t::CalcularSizeNumeroTipo(int variable, int* tamanyo, int* numero, int* tipo) const {
@@ -304,13 +293,6 @@ void TFileJ4t::ObtValor(int registro, int variable, TValor* valor) const {
     cazar(r, variable, *valor);
 }
 
-void TFileJ4t::AfegRegistro(std::unique_ptr<TRegistroFichero> registro) {
-    if (auto* r = dynamic_cast<TRegJ4t*>(registro.get())) {
-        registros_.push_back(*r);
-        NumeroRegistros = int32_t(registros_.size());
-    }
-}
-
 void TFileJ4t::ModValor(int registro, int variable, const TValor* valor) {
     const int N = cabecera_.N;
     if (!valor || variable < 1 || variable > 2 * N + 10)
@@ -378,14 +360,8 @@ Fallo TFileJ4t::Cargar(const std::string& nombre) {
     return {};
 }
 
-void TFileJ4t::CargarFichero(const std::string& nombre) {
-    if (const Fallo f = Cargar(nombre))
-        lanzar(fx::tallyfile::textos(), f);
-    // The file opens with its sound records; the user is told what was not read.
-    const auto& t = fx::tallyfile::textos();
-    if (const std::string aviso = TextoOmitidos(t, nombre, {{50012, omitidos_.registros}, {50013, omitidos_.bytes}});
-        !aviso.empty())
-        fx::messages::show(aviso, t.text(fx::analyser::kAvisoTitulo), fx::messages::Kind::Warning);
+std::string TFileJ4t::AvisoCarga(const std::string& ruta) const {
+    return TextoOmitidos(fx::tallyfile::textos(), ruta, {{50012, omitidos_.registros}, {50013, omitidos_.bytes}});
 }
 
 void TFileJ4t::DameInfoCabecera(TValorMultiple* resultado) const {

@@ -5,7 +5,8 @@
 // After loading, every record carries one current and one power scale.
 
 #include "drivers/analyser/common/analyserfile.h"
-#include "drivers/common/TFileMem.h"
+#include "drivers/analyser/common/TFileRegistros.h"
+#include "drivers/analyser/j4t/textos.h"
 
 #include <cstdint>
 #include <memory>
@@ -64,30 +65,25 @@ void Armonizar(const TCabJ4t& cabecera, std::vector<TRegJ4t>& registros);
 
 } // namespace fx::j4t
 
-class TFileJ4t final : public TFileMem {
+class TFileJ4t final : public fx::analyser::TFileRegistros<TFileJ4t, TRegJ4t, fx::tallyfile::textos> {
 public:
     static constexpr uint8_t kFormato = 1;
 
-    TFileJ4t(int tag, std::string nombre);
+    using TFileRegistros::TFileRegistros;
     ~TFileJ4t() override;
 
     const TCabJ4t* DameCabecera() const override { return &cabecera_; }
-    const TRegJ4t* DameRegistro(int registro) const override;
     // Fields 1 .. 2N + 10; a header field (below N + 6) whatever the record.
     TValor* DameValor(int registro, int variable) const override;
     int DameNumeroVariables(int) const override { return 2 * cabecera_.N + 10; }
     int DameSizeRegistro(int) const override { return 4 * cabecera_.W + 10; }
     int DameSizeCabecera() const override { return TCabJ4t::kBytes; }
-    void Reservado(std::unique_ptr<TCabeceraFichero>) override {}
-    // Takes a TRegJ4t; anything else is dropped.
-    void AfegRegistro(std::unique_ptr<TRegistroFichero> registro) override;
     void ModValor(int registro, int variable, const TValor* valor) override;
-    // Raises the suite's exception with the Tallyfile texts on any failure; a load that left records or bytes
-    // out says so in a warning naming the file.
-    void CargarFichero(const std::string& nombre) override;
 
     // The same load, telling the failure instead of raising it; nothing is kept after one.
     fx::analyser::Fallo Cargar(const std::string& nombre);
+    // What the last load of `ruta` left out under the file's name; empty when every byte was read.
+    std::string AvisoCarga(const std::string& ruta) const;
 
     // Element size, count and type code of a field; a field of 0 or less raises category 7, 50005.
     void CalcularSizeNumeroTipo(int variable, int* tamanyo, int* numero, int* tipo) const;
@@ -112,7 +108,6 @@ private:
     void cazar(const TRegJ4t* r, int variable, TValor& valor) const;
 
     TCabJ4t cabecera_;
-    std::vector<TRegJ4t> registros_;
     fx::analyser::Omitidos omitidos_;
 };
 

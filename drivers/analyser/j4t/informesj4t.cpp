@@ -261,8 +261,6 @@ std::pair<int, int> TDFicheroJ4t::FuenteUnidad(int g, int gr, int columna, int f
     return {-1, -1};
 }
 
-void TDFicheroJ4t::NumeroTablas(const Comando&, TValorMultiple& r) { fd::entrarEntero(r, numeroInformes_); }
-
 void TDFicheroJ4t::ValoresCasilla(const Comando& c, TValorMultiple& r) {
     const Celda k = celda(c);
     const GraficaInforme* b = Bloque(k.g);
