@@ -29,6 +29,9 @@ const TArmonicos* TFileGenSTD::DameArmonicos() const { return analisis_ ? &anali
 TFileMem* TFileGenSTD::DameFichero() { return fichero_.get(); }
 
 TFileMem* TFileGenSTD::ModFichero(TFileMem* fichero) {
+    // The reader held, given back, is kept: taking it again would delete it under the generator.
+    if (fichero && fichero == fichero_.get())
+        return fichero_.get();
     std::unique_ptr<TFileMem> dado(fichero);
     if (auto* lector = dynamic_cast<TFileSTD*>(dado.get())) {
         dado.release();

@@ -404,4 +404,8 @@ TEST(Catalogo, GeneratorFailsAsTheReaderDoesAndTakesOtherReaders) {
     EXPECT_EQ(g.gen->DameFichero(), lector);
     EXPECT_EQ(g.gen->DameNombrePagina(0), "Voltage") << "the catalogue stays as built";
     EXPECT_EQ(g.gen->ModFichero(nullptr), lector);
+    // Its own reader given back stays held and read (AddressSanitizer would tell a use after its deletion).
+    EXPECT_EQ(g.gen->ModFichero(lector), lector);
+    EXPECT_EQ(g.gen->DameFichero(), lector);
+    EXPECT_EQ(g.gen->DameNombrePagina(0), "Voltage");
 }
