@@ -220,6 +220,8 @@ bool askFileInfo(CDevice& d, CLink* link, const std::string& deviceFile, std::st
 
 } // namespace
 
+bool CDeviceKVR::lineLost() const { return family_.link && family_.link->LineLost(); }
+
 TransferResult CDeviceKVR::fetch(const std::string& localPath, const std::string& deviceFile, std::string_view from,
                                  std::string& newest, bool showProgress) {
     uint8_t reply[256] = {};
@@ -252,6 +254,7 @@ bool CDeviceKVR::DownloadFile(const std::string& localPath, const std::string& d
                               bool showProgress) {
     last_ = fetch(localPath, deviceFile, {}, newest, showProgress);
     if (last_ != TransferResult::Failed) return true;
+    if (lineLost()) failedCause_ = 5160;
     newest.clear();
     if (CLink::ThreadStopRequested()) return false; // the person's Cancel of the wait: nothing failed
     ReportMessage(DownloadFailureText(deviceFile, failedCause_));
@@ -271,6 +274,10 @@ bool CDeviceKVR::DownloadFileFrom(const std::string& localPath, const std::strin
         CLink::ReportTry(0, 0);
         if (last_ == TransferResult::Done) KvrPause(*family_.link, 2000);
         if (last_ != TransferResult::Failed) return true;
+        if (lineLost()) {
+            failedCause_ = 5160; // whatever the exchange ended on: another try would only hide why
+            break;
+        }
     }
     // With no link or no start there was no request: nobody answered.
     if (!family_.link || from.empty()) failedCause_ = 5150;
@@ -304,8 +311,10 @@ bool CDeviceKVR::receiveImage(const std::string& localPath, const std::string& d
         if (r == 0) return true;
         if (r == kCancelled || r == kWaitCancelled) return false; // the user stopped it: nothing to apply
         std::filesystem::remove(localPath, ec);
+        if (lineLost()) break; // nothing more comes over a line that is gone
     }
     if (CLink::ThreadStopRequested()) return false; // the person's Cancel of the wait: nothing failed
+    if (lineLost()) cause = 5160;
     fx::messages::show(DownloadFailureText(deviceName, cause), text(207), fx::messages::Kind::Error);
     return false;
 }

@@ -21,7 +21,7 @@ class CLink;
 enum class TransferResult { Done, Cancelled, Failed };
 
 // A failed download as the user reads it: the file, the device of the connection and `cause`, the text of what
-// the last exchange ended on (5150 no answer, 5151 refused, 5152 broke off).
+// the last exchange ended on (5150 no answer, 5151 refused, 5152 broke off, 5160 the carrier lost).
 std::string DownloadFailureText(const std::string& deviceFile, int cause);
 
 class CDeviceKVR : public CDevice {
@@ -114,9 +114,12 @@ protected:
 private:
     void forgetLink();
     // "DIF", then "SZC" (no start time) or "SZP", then the Zmodem reception; a failure leaves its cause in
-    // failedCause_ (5150 no answer, 5151 refused or another file described, 5152 the transfer broke off).
+    // failedCause_ (5150 no answer, 5151 refused or another file described, 5152 the transfer broke off, 5160
+    // the modem lost the carrier).
     TransferResult fetch(const std::string& localPath, const std::string& deviceFile, std::string_view from,
                          std::string& newest, bool showProgress);
     int failedCause_ = 5150;
+    // A modem link whose carrier was lost: every failure on it is said as that (5160).
+    bool lineLost() const;
     int transfer(const std::string& localPath, bool showProgress);
 };

@@ -282,6 +282,8 @@ bool CAutoCall::RunDownloads(CDevice& driver, CCfgDevice& device, int family, co
             if (!first && Stopped()) break;
             first = false;
             KvrStep(driver, device, folder, kind);
+            // A line that is gone ends the call as a stop does: nothing more comes, and the port is let go at once.
+            if (KvrFamily().link && KvrFamily().link->LineLost()) break;
             if (!Stopped()) scheduler_.Pause(1000); // a stopped call lets the line go at once
         }
         return true;

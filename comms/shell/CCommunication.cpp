@@ -240,11 +240,13 @@ bool CCommunication::WaitForInput(int timeout_ms) {
     return true;
 }
 
+bool CCommunication::LineLost() const { return modem_ && port_ && !port_->dcd(); }
+
 bool CCommunication::waitReadable(int timeout_ms) {
     // A modem link whose carrier is gone waits for nothing.
     if (modem_ && !port_->dcd()) return false;
-    if (!ThreadStoppable()) return port_->waitReadable(timeout_ms);
-    // A stop ends the wait within one slice, not at the reply's time-out.
+    if (!ThreadStoppable() && !modem_) return port_->waitReadable(timeout_ms);
+    // A stop, or the carrier's loss, ends the wait within one slice, not at the reply's time-out.
     const int64_t due = fx::clock::now_ms() + timeout_ms;
     for (;;) {
         serveWaitingCall();

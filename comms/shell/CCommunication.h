@@ -36,6 +36,8 @@ public:
     virtual bool ReadLine(uint8_t* buffer, int& length, int timeout_ms, int maxLength) = 0;
     virtual bool Read(uint8_t* buffer, int count, int timeout_ms) = 0;
     virtual bool WaitForInput(int timeout_ms) = 0;
+    // Whether the line is gone for good: a modem link whose carrier was lost (nothing more comes over it).
+    virtual bool LineLost() const { return false; }
     virtual bool SendFile(const std::string& localPath) = 0;
     // 0 on success, else a negative code (-901 cancelled, -847 modem wait cancelled, kNotOpen, Zmodem errors).
     // The file arrives in a new file beside `localPath` and replaces it once whole (a link planted there is
@@ -148,6 +150,7 @@ public:
     bool Read(uint8_t* buffer, int count, int timeout_ms) override;
     // Waits for input or the time-out; true whenever the link is open (callers read what came).
     bool WaitForInput(int timeout_ms) override;
+    bool LineLost() const override;
     bool SendFile(const std::string& localPath) override;
     int ReceiveFile(const std::string& localPath, bool graphic) override;
     int ReceivePrivateFile(const std::string& localPath, bool graphic) override;

@@ -78,6 +78,28 @@ private:
     bool held_ = false;
 };
 
+// A wait's end in real time while the suite's clock stands still: a test's manual clock is moved by the thread
+// that may be the one waiting (a call run from its event loop), so a wait it does not see move ends once its time
+// has passed in real time; a clock that moves puts that end off. On the real clock it never comes first.
+class StandingClock {
+public:
+    explicit StandingClock(int64_t due_ms) : due_ms_(due_ms) { moved(fx::clock::now_ms()); }
+    bool over() {
+        const int64_t now = fx::clock::now_ms();
+        if (now != seen_ms_) moved(now);
+        return std::chrono::steady_clock::now() >= realDue_;
+    }
+
+private:
+    void moved(int64_t now) {
+        seen_ms_ = now;
+        realDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int64_t>(0, due_ms_ - now));
+    }
+    int64_t due_ms_;
+    int64_t seen_ms_ = 0;
+    std::chrono::steady_clock::time_point realDue_;
+};
+
 class SerialPort final : public Port {
     static constexpr int kDrainBound_ms = 3000; // 19 bytes at 300 baud take 0.7 s
     static constexpr int kWriteStall_ms = 30000;
@@ -111,7 +133,7 @@ public:
 
     bool cts() override { return lineUp(TIOCM_CTS); }
     // A line that hung up (the far end gone) has lost its carrier, modem lines or not.
-    bool dcd() override { return !hungUp_ && lineUp(TIOCM_CD); }
+    bool dcd() override { return lineUp(TIOCM_CD); }
     bool hasModemLines() override {
         int bits = 0;
         return ioctl(fd_, TIOCMGET, &bits) == 0;
@@ -127,9 +149,10 @@ public:
         if (pending() > 0) return true;
         const int64_t due = fx::clock::now_ms() + std::max(0, timeout_ms);
         const auto realDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
+        StandingClock standing(due);
         for (;;) {
             const int64_t left = due - fx::clock::now_ms();
-            if (left <= 0) return pending() > 0;
+            if (left <= 0 || standing.over()) return pending() > 0;
             pollfd p{fd_, POLLIN, 0};
             const int r = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 20)));
             if (r > 0 && (p.revents & POLLIN) && !(p.revents & (POLLHUP | POLLERR))) return true;
@@ -193,9 +216,16 @@ public:
 private:
     void modemBits(int bit, bool on) { ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit); }
     bool lineUp(int bit) {
+        if (hungUp()) return false;
         int bits = 0;
         if (ioctl(fd_, TIOCMGET, &bits) != 0) return true; // no modem lines here
         return (bits & bit) != 0;
+    }
+    // Whether the far end has gone: seen by a read or a wait, else asked of the line now. It never comes back.
+    bool hungUp() {
+        pollfd p{fd_, 0, 0};
+        if (!hungUp_ && ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP)) hungUp_ = true;
+        return hungUp_;
     }
     int fd_;
     bool hungUp_ = false;

@@ -33,7 +33,8 @@ public:
     virtual void setDtr(bool on) = 0;
     virtual void setRts(bool on) = 0;
     // The input lines as the line status reports them. A line without modem lines (a pseudo-terminal) answers
-    // true: nothing can be told, so nothing is refused; once it reported a hang-up, its carrier is lost.
+    // true: nothing can be told, so nothing is refused. A line whose far end has hung up answers false to both
+    // (its carrier is lost), modem lines or not.
     virtual bool cts() = 0;
     virtual bool dcd() = 0;
     // Whether the line has modem lines to report at all (a pseudo-terminal has none).
@@ -42,7 +43,8 @@ public:
     // Bytes that can be read at once.
     virtual size_t pending() = 0;
     // Waits until bytes are pending or timeout_ms have passed on the suite's clock; true when bytes are pending.
-    // 0 does not wait.
+    // 0 does not wait. A clock that stands still meanwhile (a test's, moved by the thread that waits) ends it
+    // after timeout_ms in real time.
     virtual bool waitReadable(int timeout_ms) = 0;
     // Reads what is pending, up to `max` bytes, without waiting.
     virtual size_t read(uint8_t* buffer, size_t max) = 0;

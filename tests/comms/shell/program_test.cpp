@@ -702,13 +702,17 @@ struct Heard {
 // Each way a modem call ends, against a Hayes modem on a pseudo-terminal (tests/comms/shell/hayes_modem.py) in
 // front of the analyser simulator: the dial's final results, a modem that answers nothing and the person's Cancel
 // through Connect, each with its own box naming the device; a carrier lost in the middle of a file of the
-// automatic call. The port is let go within 5 s of the failure, what was converted before the loss stays whole
-// and nothing cut replaces it, and the next call through a modem that connects downloads every file.
+// automatic call, said once in the call log naming the file and the device, the call ended there. The port is
+// let go within 5 s of the failure, what was converted before the loss stays whole and nothing cut replaces it,
+// and the next call through a modem that connects downloads every file.
 struct ModemCase {
     const char* name;
     std::vector<std::string> modem; // its arguments
     const char* failure;            // the modem's log line of the failure ("": the Cancel)
-    int said;                       // the text after the device's name (0: the automatic call's)
+    int said;                       // the text after the device's name
+    bool inTransfer = false;        // the failure comes in the automatic call's transfer, not at Connect
+    const char* cut = "";           // the file the carrier's loss cuts
+    const char* kept = "";          // the kinds of data file converted before it
 };
 
 void PrintTo(const ModemCase& c, std::ostream* out) { *out << c.name; }
@@ -757,7 +761,7 @@ TEST_P(DialmarkModemShipped, EachWayACallEndsIsSaidNamingTheDeviceThePortIsFreeA
                     failure.at = clock.now_ms() + (c.said == 5157 ? fx::comm::Modem::kReply_ms : 0);
                 failure.seen = n;
                 // The modem that lost its carrier has gone: its side of the line closes, as the line hangs up.
-                if (c.said == 0 && n > 0 && peer) peer.reset();
+                if (c.inTransfer && n > 0 && peer) peer.reset();
             }
             if (failure.what.empty() && failure.at < 0) {
                 for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -795,7 +799,7 @@ TEST_P(DialmarkModemShipped, EachWayACallEndsIsSaidNamingTheDeviceThePortIsFreeA
         };
         std::filesystem::remove(CHistoricFile::Path());
         std::map<std::string, fxtest::Bytes> afterTheLoss;
-        if (c.said) {
+        if (!c.inTransfer) {
             selectFirst(dialog);
             QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !person.boxes.empty(); }, kBound_ms));
@@ -804,11 +808,15 @@ TEST_P(DialmarkModemShipped, EachWayACallEndsIsSaidNamingTheDeviceThePortIsFreeA
             EXPECT_EQ(person.boxes.size(), 1u);
         } else {
             EXPECT_TRUE(automaticCall());
+            // The call log says it, whole, naming the file and the device, and only once: nothing after the loss
+            // is taken for a device that did not answer.
             const std::string log = fxtest::readText(CHistoricFile::Path());
-            EXPECT_NE(log.find("\t" + text(5007).toStdString() + " STD-PROG.EVE (Feeder 1): " +
-                               text(5152).toStdString() + "\r\n"),
-                      std::string::npos)
-                << log;
+            const std::string said =
+                text(5007).toStdString() + " " + c.cut + " (Feeder 1): " + text(c.said).toStdString();
+            EXPECT_NE(log.find("\t" + said + "\r\n"), std::string::npos) << log;
+            EXPECT_EQ(log.find(text(5007).toStdString()), log.rfind(text(5007).toStdString())) << log;
+            EXPECT_EQ(log.find(text(5150).toStdString()), std::string::npos) << log;
+            EXPECT_EQ(log.find(text(5005).toStdString()), std::string::npos) << log;
             afterTheLoss = filesIn(dir / "data");
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return releasedAt >= 0; }, kBound_ms)) << fxtest::readText(dir / "failing.log");
@@ -838,8 +846,8 @@ TEST_P(DialmarkModemShipped, EachWayACallEndsIsSaidNamingTheDeviceThePortIsFreeA
             ASSERT_TRUE(converted.count(name)) << name;
             EXPECT_EQ(converted.at(name), bytes) << name;
         }
-        if (!c.said) { EXPECT_EQ(kinds(afterTheLoss), ".STD"); }
-        EXPECT_EQ(person.boxes.size(), c.said ? 1u : 0u);
+        if (c.inTransfer) { EXPECT_EQ(kinds(afterTheLoss), c.kept); }
+        EXPECT_EQ(person.boxes.size(), c.inTransfer ? 0u : 1u);
         watch.stop();
         program.reset();
         std::filesystem::remove(CHistoricFile::Path());
@@ -852,7 +860,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ModemCase{"NoCarrier", {"NO CARRIER"}, "said NO CARRIER", 5154},
                       ModemCase{"NoDialtone", {"NO DIALTONE"}, "said NO DIALTONE", 5155},
                       ModemCase{"NoAnswer", {"NO ANSWER"}, "said NO ANSWER", 5156},
-                      ModemCase{"Mute", {"mute"}, "heard ", 5157}, ModemCase{"Cancel", {"never"}, "", 5158}),
+                      ModemCase{"Mute", {"mute"}, "heard ", 5157}, ModemCase{"Cancel", {"never"}, "", 5158},
+                      ModemCase{"CarrierLostInTheFirstFile", {"CONNECT", "--drop-in-transfer", "1:120"}, "carrier lost", 5160,
+                                true, "STD-PROG.STD", ""},
+                      ModemCase{"CarrierLostInTheSecondFile", {"CONNECT", "--drop-in-transfer", "2:300"}, "carrier lost",
+                                5160, true, "STD-PROG.EVE", ".STD"}),
     [](const ::testing::TestParamInfo<ModemCase>& info) { return std::string(info.param.name); });
 
 // libfaketime, whose clock a test moves from outside the program.

@@ -111,11 +111,27 @@ TEST(SerialLine, ALineWhoseOtherSideIsGoneHasNothingToRead) {
     ASSERT_TRUE(port);
     close(pty.master);
     pty.master = -1;
+    // Its status tells the hang-up before anything was read or waited for: no line is up on a dead line.
+    EXPECT_FALSE(port->dcd());
+    EXPECT_FALSE(port->cts());
     EXPECT_FALSE(port->waitReadable(20));
     uint8_t buf[4];
     EXPECT_EQ(port->read(buf, sizeof buf), 0u);
     // The hang-up is the carrier lost, though a pseudo-terminal has no modem lines.
     EXPECT_FALSE(port->dcd());
+}
+
+// A test's clock is moved by a thread that may be the waiting one (a call run from the event loop): a wait that
+// sees it stand still ends once its time has passed in real time, and bytes that come meanwhile end it at once.
+TEST(SerialLine, AWaitOnAClockThatStandsStillEnds) {
+    Pty pty;
+    auto port = fx::comm::openSerial(pty.path);
+    ASSERT_TRUE(port);
+    fx::clock::Manual clock;
+    EXPECT_FALSE(port->waitReadable(50));
+    EXPECT_EQ(clock.now_ms(), 0);
+    ASSERT_EQ(write(pty.master, "x", 1), 1);
+    EXPECT_TRUE(port->waitReadable(60000));
 }
 
 TEST(SerialLine, AMissingDeviceIsRefusedWithItsName) {
