@@ -929,9 +929,15 @@ CSelectDateTimeDlg::CSelectDateTimeDlg(CDevice& driver, const std::string& local
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(group);
     outer->addLayout(buttonRow(ok, cancel));
-    // The file's own span; without an answer the pickers keep their defaults.
+    // The file's own span; without an answer the pickers keep their defaults. The request waits seconds for a
+    // silent device: the windows paint meanwhile and the wait can be cancelled.
     uint8_t reply[256] = {};
-    if (driver_.SendCommand("DIF" + deviceFile_, reply, 2000)) {
+    bool answered = false;
+    fx::messages::Busy busy;
+    cancelled_ = !RunDeviceWait(parent ? parent->window() : nullptr, DeviceWaitText(5249, g_pCurrentDevice.load()),
+                                [&] { answered = driver_.SendCommand("DIF" + deviceFile_, reply, 2000); });
+    silent_ = !cancelled_ && !answered && reply[0] == 0;
+    if (answered) {
         std::optional<fx::datetime::Civil> first, last;
         if (ParseDifReply(reply, static_cast<int>(strnlen(reinterpret_cast<char*>(reply), sizeof reply)), first, last)) {
             showTime(fromDate_, fromTime_, first);
@@ -952,7 +958,14 @@ void CSelectDateTimeDlg::accept() {
         }
     const std::string period =
         PeriodText(toCivil(fromDate_->date(), fromTime_->time()), toCivil(toDate_->date(), toTime_->time()));
-    if (Download(localPath_, deviceFile_, period, newest_)) QDialog::accept();
+    bool downloaded = false;
+    fx::messages::Busy busy;
+    // A Cancel ends the action.
+    if (!RunDeviceWait(this, DeviceWaitText(5249, g_pCurrentDevice.load()),
+                       [&] { downloaded = Download(localPath_, deviceFile_, period, newest_); }))
+        QDialog::reject();
+    else if (downloaded)
+        QDialog::accept();
 }
 
 bool CSelectDateTimeDlg::Download(const std::string& localPath, const std::string& deviceFile, const std::string& period,

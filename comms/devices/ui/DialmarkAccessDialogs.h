@@ -288,6 +288,9 @@ public:
     bool Download(const std::string& localPath, const std::string& deviceFile, const std::string& period,
                   std::string& newest);
     std::string Newest() const { return newest_; }
+    // The span's request was cancelled, or the device did not answer it at all.
+    bool Cancelled() const { return cancelled_; }
+    bool Silent() const { return silent_; }
 
 public slots:
     void accept() override;
@@ -298,6 +301,7 @@ protected:
 private:
     CDevice& driver_;
     std::string localPath_, deviceFile_, newest_;
+    bool cancelled_ = false, silent_ = false;
     QDateEdit* fromDate_;
     QTimeEdit* fromTime_;
     QDateEdit* toDate_;

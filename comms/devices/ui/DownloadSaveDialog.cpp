@@ -2,6 +2,10 @@
 
 #include "comms/shell/CResourceSource.h"
 #include "comms/devices/ui/DialmarkAccessDialogs.h"
+#include "comms/devices/CDevice.h"
+#include "comms/shell/CCfgDevice.h"
+#include "comms/shell/CCommunication.h"
+#include "platform/messages.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -22,5 +26,13 @@ std::string AskDownloadSavePath(QWidget* parent, int titleText, int filterText, 
 
 bool AskAndDownloadPeriod(QWidget* parent, CDevice& driver, const std::string& localPath, const std::string& deviceFile) {
     CSelectDateTimeDlg dialog(driver, localPath, deviceFile, parent);
+    if (dialog.Cancelled()) return false;
+    // A silent device would only keep the person waiting again: the action ends.
+    if (dialog.Silent()) {
+        const CCfgDevice* device = g_pCurrentDevice.load();
+        fx::messages::show(device ? DeviceFailureText(*device, 5150) : GetResourceSource()->LoadText(5150),
+                           dialog.windowTitle().toStdString(), fx::messages::Kind::Error);
+        return false;
+    }
     return dialog.exec() == QDialog::Accepted;
 }

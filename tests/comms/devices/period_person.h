@@ -17,9 +17,19 @@
 struct PeriodPerson {
     QString proposedFrom, proposedTo; // "dd/MM/yy HH:mm:ss"
 
-    explicit PeriodPerson(std::function<void(QDateEdit& fromDate, QTimeEdit& fromTime)> choose) {
-        QTimer::singleShot(0, [this, choose] {
+    explicit PeriodPerson(std::function<void(QDateEdit& fromDate, QTimeEdit& fromTime)> choose)
+        : choose_(std::move(choose)) {
+        look(0);
+    }
+
+private:
+    std::function<void(QDateEdit&, QTimeEdit&)> choose_;
+
+    // The span's request is waited for beside the event loop: the dialog comes up some turns later.
+    void look(int turns) {
+        QTimer::singleShot(0, [this, turns] {
             auto* period = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!period && turns < 100000) return look(turns + 1);
             ASSERT_NE(period, nullptr);
             EXPECT_EQ(period->objectName(), "CSelectDateTimeDlg");
             auto* fromDate = period->findChild<QDateEdit*>("1136");
@@ -27,7 +37,7 @@ struct PeriodPerson {
             proposedFrom = fromDate->date().toString("dd/MM/yy") + " " + fromTime->time().toString("HH:mm:ss");
             proposedTo = period->findChild<QDateEdit*>("1139")->date().toString("dd/MM/yy") + " " +
                          period->findChild<QTimeEdit*>("1134")->time().toString("HH:mm:ss");
-            choose(*fromDate, *fromTime);
+            choose_(*fromDate, *fromTime);
             period->findChild<QPushButton*>("1")->click();
         });
     }

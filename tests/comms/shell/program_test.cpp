@@ -1471,6 +1471,7 @@ bool clickRow(QWidget& filesWindow, const char* name) {
 struct WatchedWait {
     fx::clock::Manual& clock;
     bool cancel = false;
+    int cancelAfter_ms = 1000; // after the wait window came up
     bool watching = false; // the press under watch is on its way
     QAbstractButton* pressed = nullptr;
     std::string waiting;
@@ -1497,7 +1498,7 @@ struct WatchedWait {
         }
         if (const std::string t = wait.Try().toStdString(); !t.empty() && (tries.empty() || tries.back() != t))
             tries.push_back(t);
-        if (cancel && cancelledAt < 0 && clock.now_ms() >= shownAt + 1000) {
+        if (cancel && cancelledAt < 0 && clock.now_ms() >= shownAt + cancelAfter_ms) {
             cancelledAt = clock.now_ms();
             QTest::mouseClick(wait.findChild<QAbstractButton*>("2"), Qt::LeftButton);
         }
@@ -1647,6 +1648,98 @@ TEST_F(DialmarkShipped, TheKvrFilesWindowsDeleteAndDownloadWaitForASilentAnalyse
             std::sort(rowsAfter.begin(), rowsAfter.end());
             EXPECT_EQ(rowsAfter, (std::vector<std::string>{"STD-PROG.EVE 500", "STD-PROG.STD 3000"}));
         }
+        EXPECT_EQ(fxtest::readFile(dir / "device" / "STD-PROG.STD"), held);
+        ASSERT_FALSE(person.painted.paints.empty());
+        EXPECT_LE(person.longestWithoutPaint(), 100);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(dmtest::holdsLine(analyser.slavePath()));
+        program.reset();
+    }
+}
+
+// The KVR's "Download a period" pressed while the analyser leaves the file's span ("DIF") unanswered: the main
+// window paints all along, the wait says what it waits for, a second press opens nothing more, and the wait's
+// Cancel ends it within a second without a word or a from/to dialog (run out instead, a box names the device and
+// says it did not answer). The next press does its job: the period is saved under the person's name byte for byte.
+TEST_F(DialmarkShipped, TheKvrPeriodDownloadWaitsForASilentAnalyserAndTheNextPressDoesItsJob) {
+    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
+    const struct {
+        const char* name;
+        bool cancel;
+        std::vector<QString> said;
+    } cases[] = {
+        {"cancelled", true, {}},
+        {"run out", false, {QStringLiteral("Feeder 1: ") + text(5150)}},
+    };
+    fxtest::Bytes held(3000); // no recording: the analyser sends it whole
+    for (size_t i = 0; i < held.size(); ++i) held[i] = uint8_t(i * 7 + 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fxtest::TempDir dir, out;
+        std::filesystem::create_directories(dir / "device");
+        fxtest::writeFile(dir / "device" / "STD-PROG.STD", held);
+        fxtest::PtyPeer analyser({DEVSIM_PATH, "kvr", "--always", "SET=000001", "--reply", "DIF=silent"},
+                                 dir / "device", dir / "peer.log");
+        dmtest::offerAsCom1(analyser);
+        const std::string first = (out / "first.STD").string(), copy = (out / "copy.STD").string();
+        ThroughReceive through;
+        fx::clock::Manual clock;
+        CDialmarkDlg& dialog = start();
+        Person person(dialog, &clock, 25, 5);
+        selectFirst(dialog);
+        WatchedWait wait(clock);
+        wait.cancel = c.cancel;
+        wait.cancelAfter_ms = 300; // the request gives up by itself a second after the window shows
+        person.onWait = [&](CWaitDlg& w) { wait.seen(w); };
+        int periodDialogs = 0;
+        bool firstLeft = true;
+        std::set<QWidget*> answered;
+        person.onWindow = [&](QWidget& w) {
+            if (through.handled(w)) return;
+            if (auto* period = qobject_cast<CSelectDateTimeDlg*>(&w)) {
+                if (!answered.insert(period).second) return;
+                ++periodDialogs;
+                QTimer::singleShot(0, period, [period] { QTest::mouseClick(period->findChild<QAbstractButton*>("1"), Qt::LeftButton); });
+                return;
+            }
+            if (!qobject_cast<CDownFileKVRDlg*>(&w) || through.stage != 1) return;
+            through.stage = 2;
+            QTimer::singleShot(0, &w, [&, files = &w] {
+                auto* button = files->findChild<QAbstractButton*>("1028");
+                ASSERT_TRUE(button);
+                ASSERT_EQ(button->text().toStdString(), text(301).toStdString());
+                through.saveAs = first;
+                ASSERT_TRUE(clickRow(*files, "STD-PROG.STD"));
+                wait.pressed = button;
+                wait.watching = true;
+                QTest::mouseClick(button, Qt::LeftButton);
+                wait.watching = false;
+                firstLeft = std::filesystem::exists(first);
+                EXPECT_EQ(periodDialogs, 0);
+                through.saveAs = copy;
+                ASSERT_TRUE(clickRow(*files, "STD-PROG.STD"));
+                QTest::mouseClick(button, Qt::LeftButton);
+                QTest::mouseClick(files->findChild<QAbstractButton*>("1"), Qt::LeftButton);
+            });
+        };
+        QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
+        const std::string log = fxtest::readText(dir / "peer.log");
+        EXPECT_EQ(through.stage, 3) << log;
+        EXPECT_EQ(wait.waiting, "Feeder 1: waiting for the device's answer");
+        ASSERT_GE(wait.shownAt, 0);
+        ASSERT_GE(wait.endedAt, 0);
+        if (c.cancel) {
+            ASSERT_GE(wait.cancelledAt, 0);
+            EXPECT_LE(wait.endedAt - wait.cancelledAt, 1000);
+        } else {
+            EXPECT_GE(wait.endedAt - wait.shownAt, 2000 - kWaitShownAfter_ms - 100); // the request's whole time
+        }
+        std::vector<QString> said;
+        for (const auto& box : person.boxes) said.push_back(box.text);
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(periodDialogs, 1) << "the second press of the first wait opened a dialog";
+        EXPECT_FALSE(firstLeft) << "the unanswered request left a file";
+        EXPECT_EQ(fxtest::readFile(copy), held) << log;
         EXPECT_EQ(fxtest::readFile(dir / "device" / "STD-PROG.STD"), held);
         ASSERT_FALSE(person.painted.paints.empty());
         EXPECT_LE(person.longestWithoutPaint(), 100);
