@@ -1540,6 +1540,27 @@ struct ThroughReceive {
     }
 };
 
+// What a person saw of a watched wait for a request that waits `request_ms` for its answer: the wait said what it
+// waits for; the Cancel ended it within a second, or else it ran the request's whole time; the boxes were `said`;
+// the windows painted all along.
+void expectDeviceWait(const WatchedWait& wait, bool cancelled, int request_ms, const Person& person,
+                      const std::vector<QString>& said) {
+    EXPECT_EQ(wait.waiting, "Feeder 1: waiting for the device's answer");
+    ASSERT_GE(wait.shownAt, 0);
+    ASSERT_GE(wait.endedAt, 0);
+    if (cancelled) {
+        ASSERT_GE(wait.cancelledAt, 0);
+        EXPECT_LE(wait.endedAt - wait.cancelledAt, 1000);
+    } else {
+        EXPECT_GE(wait.endedAt - wait.shownAt, request_ms - kWaitShownAfter_ms - 100);
+    }
+    std::vector<QString> boxes;
+    for (const auto& box : person.boxes) boxes.push_back(box.text);
+    EXPECT_EQ(boxes, said);
+    ASSERT_FALSE(person.painted.paints.empty());
+    EXPECT_LE(person.longestWithoutPaint(), 100);
+}
+
 } // namespace
 
 // The KVR's files window, its Delete and its Download pressed while the analyser leaves the file's request
@@ -1625,18 +1646,7 @@ TEST_F(DialmarkShipped, TheKvrFilesWindowsDeleteAndDownloadWaitForASilentAnalyse
         QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
         const std::string log = fxtest::readText(dir / "peer.log");
         EXPECT_EQ(through.stage, 3) << log;
-        EXPECT_EQ(wait.waiting, "Feeder 1: waiting for the device's answer");
-        ASSERT_GE(wait.shownAt, 0);
-        ASSERT_GE(wait.endedAt, 0);
-        if (c.cancel) {
-            ASSERT_GE(wait.cancelledAt, 0);
-            EXPECT_LE(wait.endedAt - wait.cancelledAt, 1000);
-        } else {
-            EXPECT_GE(wait.endedAt - wait.shownAt, 7000 - kWaitShownAfter_ms - 100); // the request's whole time
-        }
-        std::vector<QString> said;
-        for (const auto& box : person.boxes) said.push_back(box.text);
-        EXPECT_EQ(said, c.said);
+        expectDeviceWait(wait, c.cancel, 7000, person, c.said);
         if (deleting) {
             EXPECT_TRUE(returnLeft) << "Return deleted the file";
             EXPECT_FALSE(returnSent) << "Return does not answer No";
@@ -1649,8 +1659,6 @@ TEST_F(DialmarkShipped, TheKvrFilesWindowsDeleteAndDownloadWaitForASilentAnalyse
             EXPECT_EQ(rowsAfter, (std::vector<std::string>{"STD-PROG.EVE 500", "STD-PROG.STD 3000"}));
         }
         EXPECT_EQ(fxtest::readFile(dir / "device" / "STD-PROG.STD"), held);
-        ASSERT_FALSE(person.painted.paints.empty());
-        EXPECT_LE(person.longestWithoutPaint(), 100);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_FALSE(dmtest::holdsLine(analyser.slavePath()));
         program.reset();
@@ -1725,24 +1733,11 @@ TEST_F(DialmarkShipped, TheKvrPeriodDownloadWaitsForASilentAnalyserAndTheNextPre
         QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
         const std::string log = fxtest::readText(dir / "peer.log");
         EXPECT_EQ(through.stage, 3) << log;
-        EXPECT_EQ(wait.waiting, "Feeder 1: waiting for the device's answer");
-        ASSERT_GE(wait.shownAt, 0);
-        ASSERT_GE(wait.endedAt, 0);
-        if (c.cancel) {
-            ASSERT_GE(wait.cancelledAt, 0);
-            EXPECT_LE(wait.endedAt - wait.cancelledAt, 1000);
-        } else {
-            EXPECT_GE(wait.endedAt - wait.shownAt, 2000 - kWaitShownAfter_ms - 100); // the request's whole time
-        }
-        std::vector<QString> said;
-        for (const auto& box : person.boxes) said.push_back(box.text);
-        EXPECT_EQ(said, c.said);
+        expectDeviceWait(wait, c.cancel, 2000, person, c.said);
         EXPECT_EQ(periodDialogs, 1) << "the second press of the first wait opened a dialog";
         EXPECT_FALSE(firstLeft) << "the unanswered request left a file";
         EXPECT_EQ(fxtest::readFile(copy), held) << log;
         EXPECT_EQ(fxtest::readFile(dir / "device" / "STD-PROG.STD"), held);
-        ASSERT_FALSE(person.painted.paints.empty());
-        EXPECT_LE(person.longestWithoutPaint(), 100);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_FALSE(dmtest::holdsLine(analyser.slavePath()));
         program.reset();
