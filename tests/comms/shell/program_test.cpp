@@ -1563,11 +1563,12 @@ void expectDeviceWait(const WatchedWait& wait, bool cancelled, int request_ms, c
 
 } // namespace
 
-// The KVR's files window, its Delete and its Download pressed while the analyser leaves the file's request
-// unanswered ("DEL", "DIF", "SZC"): the main window paints all along, the wait says what it waits for, a second
-// press of the same button opens nothing more, and the wait's Cancel ends it within a second without a word (run
-// out instead, a box names the device and says it did not answer). Delete asks first, and Return answers No. The
-// next press does its job: the file is gone from the analyser, or saved under the person's name byte for byte.
+// The KVR's files window, its Delete, its Download and its "Download a period" pressed while the analyser leaves
+// the file's request unanswered ("DEL", "DIF", "SZC"): the main window paints all along, the wait says what it
+// waits for, a second press of the same button opens nothing more, and the wait's Cancel ends it within a second
+// without a word or a from/to dialog (run out instead, a box names the device and says it did not answer). Delete
+// asks first, and Return answers No. The next press does its job: the file is gone from the analyser, or saved
+// under the person's name byte for byte.
 TEST_F(DialmarkShipped, TheKvrFilesWindowsDeleteAndDownloadWaitForASilentAnalyserAndTheNextPressDoesItsJob) {
     if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
     const QString ask = QStringLiteral("Feeder 1: ") + text(435).replace("%s", "STD-PROG.EVE");
@@ -1576,22 +1577,25 @@ TEST_F(DialmarkShipped, TheKvrFilesWindowsDeleteAndDownloadWaitForASilentAnalyse
     const struct {
         const char* name;
         const char* silent; // the request the analyser leaves unanswered once
+        const char* button; // Delete, Download, Download a period
         bool cancel;
         std::vector<QString> said;
     } cases[] = {
-        {"delete cancelled", "DEL", true, {ask, ask, ask}},
-        {"delete run out", "DEL", false, {ask, ask, silentDelete, ask}},
-        {"download, DIF cancelled", "DIF", true, {text(365), text(365)}},
-        {"download, DIF run out", "DIF", false, {text(365), silentDownload, text(365)}},
-        {"download, SZC cancelled", "SZC", true, {text(365), text(365)}},
-        {"download, SZC run out", "SZC", false, {text(365), silentDownload, text(365)}},
+        {"delete cancelled", "DEL", "2", true, {ask, ask, ask}},
+        {"delete run out", "DEL", "2", false, {ask, ask, silentDelete, ask}},
+        {"download, DIF cancelled", "DIF", "1002", true, {text(365), text(365)}},
+        {"download, DIF run out", "DIF", "1002", false, {text(365), silentDownload, text(365)}},
+        {"download, SZC cancelled", "SZC", "1002", true, {text(365), text(365)}},
+        {"download, SZC run out", "SZC", "1002", false, {text(365), silentDownload, text(365)}},
+        {"period, DIF cancelled", "DIF", "1028", true, {}},
+        {"period, DIF run out", "DIF", "1028", false, {silentDelete}},
     };
     fxtest::Bytes held(3000), events(500);
     for (size_t i = 0; i < held.size(); ++i) held[i] = uint8_t(i * 7 + 1);
     for (size_t i = 0; i < events.size(); ++i) events[i] = uint8_t(i * 3 + 2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const bool deleting = std::string(c.silent) == "DEL";
+        const bool deleting = std::string(c.silent) == "DEL", period = std::string(c.button) == "1028";
         fxtest::TempDir dir, out;
         std::filesystem::create_directories(dir / "device");
         fxtest::writeFile(dir / "device" / "STD-PROG.STD", held);
@@ -1608,15 +1612,22 @@ TEST_F(DialmarkShipped, TheKvrFilesWindowsDeleteAndDownloadWaitForASilentAnalyse
         selectFirst(dialog);
         WatchedWait wait(clock);
         wait.cancel = c.cancel;
+        if (period) wait.cancelAfter_ms = 300; // the span's request gives up by itself a second after the window shows
         person.onWait = [&](CWaitDlg& w) { wait.seen(w); };
         bool returnLeft = false, returnSent = true, firstLeft = true;
         std::vector<std::string> rowsAfter;
+        std::set<QWidget*> periodDialogs; // the from/to dialogs, each answered OK
         person.onWindow = [&](QWidget& w) {
             if (through.handled(w)) return;
+            if (auto* span = qobject_cast<CSelectDateTimeDlg*>(&w)) {
+                if (periodDialogs.insert(span).second)
+                    QTimer::singleShot(0, span, [span] { QTest::mouseClick(span->findChild<QAbstractButton*>("1"), Qt::LeftButton); });
+                return;
+            }
             if (!qobject_cast<CDownFileKVRDlg*>(&w) || through.stage != 1) return;
             through.stage = 2;
             QTimer::singleShot(0, &w, [&, files = &w] {
-                auto* button = files->findChild<QAbstractButton*>(deleting ? "2" : "1002");
+                auto* button = files->findChild<QAbstractButton*>(c.button);
                 const char* file = deleting ? "STD-PROG.EVE" : "STD-PROG.STD";
                 ASSERT_TRUE(button);
                 if (deleting) {
@@ -1646,7 +1657,8 @@ TEST_F(DialmarkShipped, TheKvrFilesWindowsDeleteAndDownloadWaitForASilentAnalyse
         QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
         const std::string log = fxtest::readText(dir / "peer.log");
         EXPECT_EQ(through.stage, 3) << log;
-        expectDeviceWait(wait, c.cancel, 7000, person, c.said);
+        expectDeviceWait(wait, c.cancel, period ? 2000 : 7000, person, c.said);
+        EXPECT_EQ(periodDialogs.size(), period ? 1u : 0u) << "a from/to dialog came up in the wait or was missing";
         if (deleting) {
             EXPECT_TRUE(returnLeft) << "Return deleted the file";
             EXPECT_FALSE(returnSent) << "Return does not answer No";
@@ -1658,85 +1670,6 @@ TEST_F(DialmarkShipped, TheKvrFilesWindowsDeleteAndDownloadWaitForASilentAnalyse
             std::sort(rowsAfter.begin(), rowsAfter.end());
             EXPECT_EQ(rowsAfter, (std::vector<std::string>{"STD-PROG.EVE 500", "STD-PROG.STD 3000"}));
         }
-        EXPECT_EQ(fxtest::readFile(dir / "device" / "STD-PROG.STD"), held);
-        EXPECT_TRUE(dialog.isVisible());
-        EXPECT_FALSE(dmtest::holdsLine(analyser.slavePath()));
-        program.reset();
-    }
-}
-
-// The KVR's "Download a period" pressed while the analyser leaves the file's span ("DIF") unanswered: the main
-// window paints all along, the wait says what it waits for, a second press opens nothing more, and the wait's
-// Cancel ends it within a second without a word or a from/to dialog (run out instead, a box names the device and
-// says it did not answer). The next press does its job: the period is saved under the person's name byte for byte.
-TEST_F(DialmarkShipped, TheKvrPeriodDownloadWaitsForASilentAnalyserAndTheNextPressDoesItsJob) {
-    if (!fxtest::havePeer("sz")) GTEST_SKIP() << "lrzsz (sz) is not installed";
-    const struct {
-        const char* name;
-        bool cancel;
-        std::vector<QString> said;
-    } cases[] = {
-        {"cancelled", true, {}},
-        {"run out", false, {QStringLiteral("Feeder 1: ") + text(5150)}},
-    };
-    fxtest::Bytes held(3000); // no recording: the analyser sends it whole
-    for (size_t i = 0; i < held.size(); ++i) held[i] = uint8_t(i * 7 + 1);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fxtest::TempDir dir, out;
-        std::filesystem::create_directories(dir / "device");
-        fxtest::writeFile(dir / "device" / "STD-PROG.STD", held);
-        fxtest::PtyPeer analyser({DEVSIM_PATH, "kvr", "--always", "SET=000001", "--reply", "DIF=silent"},
-                                 dir / "device", dir / "peer.log");
-        dmtest::offerAsCom1(analyser);
-        const std::string first = (out / "first.STD").string(), copy = (out / "copy.STD").string();
-        ThroughReceive through;
-        fx::clock::Manual clock;
-        CDialmarkDlg& dialog = start();
-        Person person(dialog, &clock, 25, 5);
-        selectFirst(dialog);
-        WatchedWait wait(clock);
-        wait.cancel = c.cancel;
-        wait.cancelAfter_ms = 300; // the request gives up by itself a second after the window shows
-        person.onWait = [&](CWaitDlg& w) { wait.seen(w); };
-        int periodDialogs = 0;
-        bool firstLeft = true;
-        std::set<QWidget*> answered;
-        person.onWindow = [&](QWidget& w) {
-            if (through.handled(w)) return;
-            if (auto* period = qobject_cast<CSelectDateTimeDlg*>(&w)) {
-                if (!answered.insert(period).second) return;
-                ++periodDialogs;
-                QTimer::singleShot(0, period, [period] { QTest::mouseClick(period->findChild<QAbstractButton*>("1"), Qt::LeftButton); });
-                return;
-            }
-            if (!qobject_cast<CDownFileKVRDlg*>(&w) || through.stage != 1) return;
-            through.stage = 2;
-            QTimer::singleShot(0, &w, [&, files = &w] {
-                auto* button = files->findChild<QAbstractButton*>("1028");
-                ASSERT_TRUE(button);
-                ASSERT_EQ(button->text().toStdString(), text(301).toStdString());
-                through.saveAs = first;
-                ASSERT_TRUE(clickRow(*files, "STD-PROG.STD"));
-                wait.pressed = button;
-                wait.watching = true;
-                QTest::mouseClick(button, Qt::LeftButton);
-                wait.watching = false;
-                firstLeft = std::filesystem::exists(first);
-                EXPECT_EQ(periodDialogs, 0);
-                through.saveAs = copy;
-                ASSERT_TRUE(clickRow(*files, "STD-PROG.STD"));
-                QTest::mouseClick(button, Qt::LeftButton);
-                QTest::mouseClick(files->findChild<QAbstractButton*>("1"), Qt::LeftButton);
-            });
-        };
-        QTest::mouseClick(toolButton(dialog, 51), Qt::LeftButton);
-        const std::string log = fxtest::readText(dir / "peer.log");
-        EXPECT_EQ(through.stage, 3) << log;
-        expectDeviceWait(wait, c.cancel, 2000, person, c.said);
-        EXPECT_EQ(periodDialogs, 1) << "the second press of the first wait opened a dialog";
-        EXPECT_FALSE(firstLeft) << "the unanswered request left a file";
-        EXPECT_EQ(fxtest::readFile(copy), held) << log;
         EXPECT_EQ(fxtest::readFile(dir / "device" / "STD-PROG.STD"), held);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_FALSE(dmtest::holdsLine(analyser.slavePath()));
