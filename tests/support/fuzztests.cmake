@@ -35,6 +35,7 @@ function(fluxara_fuzz_test test harness)
     string(REPLACE ";" "^^" dirs "${F_SEED_DIRS}")
     add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} ${args} "-DSEED_TOOLS=${tools}" "-DSEED_DIRS=${dirs}"
                                   -P ${FLUXARA_FUZZ_RUN})
-    set_tests_properties(${test} PROPERTIES TIMEOUT 900 SKIP_REGULAR_EXPRESSION "SKIP: " LABELS fuzz
+    # Among the longest tests: started first, so that none is left running alone at the end.
+    set_tests_properties(${test} PROPERTIES TIMEOUT 900 SKIP_REGULAR_EXPRESSION "SKIP: " LABELS fuzz COST 1000
         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
 endfunction()
