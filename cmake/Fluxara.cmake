@@ -25,8 +25,9 @@ endfunction()
 
 # A GoogleTest executable under build/tests; every test case runs as its own CTest test in a fresh temporary
 # settings and data folder (see tests/support). GUI marks tests that need a QApplication.
-# SERIAL runs each of its cases alone: for cases whose peers on pseudo-terminals keep real time. Each binary is
-# listed in build/tests/binaries.txt, for scripts/test to run it once more as a whole, in shuffled order.
+# SERIAL runs each of its cases alone (label `serial`): for cases whose peers on pseudo-terminals keep real time;
+# scripts/test runs them one after another beside the other tests, which it runs at a lower priority. Each binary
+# is listed in build/tests/binaries.txt, for scripts/test to run it once more as a whole, in shuffled order.
 function(fluxara_test target)
     cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT T_TIMEOUT)
@@ -47,7 +48,7 @@ function(fluxara_test target)
         FXTEST_BUILD_DIR="${CMAKE_BINARY_DIR}" FXTEST_PYTHON="${FLUXARA_PYTHON}")
     set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     if(T_SERIAL)
-        list(APPEND props RUN_SERIAL TRUE)
+        list(APPEND props RUN_SERIAL TRUE LABELS serial)
     endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
     # For the run of each binary as a whole (scripts/test): file, folder, serial, time-out.

@@ -9,7 +9,7 @@ set(FLUXARA_FUZZ_RUN ${CMAKE_CURRENT_LIST_DIR}/fuzz_run.cmake)
 function(fluxara_fuzz_test test harness)
     cmake_parse_arguments(F "" "PROJECT;RUNS;SECONDS;MAX_LEN" "SEED_TOOLS;SEED_DIRS;DEPENDS" ${ARGN})
     get_filename_component(project ${F_PROJECT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    # tests/drivers/std/fuzz/project builds in build/fuzz/drivers-std-fuzz.
+    # tests/fuzz/project builds in build/fuzz/fuzz.
     get_filename_component(label ${project} DIRECTORY)
     file(RELATIVE_PATH label ${CMAKE_SOURCE_DIR}/tests ${label})
     string(REPLACE "/" "-" key ${label})
@@ -19,7 +19,7 @@ function(fluxara_fuzz_test test harness)
     if(FLUXARA_CLANGXX AND NOT TARGET fuzz_build_${key})
         add_custom_target(fuzz_build_${key} ALL
             COMMAND ${CMAKE_COMMAND} ${args} -DBUILD_ONLY=ON -P ${FLUXARA_FUZZ_RUN}
-            COMMENT "Building the ${label} fuzz harnesses with clang"
+            COMMENT "Building the fuzz harnesses of tests/${label}/project with clang"
             USES_TERMINAL)
     endif()
     if(F_RUNS)
@@ -35,6 +35,7 @@ function(fluxara_fuzz_test test harness)
     string(REPLACE ";" "^^" dirs "${F_SEED_DIRS}")
     add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} ${args} "-DSEED_TOOLS=${tools}" "-DSEED_DIRS=${dirs}"
                                   -P ${FLUXARA_FUZZ_RUN})
-    set_tests_properties(${test} PROPERTIES TIMEOUT 900 SKIP_REGULAR_EXPRESSION "SKIP: " LABELS fuzz
+    # Among the longest tests: started first, so that none is left running alone at the end.
+    set_tests_properties(${test} PROPERTIES TIMEOUT 900 SKIP_REGULAR_EXPRESSION "SKIP: " LABELS fuzz COST 1000
         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
 endfunction()
