@@ -1,5 +1,7 @@
 #include "drivers/common/TFileGen.h"
 
+#include "drivers/common/TFileMem.h"
+
 #include "framework/values/TValor.h"
 #include "framework/values/TValorMultiple.h"
 
@@ -7,6 +9,8 @@
 #include <vector>
 
 TFileGen::~TFileGen() = default;
+
+void TFileGen::Descartar(TFileMem* fichero) { delete fichero; }
 
 int TFileGen::DameNumeroPaginas() const { return tabla.NumPaginas; }
 

@@ -69,6 +69,8 @@ protected:
     static std::string NombreSinCarpeta(const std::string& ruta);
     // The name of a variable of the file at `ruta`: "file (page: variable)", without terminator.
     void EntrarNombreVariable(const std::string& ruta, int pagina, int variable, TValorMultiple* resultado) const;
+    // Deletes a parser given that the generator does not take; out of line, where its destructor is known.
+    static void Descartar(TFileMem* fichero);
 
     // Filled once by the format's constructor (TTablaLogica::Create, then its pages).
     TTablaLogica tabla;
@@ -97,7 +99,7 @@ public:
                 fichero_.reset(propio);
             Renovar();
         } else {
-            delete fichero;
+            Descartar(fichero);
         }
         return fichero_.get();
     }
